@@ -161,6 +161,11 @@ std::string JsonDecodeError::description() const {
 }
 
 Expected<nlohmann::json, JsonDecodeError> parseJson(std::string_view text) {
+  // nlohmann's reader stops at a NUL byte as if the text ended there; valid JSON has none.
+  if (text.find('\0') != std::string_view::npos) {
+    return unexpected(JsonDecodeError{Kind::dataCorrupted, std::string(),
+                                      "The data is not valid JSON: it holds a NUL byte"});
+  }
   try {
     return Json::parse(text);
   } catch (const std::exception& error) {
