@@ -1,4 +1,5 @@
 #pragma once
+// Wall-clock dates in whole milliseconds since 1970-01-01 00:00:00 UTC.
 #include <chrono>
 
 namespace vorbel {
