@@ -6,7 +6,9 @@
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace vorbel {
 
@@ -41,6 +43,25 @@ std::unique_ptr<icu::DateFormat> patternFormatter(const icu::UnicodeString& patt
   return formatter;
 }
 
+// The locale's best pattern for a skeleton. Building a pattern generator costs about a quarter
+// of a millisecond, so answers are kept; callers use a handful of skeletons and locales.
+icu::UnicodeString bestPattern(const icu::Locale& locale, std::string_view skeleton) {
+  static std::mutex mutex;
+  static std::map<std::string, icu::UnicodeString> patterns;
+  const std::string key = std::string(locale.getName()) + '\n' + std::string(skeleton);
+  std::lock_guard lock(mutex);
+  if (auto found = patterns.find(key); found != patterns.end()) return found->second;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateTimePatternGenerator> generator(
+      icu::DateTimePatternGenerator::createInstance(locale, status));
+  if (U_FAILURE(status)) return {};
+  icu::UnicodeString pattern = generator->getBestPattern(icu_support::fromUtf8(skeleton), status);
+  if (U_FAILURE(status)) return {};
+  if (patterns.size() >= 256) patterns.clear();
+  patterns.emplace(key, pattern);
+  return pattern;
+}
+
 }  // namespace
 
 std::string formatDate(std::chrono::system_clock::time_point instant, DateFormatStyle dateStyle,
@@ -56,12 +77,8 @@ std::string formatDateWithSkeleton(std::chrono::system_clock::time_point instant
                                    std::string_view skeleton, std::string_view localeId,
                                    std::string_view timeZoneId) {
   const icu::Locale locale = icu_support::locale(localeId);
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::DateTimePatternGenerator> generator(
-      icu::DateTimePatternGenerator::createInstance(locale, status));
-  if (U_FAILURE(status)) return {};
-  icu::UnicodeString pattern = generator->getBestPattern(icu_support::fromUtf8(skeleton), status);
-  if (U_FAILURE(status) || pattern.isEmpty()) return {};
+  const icu::UnicodeString pattern = bestPattern(locale, skeleton);
+  if (pattern.isEmpty()) return {};
   return format(patternFormatter(pattern, locale), instant, timeZoneId);
 }
 
