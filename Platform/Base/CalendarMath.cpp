@@ -12,6 +12,10 @@ namespace {
 
 using Instant = std::chrono::system_clock::time_point;
 
+WallTime toWallTime(Instant instant) {
+  return std::chrono::floor<std::chrono::milliseconds>(instant);
+}
+
 std::unique_ptr<icu::Calendar> calendarAt(Instant instant, std::string_view timeZoneId) {
   UErrorCode status = U_ZERO_ERROR;
   auto calendar = std::make_unique<icu::GregorianCalendar>(
@@ -20,15 +24,15 @@ std::unique_ptr<icu::Calendar> calendarAt(Instant instant, std::string_view time
   return calendar;
 }
 
-Instant instantOf(const icu::Calendar& calendar, Instant fallback) {
+WallTime instantOf(const icu::Calendar& calendar, Instant fallback) {
   UErrorCode status = U_ZERO_ERROR;
   const UDate date = calendar.getTime(status);
-  return U_SUCCESS(status) ? icu_support::fromUDate(date) : fallback;
+  return toWallTime(U_SUCCESS(status) ? icu_support::fromUDate(date) : fallback);
 }
 
 // Cuts the local clock reading down to a whole `Unit`, keeping the instant's UTC offset.
 template <class Unit>
-Instant startOf(Instant instant, std::string_view timeZoneId) {
+WallTime startOf(Instant instant, std::string_view timeZoneId) {
   const UDate date = icu_support::toUDate(instant);
   int32_t rawOffset = 0;
   int32_t dstOffset = 0;
@@ -36,7 +40,7 @@ Instant startOf(Instant instant, std::string_view timeZoneId) {
   icu_support::timeZone(timeZoneId)->getOffset(date, false, rawOffset, dstOffset, status);
   const std::chrono::milliseconds local(static_cast<std::int64_t>(date) + rawOffset + dstOffset);
   const auto intoUnit = local - std::chrono::floor<Unit>(local);
-  return icu_support::fromUDate(date - static_cast<UDate>(intoUnit.count()));
+  return toWallTime(icu_support::fromUDate(date - static_cast<UDate>(intoUnit.count())));
 }
 
 }  // namespace
@@ -52,7 +56,7 @@ CalendarComponents calendarComponents(Instant instant, std::string_view timeZone
           .weekday = calendar->get(UCAL_DAY_OF_WEEK, status)};
 }
 
-Instant startOfDay(Instant instant, std::string_view timeZoneId) {
+WallTime startOfDay(Instant instant, std::string_view timeZoneId) {
   const auto calendar = calendarAt(instant, timeZoneId);
   // A repeated midnight counts from its first occurrence; a skipped one resolves with the
   // offset before the change, which lands on the first moment that exists.
@@ -65,18 +69,18 @@ Instant startOfDay(Instant instant, std::string_view timeZoneId) {
   return instantOf(*calendar, instant);
 }
 
-Instant addingDays(Instant instant, int days, std::string_view timeZoneId) {
+WallTime addingDays(Instant instant, int days, std::string_view timeZoneId) {
   const auto calendar = calendarAt(instant, timeZoneId);
   UErrorCode status = U_ZERO_ERROR;
   calendar->add(UCAL_DATE, days, status);
-  return U_SUCCESS(status) ? instantOf(*calendar, instant) : instant;
+  return U_SUCCESS(status) ? instantOf(*calendar, instant) : toWallTime(instant);
 }
 
-Instant startOfHour(Instant instant, std::string_view timeZoneId) {
+WallTime startOfHour(Instant instant, std::string_view timeZoneId) {
   return startOf<std::chrono::hours>(instant, timeZoneId);
 }
 
-Instant startOfMinute(Instant instant, std::string_view timeZoneId) {
+WallTime startOfMinute(Instant instant, std::string_view timeZoneId) {
   return startOf<std::chrono::minutes>(instant, timeZoneId);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // Gregorian calendar arithmetic on wall-clock instants, in an IANA time zone (ICU's zone data,
-// so daylight-saving changes count). An empty or unknown zone id means UTC. Results are whole
-// milliseconds.
+// so daylight-saving changes count). An empty or unknown zone id means UTC. Instants are taken
+// at any precision (WallTime or system_clock::now()) and cut to whole milliseconds, towards the
+// past; results are WallTime.
+#include "Platform/Base/WallTime.h"
+
 #include <chrono>
 #include <string_view>
 
@@ -24,22 +27,20 @@ CalendarComponents calendarComponents(std::chrono::system_clock::time_point inst
 
 // The first instant of the instant's day: midnight, or the first moment after it where a
 // daylight-saving change skips midnight.
-std::chrono::system_clock::time_point startOfDay(std::chrono::system_clock::time_point instant,
-                                                 std::string_view timeZoneId);
+WallTime startOfDay(std::chrono::system_clock::time_point instant, std::string_view timeZoneId);
 
 // The same wall-clock time `days` calendar days later (earlier when negative). Across a
 // daylight-saving change that is 23 or 25 hours, not 24. A time the clocks skip on the target
-// day moves forward by the size of the skip (02:30 -> 03:30). A result beyond the calendar's
-// range (hundreds of millennia) leaves the instant unchanged.
-std::chrono::system_clock::time_point addingDays(std::chrono::system_clock::time_point instant,
-                                                 int days, std::string_view timeZoneId);
+// day moves forward by the size of the skip (02:30 -> 03:30). A result past the years a
+// system_clock time_point holds (about 1678...2262) is clamped to them; where ICU's own calendar
+// gives up (millions of years) the instant comes back unchanged.
+WallTime addingDays(std::chrono::system_clock::time_point instant, int days,
+                    std::string_view timeZoneId);
 
 // The start of the instant's hour and minute, as read in the UTC offset in effect at the
 // instant (so in a repeated hour the result stays in the same occurrence, and zones with
 // half-hour offsets get their own hours).
-std::chrono::system_clock::time_point startOfHour(std::chrono::system_clock::time_point instant,
-                                                  std::string_view timeZoneId);
-std::chrono::system_clock::time_point startOfMinute(std::chrono::system_clock::time_point instant,
-                                                    std::string_view timeZoneId);
+WallTime startOfHour(std::chrono::system_clock::time_point instant, std::string_view timeZoneId);
+WallTime startOfMinute(std::chrono::system_clock::time_point instant, std::string_view timeZoneId);
 
 }  // namespace vorbel

@@ -53,7 +53,7 @@ UDate toUDate(std::chrono::system_clock::time_point instant) {
 
 std::chrono::system_clock::time_point fromUDate(UDate date) {
   using Clock = std::chrono::system_clock;
-  constexpr auto earliest = std::chrono::floor<std::chrono::milliseconds>(Clock::time_point::min());
+  constexpr auto earliest = std::chrono::ceil<std::chrono::milliseconds>(Clock::time_point::min());
   constexpr auto latest = std::chrono::floor<std::chrono::milliseconds>(Clock::time_point::max());
   const double millis = std::clamp(date, static_cast<double>(earliest.time_since_epoch().count()),
                                    static_cast<double>(latest.time_since_epoch().count()));

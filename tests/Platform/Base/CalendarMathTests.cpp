@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace vorbel {
 namespace {
 
@@ -38,6 +40,16 @@ TEST(CalendarMath, DayStepsKeepTheWallClockAcrossDaylightSavingChanges) {
   for (const DayStepCase& c : cases) {
     EXPECT_EQ(addingDays(c.from, c.days, c.zone), c.expected)
         << c.zone << " " << c.from.time_since_epoch().count() << " + " << c.days;
+  }
+}
+
+TEST(CalendarMath, HugeDayStepsStayInRange) {
+  const Instant from = utc(2024y / March / 31, 10h);
+  for (int days : {1'000'000, std::numeric_limits<int>::max()}) {
+    EXPECT_GE(addingDays(from, days, "Europe/Berlin"), from) << days;
+  }
+  for (int days : {-1'000'000, std::numeric_limits<int>::min()}) {
+    EXPECT_LE(addingDays(from, days, "Europe/Berlin"), from) << days;
   }
 }
 
