@@ -1,16 +1,14 @@
 #pragma once
-// Two inclusive thresholds in the unit of the reading judged (degrees Fahrenheit for die
-// temperatures, a 0-1 share for loads, GiB for swap).
 #include "ZidedezUzar/HeatLevel.h"
 
 namespace vorbel {
 
+// The values from which a reading is warm and hot, both inclusive, in the reading's own unit.
 struct HeatThresholds {
   double warmAt = 0;
   double hotAt = 0;
 
-  // Hot is tested first, so a value at or above hotAt is hot even if warmAt lies above it;
-  // not-a-number fails both tests and is calm.
+  // Hot is tested first; a value that is not a number is calm.
   constexpr HeatLevel level(double value) const {
     if (value >= hotAt) return HeatLevel::hot;
     if (value >= warmAt) return HeatLevel::warm;

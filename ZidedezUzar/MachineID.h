@@ -1,17 +1,16 @@
 #pragma once
-// The identifier of a machine: any text, compared byte for byte. Every per-machine table is
-// keyed by it.
 #include <functional>
 #include <string>
 
 namespace vorbel {
 
+// A machine's identifier: any text, compared byte for byte, never normalised.
 struct MachineID {
   std::string rawValue;
 
-  // The Mac the application runs on.
+  // This Mac: the live source reports under it.
   static MachineID thisMac() { return {"this-mac"}; }
-  // This Mac's identifier in earlier versions; only used to move its old history files.
+  // This Mac's identifier in earlier versions; only its history file is moved.
   static MachineID legacyBrambel() { return {"brambel"}; }
 
   const std::string& description() const { return rawValue; }

@@ -22,7 +22,7 @@ TEST(HeatLevel, OrderAndRawValues) {
   EXPECT_EQ(heatLevelFromRawValue(1), HeatLevel::warm);
   EXPECT_EQ(heatLevelFromRawValue(3), std::nullopt);
   EXPECT_EQ(heatLevelFromRawValue(-1), std::nullopt);
-  EXPECT_EQ(allHeatLevels, (std::array{HeatLevel::calm, HeatLevel::warm, HeatLevel::hot}));
+  EXPECT_EQ(heatLevelCases, (std::array{HeatLevel::calm, HeatLevel::warm, HeatLevel::hot}));
 }
 
 TEST(HeatThresholds, LevelIsInclusiveAndTestsHotFirst) {
