@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ZidedezUzar/ClockSlowdown.h"
+#include "ZidedezUzar/CoreType.h"
 #include "ZidedezUzar/HeatThresholds.h"
 #include "ZidedezUzar/ThermalPressure.h"
 #include "ZidedezUzar/ThermalState.h"
@@ -35,6 +38,31 @@ struct ChipProfile {
                                                std::optional<ThermalPressure> thermalPressure,
                                                std::optional<ThermalState> thermalState,
                                                std::optional<bool> lowPowerMode);
+
+  // One performance level of the processor as the system reports it.
+  struct PerfLevel {
+    std::string name;  // "Super", "Performance", "Efficiency", or anything else
+    std::int64_t cores = 0;
+  };
+
+  // The fallback for a chip the table does not list, and the table (built once).
+  static const ChipProfile& unknown();
+  static const std::vector<ChipProfile>& m1ToM4();
+  static const ChipProfile& m5Pro();
+  static const ChipProfile& m6();
+  static const std::vector<ChipProfile>& known();  // m5Pro, m6, then m1ToM4
+
+  // The profile of a chip as the system reports it: the table row with exactly this name (or
+  // the fallback) for thresholds and limits, the reported name, and core counts taken only
+  // from the reported levels.
+  static ChipProfile matching(std::string_view name, const std::vector<PerfLevel>& levels,
+                              std::optional<std::int64_t> totalCores);
+
+  // The classes whose count is present (a count of 0 included), super first.
+  std::vector<CoreType> coreClasses() const;
+  bool hasCoreClasses() const { return !coreClasses().empty(); }
+  // The count of a class; for `general`, the total when the profile has no classes.
+  std::optional<std::int64_t> coreCount(CoreType type) const;
 
   bool operator==(const ChipProfile&) const = default;
 };
