@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Platform/Base/Json.h"
 #include "Platform/Base/TextCompare.h"
 #include "ZidedezUzar/MetricsSnapshot.h"
+#include "ZidedezUzar/SnapshotCoding.h"
 #include "ZidedezUzar/StatFormat.h"
 #include "ZidedezUzar/Units.h"
 
@@ -42,23 +42,15 @@ std::string_view trimmedSpacesAndTabs(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-nlohmann::json encodeApp(const AlertApp& app) {
-  return JsonObjectWriter().set("name", app.name).set("bundleID", app.bundleID).json();
-}
-
 nlohmann::json encodeRule(const AlertRule& rule) {
   return JsonObjectWriter()
       .set("id", rule.id.uuidString())
       .set("stat", rawValue(rule.stat))
-      .set("app", rule.app, encodeApp)
+      .set("app", rule.app, SnapshotCoding::alertAppJson)
       .set("direction", rawValue(rule.direction))
       .set("value", rule.value)
       .set("seconds", rule.seconds)
       .json();
-}
-
-AlertApp decodeApp(const JsonObjectReader& r) {
-  return AlertApp{r.required<std::string>("name"), r.optional<std::string>("bundleID")};
 }
 
 Uuid decodeUuid(const nlohmann::json& value, const std::string& path) {
@@ -72,7 +64,7 @@ AlertRule decodeRule(const JsonObjectReader& r) {
   AlertRule rule;
   rule.id = r.required("id", decodeUuid);
   rule.stat = r.requiredEnum("stat", fromRawValue<Stat>);
-  rule.app = r.optional("app", decodeApp);
+  rule.app = r.optional("app", SnapshotCoding::decodeAlertApp);
   rule.direction = r.requiredEnum("direction", fromRawValue<Direction>);
   rule.value = r.required<std::int64_t>("value");
   rule.seconds = r.required<std::int64_t>("seconds");
