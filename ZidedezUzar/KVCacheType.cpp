@@ -17,22 +17,6 @@ std::string asciiLowercased(std::string_view text) {
 
 }  // namespace
 
-std::string_view rawValue(KVCacheType type) {
-  switch (type) {
-    case KVCacheType::f16: return "f16";
-    case KVCacheType::q8_0: return "q8_0";
-    case KVCacheType::q4_0: return "q4_0";
-  }
-  return "f16";
-}
-
-std::optional<KVCacheType> kvCacheTypeFromRawValue(std::string_view raw) {
-  for (KVCacheType type : allKVCacheTypes) {
-    if (rawValue(type) == raw) return type;
-  }
-  return std::nullopt;
-}
-
 double bytesPerElement(KVCacheType type) {
   switch (type) {
     case KVCacheType::f16: return 2.0;
@@ -45,7 +29,7 @@ double bytesPerElement(KVCacheType type) {
 KVCacheType assumedKVCacheType(std::optional<std::string_view> kvCacheType,
                                std::optional<std::string_view> flashAttention) {
   if (!kvCacheType) return KVCacheType::f16;
-  const std::optional<KVCacheType> requested = kvCacheTypeFromRawValue(asciiLowercased(*kvCacheType));
+  const std::optional<KVCacheType> requested = fromRawValue<KVCacheType>(asciiLowercased(*kvCacheType));
   if (!requested || !flashAttention) return KVCacheType::f16;
   const std::string flash = asciiLowercased(*flashAttention);
   return flash == "1" || flash == "true" ? *requested : KVCacheType::f16;

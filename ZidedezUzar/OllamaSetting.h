@@ -1,8 +1,6 @@
 #pragma once
 // The environment variables Ollama reads when it starts, which the settings page shows.
-#include <array>
-#include <optional>
-#include <string_view>
+#include "ZidedezUzar/RawValueEnum.h"
 
 namespace vorbel {
 
@@ -16,15 +14,12 @@ enum class OllamaSetting {
   modelsFolder,
 };
 
-// Declaration order, which is also the order in which readings are taken.
-inline constexpr std::array<OllamaSetting, 7> allOllamaSettings{
-    OllamaSetting::keepAlive,   OllamaSetting::maxLoadedModels, OllamaSetting::parallelRequests,
-    OllamaSetting::flashAttention, OllamaSetting::kvCacheType,  OllamaSetting::contextLength,
-    OllamaSetting::modelsFolder};
-
-// The environment variable's name.
-std::string_view rawValue(OllamaSetting setting);
-// Exact, case-sensitive match of a variable name.
-std::optional<OllamaSetting> ollamaSettingFromRawValue(std::string_view raw);
+template <>
+struct RawValues<OllamaSetting> {
+  // The environment variables' names, in declaration order (also the order readings are taken in).
+  static constexpr std::array<std::string_view, 7> values{
+      "OLLAMA_KEEP_ALIVE",    "OLLAMA_MAX_LOADED_MODELS", "OLLAMA_NUM_PARALLEL", "OLLAMA_FLASH_ATTENTION",
+      "OLLAMA_KV_CACHE_TYPE", "OLLAMA_CONTEXT_LENGTH",    "OLLAMA_MODELS"};
+};
 
 }  // namespace vorbel

@@ -17,7 +17,8 @@ struct OllamaSettingsReading {
 
   // Nothing could be read: no values, every setting failed.
   static OllamaSettingsReading unreadable() {
-    return OllamaSettingsReading{{}, std::set<OllamaSetting>(allOllamaSettings.begin(), allOllamaSettings.end())};
+    constexpr auto all = allCases<OllamaSetting>();
+    return OllamaSettingsReading{{}, std::set<OllamaSetting>(all.begin(), all.end())};
   }
 
   bool operator==(const OllamaSettingsReading&) const = default;

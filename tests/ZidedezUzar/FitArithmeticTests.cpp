@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "ZidedezUzar/FitRule.h"
+#include "ZidedezUzar/GPUMemoryAgainstLimit.h"
 #include "ZidedezUzar/KVCacheShape.h"
 #include "ZidedezUzar/KVCacheType.h"
 #include "ZidedezUzar/OllamaSettingsReading.h"
@@ -70,19 +71,38 @@ TEST(KVCacheType, AssumedFromOllamaSettings) {
     EXPECT_EQ(assumedKVCacheType(c.cacheType, c.flash), c.expected)
         << c.cacheType.value_or("-") << " / " << c.flash.value_or("-");
   }
-  EXPECT_EQ(kvCacheTypeFromRawValue("q8_0"), KVCacheType::q8_0);
-  EXPECT_EQ(kvCacheTypeFromRawValue("Q8_0"), std::nullopt);
+  EXPECT_EQ(fromRawValue<KVCacheType>("q8_0"), KVCacheType::q8_0);
+  EXPECT_EQ(fromRawValue<KVCacheType>("Q8_0"), std::nullopt);
   EXPECT_DOUBLE_EQ(bytesPerElement(KVCacheType::q4_0), 0.5625);
 }
 
 TEST(OllamaSetting, RawValuesAndReadings) {
-  EXPECT_EQ(ollamaSettingFromRawValue("OLLAMA_MODELS"), OllamaSetting::modelsFolder);
-  EXPECT_EQ(ollamaSettingFromRawValue("ollama_models"), std::nullopt);
-  EXPECT_EQ(allOllamaSettings.front(), OllamaSetting::keepAlive);
-  EXPECT_EQ(allOllamaSettings.back(), OllamaSetting::modelsFolder);
-  for (OllamaSetting setting : allOllamaSettings) EXPECT_EQ(ollamaSettingFromRawValue(rawValue(setting)), setting);
+  EXPECT_EQ(fromRawValue<OllamaSetting>("OLLAMA_MODELS"), OllamaSetting::modelsFolder);
+  EXPECT_EQ(fromRawValue<OllamaSetting>("ollama_models"), std::nullopt);
+  EXPECT_EQ(allCases<OllamaSetting>().front(), OllamaSetting::keepAlive);
+  EXPECT_EQ(allCases<OllamaSetting>().back(), OllamaSetting::modelsFolder);
+  for (OllamaSetting setting : allCases<OllamaSetting>()) EXPECT_EQ(fromRawValue<OllamaSetting>(rawValue(setting)), setting);
   EXPECT_NE(OllamaSettingsReading::unreadable(), OllamaSettingsReading{});
   EXPECT_EQ(OllamaSettingsReading::unreadable().failed.size(), 7u);
+}
+
+}  // namespace
+}  // namespace vorbel
+
+namespace vorbel {
+namespace {
+
+TEST(GPUMemoryAgainstLimit, TextsInGigabytes) {
+  constexpr std::uint64_t gib = 1ull << 30;
+  const auto reading = GPUMemoryAgainstLimit::make(gib * 11 / 2, 48 * gib);
+  ASSERT_TRUE(reading);
+  EXPECT_EQ(*reading, (GPUMemoryAgainstLimit{"5.5", "48"}));
+  EXPECT_EQ(reading->text(), (StatText{"5.5 / 48", "GB"}));
+  EXPECT_EQ(reading->spoken(), "5.5 of 48 gigabytes");
+  EXPECT_EQ(GPUMemoryAgainstLimit::widest(), (StatText{"999 / 999", "GB"}));
+  EXPECT_EQ(GPUMemoryAgainstLimit::make(gib, 0), std::nullopt);
+  EXPECT_EQ(GPUMemoryAgainstLimit::make(std::nullopt, gib), std::nullopt);
+  EXPECT_EQ(GPUMemoryAgainstLimit::make(gib, std::nullopt), std::nullopt);
 }
 
 }  // namespace
