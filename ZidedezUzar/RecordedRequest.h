@@ -11,7 +11,9 @@
 #include "Platform/Base/Expected.h"
 #include "Platform/Base/Uuid.h"
 #include "Platform/Base/WallTime.h"
+#include "ZidedezUzar/MemoryPressureLevel.h"
 #include "ZidedezUzar/RecordedRequestFailure.h"
+#include "ZidedezUzar/ThermalPressure.h"
 
 namespace vorbel {
 
@@ -66,6 +68,13 @@ struct RecordedRequest {
     std::optional<double> swapWriteBytesPerSecond;
     std::optional<double> swapUsedGiB;
     std::optional<bool> lowPowerMode;
+
+    std::optional<ThermalPressure> thermal() const {
+      return thermalPressure ? fromRawValue<ThermalPressure>(*thermalPressure) : std::nullopt;
+    }
+    std::optional<MemoryPressureLevel> memory() const {
+      return memoryPressureLevel ? fromRawValue<MemoryPressureLevel>(*memoryPressureLevel) : std::nullopt;
+    }
 
     bool operator==(const Sample&) const = default;
   };
