@@ -73,6 +73,14 @@ TEST(AlertAppTest, EqualityAndHashCoverNameAndBundleIdentifier) {
   EXPECT_NE((AlertApp{"A"}), (AlertApp{"A", ""}));
 }
 
+TEST(AlertAppTest, CanonicallyEquivalentNamesAreTheSameApp) {
+  const AlertApp composed{"Caf\u00E9"};
+  const AlertApp decomposed{"Cafe\u0301"};
+  EXPECT_EQ(composed, decomposed);
+  EXPECT_EQ(std::hash<AlertApp>{}(composed), std::hash<AlertApp>{}(decomposed));
+  EXPECT_TRUE(composed.matches(app(1, "Cafe\u0301")));
+}
+
 OllamaModel model(std::uint64_t size, std::uint64_t vram) {
   return OllamaModel{.name = "m", .sizeBytes = size, .vramBytes = vram};
 }
