@@ -1,5 +1,6 @@
 #pragma once
 // One loaded model of a local model server (Ollama or another runner).
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ struct OllamaModel {
   std::optional<std::string> family;
   // Set by the source after building the model; never written to JSON.
   std::optional<std::string> digest;
+
+  // Bytes that count as held in GPU memory: the whole size when the server reports no GPU
+  // memory, else the smaller of size and GPU memory.
+  std::uint64_t gpuBytes() const { return vramBytes == 0 ? sizeBytes : std::min(sizeBytes, vramBytes); }
 
   // The present ones of quantization and parameter size, joined by ", ".
   std::optional<std::string> detailText() const;

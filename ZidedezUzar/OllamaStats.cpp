@@ -4,24 +4,15 @@
 
 namespace vorbel {
 
-namespace {
-
-std::uint64_t gpuPart(const OllamaModel& model) {
-  if (model.vramBytes == 0 || model.vramBytes > model.sizeBytes) return model.sizeBytes;
-  return model.vramBytes;
-}
-
-}  // namespace
-
 std::uint64_t OllamaStats::gpuBytes() const {
   std::uint64_t total = 0;
-  for (const auto& model : models) total += gpuPart(model);
+  for (const auto& model : models) total += model.gpuBytes();
   return total;
 }
 
 std::uint64_t OllamaStats::cpuBytes() const {
   std::uint64_t total = 0;
-  for (const auto& model : models) total += model.sizeBytes - gpuPart(model);
+  for (const auto& model : models) total += model.sizeBytes - model.gpuBytes();
   return total;
 }
 
