@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "Platform/Base/CalendarMath.h"
 #include "Platform/Base/Log.h"
 #include "ZidedezUzar/HistoryLock.h"
 #include "ZidedezUzar/HistoryWorker.h"
@@ -84,6 +85,12 @@ HistoryStore::HistoryStore(MachineID machineID, std::optional<HistoryFile> file,
 
 // The worker runs what it was given before it goes; the lock closes with its last user.
 HistoryStore::~HistoryStore() = default;
+
+HistoryStore::DayBefore HistoryStore::dayBeforeIn(std::string timeZoneId) {
+  return [zone = std::move(timeZoneId)](WallTime time) -> std::optional<WallTime> {
+    return addingDays(time, -1, zone);
+  };
+}
 
 void HistoryStore::record(const MetricsSnapshot& snapshot) {
   const auto& times = live_.timestamps();

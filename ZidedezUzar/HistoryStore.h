@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Platform/Base/MainExecutor.h"
@@ -37,6 +38,9 @@ class HistoryStore : public Observable {
   using DayBefore = std::function<std::optional<WallTime>(WallTime)>;
   // Work that finished in the background; wait on it, with a bound, at quit.
   using Completion = std::shared_future<void>;
+
+  // One calendar day back in an IANA time zone ("" for UTC).
+  static DayBefore dayBeforeIn(std::string timeZoneId);
 
   enum class LoadState { notLoaded, loading, loaded };
 

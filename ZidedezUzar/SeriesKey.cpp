@@ -42,9 +42,10 @@ bool hasPayload(Case kind) {
 
 // A decimal 64-bit integer: an optional "+" or "-", then digits only, no overflow.
 std::optional<std::int64_t> parseDecimal(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  const bool plus = !text.empty() && text.front() == '+';
+  if (plus) text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
-  const bool negative = text.front() == '-';
+  const bool negative = !plus && text.front() == '-';
   const std::string_view digits = negative ? text.substr(1) : text;
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
     return std::nullopt;
