@@ -192,6 +192,7 @@ struct Measurer {
   }
   TextLine line(const QString& s) const {
     TextLine line;
+    line.text = s.toStdString();
     auto glyphs = face.shape(s, tnum);
     double pen = 0;
     for (const auto& g : *glyphs) {
@@ -259,7 +260,8 @@ struct Attempt {
   bool truncated = false;
 };
 
-Attempt breakLines(const std::vector<QString>& paragraphs, std::optional<double> width, std::optional<int> maxLines,
+// `width` is infinite when lines are not wrapped.
+Attempt breakLines(const std::vector<QString>& paragraphs, double width, std::optional<int> maxLines,
                    TruncationMode mode, const Measurer& m) {
   Attempt a;
   int limit = maxLines.value_or(std::numeric_limits<int>::max());
@@ -273,16 +275,17 @@ Attempt breakLines(const std::vector<QString>& paragraphs, std::optional<double>
     do {
       bool lastAllowed = int(a.lines.size()) + 1 == limit;
       QString rest = text.mid(start);
-      bool restFits = !width || m.width(trimmedEnd(rest)) <= *width + 1e-9;
+      bool wraps = std::isfinite(width);
+      bool restFits = !wraps || m.width(trimmedEnd(rest)) <= width + 1e-9;
       if (lastAllowed && !(restFits && lastParagraph)) {
         // The last line allowed takes everything left, cut to fit with an ellipsis.
         a.truncated = true;
         a.fits = false;
-        a.lines.push_back(width ? truncate(rest, *width, mode, m) : trimmedEnd(rest) + kEllipsis);
+        a.lines.push_back(wraps ? truncate(rest, width, mode, m) : trimmedEnd(rest) + kEllipsis);
         return a;
       }
       if (restFits) {
-        a.lines.push_back(width ? trimmedEnd(rest) : rest);
+        a.lines.push_back(wraps ? trimmedEnd(rest) : rest);
         break;
       }
       // Farthest break opportunity whose line (without trailing spaces) fits.
@@ -291,7 +294,7 @@ Attempt breakLines(const std::vector<QString>& paragraphs, std::optional<double>
         if (b <= start) continue;
         qsizetype visible = b;
         while (visible > start && text.at(visible - 1).isSpace()) --visible;
-        if (prefix[visible] - prefix[start] <= *width + 1e-9)
+        if (prefix[visible] - prefix[start] <= width + 1e-9)
           end = b;
         else
           break;
@@ -302,7 +305,7 @@ Attempt breakLines(const std::vector<QString>& paragraphs, std::optional<double>
         end = start;
         for (qsizetype g : graphemes) {
           if (g <= start) continue;
-          if (end == start || prefix[g] - prefix[start] <= *width + 1e-9)
+          if (end == start || prefix[g] - prefix[start] <= width + 1e-9)
             end = g;
           else
             break;
@@ -326,9 +329,7 @@ TextLayout layoutText(const std::string& text, const TextStyle& style, const Tex
   std::vector<QString> paragraphs;
   for (const QString& p : all.split(QChar('\n'))) paragraphs.push_back(p);
 
-  std::optional<double> width = proposal.width;
-  if (width && std::isinf(*width)) width.reset();
-  if (width) width = std::max(0.0, *width);
+  const double width = proposal.width && std::isfinite(*proposal.width) ? std::max(0.0, *proposal.width) : kInfinity;
 
   auto lineHeightAt = [&](double size) {
     return (face.ascender() - face.descender() + face.lineGap()) * size / face.unitsPerEm();

@@ -39,6 +39,7 @@ struct TextOptions {
 };
 
 struct TextLine {
+  std::string text;  // what the line shows, ellipsis included
   std::vector<std::uint32_t> glyphs;
   std::vector<double> x;  // pen position of each glyph, points from the line's start
   std::vector<double> y;  // vertical offset of each glyph, points (down positive)
