@@ -24,6 +24,7 @@ void resolveNode(Node& node) {
 
 Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValues& env, std::optional<Axis> axis,
                   Node* parent, ViewGraph* graph) {
+  if (old && !old->view->sameKind(*kv.view.node())) old.reset();  // another kind of view: new identity
   if (old) {
     bool sameView = old->view == kv.view.node() || old->view->equals(*kv.view.node());
     if (sameView && !old->dirty && old->stackAxis == axis && old->env == env) {

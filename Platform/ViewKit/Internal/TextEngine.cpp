@@ -28,8 +28,6 @@ const Logger& log() {
 constexpr const char* kInterDir = "/usr/share/fonts/opentype/inter/";
 constexpr const char* kMonoDir = "/usr/share/fonts/truetype/jetbrains-mono/";
 constexpr const char* kSymbolFont = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
-// The system font switches to its display cut at this size, as the platform's does.
-constexpr double kDisplayCutSize = 20;
 constexpr std::size_t kShapeCacheLimit = 4096;
 
 const char* weightName(FontWeight w, bool mono) {
@@ -51,8 +49,8 @@ std::string facePath(const Font& font) {
   bool mono = font.design == FontDesign::monospaced;
   std::string weight = weightName(font.weight, mono);
   if (mono) return std::string(kMonoDir) + "JetBrainsMono-" + weight + ".ttf";
-  const char* family = font.size >= kDisplayCutSize ? "InterDisplay-" : "Inter-";
-  return std::string(kInterDir) + family + weight + ".otf";
+  // One cut at every size: the packaged display cut's tabular digits are not of equal width.
+  return std::string(kInterDir) + "Inter-" + weight + ".otf";
 }
 
 }  // namespace
@@ -156,8 +154,7 @@ void registerFonts() {
   static std::once_flag once;
   std::call_once(once, [] {
     for (const char* w : {"Thin", "ExtraLight", "Light", "Regular", "Medium", "SemiBold", "Bold", "ExtraBold", "Black"}) {
-      for (const char* family : {"Inter-", "InterDisplay-"})
-        QFontDatabase::addApplicationFont(QString(kInterDir) + family + w + ".otf");
+      QFontDatabase::addApplicationFont(QString(kInterDir) + "Inter-" + w + ".otf");
       if (std::string(w) != "Black") QFontDatabase::addApplicationFont(QString(kMonoDir) + "JetBrainsMono-" + w + ".ttf");
     }
     QFontDatabase::addApplicationFont(kSymbolFont);

@@ -64,7 +64,7 @@ TextLayout layoutText(const std::string& text, const TextStyle& style, const Tex
 void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
               const QBrush& brush);
 
-// The face for a font: Inter (Display cut from 20 points) or JetBrains Mono at the nearest weight.
+// The face for a font: Inter or JetBrains Mono at the nearest weight.
 const FontFace& fontFace(const Font& font);
 // The Material Icons face used for system symbols.
 const FontFace& symbolFace();
