@@ -63,7 +63,7 @@ constexpr std::pair<std::string_view, char32_t> kSymbols[] = {
     {"exclamationmark.triangle.fill", 0xe002},           // warning
     {"eye", 0xe8f4},                                     // visibility
     {"eye.slash", 0xe8f5},                               // visibility_off
-    {"fan", 0xe332},                                     // toys (a fan)
+    {"fan", 0xebd5},                                     // cyclone (a spinning fan)
     {"flame.fill", 0xef55},                              // local_fire_department
     {"gauge.open.with.lines.needle.33percent", 0xe9e4},  // speed
     {"gauge.with.dots.needle.100percent", 0xe9e4},       // speed
@@ -134,6 +134,12 @@ std::optional<char32_t> materialCodepoint(std::string_view name) {
                              [](const auto& entry, std::string_view n) { return entry.first < n; });
   if (it == std::end(kSymbols) || it->first != name) return std::nullopt;
   return it->second;
+}
+
+std::vector<std::string_view> mappedSymbolNames() {
+  std::vector<std::string_view> out;
+  for (const auto& entry : kSymbols) out.push_back(entry.first);
+  return out;
 }
 
 }  // namespace vorbel
