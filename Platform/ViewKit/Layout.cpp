@@ -2,6 +2,8 @@
 
 #include "Platform/ViewKit/Internal/ViewNode.h"
 
+#include <algorithm>
+
 namespace vorbel {
 
 Size LayoutSubview::sizeThatFits(ProposedSize proposal) const { return node_->measure(proposal); }
@@ -34,11 +36,19 @@ class CustomLayoutNode final : public ViewNode {
     return out;
   }
   Size sizeThatFits(Node& node, ProposedSize p) const override { return layout_->sizeThatFits(p, subviews(node, nullptr)); }
-  // Placement in bounds at the origin; children the layout does not place are not shown.
+  // Placement in bounds at the origin. A subview the layout does not place sits at the
+  // centre with the container's proposal, as on the platform.
   LayoutPlan plan(Node& node, ProposedSize p) const override {
     LayoutPlan plan;
     plan.size = node.measure(p);
     layout_->placeSubviews({{0, 0}, plan.size}, p, subviews(node, &plan.children));
+    for (auto& child : node.children) {
+      bool placed = std::any_of(plan.children.begin(), plan.children.end(),
+                                [&](const Placement& c) { return c.node == child.get(); });
+      if (placed) continue;
+      Size s = child->measure(p);
+      plan.children.push_back({child.get(), p, {{(plan.size.width - s.width) / 2, (plan.size.height - s.height) / 2}, s}});
+    }
     return plan;
   }
 
