@@ -1,0 +1,55 @@
+#pragma once
+// Accessibility as data: what a screen reader would find in a rendered view.
+#include "Platform/ViewKit/Geometry.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vorbel {
+
+enum class AccessibilityTrait : unsigned {
+  none = 0,
+  isButton = 1,
+  isHeader = 2,
+  isSelected = 4,
+  isImage = 8,
+  isStaticText = 16,
+  isLink = 32,
+  updatesFrequently = 64,
+  isToggle = 128,
+};
+constexpr AccessibilityTrait operator|(AccessibilityTrait a, AccessibilityTrait b) {
+  return static_cast<AccessibilityTrait>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool hasTrait(AccessibilityTrait set, AccessibilityTrait t) {
+  return (static_cast<unsigned>(set) & static_cast<unsigned>(t)) != 0;
+}
+
+// How an accessibility element made by accessibilityElement(children:) treats what is inside.
+enum class AccessibilityChildBehavior { ignore, combine, contain };
+
+struct AccessibilityAction {
+  std::string name;
+  std::function<void()> handler;
+};
+
+struct AccessibilityNode {
+  std::string label;
+  std::string value;
+  std::string hint;
+  std::string identifier;
+  AccessibilityTrait traits = AccessibilityTrait::none;
+  std::vector<std::string> actions;  // names of the custom actions
+  Rect frame;                        // in the rendered view's points
+  std::vector<AccessibilityNode> children;
+
+  // An indented outline, one element a line: `label` [value] (hint) {traits}.
+  std::string outline(int depth = 0) const;
+  // Elements in reading order, depth first, containers left out.
+  std::vector<const AccessibilityNode*> leaves() const;
+  // The first element (depth first) whose label or identifier is `text`.
+  const AccessibilityNode* find(const std::string& text) const;
+};
+
+}  // namespace vorbel

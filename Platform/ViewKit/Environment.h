@@ -1,0 +1,79 @@
+#pragma once
+// Values a view tree passes down to every view inside it. System values are plain fields;
+// views declare their own keys:
+//   struct SampleBeatKey { using Value = std::optional<double>; static Value defaultValue() { return {}; } };
+//   env.get<SampleBeatKey>(); view.environment<SampleBeatKey>(beat);
+#include "Platform/ViewKit/Color.h"
+#include "Platform/ViewKit/Font.h"
+
+#include <concepts>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorbel {
+
+enum class ColorScheme { light, dark };
+
+class EnvironmentValues {
+ public:
+  // The platform's values.
+  ColorScheme colorScheme = ColorScheme::light;
+  std::string locale = "en_US";      // ICU locale identifier
+  std::string calendar = "gregorian";  // ICU calendar identifier
+  std::string timeZone = "UTC";      // IANA time zone identifier
+  bool reduceMotion = false;
+  bool isEnabled = true;
+  double displayScale = 1;  // pixels per point of the surface being drawn
+
+  // Text and drawing settings inherited by the views inside.
+  Font font = Font::body();
+  std::optional<ShapeStyle> foregroundStyle;  // absent: the primary colour of the scheme
+  std::optional<int> lineLimit;
+  TruncationMode truncationMode = TruncationMode::tail;
+  double minimumScaleFactor = 1;
+  double tracking = 0;
+  bool monospacedDigit = false;
+  TextAlignment multilineTextAlignment = TextAlignment::leading;
+  ImageScale imageScale = ImageScale::medium;
+
+  // The colour primary text and shapes take when no foreground style is set.
+  Color primaryColor() const { return colorScheme == ColorScheme::dark ? Color::white() : Color::black(); }
+  Color resolvedForeground() const;
+
+  template <class Key>
+  typename Key::Value get() const {
+    if (const void* v = find(&tag<Key>)) return *static_cast<const typename Key::Value*>(v);
+    return Key::defaultValue();
+  }
+  template <class Key>
+  void set(typename Key::Value value) {
+    using V = typename Key::Value;
+    auto stored = std::make_shared<const V>(std::move(value));
+    EqualFn eq = nullptr;
+    if constexpr (std::equality_comparable<V>) {
+      eq = [](const void* a, const void* b) { return *static_cast<const V*>(a) == *static_cast<const V*>(b); };
+    }
+    put(&tag<Key>, std::move(stored), eq);
+  }
+
+  bool operator==(const EnvironmentValues& other) const;
+
+ private:
+  using EqualFn = bool (*)(const void*, const void*);
+  struct Entry {
+    const void* key;
+    std::shared_ptr<const void> value;
+    EqualFn equal;  // null: values compare by identity
+  };
+  template <class Key>
+  static inline const char tag = 0;
+
+  const void* find(const void* key) const;
+  void put(const void* key, std::shared_ptr<const void> value, EqualFn equal);
+
+  std::shared_ptr<const std::vector<Entry>> custom_;
+};
+
+}  // namespace vorbel

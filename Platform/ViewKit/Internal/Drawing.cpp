@@ -1,0 +1,106 @@
+#include "Platform/ViewKit/Internal/Drawing.h"
+
+#include <QImage>
+#include <QLinearGradient>
+
+#include <cmath>
+
+namespace vorbel {
+
+QColor toQColor(const Color& color) {
+  Color c = color.toSRGB();
+  auto clamp01 = [](double v) { return std::clamp(v, 0.0, 1.0); };
+  return QColor::fromRgbF(float(clamp01(c.red)), float(clamp01(c.green)), float(clamp01(c.blue)),
+                          float(clamp01(c.opacity)));
+}
+
+QPainterPath toQPainterPath(const Path& path, FillRule rule) {
+  QPainterPath q;
+  q.setFillRule(rule == FillRule::evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+  for (const auto& e : path.elements()) {
+    const Point* p = e.points;
+    switch (e.verb) {
+      case Path::Verb::move: q.moveTo(p[0].x, p[0].y); break;
+      case Path::Verb::line: q.lineTo(p[0].x, p[0].y); break;
+      case Path::Verb::quad: q.quadTo(p[0].x, p[0].y, p[1].x, p[1].y); break;
+      case Path::Verb::cubic: q.cubicTo(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y); break;
+      case Path::Verb::close: q.closeSubpath(); break;
+    }
+  }
+  return q;
+}
+
+namespace {
+QGradientStops toStops(const Gradient& g) {
+  QGradientStops stops;
+  for (const auto& s : g.stops) stops.append({std::clamp(s.location, 0.0, 1.0), toQColor(s.color)});
+  return stops;
+}
+}  // namespace
+
+QBrush toQBrush(const ShapeStyle& style, const Rect& bounds, const Color& foreground) {
+  if (auto* c = std::get_if<Color>(&style.value)) return QBrush(toQColor(*c));
+  if (auto* g = std::get_if<LinearGradient>(&style.value)) {
+    Point a = g->startPoint.in(bounds), b = g->endPoint.in(bounds);
+    QLinearGradient q(a.x, a.y, b.x, b.y);
+    q.setStops(toStops(g->gradient));
+    return QBrush(q);
+  }
+  return QBrush(toQColor(foreground));
+}
+
+QBrush toQBrush(const Shading& shading) {
+  if (auto* c = std::get_if<Color>(&shading.value)) return QBrush(toQColor(*c));
+  const auto& l = std::get<Shading::Linear>(shading.value);
+  QLinearGradient q(l.startPoint.x, l.startPoint.y, l.endPoint.x, l.endPoint.y);
+  q.setStops(toStops(l.gradient));
+  return QBrush(q);
+}
+
+QPen toQPen(const StrokeStyle& stroke, const QBrush& brush) {
+  QPen pen(brush, stroke.lineWidth);
+  pen.setCapStyle(stroke.lineCap == LineCap::round    ? Qt::RoundCap
+                  : stroke.lineCap == LineCap::square ? Qt::SquareCap
+                                                      : Qt::FlatCap);
+  pen.setJoinStyle(stroke.lineJoin == LineJoin::round   ? Qt::RoundJoin
+                   : stroke.lineJoin == LineJoin::bevel ? Qt::BevelJoin
+                                                        : Qt::SvgMiterJoin);
+  // Qt measures the miter limit in half widths; the platform in full widths.
+  pen.setMiterLimit(stroke.miterLimit * 2);
+  if (!stroke.dash.empty() && stroke.lineWidth > 0) {
+    // Qt measures dashes in line widths.
+    QList<qreal> pattern;
+    for (double d : stroke.dash) pattern.append(std::max(d, 1e-6) / stroke.lineWidth);
+    if (pattern.size() % 2) pattern.append(pattern);  // an odd list repeats, as on the platform
+    pen.setDashPattern(pattern);
+    pen.setDashOffset(stroke.dashPhase / stroke.lineWidth);
+  }
+  return pen;
+}
+
+QImage paintLayer(QPainter& painter, const Rect& bounds, double scale, const std::function<void(QPainter&)>& paint) {
+  QTransform t = painter.transform();
+  QRectF device = t.mapRect(QRectF(bounds.minX(), bounds.minY(), bounds.width(), bounds.height()));
+  QRect pixels = device.toAlignedRect();
+  if (pixels.isEmpty()) return {};
+  QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+  layer.fill(Qt::transparent);
+  layer.setOffset(pixels.topLeft());
+  (void)scale;
+  QPainter p(&layer);
+  p.setRenderHints(painter.renderHints());
+  p.setTransform(t * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+  paint(p);
+  p.end();
+  return layer;
+}
+
+void drawLayer(QPainter& painter, const QImage& layer, const Rect&) {
+  if (layer.isNull()) return;
+  painter.save();
+  painter.setTransform(QTransform());
+  painter.drawImage(layer.offset(), layer);
+  painter.restore();
+}
+
+}  // namespace vorbel

@@ -1,0 +1,32 @@
+#pragma once
+// Inside the view kit: conversions to QtGui's painting types and the context nodes draw with.
+#include "Platform/ViewKit/Color.h"
+#include "Platform/ViewKit/Path.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+namespace vorbel {
+
+struct DrawContext {
+  QPainter* painter = nullptr;
+  double scale = 1;  // device pixels per point, for layers drawn off to the side
+};
+
+QColor toQColor(const Color& color);
+QPainterPath toQPainterPath(const Path& path, FillRule rule = FillRule::nonZero);
+// A brush for a style over a shape's bounds; the foreground style resolves to `foreground`.
+QBrush toQBrush(const ShapeStyle& style, const Rect& bounds, const Color& foreground);
+QBrush toQBrush(const Shading& shading);
+QPen toQPen(const StrokeStyle& stroke, const QBrush& brush);
+
+// Draws `paint` into a transparent layer covering `bounds` (points, in the painter's current
+// coordinates) and returns it; the layer keeps the painter's transform.
+QImage paintLayer(QPainter& painter, const Rect& bounds, double scale, const std::function<void(QPainter&)>& paint);
+// Draws a layer made by paintLayer back where it came from.
+void drawLayer(QPainter& painter, const QImage& layer, const Rect& bounds);
+
+}  // namespace vorbel

@@ -1,0 +1,409 @@
+#include "Platform/ViewKit/Internal/TextEngine.h"
+
+#include "Platform/Base/Log.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextBoundaryFinder>
+#include <hb-ot.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace vorbel {
+namespace {
+
+const Logger& log() {
+  static const Logger logger("viewkit");
+  return logger;
+}
+
+constexpr const char* kInterDir = "/usr/share/fonts/opentype/inter/";
+constexpr const char* kMonoDir = "/usr/share/fonts/truetype/jetbrains-mono/";
+constexpr const char* kSymbolFont = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+constexpr std::size_t kShapeCacheLimit = 4096;
+
+const char* weightName(FontWeight w, bool mono) {
+  switch (w) {
+    case FontWeight::ultraLight: return "Thin";
+    case FontWeight::thin: return "ExtraLight";
+    case FontWeight::light: return "Light";
+    case FontWeight::regular: return "Regular";
+    case FontWeight::medium: return "Medium";
+    case FontWeight::semibold: return "SemiBold";
+    case FontWeight::bold: return "Bold";
+    case FontWeight::heavy: return "ExtraBold";
+    case FontWeight::black: return mono ? "ExtraBold" : "Black";
+  }
+  return "Regular";
+}
+
+std::string facePath(const Font& font) {
+  bool mono = font.design == FontDesign::monospaced;
+  std::string weight = weightName(font.weight, mono);
+  if (mono) return std::string(kMonoDir) + "JetBrainsMono-" + weight + ".ttf";
+  // One cut at every size: the packaged display cut's tabular digits are not of equal width.
+  return std::string(kInterDir) + "Inter-" + weight + ".otf";
+}
+
+}  // namespace
+
+struct FontFace::Caches {
+  std::mutex mutex;
+  QByteArray data;
+  std::map<double, QRawFont> raw;
+  std::unordered_map<QString, std::shared_ptr<const std::vector<Glyph>>> shaped[2];
+};
+
+FontFace::FontFace(std::string path) : path_(std::move(path)), caches_(std::make_unique<Caches>()) {
+  QFile file(QString::fromStdString(path_));
+  if (!file.open(QIODevice::ReadOnly)) {
+    log().error("cannot read font file {}", path_);
+    return;
+  }
+  caches_->data = file.readAll();
+  blob_ = hb_blob_create(caches_->data.constData(), unsigned(caches_->data.size()), HB_MEMORY_MODE_READONLY,
+                         nullptr, nullptr);
+  face_ = hb_face_create(blob_, 0);
+  upem_ = hb_face_get_upem(face_);
+  font_ = hb_font_create(face_);
+  hb_font_set_scale(font_, int(upem_), int(upem_));
+  hb_font_extents_t extents{};
+  hb_font_get_h_extents(font_, &extents);
+  ascender_ = extents.ascender;
+  descender_ = extents.descender;
+  lineGap_ = extents.line_gap;
+}
+
+FontFace::~FontFace() {
+  if (font_) hb_font_destroy(font_);
+  if (face_) hb_face_destroy(face_);
+  if (blob_) hb_blob_destroy(blob_);
+}
+
+std::uint32_t FontFace::glyphFor(char32_t codepoint) const {
+  hb_codepoint_t glyph = 0;
+  if (!font_ || !hb_font_get_nominal_glyph(font_, codepoint, &glyph)) return 0;
+  return glyph;
+}
+
+QRawFont FontFace::rawFont(double pixelSize) const {
+  std::lock_guard lock(caches_->mutex);
+  auto it = caches_->raw.find(pixelSize);
+  if (it != caches_->raw.end()) return it->second;
+  QRawFont raw(caches_->data, pixelSize, QFont::PreferNoHinting);
+  caches_->raw.emplace(pixelSize, raw);
+  return raw;
+}
+
+std::shared_ptr<const std::vector<FontFace::Glyph>> FontFace::shape(const QString& text, bool tabularDigits) const {
+  auto& cache = caches_->shaped[tabularDigits ? 1 : 0];
+  {
+    std::lock_guard lock(caches_->mutex);
+    auto it = cache.find(text);
+    if (it != cache.end()) return it->second;
+  }
+  auto glyphs = std::make_shared<std::vector<Glyph>>();
+  if (font_ && !text.isEmpty()) {
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()), int(text.size()), 0,
+                        int(text.size()));
+    hb_buffer_guess_segment_properties(buffer);
+    hb_feature_t features[1];
+    unsigned featureCount = 0;
+    if (tabularDigits) hb_feature_from_string("tnum", -1, &features[featureCount++]);
+    hb_shape(font_, buffer, features, featureCount);
+    unsigned count = 0;
+    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+    glyphs->reserve(count);
+    for (unsigned i = 0; i < count; ++i)
+      glyphs->push_back({info[i].codepoint, info[i].cluster, double(pos[i].x_advance), double(pos[i].x_offset),
+                         double(pos[i].y_offset)});
+    hb_buffer_destroy(buffer);
+  }
+  std::lock_guard lock(caches_->mutex);
+  if (cache.size() >= kShapeCacheLimit) cache.clear();
+  cache.emplace(text, glyphs);
+  return glyphs;
+}
+
+const FontFace& fontFace(const Font& font) {
+  static std::mutex mutex;
+  static std::map<std::string, std::unique_ptr<FontFace>> faces;
+  std::string path = facePath(font);
+  std::lock_guard lock(mutex);
+  auto& face = faces[path];
+  if (!face) face = std::make_unique<FontFace>(path);
+  return *face;
+}
+
+const FontFace& symbolFace() {
+  static FontFace face(kSymbolFont);
+  return face;
+}
+
+void registerFonts() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const char* w : {"Thin", "ExtraLight", "Light", "Regular", "Medium", "SemiBold", "Bold", "ExtraBold", "Black"}) {
+      QFontDatabase::addApplicationFont(QString(kInterDir) + "Inter-" + w + ".otf");
+      if (std::string(w) != "Black") QFontDatabase::addApplicationFont(QString(kMonoDir) + "JetBrainsMono-" + w + ".ttf");
+    }
+    QFontDatabase::addApplicationFont(kSymbolFont);
+  });
+}
+
+namespace {
+
+// Text of one font at one size, measured in points.
+struct Measurer {
+  const FontFace& face;
+  double size;
+  double tracking;
+  bool tnum;
+
+  double scale() const { return size / face.unitsPerEm(); }
+  double width(const QString& s) const {
+    auto glyphs = face.shape(s, tnum);
+    double units = 0;
+    for (const auto& g : *glyphs) units += g.advance;
+    return units * scale() + tracking * double(glyphs->size());
+  }
+  // Width of s[0, i) for every i, from one shaping (kerning across a cut is approximate).
+  std::vector<double> prefixWidths(const QString& s) const {
+    auto glyphs = face.shape(s, tnum);
+    std::vector<double> perUnit(s.size() + 1, 0.0);
+    for (const auto& g : *glyphs)
+      if (g.cluster < perUnit.size()) perUnit[g.cluster] += g.advance * scale() + tracking;
+    std::vector<double> prefix(s.size() + 1, 0.0);
+    for (qsizetype i = 0; i < s.size(); ++i) prefix[i + 1] = prefix[i] + perUnit[i];
+    return prefix;
+  }
+  TextLine line(const QString& s) const {
+    TextLine line;
+    line.text = s.toStdString();
+    auto glyphs = face.shape(s, tnum);
+    double pen = 0;
+    for (const auto& g : *glyphs) {
+      line.glyphs.push_back(g.id);
+      line.x.push_back(pen + g.xOffset * scale());
+      line.y.push_back(-g.yOffset * scale());
+      pen += g.advance * scale() + tracking;
+    }
+    line.width = pen;
+    return line;
+  }
+};
+
+std::vector<qsizetype> boundaries(const QString& s, QTextBoundaryFinder::BoundaryType type) {
+  std::vector<qsizetype> out;
+  QTextBoundaryFinder finder(type, s);
+  for (qsizetype p = finder.toNextBoundary(); p != -1; p = finder.toNextBoundary()) out.push_back(p);
+  return out;
+}
+
+QString trimmedEnd(const QString& s) {
+  qsizetype end = s.size();
+  while (end > 0 && s.at(end - 1).isSpace()) --end;
+  return s.left(end);
+}
+QString trimmedStart(const QString& s) {
+  qsizetype start = 0;
+  while (start < s.size() && s.at(start).isSpace()) ++start;
+  return s.mid(start);
+}
+
+const QString kEllipsis = QString(QChar(0x2026));
+
+// The longest form of `s` with an ellipsis that fits `width`, cut as `mode` says.
+QString truncate(const QString& s, double width, TruncationMode mode, const Measurer& m) {
+  std::vector<qsizetype> cuts = boundaries(s, QTextBoundaryFinder::Grapheme);
+  cuts.insert(cuts.begin(), 0);
+  int graphemes = int(cuts.size()) - 1;
+  auto candidate = [&](int keep) {
+    switch (mode) {
+      case TruncationMode::tail: return trimmedEnd(s.left(cuts[keep])) + kEllipsis;
+      case TruncationMode::head: return kEllipsis + trimmedStart(s.mid(cuts[graphemes - keep]));
+      case TruncationMode::middle: {
+        int front = (keep + 1) / 2, back = keep / 2;
+        return trimmedEnd(s.left(cuts[front])) + kEllipsis + trimmedStart(s.mid(cuts[graphemes - back]));
+      }
+    }
+    return kEllipsis;
+  };
+  int lo = 0, hi = graphemes;  // the answer keeps `lo` graphemes; lo = 0 may still not fit
+  while (lo < hi) {
+    int mid = (lo + hi + 1) / 2;
+    if (m.width(candidate(mid)) <= width + 1e-9)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  if (lo == 0 && m.width(kEllipsis) > width + 1e-9) return QString();
+  return candidate(lo);
+}
+
+struct Attempt {
+  std::vector<QString> lines;
+  bool fits = true;
+  bool truncated = false;
+};
+
+// `width` is infinite when lines are not wrapped.
+Attempt breakLines(const std::vector<QString>& paragraphs, double width, std::optional<int> maxLines,
+                   TruncationMode mode, const Measurer& m) {
+  Attempt a;
+  int limit = maxLines.value_or(std::numeric_limits<int>::max());
+  for (size_t p = 0; p < paragraphs.size(); ++p) {
+    const QString& text = paragraphs[p];
+    bool lastParagraph = p + 1 == paragraphs.size();
+    std::vector<double> prefix = m.prefixWidths(text);
+    std::vector<qsizetype> breaks = boundaries(text, QTextBoundaryFinder::Line);
+    std::vector<qsizetype> graphemes = boundaries(text, QTextBoundaryFinder::Grapheme);
+    qsizetype start = 0;
+    do {
+      bool lastAllowed = int(a.lines.size()) + 1 == limit;
+      QString rest = text.mid(start);
+      bool wraps = std::isfinite(width);
+      bool restFits = !wraps || m.width(trimmedEnd(rest)) <= width + 1e-9;
+      if (lastAllowed && !(restFits && lastParagraph)) {
+        // The last line allowed takes everything left, cut to fit with an ellipsis.
+        a.truncated = true;
+        a.fits = false;
+        a.lines.push_back(wraps ? truncate(rest, width, mode, m) : trimmedEnd(rest) + kEllipsis);
+        return a;
+      }
+      if (restFits) {
+        a.lines.push_back(wraps ? trimmedEnd(rest) : rest);
+        break;
+      }
+      // Farthest break opportunity whose line (without trailing spaces) fits.
+      qsizetype end = -1;
+      for (qsizetype b : breaks) {
+        if (b <= start) continue;
+        qsizetype visible = b;
+        while (visible > start && text.at(visible - 1).isSpace()) --visible;
+        if (prefix[visible] - prefix[start] <= width + 1e-9)
+          end = b;
+        else
+          break;
+      }
+      if (end < 0) {
+        // A word longer than the line: break it between characters.
+        a.fits = false;
+        end = start;
+        for (qsizetype g : graphemes) {
+          if (g <= start) continue;
+          if (end == start || prefix[g] - prefix[start] <= width + 1e-9)
+            end = g;
+          else
+            break;
+        }
+      }
+      a.lines.push_back(trimmedEnd(text.mid(start, end - start)));
+      start = end;
+    } while (start < text.size());
+  }
+  return a;
+}
+
+}  // namespace
+
+TextLayout layoutText(const std::string& text, const TextStyle& style, const TextOptions& options,
+                      ProposedSize proposal) {
+  TextLayout layout;
+  const FontFace& face = fontFace(style.font);
+  layout.face = &face;
+  QString all = QString::fromStdString(text);
+  std::vector<QString> paragraphs;
+  for (const QString& p : all.split(QChar('\n'))) paragraphs.push_back(p);
+
+  const double width = proposal.width && std::isfinite(*proposal.width) ? std::max(0.0, *proposal.width) : kInfinity;
+
+  auto lineHeightAt = [&](double size) {
+    return (face.ascender() - face.descender() + face.lineGap()) * size / face.unitsPerEm();
+  };
+  auto attemptAt = [&](double size) {
+    Measurer m{face, size, style.tracking, style.font.monospacedDigits};
+    std::optional<int> maxLines = options.lineLimit;
+    if (proposal.height && std::isfinite(*proposal.height)) {
+      int byHeight = std::max(1, int(std::floor((*proposal.height + 1e-9) / lineHeightAt(size))));
+      maxLines = std::min(maxLines.value_or(byHeight), byHeight);
+    }
+    return breakLines(paragraphs, width, maxLines, options.truncation, m);
+  };
+
+  double size = style.font.size;
+  Attempt attempt = attemptAt(size);
+  double minScale = std::clamp(options.minimumScaleFactor, 0.0, 1.0);
+  if (!attempt.fits && minScale < 1) {
+    // The largest size down to the minimum at which everything fits, else the minimum.
+    double lo = minScale, hi = 1;
+    Attempt atLo = attemptAt(style.font.size * lo);
+    if (atLo.fits) {
+      for (int i = 0; i < 16; ++i) {
+        double mid = (lo + hi) / 2;
+        Attempt a = attemptAt(style.font.size * mid);
+        if (a.fits) {
+          lo = mid;
+          atLo = std::move(a);
+        } else {
+          hi = mid;
+        }
+      }
+    }
+    size = style.font.size * lo;
+    attempt = std::move(atLo);
+  }
+
+  Measurer m{face, size, style.tracking, style.font.monospacedDigits};
+  layout.pointSize = size;
+  layout.ascent = face.ascender() * size / face.unitsPerEm();
+  layout.lineHeight = lineHeightAt(size);
+  layout.truncated = attempt.truncated;
+  bool empty = paragraphs.size() == 1 && paragraphs[0].isEmpty();
+  if (empty) return layout;  // an empty string takes no space
+  double maxWidth = 0;
+  for (const QString& s : attempt.lines) {
+    layout.lines.push_back(m.line(s));
+    maxWidth = std::max(maxWidth, layout.lines.back().width);
+  }
+  layout.size = {maxWidth, layout.lineHeight * double(layout.lines.size())};
+  return layout;
+}
+
+void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
+              const QBrush& brush) {
+  if (!layout.face || !layout.face->isValid() || layout.lines.empty()) return;
+  QRawFont raw = layout.face->rawFont(layout.pointSize);
+  painter.save();
+  painter.setPen(QPen(brush, 0));
+  for (size_t i = 0; i < layout.lines.size(); ++i) {
+    const TextLine& line = layout.lines[i];
+    if (line.glyphs.empty()) continue;
+    double x = frame.minX();
+    if (alignment == TextAlignment::center) x += (frame.width() - line.width) / 2;
+    if (alignment == TextAlignment::trailing) x += frame.width() - line.width;
+    double baseline = frame.minY() + layout.ascent + layout.lineHeight * double(i);
+    QGlyphRun run;
+    run.setRawFont(raw);
+    QList<quint32> ids(line.glyphs.begin(), line.glyphs.end());
+    QList<QPointF> positions;
+    positions.reserve(ids.size());
+    for (size_t g = 0; g < line.glyphs.size(); ++g) positions.append(QPointF(line.x[g], line.y[g]));
+    run.setGlyphIndexes(ids);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(x, baseline), run);
+  }
+  painter.restore();
+}
+
+}  // namespace vorbel

@@ -1,0 +1,113 @@
+#pragma once
+// Inside the view kit: text measurement, line breaking, truncation and drawing over HarfBuzz
+// (shaping with OpenType features such as tabular digits) and QRawFont (glyph drawing), both
+// reading the same font files, so sizes are exact and the same on every machine.
+#include "Platform/ViewKit/Color.h"
+#include "Platform/ViewKit/Font.h"
+#include "Platform/ViewKit/Geometry.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QPainter;
+class QBrush;
+class QRawFont;
+struct hb_blob_t;
+struct hb_face_t;
+struct hb_font_t;
+
+namespace vorbel {
+
+class FontFace;
+
+struct TextStyle {
+  Font font;
+  double tracking = 0;  // points added after every glyph
+  bool operator==(const TextStyle&) const = default;
+};
+
+struct TextOptions {
+  std::optional<int> lineLimit;
+  TruncationMode truncation = TruncationMode::tail;
+  double minimumScaleFactor = 1;
+  bool operator==(const TextOptions&) const = default;
+};
+
+struct TextLine {
+  std::string text;  // what the line shows, ellipsis included
+  std::vector<std::uint32_t> glyphs;
+  std::vector<double> x;  // pen position of each glyph, points from the line's start
+  std::vector<double> y;  // vertical offset of each glyph, points (down positive)
+  double width = 0;
+};
+
+struct TextLayout {
+  std::vector<TextLine> lines;
+  Size size;
+  double pointSize = 0;   // after any scaling down
+  double ascent = 0;      // baseline below the top of a line
+  double lineHeight = 0;
+  bool truncated = false;
+  const FontFace* face = nullptr;
+};
+
+// Lays out `text` for a proposal: unspecified (or infinite) width gives the ideal, unwrapped
+// layout; a width wraps lines at break opportunities; a height limits the number of lines.
+TextLayout layoutText(const std::string& text, const TextStyle& style, const TextOptions& options,
+                      ProposedSize proposal);
+// Draws the lines in `frame` (points), each aligned inside the frame's width.
+void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
+              const QBrush& brush);
+
+// The face for a font: Inter or JetBrains Mono at the nearest weight.
+const FontFace& fontFace(const Font& font);
+// The Material Icons face used for system symbols.
+const FontFace& symbolFace();
+// Loads the kit's fonts into QFontDatabase once (so Qt widgets use the same files).
+void registerFonts();
+
+class FontFace {
+ public:
+  explicit FontFace(std::string path);
+  ~FontFace();
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
+
+  bool isValid() const { return font_ != nullptr; }
+  const std::string& path() const { return path_; }
+  double unitsPerEm() const { return upem_; }
+  double ascender() const { return ascender_; }   // font units, up positive
+  double descender() const { return descender_; } // font units, negative below the baseline
+  double lineGap() const { return lineGap_; }
+  std::uint32_t glyphFor(char32_t codepoint) const;
+  QRawFont rawFont(double pixelSize) const;
+
+  struct Glyph {
+    std::uint32_t id;
+    std::uint32_t cluster;  // UTF-16 index of the first code unit it stands for
+    double advance;         // font units
+    double xOffset;
+    double yOffset;
+  };
+  // Shaped glyphs of `text`, with `tnum` when `tabularDigits`; cached.
+  std::shared_ptr<const std::vector<Glyph>> shape(const QString& text, bool tabularDigits) const;
+
+ private:
+  std::string path_;
+  hb_blob_t* blob_ = nullptr;
+  hb_face_t* face_ = nullptr;
+  hb_font_t* font_ = nullptr;
+  double upem_ = 1000;
+  double ascender_ = 0;
+  double descender_ = 0;
+  double lineGap_ = 0;
+  struct Caches;
+  std::unique_ptr<Caches> caches_;
+};
+
+}  // namespace vorbel

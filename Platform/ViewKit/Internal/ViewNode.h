@@ -1,0 +1,158 @@
+#pragma once
+// Inside the view kit: the description behind a View (ViewNode) and the live node it
+// becomes in a view graph (Node), with identity, environment, state, layout and frame.
+#include "Platform/ViewKit/View.h"
+
+#include <array>
+#include <string>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <typeinfo>
+#include <vector>
+
+namespace vorbel {
+
+struct Node;
+class ViewGraph;
+struct DrawContext;
+
+// Where a child sits among its siblings: its place in the written list and any explicit id.
+struct ChildKey {
+  std::uint64_t slot = 0;
+  ViewId id;
+  bool operator==(const ChildKey&) const = default;
+};
+struct KeyedView {
+  ChildKey key;
+  View view;
+};
+
+enum class NodeKind { normal, empty, group, spacer };
+
+struct Placement {
+  Node* node = nullptr;
+  ProposedSize proposal;
+  Rect frame;  // relative to the parent's top-leading corner
+};
+struct LayoutPlan {
+  Size size;
+  std::vector<Placement> children;
+};
+
+class ViewNode {
+ public:
+  virtual ~ViewNode() = default;
+  virtual NodeKind kind() const { return NodeKind::normal; }
+  // Whether a live node made for `other` can be updated to this description (keeps state).
+  virtual bool sameKind(const ViewNode& other) const { return typeid(*this) == typeid(other); }
+  // Field equality; the caller has checked sameKind.
+  virtual bool equals(const ViewNode& other) const = 0;
+
+  // Resolution: the child descriptions (before flattening) and what they see.
+  virtual ViewList childViews(Node&) const { return {}; }
+  virtual void adjustEnvironment(EnvironmentValues&) const {}
+  // The stack axis the children see (Spacer reads it). Unary modifiers pass theirs on.
+  virtual std::optional<Axis> childStackAxis(const Node& node) const;
+  // Group views stand for their children; others for themselves.
+  virtual void flattenInto(ChildKey key, std::vector<KeyedView>& out, const View& self) const;
+  // Unary modifiers can wrap each view of a group they are applied to.
+  virtual std::shared_ptr<const ViewNode> rewrapped(const View&) const { return nullptr; }
+
+  // Layout.
+  virtual Size sizeThatFits(Node& node, ProposedSize proposal) const;
+  virtual LayoutPlan plan(Node& node, ProposedSize proposal) const;
+  virtual void placeChildren(Node& node, ProposedSize proposal) const;
+  // Baseline from the view's top for that proposal; absent when the view has no text.
+  virtual std::optional<double> baseline(Node& node, ProposedSize proposal, bool last) const;
+  virtual std::optional<double> layoutPriority(const Node& node) const;
+
+  // Drawing and accessibility.
+  virtual void draw(const Node& node, DrawContext& cx) const;
+  virtual void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const;
+  // The accessibility identifier this node sets, if any (tests find frames by it).
+  virtual const std::string* identifier() const { return nullptr; }
+};
+
+// A view with one content child: padding, frames, effects, environment settings.
+class UnaryNode : public ViewNode {
+ public:
+  explicit UnaryNode(View content) : content_(std::move(content)) {}
+  const View& content() const { return content_; }
+  ViewList childViews(Node&) const override { return {content_}; }
+  std::optional<Axis> childStackAxis(const Node& node) const override;
+  std::optional<double> layoutPriority(const Node& node) const override;
+  void flattenInto(ChildKey key, std::vector<KeyedView>& out, const View& self) const override;
+
+ protected:
+  bool contentEquals(const UnaryNode& o) const { return content_ == o.content_; }
+  View content_;
+};
+
+// Generates rewrapped() for a unary modifier by copying it with new content.
+template <class Derived>
+class Modifier : public UnaryNode {
+ public:
+  using UnaryNode::UnaryNode;
+  std::shared_ptr<const ViewNode> rewrapped(const View& content) const override {
+    auto copy = std::make_shared<Derived>(static_cast<const Derived&>(*this));
+    copy->content_ = content;
+    return copy;
+  }
+};
+
+namespace detail {
+struct StateBox {
+  std::vector<std::shared_ptr<void>> values;
+  Node* node = nullptr;  // cleared when the node ends, so late writes do nothing
+};
+}  // namespace detail
+
+struct LayoutCacheEntry {
+  ProposedSize proposal;
+  Size size;
+};
+
+struct Node {
+  ~Node();
+  std::shared_ptr<const ViewNode> view;
+  EnvironmentValues env;
+  ChildKey key;
+  std::optional<Axis> stackAxis;
+  Node* parent = nullptr;
+  ViewGraph* graph = nullptr;
+  std::vector<std::unique_ptr<Node>> children;
+  std::shared_ptr<detail::StateBox> state;  // made on first use by a body
+  bool dirty = false;            // own state changed: the body runs again
+  bool dirtyDescendant = false;  // some node inside changed state
+  int chosen = -1;               // which candidate a ViewThatFits shows
+  Rect frame;                    // absolute, in the root's points
+  ProposedSize placedProposal;   // the proposal the node was placed with
+  std::shared_ptr<void> scratch; // a view's own layout cache, dropped with the layout cache
+
+  // The size chosen for a proposal (cached until the node or anything inside changes).
+  Size measure(ProposedSize proposal);
+  // Places the view with its top-leading corner at `origin` (absolute), for `proposal`.
+  void place(Point origin, ProposedSize proposal);
+  std::optional<double> baseline(ProposedSize proposal, bool last) { return view->baseline(*this, proposal, last); }
+  double priority() const { return view->layoutPriority(*this).value_or(0); }
+  void clearLayoutCache();
+
+  std::array<LayoutCacheEntry, 4> cache;
+  int cacheCount = 0;
+  int cacheNext = 0;
+};
+
+// The value of a vertical or horizontal alignment guide of a child measured at `size`.
+double verticalGuide(Node& child, VerticalAlignment a, ProposedSize proposal, Size size);
+double horizontalGuide(HorizontalAlignment a, Size size);
+// Position of a child of `size` inside `bounds` for a two-dimensional alignment.
+Point alignedOrigin(Node& child, Alignment a, ProposedSize proposal, Size size, Size bounds);
+
+}  // namespace vorbel
+
+namespace vorbel {
+// Brings `node`'s children up to date with `views` (flattened), keeping the nodes (and state)
+// of children whose identity and kind match. True when anything inside changed.
+bool resolveChildren(Node& node, const ViewList& views);
+}  // namespace vorbel

@@ -1,0 +1,174 @@
+#include "Platform/ViewKit/Path.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorbel {
+
+bool Path::Element::operator==(const Element& o) const {
+  return verb == o.verb && std::equal(points, points + 3, o.points);
+}
+
+void Path::moveTo(Point p) {
+  elements_.push_back({Verb::move, {p, {}, {}}});
+  current_ = subpathStart_ = p;
+}
+void Path::addLine(Point p) {
+  if (elements_.empty()) moveTo(current_);
+  elements_.push_back({Verb::line, {p, {}, {}}});
+  current_ = p;
+}
+void Path::addQuadCurve(Point to, Point control) {
+  if (elements_.empty()) moveTo(current_);
+  elements_.push_back({Verb::quad, {control, to, {}}});
+  current_ = to;
+}
+void Path::addCurve(Point to, Point c1, Point c2) {
+  if (elements_.empty()) moveTo(current_);
+  elements_.push_back({Verb::cubic, {c1, c2, to}});
+  current_ = to;
+}
+void Path::closeSubpath() {
+  if (elements_.empty() || elements_.back().verb == Verb::close) return;
+  elements_.push_back({Verb::close, {}});
+  current_ = subpathStart_;
+}
+
+void Path::addRect(const Rect& r) {
+  moveTo(r.origin);
+  addLine({r.maxX(), r.minY()});
+  addLine({r.maxX(), r.maxY()});
+  addLine({r.minX(), r.maxY()});
+  closeSubpath();
+}
+
+void Path::addEllipse(const Rect& r) {
+  const double k = 0.5522847498307936;  // cubic approximation of a quarter circle
+  double cx = r.midX(), cy = r.midY(), rx = r.width() / 2, ry = r.height() / 2;
+  moveTo({cx + rx, cy});
+  addCurve({cx, cy + ry}, {cx + rx, cy + k * ry}, {cx + k * rx, cy + ry});
+  addCurve({cx - rx, cy}, {cx - k * rx, cy + ry}, {cx - rx, cy + k * ry});
+  addCurve({cx, cy - ry}, {cx - rx, cy - k * ry}, {cx - k * rx, cy - ry});
+  addCurve({cx + rx, cy}, {cx + k * rx, cy - ry}, {cx + rx, cy - k * ry});
+  closeSubpath();
+}
+
+namespace {
+
+// One corner drawn from the end of the edge before it to the start of the edge after it.
+// `corner` is the rectangle's corner point; `u` points back along the incoming edge and `v`
+// along the outgoing one (unit vectors). Coordinates are in multiples of the radius.
+struct CornerFrame {
+  Point corner;
+  Point u;
+  Point v;
+  Point at(double a, double b, double r) const {
+    return {corner.x + (u.x * a + v.x * b) * r, corner.y + (u.y * a + v.y * b) * r};
+  }
+};
+
+// A continuous corner: the curvature grows smoothly from the edge, as on the platform's
+// "continuous" rounded rectangles. The edge is left 1.52866 radii before the corner.
+constexpr double kContinuousReach = 1.52866483;
+
+void continuousCorner(Path& p, const CornerFrame& f, double r) {
+  p.addLine(f.at(kContinuousReach, 0, r));
+  p.addCurve(f.at(0.66993427, 0.06549600, r), f.at(1.08849323, 0, r), f.at(0.86840689, 0, r));
+  p.addLine(f.at(0.63149399, 0.07491100, r));
+  p.addCurve(f.at(0.07491100, 0.63149399, r), f.at(0.37282401, 0.16905001, r), f.at(0.16905001, 0.37282401, r));
+  p.addLine(f.at(0.06549600, 0.66993427, r));
+  p.addCurve(f.at(0, kContinuousReach, r), f.at(0, 0.86840689, r), f.at(0, 1.08849323, r));
+}
+
+void circularCorner(Path& p, const CornerFrame& f, double r) {
+  const double k = 0.5522847498307936;
+  p.addLine(f.at(1, 0, r));
+  p.addCurve(f.at(0, 1, r), f.at(1 - k, 0, r), f.at(0, 1 - k, r));
+}
+
+}  // namespace
+
+void Path::addRoundedRect(const Rect& r, CornerRadii radii, RoundedCornerStyle style) {
+  double limit = std::max(0.0, std::min(r.width(), r.height()) / 2);
+  double reach = style == RoundedCornerStyle::continuous ? kContinuousReach : 1.0;
+  auto clampRadius = [&](double rad) { return std::clamp(rad, 0.0, limit / reach); };
+  double tl = clampRadius(radii.topLeading), tr = clampRadius(radii.topTrailing);
+  double br = clampRadius(radii.bottomTrailing), bl = clampRadius(radii.bottomLeading);
+  auto corner = style == RoundedCornerStyle::continuous ? continuousCorner : circularCorner;
+  moveTo({r.minX() + tl * reach, r.minY()});
+  corner(*this, {{r.maxX(), r.minY()}, {-1, 0}, {0, 1}}, tr);
+  corner(*this, {{r.maxX(), r.maxY()}, {0, -1}, {-1, 0}}, br);
+  corner(*this, {{r.minX(), r.maxY()}, {1, 0}, {0, -1}}, bl);
+  corner(*this, {{r.minX(), r.minY()}, {0, 1}, {1, 0}}, tl);
+  closeSubpath();
+}
+
+void Path::addArc(Point center, double radius, Angle start, Angle end, bool clockwise) {
+  double a0 = start.radians, a1 = end.radians;
+  if (clockwise) {
+    while (a1 < a0) a1 += 2 * M_PI;
+  } else {
+    while (a1 > a0) a1 -= 2 * M_PI;
+  }
+  double sweep = a1 - a0;
+  int segments = std::max(1, int(std::ceil(std::fabs(sweep) / (M_PI / 2) - 1e-9)));
+  double step = sweep / segments;
+  Point first{center.x + radius * std::cos(a0), center.y + radius * std::sin(a0)};
+  if (elements_.empty())
+    moveTo(first);
+  else
+    addLine(first);
+  double k = 4.0 / 3.0 * std::tan(step / 4);
+  for (int i = 0; i < segments; ++i) {
+    double s = a0 + step * i, e = s + step;
+    Point p0{center.x + radius * std::cos(s), center.y + radius * std::sin(s)};
+    Point p3{center.x + radius * std::cos(e), center.y + radius * std::sin(e)};
+    Point c1{p0.x - k * radius * std::sin(s), p0.y + k * radius * std::cos(s)};
+    Point c2{p3.x + k * radius * std::sin(e), p3.y - k * radius * std::cos(e)};
+    addCurve(p3, c1, c2);
+  }
+}
+
+void Path::addLines(const std::vector<Point>& points) {
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (i == 0)
+      moveTo(points[i]);
+    else
+      addLine(points[i]);
+  }
+}
+
+void Path::addPath(const Path& other) {
+  elements_.insert(elements_.end(), other.elements_.begin(), other.elements_.end());
+  current_ = other.current_;
+  subpathStart_ = other.subpathStart_;
+}
+
+Path Path::offsetBy(double dx, double dy) const {
+  Path p = *this;
+  for (auto& e : p.elements_)
+    for (auto& pt : e.points) pt = {pt.x + dx, pt.y + dy};
+  p.current_ = {current_.x + dx, current_.y + dy};
+  p.subpathStart_ = {subpathStart_.x + dx, subpathStart_.y + dy};
+  return p;
+}
+
+Rect Path::boundingRect() const {
+  bool any = false;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  auto add = [&](Point p) {
+    if (!any) {
+      x0 = x1 = p.x;
+      y0 = y1 = p.y;
+      any = true;
+    }
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  };
+  for (const auto& e : elements_) {
+    int n = e.verb == Verb::close ? 0 : e.verb == Verb::quad ? 2 : e.verb == Verb::cubic ? 3 : 1;
+    for (int i = 0; i < n; ++i) add(e.points[i]);
+  }
+  return {{x0, y0}, {x1 - x0, y1 - y0}};
+}
+
+}  // namespace vorbel

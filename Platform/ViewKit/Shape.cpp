@@ -1,0 +1,153 @@
+#include "Platform/ViewKit/Shape.h"
+
+#include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Internal/ViewNode.h"
+
+#include <algorithm>
+
+namespace vorbel {
+namespace {
+
+enum class Paint { fill, stroke, strokeBorder };
+
+bool sameGeometry(const detail::ShapeBase& a, const detail::ShapeBase& b) {
+  return &a == &b || (a.type() == b.type() && a.equals(b));
+}
+
+// A shape drawn as a view: it takes the whole proposal (10 points where unspecified).
+class ShapeViewNode final : public ViewNode {
+ public:
+  ShapeViewNode(std::shared_ptr<const detail::ShapeBase> geometry, Paint paint, ShapeStyle style, StrokeStyle stroke,
+                FillRule rule)
+      : geometry_(std::move(geometry)), paint_(paint), style_(std::move(style)), stroke_(std::move(stroke)), rule_(rule) {}
+  bool equals(const ViewNode& o) const override {
+    const auto& s = static_cast<const ShapeViewNode&>(o);
+    return paint_ == s.paint_ && style_ == s.style_ && stroke_ == s.stroke_ && rule_ == s.rule_ &&
+           sameGeometry(*geometry_, *s.geometry_);
+  }
+  Size sizeThatFits(Node&, ProposedSize p) const override { return p.replacingUnspecified(); }
+  void draw(const Node& node, DrawContext& cx) const override {
+    const Rect& f = node.frame;
+    Rect local{{0, 0}, f.size};
+    if (paint_ == Paint::strokeBorder) local = local.insetBy(stroke_.lineWidth / 2, stroke_.lineWidth / 2);
+    Path path = geometry_->path(local).offsetBy(f.minX(), f.minY());
+    QBrush brush = toQBrush(style_, f, node.env.resolvedForeground());
+    QPainter& p = *cx.painter;
+    if (paint_ == Paint::fill) {
+      p.fillPath(toQPainterPath(path, rule_), brush);
+    } else {
+      p.strokePath(toQPainterPath(path), toQPen(stroke_, brush));
+    }
+  }
+
+ private:
+  std::shared_ptr<const detail::ShapeBase> geometry_;
+  Paint paint_;
+  ShapeStyle style_;
+  StrokeStyle stroke_;
+  FillRule rule_;
+};
+
+std::shared_ptr<const ViewNode> shapeNode(std::shared_ptr<const detail::ShapeBase> g, Paint paint, ShapeStyle style,
+                                          StrokeStyle stroke = {}, FillRule rule = FillRule::nonZero) {
+  return std::make_shared<ShapeViewNode>(std::move(g), paint, std::move(style), std::move(stroke), rule);
+}
+
+struct RectangleShape {
+  bool operator==(const RectangleShape&) const = default;
+  Path path(const Rect& r) const { return Path(r); }
+};
+
+struct RoundedShape {
+  CornerRadii radii;
+  RoundedCornerStyle style;
+  bool operator==(const RoundedShape&) const = default;
+  Path path(const Rect& r) const {
+    Path p;
+    p.addRoundedRect(r, radii, style);
+    return p;
+  }
+};
+
+struct CapsuleShape {
+  RoundedCornerStyle style;
+  bool operator==(const CapsuleShape&) const = default;
+  Path path(const Rect& r) const {
+    Path p;
+    double radius = std::min(r.width(), r.height()) / 2;
+    // A capsule's ends are half circles; the continuous style eases them like the platform's.
+    if (style == RoundedCornerStyle::continuous) radius /= 1.52866483;
+    p.addRoundedRect(r, radius, style);
+    return p;
+  }
+};
+
+struct CircleShape {
+  bool operator==(const CircleShape&) const = default;
+  Path path(const Rect& r) const {
+    double d = std::min(r.width(), r.height());
+    Path p;
+    p.addEllipse({{r.midX() - d / 2, r.midY() - d / 2}, {d, d}});
+    return p;
+  }
+};
+
+struct EllipseShape {
+  bool operator==(const EllipseShape&) const = default;
+  Path path(const Rect& r) const {
+    Path p;
+    p.addEllipse(r);
+    return p;
+  }
+};
+
+struct FixedPathShape {
+  Path fixed;
+  bool operator==(const FixedPathShape&) const = default;
+  Path path(const Rect&) const { return fixed; }
+};
+
+struct InsetShape {
+  std::shared_ptr<const detail::ShapeBase> base;
+  double amount;
+  bool operator==(const InsetShape& o) const { return amount == o.amount && sameGeometry(*base, *o.base); }
+  Path path(const Rect& r) const { return base->path(r.insetBy(amount, amount)); }
+};
+
+}  // namespace
+
+Shape::Shape(std::shared_ptr<const detail::ShapeBase> geometry)
+    : View(shapeNode(geometry, Paint::fill, ShapeStyle::foreground())), geometry_(std::move(geometry)) {}
+
+bool Shape::sameShape(const Shape& other) const { return sameGeometry(*geometry_, *other.geometry_); }
+
+View Shape::fill(ShapeStyle style, FillRule rule) const {
+  return View(shapeNode(geometry_, Paint::fill, std::move(style), {}, rule));
+}
+View Shape::stroke(ShapeStyle style, StrokeStyle stroke) const {
+  return View(shapeNode(geometry_, Paint::stroke, std::move(style), std::move(stroke)));
+}
+View Shape::stroke(ShapeStyle style, double lineWidth) const {
+  StrokeStyle s;
+  s.lineWidth = lineWidth;
+  return stroke(std::move(style), s);
+}
+View Shape::strokeBorder(ShapeStyle style, StrokeStyle stroke) const {
+  return View(shapeNode(geometry_, Paint::strokeBorder, std::move(style), std::move(stroke)));
+}
+View Shape::strokeBorder(ShapeStyle style, double lineWidth) const {
+  StrokeStyle s;
+  s.lineWidth = lineWidth;
+  return strokeBorder(std::move(style), s);
+}
+Shape Shape::inset(double amount) const { return Shape(InsetShape{geometry_, amount}); }
+
+Shape Rectangle() { return Shape(RectangleShape{}); }
+Shape RoundedRectangle(double r, RoundedCornerStyle style) { return Shape(RoundedShape{{r, r, r, r}, style}); }
+Shape UnevenRoundedRectangle(CornerRadii radii, RoundedCornerStyle style) { return Shape(RoundedShape{radii, style}); }
+Shape Capsule(RoundedCornerStyle style) { return Shape(CapsuleShape{style}); }
+Shape Circle() { return Shape(CircleShape{}); }
+Shape Ellipse() { return Shape(EllipseShape{}); }
+Shape PathShape(Path path) { return Shape(FixedPathShape{std::move(path)}); }
+
+}  // namespace vorbel

@@ -1,0 +1,1151 @@
+#include "Platform/ViewKit/View.h"
+
+#include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Internal/ViewNode.h"
+#include "Platform/ViewKit/Shape.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace vorbel {
+
+// The platform's spacing between neighbours when a stack names none.
+constexpr double kDefaultSpacing = 8;
+
+// ---------------------------------------------------------------------------------------------
+// Node and the ViewNode defaults
+
+Node::~Node() {
+  if (state) state->node = nullptr;
+}
+
+void Node::clearLayoutCache() {
+  cacheCount = 0;
+  cacheNext = 0;
+  scratch.reset();
+}
+
+Size Node::measure(ProposedSize proposal) {
+  for (int i = 0; i < cacheCount; ++i)
+    if (cache[i].proposal == proposal) return cache[i].size;
+  Size size = view->sizeThatFits(*this, proposal);
+  cache[cacheNext] = {proposal, size};
+  cacheNext = (cacheNext + 1) % int(cache.size());
+  cacheCount = std::min(cacheCount + 1, int(cache.size()));
+  return size;
+}
+
+void Node::place(Point origin, ProposedSize proposal) {
+  frame = {origin, measure(proposal)};
+  placedProposal = proposal;
+  view->placeChildren(*this, proposal);
+}
+
+double horizontalGuide(HorizontalAlignment a, Size size) {
+  switch (a) {
+    case HorizontalAlignment::leading: return 0;
+    case HorizontalAlignment::center: return size.width / 2;
+    case HorizontalAlignment::trailing: return size.width;
+  }
+  return 0;
+}
+
+double verticalGuide(Node& child, VerticalAlignment a, ProposedSize proposal, Size size) {
+  switch (a) {
+    case VerticalAlignment::top: return 0;
+    case VerticalAlignment::center: return size.height / 2;
+    case VerticalAlignment::bottom: return size.height;
+    case VerticalAlignment::firstTextBaseline: return child.baseline(proposal, false).value_or(size.height);
+    case VerticalAlignment::lastTextBaseline: return child.baseline(proposal, true).value_or(size.height);
+  }
+  return 0;
+}
+
+Point alignedOrigin(Node& child, Alignment a, ProposedSize proposal, Size size, Size bounds) {
+  double x = horizontalGuide(a.horizontal, bounds) - horizontalGuide(a.horizontal, size);
+  double y = 0;
+  switch (a.vertical) {
+    case VerticalAlignment::top: y = 0; break;
+    case VerticalAlignment::center: y = (bounds.height - size.height) / 2; break;
+    case VerticalAlignment::bottom:
+    case VerticalAlignment::firstTextBaseline:
+    case VerticalAlignment::lastTextBaseline: y = bounds.height - size.height; break;
+  }
+  (void)child;
+  (void)proposal;
+  return {x, y};
+}
+
+std::optional<Axis> ViewNode::childStackAxis(const Node&) const { return std::nullopt; }
+
+void ViewNode::flattenInto(ChildKey key, std::vector<KeyedView>& out, const View& self) const {
+  out.push_back({std::move(key), self});
+}
+
+Size ViewNode::sizeThatFits(Node& node, ProposedSize proposal) const { return plan(node, proposal).size; }
+
+// Children on top of each other, centred, each offered the whole proposal.
+LayoutPlan ViewNode::plan(Node& node, ProposedSize proposal) const {
+  LayoutPlan plan;
+  double width = 0, height = 0;
+  for (auto& child : node.children) {
+    Size s = child->measure(proposal);
+    width = std::max(width, s.width);
+    height = std::max(height, s.height);
+    plan.children.push_back({child.get(), proposal, {{0, 0}, s}});
+  }
+  for (auto& p : plan.children)
+    p.frame.origin = {(width - p.frame.width()) / 2, (height - p.frame.height()) / 2};
+  plan.size = {width, height};
+  return plan;
+}
+
+void ViewNode::placeChildren(Node& node, ProposedSize proposal) const {
+  LayoutPlan p = plan(node, proposal);
+  for (auto& c : p.children)
+    c.node->place({node.frame.minX() + c.frame.minX(), node.frame.minY() + c.frame.minY()}, c.proposal);
+}
+
+std::optional<double> ViewNode::baseline(Node& node, ProposedSize proposal, bool last) const {
+  LayoutPlan p = plan(node, proposal);
+  auto at = [&](const Placement& c) -> std::optional<double> {
+    if (auto b = c.node->baseline(c.proposal, last)) return c.frame.minY() + *b;
+    return std::nullopt;
+  };
+  if (last) {
+    for (auto it = p.children.rbegin(); it != p.children.rend(); ++it)
+      if (auto b = at(*it)) return b;
+  } else {
+    for (const auto& c : p.children)
+      if (auto b = at(c)) return b;
+  }
+  return std::nullopt;
+}
+
+std::optional<double> ViewNode::layoutPriority(const Node&) const { return std::nullopt; }
+
+void ViewNode::draw(const Node& node, DrawContext& cx) const {
+  for (const auto& child : node.children) child->view->draw(*child, cx);
+}
+
+void ViewNode::accessibility(const Node& node, std::vector<AccessibilityNode>& out) const {
+  for (const auto& child : node.children) child->view->accessibility(*child, out);
+}
+
+std::optional<Axis> UnaryNode::childStackAxis(const Node& node) const { return node.stackAxis; }
+
+std::optional<double> UnaryNode::layoutPriority(const Node& node) const {
+  if (node.children.size() == 1) return node.children[0]->view->layoutPriority(*node.children[0]);
+  return std::nullopt;
+}
+
+// A modifier applied to a group applies to each of its views.
+void UnaryNode::flattenInto(ChildKey key, std::vector<KeyedView>& out, const View& self) const {
+  if (content_.node()->kind() != NodeKind::group) {
+    out.push_back({std::move(key), self});
+    return;
+  }
+  std::vector<KeyedView> inner;
+  content_.node()->flattenInto(key, inner, content_);
+  for (auto& kv : inner) {
+    auto wrapped = rewrapped(kv.view);
+    out.push_back({kv.key, wrapped ? View(wrapped) : kv.view});
+  }
+}
+
+namespace {
+
+std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
+  a ^= b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2);
+  return a;
+}
+
+bool sameViews(const ViewList& a, const ViewList& b) { return a == b; }
+
+template <class T>
+const T& as(const ViewNode& n) {
+  return static_cast<const T&>(n);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Empty, groups, ForEach
+
+class EmptyNode final : public ViewNode {
+ public:
+  NodeKind kind() const override { return NodeKind::empty; }
+  bool equals(const ViewNode&) const override { return true; }
+  void flattenInto(ChildKey, std::vector<KeyedView>&, const View&) const override {}
+  Size sizeThatFits(Node&, ProposedSize) const override { return {}; }
+};
+
+class GroupNode final : public ViewNode {
+ public:
+  explicit GroupNode(ViewList children) : children_(std::move(children)) {}
+  NodeKind kind() const override { return NodeKind::group; }
+  bool equals(const ViewNode& o) const override { return sameViews(children_, as<GroupNode>(o).children_); }
+  ViewList childViews(Node&) const override { return children_; }
+  std::optional<Axis> childStackAxis(const Node& node) const override { return node.stackAxis; }
+  void flattenInto(ChildKey key, std::vector<KeyedView>& out, const View&) const override {
+    for (size_t i = 0; i < children_.size(); ++i)
+      children_[i].node()->flattenInto({mix(mix(key.slot, key.id.hash()), i + 1), {}}, out, children_[i]);
+  }
+
+ private:
+  ViewList children_;
+};
+
+class ForEachNode final : public ViewNode {
+ public:
+  explicit ForEachNode(std::vector<std::pair<ViewId, View>> items) : items_(std::move(items)) {}
+  NodeKind kind() const override { return NodeKind::group; }
+  bool equals(const ViewNode& o) const override { return items_ == as<ForEachNode>(o).items_; }
+  ViewList childViews(Node&) const override {
+    ViewList out;
+    for (const auto& [id, v] : items_) out.push_back(v.id(id));
+    return out;
+  }
+  std::optional<Axis> childStackAxis(const Node& node) const override { return node.stackAxis; }
+  void flattenInto(ChildKey key, std::vector<KeyedView>& out, const View&) const override {
+    std::uint64_t slot = mix(mix(key.slot, key.id.hash()), 0xf0e1);
+    for (const auto& [id, v] : items_) {
+      std::vector<KeyedView> inner;
+      v.node()->flattenInto({slot, id}, inner, v);
+      for (auto& kv : inner) {
+        if (kv.key.id.isNone()) kv.key.id = id;
+        out.push_back(std::move(kv));
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<ViewId, View>> items_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Composite views (values with a body)
+
+class CompositeNode final : public ViewNode {
+ public:
+  explicit CompositeNode(std::unique_ptr<detail::CompositeBase> v) : value_(std::move(v)) {}
+  bool sameKind(const ViewNode& o) const override {
+    return typeid(o) == typeid(CompositeNode) && as<CompositeNode>(o).value_->type() == value_->type();
+  }
+  bool equals(const ViewNode& o) const override { return value_->equals(*as<CompositeNode>(o).value_); }
+  ViewList childViews(Node& node) const override {
+    if (!node.state) {
+      node.state = std::make_shared<detail::StateBox>();
+      node.state->node = &node;
+    }
+    BodyContext cx(node.env, node.state);
+    return {value_->body(cx)};
+  }
+  std::optional<Axis> childStackAxis(const Node& node) const override { return node.stackAxis; }
+  std::optional<double> layoutPriority(const Node& node) const override {
+    if (node.children.size() == 1) return node.children[0]->view->layoutPriority(*node.children[0]);
+    return std::nullopt;
+  }
+
+ private:
+  std::unique_ptr<detail::CompositeBase> value_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Stacks
+
+class StackNode final : public ViewNode {
+ public:
+  StackNode(Axis axis, int alignment, std::optional<double> spacing, ViewList children)
+      : axis_(axis), alignment_(alignment), spacing_(spacing), children_(std::move(children)) {}
+  bool equals(const ViewNode& o) const override {
+    const auto& s = as<StackNode>(o);
+    return axis_ == s.axis_ && alignment_ == s.alignment_ && spacing_ == s.spacing_ && sameViews(children_, s.children_);
+  }
+  ViewList childViews(Node&) const override { return children_; }
+  std::optional<Axis> childStackAxis(const Node&) const override { return axis_; }
+
+  LayoutPlan plan(Node& node, ProposedSize proposal) const override {
+    LayoutPlan plan;
+    auto& kids = node.children;
+    size_t n = kids.size();
+    if (n == 0) return plan;
+    Axis cross = axis_ == Axis::horizontal ? Axis::vertical : Axis::horizontal;
+    double spacing = spacing_.value_or(kDefaultSpacing);
+    double totalSpacing = spacing * double(n - 1);
+    std::optional<double> main = proposal.along(axis_);
+    std::optional<double> crossProposal = proposal.along(cross);
+    std::vector<Size> sizes(n);
+    std::vector<ProposedSize> proposals(n);
+
+    if (!main) {
+      for (size_t i = 0; i < n; ++i) {
+        proposals[i] = proposalAlong(axis_, std::nullopt, crossProposal);
+        sizes[i] = kids[i]->measure(proposals[i]);
+      }
+    } else {
+      // Divide the space the platform's way: higher layout priority first, each priority
+      // group after reserving the minimum of the groups below it; inside a group the least
+      // flexible child first, each offered an equal share of what is left.
+      std::vector<double> minimum(n), flexibility(n), priority(n);
+      for (size_t i = 0; i < n; ++i) {
+        minimum[i] = kids[i]->measure(proposalAlong(axis_, 0.0, crossProposal)).along(axis_);
+        double maximum = kids[i]->measure(proposalAlong(axis_, kInfinity, crossProposal)).along(axis_);
+        flexibility[i] = maximum - minimum[i];
+        priority[i] = kids[i]->priority();
+      }
+      std::vector<double> levels(priority);
+      std::sort(levels.begin(), levels.end(), std::greater<>());
+      levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+      double remaining = *main - totalSpacing;
+      for (double level : levels) {
+        double reservedBelow = 0;
+        std::vector<size_t> group;
+        for (size_t i = 0; i < n; ++i) {
+          if (priority[i] < level) reservedBelow += minimum[i];
+          if (priority[i] == level) group.push_back(i);
+        }
+        std::stable_sort(group.begin(), group.end(), [&](size_t a, size_t b) { return flexibility[a] < flexibility[b]; });
+        double available = remaining - reservedBelow;
+        double used = 0;
+        for (size_t j = 0; j < group.size(); ++j) {
+          size_t i = group[j];
+          double share = std::max(0.0, available / double(group.size() - j));
+          proposals[i] = proposalAlong(axis_, share, crossProposal);
+          sizes[i] = kids[i]->measure(proposals[i]);
+          available -= sizes[i].along(axis_);
+          used += sizes[i].along(axis_);
+        }
+        remaining -= used;
+      }
+    }
+
+    std::vector<double> guides(n);
+    double line = -kInfinity;
+    for (size_t i = 0; i < n; ++i) {
+      guides[i] = axis_ == Axis::horizontal
+                      ? verticalGuide(*kids[i], VerticalAlignment(alignment_), proposals[i], sizes[i])
+                      : horizontalGuide(HorizontalAlignment(alignment_), sizes[i]);
+      line = std::max(line, guides[i]);
+    }
+    double position = 0, crossExtent = 0;
+    for (size_t i = 0; i < n; ++i) {
+      double crossPosition = line - guides[i];
+      Point origin = axis_ == Axis::horizontal ? Point{position, crossPosition} : Point{crossPosition, position};
+      plan.children.push_back({kids[i].get(), proposals[i], {origin, sizes[i]}});
+      crossExtent = std::max(crossExtent, crossPosition + sizes[i].along(cross));
+      position += sizes[i].along(axis_) + (i + 1 < n ? spacing : 0);
+    }
+    plan.size = sizeAlong(axis_, position, crossExtent);
+    return plan;
+  }
+
+ private:
+  Axis axis_;
+  int alignment_;  // VerticalAlignment for rows, HorizontalAlignment for columns
+  std::optional<double> spacing_;
+  ViewList children_;
+};
+
+class ZStackNode final : public ViewNode {
+ public:
+  ZStackNode(Alignment alignment, ViewList children) : alignment_(alignment), children_(std::move(children)) {}
+  bool equals(const ViewNode& o) const override {
+    const auto& z = as<ZStackNode>(o);
+    return alignment_ == z.alignment_ && sameViews(children_, z.children_);
+  }
+  ViewList childViews(Node&) const override { return children_; }
+  LayoutPlan plan(Node& node, ProposedSize proposal) const override {
+    LayoutPlan plan;
+    double lineX = -kInfinity, lineY = -kInfinity;
+    std::vector<std::pair<double, double>> guides;
+    for (auto& child : node.children) {
+      Size s = child->measure(proposal);
+      double gx = horizontalGuide(alignment_.horizontal, s);
+      double gy = verticalGuide(*child, alignment_.vertical, proposal, s);
+      guides.emplace_back(gx, gy);
+      lineX = std::max(lineX, gx);
+      lineY = std::max(lineY, gy);
+      plan.children.push_back({child.get(), proposal, {{0, 0}, s}});
+    }
+    for (size_t i = 0; i < plan.children.size(); ++i) {
+      auto& c = plan.children[i];
+      c.frame.origin = {lineX - guides[i].first, lineY - guides[i].second};
+      plan.size.width = std::max(plan.size.width, c.frame.maxX());
+      plan.size.height = std::max(plan.size.height, c.frame.maxY());
+    }
+    return plan;
+  }
+
+ private:
+  Alignment alignment_;
+  ViewList children_;
+};
+
+class SpacerNode final : public ViewNode {
+ public:
+  explicit SpacerNode(std::optional<double> minLength) : minLength_(minLength) {}
+  NodeKind kind() const override { return NodeKind::spacer; }
+  bool equals(const ViewNode& o) const override { return minLength_ == as<SpacerNode>(o).minLength_; }
+  Size sizeThatFits(Node& node, ProposedSize p) const override {
+    double least = minLength_.value_or(kDefaultSpacing);
+    auto along = [&](std::optional<double> offered) { return std::max(least, offered.value_or(least)); };
+    if (!node.stackAxis) return {along(p.width), along(p.height)};
+    if (*node.stackAxis == Axis::horizontal) return {along(p.width), 0};
+    return {0, along(p.height)};
+  }
+
+ private:
+  std::optional<double> minLength_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Layout modifiers
+
+class PaddingNode final : public Modifier<PaddingNode> {
+ public:
+  PaddingNode(View content, EdgeInsets insets) : Modifier(std::move(content)), insets_(insets) {}
+  bool equals(const ViewNode& o) const override {
+    return insets_ == as<PaddingNode>(o).insets_ && contentEquals(as<PaddingNode>(o));
+  }
+  LayoutPlan plan(Node& node, ProposedSize p) const override {
+    LayoutPlan plan;
+    double h = insets_.leading + insets_.trailing, v = insets_.top + insets_.bottom;
+    ProposedSize inner{p.width ? std::optional(std::max(0.0, *p.width - h)) : std::nullopt,
+                       p.height ? std::optional(std::max(0.0, *p.height - v)) : std::nullopt};
+    Size s = node.children.empty() ? Size{} : node.children[0]->measure(inner);
+    if (!node.children.empty())
+      plan.children.push_back({node.children[0].get(), inner, {{insets_.leading, insets_.top}, s}});
+    plan.size = {std::max(0.0, s.width + h), std::max(0.0, s.height + v)};
+    return plan;
+  }
+
+ private:
+  EdgeInsets insets_;
+};
+
+class FixedFrameNode final : public Modifier<FixedFrameNode> {
+ public:
+  FixedFrameNode(View content, FixedFrame f) : Modifier(std::move(content)), frame_(f) {}
+  bool equals(const ViewNode& o) const override {
+    const auto& f = as<FixedFrameNode>(o).frame_;
+    return frame_.width == f.width && frame_.height == f.height && frame_.alignment == f.alignment &&
+           contentEquals(as<FixedFrameNode>(o));
+  }
+  LayoutPlan plan(Node& node, ProposedSize p) const override {
+    LayoutPlan plan;
+    ProposedSize inner{frame_.width ? frame_.width : p.width, frame_.height ? frame_.height : p.height};
+    Size s = node.children.empty() ? Size{} : node.children[0]->measure(inner);
+    plan.size = {frame_.width.value_or(s.width), frame_.height.value_or(s.height)};
+    if (!node.children.empty()) {
+      Node& child = *node.children[0];
+      plan.children.push_back({&child, inner, {alignedOrigin(child, frame_.alignment, inner, s, plan.size), s}});
+    }
+    return plan;
+  }
+
+ private:
+  FixedFrame frame_;
+};
+
+class FlexibleFrameNode final : public Modifier<FlexibleFrameNode> {
+ public:
+  FlexibleFrameNode(View content, FlexibleFrame f) : Modifier(std::move(content)), f_(f) {}
+  bool equals(const ViewNode& o) const override {
+    const auto& f = as<FlexibleFrameNode>(o).f_;
+    return f_.minWidth == f.minWidth && f_.idealWidth == f.idealWidth && f_.maxWidth == f.maxWidth &&
+           f_.minHeight == f.minHeight && f_.idealHeight == f.idealHeight && f_.maxHeight == f.maxHeight &&
+           f_.alignment == f.alignment && contentEquals(as<FlexibleFrameNode>(o));
+  }
+
+  // The child is offered the frame's proposal (its ideal where unspecified) within the limits.
+  static std::optional<double> childProposal(std::optional<double> p, std::optional<double> lo,
+                                             std::optional<double> ideal, std::optional<double> hi) {
+    std::optional<double> q = p ? p : ideal;
+    if (q && lo) q = std::max(*q, *lo);
+    if (q && hi) q = std::min(*q, *hi);
+    return q;
+  }
+  // Without limits the frame takes the child's size; with them, the size proposed to the frame
+  // (its ideal, else the child's, when unspecified), pulled towards the child and clamped.
+  static double frameSize(std::optional<double> p, std::optional<double> lo, std::optional<double> ideal,
+                          std::optional<double> hi, double child) {
+    if (!lo && !hi) return child;
+    double proposed = p ? *p : ideal ? *ideal : child;
+    double r = child;
+    if (lo) r = std::max(*lo, std::min(r, proposed));
+    if (hi) r = std::min(*hi, std::max(r, proposed));
+    return r;
+  }
+
+  LayoutPlan plan(Node& node, ProposedSize p) const override {
+    LayoutPlan plan;
+    ProposedSize inner{childProposal(p.width, f_.minWidth, f_.idealWidth, f_.maxWidth),
+                       childProposal(p.height, f_.minHeight, f_.idealHeight, f_.maxHeight)};
+    Size s = node.children.empty() ? Size{} : node.children[0]->measure(inner);
+    plan.size = {frameSize(p.width, f_.minWidth, f_.idealWidth, f_.maxWidth, s.width),
+                 frameSize(p.height, f_.minHeight, f_.idealHeight, f_.maxHeight, s.height)};
+    if (!node.children.empty()) {
+      Node& child = *node.children[0];
+      plan.children.push_back({&child, inner, {alignedOrigin(child, f_.alignment, inner, s, plan.size), s}});
+    }
+    return plan;
+  }
+
+ private:
+  FlexibleFrame f_;
+};
+
+class FixedSizeNode final : public Modifier<FixedSizeNode> {
+ public:
+  FixedSizeNode(View content, bool h, bool v) : Modifier(std::move(content)), h_(h), v_(v) {}
+  bool equals(const ViewNode& o) const override {
+    const auto& f = as<FixedSizeNode>(o);
+    return h_ == f.h_ && v_ == f.v_ && contentEquals(f);
+  }
+  LayoutPlan plan(Node& node, ProposedSize p) const override {
+    ProposedSize inner{h_ ? std::nullopt : p.width, v_ ? std::nullopt : p.height};
+    LayoutPlan plan;
+    if (node.children.empty()) return plan;
+    Size s = node.children[0]->measure(inner);
+    plan.children.push_back({node.children[0].get(), inner, {{0, 0}, s}});
+    plan.size = s;
+    return plan;
+  }
+
+ private:
+  bool h_, v_;
+};
+
+class PriorityNode final : public Modifier<PriorityNode> {
+ public:
+  PriorityNode(View content, double priority) : Modifier(std::move(content)), priority_(priority) {}
+  bool equals(const ViewNode& o) const override {
+    return priority_ == as<PriorityNode>(o).priority_ && contentEquals(as<PriorityNode>(o));
+  }
+  std::optional<double> layoutPriority(const Node&) const override { return priority_; }
+
+ private:
+  double priority_;
+};
+
+// Content first, then a secondary view (overlay or background) offered the content's size.
+class LayeredNode final : public ViewNode {
+ public:
+  LayeredNode(View content, View secondary, Alignment alignment, bool above)
+      : content_(std::move(content)), secondary_(std::move(secondary)), alignment_(alignment), above_(above) {}
+  bool equals(const ViewNode& o) const override {
+    const auto& l = as<LayeredNode>(o);
+    return above_ == l.above_ && alignment_ == l.alignment_ && content_ == l.content_ && secondary_ == l.secondary_;
+  }
+  ViewList childViews(Node&) const override { return {content_, secondary_}; }
+  std::optional<Axis> childStackAxis(const Node& node) const override { return node.stackAxis; }
+  std::optional<double> layoutPriority(const Node& node) const override {
+    if (node.children.empty()) return std::nullopt;
+    return node.children[0]->view->layoutPriority(*node.children[0]);
+  }
+  LayoutPlan plan(Node& node, ProposedSize p) const override {
+    LayoutPlan plan;
+    if (node.children.empty()) return plan;
+    Node& content = *node.children[0];
+    Size s = content.measure(p);
+    plan.size = s;
+    plan.children.push_back({&content, p, {{0, 0}, s}});
+    for (size_t i = 1; i < node.children.size(); ++i) {
+      Node& secondary = *node.children[i];
+      Size t = secondary.measure(s);
+      plan.children.push_back({&secondary, s, {alignedOrigin(secondary, alignment_, s, t, s), t}});
+    }
+    return plan;
+  }
+  std::optional<double> baseline(Node& node, ProposedSize p, bool last) const override {
+    if (node.children.empty()) return std::nullopt;
+    return node.children[0]->baseline(p, last);
+  }
+  void draw(const Node& node, DrawContext& cx) const override {
+    if (node.children.empty()) return;
+    const Node& content = *node.children[0];
+    if (above_) content.view->draw(content, cx);
+    for (size_t i = 1; i < node.children.size(); ++i) node.children[i]->view->draw(*node.children[i], cx);
+    if (!above_) content.view->draw(content, cx);
+  }
+  void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
+    if (node.children.empty()) return;
+    const Node& content = *node.children[0];
+    if (!above_)
+      for (size_t i = 1; i < node.children.size(); ++i) node.children[i]->view->accessibility(*node.children[i], out);
+    content.view->accessibility(content, out);
+    if (above_)
+      for (size_t i = 1; i < node.children.size(); ++i) node.children[i]->view->accessibility(*node.children[i], out);
+  }
+
+ private:
+  View content_;
+  View secondary_;
+  Alignment alignment_;
+  bool above_;
+};
+
+class OffsetNode final : public Modifier<OffsetNode> {
+ public:
+  OffsetNode(View content, double x, double y) : Modifier(std::move(content)), x_(x), y_(y) {}
+  bool equals(const ViewNode& o) const override {
+    const auto& f = as<OffsetNode>(o);
+    return x_ == f.x_ && y_ == f.y_ && contentEquals(f);
+  }
+  LayoutPlan plan(Node& node, ProposedSize p) const override {
+    LayoutPlan plan;
+    if (node.children.empty()) return plan;
+    Size s = node.children[0]->measure(p);
+    plan.size = s;
+    plan.children.push_back({node.children[0].get(), p, {{x_, y_}, s}});
+    return plan;
+  }
+  // Moving a view does not move its alignment guides.
+  std::optional<double> baseline(Node& node, ProposedSize p, bool last) const override {
+    if (node.children.empty()) return std::nullopt;
+    return node.children[0]->baseline(p, last);
+  }
+
+ private:
+  double x_, y_;
+};
+
+class HiddenNode final : public Modifier<HiddenNode> {
+ public:
+  using Modifier::Modifier;
+  bool equals(const ViewNode& o) const override { return contentEquals(as<HiddenNode>(o)); }
+  void draw(const Node&, DrawContext&) const override {}
+  void accessibility(const Node&, std::vector<AccessibilityNode>&) const override {}
+};
+
+class IdNode final : public Modifier<IdNode> {
+ public:
+  IdNode(View content, ViewId id) : Modifier(std::move(content)), id_(std::move(id)) {}
+  bool equals(const ViewNode& o) const override { return id_ == as<IdNode>(o).id_ && contentEquals(as<IdNode>(o)); }
+  void flattenInto(ChildKey key, std::vector<KeyedView>& out, const View& self) const override {
+    key.id = id_;
+    out.push_back({std::move(key), self});
+  }
+
+ private:
+  ViewId id_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Drawing effects
+
+// True when the subtree draws at most one primitive, so effects can apply to it directly.
+bool drawsOnePrimitive(const Node& node) {
+  const Node* n = &node;
+  while (n->children.size() == 1) n = n->children[0].get();
+  return n->children.empty();
+}
+
+Rect visualBounds(const Node& node) {
+  Rect r = node.frame;
+  for (const auto& c : node.children) r = r.unionWith(visualBounds(*c));
+  return r;
+}
+
+class OpacityNode final : public Modifier<OpacityNode> {
+ public:
+  OpacityNode(View content, double opacity) : Modifier(std::move(content)), opacity_(opacity) {}
+  bool equals(const ViewNode& o) const override {
+    return opacity_ == as<OpacityNode>(o).opacity_ && contentEquals(as<OpacityNode>(o));
+  }
+  void draw(const Node& node, DrawContext& cx) const override {
+    double opacity = std::clamp(opacity_, 0.0, 1.0);
+    if (opacity <= 0) return;
+    QPainter& p = *cx.painter;
+    if (opacity >= 1 || drawsOnePrimitive(node)) {
+      p.save();
+      p.setOpacity(p.opacity() * opacity);
+      ViewNode::draw(node, cx);
+      p.restore();
+      return;
+    }
+    // Several primitives fade as one picture, not one by one.
+    Rect bounds = visualBounds(node);
+    QImage layer = paintLayer(p, bounds, cx.scale, [&](QPainter& lp) {
+      DrawContext inner{&lp, cx.scale};
+      ViewNode::draw(node, inner);
+    });
+    p.save();
+    p.setOpacity(p.opacity() * opacity);
+    drawLayer(p, layer, bounds);
+    p.restore();
+  }
+
+ private:
+  double opacity_;
+};
+
+class TransformNode final : public Modifier<TransformNode> {
+ public:
+  TransformNode(View content, Angle angle, double sx, double sy, UnitPoint anchor)
+      : Modifier(std::move(content)), angle_(angle), sx_(sx), sy_(sy), anchor_(anchor) {}
+  bool equals(const ViewNode& o) const override {
+    const auto& t = as<TransformNode>(o);
+    return angle_ == t.angle_ && sx_ == t.sx_ && sy_ == t.sy_ && anchor_ == t.anchor_ && contentEquals(t);
+  }
+  void draw(const Node& node, DrawContext& cx) const override {
+    QPainter& p = *cx.painter;
+    Point a = anchor_.in(node.frame);
+    p.save();
+    p.translate(a.x, a.y);
+    p.rotate(angle_.degreesValue());
+    p.scale(sx_, sy_);
+    p.translate(-a.x, -a.y);
+    ViewNode::draw(node, cx);
+    p.restore();
+  }
+
+ private:
+  Angle angle_;
+  double sx_, sy_;
+  UnitPoint anchor_;
+};
+
+// A blur of the alpha channel: three box passes approximate a Gaussian of `sigma` pixels.
+void blurAlpha(QImage& image, double sigma) {
+  if (sigma <= 0.1) return;
+  int w = image.width(), h = image.height();
+  std::vector<float> a(size_t(w) * h), tmp(size_t(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < w; ++x) a[size_t(y) * w + x] = float(qAlpha(line[x]));
+  }
+  int r = std::max(1, int(std::lround(sigma * std::sqrt(12.0 / 3 + 1) / 2)));
+  auto pass = [&](std::vector<float>& src, std::vector<float>& dst, bool horizontal) {
+    int len = horizontal ? w : h, lines = horizontal ? h : w;
+    for (int l = 0; l < lines; ++l) {
+      auto at = [&](int i) -> float& { return horizontal ? src[size_t(l) * w + i] : src[size_t(i) * w + l]; };
+      auto out = [&](int i) -> float& { return horizontal ? dst[size_t(l) * w + i] : dst[size_t(i) * w + l]; };
+      double sum = 0;
+      for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < len) ? at(i) : 0;
+      for (int i = 0; i < len; ++i) {
+        out(i) = float(sum / (2 * r + 1));
+        int add = i + r + 1, drop = i - r;
+        if (add < len) sum += at(add);
+        if (drop >= 0) sum -= at(drop);
+      }
+    }
+  };
+  for (int k = 0; k < 3; ++k) {
+    pass(a, tmp, true);
+    pass(tmp, a, false);
+  }
+  for (int y = 0; y < h; ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < w; ++x) line[x] = qRgba(0, 0, 0, std::clamp(int(std::lround(a[size_t(y) * w + x])), 0, 255));
+  }
+}
+
+class ShadowNode final : public Modifier<ShadowNode> {
+ public:
+  ShadowNode(View content, Color color, double radius, double x, double y)
+      : Modifier(std::move(content)), color_(color), radius_(radius), x_(x), y_(y) {}
+  bool equals(const ViewNode& o) const override {
+    const auto& s = as<ShadowNode>(o);
+    return color_ == s.color_ && radius_ == s.radius_ && x_ == s.x_ && y_ == s.y_ && contentEquals(s);
+  }
+  void draw(const Node& node, DrawContext& cx) const override {
+    QPainter& p = *cx.painter;
+    Rect content = visualBounds(node);
+    Rect bounds = content.insetBy(-radius_ * 2, -radius_ * 2);
+    QImage shadow = paintLayer(p, bounds, cx.scale, [&](QPainter& lp) {
+      lp.translate(x_, y_);
+      DrawContext inner{&lp, cx.scale};
+      ViewNode::draw(node, inner);
+    });
+    if (!shadow.isNull()) {
+      double deviceScale = std::sqrt(std::abs(p.transform().determinant()));
+      blurAlpha(shadow, radius_ / 2 * deviceScale);
+      QPainter tint(&shadow);
+      tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+      tint.fillRect(shadow.rect(), toQColor(color_));
+      tint.end();
+      drawLayer(p, shadow, bounds);
+    }
+    ViewNode::draw(node, cx);
+  }
+
+ private:
+  Color color_;
+  double radius_, x_, y_;
+};
+
+class ClipNode final : public Modifier<ClipNode> {
+ public:
+  ClipNode(View content, std::optional<Shape> shape) : Modifier(std::move(content)), shape_(std::move(shape)) {}
+  bool equals(const ViewNode& o) const override {
+    const auto& c = as<ClipNode>(o);
+    if (shape_.has_value() != c.shape_.has_value()) return false;
+    if (shape_ && !shape_->sameShape(*c.shape_)) return false;
+    return contentEquals(c);
+  }
+  void draw(const Node& node, DrawContext& cx) const override {
+    QPainter& p = *cx.painter;
+    const Rect& f = node.frame;
+    if (!shape_) {
+      p.save();
+      p.setClipRect(QRectF(f.minX(), f.minY(), f.width(), f.height()), Qt::IntersectClip);
+      ViewNode::draw(node, cx);
+      p.restore();
+      return;
+    }
+    // An antialiased clip: draw into a layer, then keep only what lies inside the shape.
+    QPainterPath outline = toQPainterPath(shape_->path({{0, 0}, f.size}).offsetBy(f.minX(), f.minY()));
+    QImage mask = paintLayer(p, f, cx.scale, [&](QPainter& mp) {
+      mp.setRenderHint(QPainter::Antialiasing);
+      mp.fillPath(outline, Qt::black);
+    });
+    QImage layer = paintLayer(p, f, cx.scale, [&](QPainter& lp) {
+      DrawContext inner{&lp, cx.scale};
+      ViewNode::draw(node, inner);
+    });
+    if (layer.isNull()) return;
+    QPainter masking(&layer);
+    masking.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    masking.drawImage(0, 0, mask);
+    masking.end();
+    drawLayer(p, layer, f);
+  }
+
+ private:
+  std::optional<Shape> shape_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Environment and accessibility modifiers
+
+class EnvironmentNode final : public Modifier<EnvironmentNode> {
+ public:
+  EnvironmentNode(View content, std::function<void(EnvironmentValues&)> apply, const std::type_info& kind,
+                  std::shared_ptr<const void> setting, detail::SameSetting same)
+      : Modifier(std::move(content)), apply_(std::move(apply)), kind_(&kind), setting_(std::move(setting)), same_(same) {}
+  bool equals(const ViewNode& o) const override {
+    const auto& e = as<EnvironmentNode>(o);
+    if (*kind_ != *e.kind_) return false;
+    if (setting_ != e.setting_ && (!same_ || !same_(setting_.get(), e.setting_.get()))) return false;
+    return contentEquals(e);
+  }
+  void adjustEnvironment(EnvironmentValues& env) const override { apply_(env); }
+
+ private:
+  std::function<void(EnvironmentValues&)> apply_;
+  const std::type_info* kind_;
+  std::shared_ptr<const void> setting_;
+  detail::SameSetting same_;
+};
+
+enum class AxOp { label, value, hint, identifier, traits, hidden, element, action };
+
+class AccessibilityModifierNode final : public Modifier<AccessibilityModifierNode> {
+ public:
+  AccessibilityModifierNode(View content, AxOp op, std::string text, AccessibilityTrait traits = {},
+                            AccessibilityChildBehavior behavior = {}, std::function<void()> handler = {})
+      : Modifier(std::move(content)), op_(op), text_(std::move(text)), traits_(traits), behavior_(behavior),
+        handler_(std::move(handler)) {}
+  bool equals(const ViewNode& o) const override {
+    const auto& a = as<AccessibilityModifierNode>(o);
+    if (op_ == AxOp::action) return false;  // handlers cannot be compared
+    return op_ == a.op_ && text_ == a.text_ && traits_ == a.traits_ && behavior_ == a.behavior_ && contentEquals(a);
+  }
+  const std::string* identifier() const override { return op_ == AxOp::identifier ? &text_ : nullptr; }
+
+  void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
+    if (op_ == AxOp::hidden) {
+      if (text_ == "1") return;
+      ViewNode::accessibility(node, out);
+      return;
+    }
+    std::vector<AccessibilityNode> inner;
+    ViewNode::accessibility(node, inner);
+    if (op_ == AxOp::element) {
+      out.push_back(makeElement(node, std::move(inner)));
+      return;
+    }
+    if (inner.empty()) {
+      AccessibilityNode element;
+      element.frame = node.frame;
+      inner.push_back(std::move(element));
+    }
+    for (auto& e : inner) apply(e);
+    for (auto& e : inner) out.push_back(std::move(e));
+  }
+
+ private:
+  static void collectLeaves(const AccessibilityNode& n, std::vector<const AccessibilityNode*>& out) {
+    if (n.children.empty()) {
+      out.push_back(&n);
+      return;
+    }
+    if (!n.label.empty()) out.push_back(&n);
+    for (const auto& c : n.children) collectLeaves(c, out);
+  }
+  static void appendJoined(std::string& to, const std::string& part) {
+    if (part.empty()) return;
+    if (!to.empty()) to += ", ";
+    to += part;
+  }
+  AccessibilityNode makeElement(const Node& node, std::vector<AccessibilityNode> inner) const {
+    AccessibilityNode e;
+    e.frame = node.frame;
+    if (behavior_ == AccessibilityChildBehavior::contain) {
+      e.children = std::move(inner);
+      return e;
+    }
+    if (behavior_ == AccessibilityChildBehavior::combine) {
+      std::vector<const AccessibilityNode*> leaves;
+      for (const auto& n : inner) collectLeaves(n, leaves);
+      for (const auto* l : leaves) {
+        appendJoined(e.label, l->label);
+        appendJoined(e.value, l->value);
+        appendJoined(e.hint, l->hint);
+        e.traits = e.traits | l->traits;
+        e.actions.insert(e.actions.end(), l->actions.begin(), l->actions.end());
+      }
+    }
+    return e;
+  }
+  void apply(AccessibilityNode& e) const {
+    switch (op_) {
+      case AxOp::label: e.label = text_; break;
+      case AxOp::value: e.value = text_; break;
+      case AxOp::hint: e.hint = text_; break;
+      case AxOp::identifier: e.identifier = text_; break;
+      case AxOp::traits: e.traits = e.traits | traits_; break;
+      case AxOp::action: e.actions.push_back(text_); break;
+      case AxOp::hidden:
+      case AxOp::element: break;
+    }
+  }
+
+  AxOp op_;
+  std::string text_;
+  AccessibilityTrait traits_;
+  AccessibilityChildBehavior behavior_;
+  std::function<void()> handler_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// ViewThatFits and GeometryReader
+
+class ViewThatFitsNode final : public ViewNode {
+ public:
+  ViewThatFitsNode(FitAxes axes, ViewList candidates) : axes_(axes), candidates_(std::move(candidates)) {}
+  bool equals(const ViewNode& o) const override {
+    const auto& v = as<ViewThatFitsNode>(o);
+    return axes_ == v.axes_ && sameViews(candidates_, v.candidates_);
+  }
+  ViewList childViews(Node&) const override { return candidates_; }
+
+  int choose(Node& node, ProposedSize p) const {
+    int n = int(node.children.size());
+    bool h = int(axes_) & int(FitAxes::horizontal), v = int(axes_) & int(FitAxes::vertical);
+    for (int i = 0; i < n; ++i) {
+      ProposedSize ideal{h ? std::nullopt : p.width, v ? std::nullopt : p.height};
+      Size s = node.children[i]->measure(ideal);
+      bool fits = (!h || !p.width || s.width <= *p.width + 1e-9) && (!v || !p.height || s.height <= *p.height + 1e-9);
+      if (fits) return i;
+    }
+    return n - 1;
+  }
+  LayoutPlan plan(Node& node, ProposedSize p) const override {
+    LayoutPlan plan;
+    int i = choose(node, p);
+    if (i < 0) return plan;
+    Size s = node.children[i]->measure(p);
+    plan.size = s;
+    plan.children.push_back({node.children[i].get(), p, {{0, 0}, s}});
+    return plan;
+  }
+  void placeChildren(Node& node, ProposedSize p) const override {
+    node.chosen = choose(node, p);
+    ViewNode::placeChildren(node, p);
+  }
+  void draw(const Node& node, DrawContext& cx) const override {
+    if (node.chosen >= 0 && node.chosen < int(node.children.size()))
+      node.children[node.chosen]->view->draw(*node.children[node.chosen], cx);
+  }
+  void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
+    if (node.chosen >= 0 && node.chosen < int(node.children.size()))
+      node.children[node.chosen]->view->accessibility(*node.children[node.chosen], out);
+  }
+
+ private:
+  FitAxes axes_;
+  ViewList candidates_;
+};
+
+class GeometryReaderNode final : public ViewNode {
+ public:
+  explicit GeometryReaderNode(std::function<View(const GeometryProxy&)> content) : content_(std::move(content)) {}
+  bool equals(const ViewNode&) const override { return false; }
+  Size sizeThatFits(Node&, ProposedSize p) const override { return p.replacingUnspecified(); }
+  void placeChildren(Node& node, ProposedSize) const override {
+    resolveChildren(node, {content_(GeometryProxy{node.frame.size})});
+    for (auto& c : node.children) c->place(node.frame.origin, node.frame.size);
+  }
+  std::optional<double> baseline(Node&, ProposedSize, bool) const override { return std::nullopt; }
+
+ private:
+  std::function<View(const GeometryProxy&)> content_;
+};
+
+std::shared_ptr<const ViewNode> stack(Axis axis, int alignment, std::optional<double> spacing, ViewList children) {
+  return std::make_shared<StackNode>(axis, alignment, spacing, std::move(children));
+}
+
+View accessibilityModifier(const View& v, AxOp op, std::string text, AccessibilityTrait traits = {},
+                           AccessibilityChildBehavior behavior = {}, std::function<void()> handler = {}) {
+  return View(std::make_shared<AccessibilityModifierNode>(v, op, std::move(text), traits, behavior, std::move(handler)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Public construction
+
+namespace detail {
+std::shared_ptr<const ViewNode> makeCompositeNode(std::unique_ptr<CompositeBase> value) {
+  return std::make_shared<CompositeNode>(std::move(value));
+}
+std::shared_ptr<const ViewNode> emptyNode() {
+  static const auto empty = std::make_shared<EmptyNode>();
+  return empty;
+}
+std::shared_ptr<const ViewNode> makeColorNode(const Color& color) { return Rectangle().fill(color).node(); }
+std::shared_ptr<const ViewNode> makeEnvironmentNode(View content, std::function<void(EnvironmentValues&)> apply,
+                                                    const std::type_info& kind, std::shared_ptr<const void> setting,
+                                                    SameSetting same) {
+  return std::make_shared<EnvironmentNode>(std::move(content), std::move(apply), kind, std::move(setting), same);
+}
+void markStateChanged(StateBox& box);
+}  // namespace detail
+
+std::shared_ptr<void>& BodyContext::nextSlot() {
+  if (box_->values.size() <= next_) box_->values.resize(next_ + 1);
+  return box_->values[next_++];
+}
+
+bool View::operator==(const View& other) const {
+  if (node_ == other.node_) return true;
+  return node_->sameKind(*other.node_) && node_->equals(*other.node_);
+}
+
+bool View::isEmpty() const { return node_->kind() == NodeKind::empty; }
+
+View View::padding(double all) const { return padding(EdgeInsets{all, all, all, all}); }
+View View::padding(Edge edges, double amount) const {
+  EdgeInsets in;
+  if (contains(edges, Edge::top)) in.top = amount;
+  if (contains(edges, Edge::leading)) in.leading = amount;
+  if (contains(edges, Edge::bottom)) in.bottom = amount;
+  if (contains(edges, Edge::trailing)) in.trailing = amount;
+  return padding(in);
+}
+View View::padding(EdgeInsets insets) const { return View(std::make_shared<PaddingNode>(*this, insets)); }
+View View::frame(FixedFrame f) const { return View(std::make_shared<FixedFrameNode>(*this, f)); }
+View View::frame(FlexibleFrame f) const { return View(std::make_shared<FlexibleFrameNode>(*this, f)); }
+View View::fixedSize(bool h, bool v) const { return View(std::make_shared<FixedSizeNode>(*this, h, v)); }
+View View::layoutPriority(double p) const { return View(std::make_shared<PriorityNode>(*this, p)); }
+View View::overlay(View content, Alignment a) const {
+  return View(std::make_shared<LayeredNode>(*this, std::move(content), a, true));
+}
+View View::background(View content, Alignment a) const {
+  return View(std::make_shared<LayeredNode>(*this, std::move(content), a, false));
+}
+View View::background(ShapeStyle style, const Shape& shape) const { return background(shape.fill(std::move(style))); }
+View View::offset(double x, double y) const { return View(std::make_shared<OffsetNode>(*this, x, y)); }
+View View::hidden() const { return View(std::make_shared<HiddenNode>(*this)); }
+View View::id(ViewId id) const { return View(std::make_shared<IdNode>(*this, std::move(id))); }
+
+View View::opacity(double value) const { return View(std::make_shared<OpacityNode>(*this, value)); }
+View View::rotationEffect(Angle angle, UnitPoint anchor) const {
+  return View(std::make_shared<TransformNode>(*this, angle, 1, 1, anchor));
+}
+View View::scaleEffect(double x, double y, UnitPoint anchor) const {
+  return View(std::make_shared<TransformNode>(*this, Angle{}, x, y, anchor));
+}
+View View::shadow(Color color, double radius, double x, double y) const {
+  return View(std::make_shared<ShadowNode>(*this, color, radius, x, y));
+}
+View View::clipShape(const Shape& shape) const { return View(std::make_shared<ClipNode>(*this, shape)); }
+View View::clipped() const { return View(std::make_shared<ClipNode>(*this, std::nullopt)); }
+
+View View::font(Font f) const { return environment(&EnvironmentValues::font, f); }
+View View::foregroundStyle(ShapeStyle s) const {
+  return environment(&EnvironmentValues::foregroundStyle, std::optional<ShapeStyle>(std::move(s)));
+}
+View View::lineLimit(std::optional<int> lines) const { return environment(&EnvironmentValues::lineLimit, lines); }
+View View::truncationMode(TruncationMode m) const { return environment(&EnvironmentValues::truncationMode, m); }
+View View::minimumScaleFactor(double f) const { return environment(&EnvironmentValues::minimumScaleFactor, f); }
+View View::tracking(double t) const { return environment(&EnvironmentValues::tracking, t); }
+View View::monospacedDigit() const { return environment(&EnvironmentValues::monospacedDigit, true); }
+View View::multilineTextAlignment(TextAlignment a) const {
+  return environment(&EnvironmentValues::multilineTextAlignment, a);
+}
+View View::imageScale(ImageScale s) const { return environment(&EnvironmentValues::imageScale, s); }
+View View::colorScheme(ColorScheme s) const { return environment(&EnvironmentValues::colorScheme, s); }
+View View::disabled(bool disabled) const {
+  struct Disabled {};
+  auto setting = std::make_shared<const bool>(disabled);
+  detail::SameSetting same = [](const void* a, const void* b) {
+    return *static_cast<const bool*>(a) == *static_cast<const bool*>(b);
+  };
+  return View(detail::makeEnvironmentNode(
+      *this, [disabled](EnvironmentValues& env) { env.isEnabled = env.isEnabled && !disabled; }, typeid(Disabled),
+      setting, same));
+}
+
+View View::accessibilityLabel(std::string label) const { return accessibilityModifier(*this, AxOp::label, std::move(label)); }
+View View::accessibilityValue(std::string value) const { return accessibilityModifier(*this, AxOp::value, std::move(value)); }
+View View::accessibilityHint(std::string hint) const { return accessibilityModifier(*this, AxOp::hint, std::move(hint)); }
+View View::accessibilityIdentifier(std::string identifier) const {
+  return accessibilityModifier(*this, AxOp::identifier, std::move(identifier));
+}
+View View::accessibilityAddTraits(AccessibilityTrait traits) const {
+  return accessibilityModifier(*this, AxOp::traits, {}, traits);
+}
+View View::accessibilityHidden(bool hidden) const { return accessibilityModifier(*this, AxOp::hidden, hidden ? "1" : "0"); }
+View View::accessibilityElement(AccessibilityChildBehavior children) const {
+  return accessibilityModifier(*this, AxOp::element, {}, {}, children);
+}
+View View::accessibilityAction(std::string name, std::function<void()> handler) const {
+  return accessibilityModifier(*this, AxOp::action, std::move(name), {}, {}, std::move(handler));
+}
+
+View HStack(VerticalAlignment a, std::optional<double> spacing, ViewList children) {
+  return View(stack(Axis::horizontal, int(a), spacing, std::move(children)));
+}
+View HStack(std::optional<double> spacing, ViewList children) {
+  return HStack(VerticalAlignment::center, spacing, std::move(children));
+}
+View HStack(ViewList children) { return HStack(VerticalAlignment::center, std::nullopt, std::move(children)); }
+View VStack(HorizontalAlignment a, std::optional<double> spacing, ViewList children) {
+  return View(stack(Axis::vertical, int(a), spacing, std::move(children)));
+}
+View VStack(std::optional<double> spacing, ViewList children) {
+  return VStack(HorizontalAlignment::center, spacing, std::move(children));
+}
+View VStack(ViewList children) { return VStack(HorizontalAlignment::center, std::nullopt, std::move(children)); }
+View ZStack(Alignment a, ViewList children) { return View(std::make_shared<ZStackNode>(a, std::move(children))); }
+View ZStack(ViewList children) { return ZStack(Alignment::center(), std::move(children)); }
+View Group(ViewList children) { return View(std::make_shared<GroupNode>(std::move(children))); }
+View Spacer(std::optional<double> minLength) { return View(std::make_shared<SpacerNode>(minLength)); }
+View ForEachIdentified(std::vector<std::pair<ViewId, View>> items) {
+  return View(std::make_shared<ForEachNode>(std::move(items)));
+}
+View ViewThatFits(FitAxes axes, ViewList candidates) {
+  return View(std::make_shared<ViewThatFitsNode>(axes, std::move(candidates)));
+}
+View ViewThatFits(ViewList candidates) { return ViewThatFits(FitAxes::both, std::move(candidates)); }
+View GeometryReader(std::function<View(const GeometryProxy&)> content) {
+  return View(std::make_shared<GeometryReaderNode>(std::move(content)));
+}
+
+}  // namespace vorbel

@@ -1,0 +1,330 @@
+#pragma once
+// Views are immutable, type-erased values. A view is built by a function or by a value type
+// with a body; modifiers return new views. The view graph (ViewGraph) turns them into a tree
+// of nodes with identity, state, layout and drawing.
+//
+//   struct Badge {
+//     std::string word;
+//     bool operator==(const Badge&) const = default;   // equal values skip re-evaluation
+//     View body(BodyContext& cx) const {
+//       auto scheme = cx.environment().colorScheme;
+//       return Text(word).font(Font::system(12, FontWeight::medium)).padding(Edge::horizontal, 8);
+//     }
+//   };
+//   View v = HStack(VerticalAlignment::center, 8, {Badge{"Hot"}, Spacer()});
+#include "Platform/ViewKit/Accessibility.h"
+#include "Platform/ViewKit/Alignment.h"
+#include "Platform/ViewKit/Environment.h"
+#include "Platform/ViewKit/Geometry.h"
+#include "Platform/ViewKit/ViewId.h"
+
+#include <concepts>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace vorbel {
+
+class ViewNode;
+class BodyContext;
+class Shape;
+class View;
+
+using ViewList = std::vector<View>;
+
+// A fixed frame: each given dimension is exactly that; the child is placed by `alignment`.
+struct FixedFrame {
+  std::optional<double> width = std::nullopt;
+  std::optional<double> height = std::nullopt;
+  Alignment alignment = Alignment::center();
+};
+
+// A flexible frame: the platform's min/ideal/max frame. Infinity allowed for the maximums.
+struct FlexibleFrame {
+  std::optional<double> minWidth = std::nullopt;
+  std::optional<double> idealWidth = std::nullopt;
+  std::optional<double> maxWidth = std::nullopt;
+  std::optional<double> minHeight = std::nullopt;
+  std::optional<double> idealHeight = std::nullopt;
+  std::optional<double> maxHeight = std::nullopt;
+  Alignment alignment = Alignment::center();
+};
+
+namespace detail {
+// The type-erased part of a view value with a body.
+class CompositeBase {
+ public:
+  virtual ~CompositeBase() = default;
+  virtual bool equals(const CompositeBase& other) const = 0;  // same dynamic type guaranteed
+  virtual View body(BodyContext& cx) const = 0;
+  virtual const std::type_info& type() const = 0;
+};
+std::shared_ptr<const ViewNode> makeCompositeNode(std::unique_ptr<CompositeBase> value);
+std::shared_ptr<const ViewNode> makeColorNode(const Color& color);
+std::shared_ptr<const ViewNode> emptyNode();
+}  // namespace detail
+
+template <class T>
+concept ViewValue = requires(const T& t, BodyContext& cx) {
+  { t.body(cx) } -> std::convertible_to<View>;
+} || requires(const T& t) {
+  { t.body() } -> std::convertible_to<View>;
+};
+
+class View {
+ public:
+  View() : node_(detail::emptyNode()) {}  // the empty view: takes no space, no spacing
+  explicit View(std::shared_ptr<const ViewNode> node) : node_(std::move(node)) {}
+  View(const Color& color) : node_(detail::makeColorNode(color)) {}
+  template <ViewValue T>
+  View(T value);
+
+  const std::shared_ptr<const ViewNode>& node() const { return node_; }
+  // Deep equality of the descriptions; closures (canvas drawings, actions) never compare equal.
+  bool operator==(const View& other) const;
+  bool isEmpty() const;
+
+  // Layout.
+  View padding(double all = 16) const;
+  View padding(Edge edges, double amount = 16) const;
+  View padding(EdgeInsets insets) const;
+  View frame(FixedFrame f) const;
+  View frame(FlexibleFrame f) const;
+  View fixedSize(bool horizontal = true, bool vertical = true) const;
+  View layoutPriority(double priority) const;
+  View overlay(View content, Alignment alignment = Alignment::center()) const;
+  View background(View content, Alignment alignment = Alignment::center()) const;
+  View background(ShapeStyle style, const Shape& shape) const;
+  View offset(double x, double y) const;
+  View hidden() const;
+  View id(ViewId id) const;
+
+  // Drawing.
+  View opacity(double value) const;
+  View rotationEffect(Angle angle, UnitPoint anchor = UnitPoint::center()) const;
+  View scaleEffect(double x, double y, UnitPoint anchor = UnitPoint::center()) const;
+  View scaleEffect(double s, UnitPoint anchor = UnitPoint::center()) const { return scaleEffect(s, s, anchor); }
+  View shadow(Color color, double radius, double x = 0, double y = 0) const;
+  View clipShape(const Shape& shape) const;
+  View clipped() const;
+
+  // Environment.
+  View font(Font font) const;
+  View foregroundStyle(ShapeStyle style) const;
+  View lineLimit(std::optional<int> lines) const;
+  View truncationMode(TruncationMode mode) const;
+  View minimumScaleFactor(double factor) const;
+  View tracking(double points) const;
+  View monospacedDigit() const;
+  View multilineTextAlignment(TextAlignment alignment) const;
+  View imageScale(ImageScale scale) const;
+  View colorScheme(ColorScheme scheme) const;
+  View disabled(bool disabled) const;
+  // Any change to the environment, compared by the values it sets.
+  template <class M>
+  View environment(M EnvironmentValues::*field, M value) const;
+  template <class Key>
+  View environment(typename Key::Value value) const;
+
+  // Accessibility.
+  View accessibilityLabel(std::string label) const;
+  View accessibilityValue(std::string value) const;
+  View accessibilityHint(std::string hint) const;
+  View accessibilityIdentifier(std::string identifier) const;
+  View accessibilityAddTraits(AccessibilityTrait traits) const;
+  View accessibilityHidden(bool hidden = true) const;
+  View accessibilityElement(AccessibilityChildBehavior children = AccessibilityChildBehavior::ignore) const;
+  View accessibilityAction(std::string name, std::function<void()> handler) const;
+
+ private:
+  std::shared_ptr<const ViewNode> node_;
+};
+
+// A view value with a body, kept with its type so equal values can be recognised.
+namespace detail {
+template <class T>
+class CompositeOf final : public CompositeBase {
+ public:
+  explicit CompositeOf(T v) : value_(std::move(v)) {}
+  bool equals(const CompositeBase& other) const override {
+    if constexpr (std::equality_comparable<T>) {
+      return value_ == static_cast<const CompositeOf&>(other).value_;
+    } else {
+      return false;
+    }
+  }
+  View body(BodyContext& cx) const override;
+  const std::type_info& type() const override { return typeid(T); }
+
+ private:
+  T value_;
+};
+}  // namespace detail
+
+template <ViewValue T>
+View::View(T value) : node_(detail::makeCompositeNode(std::make_unique<detail::CompositeOf<T>>(std::move(value)))) {}
+
+// Per-identity state of a view value, kept while the view keeps its identity.
+namespace detail {
+struct StateBox;
+void markStateChanged(StateBox& box);
+}  // namespace detail
+
+template <class T>
+class Binding {
+ public:
+  Binding(std::function<T()> get, std::function<void(T)> set) : get_(std::move(get)), set_(std::move(set)) {}
+  static Binding constant(T value) {
+    return Binding([value] { return value; }, [](T) {});
+  }
+  T get() const { return get_(); }
+  void set(T value) const { set_(std::move(value)); }
+
+ private:
+  std::function<T()> get_;
+  std::function<void(T)> set_;
+};
+
+template <class T>
+class State {
+ public:
+  State(std::shared_ptr<detail::StateBox> box, std::shared_ptr<T> value) : box_(std::move(box)), value_(std::move(value)) {}
+  const T& get() const { return *value_; }
+  const T& operator*() const { return *value_; }
+  const T* operator->() const { return value_.get(); }
+  // Stores a new value; the view's body runs again on the next update when it differs.
+  void set(T value) const {
+    if constexpr (std::equality_comparable<T>) {
+      if (*value_ == value) return;
+    }
+    *value_ = std::move(value);
+    detail::markStateChanged(*box_);
+  }
+  template <class F>
+  void modify(F&& f) const {
+    T next = *value_;
+    f(next);
+    set(std::move(next));
+  }
+  Binding<T> binding() const {
+    auto self = *this;
+    return Binding<T>([self] { return self.get(); }, [self](T v) { self.set(std::move(v)); });
+  }
+
+ private:
+  std::shared_ptr<detail::StateBox> box_;
+  std::shared_ptr<T> value_;
+};
+
+// What a body can read: the environment and the view's own state slots (taken in call order).
+class BodyContext {
+ public:
+  BodyContext(const EnvironmentValues& env, std::shared_ptr<detail::StateBox> box) : env_(env), box_(std::move(box)) {}
+  const EnvironmentValues& environment() const { return env_; }
+
+  template <class T>
+  State<T> state(T initial) {
+    std::shared_ptr<void>& slot = nextSlot();
+    if (!slot) slot = std::make_shared<T>(std::move(initial));
+    return State<T>(box_, std::static_pointer_cast<T>(slot));
+  }
+
+ private:
+  std::shared_ptr<void>& nextSlot();
+  const EnvironmentValues& env_;
+  std::shared_ptr<detail::StateBox> box_;
+  std::size_t next_ = 0;
+};
+
+template <class T>
+View detail::CompositeOf<T>::body(BodyContext& cx) const {
+  if constexpr (requires { value_.body(cx); }) {
+    return View(value_.body(cx));
+  } else {
+    return View(value_.body());
+  }
+}
+
+// Containers.
+View HStack(VerticalAlignment alignment, std::optional<double> spacing, ViewList children);
+View HStack(std::optional<double> spacing, ViewList children);
+View HStack(ViewList children);
+View VStack(HorizontalAlignment alignment, std::optional<double> spacing, ViewList children);
+View VStack(std::optional<double> spacing, ViewList children);
+View VStack(ViewList children);
+View ZStack(Alignment alignment, ViewList children);
+View ZStack(ViewList children);
+// Children taken into the enclosing container as if written there.
+View Group(ViewList children);
+inline View EmptyView() { return View(); }
+// Flexible space along the enclosing stack's axis, at least `minLength` (the default spacing when absent).
+View Spacer(std::optional<double> minLength = std::nullopt);
+
+// One child per element, each with the identity of its id.
+View ForEachIdentified(std::vector<std::pair<ViewId, View>> items);
+template <class Collection, class IdFn, class ContentFn>
+View ForEach(const Collection& items, IdFn idOf, ContentFn content) {
+  std::vector<std::pair<ViewId, View>> out;
+  for (const auto& item : items) out.emplace_back(ViewId(idOf(item)), View(content(item)));
+  return ForEachIdentified(std::move(out));
+}
+template <class ContentFn>
+View ForEach(int begin, int end, ContentFn content) {
+  std::vector<std::pair<ViewId, View>> out;
+  for (int i = begin; i < end; ++i) out.emplace_back(ViewId(i), View(content(i)));
+  return ForEachIdentified(std::move(out));
+}
+
+// The first child whose ideal size fits the proposal along the given axes (the last when none does).
+enum class FitAxes { horizontal = 1, vertical = 2, both = 3 };
+View ViewThatFits(FitAxes axes, ViewList candidates);
+View ViewThatFits(ViewList candidates);
+
+// Content built from the size the reader is given; the reader takes all the space offered.
+struct GeometryProxy {
+  Size size;
+};
+View GeometryReader(std::function<View(const GeometryProxy&)> content);
+
+// Environment modifiers that compare by value: two are equal when they set the same field
+// (or key) to equal values. `kind` tells settings of different fields or keys apart.
+namespace detail {
+using SameSetting = bool (*)(const void*, const void*);
+std::shared_ptr<const ViewNode> makeEnvironmentNode(View content, std::function<void(EnvironmentValues&)> apply,
+                                                    const std::type_info& kind, std::shared_ptr<const void> setting,
+                                                    SameSetting same);
+}  // namespace detail
+
+template <class M>
+View View::environment(M EnvironmentValues::*field, M value) const {
+  struct Setting {
+    M EnvironmentValues::*field;
+    M value;
+  };
+  auto s = std::make_shared<const Setting>(Setting{field, std::move(value)});
+  auto apply = [s](EnvironmentValues& env) { env.*(s->field) = s->value; };
+  detail::SameSetting same = [](const void* a, const void* b) {
+    auto* x = static_cast<const Setting*>(a);
+    auto* y = static_cast<const Setting*>(b);
+    return x->field == y->field && x->value == y->value;
+  };
+  return View(detail::makeEnvironmentNode(*this, apply, typeid(Setting), s, same));
+}
+
+template <class Key>
+View View::environment(typename Key::Value value) const {
+  using V = typename Key::Value;
+  auto s = std::make_shared<const V>(std::move(value));
+  auto apply = [s](EnvironmentValues& env) { env.set<Key>(*s); };
+  detail::SameSetting same = nullptr;  // values that cannot be compared are never equal
+  if constexpr (std::equality_comparable<V>) {
+    same = [](const void* a, const void* b) { return *static_cast<const V*>(a) == *static_cast<const V*>(b); };
+  }
+  return View(detail::makeEnvironmentNode(*this, apply, typeid(Key), s, same));
+}
+
+}  // namespace vorbel

@@ -1,0 +1,197 @@
+#include "Platform/ViewKit/ViewGraph.h"
+
+#include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Internal/ViewNode.h"
+
+#include <cmath>
+
+namespace vorbel {
+namespace {
+
+struct Update {
+  std::unique_ptr<Node> node;
+  bool changed;
+};
+
+bool refreshNode(Node& node);
+
+void resolveNode(Node& node) {
+  node.dirty = false;
+  node.dirtyDescendant = false;
+  resolveChildren(node, node.view->childViews(node));
+  node.clearLayoutCache();
+}
+
+Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValues& env, std::optional<Axis> axis,
+                  Node* parent, ViewGraph* graph) {
+  if (old && !old->view->sameKind(*kv.view.node())) old.reset();  // another kind of view: new identity
+  if (old) {
+    bool sameView = old->view == kv.view.node() || old->view->equals(*kv.view.node());
+    if (sameView && !old->dirty && old->stackAxis == axis && old->env == env) {
+      bool changed = old->dirtyDescendant && refreshNode(*old);
+      old->key = std::move(kv.key);
+      return {std::move(old), changed};
+    }
+    old->view = kv.view.node();
+    old->env = env;
+    old->stackAxis = axis;
+    old->key = std::move(kv.key);
+    resolveNode(*old);
+    return {std::move(old), true};
+  }
+  auto node = std::make_unique<Node>();
+  node->view = kv.view.node();
+  node->env = env;
+  node->key = std::move(kv.key);
+  node->stackAxis = axis;
+  node->parent = parent;
+  node->graph = graph;
+  resolveNode(*node);
+  return {std::move(node), true};
+}
+
+bool refreshNode(Node& node) {
+  if (node.dirty) {
+    resolveNode(node);
+    return true;
+  }
+  node.dirtyDescendant = false;
+  bool changed = false;
+  for (auto& child : node.children)
+    if (child->dirty || child->dirtyDescendant) changed = refreshNode(*child) || changed;
+  if (changed) node.clearLayoutCache();
+  return changed;
+}
+
+void pruneEmpty(std::vector<AccessibilityNode>& nodes) {
+  std::vector<AccessibilityNode> kept;
+  for (auto& n : nodes) {
+    pruneEmpty(n.children);
+    bool empty = n.label.empty() && n.value.empty() && n.identifier.empty() && n.children.empty() && n.actions.empty();
+    if (!empty) kept.push_back(std::move(n));
+  }
+  nodes = std::move(kept);
+}
+
+const Node* findIdentified(const Node& node, const std::string& id) {
+  if (const std::string* own = node.view->identifier(); own && *own == id) return &node;
+  for (const auto& c : node.children)
+    if (const Node* n = findIdentified(*c, id)) return n;
+  return nullptr;
+}
+
+std::size_t countNodes(const Node& node) {
+  std::size_t n = 1;
+  for (const auto& c : node.children) n += countNodes(*c);
+  return n;
+}
+
+}  // namespace
+
+bool resolveChildren(Node& node, const ViewList& views) {
+  std::vector<KeyedView> flat;
+  for (std::size_t i = 0; i < views.size(); ++i) views[i].node()->flattenInto({i, {}}, flat, views[i]);
+  EnvironmentValues env = node.env;
+  node.view->adjustEnvironment(env);
+  std::optional<Axis> axis = node.view->childStackAxis(node);
+
+  std::vector<std::unique_ptr<Node>> old = std::move(node.children);
+  node.children.clear();
+  bool changed = old.size() != flat.size();
+  for (std::size_t j = 0; j < flat.size(); ++j) {
+    auto matches = [&](const std::unique_ptr<Node>& n) {
+      return n && n->key == flat[j].key && n->view->sameKind(*flat[j].view.node());
+    };
+    std::unique_ptr<Node> previous;
+    if (j < old.size() && matches(old[j])) {
+      previous = std::move(old[j]);
+    } else {
+      for (auto& candidate : old)
+        if (matches(candidate)) {
+          previous = std::move(candidate);
+          changed = true;  // moved
+          break;
+        }
+    }
+    Update u = updateNode(std::move(previous), std::move(flat[j]), env, axis, &node, node.graph);
+    changed = changed || u.changed;
+    node.children.push_back(std::move(u.node));
+  }
+  for (auto& leftover : old)
+    if (leftover) changed = true;
+  return changed;
+}
+
+namespace detail {
+void markStateChanged(StateBox& box) {
+  Node* node = box.node;
+  if (!node) return;
+  node->dirty = true;
+  for (Node* p = node->parent; p; p = p->parent) p->dirtyDescendant = true;
+  if (node->graph) node->graph->stateChanged();
+}
+}  // namespace detail
+
+ViewGraph::ViewGraph(EnvironmentValues environment) : environment_(std::move(environment)) {}
+ViewGraph::~ViewGraph() = default;
+
+void ViewGraph::setEnvironment(EnvironmentValues environment) { environment_ = std::move(environment); }
+
+bool ViewGraph::update(const View& root) {
+  invalidated_ = false;
+  Update u = updateNode(std::move(root_), KeyedView{{0, {}}, root}, environment_, std::nullopt, nullptr, this);
+  root_ = std::move(u.node);
+  return u.changed;
+}
+
+bool ViewGraph::refresh() {
+  invalidated_ = false;
+  if (!root_) return false;
+  return (root_->dirty || root_->dirtyDescendant) && refreshNode(*root_);
+}
+
+bool ViewGraph::needsRefresh() const { return root_ && (root_->dirty || root_->dirtyDescendant); }
+
+void ViewGraph::stateChanged() {
+  if (invalidated_) return;
+  invalidated_ = true;
+  if (onInvalidate_) onInvalidate_();
+}
+
+Size ViewGraph::sizeThatFits(ProposedSize proposal) { return root_ ? root_->measure(proposal) : Size{}; }
+
+void ViewGraph::layout(Size size) {
+  if (!root_) return;
+  root_->place({0, 0}, size);
+  size_ = size;
+}
+
+void ViewGraph::draw(QPainter& painter) const {
+  if (!root_) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  DrawContext cx{&painter, std::sqrt(std::abs(painter.transform().determinant()))};
+  root_->view->draw(*root_, cx);
+  painter.restore();
+}
+
+AccessibilityNode ViewGraph::accessibilityTree() const {
+  AccessibilityNode tree;
+  if (!root_) return tree;
+  tree.frame = root_->frame;
+  root_->view->accessibility(*root_, tree.children);
+  pruneEmpty(tree.children);
+  return tree;
+}
+
+std::optional<Rect> ViewGraph::frameOf(const std::string& identifier) const {
+  if (!root_) return std::nullopt;
+  if (const Node* n = findIdentified(*root_, identifier)) return n->frame;
+  return std::nullopt;
+}
+
+std::size_t ViewGraph::nodeCount() const { return root_ ? countNodes(*root_) : 0; }
+
+}  // namespace vorbel

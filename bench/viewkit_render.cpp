@@ -1,0 +1,110 @@
+// links: viewkit
+// Layout and drawing of a 400 x 600 point view of about 500 nodes (text, shapes, stacks) at
+// scale 2, redrawn as a window would once a second with new figures.
+#include "Platform/ViewKit/Shape.h"
+#include "Platform/ViewKit/Text.h"
+#include "Platform/ViewKit/ViewGraph.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace vorbel;
+
+void ensureApplication() {
+  static int argc = 1;
+  static char name[] = "bench";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return new QGuiApplication(argc, argv);
+  }();
+  (void)app;
+}
+
+View row(int i, int tick) {
+  double load = double((i * 37 + tick * 11) % 100) / 100;
+  Path line;
+  for (int k = 0; k < 30; ++k) {
+    Point p{double(k) * 2, 14 - 12 * double((k * 7 + i + tick) % 10) / 10};
+    if (k == 0)
+      line.moveTo(p);
+    else
+      line.addLine(p);
+  }
+  return HStack(VerticalAlignment::center, 6, {
+      Circle().fill(Color::sRGB(0.2, 0.8, 0.3)).frame({.width = 8, .height = 8}),
+      HStack(VerticalAlignment::firstTextBaseline, 4, {
+          Text("Core " + std::to_string(i)).font(Font::system(12, FontWeight::semibold)),
+          Text("P").font(Font::system(10)).foregroundStyle(Color::gray(0.5)),
+      }),
+      Spacer(0),
+      PathShape(line).stroke(Color::displayP3(0.9, 0.4, 0.1), 1.5).frame({.width = 60, .height = 16}),
+      Capsule().fill(Color::gray(0.85))
+          .overlay(Capsule().fill(Color::sRGB(0.1, 0.5, 1)).frame({.width = 60 * load}), Alignment::leading())
+          .frame({.width = 60, .height = 6}),
+      HStack(VerticalAlignment::firstTextBaseline, 2, {
+          Text(std::to_string(int(load * 100))).font(Font::system(16, FontWeight::semibold)).monospacedDigit(),
+          Text("%").font(Font::system(10, FontWeight::medium)),
+      }).frame({.width = 44, .alignment = Alignment::trailing()}),
+  });
+}
+
+View screen(int tick) {
+  ViewList rows;
+  for (int i = 0; i < 28; ++i) rows.push_back(row(i, tick));
+  return VStack(HorizontalAlignment::leading, 4, {
+      Text("Machine cores").font(Font::system(15, FontWeight::bold)),
+      VStack(HorizontalAlignment::leading, 2, rows),
+  }).padding(12).background(RoundedRectangle(12).fill(Color::white()));
+}
+
+constexpr Size kSize{400, 600};
+
+void BM_UpdateAndLayout(benchmark::State& state) {
+  ensureApplication();
+  ViewGraph graph;
+  int tick = 0;
+  graph.update(screen(tick));
+  graph.layout(kSize);
+  for (auto _ : state) {
+    graph.update(screen(++tick));
+    graph.layout(kSize);
+  }
+  state.counters["nodes"] = double(graph.nodeCount());
+}
+BENCHMARK(BM_UpdateAndLayout)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_Render(benchmark::State& state) {
+  ensureApplication();
+  ViewGraph graph;
+  graph.update(screen(0));
+  graph.layout(kSize);
+  QImage image(int(kSize.width * 2), int(kSize.height * 2), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(2, 2);
+    graph.draw(painter);
+  }
+  state.counters["nodes"] = double(graph.nodeCount());
+}
+BENCHMARK(BM_Render)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_FirstLayoutFromScratch(benchmark::State& state) {
+  ensureApplication();
+  for (auto _ : state) {
+    ViewGraph graph;
+    graph.update(screen(0));
+    graph.layout(kSize);
+  }
+}
+BENCHMARK(BM_FirstLayoutFromScratch)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace

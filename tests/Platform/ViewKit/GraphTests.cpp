@@ -1,0 +1,159 @@
+// Identity, per-identity state, environment and skipping of equal views.
+#include "Platform/ViewKit/Shape.h"
+#include "Platform/ViewKit/Text.h"
+#include "Platform/ViewKit/ViewGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vorbel {
+namespace {
+
+// Counts its body runs through a shared counter (compared by identity, so equal values stay equal).
+struct Counter {
+  std::string title;
+  std::shared_ptr<int> bodies;
+  bool operator==(const Counter&) const = default;
+  View body(BodyContext& cx) const {
+    ++*bodies;
+    auto taps = cx.state<int>(0);
+    return Text(title + " " + std::to_string(*taps)).accessibilityAction("tap", [taps] { taps.set(*taps + 1); });
+  }
+};
+
+std::vector<std::string> labels(ViewGraph& g) {
+  g.layout(g.idealSize());
+  std::vector<std::string> out;
+  AccessibilityNode tree = g.accessibilityTree();
+  for (const auto* leaf : tree.leaves()) out.push_back(leaf->label);
+  return out;
+}
+
+// Holds the state handle of the first body run so a test can write to it.
+struct Holder {
+  std::shared_ptr<std::optional<State<int>>> handle;
+  bool operator==(const Holder&) const = default;
+  View body(BodyContext& cx) const {
+    auto s = cx.state<int>(0);
+    if (!*handle) *handle = s;
+    return Text(std::to_string(*s));
+  }
+};
+
+TEST(ViewGraphState, StateSurvivesUpdatesAndAWriteRunsTheBodyAgain) {
+  auto handle = std::make_shared<std::optional<State<int>>>();
+  ViewGraph g;
+  int invalidations = 0;
+  g.setInvalidationHandler([&] { ++invalidations; });
+  g.update(VStack({Holder{handle}}));
+  EXPECT_EQ(labels(g), std::vector<std::string>{"0"});
+  (*handle)->set(5);
+  (*handle)->set(6);
+  EXPECT_EQ(invalidations, 1);  // one notice until the next refresh
+  EXPECT_TRUE(g.needsRefresh());
+  EXPECT_TRUE(g.refresh());
+  EXPECT_EQ(labels(g), std::vector<std::string>{"6"});
+  // A new but equal tree keeps the node and its state.
+  g.update(VStack({Holder{handle}}));
+  EXPECT_EQ(labels(g), std::vector<std::string>{"6"});
+  // Writing the same value again changes nothing.
+  (*handle)->set(6);
+  EXPECT_FALSE(g.needsRefresh());
+}
+
+TEST(ViewGraphState, ForEachKeepsStateWithEachIdAndIdResetsIt) {
+  auto aHandle = std::make_shared<std::optional<State<int>>>();
+  auto bHandle = std::make_shared<std::optional<State<int>>>();
+  struct Item {
+    std::string id;
+    std::shared_ptr<std::optional<State<int>>> handle;
+  };
+  auto list = [&](std::vector<Item> items) {
+    return VStack({ForEach(items, [](const Item& i) { return i.id; }, [](const Item& i) { return Holder{i.handle}; })});
+  };
+  ViewGraph g;
+  g.update(list({{"a", aHandle}, {"b", bHandle}}));
+  (*aHandle)->set(1);
+  (*bHandle)->set(2);
+  g.refresh();
+  EXPECT_EQ(labels(g), (std::vector<std::string>{"1", "2"}));
+  // Reordered: each element keeps its own state.
+  g.update(list({{"b", bHandle}, {"a", aHandle}}));
+  EXPECT_EQ(labels(g), (std::vector<std::string>{"2", "1"}));
+  // A new id is a new view: its state starts again.
+  auto fresh = std::make_shared<std::optional<State<int>>>();
+  g.update(VStack({View(Holder{fresh}).id("x")}));
+  EXPECT_EQ(labels(g), std::vector<std::string>{"0"});
+}
+
+TEST(ViewGraphState, WritesAfterTheViewIsGoneDoNothing) {
+  auto handle = std::make_shared<std::optional<State<int>>>();
+  ViewGraph g;
+  g.update(Holder{handle});
+  g.update(Text("other"));
+  (*handle)->set(3);
+  EXPECT_FALSE(g.needsRefresh());
+}
+
+TEST(ViewGraphSkipping, EqualViewsAreNotEvaluatedAgain) {
+  auto bodies = std::make_shared<int>(0);
+  ViewGraph g;
+  EXPECT_TRUE(g.update(HStack({Counter{"cpu", bodies}, Text("x")})));
+  EXPECT_EQ(*bodies, 1);
+  EXPECT_FALSE(g.update(HStack({Counter{"cpu", bodies}, Text("x")})));
+  EXPECT_EQ(*bodies, 1);
+  // A change elsewhere re-evaluates only what changed.
+  EXPECT_TRUE(g.update(HStack({Counter{"cpu", bodies}, Text("y")})));
+  EXPECT_EQ(*bodies, 1);
+  EXPECT_TRUE(g.update(HStack({Counter{"gpu", bodies}, Text("y")})));
+  EXPECT_EQ(*bodies, 2);
+  // An environment change reaches every body.
+  EnvironmentValues dark;
+  dark.colorScheme = ColorScheme::dark;
+  g.setEnvironment(dark);
+  EXPECT_TRUE(g.update(HStack({Counter{"gpu", bodies}, Text("y")})));
+  EXPECT_EQ(*bodies, 3);
+}
+
+struct AccentKey {
+  using Value = std::string;
+  static Value defaultValue() { return "none"; }
+};
+
+struct EnvironmentProbe {
+  bool operator==(const EnvironmentProbe&) const = default;
+  View body(BodyContext& cx) const {
+    const auto& env = cx.environment();
+    return Text(env.get<AccentKey>() + (env.colorScheme == ColorScheme::dark ? " dark" : " light") +
+                (env.isEnabled ? "" : " disabled") + " " + env.locale);
+  }
+};
+
+TEST(ViewGraphEnvironment, ValuesFlowDownAndInnerSettingsWin) {
+  EnvironmentValues env;
+  env.locale = "en_US";
+  ViewGraph g(env);
+  g.update(VStack({EnvironmentProbe{},
+                   VStack({EnvironmentProbe{}, View(EnvironmentProbe{}).environment<AccentKey>("inner")})
+                       .environment<AccentKey>("outer")
+                       .colorScheme(ColorScheme::dark)
+                       .disabled(true)}));
+  EXPECT_EQ(labels(g), (std::vector<std::string>{"none light en_US", "outer dark disabled en_US",
+                                                 "inner dark disabled en_US"}));
+  // Settings compare by value: the same settings again are the same view.
+  View a = Text("t").environment<AccentKey>("x").font(Font::system(12));
+  View b = Text("t").environment<AccentKey>("x").font(Font::system(12));
+  EXPECT_TRUE(a == b);
+  EXPECT_FALSE(a == Text("t").environment<AccentKey>("y").font(Font::system(12)));
+}
+
+TEST(ViewEquality, ClosuresNeverCompareEqual) {
+  EXPECT_TRUE(Rectangle().fill(Color::black()) == Rectangle().fill(Color::black()));
+  EXPECT_FALSE(Rectangle().fill(Color::black()) == Circle().fill(Color::black()));
+  auto reader = [](const GeometryProxy&) { return View(); };
+  EXPECT_FALSE(GeometryReader(reader) == GeometryReader(reader));
+}
+
+}  // namespace
+}  // namespace vorbel

@@ -1,0 +1,285 @@
+// Layout answers checked against the platform's documented layout behaviour.
+#include "Platform/ViewKit/Grid.h"
+#include "Platform/ViewKit/Internal/TextEngine.h"
+#include "Platform/ViewKit/Layout.h"
+#include "Platform/ViewKit/Shape.h"
+#include "Platform/ViewKit/Text.h"
+#include "Platform/ViewKit/ViewGraph.h"
+
+#include <gtest/gtest.h>
+
+namespace vorbel {
+namespace {
+
+// A view of exactly that size, named so its frame can be looked up.
+View box(const std::string& name, double w, double h) {
+  return Rectangle().frame({.width = w, .height = h}).accessibilityIdentifier(name);
+}
+// A view that takes whatever it is offered.
+View flexible(const std::string& name) { return Rectangle().accessibilityIdentifier(name); }
+
+struct Laid {
+  ViewGraph graph;
+  Rect operator[](const std::string& name) const {
+    auto f = graph.frameOf(name);
+    EXPECT_TRUE(f.has_value()) << name;
+    return f.value_or(Rect{});
+  }
+};
+
+std::unique_ptr<Laid> lay(const View& v, Size size) {
+  auto l = std::make_unique<Laid>();
+  l->graph.update(v);
+  l->graph.layout(size);
+  return l;
+}
+
+Size ideal(const View& v) {
+  ViewGraph g;
+  g.update(v);
+  return g.idealSize();
+}
+
+TEST(StackLayout, FixedChildrenKeepTheirSizeAndFlexibleOnesShareTheRest) {
+  auto l = lay(HStack(0, {box("fixed", 50, 10), flexible("a"), flexible("b")}), {250, 40});
+  EXPECT_EQ((*l)["fixed"], (Rect{{0, 15}, {50, 10}}));
+  EXPECT_EQ((*l)["a"], (Rect{{50, 0}, {100, 40}}));
+  EXPECT_EQ((*l)["b"], (Rect{{150, 0}, {100, 40}}));
+}
+
+TEST(StackLayout, LeastFlexibleChildIsOfferedItsShareFirst) {
+  // The capped child (flexibility 50) is sized before the unlimited one and keeps its cap.
+  auto l = lay(HStack(0, {flexible("capped").frame({.maxWidth = 50}), flexible("free")}), {300, 10});
+  EXPECT_EQ((*l)["capped"].width(), 50);
+  EXPECT_EQ((*l)["free"], (Rect{{50, 0}, {250, 10}}));
+}
+
+TEST(StackLayout, SpacingIsTakenBeforeChildrenAreSized) {
+  auto l = lay(HStack(10, {flexible("a"), flexible("b"), flexible("c")}), {320, 10});
+  EXPECT_EQ((*l)["a"].width(), 100);
+  EXPECT_EQ((*l)["b"].minX(), 110);
+  EXPECT_EQ((*l)["c"].minX(), 220);
+  // Without a spacing the platform's default of 8 applies; empty views take no spacing.
+  EXPECT_EQ(ideal(HStack({box("x", 10, 10), EmptyView(), box("y", 10, 10)})), (Size{28, 10}));
+}
+
+TEST(StackLayout, HigherLayoutPriorityIsSizedFirstAfterReservingTheOthersMinimum) {
+  auto l = lay(HStack(0, {flexible("low").frame({.minWidth = 30}), flexible("high").layoutPriority(1)}), {100, 10});
+  EXPECT_EQ((*l)["high"].width(), 70);  // 100 less the 30 the lower group needs at least
+  EXPECT_EQ((*l)["low"].width(), 30);
+  // Priority passes through modifiers to the stack.
+  auto m = lay(HStack(0, {flexible("a"), flexible("b").layoutPriority(1).padding(0)}), {100, 10});
+  EXPECT_EQ((*m)["b"].width(), 100);
+  EXPECT_EQ((*m)["a"].width(), 0);
+}
+
+TEST(StackLayout, SpacerTakesTheRestButNeverLessThanItsMinimum) {
+  auto wide = lay(HStack(0, {box("a", 30, 10), Spacer(10), box("b", 30, 10)}), {100, 10});
+  EXPECT_EQ((*wide)["b"].minX(), 70);
+  EXPECT_EQ(ideal(HStack(0, {box("a", 30, 10), Spacer(10), box("b", 30, 10)})), (Size{70, 10}));
+  // A spacer limited by a frame, as in a card's section gap: between 6 and 12 points.
+  View gap = Spacer(6).frame({.maxHeight = 12});
+  auto tall = lay(VStack(0, {box("top", 10, 10), gap, box("bottom", 10, 10)}), {10, 100});
+  EXPECT_EQ((*tall)["bottom"].minY(), 22);
+  EXPECT_EQ(ideal(VStack(0, {box("top", 10, 10), gap, box("bottom", 10, 10)})).height, 26);
+}
+
+TEST(StackLayout, CrossAxisAlignment) {
+  struct Case {
+    VerticalAlignment alignment;
+    double smallY;
+  };
+  for (auto c : {Case{VerticalAlignment::top, 0}, Case{VerticalAlignment::center, 15}, Case{VerticalAlignment::bottom, 30}}) {
+    auto l = lay(HStack(c.alignment, 0, {box("big", 10, 40), box("small", 10, 10)}), {100, 100});
+    EXPECT_EQ((*l)["small"].minY(), c.smallY);
+  }
+  auto v = lay(VStack(HorizontalAlignment::trailing, 0, {box("wide", 40, 10), box("narrow", 10, 10)}), {100, 100});
+  EXPECT_EQ((*v)["narrow"].minX(), 30);
+}
+
+TEST(FrameLayout, FixedFrameCentresItsChildUnlessAligned) {
+  auto l = lay(box("c", 10, 10).frame({.width = 50, .height = 30}), {100, 100});
+  EXPECT_EQ((*l)["c"].origin, (Point{20, 10}));
+  auto a = lay(box("c", 10, 10).frame({.width = 50, .height = 30, .alignment = Alignment::bottomTrailing()}), {100, 100});
+  EXPECT_EQ((*a)["c"].origin, (Point{40, 20}));
+}
+
+TEST(FrameLayout, FlexibleFrameFollowsTheMinimumAndMaximumRules) {
+  struct Case {
+    FlexibleFrame frame;
+    std::optional<double> proposed;
+    double width;
+  };
+  const Case cases[] = {
+      {{.minWidth = 50}, 100, 50},                       // grows to the minimum, not to the offer
+      {{.minWidth = 50}, 30, 50},                        // never below the minimum
+      {{.maxWidth = kInfinity}, 100, 100},               // takes all it is offered
+      {{.maxWidth = 80}, 100, 80},                       // the offer clamped to the maximum
+      {{.maxWidth = 80}, 5, 20},                         // never smaller than the child
+      {{.minWidth = 30, .maxWidth = 60}, 45, 45},        // both limits: the offer, clamped
+      {{.minWidth = 30, .maxWidth = 60}, 100, 60},
+      {{.maxWidth = kInfinity}, std::nullopt, 20},       // ideal: the child's
+      {{.minWidth = 0, .idealWidth = 0, .maxWidth = kInfinity}, std::nullopt, 0},  // ideal given
+      {{.idealWidth = 70}, std::nullopt, 20},            // no limits: the child's size
+  };
+  for (const auto& c : cases) {
+    ViewGraph g;
+    g.update(box("c", 20, 10).frame(c.frame));
+    EXPECT_EQ(g.sizeThatFits({c.proposed, 10.0}).width, c.width) << (c.proposed ? *c.proposed : -1);
+  }
+}
+
+TEST(FrameLayout, FixedSizeAsksForTheIdealAlongItsAxes) {
+  View text = Text("A long caption that wraps").font(Font::system(13));
+  double idealWidth = ideal(text).width;
+  ViewGraph g;
+  g.update(text.fixedSize(true, false));
+  EXPECT_EQ(g.sizeThatFits({50.0, 100.0}).width, idealWidth);
+  ViewGraph h;
+  h.update(text);
+  EXPECT_LE(h.sizeThatFits({50.0, 100.0}).width, 50);
+}
+
+TEST(PaddingLayout, PositiveAndNegativeInsets) {
+  auto l = lay(box("c", 50, 50).padding(EdgeInsets{1, 2, 3, 4}).accessibilityIdentifier("outer"), {200, 200});
+  EXPECT_EQ((*l)["outer"].size, (Size{56, 54}));
+  EXPECT_EQ((*l)["c"].origin.x - (*l)["outer"].origin.x, 2);
+  // Negative padding makes the view smaller than its content, which spills over.
+  auto n = lay(HStack(0, {box("c", 50, 50).padding(-10), box("next", 10, 10)}), {200, 200});
+  EXPECT_EQ((*n)["c"].origin.x, -10);
+  EXPECT_EQ((*n)["next"].origin.x, 30);
+}
+
+TEST(OverlayLayout, SecondaryTakesThePrimarySizeAndAlignment) {
+  auto l = lay(box("base", 50, 40).overlay(box("badge", 10, 10), Alignment::bottomTrailing())
+                   .background(flexible("fill")),
+               {50, 40});
+  EXPECT_EQ((*l)["badge"].origin, (Point{40, 30}));
+  EXPECT_EQ((*l)["fill"], (Rect{{0, 0}, {50, 40}}));
+}
+
+TEST(OffsetAndHidden, NeitherChangesTheLayoutAroundThem) {
+  auto l = lay(HStack(0, {box("moved", 10, 10).offset(5, 7), box("hidden", 10, 10).hidden(), box("last", 10, 10)}),
+               {100, 10});
+  EXPECT_EQ((*l)["moved"].origin, (Point{5, 7}));
+  EXPECT_EQ((*l)["last"].minX(), 20);  // the hidden view keeps its space
+}
+
+TEST(ViewThatFitsLayout, ShowsTheFirstCandidateWhoseIdealSizeFits) {
+  View v = ViewThatFits(FitAxes::horizontal, {box("wide", 120, 10), box("medium", 80, 10), box("narrow", 40, 10)});
+  struct Case {
+    double width;
+    std::string shown;
+  };
+  for (const auto& c : {Case{200, "wide"}, Case{100, "medium"}, Case{80, "medium"}, Case{79.5, "narrow"}, Case{30, "narrow"}}) {
+    ViewGraph g;
+    g.update(v);
+    g.layout({c.width, 10});
+    auto tree = g.accessibilityTree();
+    ASSERT_EQ(tree.children.size(), 1u);
+    EXPECT_EQ(tree.children[0].identifier, c.shown) << c.width;
+  }
+}
+
+TEST(GeometryReaderLayout, ContentSeesTheSizeOffered) {
+  auto l = lay(GeometryReader([](const GeometryProxy& g) { return box("inner", g.size.width / 2, g.size.height); }),
+               {80, 30});
+  EXPECT_EQ((*l)["inner"], (Rect{{0, 0}, {40, 30}}));
+}
+
+// Columns sharing a width by weights: a custom layout as the views write them.
+struct WeightedColumns {
+  std::vector<double> weights;
+  double spacing = 0;
+  bool operator==(const WeightedColumns&) const = default;
+
+  std::vector<double> widths(size_t n, double width) const {
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += i < weights.size() ? std::max(0.0, weights[i]) : 1;
+    double share = std::max(0.0, width - spacing * double(n ? n - 1 : 0));
+    std::vector<double> out;
+    for (size_t i = 0; i < n; ++i) {
+      double w = i < weights.size() ? std::max(0.0, weights[i]) : 1;
+      out.push_back(sum > 0 ? share * w / sum : share / double(n));
+    }
+    return out;
+  }
+  Size sizeThatFits(ProposedSize p, const LayoutSubviews& subviews) const {
+    double width = p.width.value_or(0);
+    double height = 0;
+    auto w = widths(subviews.size(), width);
+    for (size_t i = 0; i < subviews.size(); ++i) height = std::max(height, subviews[i].sizeThatFits({w[i], std::nullopt}).height);
+    return {width, p.height.value_or(height)};
+  }
+  void placeSubviews(Rect bounds, ProposedSize, const LayoutSubviews& subviews) const {
+    auto w = widths(subviews.size(), bounds.width());
+    double x = bounds.minX();
+    for (size_t i = 0; i < subviews.size(); ++i) {
+      subviews[i].place({x, bounds.minY()}, UnitPoint::topLeading(), {w[i], bounds.height()});
+      x += w[i] + spacing;
+    }
+  }
+};
+
+TEST(CustomLayout, PlacesSubviewsWhereTheLayoutSays) {
+  auto l = lay(CustomLayout(WeightedColumns{{2, 1}, 10}, {flexible("a"), flexible("b")}).frame({.height = 20}),
+               {310, 20});
+  EXPECT_EQ((*l)["a"], (Rect{{0, 0}, {200, 20}}));
+  EXPECT_EQ((*l)["b"], (Rect{{210, 0}, {100, 20}}));
+}
+
+TEST(GridLayout, ColumnsTakeTheirWidestCell) {
+  View grid = Grid(Alignment::leading(), 6, 0,
+                   {GridRow{{box("a", 30, 10), box("b", 10, 10)}}, GridRow{{box("c", 10, 20), box("d", 40, 10)}}});
+  auto l = lay(grid, {200, 100});
+  EXPECT_EQ((*l)["b"].minX(), 36);
+  EXPECT_EQ((*l)["d"].minX(), 36);
+  EXPECT_EQ((*l)["c"].minY(), 10);
+  EXPECT_EQ((*l)["d"].minY(), 15);  // centred in its 20-point row
+  EXPECT_EQ(ideal(grid), (Size{76, 30}));
+}
+
+double ascent(double size) {
+  const FontFace& face = fontFace(Font::system(size));
+  return face.ascender() * size / face.unitsPerEm();
+}
+
+TEST(BaselineLayout, RowsAlignTextOnTheirFirstAndLastBaselines) {
+  View big = Text("Big").font(Font::system(40)).accessibilityIdentifier("big");
+  View small = Text("small").font(Font::system(10)).accessibilityIdentifier("small");
+  ViewGraph g;
+  g.update(HStack(VerticalAlignment::firstTextBaseline, 4, {big, small}));
+  g.layout(g.idealSize());
+  Rect b = *g.frameOf("big"), s = *g.frameOf("small");
+  EXPECT_NEAR(b.minY() + ascent(40), s.minY() + ascent(10), 1e-9);
+  EXPECT_EQ(b.minY(), 0);
+
+  // Last baseline of a two-line text lines up with a one-line text.
+  View twoLines = Text("one\ntwo").font(Font::system(20)).accessibilityIdentifier("two");
+  ViewGraph h;
+  h.update(HStack(VerticalAlignment::lastTextBaseline, 0, {twoLines, small}));
+  h.layout(h.idealSize());
+  Rect t = *h.frameOf("two"), u = *h.frameOf("small");
+  double lineHeight = t.height() / 2;
+  EXPECT_NEAR(t.minY() + lineHeight + ascent(20), u.minY() + ascent(10), 1e-9);
+
+  // A stack's baseline is that of its first child with text, so a column lines up by it.
+  View column = VStack(HorizontalAlignment::leading, 0, {box("bar", 10, 5), small});
+  ViewGraph k;
+  k.update(HStack(VerticalAlignment::firstTextBaseline, 0, {column, big}));
+  k.layout(k.idealSize());
+  EXPECT_NEAR(k.frameOf("small")->minY() + ascent(10), k.frameOf("big")->minY() + ascent(40), 1e-9);
+}
+
+TEST(LayoutDeterminism, LayingOutTwiceGivesTheSameFrames) {
+  View v = HStack(3, {Text("CPU").font(Font::system(13)), Spacer(0), Text("42%").monospacedDigit(), flexible("f")});
+  ViewGraph a, b;
+  a.update(v);
+  b.update(v);
+  a.layout({123.4, 20});
+  b.layout({123.4, 20});
+  EXPECT_EQ(a.frameOf("f"), b.frameOf("f"));
+}
+
+}  // namespace
+}  // namespace vorbel
