@@ -37,3 +37,11 @@ function(vorbel_test_suite folder)
   vorbel_warnings(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# The libraries a bench/ or fuzz/ program names in its "// links: <targets>" line.
+function(vorbel_declared_links source out)
+  file(STRINGS "${source}" line REGEX "^// links: ")
+  string(REGEX REPLACE "^// links: " "" line "${line}")
+  separate_arguments(line)
+  set(${out} ${line} PARENT_SCOPE)
+endfunction()
