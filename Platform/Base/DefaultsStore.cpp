@@ -1,0 +1,233 @@
+#include "Platform/Base/DefaultsStore.h"
+
+#include "Platform/Base/Log.h"
+#include "Platform/Base/SafeFiles.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+
+namespace vorbel {
+namespace {
+
+const Logger& log() {
+  static const Logger logger("defaults");
+  return logger;
+}
+
+// Settings files are tiny; anything this large is not one of ours.
+constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
+constexpr mode_t kFileMode = 0600;
+constexpr mode_t kFolderMode = 0700;
+
+std::filesystem::path domainFile(const std::filesystem::path& folder, std::string_view domain) {
+  if (domain.empty() || domain == "." || domain == ".." ||
+      domain.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
+    throw std::invalid_argument("not a defaults domain name: " + std::string(domain));
+  }
+  return folder / (std::string(domain) + ".json");
+}
+
+bool allNumbersFinite(const nlohmann::json& value) {
+  if (value.is_number_float()) return std::isfinite(value.get<double>());
+  if (value.is_structured()) {
+    for (const auto& element : value) {
+      if (!allNumbersFinite(element)) return false;
+    }
+  }
+  return true;
+}
+
+// Whether the value can be written as JSON and read back as the same value.
+bool storable(const nlohmann::json& value) {
+  if (!allNumbersFinite(value)) return false;
+  try {
+    (void)value.dump();  // throws on text that is not UTF-8
+    return true;
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::filesystem::path DefaultsStore::standardFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && config[0] == '/') return std::filesystem::path(config) / "vorbel";
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home ? home : "") / ".config" / "vorbel";
+}
+
+DefaultsStore::DefaultsStore(std::string domain, std::filesystem::path folder)
+    : domain_(std::move(domain)),
+      folder_(std::move(folder)),
+      file_(domainFile(folder_, domain_), kFileMode) {
+  Loaded loaded = load(file_.target());
+  stored_ = std::move(loaded.values);
+  writable_ = loaded.writable;
+}
+
+DefaultsStore::Loaded DefaultsStore::load(const std::filesystem::path& path) const {
+  std::error_code error;
+  std::optional<std::string> text =
+      readSmallFile(path, kMaxFileBytes, SymlinkPolicy::follow, error);
+  // No file there (ENOTDIR: a file stands where a folder should): nothing to lose.
+  if (!text && (error == std::errc::no_such_file_or_directory ||
+                error == std::errc::not_a_directory)) {
+    return {};
+  }
+  if (!text && error != std::errc::file_too_large) {
+    log().error("Could not read the settings file {}: {}; changes stay unsaved this session",
+                path.string(), error.message());
+    return {{}, false};
+  }
+  nlohmann::json parsed = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+  if (parsed.is_object()) return {parsed.get<Dictionary>(), true};
+
+  // Damaged: keep it for the user to look at, and start afresh.
+  const char* reason = !text                  ? "it is too large"
+                       : parsed.is_discarded() ? "it is not valid JSON"
+                                               : "it does not hold a JSON object";
+  std::filesystem::path aside = path;
+  aside += ".bad";
+  if (std::error_code moved = renameReplacing(path, aside); moved) {
+    log().error("The settings file {} is damaged ({}) and could not be set aside: {}; "
+                "changes stay unsaved this session",
+                path.string(), reason, moved.message());
+    return {{}, false};
+  }
+  log().error("The settings file {} is damaged ({}); set it aside as {}", path.string(), reason,
+              aside.string());
+  return {};
+}
+
+const DefaultsStore::Value* DefaultsStore::lookup(std::string_view key) const {
+  if (auto found = stored_.find(key); found != stored_.end()) return &found->second;
+  if (auto found = registered_.find(key); found != registered_.end()) return &found->second;
+  return nullptr;
+}
+
+std::optional<DefaultsStore::Value> DefaultsStore::object(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  if (const Value* value = lookup(key)) return *value;
+  return std::nullopt;
+}
+
+std::optional<bool> DefaultsStore::boolValue(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  const Value* value = lookup(key);
+  if (!value || !value->is_boolean()) return std::nullopt;
+  return value->get<bool>();
+}
+
+std::optional<std::int64_t> DefaultsStore::integer(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  const Value* value = lookup(key);
+  if (!value) return std::nullopt;
+  if (value->is_number_unsigned()) {
+    auto number = value->get<std::uint64_t>();
+    if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return std::nullopt;
+    }
+    return static_cast<std::int64_t>(number);
+  }
+  if (value->is_number_integer()) return value->get<std::int64_t>();
+  return std::nullopt;
+}
+
+std::optional<double> DefaultsStore::doubleValue(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  const Value* value = lookup(key);
+  if (!value || !value->is_number()) return std::nullopt;
+  return value->get<double>();
+}
+
+std::optional<std::string> DefaultsStore::string(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  const Value* value = lookup(key);
+  if (!value || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
+}
+
+std::optional<DefaultsStore::Array> DefaultsStore::array(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  const Value* value = lookup(key);
+  if (!value || !value->is_array()) return std::nullopt;
+  return value->get<Array>();
+}
+
+std::optional<DefaultsStore::Dictionary> DefaultsStore::dictionary(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  const Value* value = lookup(key);
+  if (!value || !value->is_object()) return std::nullopt;
+  return value->get<Dictionary>();
+}
+
+std::error_code DefaultsStore::set(std::string_view key, Value value) {
+  if (value.is_null()) return remove(key);
+  if (!storable(value)) {
+    log().error("Refused to store the value for \"{}\": it holds a non-finite number or text "
+                "that is not UTF-8", key);
+    return std::make_error_code(std::errc::invalid_argument);
+  }
+  std::lock_guard lock(mutex_);
+  stored_.insert_or_assign(std::string(key), std::move(value));
+  return write();
+}
+
+std::error_code DefaultsStore::remove(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  auto found = stored_.find(key);
+  if (found == stored_.end()) return {};
+  stored_.erase(found);
+  return write();
+}
+
+std::error_code DefaultsStore::removeDomain() {
+  std::lock_guard lock(mutex_);
+  stored_.clear();
+  if (!writable_) return std::make_error_code(std::errc::operation_not_permitted);
+  std::error_code error;
+  if (!std::filesystem::remove(file_.target(), error) && error) {
+    log().error("Could not remove the settings file {}: {}", file_.target().string(),
+                error.message());
+  }
+  return error;
+}
+
+void DefaultsStore::registerDefaults(const Dictionary& defaults) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [key, value] : defaults) registered_.insert_or_assign(key, value);
+}
+
+bool DefaultsStore::copyDomainIfEmpty(std::string_view legacyDomain) {
+  std::filesystem::path legacyFile = domainFile(folder_, legacyDomain);
+  std::lock_guard lock(mutex_);
+  // An unreadable file may hold settings: that is not an empty domain.
+  if (!stored_.empty() || !writable_) return false;
+  Loaded legacy = load(legacyFile);
+  if (legacy.values.empty()) return false;
+  stored_ = std::move(legacy.values);
+  log().notice("Copied {} settings from the domain {}", stored_.size(), legacyDomain);
+  write();
+  return true;
+}
+
+void DefaultsStore::setWriteCallForTesting(AtomicFile::WriteCall call) {
+  std::lock_guard lock(mutex_);
+  file_.setWriteCallForTesting(std::move(call));
+}
+
+std::error_code DefaultsStore::write() {
+  if (!writable_) return std::make_error_code(std::errc::operation_not_permitted);
+  std::error_code error = createFolders(folder_, kFolderMode);
+  if (!error) error = file_.replaceContent(nlohmann::json(stored_).dump(2) + "\n");
+  if (error) {
+    log().error("Could not save the settings file {}: {}", file_.target().string(),
+                error.message());
+  }
+  return error;
+}
+
+}  // namespace vorbel

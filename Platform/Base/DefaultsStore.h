@@ -1,0 +1,99 @@
+#pragma once
+// The user's settings, one domain per store: a JSON object kept in
+// "<folder>/<domain>.json" (folder: $XDG_CONFIG_HOME/vorbel, else ~/.config/vorbel).
+//
+// Values are JSON values whose kinds stay apart: a Boolean, an integer (int64), a double, a
+// string, an array or a dictionary, nested freely. A stored true is not an integer, a stored 1
+// is not a Boolean, and a double stays a double (2.0 is written "2.0").
+//
+// The file is read once, when the store is made. Every change is written at once, atomically,
+// with mode 0600. A file that cannot be parsed (or does not hold an object) is set aside as
+// "<domain>.json.bad", replacing an older one, and the store starts empty; a file that exists
+// but cannot be read is left alone and changes are kept in memory only, so it is never
+// overwritten with less than it held. Problems are logged under the category "defaults".
+//
+// Safe to use from any thread. Make one store per domain in a process: a second store on the
+// same domain would not see the first one's changes.
+#include "Platform/Base/AtomicFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace vorbel {
+
+class DefaultsStore {
+ public:
+  using Value = nlohmann::json;
+  using Array = nlohmann::json::array_t;
+  using Dictionary = nlohmann::json::object_t;
+
+  // $XDG_CONFIG_HOME/vorbel when that is an absolute path, else ~/.config/vorbel.
+  static std::filesystem::path standardFolder();
+
+  // `domain` is a plain file-name stem such as "com.kelmora.vorbel"; one holding "/" or
+  // naming "." or ".." is a programming error (std::invalid_argument).
+  explicit DefaultsStore(std::string domain, std::filesystem::path folder = standardFolder());
+
+  const std::string& domain() const { return domain_; }
+  std::filesystem::path filePath() const { return file_.target(); }
+
+  // Reading. The stored value, else the registered default, else nothing. The typed getters
+  // answer only for a value of exactly that kind: where the platform store answers false, 0,
+  // 0.0 or nil for a missing or mistyped value, and converts between kinds, these answer
+  // nullopt and convert nothing, so callers write `.value_or(theirDefault)`. The one
+  // exception: doubleValue also answers for an integer, as any number reads as a double.
+  std::optional<Value> object(std::string_view key) const;
+  std::optional<bool> boolValue(std::string_view key) const;
+  std::optional<std::int64_t> integer(std::string_view key) const;
+  std::optional<double> doubleValue(std::string_view key) const;
+  std::optional<std::string> string(std::string_view key) const;
+  std::optional<Array> array(std::string_view key) const;
+  std::optional<Dictionary> dictionary(std::string_view key) const;
+
+  // Writing. set stores the value and writes the file, also when the value did not change;
+  // a null value removes the key. A value the file cannot hold (a non-finite double, text
+  // that is not UTF-8, anywhere inside) is refused with invalid_argument and not stored.
+  // A failed write keeps the change in memory, logs, and answers the error.
+  std::error_code set(std::string_view key, Value value);
+  // Removes a stored value (registered defaults stay); writes only when something was removed.
+  std::error_code remove(std::string_view key);
+  // Removes the whole domain: every stored value and the file.
+  std::error_code removeDomain();
+
+  // Defaults answered when nothing is stored under a key; kept in memory, never written.
+  // Later registrations of a key replace earlier ones.
+  void registerDefaults(const Dictionary& defaults);
+
+  // The one-time move from an earlier domain name: when this domain stores nothing and
+  // `legacyDomain` (in the same folder) stores something, copies it whole and writes it.
+  // The legacy domain is left in place. Answers whether it copied.
+  bool copyDomainIfEmpty(std::string_view legacyDomain);
+
+  void setWriteCallForTesting(AtomicFile::WriteCall call);
+
+ private:
+  struct Loaded {
+    Dictionary values;
+    bool writable = true;  // false: the file exists but could not be read or set aside
+  };
+  Loaded load(const std::filesystem::path& path) const;
+  const Value* lookup(std::string_view key) const;  // caller holds mutex_
+  std::error_code write();                          // caller holds mutex_
+
+  std::string domain_;
+  std::filesystem::path folder_;
+  AtomicFile file_;
+  mutable std::mutex mutex_;
+  Dictionary stored_;
+  Dictionary registered_;
+  bool writable_ = true;
+};
+
+}  // namespace vorbel

@@ -1,0 +1,42 @@
+#include "Platform/Base/FileLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+
+namespace vorbel {
+
+FileLock FileLock::tryAcquire(const std::filesystem::path& lockFile, std::error_code& error,
+                              mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error = {errno, std::system_category()};
+    return {};
+  }
+  FileDescriptor owned(fd);
+  int result;
+  do {
+    result = ::flock(owned.get(), LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    error = {errno, std::system_category()};
+    return {};
+  }
+  error.clear();
+  return FileLock(std::move(owned), lockFile);
+}
+
+bool FileLock::isHeldElsewhere(const std::error_code& error) {
+  return error == std::errc::operation_would_block;
+}
+
+void FileLock::release() {
+  fd_.reset();
+  path_.clear();
+}
+
+}  // namespace vorbel

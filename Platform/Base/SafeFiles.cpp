@@ -1,0 +1,113 @@
+#include "Platform/Base/SafeFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+namespace vorbel {
+namespace {
+
+std::error_code lastError() { return {errno, std::system_category()}; }
+
+int linkFlag(SymlinkPolicy links) { return links == SymlinkPolicy::refuse ? O_NOFOLLOW : 0; }
+
+FileDescriptor openWithFlags(const std::filesystem::path& path, int flags, std::error_code& error) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  error = fd < 0 ? lastError() : std::error_code();
+  return FileDescriptor(fd);
+}
+
+// Reads until end of file, refusing to hold more than `maxBytes`.
+std::optional<std::string> readAll(int fd, std::size_t maxBytes, std::error_code& error) {
+  std::string content;
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = lastError();
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    if (content.size() + static_cast<std::size_t>(n) > maxBytes) {
+      error = std::make_error_code(std::errc::file_too_large);
+      return std::nullopt;
+    }
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  error.clear();
+  return content;
+}
+
+}  // namespace
+
+FileDescriptor openFileForReading(const std::filesystem::path& path, SymlinkPolicy links,
+                                  std::error_code& error) {
+  // O_NONBLOCK keeps a FIFO planted at the path from hanging us; regular files ignore it.
+  return openWithFlags(path, O_RDONLY | O_NONBLOCK | linkFlag(links), error);
+}
+
+FileDescriptor openFolder(const std::filesystem::path& path, SymlinkPolicy links,
+                          std::error_code& error) {
+  return openWithFlags(path, O_RDONLY | O_DIRECTORY | linkFlag(links), error);
+}
+
+std::optional<std::string> readSmallFile(const std::filesystem::path& path, std::size_t maxBytes,
+                                         SymlinkPolicy links, std::error_code& error) {
+  FileDescriptor fd = openFileForReading(path, links, error);
+  if (!fd) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) {
+    error = lastError();
+    return std::nullopt;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    error = std::make_error_code(std::errc::is_a_directory);
+    return std::nullopt;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = std::make_error_code(std::errc::invalid_argument);
+    return std::nullopt;
+  }
+  if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+    error = std::make_error_code(std::errc::file_too_large);
+    return std::nullopt;
+  }
+  return readAll(fd.get(), maxBytes, error);
+}
+
+std::error_code createFolders(const std::filesystem::path& path, mode_t mode) {
+  std::filesystem::path prefix;
+  for (const auto& part : path) {
+    prefix /= part;
+    if (part.empty() || part == prefix.root_path()) continue;
+    if (::mkdir(prefix.c_str(), mode) == 0) continue;
+    if (errno != EEXIST) return lastError();
+    struct stat info {};
+    if (::stat(prefix.c_str(), &info) != 0) return lastError();
+    if (!S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+  }
+  return {};
+}
+
+std::error_code syncFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  FileDescriptor fd = openFolder(folder.empty() ? "." : folder, SymlinkPolicy::follow, error);
+  if (!fd) return error;
+  if (::fsync(fd.get()) != 0) return lastError();
+  return {};
+}
+
+std::error_code renameReplacing(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return lastError();
+  return syncFolder(to.parent_path());
+}
+
+}  // namespace vorbel

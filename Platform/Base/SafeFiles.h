@@ -1,0 +1,45 @@
+#pragma once
+// Small, careful file-system steps: opens that can refuse symbolic links, bounded reads of
+// small files, folder chains with a mode, and replacing one file by another with a rename.
+// Failures come back as std::error_code (errno values in the system category).
+#include "Platform/Base/FileDescriptor.h"
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace vorbel {
+
+// Whether a symbolic link as the last path component is followed or refused (ELOOP).
+enum class SymlinkPolicy { follow, refuse };
+
+// Opens a file read-only (O_CLOEXEC). Never blocks on a FIFO.
+FileDescriptor openFileForReading(const std::filesystem::path& path, SymlinkPolicy links,
+                                  std::error_code& error);
+
+// Opens a folder (O_DIRECTORY | O_CLOEXEC), e.g. to fsync it or to anchor *at() calls.
+// A path that is not a folder fails with ENOTDIR, and so does a refused symbolic link.
+FileDescriptor openFolder(const std::filesystem::path& path, SymlinkPolicy links,
+                          std::error_code& error);
+
+// Reads a whole regular file of at most `maxBytes` bytes. A larger file fails with EFBIG,
+// a folder with EISDIR, any other non-regular file (FIFO, device) with EINVAL.
+std::optional<std::string> readSmallFile(const std::filesystem::path& path, std::size_t maxBytes,
+                                         SymlinkPolicy links, std::error_code& error);
+
+// Creates `path` and any missing parent folders with `mode` (umask applies). Existing
+// folders are kept as they are; an existing non-folder in the chain fails with ENOTDIR.
+std::error_code createFolders(const std::filesystem::path& path, mode_t mode);
+
+// Renames `from` to `to`, atomically replacing whatever `to` was (an older copy set aside
+// earlier, say), then syncs the folder so the rename survives a crash.
+std::error_code renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Flushes a folder's entries (after a create or rename in it) to disk.
+std::error_code syncFolder(const std::filesystem::path& folder);
+
+}  // namespace vorbel

@@ -1,0 +1,290 @@
+#include "Platform/Base/DefaultsStore.h"
+
+#include "Platform/Base/Log.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace vorbel {
+namespace {
+
+using testing::readBytes;
+using testing::TempFolder;
+using testing::writeBytes;
+using Json = nlohmann::json;
+
+constexpr const char* kDomain = "com.kelmora.vorbel";
+constexpr const char* kLegacy = "com.kelmora.vorbel-set";
+
+class DefaultsStoreTest : public ::testing::Test {
+ protected:
+  std::filesystem::path fileOf(const char* domain = kDomain) const {
+    return temp / (std::string(domain) + ".json");
+  }
+  DefaultsStore open(const char* domain = kDomain) const {
+    return DefaultsStore(domain, temp.path());
+  }
+  Json onDisk(const char* domain = kDomain) const { return Json::parse(readBytes(fileOf(domain))); }
+
+  TempFolder temp;
+};
+
+TEST_F(DefaultsStoreTest, KindsStayApartAcrossAReopen) {
+  {
+    DefaultsStore store = open();
+    store.set("flag", true);
+    store.set("count", 1);
+    store.set("ratio", 2.0);
+    store.set("name", "Vorbel");
+    store.set("ports", Json::array({11434, 8080}));
+    store.set("layout", Json{{"tiles", Json::array({Json{{"id", "cpu"}, {"wide", false}}})}});
+  }
+  DefaultsStore store = open();
+
+  EXPECT_EQ(store.boolValue("flag"), true);
+  EXPECT_EQ(store.integer("flag"), std::nullopt);  // a Boolean is not an integer
+  EXPECT_EQ(store.doubleValue("flag"), std::nullopt);
+
+  EXPECT_EQ(store.integer("count"), 1);
+  EXPECT_EQ(store.boolValue("count"), std::nullopt);  // 1 is not a Boolean
+  EXPECT_EQ(store.doubleValue("count"), 1.0);         // any number reads as a double
+
+  EXPECT_TRUE(store.object("ratio")->is_number_float());  // 2.0 stays a double
+  EXPECT_EQ(store.doubleValue("ratio"), 2.0);
+  EXPECT_EQ(store.integer("ratio"), std::nullopt);
+
+  EXPECT_EQ(store.string("name"), "Vorbel");
+  EXPECT_EQ(store.string("count"), std::nullopt);
+  EXPECT_EQ(store.array("ports"), (DefaultsStore::Array{11434, 8080}));
+  EXPECT_EQ(store.dictionary("ports"), std::nullopt);
+  EXPECT_EQ(store.dictionary("layout")->at("tiles")[0]["wide"], false);
+  EXPECT_EQ(store.array("layout"), std::nullopt);
+
+  EXPECT_EQ(store.object("missing"), std::nullopt);
+  EXPECT_EQ(store.boolValue("missing"), std::nullopt);
+}
+
+TEST_F(DefaultsStoreTest, IntegersKeepTheirFullRange) {
+  constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  {
+    DefaultsStore store = open();
+    store.set("min", kMin);
+    store.set("max", kMax);
+  }
+  writeBytes(temp / "big.json", R"({"tooBig": 18446744073709551615})");
+  DefaultsStore store = open();
+  EXPECT_EQ(store.integer("min"), kMin);
+  EXPECT_EQ(store.integer("max"), kMax);
+  EXPECT_EQ(open("big").integer("tooBig"), std::nullopt);
+}
+
+TEST_F(DefaultsStoreTest, EveryChangeIsWrittenAtOncePrivately) {
+  DefaultsStore store("d", temp / "config" / "vorbel");
+  EXPECT_FALSE(store.set("watchesOllama", false));
+  EXPECT_EQ(Json::parse(readBytes(store.filePath())), (Json{{"watchesOllama", false}}));
+  EXPECT_EQ(testing::permissions(store.filePath()), 0600u);
+  EXPECT_EQ(testing::permissions(temp / "config" / "vorbel"), 0700u);
+
+  EXPECT_FALSE(store.set("watchesOllama", Json()));  // null removes
+  EXPECT_EQ(Json::parse(readBytes(store.filePath())), Json::object());
+  EXPECT_EQ(store.object("watchesOllama"), std::nullopt);
+}
+
+TEST_F(DefaultsStoreTest, RegisteredDefaultsAnswerButAreNeverWritten) {
+  DefaultsStore store = open();
+  store.registerDefaults({{"alertsHotChip", true}, {"fitTightAbove", 80}});
+  EXPECT_EQ(store.boolValue("alertsHotChip"), true);
+  EXPECT_FALSE(std::filesystem::exists(fileOf()));
+
+  store.set("alertsHotChip", false);
+  store.remove("fitTightAbove");  // a registered default is not a stored value
+  EXPECT_EQ(store.boolValue("alertsHotChip"), false);
+  EXPECT_EQ(store.integer("fitTightAbove"), 80);
+  EXPECT_EQ(onDisk(), (Json{{"alertsHotChip", false}}));
+
+  store.remove("alertsHotChip");
+  EXPECT_EQ(store.boolValue("alertsHotChip"), true);
+  EXPECT_EQ(onDisk(), Json::object());
+}
+
+TEST_F(DefaultsStoreTest, RemovingAMissingKeyWritesNothing) {
+  DefaultsStore store = open();
+  EXPECT_FALSE(store.remove("menuBarStyle"));
+  EXPECT_FALSE(std::filesystem::exists(fileOf()));
+}
+
+TEST_F(DefaultsStoreTest, ValuesTheFileCannotHoldAreRefused) {
+  DefaultsStore store = open();
+  store.set("ratio", 1.5);
+  const double nan = std::nan("");
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const Json& bad : {Json(nan), Json::array({1, Json{{"deep", inf}}}), Json("\xff\xfe")}) {
+    LogCapture capture;
+    EXPECT_EQ(store.set("ratio", bad), std::errc::invalid_argument);
+    EXPECT_TRUE(capture.contains("defaults", "ratio"));
+  }
+  EXPECT_EQ(store.doubleValue("ratio"), 1.5);
+  EXPECT_EQ(onDisk(), (Json{{"ratio", 1.5}}));
+}
+
+TEST_F(DefaultsStoreTest, ADamagedFileIsSetAsideNotEmptied) {
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"unparsable", R"({"alertsHotChip": tru)"},
+      {"an array", "[1, 2]"},
+      {"a number", "42"},
+      {"empty", ""},
+      {"not UTF-8", "{\"name\": \"\xff\"}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(fileOf().string() + ".bad", "an older damaged copy");
+    writeBytes(fileOf(), c.content);
+    LogCapture capture;
+    DefaultsStore store = open();
+
+    EXPECT_EQ(store.object("alertsHotChip"), std::nullopt);
+    EXPECT_EQ(readBytes(fileOf().string() + ".bad"), c.content);
+    EXPECT_FALSE(std::filesystem::exists(fileOf()));
+    EXPECT_TRUE(capture.contains("defaults", "damaged"));
+
+    // The store works afresh; the set-aside copy stays.
+    EXPECT_FALSE(store.set("alertsHotChip", true));
+    EXPECT_EQ(onDisk(), (Json{{"alertsHotChip", true}}));
+    EXPECT_EQ(readBytes(fileOf().string() + ".bad"), c.content);
+    std::filesystem::remove(fileOf());
+  }
+}
+
+TEST_F(DefaultsStoreTest, AnUnreadableFileIsLoggedAndNeverOverwritten) {
+  // A folder where the file should be cannot be read, even by root.
+  std::filesystem::create_directory(fileOf());
+  writeBytes(fileOf() / "keep", "x");
+  LogCapture capture;
+  DefaultsStore store = open();
+  EXPECT_TRUE(capture.contains("defaults", "Could not read"));
+
+  EXPECT_TRUE(store.set("sharesUsage", false));
+  EXPECT_EQ(store.boolValue("sharesUsage"), false);  // kept for this session
+  EXPECT_TRUE(store.removeDomain());
+  EXPECT_FALSE(store.copyDomainIfEmpty(kLegacy));
+  EXPECT_EQ(readBytes(fileOf() / "keep"), "x");
+  EXPECT_FALSE(std::filesystem::exists(fileOf().string() + ".bad"));
+}
+
+TEST_F(DefaultsStoreTest, AFailedSaveIsLoggedAndKeepsTheChangeInMemory) {
+  writeBytes(temp / "blocker", "a file where the folder should be");
+  LogCapture capture;
+  DefaultsStore store("d", temp / "blocker" / "vorbel");
+  EXPECT_EQ(store.set("welcomeShown", true), std::errc::not_a_directory);
+  EXPECT_TRUE(capture.contains("defaults", "Could not save"));
+  EXPECT_EQ(store.boolValue("welcomeShown"), true);
+}
+
+TEST_F(DefaultsStoreTest, ATornWriteLeavesTheOldFile) {
+  DefaultsStore store = open();
+  store.set("detailChartSize", 120);
+  const std::string before = readBytes(fileOf());
+
+  store.setWriteCallForTesting([](int fd, const void* data, std::size_t size) -> ssize_t {
+    if (size < 8) {
+      errno = EIO;
+      return -1;
+    }
+    return ::write(fd, data, size / 2);
+  });
+  EXPECT_EQ(store.set("detailChartSize", 140), std::errc::io_error);
+  EXPECT_EQ(readBytes(fileOf()), before);
+  EXPECT_EQ(temp.entries(), std::vector<std::string>{"com.kelmora.vorbel.json"});
+  EXPECT_EQ(open().integer("detailChartSize"), 120);
+}
+
+TEST_F(DefaultsStoreTest, LegacyDomainIsCopiedOnlyIntoAnEmptyDomain) {
+  const Json legacyValues{{"labelMode", "text"}, {"fitKeepFree", 8}};
+  open(kLegacy).set("labelMode", "text");
+  open(kLegacy).set("fitKeepFree", 8);
+
+  {
+    DefaultsStore store = open();
+    store.registerDefaults({{"sharesUsage", true}});  // defaults are not data
+    EXPECT_TRUE(store.copyDomainIfEmpty(kLegacy));
+    EXPECT_EQ(store.string("labelMode"), "text");
+    EXPECT_EQ(onDisk(), legacyValues);
+    EXPECT_EQ(onDisk(kLegacy), legacyValues);  // left in place
+  }
+  {
+    DefaultsStore store = open();
+    store.set("labelMode", "icons");
+    open(kLegacy).set("labelMode", "words");
+    EXPECT_FALSE(store.copyDomainIfEmpty(kLegacy));
+    EXPECT_EQ(store.string("labelMode"), "icons");
+    EXPECT_EQ(onDisk()["labelMode"], "icons");
+  }
+}
+
+TEST_F(DefaultsStoreTest, NothingIsCopiedFromAMissingOrEmptyLegacyDomain) {
+  DefaultsStore store = open();
+  EXPECT_FALSE(store.copyDomainIfEmpty(kLegacy));
+  writeBytes(fileOf(kLegacy), "{}");
+  EXPECT_FALSE(store.copyDomainIfEmpty(kLegacy));
+  EXPECT_FALSE(std::filesystem::exists(fileOf()));
+}
+
+TEST_F(DefaultsStoreTest, RemoveDomainDropsEverythingStored) {
+  DefaultsStore store = open("settings-screenshot-1");
+  store.registerDefaults({{"watchesOllama", true}});
+  store.set("watchesOllama", false);
+  EXPECT_FALSE(store.removeDomain());
+  EXPECT_FALSE(std::filesystem::exists(fileOf("settings-screenshot-1")));
+  EXPECT_EQ(store.boolValue("watchesOllama"), true);
+  EXPECT_FALSE(store.removeDomain());  // nothing left is fine
+}
+
+TEST_F(DefaultsStoreTest, ChangesFromManyThreadsAllLand) {
+  DefaultsStore store = open();
+  std::vector<std::jthread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&store, t] {
+      for (int i = 0; i < 25; ++i) {
+        store.set("key" + std::to_string(t * 100 + i), i);
+        (void)store.integer("key0");
+      }
+    });
+  }
+  threads.clear();
+  EXPECT_EQ(onDisk().size(), 100u);
+}
+
+TEST(DefaultsStore, DomainNamesMustBePlainFileNames) {
+  TempFolder temp;
+  for (const char* bad : {"", ".", "..", "../escape", "a/b"}) {
+    EXPECT_THROW(DefaultsStore(bad, temp.path()), std::invalid_argument) << bad;
+  }
+}
+
+TEST(DefaultsStore, StandardFolderFollowsXdgConfigHome) {
+  const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string restore = savedConfig ? savedConfig : "";
+  ::setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/home/user", 1);
+  const std::filesystem::path home = std::getenv("HOME");
+
+  ::setenv("XDG_CONFIG_HOME", "/custom/config", 1);
+  EXPECT_EQ(DefaultsStore::standardFolder(), "/custom/config/vorbel");
+  ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+  EXPECT_EQ(DefaultsStore::standardFolder(), home / ".config" / "vorbel");
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(DefaultsStore::standardFolder(), home / ".config" / "vorbel");
+
+  if (savedConfig) ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace vorbel
