@@ -37,11 +37,6 @@ StatText compactWithUnit(double value, std::string unit) {
   return {std::move(*number), std::move(unit)};
 }
 
-std::optional<double> bytesAsDouble(std::optional<std::uint64_t> bytes) {
-  if (!bytes) return std::nullopt;
-  return static_cast<double>(*bytes);
-}
-
 }  // namespace
 
 std::optional<double> sane(std::optional<double> value) {

@@ -1,0 +1,41 @@
+#pragma once
+// The user's locale and time zone as a desktop program finds them on Linux, and what a locale
+// implies for units. Ids are ICU/IANA ids, ready for the number, date and calendar helpers.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorbel {
+
+// The locale of the user interface: the first non-empty of LC_ALL, LC_MESSAGES and LANG,
+// read with localeIdFromPosixName.
+std::string currentLocaleId();
+
+// The same choice from given values (empty = unset).
+std::string localeIdFromEnvironment(std::string_view lcAll, std::string_view lcMessages,
+                                    std::string_view lang);
+
+// A POSIX locale name as an ICU locale id: the codeset and the modifier are dropped
+// ("de_DE.UTF-8" -> "de_DE", "sr_RS@latin" -> "sr_RS"). "C", "POSIX", "C.UTF-8", an empty or
+// malformed name give "en_US_POSIX".
+std::string localeIdFromPosixName(std::string_view name);
+
+// The user's IANA time zone: TZ when it names a zone ICU knows (":Europe/Berlin",
+// "Europe/Berlin" or a path into a zoneinfo folder), else where /etc/localtime links to, else
+// the zone ICU detects from the host, else "UTC". POSIX rule strings ("CET-1CEST") are not
+// zone ids and are passed over.
+std::string currentTimeZoneId();
+
+// The IANA zone id a TZ value or a zoneinfo path names, if ICU knows that zone
+// ("/usr/share/zoneinfo/posix/Europe/Berlin" -> "Europe/Berlin"). The id is returned as
+// written, not canonicalised ("Europe/Kyiv" stays).
+std::optional<std::string> timeZoneIdFromSetting(std::string_view setting);
+
+// The units a locale measures in, by its region (a language alone implies its likely region:
+// "en" -> us). "en_US_POSIX", what the C locale maps to, is us. Empty, malformed or unknown
+// ids count as metric.
+enum class MeasurementSystem { metric, us, uk };
+
+MeasurementSystem measurementSystem(std::string_view localeId);
+
+}  // namespace vorbel
