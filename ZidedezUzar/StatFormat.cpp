@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Platform/Base/NumberText.h"
 #include "ZidedezUzar/Units.h"
 
 namespace vorbel::StatFormat {
@@ -137,6 +138,14 @@ StatText batteryWattsText(std::optional<double> watts) {
   if (!value) return StatText::missing();
   return {compactWatts(*value, true), "W"};
 }
+
+StatText rpmText(std::optional<double> rpm) {
+  const auto value = sane(rpm);
+  if (!value) return StatText::missing();
+  return {groupedInteger(static_cast<std::int64_t>(std::round(*value)), "en_US"), "rpm"};
+}
+
+std::string rpm(std::optional<double> value) { return joined(rpmText(value)); }
 
 StatText gigahertzText(std::optional<double> mhz, int decimals) {
   const auto value = sane(mhz);
