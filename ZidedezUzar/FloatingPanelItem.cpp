@@ -40,6 +40,11 @@ bool FloatingPanelItem::canRunHot() const {
   }
 }
 
+IOReportParts FloatingPanelItem::ioReportParts() const {
+  if (const auto item = statItem()) return vorbel::ioReportParts(*item);
+  return *special() == Special::warnings ? IOReportParts::powerAndGPU() : IOReportParts::none();
+}
+
 bool FloatingPanelItem::needsOllamaWatch() const {
   if (const auto item = statItem()) return vorbel::needsOllamaWatch(*item);
   const Special cell = *special();

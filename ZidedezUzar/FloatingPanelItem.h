@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "ZidedezUzar/IOReportParts.h"
 #include "ZidedezUzar/MenuBarItem.h"
 
 namespace vorbel {
@@ -34,6 +35,8 @@ class FloatingPanelItem {
 
   // Cells that can show a heat level.
   bool canRunHot() const;
+  // What the panel asks the sampler for while it shows the cell.
+  IOReportParts ioReportParts() const;
   // Cells whose values come from watching Ollama.
   bool needsOllamaWatch() const;
 

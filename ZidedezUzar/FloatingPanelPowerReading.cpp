@@ -1,7 +1,11 @@
 #include "ZidedezUzar/FloatingPanelPowerReading.h"
 
+#include <utility>
+
+#include "ZidedezUzar/ChipProfile.h"
 #include "ZidedezUzar/MetricsSnapshot.h"
 #include "ZidedezUzar/StatFormat.h"
+#include "ZidedezUzar/StatReading.h"
 
 namespace vorbel {
 
@@ -46,6 +50,26 @@ std::optional<std::string> FloatingPanelPowerReading::timeLeftText(const TimeLef
 
 std::string_view FloatingPanelPowerReading::lowPowerModeText(bool isOn) {
   return isOn ? "Low Power Mode on" : "Low Power Mode off";
+}
+
+StatReading FloatingPanelPowerReading::hottestTemperature(const MetricsSnapshot& snapshot,
+                                                          const ChipProfile& chip) {
+  std::optional<double> cpu;
+  std::optional<double> gpu;
+  if (snapshot.temperatures) {
+    cpu = snapshot.temperatures->cpuDieF;
+    gpu = snapshot.temperatures->gpuDieF;
+  }
+  std::optional<StatReading> hottest;
+  for (const StatReading& reading : {StatReading::temperature(cpu, chip.cpuTempF),
+                                     StatReading::temperature(gpu, chip.gpuTempF)}) {
+    if (!reading.value) continue;
+    const auto rank = [](const StatReading& r) {
+      return std::pair(r.level.value_or(HeatLevel::calm), *r.value);
+    };
+    if (!hottest || rank(reading) > rank(*hottest)) hottest = reading;
+  }
+  return hottest.value_or(StatReading::missing());
 }
 
 }  // namespace vorbel

@@ -10,7 +10,9 @@
 
 namespace vorbel {
 
+struct ChipProfile;
 struct MetricsSnapshot;
+struct StatReading;
 
 struct FloatingPanelPowerReading {
   struct Left {
@@ -36,6 +38,9 @@ struct FloatingPanelPowerReading {
   static std::string thermalText(ThermalPressure pressure);       // "Thermal OK"
   static std::optional<std::string> timeLeftText(const TimeLeft& timeLeft);
   static std::string_view lowPowerModeText(bool isOn);
+  // The hotter of the CPU and GPU die readings (by heat level, then whole degrees; the CPU on
+  // a tie); the missing reading without either.
+  static StatReading hottestTemperature(const MetricsSnapshot& snapshot, const ChipProfile& chip);
 
   bool operator==(const FloatingPanelPowerReading&) const = default;
 };

@@ -189,6 +189,18 @@ MenuBarForm defaultForm(MenuBarItem item) { return supportedForms(item).front();
 StatKind kind(MenuBarItem item) { return facts(item).kind; }
 MenuBarItemHeatRule heatRule(MenuBarItem item) { return facts(item).heatRule; }
 
+IOReportParts ioReportParts(MenuBarItem item) {
+  switch (item) {
+    case Item::gpuLoad:
+    case Item::gpuClock:
+    case Item::power:
+    case Item::gpuMemory:
+      return IOReportParts::powerAndGPU();
+    default:
+      return IOReportParts::none();
+  }
+}
+
 bool needsOllamaWatch(MenuBarItem item) {
   return item == Item::aiMemory || item == Item::modelsLoaded;
 }

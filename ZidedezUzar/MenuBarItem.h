@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ZidedezUzar/HeatThresholds.h"
+#include "ZidedezUzar/IOReportParts.h"
 #include "ZidedezUzar/MenuBarForm.h"
 #include "ZidedezUzar/RawValueEnum.h"
 #include "ZidedezUzar/StatKind.h"
@@ -63,6 +64,8 @@ MenuBarForm defaultForm(MenuBarItem item);
 // The stat kind that formats the item's reading.
 StatKind kind(MenuBarItem item);
 MenuBarItemHeatRule heatRule(MenuBarItem item);
+// The IOReport parts the item needs sampled.
+IOReportParts ioReportParts(MenuBarItem item);
 // The items read from the snapshot's Ollama part.
 bool needsOllamaWatch(MenuBarItem item);
 // The strip leaves the item out while it has no value.

@@ -53,6 +53,20 @@ TEST(FloatingPanelItemTest, Facts) {
   EXPECT_TRUE(Item(Special::gpuSplit).needsOllamaWatch());
   EXPECT_TRUE(stat(MenuBarItem::modelsLoaded).needsOllamaWatch());
   EXPECT_FALSE(Item(Special::runnerState).needsOllamaWatch());
+  EXPECT_EQ(Item(Special::warnings).ioReportParts(), IOReportParts::powerAndGPU());
+  EXPECT_EQ(Item(Special::thermalPressure).ioReportParts(), IOReportParts::none());
+  for (MenuBarItem item : {MenuBarItem::gpuLoad, MenuBarItem::gpuClock, MenuBarItem::power,
+                           MenuBarItem::gpuMemory}) {
+    EXPECT_EQ(stat(item).ioReportParts(), IOReportParts::powerAndGPU());
+  }
+  int needingClocks = 0;
+  int needingPower = 0;
+  for (MenuBarItem item : allCases<MenuBarItem>()) {
+    needingClocks += ioReportParts(item).contains(IOReportParts::cpuClocks());
+    needingPower += ioReportParts(item) == IOReportParts::powerAndGPU();
+  }
+  EXPECT_EQ(needingClocks, 0);
+  EXPECT_EQ(needingPower, 4);
 }
 
 TEST(FloatingPanelLayoutTest, BuiltInDefinitions) {

@@ -7,7 +7,9 @@
 #include "ZidedezUzar/FloatingPanelOllamaReading.h"
 #include "ZidedezUzar/FloatingPanelPowerReading.h"
 #include "ZidedezUzar/FloatingPanelRunnerReading.h"
+#include "ZidedezUzar/ChipProfile.h"
 #include "ZidedezUzar/MetricsSnapshot.h"
+#include "ZidedezUzar/StatReading.h"
 
 namespace vorbel {
 namespace {
@@ -121,6 +123,25 @@ TEST(FloatingPanelPowerReadingTest, Texts) {
   for (const auto& [pressure, text] : words) EXPECT_EQ(Power::thermalText(pressure), text);
   EXPECT_EQ(Power::lowPowerModeText(true), "Low Power Mode on");
   EXPECT_EQ(Power::lowPowerModeText(false), "Low Power Mode off");
+}
+
+TEST(FloatingPanelPowerReadingTest, HottestTemperatureRanksByLevelThenDegrees) {
+  ChipProfile chip;
+  chip.cpuTempF = {190, 210};
+  chip.gpuTempF = {170, 190};
+  const auto hottest = [&](std::optional<double> cpu, std::optional<double> gpu) {
+    MetricsSnapshot snapshot;
+    snapshot.temperatures = TemperatureStats{cpu, gpu, {}};
+    return Power::hottestTemperature(snapshot, chip);
+  };
+  // The CPU is hotter in degrees but only warm; the GPU is hot.
+  EXPECT_EQ(hottest(195, 192), StatReading::temperature(192, chip.gpuTempF));
+  EXPECT_EQ(hottest(120, 125), StatReading::temperature(125, chip.gpuTempF));
+  EXPECT_EQ(hottest(125.4, 124.6).level, HeatLevel::calm);
+  EXPECT_EQ(hottest(125.4, 124.6), StatReading::temperature(125.4, chip.cpuTempF));  // a tie
+  EXPECT_EQ(hottest(std::nullopt, 150), StatReading::temperature(150, chip.gpuTempF));
+  EXPECT_EQ(hottest(std::numeric_limits<double>::infinity(), std::nullopt), StatReading::missing());
+  EXPECT_EQ(Power::hottestTemperature(MetricsSnapshot{}, chip), StatReading::missing());
 }
 
 RunnerState runner(RunnerKind kind, RunnerStatus status, std::optional<double> speed = std::nullopt) {
