@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <set>
 
+#include "Platform/Base/Json.h"
+
 namespace vorbel {
 
 namespace {
@@ -81,23 +83,19 @@ MenuBarLayout MenuBarLayout::migrated(std::optional<std::string_view> savedStyle
 std::string MenuBarLayout::json() const {
   nlohmann::json array = nlohmann::json::array();
   for (const MenuBarEntry& entry : entries_) {
-    // nlohmann's objects keep their keys sorted, so they are written in byte order.
     array.push_back({{"form", rawValue(entry.form)},
                      {"isShown", entry.isShown},
                      {"item", rawValue(entry.item)}});
   }
-  try {
-    return array.dump();
-  } catch (const nlohmann::json::exception&) {
-    return "[]";
-  }
+  auto text = encodeJson(array);
+  return text ? std::move(*text) : std::string("[]");
 }
 
 MenuBarLayout MenuBarLayout::fromJson(std::string_view text) {
-  const nlohmann::json document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!document.is_array()) return defaultLayout();
+  const auto document = parseJson(text);
+  if (!document || !document->is_array()) return defaultLayout();
   Entries entries;
-  for (const nlohmann::json& element : document) {
+  for (const nlohmann::json& element : *document) {
     if (!element.is_object()) return defaultLayout();
     const auto item = element.find("item");
     const auto form = element.find("form");
