@@ -1,0 +1,44 @@
+#pragma once
+// The detail window's chart size: a percentage that scales every plot, always a multiple of 10
+// within 40...200.
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace vorbel {
+
+class DetailChartSize {
+ public:
+  static constexpr int smallestPercent = 40;
+  static constexpr int largestPercent = 200;
+  static constexpr int step = 10;
+  static constexpr int standardPercent = 100;
+
+  static const DetailChartSize smallest;
+  static const DetailChartSize largest;
+  static const DetailChartSize standard;
+
+  DetailChartSize() = default;  // the standard size
+  // Any integer, clamped into the range and snapped to the nearest step.
+  explicit DetailChartSize(long long percent);
+  // Whatever the settings store holds under the key (null: nothing): a number or a text
+  // holding one, else the standard size. Written back as the integer percent.
+  static DetailChartSize fromSaved(const nlohmann::json* saved);
+
+  int percent() const { return percent_; }
+  double plotScale() const { return percent_ / 100.0; }
+  std::string label() const;  // "120%"
+  DetailChartSize larger() const { return DetailChartSize(percent_ + step); }
+  DetailChartSize smaller() const { return DetailChartSize(percent_ - step); }
+
+  bool operator==(const DetailChartSize&) const = default;
+
+ private:
+  int percent_ = standardPercent;
+};
+
+inline const DetailChartSize DetailChartSize::smallest{smallestPercent};
+inline const DetailChartSize DetailChartSize::largest{largestPercent};
+inline const DetailChartSize DetailChartSize::standard{standardPercent};
+
+}  // namespace vorbel
