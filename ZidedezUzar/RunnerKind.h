@@ -1,0 +1,21 @@
+#pragma once
+// The kinds of local AI model runner.
+#include <optional>
+#include <string_view>
+
+#include "ZidedezUzar/RawValueEnum.h"
+
+namespace vorbel {
+
+enum class RunnerKind { ollama, llamaServer, lmStudio, omlx, mlxVlm };
+
+template <>
+struct RawValues<RunnerKind> {
+  static constexpr std::array<std::string_view, 5> values{"ollama", "llamaServer", "lmStudio",
+                                                          "omlx", "mlxVlm"};
+};
+
+// The kind of runner a process belongs to, judged by its executable name; none for other names.
+std::optional<RunnerKind> runnerKindForExecutable(std::string_view executableName);
+
+}  // namespace vorbel
