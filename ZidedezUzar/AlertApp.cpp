@@ -1,11 +1,13 @@
 #include "ZidedezUzar/AlertApp.h"
 
+#include "Platform/Base/TextCompare.h"
+
 namespace vorbel {
 
 namespace {
 
 // Canonically equivalent texts must compare equal (and hash alike).
-std::string comparable(const std::string& text) { return text; }
+std::string comparable(const std::string& text) { return nfcNormalized(text); }
 
 bool sameText(const std::optional<std::string>& a, const std::optional<std::string>& b) {
   if (!a || !b) return !a && !b;

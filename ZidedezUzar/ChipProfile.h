@@ -9,6 +9,8 @@
 #include "ZidedezUzar/ClockSlowdown.h"
 #include "ZidedezUzar/CoreType.h"
 #include "ZidedezUzar/HeatThresholds.h"
+#include "ZidedezUzar/MachineHeatReading.h"
+#include "ZidedezUzar/MemoryPressureLevel.h"
 #include "ZidedezUzar/ThermalPressure.h"
 #include "ZidedezUzar/ThermalState.h"
 
@@ -63,6 +65,17 @@ struct ChipProfile {
   bool hasCoreClasses() const { return !coreClasses().empty(); }
   // The count of a class; for `general`, the total when the profile has no classes.
   std::optional<std::int64_t> coreCount(CoreType type) const;
+
+  // The higher level of the usable die temperatures under the chip's thresholds; none when
+  // neither is usable.
+  std::optional<HeatLevel> temperatureHeat(std::optional<double> cpuDieF,
+                                           std::optional<double> gpuDieF) const;
+  // The machine's overall heat: the temperature's, unless a pressure reading is strictly
+  // hotter; without temperatures, a warm or hot pressure reading (thermal pressure wins ties).
+  std::optional<MachineHeatReading> machineHeatReading(
+      std::optional<double> cpuDieF, std::optional<double> gpuDieF,
+      std::optional<MemoryPressureLevel> memoryPressure,
+      std::optional<ThermalPressure> thermalPressure) const;
 
   bool operator==(const ChipProfile&) const = default;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Platform/Base/NumberText.h"
 #include "ZidedezUzar/Units.h"
 
 namespace vorbel::StatFormat {
@@ -35,11 +36,6 @@ StatText compactWithUnit(double value, std::string unit) {
   auto number = compactNumber(value);
   if (!number) return StatText::missing();
   return {std::move(*number), std::move(unit)};
-}
-
-std::optional<double> bytesAsDouble(std::optional<std::uint64_t> bytes) {
-  if (!bytes) return std::nullopt;
-  return static_cast<double>(*bytes);
 }
 
 }  // namespace
@@ -142,6 +138,14 @@ StatText batteryWattsText(std::optional<double> watts) {
   if (!value) return StatText::missing();
   return {compactWatts(*value, true), "W"};
 }
+
+StatText rpmText(std::optional<double> rpm) {
+  const auto value = sane(rpm);
+  if (!value) return StatText::missing();
+  return {groupedInteger(static_cast<std::int64_t>(std::round(*value)), "en_US"), "rpm"};
+}
+
+std::string rpm(std::optional<double> value) { return joined(rpmText(value)); }
 
 StatText gigahertzText(std::optional<double> mhz, int decimals) {
   const auto value = sane(mhz);

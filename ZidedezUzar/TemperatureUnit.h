@@ -7,7 +7,6 @@
 namespace vorbel {
 
 class DefaultsStore;
-class LocaleInfo;
 
 enum class TemperatureUnit { fahrenheit, celsius };
 
@@ -28,6 +27,11 @@ constexpr std::string_view spokenName(TemperatureUnit unit) {
 constexpr double valueFromFahrenheit(TemperatureUnit unit, double fahrenheit) {
   return unit == TemperatureUnit::fahrenheit ? fahrenheit : (fahrenheit - 32) * 5 / 9;
 }
+
+// The system's unit: the defaults store's "AppleTemperatureUnit" ("Fahrenheit" or "Celsius",
+// exactly), else the locale's measurement system (the US system is fahrenheit).
+TemperatureUnit systemDefaultTemperatureUnit(const DefaultsStore& defaults,
+                                             std::string_view localeId);
 
 // The one unit of the whole process: fahrenheit until set; safe from any thread.
 TemperatureUnit currentTemperatureUnit();

@@ -1,6 +1,7 @@
-# Warnings for our own code: -Wall -Wextra, kept clean.
+# Warnings for our own code: -Wall -Wextra, kept clean. Records are built memberwise with their
+# optional fields left out (absent by default), so g++'s missing-initializer warning is off.
 function(vorbel_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 endfunction()
 
 # vorbel_library(<target> [DEPS <targets>...])

@@ -1,0 +1,21 @@
+// links: zidedez_uzar
+// Decoding a snapshot from any bytes must give a snapshot or an error, never a crash; whatever
+// decodes must encode again (or refuse cleanly) and read back the same.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "ZidedezUzar/SnapshotCoding.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vorbel;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const auto snapshot = SnapshotCoding::decodeSnapshot(text);
+  if (!snapshot) return 0;
+  const auto encoded = SnapshotCoding::encode(*snapshot);
+  if (!encoded) return 0;
+  const auto again = SnapshotCoding::decodeSnapshot(*encoded);
+  if (!again || !(*again == *snapshot)) std::abort();
+  return 0;
+}
