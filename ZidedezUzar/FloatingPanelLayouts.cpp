@@ -1,15 +1,13 @@
 #include "ZidedezUzar/FloatingPanelLayouts.h"
 
 #include <nlohmann/json.hpp>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <set>
 
-#include "Platform/Base/IcuSupport.h"
 #include "Platform/Base/Json.h"
 #include "Platform/Base/TextCompare.h"
+#include "Platform/Base/TextTransform.h"
 #include "Platform/Base/Uuid.h"
 
 namespace vorbel {
@@ -21,31 +19,8 @@ constexpr std::string_view generalID = "general";
 // Ids and names compare as Unicode text: canonically equivalent spellings are the same.
 bool sameText(std::string_view a, std::string_view b) { return a == b || nfcEqual(a, b); }
 
-// Trimmed of Unicode white space and line breaks at both ends.
-std::string trimmed(std::string_view text) {
-  const icu::UnicodeString unicode = icu_support::fromUtf8(text);
-  int32_t begin = 0;
-  int32_t end = unicode.length();
-  while (begin < end && u_isUWhiteSpace(unicode.char32At(begin))) {
-    begin = unicode.moveIndex32(begin, 1);
-  }
-  while (end > begin) {
-    const int32_t last = unicode.moveIndex32(end, -1);
-    if (!u_isUWhiteSpace(unicode.char32At(last))) break;
-    end = last;
-  }
-  if (begin == 0 && end == unicode.length()) return std::string(text);
-  return icu_support::toUtf8(unicode.tempSubStringBetween(begin, end));
-}
-
-std::string lowercased(std::string_view text) {
-  icu::UnicodeString unicode = icu_support::fromUtf8(nfcNormalized(text));
-  unicode.toLower(icu::Locale::getRoot());
-  return nfcNormalized(icu_support::toUtf8(unicode));
-}
-
 std::string cleanedName(std::string_view name, std::string_view whenBlank) {
-  std::string cleaned = trimmed(name);
+  std::string cleaned = trimmedWhitespace(name);
   return cleaned.empty() ? std::string(whenBlank) : cleaned;
 }
 
@@ -183,12 +158,12 @@ std::string FloatingPanelLayouts::uniqueName(std::string_view base,
                                              std::optional<std::string_view> leftOutID) const {
   std::set<std::string> taken;
   for (const FloatingPanelLayout& layout : layouts_) {
-    if (!leftOutID || !sameText(layout.id, *leftOutID)) taken.insert(lowercased(layout.name));
+    if (!leftOutID || !sameText(layout.id, *leftOutID)) taken.insert(lowercasedText(layout.name));
   }
-  if (!taken.contains(lowercased(base))) return std::string(base);
+  if (!taken.contains(lowercasedText(base))) return std::string(base);
   for (std::size_t n = 2;; ++n) {
     std::string candidate = std::string(base) + " " + std::to_string(n);
-    if (!taken.contains(lowercased(candidate))) return candidate;
+    if (!taken.contains(lowercasedText(candidate))) return candidate;
   }
 }
 
@@ -251,7 +226,7 @@ std::optional<std::string> FloatingPanelLayouts::duplicate(std::string_view sour
 }
 
 void FloatingPanelLayouts::rename(std::string_view id, std::string_view name) {
-  const std::string newName = trimmed(name);
+  const std::string newName = trimmedWhitespace(name);
   if (newName.empty()) return;
   const std::string unique = uniqueName(newName, id);
   update(id, [&](FloatingPanelLayout& layout) { layout.name = unique; });

@@ -1,0 +1,33 @@
+#include "Platform/Base/TextTransform.h"
+
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include "Platform/Base/IcuSupport.h"
+#include "Platform/Base/TextCompare.h"
+
+namespace vorbel {
+
+std::string trimmedWhitespace(std::string_view text) {
+  const icu::UnicodeString unicode = icu_support::fromUtf8(text);
+  int32_t begin = 0;
+  int32_t end = unicode.length();
+  while (begin < end && u_isUWhiteSpace(unicode.char32At(begin))) {
+    begin = unicode.moveIndex32(begin, 1);
+  }
+  while (end > begin) {
+    const int32_t last = unicode.moveIndex32(end, -1);
+    if (!u_isUWhiteSpace(unicode.char32At(last))) break;
+    end = last;
+  }
+  if (begin == 0 && end == unicode.length()) return std::string(text);
+  return icu_support::toUtf8(unicode.tempSubStringBetween(begin, end));
+}
+
+std::string lowercasedText(std::string_view text) {
+  icu::UnicodeString unicode = icu_support::fromUtf8(nfcNormalized(text));
+  unicode.toLower(icu::Locale::getRoot());
+  return nfcNormalized(icu_support::toUtf8(unicode));
+}
+
+}  // namespace vorbel

@@ -1,0 +1,14 @@
+#pragma once
+// Unicode-aware trimming and lower-casing of UTF-8 text (ICU, root locale).
+#include <string>
+#include <string_view>
+
+namespace vorbel {
+
+// The text without Unicode white space and line breaks at either end.
+std::string trimmedWhitespace(std::string_view text);
+
+// Lower-cased in the root locale and NFC-normalised, for comparing names case-blind.
+std::string lowercasedText(std::string_view text);
+
+}  // namespace vorbel

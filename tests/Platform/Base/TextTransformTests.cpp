@@ -1,0 +1,29 @@
+#include "Platform/Base/TextTransform.h"
+
+#include <gtest/gtest.h>
+
+namespace vorbel {
+namespace {
+
+TEST(TextTransform, TrimsUnicodeWhitespaceAtBothEndsOnly) {
+  struct Case {
+    const char* text;
+    const char* trimmed;
+  } cases[] = {
+      {"  Layout\t\n", "Layout"},
+      {"\u00A0\u2003Mitte\u3000", "Mitte"},  // no-break, em and ideographic spaces
+      {"two  words", "two  words"},
+      {" \u2028 ", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(trimmedWhitespace(c.text), c.trimmed) << c.text;
+}
+
+TEST(TextTransform, LowercasesBeyondAsciiAndNormalises) {
+  EXPECT_EQ(lowercasedText("ÄRGER"), "ärger");
+  EXPECT_EQ(lowercasedText("E\u0301T\u00C9"), "\u00E9t\u00E9");  // composed after lower-casing
+  EXPECT_EQ(lowercasedText("ΣΟΦΙΑ"), "σοφια");
+}
+
+}  // namespace
+}  // namespace vorbel
