@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/Base/WallTime.h"
 #include "ZidedezUzar/HistoryStore.h"
