@@ -1,0 +1,96 @@
+#pragma once
+// Per-second rates of cumulative kernel counters: disk traffic of the whole physical disks,
+// network traffic of the physical interfaces that are up and running, and pages swapped out.
+// Each reader keeps its files open and its previous counters; see RateStep for the rules.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "MachineSensors/Linux/KernelFile.h"
+#include "MachineSensors/RateStep.h"
+#include "Platform/Base/Clock.h"
+#include "ZidedezUzar/DiskActivity.h"
+#include "ZidedezUzar/NetworkStats.h"
+#include "ZidedezUzar/SwapActivity.h"
+
+namespace vorbel {
+
+// Cumulative bytes of one disk.
+struct DiskCounters {
+  std::uint64_t bytesRead = 0;
+  std::uint64_t bytesWritten = 0;
+  bool operator==(const DiskCounters&) const = default;
+};
+
+// Cumulative bytes of one interface, with a mark that changes whenever the link went down
+// and up again (its counters may have restarted).
+struct InterfaceCounters {
+  std::uint64_t bytesIn = 0;
+  std::uint64_t bytesOut = 0;
+  std::int64_t lastChange = 0;
+  bool operator==(const InterfaceCounters&) const = default;
+};
+
+using DiskCounterMap = std::map<std::string, DiskCounters>;
+using InterfaceCounterMap = std::map<std::string, InterfaceCounters>;
+
+// The rates themselves, apart from where the counters come from.
+// A disk whose counters went back is left out of the interval; new disks too.
+DiskActivity diskActivityBetween(const DiskCounterMap& previous, const DiskCounterMap& current,
+                                 double seconds);
+// An interface whose change mark moved is left out; any counter going back without one gives
+// no rate at all.
+std::optional<NetworkStats> networkBetween(const InterfaceCounterMap& previous,
+                                           const InterfaceCounterMap& current, double seconds);
+
+class DiskActivityReader {
+ public:
+  explicit DiskActivityReader(const std::filesystem::path& root = "/",
+                              const Clock& clock = ContinuousClock::shared());
+  std::optional<DiskActivity> read();
+
+ private:
+  std::optional<DiskCounterMap> counters();
+  bool isWholeDisk(std::string_view name);
+
+  std::filesystem::path root_;
+  KernelFile diskstats_;
+  std::map<std::string, bool, std::less<>> wholeDisks_;  // decided once per name
+  RateStep<DiskCounterMap> rate_;
+};
+
+class NetworkReader {
+ public:
+  explicit NetworkReader(const std::filesystem::path& root = "/",
+                         const Clock& clock = ContinuousClock::shared());
+  ~NetworkReader();
+  std::optional<NetworkStats> read();
+
+ private:
+  struct Interface;
+  std::optional<InterfaceCounterMap> counters();
+
+  std::filesystem::path root_;
+  KernelFile netDev_;
+  std::map<std::string, std::unique_ptr<Interface>, std::less<>> interfaces_;
+  RateStep<InterfaceCounterMap> rate_;
+};
+
+class SwapActivityReader {
+ public:
+  // `pageSize` 0 means the running system's.
+  explicit SwapActivityReader(const std::filesystem::path& root = "/",
+                              const Clock& clock = ContinuousClock::shared(),
+                              std::uint64_t pageSize = 0);
+  std::optional<SwapActivity> read();
+
+ private:
+  std::optional<std::uint64_t> pageSize_;
+  KernelFile vmstat_;
+  RateStep<std::uint64_t> rate_;
+};
+
+}  // namespace vorbel

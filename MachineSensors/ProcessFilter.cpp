@@ -1,0 +1,74 @@
+#include "MachineSensors/ProcessFilter.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include "MachineSensors/Linux/KernelFile.h"
+#include "MachineSensors/Linux/KernelText.h"
+
+namespace vorbel {
+
+std::optional<ProcessOwner> processOwner(std::int32_t pid, const std::filesystem::path& root) {
+  if (pid <= 0) return std::nullopt;
+  const auto text = readKernelText(root / "proc" / std::to_string(pid) / "status");
+  if (!text) return std::nullopt;
+  std::optional<std::uint64_t> real, effective, parent;
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    std::string_view line = KernelText::nextLine(rest);
+    if (line.starts_with("Uid:")) {
+      line.remove_prefix(4);
+      real = KernelText::unsignedNumber(KernelText::nextWord(line));
+      effective = KernelText::unsignedNumber(KernelText::nextWord(line));
+    } else if (line.starts_with("PPid:")) {
+      parent = KernelText::unsignedNumber(line.substr(5));
+    }
+  }
+  if (!real || !effective || *real > UINT32_MAX || *effective > UINT32_MAX) return std::nullopt;
+  return ProcessOwner{{static_cast<std::uint32_t>(*effective), static_cast<std::uint32_t>(*real)},
+                      static_cast<std::int32_t>(parent.value_or(0))};
+}
+
+ProcessFilter ProcessFilter::standard() {
+  ProcessFilter filter{{"studio"}, &ProcessFilter::lookUpUser, std::nullopt};
+  filter.resolveExcludedUIDs();
+  return filter;
+}
+
+ProcessFilter::LookupResult ProcessFilter::lookUpUser(const std::string& name) {
+  constexpr long largest = 1'048'576;
+  const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  if (size > largest) return Failed{ERANGE};
+  std::size_t length = size > 1024 ? static_cast<std::size_t>(size) : 1024;
+  while (true) {
+    std::vector<char> buffer(length, 0);
+    struct passwd entry {};
+    struct passwd* result = nullptr;
+    const int code = ::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &result);
+    if (code == ERANGE) {
+      if (length > largest / 2) return Failed{ERANGE};
+      length *= 2;
+      continue;
+    }
+    if (code != 0) return Failed{code};
+    if (!result) return NotFound{};
+    return Found{result->pw_uid};
+  }
+}
+
+void ProcessFilter::resolveExcludedUIDs() {
+  if (excludedUIDs) return;
+  std::set<std::uint32_t> uids;
+  for (const std::string& name : excludedUsers) {
+    const LookupResult result = lookUp(name);
+    if (std::holds_alternative<Failed>(result)) return;
+    if (const auto* found = std::get_if<Found>(&result)) uids.insert(found->uid);
+  }
+  excludedUIDs = std::move(uids);
+}
+
+bool ProcessFilter::allows(std::uint32_t uid) const {
+  return excludedUIDs && !excludedUIDs->contains(uid);
+}
+
+}  // namespace vorbel

@@ -1,0 +1,51 @@
+#pragma once
+// Which processes the program may look at: the current user's, never those of an excluded
+// local account. The standard filter excludes the account "studio" (which need not exist).
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace vorbel {
+
+struct ProcessOwner {
+  std::vector<std::uint32_t> uids;  // effective, then real
+  std::int32_t parent = 0;
+  bool operator==(const ProcessOwner&) const = default;
+};
+
+// The owner of a process from /proc/<pid>/status; none when it has ended or cannot be read.
+std::optional<ProcessOwner> processOwner(std::int32_t pid, const std::filesystem::path& root = "/");
+
+struct ProcessFilter {
+  struct Found {
+    std::uint32_t uid;
+    bool operator==(const Found&) const = default;
+  };
+  struct Failed {
+    int error;
+    bool operator==(const Failed&) const = default;
+  };
+  struct NotFound {
+    bool operator==(const NotFound&) const = default;
+  };
+  using LookupResult = std::variant<Found, Failed, NotFound>;
+
+  std::vector<std::string> excludedUsers;
+  std::function<LookupResult(const std::string&)> lookUp;
+  std::optional<std::set<std::uint32_t>> excludedUIDs;  // none: not resolved yet
+
+  static ProcessFilter standard();
+  static LookupResult lookUpUser(const std::string& name);
+
+  // Resolves the excluded ids unless done; a failed lookup leaves them unresolved.
+  void resolveExcludedUIDs();
+  bool allows(std::uint32_t uid) const;
+};
+
+}  // namespace vorbel
