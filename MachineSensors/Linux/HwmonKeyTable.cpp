@@ -156,6 +156,8 @@ SMCReadResult HwmonKeyTable::read(const std::string& key) {
     return SMCValue{"ui32", {std::uint8_t(count >> 24), std::uint8_t(count >> 16),
                              std::uint8_t(count >> 8), std::uint8_t(count)}};
   }
+  // Fans that are not exposed are unknown, not absent: without fan inputs "FNum" fails.
+  if (key == "FNum" && inventory_.fans.empty()) return SMCFailed{};
   if (std::find(keys_.begin(), keys_.end(), key) == keys_.end()) return SMCNoSuchKey{};
   const auto celsiusOf = [&](Role role, std::size_t index) -> std::optional<double> {
     std::size_t seen = 0;
