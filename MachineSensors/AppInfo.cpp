@@ -134,8 +134,14 @@ std::vector<std::string> appIDCandidates(std::string_view unit) {
     if (dot == std::string_view::npos) return candidates;
     const std::string_view snap = rest.substr(0, dot);
     std::string_view app = rest.substr(dot + 1);
-    app = app.substr(0, app.find_last_of("-."));
-    candidates.push_back(std::string(snap) + "_" + std::string(app));
+    for (std::string_view suffix : {".scope", ".service"}) {
+      if (app.ends_with(suffix)) app.remove_suffix(suffix.size());
+    }
+    // The unit ends in "-<id>", an id that may hold dashes itself: try each cut from the right.
+    for (std::size_t dash = app.rfind('-'); dash != std::string_view::npos && dash > 0;
+         dash = app.rfind('-', dash - 1)) {
+      candidates.push_back(std::string(snap) + "_" + std::string(app.substr(0, dash)));
+    }
     return candidates;
   }
   if (!unit.starts_with("app-")) return candidates;
