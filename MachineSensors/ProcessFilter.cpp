@@ -1,7 +1,11 @@
 #include "MachineSensors/ProcessFilter.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "MachineSensors/Linux/KernelFile.h"
 #include "MachineSensors/Linux/KernelText.h"
@@ -69,6 +73,39 @@ void ProcessFilter::resolveExcludedUIDs() {
 
 bool ProcessFilter::allows(std::uint32_t uid) const {
   return excludedUIDs && !excludedUIDs->contains(uid);
+}
+
+bool ProcessFilter::allowsOwner(const ProcessOwner& owner) const {
+  if (owner.uids.empty() || !excludedUIDs) return false;
+  return std::none_of(owner.uids.begin(), owner.uids.end(),
+                      [this](std::uint32_t uid) { return excludedUIDs->contains(uid); });
+}
+
+std::vector<std::int32_t> ProcessFilter::allowedPIDs(
+    const std::vector<std::int32_t>& pids,
+    const std::function<std::optional<ProcessOwner>(std::int32_t)>& owners) const {
+  std::vector<std::int32_t> allowed;
+  for (std::int32_t pid : pids) {
+    const auto owner = owners(pid);
+    if (owner && allowsOwner(*owner)) allowed.push_back(pid);
+  }
+  return allowed;
+}
+
+std::vector<std::int32_t> ownUserPIDs(const std::filesystem::path& root) {
+  const uid_t me = ::getuid();
+  std::vector<std::int32_t> pids;
+  std::error_code error;
+  // The folder of a process belongs to its effective user.
+  for (std::filesystem::directory_iterator it(root / "proc", error), end; !error && it != end;
+       it.increment(error)) {
+    const auto pid = KernelText::unsignedNumber(it->path().filename().string());
+    if (!pid || *pid == 0 || *pid > INT32_MAX) continue;
+    struct stat info {};
+    if (::stat(it->path().c_str(), &info) != 0 || info.st_uid != me) continue;
+    pids.push_back(static_cast<std::int32_t>(*pid));
+  }
+  return pids;
 }
 
 }  // namespace vorbel

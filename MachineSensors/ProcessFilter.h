@@ -46,6 +46,16 @@ struct ProcessFilter {
   // Resolves the excluded ids unless done; a failed lookup leaves them unresolved.
   void resolveExcludedUIDs();
   bool allows(std::uint32_t uid) const;
+  // Whether a process of this owner may be read: owned, not by an excluded account, and the
+  // excluded accounts known.
+  bool allowsOwner(const ProcessOwner& owner) const;
+  // The allowed pids, in the order given.
+  std::vector<std::int32_t> allowedPIDs(
+      const std::vector<std::int32_t>& pids,
+      const std::function<std::optional<ProcessOwner>(std::int32_t)>& owners) const;
 };
+
+// The pids of the current user's processes under `root`/proc, in directory order.
+std::vector<std::int32_t> ownUserPIDs(const std::filesystem::path& root = "/");
 
 }  // namespace vorbel

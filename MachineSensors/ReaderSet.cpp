@@ -3,6 +3,15 @@
 #include "MachineSensors/ActivityReaders.h"
 #include "MachineSensors/BatteryReader.h"
 #include "MachineSensors/CPUMemoryReader.h"
+#include "MachineSensors/ChipLayout.h"
+#include "MachineSensors/FanReader.h"
+#include "MachineSensors/GPUMemoryReader.h"
+#include "MachineSensors/GPUWorkingSet.h"
+#include "MachineSensors/IOReportReader.h"
+#include "MachineSensors/Linux/HwmonKeyTable.h"
+#include "MachineSensors/Linux/LinuxIOReportSource.h"
+#include "MachineSensors/ProcessReader.h"
+#include "MachineSensors/TemperatureReader.h"
 #include "MachineSensors/Linux/SystemBus.h"
 #include "MachineSensors/VolumeCapacity.h"
 
@@ -22,15 +31,39 @@ PowerProfileQuery systemPowerProfile() {
 
 }  // namespace
 
-ReaderSet ReaderSet::make(bool /*readsHIDSensors*/, const std::string& /*chipName*/,
-                          std::shared_ptr<TopListDemand> /*topLists*/, const SystemAccess& system) {
+ReaderSet ReaderSet::make(bool readsHIDSensors, const std::string& chipName,
+                          std::shared_ptr<TopListDemand> topLists, const SystemAccess& system) {
   const std::filesystem::path& root = system.root;
   ReaderSet set;
-  // Temperatures, fans, IOReport sources, GPU memory and processes join with their readers;
-  // `readsHIDSensors`, `chipName` and `topLists` are theirs.
+  // The temperature and fan readers share one controller connection (the hwmon key table).
+  auto smc = std::make_shared<SMCClient>([root] { return HwmonKeyTable::open(root); });
+  set.temperatures = [reader = std::shared_ptr(TemperatureReader::make(readsHIDSensors, smc,
+                                                                       chipName, root))] {
+    return reader->read();
+  };
+  set.fans = bind(std::make_shared<FanReader>(smc));
+
+  const ChipLayout layout = ChipLayout::read(root);
+  std::shared_ptr<IOReportReader> powerReader;
+  // Linux has no running system version the IOReport tables know of.
+  for (auto& made : IOReportReader::makeReaders(std::make_shared<LinuxIOReportSource>(root, layout),
+                                                layout, 0)) {
+    std::shared_ptr<IOReportReader> reader = std::move(made);
+    if (!powerReader && reader->parts().contains(IOReportParts::powerAndGPU())) powerReader = reader;
+    set.ioReport.push_back({reader->parts(), [reader] { return reader->read(); }});
+  }
+  GPUWorkingSet& workingSet = GPUWorkingSet::shared();
+  if (!workingSet.cached()) workingSet.refresh(GPUWorkingSet::live(root));
+  auto gpuMemory = std::make_shared<GPUMemoryReader>(
+      [powerReader]() -> std::optional<std::uint64_t> {
+        return powerReader ? powerReader->gpuMemoryUsedBytes() : std::nullopt;
+      },
+      [&workingSet] { return workingSet.cached(); });
+  set.gpuMemory = bind(gpuMemory);
   set.cpuMemory = [reader = std::make_shared<CPUMemoryReader>(root)]() -> std::optional<CPUMemoryReading> {
     return reader->read();
   };
+  set.processes = bind(std::shared_ptr(ProcessReader::make(std::move(topLists), root)));
   set.network = bind(std::make_shared<NetworkReader>(root));
   auto thermal = std::make_shared<ThermalSignals>(root);
   // One read of the zones serves both: the state is read first in every tick.

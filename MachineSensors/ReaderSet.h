@@ -1,7 +1,6 @@
 #pragma once
 // The reads of one sampling tick, one function per slot. A slot left empty gives nothing,
-// exactly like a reader that cannot read: temperatures, fans, IOReport, GPU memory and
-// processes stay empty until their readers join.
+// exactly like a reader that cannot read.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -11,15 +11,11 @@
 #include <vector>
 
 #include "MachineSensors/ProcessFilter.h"
+#include "MachineSensors/ProcessIdentity.h"
 #include "ZidedezUzar/SleepHolds.h"
 
 namespace vorbel {
 
-struct ProcessIdentity {
-  std::string name;
-  std::optional<std::string> bundleID;
-  bool operator==(const ProcessIdentity&) const = default;
-};
 
 // The platform queries, replaceable in tests.
 struct SleepAssertionSystem {

@@ -1,0 +1,42 @@
+#pragma once
+// The GPU clients a process holds open, from the DRM usage lines of /proc/PID/fdinfo: the
+// engine time each client has used and the memory resident for it.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vorbel {
+
+struct DRMClient {
+  std::string driver;                    // drm-driver
+  std::string pdev;                      // drm-pdev
+  std::optional<std::uint64_t> clientID;  // drm-client-id
+  std::uint64_t engineNanoseconds = 0;   // sum of every drm-engine-<engine>
+  std::uint64_t residentBytes = 0;       // sum of every drm-resident-<region>
+
+  // Clients are the same when driver, device and id agree; a client without an id is its own.
+  std::optional<std::tuple<std::string, std::string, std::uint64_t>> identity() const {
+    if (!clientID) return std::nullopt;
+    return std::make_tuple(driver, pdev, *clientID);
+  }
+  bool operator==(const DRMClient&) const = default;
+};
+
+// One fdinfo text; none when it describes no DRM client.
+std::optional<DRMClient> parseDRMFdinfo(std::string_view text);
+
+// The DRM clients of a process under `root`/proc, one per client even when several of its
+// descriptors share one. Empty when the process has none, has ended or cannot be read.
+std::vector<DRMClient> readProcessDRMClients(const std::filesystem::path& root, std::int32_t pid);
+
+// The memory resident for every GPU client of the readable processes, each client counted once;
+// only clients of the device `pdev` when it is not empty. None when no client was found.
+std::optional<std::uint64_t> drmResidentBytes(const std::filesystem::path& root,
+                                              const std::string& pdev);
+
+}  // namespace vorbel
