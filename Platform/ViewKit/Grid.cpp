@@ -205,16 +205,17 @@ class GridNode final : public ViewNode {
     std::vector<double> widths(columns);
     if (offered) {
       double available = *offered - hs * double(columns ? columns - 1 : 0);
-      return share(columns, available, [&](size_t c, double offer) { return widthAt(c, offer); });
+      widths = share(columns, available, [&](size_t c, double offer) { return widthAt(c, offer); });
+    } else {
+      for (size_t c = 0; c < columns; ++c) widths[c] = widthAt(c, std::nullopt);
     }
-    for (size_t c = 0; c < columns; ++c) widths[c] = widthAt(c, std::nullopt);
     for (const Row& r : rows)
       for (const Cell& c : r.cells) {
         if (c.span == 1 || !c.sizes(Axis::horizontal)) continue;
         size_t end = std::min(columns, c.column + c.span);
         double have = hs * double(end - c.column - 1);
         for (size_t k = c.column; k < end; ++k) have += widths[k];
-        double need = c.node->measure(ProposedSize::unspecified()).width;
+        double need = c.node->measure({offered, std::nullopt}).width;
         if (need > have)
           for (size_t k = c.column; k < end; ++k) widths[k] += (need - have) / double(end - c.column);
       }

@@ -1301,6 +1301,12 @@ View IfElse(bool condition, View whenTrue, View whenFalse) {
   return Group({condition ? std::move(whenTrue) : View(), condition ? View() : std::move(whenFalse)});
 }
 View Spacer(std::optional<double> minLength) { return View(std::make_shared<SpacerNode>(minLength)); }
+View ForEachInRange(int begin, int end, const std::function<View(int)>& content) {
+  std::vector<std::pair<ViewId, View>> out;
+  for (int i = begin; i < end; ++i)
+    out.emplace_back(std::piecewise_construct, std::forward_as_tuple(i), std::forward_as_tuple(content(i)));
+  return ForEachIdentified(std::move(out));
+}
 View ForEachIdentified(std::vector<std::pair<ViewId, View>> items) {
   return View(std::make_shared<ForEachNode>(std::move(items)));
 }

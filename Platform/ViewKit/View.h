@@ -328,11 +328,10 @@ View ForEach(const Collection& items, IdFn idOf, ContentFn content) {
   for (const auto& item : items) out.emplace_back(ViewId(idOf(item)), View(content(item)));
   return ForEachIdentified(std::move(out));
 }
+View ForEachInRange(int begin, int end, const std::function<View(int)>& content);
 template <class ContentFn>
 View ForEach(int begin, int end, ContentFn content) {
-  std::vector<std::pair<ViewId, View>> out;
-  for (int i = begin; i < end; ++i) out.emplace_back(ViewId(i), View(content(i)));
-  return ForEachIdentified(std::move(out));
+  return ForEachInRange(begin, end, [&content](int i) { return View(content(i)); });
 }
 
 // The first child whose ideal size fits the proposal along the given axes (the last when none does).
