@@ -9,6 +9,8 @@ namespace vorbel {
 inline constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 enum class Axis { horizontal, vertical };
+enum class AxisSet { none = 0, horizontal = 1, vertical = 2, both = 3 };
+inline bool contains(AxisSet set, Axis axis) { return int(set) & (axis == Axis::horizontal ? 1 : 2); }
 
 struct Point {
   double x = 0;

@@ -32,7 +32,7 @@ class CustomLayoutNode final : public ViewNode {
 
   LayoutSubviews subviews(Node& node, std::vector<Placement>* record) const {
     LayoutSubviews out;
-    for (auto& c : node.children) out.emplace_back(c.get(), record);
+    for (Node* c : vorbel::subviews(node)) out.emplace_back(c, record);
     return out;
   }
   Size sizeThatFits(Node& node, ProposedSize p) const override { return layout_->sizeThatFits(p, subviews(node, nullptr)); }
@@ -42,12 +42,12 @@ class CustomLayoutNode final : public ViewNode {
     LayoutPlan plan;
     plan.size = node.measure(p);
     layout_->placeSubviews({{0, 0}, plan.size}, p, subviews(node, &plan.children));
-    for (auto& child : node.children) {
+    for (Node* child : vorbel::subviews(node)) {
       bool placed = std::any_of(plan.children.begin(), plan.children.end(),
-                                [&](const Placement& c) { return c.node == child.get(); });
+                                [&](const Placement& c) { return c.node == child; });
       if (placed) continue;
       Size s = child->measure(p);
-      plan.children.push_back({child.get(), p, {{(plan.size.width - s.width) / 2, (plan.size.height - s.height) / 2}, s}});
+      plan.children.push_back({child, p, {{(plan.size.width - s.width) / 2, (plan.size.height - s.height) / 2}, s}});
     }
     return plan;
   }

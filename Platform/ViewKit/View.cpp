@@ -20,6 +20,7 @@ constexpr double kDefaultSpacing = 8;
 
 Node::~Node() {
   if (state) state->node = nullptr;
+  if (view && graph) view->disappearing(*this);
 }
 
 void Node::clearLayoutCache() {
@@ -53,7 +54,79 @@ double horizontalGuide(HorizontalAlignment a, Size size) {
   return 0;
 }
 
+double ViewDimensions::operator[](HorizontalAlignment a) const { return horizontalGuide(a, {width, height}); }
+double ViewDimensions::operator[](VerticalAlignment a) const {
+  switch (a) {
+    case VerticalAlignment::top: return 0;
+    case VerticalAlignment::center: return height / 2;
+    case VerticalAlignment::bottom: return height;
+    case VerticalAlignment::firstTextBaseline: return firstBaseline.value_or(height);
+    case VerticalAlignment::lastTextBaseline: return lastBaseline.value_or(height);
+  }
+  return 0;
+}
+
+namespace {
+
+// Which guide: the axis and the alignment's value.
+struct GuideKey {
+  Axis axis;
+  int alignment;
+  bool operator==(const GuideKey&) const = default;
+};
+
+class AlignmentGuideNode final : public Modifier<AlignmentGuideNode> {
+ public:
+  AlignmentGuideNode(View content, GuideKey key, std::function<double(const ViewDimensions&)> value)
+      : Modifier(std::move(content)), key_(key), value_(std::move(value)) {}
+  bool equals(const ViewNode&) const override { return false; }  // the value function cannot be compared
+  const GuideKey& key() const { return key_; }
+  double value(Node& node, ProposedSize p) const {
+    Size s = node.measure(p);
+    ViewDimensions d{s.width, s.height, node.baseline(p, false), node.baseline(p, true)};
+    return value_ ? value_(d) : 0;
+  }
+
+ private:
+  GuideKey key_;
+  std::function<double(const ViewDimensions&)> value_;
+};
+
+// A node that wraps one view and changes its guides only by where it places it.
+bool wrapsOne(const Node& n) {
+  return n.children.size() == 1 && (dynamic_cast<const UnaryNode*>(n.view.get()) || n.view->passesListThrough());
+}
+
+bool hasGuideBelow(const Node& node, const GuideKey& key) {
+  for (const Node* n = &node; n; n = wrapsOne(*n) ? n->children[0].get() : nullptr)
+    if (auto* g = dynamic_cast<const AlignmentGuideNode*>(n->view.get()); g && g->key() == key) return true;
+  return false;
+}
+
+// The view's own value for a guide, from an alignmentGuide on it or on a view it wraps
+// (moved by where the wrapper places that view).
+std::optional<double> explicitGuide(Node& node, const GuideKey& key, ProposedSize p) {
+  if (!hasGuideBelow(node, key)) return std::nullopt;
+  if (auto* g = dynamic_cast<const AlignmentGuideNode*>(node.view.get()); g && g->key() == key) return g->value(node, p);
+  LayoutPlan plan = node.view->plan(node, p);
+  for (const auto& c : plan.children) {
+    if (c.node != node.children[0].get()) continue;
+    auto inner = explicitGuide(*c.node, key, c.proposal);
+    if (!inner) return std::nullopt;
+    return *inner + (key.axis == Axis::horizontal ? c.frame.minX() : c.frame.minY());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+double horizontalGuide(Node& child, HorizontalAlignment a, ProposedSize proposal, Size size) {
+  if (auto v = explicitGuide(child, {Axis::horizontal, int(a)}, proposal)) return *v;
+  return horizontalGuide(a, size);
+}
+
 double verticalGuide(Node& child, VerticalAlignment a, ProposedSize proposal, Size size) {
+  if (auto v = explicitGuide(child, {Axis::vertical, int(a)}, proposal)) return *v;
   switch (a) {
     case VerticalAlignment::top: return 0;
     case VerticalAlignment::center: return size.height / 2;
@@ -65,18 +138,27 @@ double verticalGuide(Node& child, VerticalAlignment a, ProposedSize proposal, Si
 }
 
 Point alignedOrigin(Node& child, Alignment a, ProposedSize proposal, Size size, Size bounds) {
-  double x = horizontalGuide(a.horizontal, bounds) - horizontalGuide(a.horizontal, size);
+  double x = horizontalGuide(a.horizontal, bounds) - horizontalGuide(child, a.horizontal, proposal, size);
   double y = 0;
   switch (a.vertical) {
-    case VerticalAlignment::top: y = 0; break;
-    case VerticalAlignment::center: y = (bounds.height - size.height) / 2; break;
-    case VerticalAlignment::bottom:
+    case VerticalAlignment::top:
+    case VerticalAlignment::center:
+    case VerticalAlignment::bottom: {
+      ViewDimensions box{bounds.width, bounds.height, std::nullopt, std::nullopt};
+      y = box[a.vertical] - verticalGuide(child, a.vertical, proposal, size);
+      break;
+    }
     case VerticalAlignment::firstTextBaseline:
     case VerticalAlignment::lastTextBaseline: y = bounds.height - size.height; break;
   }
-  (void)child;
-  (void)proposal;
   return {x, y};
+}
+
+View View::alignmentGuide(HorizontalAlignment guide, std::function<double(const ViewDimensions&)> value) const {
+  return View(std::make_shared<AlignmentGuideNode>(*this, GuideKey{Axis::horizontal, int(guide)}, std::move(value)));
+}
+View View::alignmentGuide(VerticalAlignment guide, std::function<double(const ViewDimensions&)> value) const {
+  return View(std::make_shared<AlignmentGuideNode>(*this, GuideKey{Axis::vertical, int(guide)}, std::move(value)));
 }
 
 std::optional<Axis> ViewNode::childStackAxis(const Node&) const { return std::nullopt; }
@@ -87,15 +169,48 @@ void ViewNode::flattenInto(ChildKey key, std::vector<KeyedView>& out, const View
 
 Size ViewNode::sizeThatFits(Node& node, ProposedSize proposal) const { return plan(node, proposal).size; }
 
+bool isList(const Node& node) {
+  return node.view->passesListThrough() && (node.children.size() != 1 || isList(*node.children[0]));
+}
+
+void collectSubviews(Node& node, std::vector<Node*>& out) {
+  for (auto& child : node.children) {
+    if (isList(*child))
+      collectSubviews(*child, out);
+    else
+      out.push_back(child.get());
+  }
+}
+
+std::vector<Node*> subviews(Node& node) {
+  std::vector<Node*> out;
+  out.reserve(node.children.size());
+  collectSubviews(node, out);
+  return out;
+}
+
+namespace {
+// A list's views are placed by the container around it; the list covers them.
+void coverPlacedViews(Node& list) {
+  bool first = true;
+  for (auto& child : list.children) {
+    if (isList(*child)) coverPlacedViews(*child);
+    list.frame = first ? child->frame : list.frame.unionWith(child->frame);
+    first = false;
+  }
+  if (first) list.frame = {list.parent ? list.parent->frame.origin : Point{}, {}};
+}
+}  // namespace
+
 // Children on top of each other, centred, each offered the whole proposal.
 LayoutPlan ViewNode::plan(Node& node, ProposedSize proposal) const {
   LayoutPlan plan;
   double width = 0, height = 0;
-  for (auto& child : node.children) {
+  for (Node* child : subviews(node)) {
     Size s = child->measure(proposal);
     width = std::max(width, s.width);
     height = std::max(height, s.height);
-    plan.children.push_back({child.get(), proposal, {{0, 0}, s}});
+    plan.children.push_back({child, proposal, {{0, 0}, s}});
   }
   for (auto& p : plan.children)
     p.frame.origin = {(width - p.frame.width()) / 2, (height - p.frame.height()) / 2};
@@ -107,6 +222,8 @@ void ViewNode::placeChildren(Node& node, ProposedSize proposal) const {
   LayoutPlan p = plan(node, proposal);
   for (auto& c : p.children)
     c.node->place({node.frame.minX() + c.frame.minX(), node.frame.minY() + c.frame.minY()}, c.proposal);
+  for (auto& child : node.children)
+    if (isList(*child)) coverPlacedViews(*child);
 }
 
 std::optional<double> ViewNode::baseline(Node& node, ProposedSize proposal, bool last) const {
@@ -142,18 +259,23 @@ std::optional<double> UnaryNode::layoutPriority(const Node& node) const {
   return std::nullopt;
 }
 
-// A modifier applied to a group applies to each of its views.
+// A modifier applied to a group applies to each of its views; one applied to a view with a
+// body goes inside it, onto each view the body gives.
 void UnaryNode::flattenInto(ChildKey key, std::vector<KeyedView>& out, const View& self) const {
-  if (content_.node()->kind() != NodeKind::group) {
-    out.push_back({std::move(key), self});
+  std::vector<KeyedView> inner;
+  content_.node()->flattenInto(std::move(key), inner, content_);
+  if (inner.size() == 1 && inner[0].view.node() == content_.node()) {
+    auto pushed = content_.node()->withModifier(*this);
+    out.push_back({std::move(inner[0].key), pushed ? View(pushed) : self});
     return;
   }
-  std::vector<KeyedView> inner;
-  content_.node()->flattenInto(key, inner, content_);
-  for (auto& kv : inner) {
-    auto wrapped = rewrapped(kv.view);
-    out.push_back({kv.key, wrapped ? View(wrapped) : kv.view});
-  }
+  for (auto& kv : inner) out.push_back({std::move(kv.key), appliedTo(kv.view)});
+}
+
+View UnaryNode::appliedTo(const View& v) const {
+  if (auto pushed = v.node()->withModifier(*this)) return View(pushed);
+  auto wrapped = rewrapped(v);
+  return wrapped ? View(wrapped) : v;
 }
 
 namespace {
@@ -227,21 +349,41 @@ class ForEachNode final : public ViewNode {
 // ---------------------------------------------------------------------------------------------
 // Composite views (values with a body)
 
+// Modifiers written on the view are kept here and applied to each view of the body, so a
+// body of several views spreads into the enclosing container with each view modified.
 class CompositeNode final : public ViewNode {
  public:
-  explicit CompositeNode(std::unique_ptr<detail::CompositeBase> v) : value_(std::move(v)) {}
+  explicit CompositeNode(std::shared_ptr<const detail::CompositeBase> v) : value_(std::move(v)) {}
   bool sameKind(const ViewNode& o) const override {
     return typeid(o) == typeid(CompositeNode) && as<CompositeNode>(o).value_->type() == value_->type();
   }
-  bool equals(const ViewNode& o) const override { return value_->equals(*as<CompositeNode>(o).value_); }
+  bool equals(const ViewNode& o) const override {
+    const auto& c = as<CompositeNode>(o);
+    if (wrappers_.size() != c.wrappers_.size()) return false;
+    for (size_t i = 0; i < wrappers_.size(); ++i)
+      if (!wrappers_[i]->sameKind(*c.wrappers_[i]) || !wrappers_[i]->equals(*c.wrappers_[i])) return false;
+    return value_ == c.value_ || value_->equals(*c.value_);
+  }
   ViewList childViews(Node& node) const override {
     if (!node.state) {
       node.state = std::make_shared<detail::StateBox>();
       node.state->node = &node;
     }
-    BodyContext cx(node.env, node.state);
-    return {value_->body(cx)};
+    EnvironmentValues env = node.env;
+    for (auto it = wrappers_.rbegin(); it != wrappers_.rend(); ++it) (*it)->adjustEnvironment(env);
+    BodyContext cx(env, node.state);
+    View body = value_->body(cx);
+    for (const auto& w : wrappers_) body = View(w->rewrapped(body));
+    return {body};
   }
+  std::shared_ptr<const ViewNode> withModifier(const UnaryNode& m) const override {
+    auto bare = m.rewrapped(View());
+    if (!bare) return nullptr;
+    auto copy = std::make_shared<CompositeNode>(*this);
+    copy->wrappers_.push_back(std::static_pointer_cast<const UnaryNode>(bare));
+    return copy;
+  }
+  bool passesListThrough() const override { return true; }
   std::optional<Axis> childStackAxis(const Node& node) const override { return node.stackAxis; }
   std::optional<double> layoutPriority(const Node& node) const override {
     if (node.children.size() == 1) return node.children[0]->view->layoutPriority(*node.children[0]);
@@ -249,7 +391,8 @@ class CompositeNode final : public ViewNode {
   }
 
  private:
-  std::unique_ptr<detail::CompositeBase> value_;
+  std::shared_ptr<const detail::CompositeBase> value_;
+  std::vector<std::shared_ptr<const UnaryNode>> wrappers_;  // innermost first, without content
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -268,7 +411,7 @@ class StackNode final : public ViewNode {
 
   LayoutPlan plan(Node& node, ProposedSize proposal) const override {
     LayoutPlan plan;
-    auto& kids = node.children;
+    std::vector<Node*> kids = subviews(node);
     size_t n = kids.size();
     if (n == 0) return plan;
     Axis cross = axis_ == Axis::horizontal ? Axis::vertical : Axis::horizontal;
@@ -326,14 +469,14 @@ class StackNode final : public ViewNode {
     for (size_t i = 0; i < n; ++i) {
       guides[i] = axis_ == Axis::horizontal
                       ? verticalGuide(*kids[i], VerticalAlignment(alignment_), proposals[i], sizes[i])
-                      : horizontalGuide(HorizontalAlignment(alignment_), sizes[i]);
+                      : horizontalGuide(*kids[i], HorizontalAlignment(alignment_), proposals[i], sizes[i]);
       line = std::max(line, guides[i]);
     }
     double position = 0, crossExtent = 0;
     for (size_t i = 0; i < n; ++i) {
       double crossPosition = line - guides[i];
       Point origin = axis_ == Axis::horizontal ? Point{position, crossPosition} : Point{crossPosition, position};
-      plan.children.push_back({kids[i].get(), proposals[i], {origin, sizes[i]}});
+      plan.children.push_back({kids[i], proposals[i], {origin, sizes[i]}});
       crossExtent = std::max(crossExtent, crossPosition + sizes[i].along(cross));
       position += sizes[i].along(axis_) + (i + 1 < n ? spacing : 0);
     }
@@ -360,14 +503,14 @@ class ZStackNode final : public ViewNode {
     LayoutPlan plan;
     double lineX = -kInfinity, lineY = -kInfinity;
     std::vector<std::pair<double, double>> guides;
-    for (auto& child : node.children) {
+    for (Node* child : subviews(node)) {
       Size s = child->measure(proposal);
-      double gx = horizontalGuide(alignment_.horizontal, s);
+      double gx = horizontalGuide(*child, alignment_.horizontal, proposal, s);
       double gy = verticalGuide(*child, alignment_.vertical, proposal, s);
       guides.emplace_back(gx, gy);
       lineX = std::max(lineX, gx);
       lineY = std::max(lineY, gy);
-      plan.children.push_back({child.get(), proposal, {{0, 0}, s}});
+      plan.children.push_back({child, proposal, {{0, 0}, s}});
     }
     for (size_t i = 0; i < plan.children.size(); ++i) {
       auto& c = plan.children[i];
@@ -552,8 +695,15 @@ class LayeredNode final : public ViewNode {
     Size s = content.measure(p);
     plan.size = s;
     plan.children.push_back({&content, p, {{0, 0}, s}});
+    std::vector<Node*> secondaries;
     for (size_t i = 1; i < node.children.size(); ++i) {
-      Node& secondary = *node.children[i];
+      if (isList(*node.children[i]))
+        collectSubviews(*node.children[i], secondaries);
+      else
+        secondaries.push_back(node.children[i].get());
+    }
+    for (Node* each : secondaries) {
+      Node& secondary = *each;
       Size t = secondary.measure(s);
       plan.children.push_back({&secondary, s, {alignedOrigin(secondary, alignment_, s, t, s), t}});
     }
@@ -623,7 +773,17 @@ class HiddenNode final : public Modifier<HiddenNode> {
 class IdNode final : public Modifier<IdNode> {
  public:
   IdNode(View content, ViewId id) : Modifier(std::move(content)), id_(std::move(id)) {}
+  // Another id is another view: nothing inside keeps its state.
+  bool sameKind(const ViewNode& o) const override { return typeid(o) == typeid(IdNode) && id_ == as<IdNode>(o).id_; }
   bool equals(const ViewNode& o) const override { return id_ == as<IdNode>(o).id_ && contentEquals(as<IdNode>(o)); }
+  bool passesListThrough() const override { return true; }
+  std::shared_ptr<const ViewNode> withModifier(const UnaryNode& m) const override {
+    auto inner = content_.node()->withModifier(m);
+    if (!inner) return nullptr;
+    auto copy = std::make_shared<IdNode>(*this);
+    copy->content_ = View(inner);
+    return copy;
+  }
   void flattenInto(ChildKey key, std::vector<KeyedView>& out, const View& self) const override {
     key.id = id_;
     out.push_back({std::move(key), self});
@@ -1012,6 +1172,7 @@ View accessibilityModifier(const View& v, AxOp op, std::string text, Accessibili
 
 namespace detail {
 std::shared_ptr<const ViewNode> makeCompositeNode(std::unique_ptr<CompositeBase> value) {
+  // Shared, so modified copies of the view keep one value.
   return std::make_shared<CompositeNode>(std::move(value));
 }
 std::shared_ptr<const ViewNode> emptyNode() {
@@ -1136,7 +1297,16 @@ View VStack(ViewList children) { return VStack(HorizontalAlignment::center, std:
 View ZStack(Alignment a, ViewList children) { return View(std::make_shared<ZStackNode>(a, std::move(children))); }
 View ZStack(ViewList children) { return ZStack(Alignment::center(), std::move(children)); }
 View Group(ViewList children) { return View(std::make_shared<GroupNode>(std::move(children))); }
+View IfElse(bool condition, View whenTrue, View whenFalse) {
+  return Group({condition ? std::move(whenTrue) : View(), condition ? View() : std::move(whenFalse)});
+}
 View Spacer(std::optional<double> minLength) { return View(std::make_shared<SpacerNode>(minLength)); }
+View ForEachInRange(int begin, int end, const std::function<View(int)>& content) {
+  std::vector<std::pair<ViewId, View>> out;
+  for (int i = begin; i < end; ++i)
+    out.emplace_back(std::piecewise_construct, std::forward_as_tuple(i), std::forward_as_tuple(content(i)));
+  return ForEachIdentified(std::move(out));
+}
 View ForEachIdentified(std::vector<std::pair<ViewId, View>> items) {
   return View(std::make_shared<ForEachNode>(std::move(items)));
 }

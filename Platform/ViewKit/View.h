@@ -23,12 +23,14 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 namespace vorbel {
 
+class MainExecutor;
 class ViewNode;
 class BodyContext;
 class Shape;
@@ -53,6 +55,32 @@ struct FlexibleFrame {
   std::optional<double> maxHeight = std::nullopt;
   Alignment alignment = Alignment::center();
 };
+
+// A view's size and guides, as an alignment guide's value function sees them.
+struct ViewDimensions {
+  double width = 0;
+  double height = 0;
+  std::optional<double> firstBaseline;  // absent without text
+  std::optional<double> lastBaseline;
+  double operator[](HorizontalAlignment a) const;
+  double operator[](VerticalAlignment a) const;
+};
+
+// What a view's task body (see View::task) gets: its stop token, and a way to hand results to
+// the main actor. Work handed over after the task was cancelled (its view disappeared or its id
+// changed) is dropped, so a view never sees a result meant for an earlier life.
+class TaskContext {
+ public:
+  TaskContext(std::stop_token token, MainExecutor* executor) : token_(std::move(token)), executor_(executor) {}
+  const std::stop_token& stopToken() const { return token_; }
+  bool isCancelled() const { return token_.stop_requested(); }
+  void onMain(std::function<void()> work) const;
+
+ private:
+  std::stop_token token_;
+  MainExecutor* executor_;
+};
+using TaskBody = std::function<void(TaskContext&)>;
 
 namespace detail {
 // The type-erased part of a view value with a body.
@@ -102,6 +130,31 @@ class View {
   View offset(double x, double y) const;
   View hidden() const;
   View id(ViewId id) const;
+  // A custom value for an alignment guide of this view in the container that aligns it.
+  View alignmentGuide(HorizontalAlignment guide, std::function<double(const ViewDimensions&)> value) const;
+  View alignmentGuide(VerticalAlignment guide, std::function<double(const ViewDimensions&)> value) const;
+  // Grid cells (see Grid.h): columns a cell spans, the alignment of its whole column, and axes
+  // along which it takes no part in sizing its row or column.
+  View gridCellColumns(int count) const;
+  View gridColumnAlignment(HorizontalAlignment alignment) const;
+  View gridCellUnsizedAxes(AxisSet axes) const;
+
+  // Lifecycle. The view graph runs these on the main actor after an update, in this order:
+  // disappearances, then appearances (outer views before inner ones, in written order), then
+  // changes. A modifier on a view whose body gives several views applies to each of them.
+  View onAppear(std::function<void()> action) const;
+  View onDisappear(std::function<void()> action) const;
+  // `action(old, new)` when `value` differs from the one of the previous update; with
+  // `initial`, also when the view appears (with the value as both).
+  template <class T>
+  View onChange(T value, std::function<void(const T&, const T&)> action, bool initial = false) const;
+  template <class T>
+  View onChange(T value, std::function<void()> action, bool initial = false) const;
+  // A task on its own thread, started when the view appears, cancelled (and waited for) when it
+  // disappears, and started anew when `id` changes.
+  View task(TaskBody body) const { return task(0, std::move(body)); }
+  template <class Id>
+  View task(Id id, TaskBody body) const;
 
   // Drawing.
   View opacity(double value) const;
@@ -260,6 +313,9 @@ View ZStack(Alignment alignment, ViewList children);
 View ZStack(ViewList children);
 // Children taken into the enclosing container as if written there.
 View Group(ViewList children);
+// One of two views, each with an identity of its own: switching drops the other's state and
+// makes it disappear, as an if-else in a view builder does.
+View IfElse(bool condition, View whenTrue, View whenFalse = View());
 inline View EmptyView() { return View(); }
 // Flexible space along the enclosing stack's axis, at least `minLength` (the default spacing when absent).
 View Spacer(std::optional<double> minLength = std::nullopt);
@@ -272,11 +328,10 @@ View ForEach(const Collection& items, IdFn idOf, ContentFn content) {
   for (const auto& item : items) out.emplace_back(ViewId(idOf(item)), View(content(item)));
   return ForEachIdentified(std::move(out));
 }
+View ForEachInRange(int begin, int end, const std::function<View(int)>& content);
 template <class ContentFn>
 View ForEach(int begin, int end, ContentFn content) {
-  std::vector<std::pair<ViewId, View>> out;
-  for (int i = begin; i < end; ++i) out.emplace_back(ViewId(i), View(content(i)));
-  return ForEachIdentified(std::move(out));
+  return ForEachInRange(begin, end, [&content](int i) { return View(content(i)); });
 }
 
 // The first child whose ideal size fits the proposal along the given axes (the last when none does).
@@ -289,6 +344,44 @@ struct GeometryProxy {
   Size size;
 };
 View GeometryReader(std::function<View(const GeometryProxy&)> content);
+
+// Lifecycle modifiers: values compared through `same` (absent: never equal).
+namespace detail {
+using ValueAction = std::function<void(const void*, const void*)>;
+View makeChangeModifier(const View& content, std::shared_ptr<const void> value, const std::type_info& type,
+                        bool (*same)(const void*, const void*), ValueAction action, bool initial);
+View makeTaskModifier(const View& content, std::shared_ptr<const void> id, const std::type_info& type,
+                      bool (*same)(const void*, const void*), TaskBody body);
+template <class T>
+bool (*sameValues())(const void*, const void*) {
+  if constexpr (std::equality_comparable<T>) {
+    return [](const void* a, const void* b) { return *static_cast<const T*>(a) == *static_cast<const T*>(b); };
+  } else {
+    return nullptr;
+  }
+}
+}  // namespace detail
+
+template <class T>
+View View::onChange(T value, std::function<void(const T&, const T&)> action, bool initial) const {
+  detail::ValueAction erased = [action = std::move(action)](const void* a, const void* b) {
+    action(*static_cast<const T*>(a), *static_cast<const T*>(b));
+  };
+  return detail::makeChangeModifier(*this, std::make_shared<const T>(std::move(value)), typeid(T),
+                                    detail::sameValues<T>(), std::move(erased), initial);
+}
+
+template <class T>
+View View::onChange(T value, std::function<void()> action, bool initial) const {
+  return onChange<T>(std::move(value), std::function<void(const T&, const T&)>([action](const T&, const T&) { action(); }),
+                     initial);
+}
+
+template <class Id>
+View View::task(Id id, TaskBody body) const {
+  return detail::makeTaskModifier(*this, std::make_shared<const Id>(std::move(id)), typeid(Id),
+                                  detail::sameValues<Id>(), std::move(body));
+}
 
 // Environment modifiers that compare by value: two are equal when they set the same field
 // (or key) to equal values. `kind` tells settings of different fields or keys apart.

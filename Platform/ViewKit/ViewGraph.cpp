@@ -30,9 +30,12 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValu
     if (sameView && !old->dirty && old->stackAxis == axis && old->env == env) {
       bool changed = old->dirtyDescendant && refreshNode(*old);
       old->key = std::move(kv.key);
+      old->view = kv.view.node();  // equal, but with the newest closures
       return {std::move(old), changed};
     }
+    std::shared_ptr<const ViewNode> previous = std::move(old->view);
     old->view = kv.view.node();
+    if (!sameView) old->view->updated(*old, *previous);
     old->env = env;
     old->stackAxis = axis;
     old->key = std::move(kv.key);
@@ -46,6 +49,7 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValu
   node->stackAxis = axis;
   node->parent = parent;
   node->graph = graph;
+  node->view->appeared(*node);
   resolveNode(*node);
   return {std::move(node), true};
 }
@@ -133,7 +137,33 @@ void markStateChanged(StateBox& box) {
 }  // namespace detail
 
 ViewGraph::ViewGraph(EnvironmentValues environment) : environment_(std::move(environment)) {}
-ViewGraph::~ViewGraph() = default;
+// Closing the graph ends its views: they disappear and their tasks are cancelled.
+ViewGraph::~ViewGraph() {
+  root_.reset();
+  runLifecycle();
+}
+
+void ViewGraph::schedule(LifecyclePhase phase, std::function<void()> work) {
+  pending_[int(phase)].push_back(std::move(work));
+}
+
+// Lifecycle work may write state or change what is shown; work it schedules runs in this pass.
+void ViewGraph::runLifecycle() {
+  if (running_) return;
+  running_ = true;
+  for (bool more = true; more;) {
+    more = false;
+    for (auto& phase : pending_) {
+      if (phase.empty()) continue;
+      auto batch = std::move(phase);
+      phase.clear();
+      for (auto& work : batch) work();
+      more = true;
+      break;  // an earlier phase may have gained work
+    }
+  }
+  running_ = false;
+}
 
 void ViewGraph::setEnvironment(EnvironmentValues environment) { environment_ = std::move(environment); }
 
@@ -141,13 +171,16 @@ bool ViewGraph::update(const View& root) {
   invalidated_ = false;
   Update u = updateNode(std::move(root_), KeyedView{{0, {}}, root}, environment_, std::nullopt, nullptr, this);
   root_ = std::move(u.node);
+  runLifecycle();
   return u.changed;
 }
 
 bool ViewGraph::refresh() {
   invalidated_ = false;
   if (!root_) return false;
-  return (root_->dirty || root_->dirtyDescendant) && refreshNode(*root_);
+  bool changed = (root_->dirty || root_->dirtyDescendant) && refreshNode(*root_);
+  runLifecycle();
+  return changed;
 }
 
 bool ViewGraph::needsRefresh() const { return root_ && (root_->dirty || root_->dirtyDescendant); }
@@ -164,6 +197,7 @@ void ViewGraph::layout(Size size) {
   if (!root_) return;
   root_->place({0, 0}, size);
   size_ = size;
+  runLifecycle();  // views a geometry reader made for its size
 }
 
 void ViewGraph::draw(QPainter& painter) const {

@@ -8,12 +8,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QPainter;
 
 namespace vorbel {
 
 struct Node;
+
+enum class LifecyclePhase { disappear, appear, change };
 
 class ViewGraph {
  public:
@@ -33,6 +36,9 @@ class ViewGraph {
   bool needsRefresh() const;
   // Called when a state write makes a refresh necessary (once until the next refresh).
   void setInvalidationHandler(std::function<void()> handler) { onInvalidate_ = std::move(handler); }
+  // Where views' tasks hand their results (the main actor); it must outlive the graph.
+  void setMainExecutor(MainExecutor* executor) { executor_ = executor; }
+  MainExecutor* mainExecutor() const { return executor_; }
 
   Size sizeThatFits(ProposedSize proposal);
   Size idealSize() { return sizeThatFits(ProposedSize::unspecified()); }
@@ -49,13 +55,20 @@ class ViewGraph {
 
   // Internal: a state write under this graph.
   void stateChanged();
+  // Internal: lifecycle work, run at the end of the current update, refresh or layout.
+  void schedule(LifecyclePhase phase, std::function<void()> work);
 
  private:
   EnvironmentValues environment_;
   std::unique_ptr<Node> root_;
   Size size_;
+  void runLifecycle();
+
   bool invalidated_ = false;
   std::function<void()> onInvalidate_;
+  MainExecutor* executor_ = nullptr;
+  std::vector<std::function<void()>> pending_[3];  // by phase
+  bool running_ = false;
 };
 
 }  // namespace vorbel

@@ -29,6 +29,12 @@ constexpr const char* kInterDir = "/usr/share/fonts/opentype/inter/";
 constexpr const char* kMonoDir = "/usr/share/fonts/truetype/jetbrains-mono/";
 constexpr const char* kSymbolFont = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
 constexpr std::size_t kShapeCacheLimit = 4096;
+constexpr const char* kFallbackFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",          // Latin extensions, Greek, Arabic, Hebrew, arrows
+    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",           // Chinese, Japanese, Korean
+    "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf", // emoji and symbols (monochrome)
+};
+constexpr const char* kFallbackBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 const char* weightName(FontWeight w, bool mono) {
   switch (w) {
@@ -135,14 +141,30 @@ std::shared_ptr<const std::vector<FontFace::Glyph>> FontFace::shape(const QStrin
   return glyphs;
 }
 
-const FontFace& fontFace(const Font& font) {
+namespace {
+const FontFace& faceAt(const std::string& path) {
   static std::mutex mutex;
   static std::map<std::string, std::unique_ptr<FontFace>> faces;
-  std::string path = facePath(font);
   std::lock_guard lock(mutex);
   auto& face = faces[path];
   if (!face) face = std::make_unique<FontFace>(path);
   return *face;
+}
+}  // namespace
+
+const FontFace& fontFace(const Font& font) { return faceAt(facePath(font)); }
+
+const std::vector<const FontFace*>& fallbackFaces(const Font& font) {
+  static const auto chain = [](bool bold) {
+    std::vector<const FontFace*> out;
+    for (const char* path : kFallbackFonts) {
+      const FontFace& f = faceAt(bold && path == kFallbackFonts[0] ? kFallbackBold : path);
+      if (f.isValid()) out.push_back(&f);
+    }
+    return out;
+  };
+  static const std::vector<const FontFace*> regular = chain(false), bold = chain(true);
+  return font.weight >= FontWeight::semibold ? bold : regular;
 }
 
 const FontFace& symbolFace() {
@@ -163,26 +185,90 @@ void registerFonts() {
 
 namespace {
 
-// Text of one font at one size, measured in points.
+// A stretch of text shaped with one face; clusters are relative to `offset`.
+struct Run {
+  const FontFace* face;
+  std::shared_ptr<const std::vector<FontFace::Glyph>> glyphs;
+  qsizetype offset;
+};
+
+// Characters that go with whatever face their neighbours use.
+bool followsNeighbours(char32_t c) {
+  QChar::Category cat = QChar::category(c);
+  return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_Enclosing || cat == QChar::Mark_SpacingCombining ||
+         cat == QChar::Other_Format || QChar::isSpace(c) || (c >= 0xFE00 && c <= 0xFE0F);
+}
+
+// Splits `s` into runs by the first face, the font's own first, that has each character.
+std::vector<Run> shapeRuns(const FontFace& primary, const std::vector<const FontFace*>& fallbacks, const QString& s,
+                           bool tnum) {
+  std::vector<const FontFace*> faceOf;  // per UTF-16 unit
+  faceOf.reserve(size_t(s.size()));
+  bool allPrimary = true;
+  const FontFace* current = &primary;
+  for (qsizetype i = 0; i < s.size();) {
+    char32_t c = s.at(i).unicode();
+    qsizetype units = 1;
+    if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(s.at(i), s.at(i + 1));
+      units = 2;
+    }
+    const FontFace* face = current;
+    if (!followsNeighbours(c)) {
+      face = &primary;
+      if (!primary.glyphFor(c)) {
+        for (const FontFace* f : fallbacks)
+          if (f->glyphFor(c)) {
+            face = f;
+            break;
+          }
+      }
+    }
+    allPrimary = allPrimary && face == &primary;
+    current = face;
+    for (qsizetype k = 0; k < units; ++k) faceOf.push_back(face);
+    i += units;
+  }
+  if (allPrimary) return {{&primary, primary.shape(s, tnum), 0}};
+  std::vector<Run> runs;
+  for (qsizetype start = 0; start < s.size();) {
+    qsizetype end = start;
+    while (end < s.size() && faceOf[size_t(end)] == faceOf[size_t(start)]) ++end;
+    const FontFace* face = faceOf[size_t(start)];
+    runs.push_back({face, face->shape(s.mid(start, end - start), tnum), start});
+    start = end;
+  }
+  return runs;
+}
+
+// Text of one font (and its fallbacks) at one size, measured in points.
 struct Measurer {
   const FontFace& face;
+  const std::vector<const FontFace*>& fallbacks;
   double size;
   double tracking;
   bool tnum;
 
-  double scale() const { return size / face.unitsPerEm(); }
+  std::vector<Run> runs(const QString& s) const { return shapeRuns(face, fallbacks, s, tnum); }
+  static double scaleOf(const FontFace& f, double size) { return size / f.unitsPerEm(); }
   double width(const QString& s) const {
-    auto glyphs = face.shape(s, tnum);
-    double units = 0;
-    for (const auto& g : *glyphs) units += g.advance;
-    return units * scale() + tracking * double(glyphs->size());
+    double w = 0;
+    for (const Run& r : runs(s)) {
+      double scale = scaleOf(*r.face, size);
+      for (const auto& g : *r.glyphs) w += g.advance * scale + tracking;
+    }
+    return w;
   }
   // Width of s[0, i) for every i, from one shaping (kerning across a cut is approximate).
   std::vector<double> prefixWidths(const QString& s) const {
-    auto glyphs = face.shape(s, tnum);
     std::vector<double> perUnit(s.size() + 1, 0.0);
-    for (const auto& g : *glyphs)
-      if (g.cluster < perUnit.size()) perUnit[g.cluster] += g.advance * scale() + tracking;
+    for (const Run& r : runs(s)) {
+      double scale = scaleOf(*r.face, size);
+      for (const auto& g : *r.glyphs) {
+        size_t at = size_t(r.offset) + g.cluster;
+        if (at < perUnit.size()) perUnit[at] += g.advance * scale + tracking;
+      }
+    }
     std::vector<double> prefix(s.size() + 1, 0.0);
     for (qsizetype i = 0; i < s.size(); ++i) prefix[i + 1] = prefix[i] + perUnit[i];
     return prefix;
@@ -190,13 +276,16 @@ struct Measurer {
   TextLine line(const QString& s) const {
     TextLine line;
     line.text = s.toStdString();
-    auto glyphs = face.shape(s, tnum);
     double pen = 0;
-    for (const auto& g : *glyphs) {
-      line.glyphs.push_back(g.id);
-      line.x.push_back(pen + g.xOffset * scale());
-      line.y.push_back(-g.yOffset * scale());
-      pen += g.advance * scale() + tracking;
+    for (const Run& r : runs(s)) {
+      double scale = scaleOf(*r.face, size);
+      for (const auto& g : *r.glyphs) {
+        line.glyphs.push_back(g.id);
+        line.faces.push_back(r.face);
+        line.x.push_back(pen + g.xOffset * scale);
+        line.y.push_back(-g.yOffset * scale);
+        pen += g.advance * scale + tracking;
+      }
     }
     line.width = pen;
     return line;
@@ -321,6 +410,7 @@ TextLayout layoutText(const std::string& text, const TextStyle& style, const Tex
                       ProposedSize proposal) {
   TextLayout layout;
   const FontFace& face = fontFace(style.font);
+  const std::vector<const FontFace*>& fallbacks = fallbackFaces(style.font);
   layout.face = &face;
   QString all = QString::fromStdString(text);
   std::vector<QString> paragraphs;
@@ -332,7 +422,7 @@ TextLayout layoutText(const std::string& text, const TextStyle& style, const Tex
     return (face.ascender() - face.descender() + face.lineGap()) * size / face.unitsPerEm();
   };
   auto attemptAt = [&](double size) {
-    Measurer m{face, size, style.tracking, style.font.monospacedDigits};
+    Measurer m{face, fallbacks, size, style.tracking, style.font.monospacedDigits};
     std::optional<int> maxLines = options.lineLimit;
     if (proposal.height && std::isfinite(*proposal.height)) {
       int byHeight = std::max(1, int(std::floor((*proposal.height + 1e-9) / lineHeightAt(size))));
@@ -364,7 +454,7 @@ TextLayout layoutText(const std::string& text, const TextStyle& style, const Tex
     attempt = std::move(atLo);
   }
 
-  Measurer m{face, size, style.tracking, style.font.monospacedDigits};
+  Measurer m{face, fallbacks, size, style.tracking, style.font.monospacedDigits};
   layout.pointSize = size;
   layout.ascent = face.ascender() * size / face.unitsPerEm();
   layout.lineHeight = lineHeightAt(size);
@@ -393,15 +483,23 @@ void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, Te
     if (alignment == TextAlignment::center) x += (frame.width() - line.width) / 2;
     if (alignment == TextAlignment::trailing) x += frame.width() - line.width;
     double baseline = frame.minY() + layout.ascent + layout.lineHeight * double(i);
-    QGlyphRun run;
-    run.setRawFont(raw);
-    QList<quint32> ids(line.glyphs.begin(), line.glyphs.end());
-    QList<QPointF> positions;
-    positions.reserve(ids.size());
-    for (size_t g = 0; g < line.glyphs.size(); ++g) positions.append(QPointF(line.x[g], line.y[g]));
-    run.setGlyphIndexes(ids);
-    run.setPositions(positions);
-    painter.drawGlyphRun(QPointF(x, baseline), run);
+    // One glyph run per stretch of glyphs from one face.
+    for (size_t start = 0; start < line.glyphs.size();) {
+      const FontFace* face = line.faces[start];
+      size_t end = start;
+      QList<quint32> ids;
+      QList<QPointF> positions;
+      for (; end < line.glyphs.size() && line.faces[end] == face; ++end) {
+        ids.append(line.glyphs[end]);
+        positions.append(QPointF(line.x[end], line.y[end]));
+      }
+      QGlyphRun run;
+      run.setRawFont(face == layout.face ? raw : face->rawFont(layout.pointSize));
+      run.setGlyphIndexes(ids);
+      run.setPositions(positions);
+      painter.drawGlyphRun(QPointF(x, baseline), run);
+      start = end;
+    }
   }
   painter.restore();
 }

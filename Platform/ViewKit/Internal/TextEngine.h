@@ -41,6 +41,7 @@ struct TextOptions {
 struct TextLine {
   std::string text;  // what the line shows, ellipsis included
   std::vector<std::uint32_t> glyphs;
+  std::vector<const FontFace*> faces;  // of each glyph: the font's, or a fallback's
   std::vector<double> x;  // pen position of each glyph, points from the line's start
   std::vector<double> y;  // vertical offset of each glyph, points (down positive)
   double width = 0;
@@ -66,6 +67,9 @@ void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, Te
 
 // The face for a font: Inter or JetBrains Mono at the nearest weight.
 const FontFace& fontFace(const Font& font);
+// Faces for characters a font lacks, tried in order (CJK, symbols and emoji, other scripts).
+// A fixed list of packaged files, so text measures the same on every machine.
+const std::vector<const FontFace*>& fallbackFaces(const Font& font);
 // The Material Icons face used for system symbols.
 const FontFace& symbolFace();
 // Loads the kit's fonts into QFontDatabase once (so Qt widgets use the same files).

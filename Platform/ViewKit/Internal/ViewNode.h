@@ -58,6 +58,12 @@ class ViewNode {
   virtual void flattenInto(ChildKey key, std::vector<KeyedView>& out, const View& self) const;
   // Unary modifiers can wrap each view of a group they are applied to.
   virtual std::shared_ptr<const ViewNode> rewrapped(const View&) const { return nullptr; }
+  // A view whose body may be several views takes a modifier inside, onto each view of its
+  // body (absent: the modifier wraps this view).
+  virtual std::shared_ptr<const ViewNode> withModifier(const class UnaryNode&) const { return nullptr; }
+  // Whether the live node stands for its children when it has other than exactly one (a body
+  // of several views): containers then lay those children out as their own.
+  virtual bool passesListThrough() const { return false; }
 
   // Layout.
   virtual Size sizeThatFits(Node& node, ProposedSize proposal) const;
@@ -72,6 +78,12 @@ class ViewNode {
   virtual void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const;
   // The accessibility identifier this node sets, if any (tests find frames by it).
   virtual const std::string* identifier() const { return nullptr; }
+
+  // Lifecycle: a live node was made for this description, took it in place of `previous`
+  // (not equal to it), or is about to end.
+  virtual void appeared(Node&) const {}
+  virtual void updated(Node&, const ViewNode& /*previous*/) const {}
+  virtual void disappearing(Node&) const {}
 };
 
 // A view with one content child: padding, frames, effects, environment settings.
@@ -83,6 +95,8 @@ class UnaryNode : public ViewNode {
   std::optional<Axis> childStackAxis(const Node& node) const override;
   std::optional<double> layoutPriority(const Node& node) const override;
   void flattenInto(ChildKey key, std::vector<KeyedView>& out, const View& self) const override;
+  // This modifier applied to `v` (inside it, when `v` takes modifiers onto its body's views).
+  View appliedTo(const View& v) const;
 
  protected:
   bool contentEquals(const UnaryNode& o) const { return content_ == o.content_; }
@@ -129,6 +143,7 @@ struct Node {
   Rect frame;                    // absolute, in the root's points
   ProposedSize placedProposal;   // the proposal the node was placed with
   std::shared_ptr<void> scratch; // a view's own layout cache, dropped with the layout cache
+  std::shared_ptr<void> hooks;   // a lifecycle modifier's own state (its running task)
 
   // The size chosen for a proposal (cached until the node or anything inside changes).
   Size measure(ProposedSize proposal);
@@ -143,8 +158,17 @@ struct Node {
   int cacheNext = 0;
 };
 
-// The value of a vertical or horizontal alignment guide of a child measured at `size`.
+// Whether a live node stands for several (or no) subviews rather than one.
+bool isList(const Node& node);
+// The subviews a container lays out: its children, with lists spread into their views.
+std::vector<Node*> subviews(Node& node);
+void collectSubviews(Node& node, std::vector<Node*>& out);
+
+// The value of a vertical or horizontal alignment guide of a child measured at `size`,
+// its own (alignmentGuide) when it sets one.
 double verticalGuide(Node& child, VerticalAlignment a, ProposedSize proposal, Size size);
+double horizontalGuide(Node& child, HorizontalAlignment a, ProposedSize proposal, Size size);
+// The default value of a horizontal guide for a box of that size.
 double horizontalGuide(HorizontalAlignment a, Size size);
 // Position of a child of `size` inside `bounds` for a two-dimensional alignment.
 Point alignedOrigin(Node& child, Alignment a, ProposedSize proposal, Size size, Size bounds);

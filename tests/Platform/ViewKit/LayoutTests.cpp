@@ -239,6 +239,115 @@ TEST(GridLayout, ColumnsTakeTheirWidestCell) {
   EXPECT_EQ(ideal(grid), (Size{76, 30}));
 }
 
+// Bodies that give several views, or none.
+struct TwoBoxes {
+  bool operator==(const TwoBoxes&) const = default;
+  View body() const { return Group({box("p", 10, 10), box("q", 20, 10)}); }
+};
+struct BoxesFromForEach {
+  bool operator==(const BoxesFromForEach&) const = default;
+  View body() const {
+    return ForEach(1, 3, [](int i) { return box("e" + std::to_string(i), 10, 10); });
+  }
+};
+struct Nothing {
+  bool operator==(const Nothing&) const = default;
+  View body() const { return EmptyView(); }
+};
+
+TEST(ListLayout, ABodyOfSeveralViewsSpreadsIntoTheEnclosingStack) {
+  auto l = lay(HStack(0, {box("a", 5, 10), TwoBoxes{}, box("z", 5, 10)}), {100, 10});
+  EXPECT_EQ((*l)["p"].minX(), 5);
+  EXPECT_EQ((*l)["q"].minX(), 15);
+  EXPECT_EQ((*l)["z"].minX(), 35);
+  // Default spacing goes between every view of the body; a body of nothing takes no spacing.
+  EXPECT_EQ(ideal(HStack({box("a", 5, 10), TwoBoxes{}, box("z", 5, 10)})), (Size{64, 10}));
+  EXPECT_EQ(ideal(HStack({box("a", 5, 10), Nothing{}, box("z", 5, 10)})), (Size{18, 10}));
+  EXPECT_EQ(ideal(VStack(0, {BoxesFromForEach{}, box("z", 5, 10)})), (Size{10, 30}));
+  // Modifiers on such a view apply to each of its views.
+  EXPECT_EQ(ideal(VStack(0, {View(TwoBoxes{}).padding(1)})), (Size{22, 24}));
+  EXPECT_EQ(ideal(VStack(0, {Group({box("g", 10, 10), box("h", 10, 10)}).frame({.height = 15})})), (Size{10, 30}));
+}
+
+TEST(GridLayout, RowsShareAProposedHeight) {
+  View grid = Grid(Alignment::center(), 0, 10,
+                   {GridRow{{flexible("r1"), box("f1", 10, 10)}}, GridRow{{flexible("r2"), box("f2", 10, 20)}}});
+  auto l = lay(grid, {100, 100});
+  EXPECT_EQ((*l)["r1"], (Rect{{0, 0}, {90, 45}}));
+  EXPECT_EQ((*l)["r2"], (Rect{{0, 55}, {90, 45}}));
+  EXPECT_EQ((*l)["f2"], (Rect{{90, 67.5}, {10, 20}}));
+}
+
+TEST(GridLayout, SpanningCellsAndColumnAlignment) {
+  View grid = Grid(Alignment::center(), 10, 0,
+                   {GridRow{{box("a", 40, 10), box("b", 40, 10)}}, GridRow{{box("wide", 100, 10).gridCellColumns(2)}},
+                    GridRow{{box("c", 20, 10), box("d", 20, 10)}}});
+  // The spanning cell is wider than its two columns and its spacing: each column grows by half.
+  auto l = lay(grid, ideal(grid));
+  EXPECT_EQ(ideal(grid), (Size{100, 30}));
+  EXPECT_EQ((*l)["c"].minX(), 12.5);
+  EXPECT_EQ((*l)["d"].minX(), 67.5);
+
+  View spanInRow = Grid(Alignment::center(), 10, 0,
+                        {GridRow{{box("x", 30, 10), box("y", 30, 10), box("w", 30, 10)}},
+                         GridRow{{box("s", 20, 10).gridCellColumns(2), box("t", 10, 10)}}});
+  auto m = lay(spanInRow, ideal(spanInRow));
+  EXPECT_EQ((*m)["s"].minX(), 25);  // centred in 70 points
+  EXPECT_EQ((*m)["t"].minX(), 90);
+
+  View aligned = Grid(Alignment::center(), 0, 0,
+                      {GridRow{{box("e", 40, 10), box("f", 10, 10)}},
+                       GridRow{{box("g", 10, 10).gridColumnAlignment(HorizontalAlignment::trailing), box("h", 40, 10)}}});
+  auto n = lay(aligned, ideal(aligned));
+  EXPECT_EQ((*n)["e"].minX(), 0);
+  EXPECT_EQ((*n)["g"].minX(), 30);
+  EXPECT_EQ((*n)["f"].minX(), 55);  // the other column keeps the grid's centre
+}
+
+TEST(GridLayout, UnsizedCellsTakeTheSizeTheOthersGive) {
+  auto divider = [](bool unsized) {
+    View d = flexible("div").frame({.height = 1});
+    return unsized ? d.gridCellUnsizedAxes(AxisSet::horizontal) : d;
+  };
+  auto grid = [&](bool unsized) {
+    return Grid(Alignment::center(), 0, 0, {GridRow{{box("a", 30, 10), box("b", 20, 10)}}, divider(unsized)});
+  };
+  auto l = lay(grid(true), {200, 100});
+  EXPECT_EQ((*l)["div"].width(), 50);
+  auto m = lay(grid(false), {200, 100});
+  EXPECT_EQ((*m)["div"].width(), 200);
+  // Rows can come from ForEach.
+  View rows = Grid(Alignment::leading(), 4, 0, {ForEach(0, 2, [](int i) {
+                     return makeGridRow(GridRow{{box("k" + std::to_string(i), 10.0 * (i + 1), 10), box("v" + std::to_string(i), 5, 10)}});
+                   })});
+  auto r = lay(rows, ideal(rows));
+  EXPECT_EQ((*r)["v0"].minX(), 24);
+  EXPECT_EQ((*r)["v1"], (Rect{{24, 10}, {5, 10}}));
+}
+
+TEST(AlignmentGuideLayout, ChildrenLineUpByTheirOwnGuides) {
+  auto indent = [](const ViewDimensions& d) { return d[HorizontalAlignment::leading] - 12; };
+  auto l = lay(VStack(HorizontalAlignment::leading, 0,
+                      {box("a", 40, 10), box("b", 20, 10).alignmentGuide(HorizontalAlignment::leading, indent),
+                       box("c", 20, 10).alignmentGuide(HorizontalAlignment::leading, indent).padding(EdgeInsets{0, 4, 0, 0})}),
+               {100, 100});
+  double stackX = (*l)["a"].minX();
+  EXPECT_EQ((*l)["b"].minX() - stackX, 12);
+  EXPECT_EQ((*l)["c"].minX() - stackX, 12);  // a guide moves with the view through padding
+
+  auto row = lay(HStack(VerticalAlignment::center, 0,
+                        {box("t", 10, 30), box("u", 10, 10).alignmentGuide(VerticalAlignment::center,
+                                                                           [](const ViewDimensions& d) { return d[VerticalAlignment::top]; })}),
+                 {100, 100});
+  EXPECT_EQ((*row)["u"].minY() - (*row)["t"].minY(), 15);
+
+  auto badge = lay(box("base", 50, 40).overlay(box("badge", 10, 10).alignmentGuide(HorizontalAlignment::trailing,
+                                                                                    [](const ViewDimensions& d) { return d.width / 2; }),
+                                               Alignment::topTrailing()),
+                   {50, 40});
+  EXPECT_EQ((*badge)["badge"].origin, (Point{45, 0}));
+}
+
 double ascent(double size) {
   const FontFace& face = fontFace(Font::system(size));
   return face.ascender() * size / face.unitsPerEm();

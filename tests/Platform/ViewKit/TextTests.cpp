@@ -64,6 +64,37 @@ TEST(TextWrap, WrapsAtWordsWithinTheWidth) {
   EXPECT_EQ(lay("a\nb", {}).lines.size(), 2u);
 }
 
+TEST(TextWrap, AFixedWidthBreaksBetweenWordsAndReportsEveryLine) {
+  double firstTwo = idealWidth("alpha beta");
+  ViewGraph g;
+  g.update(VStack(0, {Text("alpha beta gamma").accessibilityIdentifier("t").frame({.width = firstTwo + 1})}));
+  g.layout(g.idealSize());
+  TextLayout l = lay("alpha beta gamma", {firstTwo + 1, std::nullopt});
+  ASSERT_EQ(l.lines.size(), 2u);
+  EXPECT_EQ(l.lines[0].text, "alpha beta");
+  EXPECT_EQ(l.lines[1].text, "gamma");
+  EXPECT_DOUBLE_EQ(g.frameOf("t")->height(), 2 * l.lineHeight);
+  EXPECT_DOUBLE_EQ(g.idealSize().height, 2 * l.lineHeight);
+}
+
+TEST(TextFallback, CharactersTheFontLacksComeFromFallbackFaces) {
+  for (std::string s : {"漢字かな한글", "Safari 🙂", "Ελληνικά → ✓"}) {
+    TextLayout l = lay(s, {});
+    ASSERT_EQ(l.lines.size(), 1u) << s;
+    for (std::uint32_t glyph : l.lines[0].glyphs) EXPECT_NE(glyph, 0u) << s;  // no missing-glyph boxes
+    EXPECT_EQ(lay(s, {}).size, l.size);  // measured the same every time
+  }
+  TextLayout cjk = lay("漢字", {});
+  EXPECT_NE(cjk.lines[0].faces[0], cjk.face);
+  EXPECT_GT(cjk.size.width, 20);
+  // Latin text stays in the font itself.
+  TextLayout latin = lay("Mail", {});
+  for (const FontFace* f : latin.lines[0].faces) EXPECT_EQ(f, latin.face);
+  // Fallback text wraps like any other.
+  TextLayout wrapped = lay("漢字 漢字 漢字", {cjk.size.width + 1, std::nullopt});
+  EXPECT_EQ(wrapped.lines.size(), 3u);
+}
+
 TEST(TextWrap, AProposedHeightLimitsTheLines) {
   std::string s = "one two three four five six seven eight nine ten";
   TextLayout one = lay(s, {60.0, std::nullopt});
