@@ -46,6 +46,46 @@ std::optional<NetworkStats> networkBetween(const InterfaceCounterMap& previous,
   return NetworkStats{static_cast<double>(in) / seconds, static_cast<double>(out) / seconds};
 }
 
+std::vector<CounterLine<DiskCounters>> parseDiskstats(std::string_view text) {
+  std::vector<CounterLine<DiskCounters>> lines;
+  while (!text.empty()) {
+    std::string_view line = KernelText::nextLine(text);
+    KernelText::nextWord(line);  // major
+    KernelText::nextWord(line);  // minor
+    const std::string_view name = KernelText::nextWord(line);
+    if (name.empty()) continue;
+    // reads, merged, sectors read, ms, writes, merged, sectors written
+    std::optional<std::uint64_t> fields[7];
+    for (auto& field : fields) field = KernelText::unsignedNumber(KernelText::nextWord(line));
+    CounterLine<DiskCounters>& entry = lines.emplace_back(CounterLine<DiskCounters>{name, {}});
+    if (fields[2] && fields[6]) {
+      entry.counters = {*fields[2] * diskstatsSectorBytes, *fields[6] * diskstatsSectorBytes};
+    }
+  }
+  return lines;
+}
+
+std::vector<CounterLine<InterfaceCounters>> parseNetDev(std::string_view text) {
+  std::vector<CounterLine<InterfaceCounters>> lines;
+  while (!text.empty()) {
+    const std::string_view line = KernelText::nextLine(text);
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;  // the two header lines
+    const std::string_view name = KernelText::trimmed(line.substr(0, colon));
+    if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") {
+      continue;
+    }
+    // bytes packets errs drop fifo frame compressed multicast | bytes ...
+    std::string_view fields = line.substr(colon + 1);
+    std::optional<std::uint64_t> values[9];
+    for (auto& value : values) value = KernelText::unsignedNumber(KernelText::nextWord(fields));
+    CounterLine<InterfaceCounters>& entry =
+        lines.emplace_back(CounterLine<InterfaceCounters>{name, {}});
+    if (values[0] && values[8]) entry.counters = {*values[0], *values[8], 0};
+  }
+  return lines;
+}
+
 // Disk activity ---------------------------------------------------------------------------
 
 DiskActivityReader::DiskActivityReader(const fs::path& root, const Clock& clock)
@@ -73,19 +113,8 @@ std::optional<DiskCounterMap> DiskActivityReader::counters() {
   const auto text = diskstats_.read();
   if (!text) return std::nullopt;
   DiskCounterMap disks;
-  std::string_view rest = *text;
-  while (!rest.empty()) {
-    std::string_view line = KernelText::nextLine(rest);
-    KernelText::nextWord(line);  // major
-    KernelText::nextWord(line);  // minor
-    const std::string_view name = KernelText::nextWord(line);
-    if (name.empty() || !isWholeDisk(name)) continue;
-    // reads, merged, sectors read, ms, writes, merged, sectors written
-    std::optional<std::uint64_t> fields[7];
-    for (auto& field : fields) field = KernelText::unsignedNumber(KernelText::nextWord(line));
-    if (!fields[2] || !fields[6]) continue;
-    disks[std::string(name)] = {*fields[2] * diskstatsSectorBytes,
-                                *fields[6] * diskstatsSectorBytes};
+  for (const auto& [name, counters] : parseDiskstats(*text)) {
+    if (counters && isWholeDisk(name)) disks[std::string(name)] = *counters;
   }
   return disks;
 }
@@ -138,15 +167,7 @@ std::optional<InterfaceCounterMap> NetworkReader::counters() {
   if (!text) return std::nullopt;
   InterfaceCounterMap result;
   std::map<std::string, std::unique_ptr<Interface>, std::less<>> listed;
-  std::string_view rest = *text;
-  while (!rest.empty()) {
-    const std::string_view line = KernelText::nextLine(rest);
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) continue;  // the two header lines
-    const std::string_view name = KernelText::trimmed(line.substr(0, colon));
-    if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") {
-      continue;
-    }
+  for (const auto& [name, counters] : parseNetDev(*text)) {
     std::unique_ptr<Interface> interface;
     if (auto known = interfaces_.find(name); known != interfaces_.end()) {
       interface = std::move(known->second);
@@ -159,13 +180,8 @@ std::optional<InterfaceCounterMap> NetworkReader::counters() {
     listed.emplace(std::string(name), std::move(interface));
     if (!current.physical) continue;
     const auto mark = current.runningChangeMark();
-    if (!mark) continue;
-    // bytes packets errs drop fifo frame compressed multicast | bytes ...
-    std::string_view fields = line.substr(colon + 1);
-    std::optional<std::uint64_t> values[9];
-    for (auto& value : values) value = KernelText::unsignedNumber(KernelText::nextWord(fields));
-    if (!values[0] || !values[8]) continue;
-    result[std::string(name)] = {*values[0], *values[8], *mark};
+    if (!mark || !counters) continue;
+    result[std::string(name)] = {counters->bytesIn, counters->bytesOut, *mark};
   }
   interfaces_ = std::move(listed);  // interfaces that vanished close their files
   return result;

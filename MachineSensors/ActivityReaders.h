@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "MachineSensors/Linux/KernelFile.h"
 #include "MachineSensors/RateStep.h"
@@ -36,6 +38,21 @@ struct InterfaceCounters {
 
 using DiskCounterMap = std::map<std::string, DiskCounters>;
 using InterfaceCounterMap = std::map<std::string, InterfaceCounters>;
+
+// One device line of /proc/diskstats or /proc/net/dev: its name (a view into the text) and its
+// byte counters, none when the line's numbers are malformed.
+template <class Counters>
+struct CounterLine {
+  std::string_view name;
+  std::optional<Counters> counters;
+  bool operator==(const CounterLine&) const = default;
+};
+
+// Every device of /proc/diskstats in file order, with bytes read and written.
+std::vector<CounterLine<DiskCounters>> parseDiskstats(std::string_view text);
+// Every interface of /proc/net/dev in file order, with bytes received and sent (the change
+// mark left 0). Names that cannot be a folder name (empty, ".", "..", with a "/") are left out.
+std::vector<CounterLine<InterfaceCounters>> parseNetDev(std::string_view text);
 
 // The rates themselves, apart from where the counters come from.
 // A disk whose counters went back is left out of the interval; new disks too.

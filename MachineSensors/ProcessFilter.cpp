@@ -16,8 +16,12 @@ std::optional<ProcessOwner> processOwner(std::int32_t pid, const std::filesystem
   if (pid <= 0) return std::nullopt;
   const auto text = readKernelText(root / "proc" / std::to_string(pid) / "status");
   if (!text) return std::nullopt;
+  return parseProcessOwner(*text);
+}
+
+std::optional<ProcessOwner> parseProcessOwner(std::string_view status) {
   std::optional<std::uint64_t> real, effective, parent;
-  std::string_view rest = *text;
+  std::string_view rest = status;
   while (!rest.empty()) {
     std::string_view line = KernelText::nextLine(rest);
     if (line.starts_with("Uid:")) {

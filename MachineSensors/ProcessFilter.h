@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct ProcessOwner {
 
 // The owner of a process from /proc/<pid>/status; none when it has ended or cannot be read.
 std::optional<ProcessOwner> processOwner(std::int32_t pid, const std::filesystem::path& root = "/");
+// The same from the text of a status file.
+std::optional<ProcessOwner> parseProcessOwner(std::string_view status);
 
 struct ProcessFilter {
   struct Found {

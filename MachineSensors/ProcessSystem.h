@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "MachineSensors/AppInfo.h"
@@ -31,5 +32,8 @@ struct ProcessSystem {
 // The footprint is the resident memory that is not shared with others.
 std::optional<ProcessCounters> readProcessCounters(const std::filesystem::path& root,
                                                    std::int32_t pid);
+// The same from the three files' texts; none when stat or statm is malformed.
+std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::string_view statm,
+                                                    std::string_view io);
 
 }  // namespace vorbel

@@ -76,7 +76,10 @@ std::optional<std::vector<std::int64_t>> cpuList(std::string_view text) {
     if (!first || !last || *first < 0 || *last < *first || *last - *first > 65536) {
       return std::nullopt;
     }
-    for (std::int64_t cpu = *first; cpu <= *last; ++cpu) cpus.push_back(cpu);
+    // Counted from the range's start, so a range ending at the largest number stops there.
+    for (std::int64_t offset = 0; offset <= *last - *first; ++offset) {
+      cpus.push_back(*first + offset);
+    }
   }
   return cpus;
 }

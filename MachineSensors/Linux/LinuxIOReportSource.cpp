@@ -88,9 +88,11 @@ void offerCPUChannels(const fs::path& root, const ChipLayout& layout,
   for (const CPUCluster& cluster : layout.clusters) {
     if (cluster.tableMHz.empty()) continue;
     for (const auto& [core, cpu] : cluster.logicalCPUByCoreID) {
-      const auto policy = std::find_if(policies.begin(), policies.end(), [cpu](const auto& p) {
+      // Named again for the lambda: clang before 16 cannot capture a structured binding.
+      const auto served = [cpu = cpu](const auto& p) {
         return std::find(p.cpus.begin(), p.cpus.end(), cpu) != p.cpus.end();
-      });
+      };
+      const auto policy = std::find_if(policies.begin(), policies.end(), served);
       if (policy == policies.end()) continue;
       const std::string name = cluster.clusterType + "CPU" +
                                (cluster.ordinal > 0 ? std::to_string(cluster.ordinal) : "") +

@@ -66,10 +66,9 @@ fs::path homeFolder() {
 
 }  // namespace
 
-std::optional<ProcessCounters> readProcessCounters(const fs::path& root, std::int32_t pid) {
-  const std::string folder = (root / "proc" / std::to_string(pid)).string() + "/";
-  std::array<char, 1024> buffer{};
-  std::string_view stat = readInto(folder + "stat", buffer);
+std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::string_view statm,
+                                                    std::string_view io) {
+  // The name in parentheses may hold anything, spaces and parentheses included.
   const std::size_t close = stat.rfind(')');
   if (close == std::string_view::npos) return std::nullopt;
   stat.remove_prefix(close + 1);
@@ -88,7 +87,6 @@ std::optional<ProcessCounters> readProcessCounters(const fs::path& root, std::in
   counters.cpuNanoseconds = ticksToNanoseconds(*utime + *stime);
   counters.startTime = *start;
 
-  std::string_view statm = readInto(folder + "statm", buffer);
   KernelText::nextWord(statm);  // size
   const auto resident = KernelText::unsignedNumber(KernelText::nextWord(statm));
   const auto shared = KernelText::unsignedNumber(KernelText::nextWord(statm));
@@ -96,10 +94,18 @@ std::optional<ProcessCounters> readProcessCounters(const fs::path& root, std::in
   counters.physFootprint = (*resident > *shared ? *resident - *shared : 0) * pageSize();
 
   // Disk bytes only when the kernel lets us see them.
-  const std::string_view io = readInto(folder + "io", buffer);
   counters.diskReadBytes = KernelText::keyedNumber(io, "read_bytes:").value_or(0);
   counters.diskWriteBytes = KernelText::keyedNumber(io, "write_bytes:").value_or(0);
   return counters;
+}
+
+std::optional<ProcessCounters> readProcessCounters(const fs::path& root, std::int32_t pid) {
+  const std::string folder = (root / "proc" / std::to_string(pid)).string() + "/";
+  std::array<char, 1024> statBuffer{}, statmBuffer{}, ioBuffer{};
+  const std::string_view stat = readInto(folder + "stat", statBuffer);
+  if (stat.empty()) return std::nullopt;  // ended or not ours to read
+  return parseProcessCounters(stat, readInto(folder + "statm", statmBuffer),
+                              readInto(folder + "io", ioBuffer));
 }
 
 ProcessSystem ProcessSystem::live(const fs::path& root) {

@@ -60,7 +60,8 @@ class SystemBusConnection {
     return bus_;
   }
 
-  // A method call without auto-start; null reply on failure. A broken connection is dropped.
+  // A method call without auto-start; null reply on failure. A lost connection is dropped, to
+  // be opened again on a later call.
   bool call(const char* destination, const char* path, const char* interface, const char* member,
             MessageRef& reply, const char* signature = nullptr, const char* a = nullptr,
             const char* b = nullptr) {
@@ -76,7 +77,9 @@ class SystemBusConnection {
     ErrorRef error;
     const int result = sd_bus_call(bus, request.message, callTimeoutMicros, &error.error,
                                    &reply.message);
-    if (result < 0 && !sd_bus_error_is_set(&error.error)) {
+    // sd_bus_call names every failure in `error`, a lost connection too; only the bus's own
+    // state tells an error reply from a connection that is gone.
+    if (result < 0 && sd_bus_is_open(bus) <= 0) {
       sd_bus_flush_close_unref(bus_);
       bus_ = nullptr;
     }

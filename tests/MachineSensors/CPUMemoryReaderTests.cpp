@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "FixtureTree.h"
 #include "MachineSensors/CPUMemoryReader.h"
 #include "MachineSensors/Linux/CPUTopology.h"
@@ -54,6 +56,10 @@ TEST(KernelTextTest, ReadsCPUListsAndKeyedNumbers) {
   EXPECT_EQ(KernelText::cpuList(""), std::vector<std::int64_t>{});
   EXPECT_EQ(KernelText::cpuList("3-1"), std::nullopt);
   EXPECT_EQ(KernelText::cpuList("a"), std::nullopt);
+  // A range at the very end of the number line ends there (it used to run on past it).
+  constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(KernelText::cpuList("9223372036854775806-9223372036854775807"),
+            (std::vector<std::int64_t>{largest - 1, largest}));
   // Only a whole key at the start of a line counts.
   EXPECT_EQ(KernelText::keyedNumber("nr_pswpout 5\npswpout 7\n", "pswpout "), 7u);
   EXPECT_EQ(KernelText::keyedNumber("pswpin 5\n", "pswpout "), std::nullopt);
