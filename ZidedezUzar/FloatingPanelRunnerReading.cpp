@@ -38,14 +38,7 @@ FloatingPanelRunnerReading::FloatingPanelRunnerReading(
 }
 
 std::string_view FloatingPanelRunnerReading::name(RunnerKind kind) {
-  switch (kind) {
-    case RunnerKind::ollama: return "Ollama";
-    case RunnerKind::llamaServer: return "llama-server";
-    case RunnerKind::lmStudio: return "LM Studio";
-    case RunnerKind::omlx: return "oMLX";
-    case RunnerKind::mlxVlm: return "mlx-vlm";
-  }
-  return "";
+  return shownName(kind);
 }
 
 std::optional<std::string_view> FloatingPanelRunnerReading::stateText(RunnerStatus status) {

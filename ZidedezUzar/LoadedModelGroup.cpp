@@ -7,14 +7,7 @@
 namespace vorbel {
 
 std::string_view LoadedModelGroup::name() const {
-  switch (kind) {
-    case RunnerKind::ollama: return "Ollama";
-    case RunnerKind::llamaServer: return "llama-server";
-    case RunnerKind::lmStudio: return "LM Studio";
-    case RunnerKind::omlx: return "oMLX";
-    case RunnerKind::mlxVlm: return "mlx-vlm";
-  }
-  return "";
+  return shownName(kind);
 }
 
 std::vector<OllamaModel> LoadedModelGroup::allModels(const std::vector<LoadedModelGroup>& groups) {

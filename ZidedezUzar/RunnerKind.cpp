@@ -29,4 +29,15 @@ std::optional<RunnerKind> runnerKindForExecutable(std::string_view executableNam
   return std::nullopt;
 }
 
+std::string_view shownName(RunnerKind kind) {
+  switch (kind) {
+    case RunnerKind::ollama: return "Ollama";
+    case RunnerKind::llamaServer: return "llama-server";
+    case RunnerKind::lmStudio: return "LM Studio";
+    case RunnerKind::omlx: return "oMLX";
+    case RunnerKind::mlxVlm: return "mlx-vlm";
+  }
+  return "";
+}
+
 }  // namespace vorbel

@@ -15,6 +15,9 @@ struct RawValues<RunnerKind> {
                                                           "omlx", "mlxVlm"};
 };
 
+// The name shown for the kind: "Ollama", "llama-server", "LM Studio", "oMLX" or "mlx-vlm".
+std::string_view shownName(RunnerKind kind);
+
 // The kind of runner a process belongs to, judged by its executable name; none for other names.
 std::optional<RunnerKind> runnerKindForExecutable(std::string_view executableName);
 
