@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -18,6 +19,18 @@ std::string memberPathIn(const std::string& objectPath, std::string_view key) {
   path += '.';
   path += key;
   return path;
+}
+
+// Whether `value` holds a non-finite number anywhere: the cheap walk every encoding makes; the
+// coding path is only worked out when there is one.
+bool holdsNonFinite(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::number_float: return !std::isfinite(value.get<double>());
+    case Json::value_t::object:
+    case Json::value_t::array:
+      return std::any_of(value.begin(), value.end(), [](const Json& e) { return holdsNonFinite(e); });
+    default: return false;
+  }
 }
 
 // The first non-finite number in `value`, as an error naming its coding path.
@@ -95,7 +108,9 @@ void writePretty(const Json& value, int level, std::string& out) {
 }
 
 Expected<std::string, JsonEncodeError> encode(const Json& value, bool pretty) {
-  if (auto error = findNonFinite(value, std::string())) return unexpected(std::move(*error));
+  if (holdsNonFinite(value)) {
+    if (auto error = findNonFinite(value, std::string())) return unexpected(std::move(*error));
+  }
   std::string text;
   if (pretty) {
     writePretty(value, 0, text);
