@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 
 #include "MachineSensors/Linux/DRMFdinfo.h"
 
@@ -48,6 +49,20 @@ std::optional<std::map<std::int32_t, std::uint64_t>> GPUTimeReader::read(
   return reading;
 }
 
+namespace {
+
+// Whether the kernel knows any DRM device; without one no process can hold GPU time.
+bool hasDRMDevice(const std::filesystem::path& root) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(root / "sys/class/drm", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("card") || name.starts_with("renderD")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 GPUTimeReader GPUTimeReader::live(const std::filesystem::path& root) {
   Owners owners = [root](std::int32_t pid) -> std::optional<std::vector<std::uint32_t>> {
     const auto owner = processOwner(pid, root);
@@ -56,7 +71,11 @@ GPUTimeReader GPUTimeReader::live(const std::filesystem::path& root) {
   };
   // Only the asked-for processes are visited: listing every process's descriptors would cost
   // far more than the clients it finds.
-  Walk walk = [root](const std::set<std::int32_t>& pids, const Visitor& visit) {
+  // A machine without a DRM device has no GPU time to read: the walk fails at once instead of
+  // reading every process's descriptors each tick.
+  Walk walk = [root, hasDevice = hasDRMDevice(root)](const std::set<std::int32_t>& pids,
+                                                      const Visitor& visit) {
+    if (!hasDevice) return false;
     std::set<std::tuple<std::string, std::string, std::uint64_t>> seen;
     for (std::int32_t pid : pids) {
       for (const DRMClient& drm : readProcessDRMClients(root, pid)) {

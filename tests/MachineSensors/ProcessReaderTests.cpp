@@ -180,6 +180,9 @@ TEST(GPUTimeTest, ReadsDRMClientsOncePerClient) {
     fs::create_symlink("/dev/dri/renderD128", tree.root() / "proc/700/fd" / fd);
   }
   fs::create_symlink("/tmp/log", tree.root() / "proc/700/fd/6");
+  // Without a DRM device the GPU time is absent, not zero.
+  EXPECT_EQ(GPUTimeReader::live(tree.root()).read({700}), std::nullopt);
+  tree.folder("sys/class/drm/renderD128");
   GPUTimeReader reader = GPUTimeReader::live(tree.root());
   EXPECT_EQ(reader.read({700, 701}), (std::map<std::int32_t, std::uint64_t>{{700, 5'000'000}}));
   EXPECT_EQ(drmResidentBytes(tree.root(), ""), 1u << 20);
