@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "Platform/Base/TextTransform.h"
+
 namespace vorbel {
 namespace {
 
 constexpr std::size_t maxClimb = 64;
-
-std::string lowercased(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
 
 std::vector<std::string_view> components(std::string_view path) {
   std::vector<std::string_view> parts;
@@ -27,7 +22,7 @@ std::vector<std::string_view> components(std::string_view path) {
 }
 
 std::optional<std::string> toolNamed(std::string_view name) {
-  std::string lower = lowercased(name);
+  std::string lower = asciiLowercased(name);
   if (codingToolNames().contains(lower)) return lower;
   return std::nullopt;
 }
@@ -73,7 +68,7 @@ std::optional<std::string> codingTool(const std::optional<std::string>& executab
   if (parts.empty()) return std::nullopt;
   if (auto tool = toolNamed(parts.back())) return tool;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    const std::string folder = lowercased(parts[i]);
+    const std::string folder = asciiLowercased(parts[i]);
     for (const auto& [marker, tool] : codingToolMarkers()) {
       if (folder == marker) return tool;
     }

@@ -9,6 +9,7 @@
 #include "MachineSensors/Linux/KernelFile.h"
 #include "MachineSensors/Linux/KernelText.h"
 #include "MachineSensors/Linux/SystemBus.h"
+#include "Platform/Base/TextTransform.h"
 
 namespace vorbel {
 namespace {
@@ -16,12 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kernelNameLength = 15;  // TASK_COMM_LEN without its terminator
-
-std::string lowercased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 std::optional<std::string> executablePath(std::int32_t pid, const fs::path& root) {
   std::error_code error;
@@ -130,7 +125,7 @@ std::optional<SleepHolds> SleepAssertionReader::read() {
   SleepHolds holds;
   for (auto& [key, row] : rows) holds.rows.push_back(std::move(row));
   std::stable_sort(holds.rows.begin(), holds.rows.end(), [](const auto& a, const auto& b) {
-    const std::string left = lowercased(a.name), right = lowercased(b.name);
+    const std::string left = asciiLowercased(a.name), right = asciiLowercased(b.name);
     return left != right ? left < right : a.pid < b.pid;
   });
   holds.othersHidden = kept < list->pids.size();

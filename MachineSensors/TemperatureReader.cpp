@@ -5,6 +5,7 @@
 
 #include "MachineSensors/Linux/HwmonKeyTable.h"
 #include "MachineSensors/NaturalOrder.h"
+#include "Platform/Base/TextTransform.h"
 
 namespace vorbel {
 namespace {
@@ -13,14 +14,8 @@ constexpr double hubLowestF = 32.5, hubHighestF = 300;
 
 double fahrenheit(double celsius) { return celsius * 9 / 5 + 32; }
 
-std::string lowercased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 bool isCalibration(const std::string& name) {
-  const std::string lower = lowercased(name);
+  const std::string lower = asciiLowercased(name);
   return lower.find("tcal") != std::string::npos || lower.find("tdev") != std::string::npos;
 }
 

@@ -2,25 +2,15 @@
 
 #include <string>
 
+#include "Platform/Base/TextTransform.h"
+
 namespace vorbel {
 
-namespace {
-
-// Every name tested below is ASCII and contains no "k", and no name ends in "i": the only
-// non-ASCII letters whose lower case is ASCII (the Kelvin sign, dotted capital I) can never
-// complete a match, so ASCII lower-casing decides exactly as full Unicode lower-casing would.
-std::string asciiLower(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
-}
-
-}  // namespace
-
 std::optional<RunnerKind> runnerKindForExecutable(std::string_view executableName) {
-  const std::string name = asciiLower(executableName);
+  // Every name tested below is ASCII and contains no "k", and no name ends in "i": the only
+  // non-ASCII letters whose lower case is ASCII (the Kelvin sign, dotted capital I) can never
+  // complete a match, so ASCII lower-casing decides exactly as full Unicode lower-casing would.
+  const std::string name = asciiLowercased(executableName);
   if (name == "ollama") return RunnerKind::ollama;
   if (name == "llama-server") return RunnerKind::llamaServer;
   if (name == "lms" || name == "llmster" || name.starts_with("lm studio")) return RunnerKind::lmStudio;

@@ -5,6 +5,7 @@
 
 #include "MachineSensors/Linux/KernelFile.h"
 #include "MachineSensors/Linux/KernelText.h"
+#include "Platform/Base/TextTransform.h"
 
 namespace vorbel {
 
@@ -69,10 +70,7 @@ std::optional<DPMLevels> parseDPMLevels(std::string_view text) {
     const bool current = KernelText::trimmed(line) == "*";
     const std::size_t unit = clock.find_first_not_of("0123456789");
     if (unit == std::string_view::npos || unit == 0) return std::nullopt;
-    std::string lowerUnit(clock.substr(unit));
-    std::transform(lowerUnit.begin(), lowerUnit.end(), lowerUnit.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lowerUnit != "mhz") return std::nullopt;
+    if (asciiLowercased(clock.substr(unit)) != "mhz") return std::nullopt;
     const auto mhz = KernelText::unsignedNumber(clock.substr(0, unit));
     if (!mhz) return std::nullopt;
     levels.levelsMHz.push_back(static_cast<double>(*mhz));

@@ -30,4 +30,12 @@ std::string lowercasedText(std::string_view text) {
   return nfcNormalized(icu_support::toUtf8(unicode));
 }
 
+std::string asciiLowercased(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered;
+}
+
 }  // namespace vorbel

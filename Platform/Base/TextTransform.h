@@ -11,4 +11,8 @@ std::string trimmedWhitespace(std::string_view text);
 // Lower-cased in the root locale and NFC-normalised, for comparing names case-blind.
 std::string lowercasedText(std::string_view text);
 
+// Only A-Z lower-cased, whatever the process locale: for names and words the kernel, drivers
+// and file formats write in ASCII. Other bytes, UTF-8 included, stay as they are.
+std::string asciiLowercased(std::string_view text);
+
 }  // namespace vorbel

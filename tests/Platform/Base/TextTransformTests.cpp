@@ -25,5 +25,12 @@ TEST(TextTransform, LowercasesBeyondAsciiAndNormalises) {
   EXPECT_EQ(lowercasedText("ΣΟΦΙΑ"), "σοφια");
 }
 
+TEST(TextTransform, AsciiLowercasingLeavesEveryOtherByteAlone) {
+  EXPECT_EQ(asciiLowercased("LM Studio"), "lm studio");
+  EXPECT_EQ(asciiLowercased("MHz"), "mhz");
+  // UTF-8 bytes are never touched, whatever the process locale says about single bytes.
+  EXPECT_EQ(asciiLowercased("\u00C4RGER \u212A"), "\u00C4rger \u212A");
+}
+
 }  // namespace
 }  // namespace vorbel
