@@ -11,7 +11,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "ZidedezUzar/ChipProfile.h"
+#include "ZidedezUzar/Board/ChipProfile.h"
 
 // Each step below keeps its order of draws and of arithmetic: changing either changes every
 // snapshot after it.

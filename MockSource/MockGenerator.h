@@ -16,8 +16,8 @@
 #include "MockSource/RandomWalk.h"
 #include "MockSource/SeededRandom.h"
 #include "Platform/Base/WallTime.h"
-#include "ZidedezUzar/MachineID.h"
-#include "ZidedezUzar/MetricsSnapshot.h"
+#include "ZidedezUzar/Board/MachineID.h"
+#include "ZidedezUzar/Snapshot/MetricsSnapshot.h"
 
 namespace vorbel {
 

@@ -7,8 +7,8 @@
 #include <unicode/unistr.h>
 
 #include "MockSource/MockGenerator.h"
-#include "ZidedezUzar/ChipProfile.h"
-#include "ZidedezUzar/MachineInfo.h"
+#include "ZidedezUzar/Board/ChipProfile.h"
+#include "ZidedezUzar/Board/MachineInfo.h"
 
 namespace vorbel {
 

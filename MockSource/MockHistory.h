@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "Platform/Base/WallTime.h"
-#include "ZidedezUzar/HistoryStore.h"
-#include "ZidedezUzar/MachineEntry.h"
-#include "ZidedezUzar/MetricsSnapshot.h"
+#include "ZidedezUzar/History/HistoryStore.h"
+#include "ZidedezUzar/Board/MachineEntry.h"
+#include "ZidedezUzar/Snapshot/MetricsSnapshot.h"
 
 namespace vorbel {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "MockSource/MockGenerator.h"
-#include "ZidedezUzar/SampleLoop.h"
+#include "ZidedezUzar/Board/SampleLoop.h"
 
 namespace vorbel {
 

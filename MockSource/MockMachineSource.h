@@ -9,7 +9,7 @@
 
 #include "Platform/Base/Clock.h"
 #include "Platform/Base/WallClock.h"
-#include "ZidedezUzar/MachineSource.h"
+#include "ZidedezUzar/Board/MachineSource.h"
 
 namespace vorbel {
 

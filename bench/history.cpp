@@ -8,9 +8,9 @@
 #include <string>
 
 #include "Platform/Base/MainExecutor.h"
-#include "ZidedezUzar/HistoryFile.h"
-#include "ZidedezUzar/HistoryStore.h"
-#include "ZidedezUzar/MetricsSnapshot.h"
+#include "ZidedezUzar/History/HistoryFile.h"
+#include "ZidedezUzar/History/HistoryStore.h"
+#include "ZidedezUzar/Snapshot/MetricsSnapshot.h"
 
 namespace vorbel {
 namespace {

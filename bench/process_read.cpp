@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "MachineSensors/ProcessReader.h"
+#include "MachineSensors/Sampling/ProcessReader.h"
 
 namespace {
 

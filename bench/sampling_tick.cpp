@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "MachineSensors/MacReaders.h"
+#include "MachineSensors/Sampling/MacReaders.h"
 
 namespace {
 

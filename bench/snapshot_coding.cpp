@@ -3,7 +3,7 @@
 // part present, 5 apps in each top list, 3 runners.
 #include <benchmark/benchmark.h>
 
-#include "ZidedezUzar/SnapshotCoding.h"
+#include "ZidedezUzar/Snapshot/SnapshotCoding.h"
 
 namespace {
 

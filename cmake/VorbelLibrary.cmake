@@ -11,7 +11,7 @@ endfunction()
 
 # vorbel_library(<target> [DEPS <targets>...])
 # A static library of every .cpp under the calling folder (Linux/ sub-folders included).
-# The repository root is the include root: #include "ZidedezUzar/MetricsSnapshot.h".
+# The repository root is the include root: #include "ZidedezUzar/Snapshot/MetricsSnapshot.h".
 function(vorbel_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "MachineSensors/ActivityReaders.h"
+#include "MachineSensors/Sampling/ActivityReaders.h"
 
 namespace {
 

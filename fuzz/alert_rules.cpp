@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ZidedezUzar/AlertRule.h"
+#include "ZidedezUzar/Board/AlertRule.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vorbel;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "MachineSensors/Linux/DRMFdinfo.h"
+#include "MachineSensors/Sampling/Linux/DRMFdinfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (const auto client =

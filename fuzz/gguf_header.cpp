@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ZidedezUzar/GGUFHeader.h"
+#include "ZidedezUzar/LocalAI/GGUFHeader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const vorbel::GGUFHeader::ReadFunction read =

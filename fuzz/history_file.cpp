@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-#include "ZidedezUzar/MinuteHistory.h"
+#include "ZidedezUzar/History/MinuteHistory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "MachineSensors/Linux/KernelText.h"
+#include "MachineSensors/Sampling/Linux/KernelText.h"
 
 namespace {
 

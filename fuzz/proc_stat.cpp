@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "MachineSensors/Linux/ProcStat.h"
+#include "MachineSensors/Sampling/Linux/ProcStat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   (void)vorbel::parseProcStatTicks(std::string_view(reinterpret_cast<const char*>(data), size));

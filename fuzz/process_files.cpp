@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "MachineSensors/ProcessFilter.h"
-#include "MachineSensors/ProcessSystem.h"
+#include "MachineSensors/Sampling/ProcessFilter.h"
+#include "MachineSensors/Sampling/ProcessSystem.h"
 
 namespace {
 

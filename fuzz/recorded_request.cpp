@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ZidedezUzar/RecordedRequest.h"
-#include "ZidedezUzar/RecordedRequestStream.h"
+#include "ZidedezUzar/LocalAI/RecordedRequest.h"
+#include "ZidedezUzar/LocalAI/RecordedRequestStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

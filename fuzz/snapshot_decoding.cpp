@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ZidedezUzar/SnapshotCoding.h"
+#include "ZidedezUzar/Snapshot/SnapshotCoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vorbel;

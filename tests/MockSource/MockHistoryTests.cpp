@@ -5,8 +5,8 @@
 
 #include "MockSource/MockGenerator.h"
 #include "MockSource/MockHistory.h"
-#include "ZidedezUzar/ChipProfile.h"
-#include "ZidedezUzar/MachineInfo.h"
+#include "ZidedezUzar/Board/ChipProfile.h"
+#include "ZidedezUzar/Board/MachineInfo.h"
 
 namespace vorbel {
 namespace {

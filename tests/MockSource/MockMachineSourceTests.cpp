@@ -5,7 +5,7 @@
 #include "MockSource/MockGenerator.h"
 #include "MockSource/MockMachineSource.h"
 #include "Platform/Base/FakeClock.h"
-#include "ZidedezUzar/ChipProfile.h"
+#include "ZidedezUzar/Board/ChipProfile.h"
 
 namespace vorbel {
 namespace {

@@ -1,0 +1,15 @@
+#pragma once
+// Per-CPU time counters from /proc/stat.
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "MachineSensors/Sampling/CPUTicks.h"
+
+namespace vorbel {
+
+// One entry per "cpuN" line, in file order. Interrupt and soft-interrupt time count as system
+// time, I/O wait as idle; stolen time is neither. None when a CPU line is malformed.
+std::optional<std::vector<CPUTicks>> parseProcStatTicks(std::string_view text);
+
+}  // namespace vorbel

@@ -1,0 +1,349 @@
+#include "MachineSensors/Sampling/ProcessReader.h"
+
+#include <algorithm>
+#include <map>
+
+#include "MachineSensors/Sampling/CodingTools.h"
+#include "MachineSensors/Sampling/NaturalOrder.h"
+#include "MachineSensors/Sampling/SleepAssertionReader.h"
+#include "MachineSensors/Sampling/TopListDemand.h"
+
+namespace vorbel {
+namespace {
+
+constexpr std::size_t topListSize = 5;
+
+std::string fileName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+ProcessUsage usage(const ProcessSample& app) {
+  return {app.pid, app.name, app.bundleID, app.cpuPercent, app.memoryBytes,
+          app.diskReadBytesPerSecond, app.diskWriteBytesPerSecond, app.gpuShare, app.processCount};
+}
+
+void addUsage(ProcessSample& group, const ProcessSample& sample) {
+  group.cpuPercent += sample.cpuPercent;
+  group.diskReadBytesPerSecond += sample.diskReadBytesPerSecond;
+  group.diskWriteBytesPerSecond += sample.diskWriteBytesPerSecond;
+  group.gpuShare += sample.gpuShare;
+  group.memoryBytes += sample.memoryBytes;
+  group.processCount += sample.processCount;
+}
+
+// The first `limit` rows that pass, ordered by `key` descending, ties by the lower pid.
+template <class Key, class Pass>
+std::vector<ProcessUsage> top(const std::vector<ProcessUsage>& rows, std::size_t limit, Key key,
+                              Pass pass) {
+  std::vector<ProcessUsage> list;
+  for (const ProcessUsage& row : rows) {
+    if (pass(row)) list.push_back(row);
+  }
+  std::sort(list.begin(), list.end(), [&](const ProcessUsage& a, const ProcessUsage& b) {
+    const auto x = key(a), y = key(b);
+    return x != y ? x > y : a.pid < b.pid;
+  });
+  if (list.size() > limit) list.resize(limit);
+  return list;
+}
+
+}  // namespace
+
+ProcessReader::ProcessReader(ProcessFilter filter, ProcessSystem system, GPUTimes gpuTimes,
+                             std::function<bool()> readsGPU, std::function<bool()> keepsAllApps,
+                             const WallClock& wallClock)
+    : filter_(std::move(filter)),
+      system_(std::move(system)),
+      gpuTimes_(std::move(gpuTimes)),
+      readsGPU_(std::move(readsGPU)),
+      keepsAllApps_(std::move(keepsAllApps)),
+      wallClock_(wallClock) {}
+
+std::unique_ptr<ProcessReader> ProcessReader::make(std::shared_ptr<TopListDemand> topLists,
+                                                   const std::filesystem::path& root) {
+  auto gpu = std::make_shared<GPUTimeReader>(GPUTimeReader::live(root));
+  return std::make_unique<ProcessReader>(
+      ProcessFilter::standard(), ProcessSystem::live(root),
+      [gpu](const std::set<std::int32_t>& pids) { return gpu->read(pids); },
+      [topLists] { return !topLists || topLists->shown(); },
+      [topLists] { return topLists && topLists->allApps(); });
+}
+
+bool ProcessReader::isSessionProcess(const std::string& name) {
+  // Session managers, the user's service manager and desktop shells; the kernel cuts names to
+  // 15 characters.
+  static const std::set<std::string, std::less<>> names{
+      "systemd", "gnome-session-binary", "gnome-session", "gnome-shell", "ksmserver",
+      "plasmashell", "plasma_session", "startplasma-wayland", "startplasma-x11", "kwin_wayland",
+      "kwin_x11", "xfce4-session", "cinnamon-session", "cinnamon", "mate-session", "lxsession",
+      "lxqt-session", "budgie-wm", "sway", "Hyprland", "labwc", "wayfire"};
+  if (names.contains(name)) return true;
+  return name.size() == 15 && std::any_of(names.begin(), names.end(), [&](const std::string& full) {
+           return full.starts_with(name);
+         });
+}
+
+std::optional<ProcessIdentity> ProcessReader::identity(std::int32_t pid) {
+  const std::optional<std::string> path = system_.path(pid);
+  const std::optional<std::string> unit = system_.unit ? system_.unit(pid) : std::nullopt;
+  for (const std::string& appID : unit ? appIDCandidates(*unit) : std::vector<std::string>()) {
+    auto cached = apps_.find(appID);
+    if (cached == apps_.end()) cached = apps_.emplace(appID, system_.appInfo(appID)).first;
+    if (!cached->second) continue;
+    const AppInfo& info = *cached->second;
+    ProcessIdentity identity;
+    identity.name = info.name;
+    identity.bundleID = info.bundleID;
+    identity.isAppMain = path && info.program && fileName(*path) == *info.program;
+    identity.appPath = appID;
+    identity.executablePath = path;
+    identity.isTerminal = terminalBundleIDs().contains(info.bundleID);
+    identity.scope = unit;
+    return identity;
+  }
+  const std::optional<std::string> shortName = system_.name(pid);
+  ProcessIdentity identity;
+  if (shortName && !shortName->empty()) identity.name = fullProcessName(*shortName, path);
+  else if (path) identity.name = fileName(*path);
+  else return std::nullopt;
+  identity.executablePath = path;
+  identity.isToolRoot = codingTool(identity.name, path).has_value();
+  identity.scope = unit;
+  identity.isSessionRoot = isSessionProcess(identity.name);
+  return identity;
+}
+
+std::vector<ProcessReader::Reading> ProcessReader::readings(const std::vector<std::int32_t>& pids) {
+  std::vector<Reading> result;
+  result.reserve(pids.size());
+  for (std::int32_t pid : pids) {
+    // A process that ends while it is read is simply left out.
+    const auto owner = system_.owners(pid);
+    if (!owner || !filter_.allowsOwner(*owner)) continue;
+    const auto counters = system_.counters(pid);
+    if (!counters) continue;
+    const ProcessKey key{pid, counters->startTime};
+    auto cached = identities_.find(key);
+    if (cached == identities_.end()) {
+      auto resolved = identity(pid);
+      if (!resolved) continue;
+      cached = identities_.emplace(key, std::move(*resolved)).first;
+    }
+    const ProcessIdentity& id = cached->second;
+    ProcessSample sample;
+    sample.pid = pid;
+    sample.uid = owner->uids.front();
+    sample.name = id.name;
+    sample.bundleID = id.bundleID;
+    sample.memoryBytes = counters->physFootprint;
+    sample.isAppMain = id.isAppMain;
+    sample.executablePath = id.executablePath;
+    sample.isToolRoot = id.isToolRoot;
+    sample.isTerminal = id.isTerminal;
+    sample.parent = owner->parent;
+    sample.startTime = counters->startTime;
+    sample.scope = id.scope;
+    sample.isSessionRoot = id.isSessionRoot;
+    result.push_back({key, std::move(sample),
+                      {counters->cpuNanoseconds, counters->diskReadBytes, counters->diskWriteBytes}});
+  }
+  return result;
+}
+
+std::optional<std::unordered_map<ProcessKey, double>> ProcessReader::gpuShares(
+    const std::vector<Reading>& readings, std::uint64_t now) {
+  if (!gpuTimes_ || !readsGPU_()) {
+    gpuPrevious_.reset();
+    return std::nullopt;
+  }
+  std::set<std::int32_t> pids;
+  for (const Reading& reading : readings) pids.insert(reading.key.pid);
+  const auto times = gpuTimes_(pids);
+  if (!times) {
+    gpuPrevious_.reset();
+    return std::nullopt;
+  }
+  std::unordered_map<ProcessKey, std::uint64_t> current;
+  for (const Reading& reading : readings) {
+    if (const auto time = times->find(reading.key.pid); time != times->end()) {
+      current[reading.key] = time->second;
+    }
+  }
+  std::optional<std::unordered_map<ProcessKey, double>> shares;
+  if (gpuPrevious_ && now > gpuPrevious_->time) {
+    shares.emplace();
+    const double interval = static_cast<double>(now - gpuPrevious_->time) / 1e9;
+    for (const auto& [key, time] : current) {
+      const auto before = gpuPrevious_->times.find(key);
+      if (before == gpuPrevious_->times.end() || time < before->second) continue;
+      (*shares)[key] = (static_cast<double>(time - before->second) / 1e9) / interval;
+    }
+  }
+  gpuPrevious_ = GPUPrevious{now, std::move(current)};
+  return shares;
+}
+
+void ProcessReader::pruneCaches(const std::vector<Reading>& readings) {
+  std::unordered_map<ProcessKey, ProcessIdentity> kept;
+  kept.reserve(readings.size());
+  for (const Reading& reading : readings) {
+    if (const auto found = identities_.find(reading.key); found != identities_.end()) {
+      kept.emplace(found->first, std::move(found->second));
+      identities_.erase(found);
+    }
+  }
+  identities_ = std::move(kept);
+  std::erase_if(apps_, [&](const auto& entry) {
+    return std::none_of(identities_.begin(), identities_.end(), [&](const auto& identity) {
+      return identity.second.appPath == entry.first;
+    });
+  });
+}
+
+std::optional<ProcessStats> ProcessReader::read() {
+  filter_.resolveExcludedUIDs();
+  if (!filter_.excludedUIDs) return std::nullopt;
+  const std::uint64_t now = system_.now();
+  std::vector<Reading> all = readings(system_.listPIDs());
+
+  const auto shares = gpuShares(all, now);
+  const std::uint64_t elapsed = previous_ && now > previous_->time ? now - previous_->time : 0;
+  const double seconds = static_cast<double>(elapsed) / 1e9;
+  for (Reading& reading : all) {
+    ProcessSample& sample = reading.sample;
+    if (shares) {
+      if (const auto share = shares->find(reading.key); share != shares->end()) {
+        sample.gpuShare = share->second;
+      }
+    }
+    if (elapsed == 0) continue;
+    const auto before = previous_->totals.find(reading.key);
+    if (before == previous_->totals.end()) continue;
+    const Totals& was = before->second;
+    const Totals& is = reading.totals;
+    if (is.cpuNanoseconds >= was.cpuNanoseconds) {
+      sample.cpuPercent =
+          static_cast<double>(is.cpuNanoseconds - was.cpuNanoseconds) * 100 / static_cast<double>(elapsed);
+    }
+    if (is.diskReadBytes >= was.diskReadBytes) {
+      sample.diskReadBytesPerSecond = static_cast<double>(is.diskReadBytes - was.diskReadBytes) / seconds;
+    }
+    if (is.diskWriteBytes >= was.diskWriteBytes) {
+      sample.diskWriteBytesPerSecond =
+          static_cast<double>(is.diskWriteBytes - was.diskWriteBytes) / seconds;
+    }
+  }
+
+  const bool hasRates = previous_.has_value();
+  Previous next{now, {}};
+  next.totals.reserve(all.size());
+  for (const Reading& reading : all) next.totals[reading.key] = reading.totals;
+  previous_ = std::move(next);
+
+  pruneCaches(all);
+  std::vector<ProcessSample> samples;
+  samples.reserve(all.size());
+  for (Reading& reading : all) samples.push_back(std::move(reading.sample));
+  std::vector<LeftoverFamily> leftovers = leftoverTracker_.update(samples);
+  return makeStats(apps(samples), topListSize, hasRates, shares.has_value(), std::move(leftovers),
+                   wallClock_.now(), keepsAllApps_ && keepsAllApps_());
+}
+
+ProcessReader::GroupKey ProcessReader::groupKey(const ProcessSample& sample) {
+  if (sample.bundleID) return {decltype(GroupKey::value)(std::in_place_index<0>, *sample.bundleID)};
+  if (sample.executablePath) {
+    return {decltype(GroupKey::value)(std::in_place_index<1>, *sample.executablePath)};
+  }
+  return {decltype(GroupKey::value)(std::in_place_index<2>, sample.pid)};
+}
+
+std::vector<ProcessSample> ProcessReader::apps(const std::vector<ProcessSample>& samples) {
+  const auto roots = processRoots(samples);
+  std::unordered_map<std::int32_t, const ProcessSample*> byPID;
+  for (const ProcessSample& sample : samples) byPID.try_emplace(sample.pid, &sample);
+
+  std::map<decltype(GroupKey::value), ProcessSample> groups;
+  std::unordered_map<std::int32_t, ProcessSample> rootByPID;
+  for (const ProcessSample& sample : samples) {
+    const auto root = roots.find(sample.pid);
+    if (root == roots.end() || root->second != sample.pid) continue;
+    ProcessSample named = sample;
+    if (!sample.bundleID && !sample.isToolRoot && sample.parent > 1 && sample.parent != sample.pid) {
+      const auto parent = byPID.find(sample.parent);
+      if (parent != byPID.end() && sample.startTime >= parent->second->startTime &&
+          parent->second->isTerminal) {
+        named.name = sample.name + " in " + parent->second->name;
+      }
+    }
+    rootByPID.try_emplace(named.pid, named);
+    auto [group, added] = groups.try_emplace(groupKey(named).value, named);
+    if (added) continue;
+    ProcessSample& kept = group->second;
+    addUsage(kept, named);
+    const bool takes = (named.isAppMain && !kept.isAppMain) ||
+                       (named.isAppMain == kept.isAppMain && named.pid < kept.pid);
+    if (takes) {
+      kept.pid = named.pid;
+      kept.uid = named.uid;
+      kept.name = named.name;
+      kept.isAppMain = named.isAppMain;
+    }
+  }
+  for (const ProcessSample& sample : samples) {
+    const auto root = roots.find(sample.pid);
+    if (root == roots.end() || root->second == sample.pid) continue;
+    const auto rootSample = rootByPID.find(root->second);
+    if (rootSample == rootByPID.end()) continue;
+    const auto group = groups.find(groupKey(rootSample->second).value);
+    if (group != groups.end()) addUsage(group->second, sample);
+  }
+  std::vector<ProcessSample> result;
+  result.reserve(groups.size());
+  for (auto& [key, app] : groups) result.push_back(std::move(app));
+  return result;
+}
+
+std::optional<ProcessStats> ProcessReader::makeStats(const std::vector<ProcessSample>& apps,
+                                                     std::size_t limit, bool hasRates, bool hasGPU,
+                                                     std::vector<LeftoverFamily> leftovers,
+                                                     std::optional<WallTime> readAt,
+                                                     bool keepsAllApps) {
+  if (apps.empty()) return std::nullopt;
+  std::vector<ProcessUsage> rows;
+  rows.reserve(apps.size());
+  for (const ProcessSample& app : apps) rows.push_back(usage(app));
+  const auto every = [](const ProcessUsage&) { return true; };
+  ProcessStats stats;
+  if (hasRates) stats.topByCPU = top(rows, limit, [](const auto& r) { return r.cpuPercent; }, every);
+  stats.topByMemory = top(rows, limit, [](const auto& r) { return r.memoryBytes; }, every);
+  if (hasRates) {
+    stats.topByDisk = top(rows, limit, [](const auto& r) { return r.diskBytesPerSecond(); },
+                          [](const auto& r) { return r.diskBytesPerSecond() > 0; });
+  }
+  if (hasGPU) {
+    stats.topByGPU = top(rows, limit, [](const auto& r) { return r.gpuShare; },
+                         [](const auto& r) { return r.gpuShare > 0; });
+  }
+  if (keepsAllApps) stats.allApps = alertApps(rows);
+  stats.leftovers = std::move(leftovers);
+  stats.readAt = readAt;
+  return stats;
+}
+
+std::vector<AlertApp> ProcessReader::alertApps(const std::vector<ProcessUsage>& rows) {
+  std::vector<AlertApp> apps;
+  for (const ProcessUsage& row : rows) {
+    AlertApp app{row.name, row.bundleID};
+    const bool seen = std::any_of(apps.begin(), apps.end(), [&](const AlertApp& a) { return a == app; });
+    if (!seen) apps.push_back(std::move(app));
+  }
+  std::stable_sort(apps.begin(), apps.end(), [](const AlertApp& a, const AlertApp& b) {
+    const int order = naturalCompare(a.name, b.name, true);
+    if (order != 0) return order < 0;
+    return a.bundleID.value_or("") < b.bundleID.value_or("");
+  });
+  return apps;
+}
+
+}  // namespace vorbel

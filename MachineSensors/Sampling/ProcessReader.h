@@ -1,0 +1,104 @@
+#pragma once
+// The per-app part of a snapshot: the current user's processes measured, turned into rates
+// against the previous read, grouped into apps, and listed by CPU, memory, disk and GPU, with
+// the AI-tool processes left behind and, on request, every app.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "MachineSensors/Sampling/AppInfo.h"
+#include "MachineSensors/Sampling/GPUTimeReader.h"
+#include "MachineSensors/Sampling/LeftoverTracker.h"
+#include "MachineSensors/Sampling/ProcessFilter.h"
+#include "MachineSensors/Sampling/ProcessIdentity.h"
+#include "MachineSensors/Sampling/ProcessKey.h"
+#include "MachineSensors/Sampling/ProcessSample.h"
+#include "MachineSensors/Sampling/ProcessSystem.h"
+#include "Platform/Base/WallClock.h"
+#include "ZidedezUzar/Snapshot/AlertApp.h"
+#include "ZidedezUzar/Snapshot/ProcessStats.h"
+
+namespace vorbel {
+
+class TopListDemand;
+
+class ProcessReader {
+ public:
+  struct Totals {
+    std::uint64_t cpuNanoseconds = 0, diskReadBytes = 0, diskWriteBytes = 0;
+    bool operator==(const Totals&) const = default;
+  };
+  struct Reading {
+    ProcessKey key;
+    ProcessSample sample;
+    Totals totals;
+  };
+  // The key of an app group: a desktop entry id, an executable path, or a lone pid.
+  struct GroupKey {
+    std::variant<std::string, std::string, std::int32_t> value;  // app, executable, process
+    bool operator==(const GroupKey&) const = default;
+  };
+
+  using GPUTimes =
+      std::function<std::optional<std::map<std::int32_t, std::uint64_t>>(const std::set<std::int32_t>&)>;
+
+  ProcessReader(ProcessFilter filter, ProcessSystem system, GPUTimes gpuTimes,
+                std::function<bool()> readsGPU, std::function<bool()> keepsAllApps,
+                const WallClock& wallClock = SystemWallClock::shared());
+  // The machine's reader; `topLists` (may be null) decides whether GPU times are read and the
+  // all-apps list is built.
+  static std::unique_ptr<ProcessReader> make(std::shared_ptr<TopListDemand> topLists,
+                                             const std::filesystem::path& root = "/");
+
+  std::optional<ProcessStats> read();
+
+  // Grouping and lists, without state.
+  static std::vector<ProcessSample> apps(const std::vector<ProcessSample>& samples);
+  static std::optional<ProcessStats> makeStats(const std::vector<ProcessSample>& apps,
+                                               std::size_t limit, bool hasRates, bool hasGPU,
+                                               std::vector<LeftoverFamily> leftovers,
+                                               std::optional<WallTime> readAt, bool keepsAllApps);
+  static std::vector<AlertApp> alertApps(const std::vector<ProcessUsage>& rows);
+  static GroupKey groupKey(const ProcessSample& sample);
+  // Whether a process name belongs to the desktop session itself.
+  static bool isSessionProcess(const std::string& name);
+
+  std::size_t cachedIdentities() const { return identities_.size(); }
+  std::size_t cachedApps() const { return apps_.size(); }
+
+ private:
+  std::optional<ProcessIdentity> identity(std::int32_t pid);
+  std::vector<Reading> readings(const std::vector<std::int32_t>& pids);
+  std::optional<std::unordered_map<ProcessKey, double>> gpuShares(const std::vector<Reading>& readings,
+                                                                  std::uint64_t now);
+  void pruneCaches(const std::vector<Reading>& readings);
+
+  ProcessFilter filter_;
+  ProcessSystem system_;
+  std::unordered_map<ProcessKey, ProcessIdentity> identities_;
+  std::unordered_map<std::string, std::optional<AppInfo>> apps_;
+  struct Previous {
+    std::uint64_t time = 0;
+    std::unordered_map<ProcessKey, Totals> totals;
+  };
+  std::optional<Previous> previous_;
+  LeftoverTracker leftoverTracker_;
+  struct GPUPrevious {
+    std::uint64_t time = 0;
+    std::unordered_map<ProcessKey, std::uint64_t> times;
+  };
+  std::optional<GPUPrevious> gpuPrevious_;
+  GPUTimes gpuTimes_;
+  std::function<bool()> readsGPU_;
+  std::function<bool()> keepsAllApps_;
+  const WallClock& wallClock_;
+};
+
+}  // namespace vorbel

@@ -1,0 +1,37 @@
+#include "MachineSensors/Sampling/RunnerProcessSystem.h"
+
+#include <algorithm>
+
+namespace vorbel {
+
+std::vector<std::pair<std::int32_t, RunnerProcessInfo>> RunnerProcessSystem::processes(
+    const std::vector<std::int32_t>& pids,
+    const std::optional<std::set<std::uint32_t>>& excludedUIDs) const {
+  std::vector<std::pair<std::int32_t, RunnerProcessInfo>> found;
+  if (!excludedUIDs) return found;
+  for (const std::int32_t pid : pids) {
+    const std::optional<ProcessOwner> owner = owners(pid);
+    if (!owner || owner->uids.empty()) continue;
+    const bool excluded = std::any_of(owner->uids.begin(), owner->uids.end(),
+                                      [&](std::uint32_t uid) { return excludedUIDs->contains(uid); });
+    if (excluded) continue;
+    if (auto processInfo = info(pid, owner->uids.front())) found.emplace_back(pid, std::move(*processInfo));
+  }
+  return found;
+}
+
+}  // namespace vorbel
+
+std::size_t std::hash<vorbel::RunnerCandidate>::operator()(
+    const vorbel::RunnerCandidate& candidate) const noexcept {
+  std::size_t seed = 0;
+  const auto combine = [&seed](std::size_t value) {
+    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+  };
+  combine(std::hash<std::int32_t>{}(candidate.pid));
+  combine(std::hash<std::int64_t>{}(candidate.port));
+  combine(std::hash<std::uint64_t>{}(candidate.startedAt));
+  combine(candidate.hint ? std::hash<std::string_view>{}(rawValue(*candidate.hint)) : 0x51ed27ULL);
+  combine(std::hash<std::string_view>{}(rawValue(candidate.host)));
+  return seed;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The process queries of local-runner discovery: for the user's processes, each one's parent,
+// short name and start time, limited to the processes the process filter allows.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MachineSensors/Ollama/OllamaHost.h"
+#include "MachineSensors/Sampling/ProcessFilter.h"
+#include "ZidedezUzar/LocalAI/RunnerKind.h"
+
+namespace vorbel {
+
+struct RunnerProcessInfo {
+  std::int32_t parent = 0;
+  std::string name;
+  std::uint64_t startedAt = 0;
+  bool operator==(const RunnerProcessInfo&) const = default;
+};
+
+// A process found listening on a loopback port. A runner restarted on the same port has a new
+// start time, so it is a new candidate.
+struct RunnerCandidate {
+  std::int32_t pid = 0;
+  std::int64_t port = 0;
+  std::uint64_t startedAt = 0;
+  std::optional<RunnerKind> hint;
+  OllamaHost host = OllamaHost::ipv4;
+  bool operator==(const RunnerCandidate&) const = default;
+};
+
+// The platform operations discovery runs on; tests replace each one.
+struct RunnerProcessSystem {
+  std::function<std::vector<std::int32_t>()> listPIDs;
+  std::function<std::optional<ProcessOwner>(std::int32_t)> owners;
+  // A process's information, given its pid and its owner's first uid.
+  std::function<std::optional<RunnerProcessInfo>(std::int32_t, std::uint32_t)> info;
+
+  // The allowed processes among `pids` with their information, in the order given. A process
+  // that ended, cannot be read, belongs to an excluded account or has no information is left
+  // out; with no excluded set (the account lookup failed) the answer is empty.
+  std::vector<std::pair<std::int32_t, RunnerProcessInfo>> processes(
+      const std::vector<std::int32_t>& pids,
+      const std::optional<std::set<std::uint32_t>>& excludedUIDs) const;
+};
+
+}  // namespace vorbel
+
+template <>
+struct std::hash<vorbel::RunnerCandidate> {
+  std::size_t operator()(const vorbel::RunnerCandidate& candidate) const noexcept;
+};

@@ -1,0 +1,256 @@
+#include "ZidedezUzar/History/HistoryStore.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "Platform/Base/CalendarMath.h"
+#include "Platform/Base/Log.h"
+#include "ZidedezUzar/History/HistoryLock.h"
+#include "ZidedezUzar/History/HistoryWorker.h"
+#include "ZidedezUzar/Snapshot/MetricsSnapshot.h"
+
+namespace vorbel {
+namespace {
+
+using std::chrono::hours;
+using std::chrono::seconds;
+
+const Logger& logger() {
+  static const Logger log("history");
+  return log;
+}
+
+// Buckets further ahead than this come from a clock that has since been set back; kept, they
+// would make every new minute wait until the clock passes them.
+constexpr hours futureTolerance{24};
+
+void dropFutureBuckets(MinuteHistory& history, WallTime now, const HistoryFile& file) {
+  if (const std::size_t dropped = history.dropAfter(now + futureTolerance)) {
+    logger().error("History file {} held {} buckets more than a day ahead of the clock; dropped",
+                   file.path().string(), dropped);
+  }
+}
+
+void pruneToRetention(MinuteHistory& history, WallTime now) {
+  history.prune(now - MinuteHistory::keepFor);
+  history.pruneHours(now - HourHistory::keepFor);
+}
+
+// The save job, on the worker: writes `history`, merged into what another copy of the app
+// left in the file if this process has just taken the lock over from it.
+void saveInBackground(const MinuteHistory& history, const HistoryFile& file, HistoryLock& lock,
+                      WallTime now) {
+  const bool heldBefore = lock.isHeld();
+  if (!lock.acquire()) return;  // the lock logs the refusal
+  if (!heldBefore || lock.mustReadFileFirst()) {
+    auto onDisk = file.load(/*quarantining=*/true);
+    if (onDisk.outcome == HistoryFile::LoadOutcome::unreadable) {
+      lock.setMustReadFileFirst(true);
+      logger().error("History file {} still cannot be read: not saved over it",
+                     file.path().string());
+      return;
+    }
+    lock.setMustReadFileFirst(false);
+    if (onDisk.history) {
+      dropFutureBuckets(*onDisk.history, now, file);
+      lock.setTakenOver(std::move(onDisk.history));
+    }
+  }
+  const MinuteHistory* toWrite = &history;
+  std::optional<MinuteHistory> merged = lock.takenOver();
+  if (merged) {
+    pruneToRetention(*merged, now);
+    lock.setTakenOver(merged->isEmpty() ? std::nullopt : merged);
+    merged->append(history);  // where both hold a bucket, the other copy's stands
+    toWrite = &*merged;
+  }
+  if (auto error = file.save(*toWrite)) {
+    logger().error("Could not save history: {}", error.message());
+  }
+}
+
+}  // namespace
+
+HistoryStore::HistoryStore(MachineID machineID, std::optional<HistoryFile> file, Now now,
+                           DayBefore dayBefore, MainExecutor* main)
+    : machineID_(std::move(machineID)),
+      file_(std::move(file)),
+      now_(std::move(now)),
+      dayBefore_(std::move(dayBefore)),
+      main_(main),
+      lock_(file_ ? std::make_shared<HistoryLock>(*file_) : nullptr) {
+  if (file_ && !main_) std::abort();  // loading ends on the main thread: a store needs it
+}
+
+// The worker runs what it was given before it goes; the lock closes with its last user.
+HistoryStore::~HistoryStore() = default;
+
+HistoryStore::DayBefore HistoryStore::dayBeforeIn(std::string timeZoneId) {
+  return [zone = std::move(timeZoneId)](WallTime time) -> std::optional<WallTime> {
+    return addingDays(time, -1, zone);
+  };
+}
+
+void HistoryStore::record(const MetricsSnapshot& snapshot) {
+  const auto& times = live_.timestamps();
+  if (!times.isEmpty() && snapshot.timestamp <= times.newest()) return;
+  const std::int64_t minute = MinuteHistory::minute(snapshot.timestamp);
+  if (currentMinute_ && *currentMinute_ != minute) closeMinute(*currentMinute_);
+  currentMinute_ = minute;
+  live_.append(snapshot);
+  revision_.modify([](std::int64_t& value) { ++value; });
+}
+
+void HistoryStore::closeMinute(std::int64_t minute) {
+  const WallTime start = MinuteHistory::start(minute);
+  const WallTime end = start + seconds(60);
+  const SeriesStats summary = live_.summary(start, end);
+  if (summary.empty() || !minutes_.append(minute, summary)) return;
+  if (loadState_ != LoadState::loading) minutes_.rollUpHours(HourHistory::hour(end));
+  pruneToRetention(minutes_, end);
+  minuteRevision_.modify([](std::int64_t& value) { ++value; });
+  if (++unsavedMinutes_ >= saveEveryMinutes) save();
+}
+
+void HistoryStore::save() {
+  if (!file_ || !lock_ || loadState_ != LoadState::loaded) return;
+  unsavedMinutes_ = 0;
+  if (!worker_) worker_ = std::make_unique<HistoryWorker>();
+  lastSave_ = worker_->run([history = minutes_, file = *file_, lock = lock_, now = now_()] {
+    saveInBackground(history, file, *lock, now);
+  });
+}
+
+void HistoryStore::loadSaved(std::function<void()> done) {
+  if (loadState_ != LoadState::notLoaded) {
+    if (done) done();
+    return;
+  }
+  if (!file_ || !lock_) {
+    loadState_ = LoadState::loaded;
+    if (done) done();
+    return;
+  }
+  loadState_ = LoadState::loading;
+  if (!worker_) worker_ = std::make_unique<HistoryWorker>();
+  worker_->run([file = *file_, lock = lock_, main = main_, alive = std::weak_ptr(alive_), this,
+                done = std::move(done)]() mutable {
+    const bool held = lock->acquire();
+    auto result = file.load(/*quarantining=*/held);
+    // A file we could not read stays; it is read again before anything is written over it.
+    if (result.outcome == HistoryFile::LoadOutcome::unreadable) lock->setMustReadFileFirst(true);
+    main->post([alive, this, result = std::move(result), done = std::move(done)]() mutable {
+      if (alive.expired()) return;
+      finishLoading(std::move(result));
+      if (done) done();
+    });
+  });
+}
+
+void HistoryStore::finishLoading(HistoryFile::LoadResult result) {
+  MinuteHistory base = result.history ? std::move(*result.history) : MinuteHistory();
+  const WallTime now = now_();
+  dropFutureBuckets(base, now, *file_);
+  base.append(minutes_);  // what was recorded while loading
+  base.rollUpHours(HourHistory::hour(now));
+  pruneToRetention(base, now);
+  minutes_ = std::move(base);
+  loadState_ = LoadState::loaded;
+  minuteRevision_.modify([](std::int64_t& value) { ++value; });
+  if (unsavedMinutes_ >= saveEveryMinutes) save();
+}
+
+std::optional<HistoryStore::Completion> HistoryStore::flush() {
+  if (currentMinute_) {
+    closeMinute(*currentMinute_);
+    currentMinute_.reset();
+  }
+  if (unsavedMinutes_ > 0) save();
+  if (!lock_) return lastSave_;
+  if (!lastSave_) {
+    lock_->close();
+    return std::nullopt;
+  }
+  lastSave_ = worker_->run([lock = lock_] { lock->close(); });
+  return lastSave_;
+}
+
+void HistoryStore::waitForBackgroundWorkForTesting() {
+  if (worker_) worker_->run([] {}).wait();
+}
+
+std::vector<TimedValue> HistoryStore::lastSeconds(int n, const SeriesKey& key) const {
+  (void)revision_.get();
+  return live_.lastSeconds(n, key, now_());
+}
+
+std::vector<std::optional<double>> HistoryStore::lastSecondValues(int n,
+                                                                  const SeriesKey& key) const {
+  (void)revision_.get();
+  return live_.lastSecondValues(n, key, now_());
+}
+
+std::optional<double> HistoryStore::peak(const SeriesKey& key, int lastSeconds) const {
+  (void)revision_.get();
+  return live_.peak(key, lastSeconds, now_());
+}
+
+std::vector<MinuteSample> HistoryStore::lastMinutes(int n, const SeriesKey& key) const {
+  (void)minuteRevision_.get();
+  return minutes_.lastMinutes(n, key, MinuteHistory::minute(now_()));
+}
+
+std::vector<HourSample> HistoryStore::lastHours(int n, const SeriesKey& key) const {
+  (void)minuteRevision_.get();
+  return minutes_.hours().lastHours(n, key, HourHistory::hour(now_()));
+}
+
+HourSample HistoryStore::currentHour(const SeriesKey& key) const {
+  (void)revision_.get();
+  (void)minuteRevision_.get();
+  const WallTime now = now_();
+  const std::int64_t minute = MinuteHistory::minute(now);
+  const std::int64_t hour = HourHistory::hour(now);
+  std::vector<MinuteStat> stats;
+  for (const auto& sample :
+       minutes_.lastMinutes(static_cast<int>(minute - hour * 60), key, minute)) {
+    if (sample.stat) stats.push_back(*sample.stat);
+  }
+  const auto secondsIntoMinute = (now - MinuteHistory::start(minute)) / seconds(1);
+  std::vector<double> values;
+  for (const auto& value :
+       live_.lastSecondValues(static_cast<int>(secondsIntoMinute) + 1, key, now)) {
+    if (value) values.push_back(*value);
+  }
+  if (!values.empty()) {
+    double sum = 0;
+    for (double value : values) sum += value;
+    stats.push_back({sum / static_cast<double>(values.size()),
+                     *std::min_element(values.begin(), values.end()),
+                     *std::max_element(values.begin(), values.end())});
+  }
+  HourSample sample{HourHistory::start(hour), std::nullopt};
+  if (stats.empty()) return sample;
+  MinuteStat total{0, std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity()};
+  for (const auto& stat : stats) {
+    total.mean += stat.mean;
+    total.min = std::min(total.min, stat.min);
+    total.max = std::max(total.max, stat.max);
+  }
+  total.mean /= static_cast<double>(stats.size());
+  sample.stat = total;
+  return sample;
+}
+
+std::vector<MinuteSample> HistoryStore::sameWindowYesterday(int n, const SeriesKey& key) const {
+  (void)minuteRevision_.get();
+  if (n < 1) return {};
+  const WallTime start = MinuteHistory::start(MinuteHistory::minute(now_()));
+  const auto yesterday = dayBefore_ ? dayBefore_(start) : std::nullopt;
+  if (!yesterday) return {};
+  return minutes_.lastMinutes(n + 1, key, MinuteHistory::minute(*yesterday) + 1);
+}
+
+}  // namespace vorbel

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "FixtureTree.h"
+#include "MachineSensors/Sampling/CPUMemoryReader.h"
+#include "MachineSensors/Sampling/Linux/CPUTopology.h"
+#include "MachineSensors/Sampling/Linux/KernelText.h"
+#include "MachineSensors/Sampling/Linux/MemInfo.h"
+#include "MachineSensors/Sampling/Linux/ProcStat.h"
+#include "Platform/Base/Log.h"
+
+namespace vorbel {
+namespace {
+
+using testing::FixtureTree;
+
+// user nice system idle iowait irq softirq steal
+std::string procStat(const std::vector<std::string>& cpuLines) {
+  std::string text = "cpu  400 0 200 800 0 0 0 0 0 0\n";
+  for (std::size_t i = 0; i < cpuLines.size(); ++i) {
+    text += "cpu" + std::to_string(i) + " " + cpuLines[i] + "\n";
+  }
+  return text + "intr 12345 0 0\nctxt 999\n";
+}
+
+constexpr const char* meminfo =
+    "MemTotal:       16000000 kB\n"
+    "MemFree:         4000000 kB\n"
+    "MemAvailable:    8000000 kB\n"
+    "Buffers:          100000 kB\n"
+    "Cached:          3000000 kB\n"
+    "SwapCached:            0 kB\n"
+    "AnonPages:       5000000 kB\n"
+    "Shmem:            200000 kB\n"
+    "SReclaimable:     300000 kB\n"
+    "SUnreclaim:       150000 kB\n"
+    "KernelStack:       20000 kB\n"
+    "PageTables:        30000 kB\n"
+    "SwapTotal:       2000000 kB\n"
+    "SwapFree:        1500000 kB\n";
+
+constexpr const char* calmPressure =
+    "some avg10=0.50 avg60=0.10 avg300=0.00 total=1000\n"
+    "full avg10=0.00 avg60=0.00 avg300=0.00 total=10\n";
+
+void writeMachine(FixtureTree& tree, const std::string& present) {
+  tree.write({{"proc/meminfo", meminfo},
+              {"proc/pressure/memory", calmPressure},
+              {"sys/devices/system/cpu/present", present + "\n"}});
+}
+
+TEST(KernelTextTest, ReadsCPUListsAndKeyedNumbers) {
+  EXPECT_EQ(KernelText::cpuList("0-3,8,10-11\n"),
+            (std::vector<std::int64_t>{0, 1, 2, 3, 8, 10, 11}));
+  EXPECT_EQ(KernelText::cpuList(""), std::vector<std::int64_t>{});
+  EXPECT_EQ(KernelText::cpuList("3-1"), std::nullopt);
+  EXPECT_EQ(KernelText::cpuList("a"), std::nullopt);
+  // A range at the very end of the number line ends there (it used to run on past it).
+  constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(KernelText::cpuList("9223372036854775806-9223372036854775807"),
+            (std::vector<std::int64_t>{largest - 1, largest}));
+  // Only a whole key at the start of a line counts.
+  EXPECT_EQ(KernelText::keyedNumber("nr_pswpout 5\npswpout 7\n", "pswpout "), 7u);
+  EXPECT_EQ(KernelText::keyedNumber("pswpin 5\n", "pswpout "), std::nullopt);
+}
+
+TEST(ProcStatTest, FoldsKernelStatesIntoUserSystemIdleNice) {
+  const auto ticks = parseProcStatTicks(procStat({"10 1 20 100 5 2 3 7", "1 2 3 4"}));
+  ASSERT_TRUE(ticks);
+  ASSERT_EQ(ticks->size(), 2u);
+  EXPECT_EQ((*ticks)[0], (CPUTicks{.cpu = 0, .user = 10, .system = 25, .idle = 105, .nice = 1}));
+  EXPECT_EQ((*ticks)[1], (CPUTicks{.cpu = 1, .user = 1, .system = 3, .idle = 4, .nice = 2}));
+  EXPECT_EQ(parseProcStatTicks("cpu0 1 2\n"), std::nullopt);
+}
+
+TEST(CPUMemoryReaderTest, HybridCPUGivesClassedCoreLoadsFromTheSecondRead) {
+  FixtureTree tree;
+  writeMachine(tree, "0-3");
+  tree.write({{"sys/devices/cpu_core/cpus", "0-1\n"}, {"sys/devices/cpu_atom/cpus", "2-3\n"}});
+  tree.write("proc/stat", procStat({"0 0 0 0", "0 0 0 0", "0 0 0 0", "0 0 0 0"}));
+  CPUMemoryReader reader(tree.root());
+
+  const CPUMemoryReading first = reader.read();
+  EXPECT_TRUE(first.cores.empty());
+  ASSERT_TRUE(first.memory);
+  ASSERT_TRUE(first.swap);
+
+  tree.write("proc/stat", procStat({"30 10 10 50", "0 0 0 100", "100 0 0 0", "0 0 0 0"}));
+  const CPUMemoryReading second = reader.read();
+  ASSERT_EQ(second.cores.size(), 4u);
+  EXPECT_EQ(second.cores[0], (CoreStats{0, CoreType::performanceCore, 0.5, std::nullopt}));
+  EXPECT_EQ(second.cores[1], (CoreStats{1, CoreType::performanceCore, 0.0, std::nullopt}));
+  EXPECT_EQ(second.cores[2], (CoreStats{2, CoreType::efficiencyCore, 1.0, std::nullopt}));
+  // No time passed at all: load 0.
+  EXPECT_EQ(second.cores[3], (CoreStats{3, CoreType::efficiencyCore, 0.0, std::nullopt}));
+}
+
+TEST(CPUMemoryReaderTest, AlikeCoresAreEveryOneReadAsGeneral) {
+  FixtureTree tree;
+  writeMachine(tree, "0-1");
+  tree.write({{"sys/devices/system/cpu/cpu0/cpu_capacity", "1024\n"},
+              {"sys/devices/system/cpu/cpu1/cpu_capacity", "1024\n"}});
+  tree.write("proc/stat", procStat({"0 0 0 0", "0 0 0 0"}));
+  CPUMemoryReader reader(tree.root());
+  reader.read();
+  tree.write("proc/stat", procStat({"25 0 0 75", "0 0 0 10"}));
+  const auto cores = reader.read().cores;
+  ASSERT_EQ(cores.size(), 2u);
+  EXPECT_EQ(cores[0].type, CoreType::general);
+  EXPECT_DOUBLE_EQ(cores[0].load, 0.25);
+  EXPECT_EQ(cores[1].type, CoreType::general);
+}
+
+TEST(CPUMemoryReaderTest, CapacitiesSplitBigAndLittleCores) {
+  FixtureTree tree;
+  tree.write({{"sys/devices/system/cpu/present", "0-2\n"},
+              {"sys/devices/system/cpu/cpu0/cpu_capacity", "446\n"},
+              {"sys/devices/system/cpu/cpu1/cpu_capacity", "871\n"},
+              {"sys/devices/system/cpu/cpu2/cpu_capacity", "1024\n"}});
+  const auto classes = readCoreClasses(tree.root());
+  ASSERT_TRUE(classes);
+  EXPECT_EQ(classes->types, (std::map<std::int64_t, CoreType>{{0, CoreType::efficiencyCore},
+                                                              {1, CoreType::performanceCore},
+                                                              {2, CoreType::performanceCore}}));
+  EXPECT_EQ(perfLevels(*classes).size(), 2u);
+  EXPECT_EQ(perfLevels(*classes)[0].name, "Performance");
+  EXPECT_EQ(perfLevels(*classes)[0].cores, 2);
+}
+
+TEST(CPUMemoryReaderTest, TopologyThatMissesACPUIsLoggedOnceAndLeavesMemory) {
+  FixtureTree tree;
+  writeMachine(tree, "0-2");
+  tree.write({{"sys/devices/cpu_core/cpus", "0-1\n"}});  // cpu2 has no class
+  tree.write("proc/stat", procStat({"0 0 0 0", "0 0 0 0", "0 0 0 0"}));
+  LogCapture capture;
+  CPUMemoryReader reader(tree.root());
+  for (int i = 0; i < 3; ++i) {
+    const CPUMemoryReading reading = reader.read();
+    EXPECT_TRUE(reading.cores.empty());
+    EXPECT_TRUE(reading.memory);
+  }
+  int messages = 0;
+  for (const auto& line : capture.lines()) messages += line.category == "CPUMemoryReader";
+  EXPECT_EQ(messages, 1);
+}
+
+TEST(CPUMemoryReaderTest, CoreLoadsHandleWrapsAndChangedCPUs) {
+  const CoreClasses alike;
+  const std::vector<CPUTicks> before{{.cpu = 0, .user = UINT64_MAX - 9, .system = 0, .idle = UINT64_MAX - 9, .nice = 0}};
+  const std::vector<CPUTicks> after{{.cpu = 0, .user = 10, .system = 0, .idle = 10, .nice = 0}};
+  const auto cores = CPUMemoryReader::coreLoads(before, after, alike);
+  ASSERT_EQ(cores.size(), 1u);
+  EXPECT_DOUBLE_EQ(cores[0].load, 0.5);
+  EXPECT_TRUE(CPUMemoryReader::coreLoads(std::nullopt, after, alike).empty());
+  const std::vector<CPUTicks> otherCPU{{.cpu = 1, .user = 10, .system = 0, .idle = 10, .nice = 0}};
+  EXPECT_TRUE(CPUMemoryReader::coreLoads(before, otherCPU, alike).empty());
+  EXPECT_TRUE(CPUMemoryReader::coreLoads(before, {after[0], otherCPU[0]}, alike).empty());
+}
+
+TEST(MemInfoTest, BreaksMemoryDownAndReadsSwap) {
+  const MemInfo info = parseMemInfo(meminfo);
+  const auto memory = memoryStats(info, MemoryPressureLevel::normal);
+  ASSERT_TRUE(memory);
+  constexpr std::uint64_t kB = 1024;
+  EXPECT_EQ(memory->totalBytes, 16000000 * kB);
+  EXPECT_EQ(memory->freeBytes, 4000000 * kB);
+  EXPECT_EQ(memory->appBytes, 5200000 * kB);
+  EXPECT_EQ(memory->wiredBytes, 200000 * kB);
+  EXPECT_EQ(memory->compressedBytes, 0u);
+  EXPECT_EQ(memory->cachedBytes, (2800000 + 100000 + 300000) * kB);
+  EXPECT_EQ(memory->usedBytes, 5400000 * kB);
+  EXPECT_DOUBLE_EQ(*memory->pressure, 0.5);
+  EXPECT_EQ(swapStats(info), (SwapStats{500000 * kB, 2000000 * kB}));
+  EXPECT_EQ(memoryStats(parseMemInfo("MemTotal: 100 kB\n"), std::nullopt), std::nullopt);
+  EXPECT_EQ(swapStats(parseMemInfo("MemTotal: 100 kB\n")), std::nullopt);
+}
+
+TEST(MemInfoTest, PressureLevelFromStallShares) {
+  const struct {
+    const char* text;
+    std::optional<MemoryPressureLevel> level;
+  } cases[] = {
+      {calmPressure, MemoryPressureLevel::normal},
+      {"some avg10=10.00 avg60=1 avg300=0 total=1\nfull avg10=2.00 avg60=0 avg300=0 total=1\n",
+       MemoryPressureLevel::warn},
+      {"some avg10=40.00 avg60=1 avg300=0 total=1\nfull avg10=12.50 avg60=0 avg300=0 total=1\n",
+       MemoryPressureLevel::critical},
+      {"", std::nullopt},
+      {"some avg10=x\n", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseMemoryPressureLevel(c.text), c.level) << c.text;
+}
+
+}  // namespace
+}  // namespace vorbel

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "MachineSensors/Sampling/AppInfo.h"
+#include "MachineSensors/Sampling/CodingTools.h"
+#include "MachineSensors/Sampling/GPUShareTracker.h"
+#include "MachineSensors/Sampling/GPUTimeReader.h"
+#include "MachineSensors/Sampling/LeftoverTracker.h"
+#include "MachineSensors/Sampling/Linux/DRMFdinfo.h"
+#include "MachineSensors/Sampling/ProcessReader.h"
+#include "tests/MachineSensors/Sampling/FixtureTree.h"
+
+namespace vorbel {
+namespace {
+
+using testing::FixtureTree;
+namespace fs = std::filesystem;
+
+ProcessFilter openFilter() {
+  return ProcessFilter{{}, [](const std::string&) { return ProcessFilter::NotFound{}; }, std::set<std::uint32_t>{}};
+}
+
+ProcessSample sample(std::int32_t pid, std::string name, std::int32_t parent = 1) {
+  ProcessSample s;
+  s.pid = pid;
+  s.name = std::move(name);
+  s.parent = parent;
+  s.executablePath = "/usr/bin/" + s.name;
+  return s;
+}
+
+// One process of the fixture: stat with CPU ticks and start time, statm, io, status, comm,
+// cgroup and an exe link.
+void writeProcess(FixtureTree& tree, std::int32_t pid, std::int32_t parent, const std::string& comm,
+                  std::uint64_t cpuTicks, std::uint64_t start, const std::string& unit,
+                  std::uint64_t readBytes = 0) {
+  const std::string dir = "proc/" + std::to_string(pid) + "/";
+  const std::string uid = std::to_string(::getuid());
+  tree.write({{dir + "stat", std::to_string(pid) + " (" + comm + ") S " + std::to_string(parent) +
+                                 " 1 1 0 -1 0 0 0 0 0 " + std::to_string(cpuTicks) +
+                                 " 0 0 0 20 0 1 0 " + std::to_string(start) + " 1000 10\n"},
+              {dir + "statm", "1000 300 100 1 0 50 0\n"},
+              {dir + "io", "rchar: 1\nwchar: 1\nread_bytes: " + std::to_string(readBytes) + "\nwrite_bytes: 0\n"},
+              {dir + "status", "Name:\t" + comm + "\nPPid:\t" + std::to_string(parent) + "\nUid:\t" + uid + "\t" +
+                                   uid + "\t" + uid + "\t" + uid + "\n"},
+              {dir + "comm", comm + "\n"},
+              {dir + "cgroup", "0::/user.slice/user@1000.service/app.slice/" + unit + "\n"}});
+  fs::create_symlink("/usr/bin/" + comm, tree.root() / (dir + "exe"));
+}
+
+TEST(ProcessReaderTest, ReadsRatesGroupsAppsAndSkipsVanishedProcesses) {
+  FixtureTree tree;
+  tree.write("usr/share/applications/org.gnome.Terminal.desktop",
+             "[Desktop Entry]\nName=Terminal\nIcon=utilities-terminal\nExec=gnome-terminal\n");
+  writeProcess(tree, 100, 1, "systemd", 0, 10, "init.scope");
+  writeProcess(tree, 200, 100, "gnome-terminal-", 10, 20, "app-gnome-org.gnome.Terminal-77.scope");
+  writeProcess(tree, 300, 200, "bash", 5, 30, "vte-spawn-5f1c.scope");
+  writeProcess(tree, 400, 100, "worker", 0, 40, "app-worker-9.scope", 1000);
+  writeProcess(tree, 401, 400, "helper", 0, 41, "app-worker-9.scope");
+
+  ProcessSystem system = ProcessSystem::live(tree.root());
+  std::uint64_t now = 1'000'000'000;
+  system.now = [&] { return now; };
+  system.appInfo = [folders = std::vector<fs::path>{tree.root() / "usr/share/applications"}](
+                       const std::string& id) { return AppInfo::read(id, folders); };
+  std::map<std::int32_t, std::uint64_t> gpu{{400, 0}};
+  ProcessReader reader(openFilter(), system, [&](const std::set<std::int32_t>&) { return gpu; },
+                       [] { return true; }, [] { return true; });
+
+  const auto first = reader.read();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->topByCPU.empty());
+  EXPECT_FALSE(first->topByGPU);
+  EXPECT_EQ(first->topByMemory.size(), 4u);
+
+  now += 1'000'000'000;
+  gpu[400] = 250'000'000;
+  writeProcess(tree, 500, 400, "gone", 0, 50, "app-worker-9.scope");
+  fs::remove(tree.root() / "proc/500/stat");  // ended between listing and reading
+  tree.write("proc/400/stat", "400 (worker) S 100 1 1 0 -1 0 0 0 0 0 " +
+                                  std::to_string(::sysconf(_SC_CLK_TCK) / 2) + " 0 0 0 20 0 1 0 40 1000 10\n");
+  tree.write("proc/400/io", "read_bytes: 5000\nwrite_bytes: 0\n");
+  const auto second = reader.read();
+  ASSERT_TRUE(second);
+  ASSERT_FALSE(second->topByCPU.empty());
+  const ProcessUsage& worker = second->topByCPU.front();
+  EXPECT_EQ(worker.name, "worker");
+  EXPECT_NEAR(worker.cpuPercent, 50, 1);
+  EXPECT_EQ(worker.processCount, 2);  // the helper counts with its parent
+  EXPECT_DOUBLE_EQ(worker.diskReadBytesPerSecond, 4000);
+  ASSERT_TRUE(second->topByGPU);
+  ASSERT_EQ(second->topByGPU->size(), 1u);
+  EXPECT_DOUBLE_EQ(second->topByGPU->front().gpuShare, 0.25);
+  // The terminal is its own app; its shell is not folded into the session's systemd.
+  ASSERT_TRUE(second->allApps);
+  std::vector<std::string> names;
+  for (const AlertApp& app : *second->allApps) names.push_back(app.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"bash in Terminal", "systemd", "Terminal", "worker"}));
+  EXPECT_EQ(reader.cachedApps(), 1u);
+}
+
+TEST(ProcessGroupingTest, FoldsChildrenAndPicksTheMainProcess) {
+  ProcessSample tool = sample(10, "claude", 5);
+  tool.isToolRoot = true;
+  ProcessSample child = sample(11, "node", 10);
+  child.memoryBytes = 100;
+  ProcessSample appA = sample(30, "Files");
+  appA.bundleID = "org.gnome.Nautilus";
+  ProcessSample appB = appA;
+  appB.pid = 20;
+  ProcessSample main = appA;
+  main.pid = 40;
+  main.isAppMain = true;
+  const auto apps = ProcessReader::apps({tool, child, appA, appB, main});
+  ASSERT_EQ(apps.size(), 2u);
+  const auto files = std::find_if(apps.begin(), apps.end(), [](const auto& a) { return a.bundleID; });
+  EXPECT_EQ(files->pid, 40);
+  EXPECT_EQ(files->processCount, 3);
+  const auto claude = std::find_if(apps.begin(), apps.end(), [](const auto& a) { return !a.bundleID; });
+  EXPECT_EQ(claude->name, "claude");
+  EXPECT_EQ(claude->memoryBytes, 100u);
+
+  // A change of scope stops the climb.
+  ProcessSample launched = sample(12, "editor", 10);
+  launched.scope = "app-editor-1.scope";
+  EXPECT_EQ(processRoots({tool, launched}).at(12), 12);
+}
+
+TEST(ProcessGroupingTest, ListsOrderAndAlertApps) {
+  std::vector<ProcessSample> apps{sample(3, "Item 10"), sample(2, "item 2"), sample(1, "Item 10")};
+  apps[0].cpuPercent = apps[1].cpuPercent = 5;
+  const auto stats = ProcessReader::makeStats(apps, 5, true, false, {}, std::nullopt, true);
+  ASSERT_TRUE(stats);
+  EXPECT_EQ(stats->topByCPU[0].pid, 2);
+  EXPECT_EQ(stats->topByCPU[1].pid, 3);
+  EXPECT_TRUE(stats->topByDisk.empty());
+  EXPECT_EQ(stats->allApps, (std::vector<AlertApp>{{"item 2", std::nullopt}, {"Item 10", std::nullopt}}));
+  EXPECT_FALSE(ProcessReader::makeStats({}, 5, true, true, {}, std::nullopt, true));
+}
+
+TEST(LeftoverTrackerTest, RemembersToolChildrenUntilTheyAreLeftBehind) {
+  ProcessSample tool = sample(10, "claude", 5);
+  tool.isToolRoot = true;
+  ProcessSample shell = sample(5, "zsh", 4);
+  ProcessSample server = sample(11, "python3", 10);
+  server.memoryBytes = 500;
+  LeftoverTracker tracker;
+  EXPECT_TRUE(tracker.update({shell, tool, server}).empty());
+  server.parent = 1;
+  EXPECT_EQ(tracker.update({shell, server}), (std::vector<LeftoverFamily>{{"claude", 1, 500}}));
+  ProcessSample reused = server;
+  reused.startTime = 99;
+  EXPECT_TRUE(tracker.update({reused}).empty());
+
+  ProcessSample marked = sample(20, "x", 1);
+  marked.executablePath = "/home/u/.Codex/bin/x";
+  EXPECT_EQ(LeftoverTracker().update({marked}), (std::vector<LeftoverFamily>{{"codex", 1, 0}}));
+  EXPECT_EQ(codingTool("Claude", std::nullopt), "claude");
+}
+
+TEST(GPUTimeTest, ReadsDRMClientsOncePerClient) {
+  EXPECT_EQ(parseDRMFdinfo("drm-driver:\ti915\ndrm-client-id:\t7\ndrm-engine-render:\t100 ns\n"
+                           "drm-engine-capacity-render:\t2\ndrm-engine-video:\t50 ns\n"
+                           "drm-resident-system0:\t4 KiB\n"),
+            (DRMClient{"i915", "", 7, 150, 4096}));
+  EXPECT_FALSE(parseDRMFdinfo("pos:\t0\nflags:\t02\n"));
+
+  FixtureTree tree;
+  const std::string uid = std::to_string(::getuid());
+  tree.write({{"proc/700/status", "PPid:\t1\nUid:\t" + uid + "\t" + uid + "\t0\t0\n"},
+              {"proc/700/fdinfo/3", "drm-driver:\tamdgpu\ndrm-client-id:\t4\ndrm-engine-gfx:\t2000000 ns\n"},
+              {"proc/700/fdinfo/4", "drm-driver:\tamdgpu\ndrm-client-id:\t4\ndrm-engine-gfx:\t2000000 ns\n"},
+              {"proc/700/fdinfo/5", "drm-driver:\tamdgpu\ndrm-client-id:\t5\ndrm-engine-gfx:\t3000000 ns\n"
+                                    "drm-resident-vram:\t1 MiB\n"}});
+  tree.folder("proc/700/fd");
+  for (const char* fd : {"3", "4", "5"}) {
+    fs::create_symlink("/dev/dri/renderD128", tree.root() / "proc/700/fd" / fd);
+  }
+  fs::create_symlink("/tmp/log", tree.root() / "proc/700/fd/6");
+  // Without a DRM device the GPU time is absent, not zero.
+  EXPECT_EQ(GPUTimeReader::live(tree.root()).read({700}), std::nullopt);
+  tree.folder("sys/class/drm/renderD128");
+  GPUTimeReader reader = GPUTimeReader::live(tree.root());
+  EXPECT_EQ(reader.read({700, 701}), (std::map<std::int32_t, std::uint64_t>{{700, 5'000'000}}));
+  EXPECT_EQ(drmResidentBytes(tree.root(), ""), 1u << 20);
+  EXPECT_EQ(GPUTimeReader::creatorPID("pid 4321, Safari"), 4321);
+  EXPECT_FALSE(GPUTimeReader::creatorPID("pid x"));
+  EXPECT_FALSE(GPUTimeReader::creatorPID("4321"));
+}
+
+TEST(GPUTimeTest, ShareTrackerNeedsTwoReadingsAndCaps) {
+  GPUShareTracker tracker;
+  tracker.record({{100, 1'000'000'000}, {200, 0}}, 0);
+  EXPECT_FALSE(tracker.share({100}));
+  tracker.record({{100, 1'500'000'000}, {200, 1'600'000'000}}, 2'000'000'000);
+  EXPECT_DOUBLE_EQ(*tracker.share({100}), 0.25);
+  EXPECT_DOUBLE_EQ(*tracker.share({100, 200}), 1.0);
+  EXPECT_FALSE(tracker.share({300}));
+  tracker.record({{100, 0}}, 2'000'000'000);
+  EXPECT_FALSE(tracker.share({100}));
+}
+
+TEST(AppInfoTest, FindsAppsFromCgroupUnits) {
+  EXPECT_EQ(cgroupUnit("0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
+                       "app-flatpak-org.mozilla.firefox-1234.scope\n"),
+            "app-flatpak-org.mozilla.firefox-1234.scope");
+  EXPECT_EQ(appIDCandidates("app-flatpak-org.mozilla.firefox-1234.scope"),
+            (std::vector<std::string>{"flatpak-org.mozilla.firefox", "org.mozilla.firefox"}));
+  EXPECT_EQ(appIDCandidates("app-org.gnome.Calculator@a1b2.service"),
+            (std::vector<std::string>{"org.gnome.Calculator"}));
+  EXPECT_EQ(appIDCandidates("snap.firefox.firefox-3c2a-77.scope"),
+            (std::vector<std::string>{"firefox_firefox-3c2a", "firefox_firefox"}));
+  EXPECT_TRUE(appIDCandidates("session-2.scope").empty());
+  EXPECT_EQ(AppInfo::parse("[Desktop Entry]\nName=Files\nExec=env A=1 /usr/bin/nautilus %U\n", "org.gnome.Nautilus"),
+            (AppInfo{"org.gnome.Nautilus", "Files", std::nullopt, "nautilus"}));
+  EXPECT_FALSE(AppInfo::parse("[Desktop Entry]\nHidden=true\n", "x"));
+  EXPECT_FALSE(AppInfo::read("../etc/passwd", {"/"}));
+}
+
+TEST(ProcessFilterTest, KeepsOnlyAllowedOwners) {
+  ProcessFilter filter = openFilter();
+  filter.excludedUIDs = std::set<std::uint32_t>{77};
+  const auto owners = [](std::int32_t pid) -> std::optional<ProcessOwner> {
+    if (pid == 1) return ProcessOwner{{501, 77}, 0};
+    if (pid == 2) return ProcessOwner{{}, 0};
+    if (pid == 3) return std::nullopt;
+    return ProcessOwner{{501, 501}, 1};
+  };
+  EXPECT_EQ(filter.allowedPIDs({1, 2, 3, 4}, owners), std::vector<std::int32_t>{4});
+  filter.excludedUIDs.reset();
+  EXPECT_TRUE(filter.allowedPIDs({4}, owners).empty());
+}
+
+}  // namespace
+}  // namespace vorbel

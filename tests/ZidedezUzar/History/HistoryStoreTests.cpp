@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include "HistorySnapshots.h"
+#include "Platform/Base/Log.h"
+#include "Platform/Base/TempFolder.h"
+#include "Platform/Base/WallClock.h"
+#include "ZidedezUzar/History/HistoryLock.h"
+#include "ZidedezUzar/History/HistoryStore.h"
+
+namespace vorbel {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::hours;
+using std::chrono::minutes;
+using std::chrono::seconds;
+using testing::at;
+using testing::cpuTempSnapshot;
+using testing::TempFolder;
+
+const SeriesKey temp(SeriesKey::Case::cpuDieF);
+// 2024-03-11 12:00:00 UTC, the day after the United States moved its clocks forward.
+const WallTime noon = at(1'710'158'400'000);
+
+class HistoryStoreTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<HistoryStore> makeStore(std::optional<HistoryFile> file,
+                                          HistoryStore::DayBefore dayBefore = {}) {
+    if (!dayBefore) dayBefore = HistoryStore::dayBeforeIn("");
+    return std::make_unique<HistoryStore>(MachineID::thisMac(), std::move(file),
+                                          [this] { return clock.now(); }, std::move(dayBefore),
+                                          &main);
+  }
+  HistoryFile file() const { return HistoryFile(folder / "history-this-mac.bin"); }
+
+  void load(HistoryStore& store) {
+    bool done = false;
+    store.loadSaved([&] { done = true; });
+    store.waitForBackgroundWorkForTesting();
+    main.runUntilIdle();
+    ASSERT_TRUE(done);
+  }
+  // One sample a second over `count` minutes from the clock's time; the clock follows.
+  void recordMinutes(HistoryStore& store, int count, double value = 100) {
+    for (int s = 0; s < count * 60; ++s) {
+      store.record(cpuTempSnapshot(clock.now(), value));
+      clock.advance(seconds(1));
+    }
+  }
+  static void wait(const std::optional<HistoryStore::Completion>& completion) {
+    if (completion) completion->wait();
+  }
+
+  TempFolder folder;
+  FakeWallClock clock{noon};
+  ManualExecutor main;
+};
+
+TEST_F(HistoryStoreTest, RecordingClosesEachMinuteWhenTheNextBegins) {
+  auto store = makeStore(std::nullopt);
+  store->record(cpuTempSnapshot(noon, 10));
+  store->record(cpuTempSnapshot(noon + seconds(30), 20));
+  EXPECT_EQ(store->minuteRevision(), 0);
+  store->record(cpuTempSnapshot(noon + seconds(30), 99));  // same time: ignored
+  EXPECT_EQ(store->revision(), 2);
+
+  store->record(cpuTempSnapshot(noon + seconds(60), 30));
+  EXPECT_EQ(store->minuteRevision(), 1);
+  clock.set(noon + seconds(61));
+  EXPECT_EQ(store->lastMinutes(1, temp)[0].stat, (MinuteStat{15, 10, 20}));
+
+  // A gap leaves its minutes without buckets; a minute without values adds nothing.
+  store->record(cpuTempSnapshot(noon + minutes(4), std::nullopt));
+  store->record(cpuTempSnapshot(noon + minutes(5), 5));
+  EXPECT_EQ(store->minuteRevision(), 2);
+  clock.set(noon + minutes(5));
+  const auto samples = store->lastMinutes(5, temp);
+  EXPECT_EQ(samples[0].stat, (MinuteStat{15, 10, 20}));
+  EXPECT_EQ(samples[1].stat, (MinuteStat{30, 30, 30}));
+  for (int i = 2; i < 5; ++i) EXPECT_EQ(samples[i].stat, std::nullopt);
+  EXPECT_TRUE(store->lastMinutes(0, temp).empty());
+}
+
+TEST_F(HistoryStoreTest, EveryTenthClosedMinuteIsSavedAndReadBackByTheNextStart) {
+  {
+    auto store = makeStore(file());
+    load(*store);
+    recordMinutes(*store, 10);
+    store->waitForBackgroundWorkForTesting();
+    EXPECT_FALSE(fs::exists(file().path()));  // nine closed so far
+    recordMinutes(*store, 1);
+    store->waitForBackgroundWorkForTesting();
+    EXPECT_EQ(file().load(false).history->minutes().count(), 10u);
+    wait(store->flush());
+  }
+  auto next = makeStore(file());
+  load(*next);
+  EXPECT_EQ(next->minutes().minutes().count(), 11u);  // the flush saved the running minute
+  EXPECT_EQ(next->minuteRevision(), 1);
+  EXPECT_EQ(next->lastMinutes(1, temp)[0].stat, (MinuteStat{100, 100, 100}));
+}
+
+TEST_F(HistoryStoreTest, MinutesClosedWhileLoadingJoinTheLoadedHistory) {
+  MinuteHistory saved;
+  saved.append(MinuteHistory::minute(noon) - 30, {{temp, {1, 1, 1}}});
+  ASSERT_FALSE(file().save(saved));
+
+  auto store = makeStore(file());
+  store->loadSaved();
+  recordMinutes(*store, 11);  // ten minutes close while the load is still on its way
+  EXPECT_EQ(store->loadState(), HistoryStore::LoadState::loading);
+  store->waitForBackgroundWorkForTesting();
+  main.runUntilIdle();
+  EXPECT_EQ(store->loadState(), HistoryStore::LoadState::loaded);
+  EXPECT_EQ(store->minutes().minutes().count(), 11u);
+  store->waitForBackgroundWorkForTesting();  // the save that loading set off
+  EXPECT_EQ(file().load(false).history->minutes().count(), 11u);
+}
+
+TEST_F(HistoryStoreTest, FlushAnswers) {
+  EXPECT_FALSE(makeStore(std::nullopt)->flush());
+
+  auto unsaved = makeStore(file());
+  EXPECT_FALSE(unsaved->flush());  // never loaded: never saves, lock closed at once
+  HistoryLock other(file());
+  EXPECT_TRUE(other.acquire());
+  other.close();
+
+  auto store = makeStore(file());
+  load(*store);
+  recordMinutes(*store, 1);
+  store->record(cpuTempSnapshot(clock.now(), 7));
+  const auto completion = store->flush();
+  ASSERT_TRUE(completion);
+  completion->wait();
+  EXPECT_TRUE(HistoryLock(file()).acquire());  // released
+  // The flushed minute is final: a later sample in it cannot replace it.
+  store->record(cpuTempSnapshot(clock.now() + seconds(1), 1000));
+  store->flush();
+  EXPECT_EQ(file().load(false).history->minutes().count(), 2u);
+}
+
+TEST_F(HistoryStoreTest, ASecondStoreOnTheSameFileWritesNothingUntilItTakesTheLockOver) {
+  auto first = makeStore(file());
+  load(*first);
+  recordMinutes(*first, 11);
+  first->waitForBackgroundWorkForTesting();
+
+  LogCapture log;
+  auto second = makeStore(file());
+  load(*second);  // read-only
+  EXPECT_EQ(second->minutes().minutes().count(), 10u);
+  EXPECT_TRUE(log.contains("history", "another copy of the app holds it"));
+  clock.advance(minutes(30));
+  recordMinutes(*second, 11);
+  second->waitForBackgroundWorkForTesting();
+  EXPECT_EQ(file().load(false).history->minutes().count(), 10u);  // the first one's file
+
+  recordMinutes(*first, 1);
+  wait(first->flush());  // writes its newest minutes, releases the lock
+  const auto firstFile = file().load(false).history;
+  recordMinutes(*second, 10);
+  second->waitForBackgroundWorkForTesting();
+  EXPECT_TRUE(log.contains("history", "history-this-mac.lock taken: history saves again"));
+  const auto merged = file().load(false).history;
+  ASSERT_TRUE(merged);
+  // The first copy's file stands where both hold minutes; the second's newer ones follow it
+  // (nine minutes closed since the first copy's last one).
+  EXPECT_EQ(merged->minutes().count(), firstFile->minutes().count() + 9);
+  EXPECT_EQ(merged->minutes()[0], firstFile->minutes()[0]);
+  EXPECT_EQ(merged->minutes().newest(), MinuteHistory::minute(clock.now()) - 2);  // before the running one
+  wait(second->flush());
+}
+
+TEST_F(HistoryStoreTest, ABadFileIsSetAsideAndReplacedByTheNextSave) {
+  testing::writeBytes(file().path(), "VRBH garbage");
+  LogCapture log;
+  auto store = makeStore(file());
+  load(*store);
+  EXPECT_TRUE(store->minutes().isEmpty());
+  EXPECT_EQ(testing::readBytes(file().quarantinePath()), "VRBH garbage");
+  recordMinutes(*store, 11);
+  store->waitForBackgroundWorkForTesting();
+  EXPECT_TRUE(file().load(false).history);
+}
+
+TEST_F(HistoryStoreTest, AFileThatCannotBeReadIsNeverSavedOver) {
+  fs::create_directory(file().path());  // unreadable, whatever our permissions
+  LogCapture log;
+  auto store = makeStore(file());
+  load(*store);
+  recordMinutes(*store, 11);
+  store->waitForBackgroundWorkForTesting();
+  EXPECT_TRUE(fs::is_directory(file().path()));
+  EXPECT_FALSE(fs::exists(file().quarantinePath()));
+  EXPECT_TRUE(log.contains("history", "still cannot be read: not saved over it"));
+
+  // Once it reads again, its content is merged and written.
+  fs::remove(file().path());
+  MinuteHistory older;
+  older.append(MinuteHistory::minute(noon) - 60, {{temp, {1, 1, 1}}});
+  ASSERT_FALSE(file().save(older));
+  recordMinutes(*store, 10);
+  wait(store->flush());
+  const auto written = file().load(false).history;
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->minutes()[0], MinuteHistory::minute(noon) - 60);
+  EXPECT_EQ(written->minutes().count(), 1u + 21u);
+}
+
+TEST_F(HistoryStoreTest, BucketsFarInTheFutureAreDroppedAtLoadSoRecordingGoesOn) {
+  MinuteHistory saved;
+  const std::int64_t now = MinuteHistory::minute(noon);
+  saved.append(now - 5, {{temp, {1, 1, 1}}});
+  saved.append(now + 60, {{temp, {2, 2, 2}}});       // an hour ahead: kept
+  saved.append(now + 3 * 1440, {{temp, {3, 3, 3}}});  // three days ahead: dropped
+  ASSERT_FALSE(file().save(saved));
+  LogCapture log;
+  auto store = makeStore(file());
+  load(*store);
+  EXPECT_EQ(store->minutes().minutes().count(), 2u);
+  EXPECT_TRUE(log.contains("history", "more than a day ahead of the clock"));
+}
+
+TEST_F(HistoryStoreTest, HoursRollUpAsTheirLastMinuteCloses) {
+  auto store = makeStore(std::nullopt);
+  load(*store);
+  clock.set(noon - minutes(2));
+  recordMinutes(*store, 2, 10);
+  store->record(cpuTempSnapshot(clock.now(), 30));  // closes 11:59
+  EXPECT_EQ(store->lastHours(1, temp)[0],
+            (HourSample{noon - hours(1), MinuteStat{10, 10, 10}}));
+  EXPECT_TRUE(store->lastHours(0, temp).empty());
+}
+
+TEST_F(HistoryStoreTest, CurrentHourWeighsEveryMinuteAndTheRunningOneOnce) {
+  auto store = makeStore(std::nullopt);
+  EXPECT_EQ(store->currentHour(temp), (HourSample{noon, std::nullopt}));  // first second, no value
+  recordMinutes(*store, 2, 10);               // 12:00 and 12:01 at 10
+  for (int s = 0; s < 3; ++s) {              // 12:02:00 ... 12:02:02: 40, 40, 40
+    store->record(cpuTempSnapshot(clock.now(), 40));
+    clock.advance(seconds(1));
+  }
+  clock.advance(seconds(-1));
+  EXPECT_EQ(store->currentHour(temp), (HourSample{noon, MinuteStat{20, 10, 40}}));
+}
+
+TEST_F(HistoryStoreTest, SameWindowYesterdayStepsOneCalendarDay) {
+  // In New York the day before 2024-03-10 12:00 EDT is 2024-03-09 12:00 EST: 23 hours back.
+  const WallTime afterChange = at(1'710'086'400'000);
+  auto store = makeStore(std::nullopt, HistoryStore::dayBeforeIn("America/New_York"));
+  clock.set(afterChange - hours(23) - minutes(6));
+  recordMinutes(*store, 8, 50);
+  clock.set(afterChange + seconds(20));
+  const auto samples = store->sameWindowYesterday(5, temp);
+  ASSERT_EQ(samples.size(), 6u);
+  EXPECT_EQ(samples.back().start, afterChange - hours(23));
+  EXPECT_EQ(samples.back().stat, (MinuteStat{50, 50, 50}));
+  EXPECT_EQ(samples[0].stat, (MinuteStat{50, 50, 50}));
+  EXPECT_TRUE(store->sameWindowYesterday(0, temp).empty());
+
+  auto noCalendar = makeStore(std::nullopt, [](WallTime) { return std::optional<WallTime>(); });
+  EXPECT_TRUE(noCalendar->sameWindowYesterday(5, temp).empty());
+}
+
+TEST_F(HistoryStoreTest, QueriesAreObserved) {
+  auto store = makeStore(std::nullopt);
+  bool changed = false;
+  withObservationTracking([&] { (void)store->lastSeconds(5, temp); }, [&] { changed = true; });
+  store->record(cpuTempSnapshot(noon, 1));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(store->peak(temp, 5), 1.0);
+  EXPECT_EQ(store->lastSecondValues(1, temp), (std::vector<std::optional<double>>{1.0}));
+}
+
+}  // namespace
+}  // namespace vorbel
