@@ -109,6 +109,13 @@ class ValueTextHost : public ::testing::Test {
     main_.runUntilIdle();
     graph_.refresh();
   }
+  // The waiting task sleeps until `deadline` and then shows what `spoken` reads.
+  void expectAppliedAt(Duration deadline, const std::string& spokenThen) {
+    ASSERT_TRUE(clock_.waitForSleepers(1));
+    EXPECT_EQ(clock_.sleeps().back().deadline, kStart + deadline);
+    advanceTo(deadline);
+    EXPECT_EQ(spoken(), spokenThen);
+  }
 
   FakeClock clock_{kStart};
   ManualExecutor main_;
@@ -121,10 +128,7 @@ TEST_F(ValueTextHost, AHeldFigureIsAppliedByTheWaitingTask) {
   clock_.set(kStart + 1s);
   show("49");
   EXPECT_EQ(spoken(), "48 %");  // held, and read as held
-  ASSERT_TRUE(clock_.waitForSleepers(1));
-  EXPECT_EQ(clock_.sleeps().back().deadline, kStart + 3500ms);
-  advanceTo(3500ms);
-  EXPECT_EQ(spoken(), "49 %");
+  expectAppliedAt(3500ms, "49 %");
 }
 
 TEST_F(ValueTextHost, TheWaitKeepsTheContentItStartedWith) {
@@ -134,13 +138,9 @@ TEST_F(ValueTextHost, TheWaitKeepsTheContentItStartedWith) {
   ASSERT_TRUE(clock_.waitForSleepers(1));
   clock_.set(kStart + 2s);
   show("50");  // same deadline: the running wait goes on with 49
-  advanceTo(3500ms);
-  EXPECT_EQ(spoken(), "49 %");
+  expectAppliedAt(3500ms, "49 %");
   // 50 is held against 49 now, and follows 3.5 s after.
-  ASSERT_TRUE(clock_.waitForSleepers(1));
-  EXPECT_EQ(clock_.sleeps().back().deadline, kStart + 7s);
-  advanceTo(7s);
-  EXPECT_EQ(spoken(), "50 %");
+  expectAppliedAt(7s, "50 %");
 }
 
 TEST_F(ValueTextHost, MissingReadingsAreSpokenAndShownAtOnce) {
