@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace vorbel {
 namespace {
 
@@ -100,7 +102,8 @@ class Panel::Widget final : public QWidget {
     }
     if (event.button() != Qt::LeftButton) return false;
     dragStarted = false;
-    heldPress_.reset(event.clone());
+    // Qt updates the points of a kept event in place, so the press is kept by its values.
+    heldPress_ = HeldPress{event.type(), event.position(), event.globalPosition(), event.modifiers()};
     heldWindow_ = window;
     return true;
   }
@@ -111,9 +114,9 @@ class Panel::Widget final : public QWidget {
       return true;
     }
     if (!heldPress_) return false;
-    const QPointF moved = event.globalPosition() - heldPress_->globalPosition();
+    const QPointF moved = event.globalPosition() - heldPress_->global;
     if (moved.x() * moved.x() + moved.y() * moved.y() >= kPanelDragThreshold * kPanelDragThreshold) {
-      dragOffset_ = heldPress_->globalPosition() - QPointF(pos());
+      dragOffset_ = heldPress_->global - QPointF(pos());
       heldPress_.reset();
       dragStarted = true;
       move((event.globalPosition() - dragOffset_).toPoint());
@@ -126,9 +129,11 @@ class Panel::Widget final : public QWidget {
     dragStarted = false;
     if (!heldPress_) return false;
     // A press that never became a drag reaches the content now, together with its release.
-    std::unique_ptr<QMouseEvent> press = std::move(heldPress_);
+    QMouseEvent press(heldPress_->type, heldPress_->local, heldPress_->global, Qt::LeftButton, Qt::LeftButton,
+                      heldPress_->modifiers);
+    heldPress_.reset();
     replaying_ = true;
-    QCoreApplication::sendEvent(heldWindow_ ? heldWindow_ : window, press.get());
+    QCoreApplication::sendEvent(heldWindow_ ? heldWindow_ : window, &press);
     QCoreApplication::sendEvent(window, &event);
     replaying_ = false;
     return true;
@@ -139,7 +144,13 @@ class Panel::Widget final : public QWidget {
     if (menu) menu->popup(at);
   }
 
-  std::unique_ptr<QMouseEvent> heldPress_;
+  struct HeldPress {
+    QEvent::Type type;
+    QPointF local;
+    QPointF global;
+    Qt::KeyboardModifiers modifiers;
+  };
+  std::optional<HeldPress> heldPress_;
   QObject* heldWindow_ = nullptr;
   QPointF dragOffset_;
   bool replaying_ = false;

@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <memory>
 
 namespace vorbel {
 
@@ -28,15 +29,28 @@ class SeenTracker {
 
   // Watches the widget's window for expose changes, which QWidget does not pass on.
   void watchWindow(QWidget& widget) {
-    if (watched_ || !widget.windowHandle()) return;
-    watched_ = true;
-    QObject::connect(widget.windowHandle(), &QWindow::visibilityChanged, &widget,
-                     [this, &widget] { update(widget); });
+    if (filter_ || !widget.windowHandle()) return;
+    filter_ = std::make_unique<ExposeFilter>(*this, widget);
+    widget.windowHandle()->installEventFilter(filter_.get());
   }
 
  private:
+  class ExposeFilter final : public QObject {
+   public:
+    ExposeFilter(SeenTracker& tracker, QWidget& widget) : tracker_(tracker), widget_(widget) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      // The window's exposed state is already the new one when the event is sent.
+      if (event->type() == QEvent::Expose) tracker_.update(widget_);
+      return false;
+    }
+
+   private:
+    SeenTracker& tracker_;
+    QWidget& widget_;
+  };
+
   bool last_ = false;
-  bool watched_ = false;
+  std::unique_ptr<ExposeFilter> filter_;
 };
 
 }  // namespace vorbel
