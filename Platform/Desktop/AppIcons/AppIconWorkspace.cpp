@@ -51,7 +51,10 @@ QImage DesktopAppIcons::iconNamed(const std::string& icon) const {
   // An entry may name an icon file by its absolute path instead of a theme name.
   const QIcon found = icon.starts_with('/') ? QIcon(name) : QIcon::fromTheme(name);
   if (found.isNull()) return {};
-  return found.pixmap(pixelSize_, pixelSize_).toImage();
+  const QImage image = found.pixmap(pixelSize_, pixelSize_).toImage();
+  // Icons only come in the sizes they were drawn at; a small one is scaled up to the size asked.
+  if (image.isNull() || (image.width() >= pixelSize_ && image.height() >= pixelSize_)) return image;
+  return image.scaled(pixelSize_, pixelSize_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace vorbel
