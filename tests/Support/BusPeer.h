@@ -55,6 +55,15 @@ class BusPeer {
   // calling thread.
   void run(std::function<void(sd_bus*)> work) { post(std::move(work)).get(); }
 
+  // Serves `vtable` at `path` and then owns the well-known `name`, as a fake daemon does.
+  void serve(const char* path, const char* interface, const sd_bus_vtable* vtable, void* userdata,
+             const char* name) {
+    run([=](sd_bus* bus) {
+      EXPECT_GE(sd_bus_add_object_vtable(bus, nullptr, path, interface, vtable, userdata), 0);
+      EXPECT_GE(sd_bus_request_name(bus, name, 0), 0);
+    });
+  }
+
   // The connection's unique name (":1.5").
   std::string uniqueName() {
     std::string name;

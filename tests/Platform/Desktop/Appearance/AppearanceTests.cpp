@@ -92,10 +92,7 @@ const sd_bus_vtable portalVTable[] = {
 class PortalAppearanceTest : public ::testing::Test {
  protected:
   void startPortal() {
-    peer_.run([this](sd_bus* bus) {
-      EXPECT_GE(sd_bus_add_object_vtable(bus, nullptr, kPath, kSettings, portalVTable, &portal_), 0);
-      EXPECT_GE(sd_bus_request_name(bus, "org.freedesktop.portal.Desktop", 0), 0);
-    });
+    peer_.serve(kPath, kSettings, portalVTable, &portal_, "org.freedesktop.portal.Desktop");
   }
   BusAddress address() const { return BusAddress::at(BusAddress::Kind::session, bus_.address()); }
 

@@ -116,10 +116,7 @@ class NotificationsTest : public ::testing::Test {
  protected:
   void startServer() {
     server_.emplace(bus_.address());
-    server_->run([this](sd_bus* bus) {
-      EXPECT_GE(sd_bus_add_object_vtable(bus, nullptr, kPath, kInterface, serverVTable, &state_), 0);
-      EXPECT_GE(sd_bus_request_name(bus, "org.freedesktop.Notifications", 0), 0);
-    });
+    server_->serve(kPath, kInterface, serverVTable, &state_, "org.freedesktop.Notifications");
   }
 
   std::vector<Shown> shown() {

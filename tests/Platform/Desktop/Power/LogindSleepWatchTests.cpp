@@ -66,10 +66,7 @@ const sd_bus_vtable logindVTable[] = {
 class SleepWatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    logindPeer_.run([this](sd_bus* bus) {
-      EXPECT_GE(sd_bus_add_object_vtable(bus, nullptr, kLogindPath, kManager, logindVTable, &logind_), 0);
-      EXPECT_GE(sd_bus_request_name(bus, "org.freedesktop.login1", 0), 0);
-    });
+    logindPeer_.serve(kLogindPath, kManager, logindVTable, &logind_, "org.freedesktop.login1");
   }
 
   int heldLocks() {

@@ -166,11 +166,10 @@ TEST(StatusItemTrayChild, RegistersChangesItsPictureAndReportsAClick) {
   Watcher watcher;
   BusPeer peer(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
   peer.run([&](sd_bus* bus) {
-    EXPECT_GE(sd_bus_add_object_vtable(bus, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
-                                       watcherVTable, &watcher), 0);
     EXPECT_GE(sd_bus_match_signal(bus, nullptr, nullptr, kItemPath, kItemInterface, "NewIcon", newIcon, &watcher), 0);
-    EXPECT_GE(sd_bus_request_name(bus, "org.kde.StatusNotifierWatcher", 0), 0);
   });
+  peer.serve("/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", watcherVTable, &watcher,
+             "org.kde.StatusNotifierWatcher");
   ASSERT_TRUE(StatusItem::hostAvailable());
 
   StatusItem item;
