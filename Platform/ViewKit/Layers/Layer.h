@@ -100,6 +100,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
     LayerImage fadeFrom;            // a fade's picture to fade from
     detail::CompletionGroups completions;
     double end() const { return begin + duration; }
+    bool hasEnded(double time) const { return time >= end() - detail::kTimeTolerance; }
   };
   const std::vector<Running>& runningAnimations() const { return animations_; }
   void makeRoot(LayerEngine* engine);

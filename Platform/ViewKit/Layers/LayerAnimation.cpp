@@ -89,7 +89,7 @@ std::optional<double> easedFraction(const LayerAnimation& a, double begin, doubl
     if (!fillsBackwards(a.fillMode)) return std::nullopt;
     t = 0;
   }
-  if (t >= duration) {
+  if (t >= duration - kTimeTolerance) {
     if (!fillsForwards(a.fillMode) && duration > 0) return std::nullopt;
     t = duration;
   }

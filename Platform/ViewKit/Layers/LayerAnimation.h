@@ -61,6 +61,8 @@ struct LayerAnimation {
 };
 
 namespace detail {
+// Layer times are large numbers of seconds; differences within this count as equal.
+inline constexpr double kTimeTolerance = 1e-6;
 // The key paths an animation (with its children) names that the engine does not know.
 std::vector<std::string> unknownKeyPaths(const LayerAnimation& animation);
 // Applies `animation` to `state` at `time` (layer time), with its begin time already resolved.

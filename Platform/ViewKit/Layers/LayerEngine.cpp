@@ -52,7 +52,7 @@ double LayerEngine::frameRate(double time) const {
   double rate = 0;
   for (Layer* l : animating_) {
     for (const auto& r : l->runningAnimations()) {
-      if (r.begin <= time && time < r.end()) rate = std::max(rate, rateOf(r.animation));
+      if (r.begin <= time && !r.hasEnded(time)) rate = std::max(rate, rateOf(r.animation));
     }
   }
   return rate;
@@ -69,7 +69,7 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
       if (r.waitingForEngine) continue;
       if (now < r.begin) {
         consider(r.begin);  // nothing changes on screen before it begins
-      } else if (now < r.end()) {
+      } else if (!r.hasEnded(now)) {
         consider(paced(rateOf(r.animation)));
       } else if (r.animation.removedOnCompletion) {
         consider(paced(maximumFrameRate_));  // its end is still to be drawn
@@ -84,7 +84,7 @@ void LayerEngine::tick() {
   std::vector<std::tuple<double, std::uint64_t, std::shared_ptr<Layer>>> ended;
   for (Layer* l : animating_) {
     for (const auto& r : l->runningAnimations()) {
-      if (!r.waitingForEngine && r.animation.removedOnCompletion && now >= r.end()) {
+      if (!r.waitingForEngine && r.animation.removedOnCompletion && r.hasEnded(now)) {
         ended.emplace_back(r.end(), r.sequence, l->shared_from_this());
       }
     }
