@@ -22,8 +22,9 @@ void FrameDriver::reschedule() {
   }
   if (armedFor_ && *armedFor_ <= *next && timer_.isArmed()) return;  // an earlier wake-up is armed
   armedFor_ = *next;
+  // Rounded up, so the wake-up never comes a hair before what it waits for.
   double delay = std::max(0.0, *next - engine_.mediaTime());
-  timer_.start(fromSeconds(delay), [this] { frame(); });
+  timer_.start(std::chrono::ceil<Duration>(std::chrono::duration<double>(delay)), [this] { frame(); });
 }
 
 void FrameDriver::frame() {

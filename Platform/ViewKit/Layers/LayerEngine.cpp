@@ -67,7 +67,7 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
   for (Layer* l : animating_) {
     for (const auto& r : l->runningAnimations()) {
       if (r.waitingForEngine) continue;
-      if (now < r.begin) {
+      if (now < r.begin - detail::kTimeTolerance) {
         consider(r.begin);  // nothing changes on screen before it begins
       } else if (!r.hasEnded(now)) {
         consider(paced(rateOf(r.animation)));

@@ -97,7 +97,7 @@ void drawShape(QPainter& p, const LayerState& s) {
   }
 }
 
-void drawLayer(QPainter& p, const Layer& layer, double time);
+void drawTree(QPainter& p, const Layer& layer, double time);
 
 // Background, contents, shape, sublayers and border, in the layer's own coordinates.
 void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time) {
@@ -106,8 +106,14 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time)
   p.save();
   if (s.masksToBounds) p.setClipPath(outline, Qt::IntersectClip);
   if (s.fadeFrom) {
-    drawImage(p, s, s.fadeFrom, 1 - s.fadeProgress);
-    drawImage(p, s, s.contents, s.fadeProgress);
+    // A true cross-fade: the two pictures add up to full strength where both are opaque,
+    // which needs a buffer of their own.
+    QImage blend = paintLayer(p, s.bounds, 1, [&](QPainter& lp) {
+      drawImage(lp, s, s.fadeFrom, 1 - s.fadeProgress);
+      lp.setCompositionMode(QPainter::CompositionMode_Plus);
+      drawImage(lp, s, s.contents, s.fadeProgress);
+    });
+    drawLayer(p, blend, s.bounds);
   } else {
     drawImage(p, s, s.contents, 1);
   }
@@ -116,7 +122,7 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time)
   for (const auto& sub : layer.sublayers()) order.push_back(sub.get());
   std::stable_sort(order.begin(), order.end(),
                    [](const Layer* a, const Layer* b) { return a->model().zPosition < b->model().zPosition; });
-  for (const Layer* sub : order) drawLayer(p, *sub, time);
+  for (const Layer* sub : order) drawTree(p, *sub, time);
   p.restore();
   if (s.borderWidth > 0 && s.borderColor) {
     double w = s.borderWidth;
@@ -125,7 +131,7 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time)
   }
 }
 
-void drawLayer(QPainter& p, const Layer& layer, double time) {
+void drawTree(QPainter& p, const Layer& layer, double time) {
   LayerState s = layer.presentationAt(time);
   if (s.hidden || s.opacity <= 0) return;
   p.save();
@@ -141,7 +147,7 @@ void drawLayer(QPainter& p, const Layer& layer, double time) {
     QImage picture = paintLayer(p, area, 1, [&](QPainter& lp) { drawBody(lp, layer, s, time); });
     double deviceScale = std::sqrt(std::abs(p.transform().determinant()));
     gaussianBlur(picture, blur * deviceScale);
-    vorbel::drawLayer(p, picture, area);
+    drawLayer(p, picture, area);
   } else {
     drawBody(p, layer, s, time);
   }
@@ -154,7 +160,7 @@ void drawLayerTree(QPainter& painter, const Layer& layer, double time) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  drawLayer(painter, layer, time);
+  drawTree(painter, layer, time);
   painter.restore();
 }
 
