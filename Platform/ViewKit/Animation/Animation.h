@@ -36,6 +36,11 @@ class Animation {
   double totalDuration() const;
   bool isFinished(double elapsed) const { return elapsed >= totalDuration(); }
 
+  // What the animation is made of: a curve with its duration, or a spring; and its delay.
+  const TimingCurve* timingCurve() const { return std::get_if<Curve>(&motion_) ? &std::get<Curve>(motion_).curve : nullptr; }
+  const Spring* springMotion() const { return std::get_if<Spring>(&motion_); }
+  double delaySeconds() const { return delay_; }
+
   bool operator==(const Animation&) const = default;
 
  private:

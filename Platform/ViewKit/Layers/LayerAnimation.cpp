@@ -41,6 +41,26 @@ LayerAnimation LayerAnimation::fade(double duration) {
   return a;
 }
 
+LayerAnimation LayerAnimation::fromAnimation(const Animation& animation, std::string keyPath, LayerValue from,
+                                             LayerValue to, double begin) {
+  double start = begin + animation.delaySeconds();
+  if (const TimingCurve* curve = animation.timingCurve()) {
+    double duration = animation.totalDuration() - animation.delaySeconds();
+    return basic(std::move(keyPath), std::move(from), std::move(to), std::max(duration, 1e-6)).timed(*curve).beginning(start);
+  }
+  const Spring& spring = *animation.springMotion();
+  double duration = std::max(spring.settlingDuration(), 1e-6);
+  int samples = std::max(2, int(std::ceil(duration * 60)) + 1);
+  std::vector<LayerValue> values;
+  std::vector<double> times;
+  for (int i = 0; i < samples; ++i) {
+    double f = double(i) / double(samples - 1);
+    values.push_back(interpolate(from, to, spring.value(f * duration)));
+    times.push_back(f);
+  }
+  return keyframe(std::move(keyPath), std::move(values), std::move(times), duration).beginning(start);
+}
+
 LayerAnimation LayerAnimation::beginning(double time) const {
   LayerAnimation a = *this;
   a.beginTime = time;

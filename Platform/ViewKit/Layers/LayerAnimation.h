@@ -3,7 +3,7 @@
 // to another, a keyframe animation through several values, a group whose children run in its
 // time, and a fade that cross-fades a layer's contents. Times are layer time in seconds
 // (LayerEngine::mediaTime); a begin time of 0 means "when added".
-#include "Platform/ViewKit/Animation/TimingCurve.h"
+#include "Platform/ViewKit/Animation/Animation.h"
 #include "Platform/ViewKit/Layers/LayerState.h"
 
 #include <optional>
@@ -50,6 +50,11 @@ struct LayerAnimation {
                                  double duration = 0);
   static LayerAnimation group(std::vector<LayerAnimation> animations, double duration = 0);
   static LayerAnimation fade(double duration = 0);
+  // A view animation as a layer animation of `keyPath` from `from` to `to`, beginning at
+  // `begin` plus its delay: a curve stays a basic animation, a spring becomes keyframes that
+  // sample it (60 a second).
+  static LayerAnimation fromAnimation(const Animation& animation, std::string keyPath, LayerValue from, LayerValue to,
+                                      double begin);
 
   // Copies with one setting changed, for building in one expression.
   LayerAnimation beginning(double time) const;
