@@ -3,6 +3,7 @@
 // animated by the layer engine, one sample a second: the CPU time one second of animation
 // costs (every frame drawn into a 400 x 300 point window at scale 2), and a still window that
 // draws no frame and arms no timer.
+#include "bench/QtApplication.h"
 #include "Platform/Base/Clock.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/ViewKit/Layers/FrameDriver.h"
@@ -12,7 +13,6 @@
 #include "Platform/ViewKit/Text.h"
 
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -37,16 +37,7 @@ const TimingCurve kSnappy = TimingCurve::cubicBezier(0.2, 0.9, 0.25, 1.0);
 constexpr FrameRateRange kBarRate{7.5, 15, 15};
 constexpr FrameRateRange kRollRate{15, 30, 30};
 
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return new QGuiApplication(argc, argv);
-  }();
-  (void)app;
-}
+using bench::ensureApplication;
 
 const std::array<LayerImage, 10>& glyphs() {
   static const auto images = [] {

@@ -61,27 +61,6 @@ LayerAnimation LayerAnimation::fromAnimation(const Animation& animation, std::st
   return keyframe(std::move(keyPath), std::move(values), std::move(times), duration).beginning(start);
 }
 
-LayerAnimation LayerAnimation::beginning(double time) const {
-  LayerAnimation a = *this;
-  a.beginTime = time;
-  return a;
-}
-LayerAnimation LayerAnimation::timed(TimingCurve curve) const {
-  LayerAnimation a = *this;
-  a.timing = curve;
-  return a;
-}
-LayerAnimation LayerAnimation::filling(FillMode mode) const {
-  LayerAnimation a = *this;
-  a.fillMode = mode;
-  return a;
-}
-LayerAnimation LayerAnimation::framed(FrameRateRange range) const {
-  LayerAnimation a = *this;
-  a.frameRateRange = range;
-  return a;
-}
-
 namespace detail {
 
 std::vector<std::string> unknownKeyPaths(const LayerAnimation& animation) {

@@ -57,12 +57,20 @@ struct LayerAnimation {
                                       double begin);
 
   // Copies with one setting changed, for building in one expression.
-  LayerAnimation beginning(double time) const;
-  LayerAnimation timed(TimingCurve curve) const;
-  LayerAnimation filling(FillMode mode) const;
-  LayerAnimation framed(FrameRateRange range) const;
+  LayerAnimation beginning(double time) const { return with(&LayerAnimation::beginTime, time); }
+  LayerAnimation timed(TimingCurve curve) const { return with(&LayerAnimation::timing, curve); }
+  LayerAnimation filling(FillMode mode) const { return with(&LayerAnimation::fillMode, mode); }
+  LayerAnimation framed(FrameRateRange range) const { return with(&LayerAnimation::frameRateRange, range); }
 
   bool operator==(const LayerAnimation&) const = default;
+
+ private:
+  template <class M>
+  LayerAnimation with(M LayerAnimation::*field, M value) const {
+    LayerAnimation a = *this;
+    a.*field = std::move(value);
+    return a;
+  }
 };
 
 namespace detail {

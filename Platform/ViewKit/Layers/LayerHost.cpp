@@ -111,4 +111,10 @@ std::vector<LayerHostView*> liveLayerHosts(const ViewGraph& graph) {
   return it == registry().end() ? std::vector<LayerHostView*>{} : it->second;
 }
 
+std::size_t liveLayerHostCount() {
+  std::size_t n = 0;
+  for (const auto& [graph, hosts] : registry()) n += hosts.size();
+  return n;
+}
+
 }  // namespace vorbel

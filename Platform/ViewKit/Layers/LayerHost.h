@@ -60,6 +60,8 @@ View LayerHost(std::function<std::unique_ptr<V>()> make, std::function<void(V&, 
 
 // The host views living in a view graph now, in the order they appeared.
 std::vector<LayerHostView*> liveLayerHosts(const ViewGraph& graph);
+// The host views living in all view graphs (none are left once every graph is gone).
+std::size_t liveLayerHostCount();
 // How many of them are of type V (or derive from it).
 template <class V>
 std::size_t countLiveHosts(const ViewGraph& graph) {

@@ -90,9 +90,8 @@ TEST(LayerHost, TheProbeCountsLiveHostsOfAKindAsViewsComeAndGo) {
   EXPECT_EQ(countLiveHosts<GrowingBar>(*graph), 1u);
   ViewGraph other;
   EXPECT_EQ(countLiveHosts<GrowingBar>(other), 0u);
-  const ViewGraph* gone = graph.get();
   graph.reset();
-  EXPECT_TRUE(liveLayerHosts(*gone).empty());
+  EXPECT_EQ(liveLayerHostCount(), 0u);
 }
 
 TEST(LayerHost, DrawsItsLayersWhereTheViewIsAtTheEnginesTime) {
