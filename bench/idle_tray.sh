@@ -4,7 +4,7 @@
 # 1 s refresh in the same run. Targets: the app at or below btop's CPU share, and under 80 MiB
 # resident.
 #
-# The app runs on a private X server (Xvfb) with a real tray host (stalonetray), its own
+# The app runs on a private X server (Xvfb) with a real tray host (trayer), its own
 # session bus, and settings and history in a throw-away folder; btop and htop run in
 # pseudo-terminals. Usage: bench/idle_tray.sh [seconds]
 set -euo pipefail
@@ -14,7 +14,7 @@ seconds="${1:-60}"
 settle=5
 
 # The comparison programs and the tray host are installed here only, not by scripts/setup.
-packages=(btop htop stalonetray xvfb dbus util-linux)
+packages=(btop htop trayer xvfb dbus util-linux)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
@@ -51,7 +51,7 @@ dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork --nopidfile
 pids+=($!)
 for _ in $(seq 50); do [[ -S "$work/runtime/bus" ]] && break; sleep 0.1; done
 
-stalonetray --geometry 8x1+0+0 --icon-size 22 >"$work/tray.log" 2>&1 &
+trayer --edge top --align right --widthtype request --height 24 --SetDockType true >"$work/tray.log" 2>&1 &
 pids+=($!)
 sleep 1
 
@@ -62,9 +62,12 @@ pids+=($app)
 
 # btop and htop at a 1 s refresh, each on a terminal of its own.
 printf 'update_ms = 1000\nshown_boxes = "cpu mem net proc"\n' >"$work/config/btop/btop.conf"
-TERM=xterm-256color script -qfc "stty cols 160 rows 48; exec btop" /dev/null >/dev/null 2>&1 </dev/zero &
+# Their input is a pipe that stays open and silent: no key ever arrives.
+mkfifo "$work/keys"
+exec {keys}<>"$work/keys"
+TERM=xterm-256color script -qfc "stty cols 160 rows 48; exec btop" /dev/null <"$work/keys" >/dev/null 2>&1 &
 pids+=($!)
-TERM=xterm-256color script -qfc "stty cols 160 rows 48; exec htop -d 10" /dev/null >/dev/null 2>&1 </dev/zero &
+TERM=xterm-256color script -qfc "stty cols 160 rows 48; exec htop -d 10" /dev/null <"$work/keys" >/dev/null 2>&1 &
 pids+=($!)
 sleep "$settle"
 declare -A pid=([app]=$app [btop]="$(pgrep -n -x btop)" [htop]="$(pgrep -n -x htop)")
