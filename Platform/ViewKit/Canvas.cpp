@@ -63,14 +63,14 @@ void GraphicsContext::apply() const {
 void GraphicsContext::fill(const Path& path, const Shading& shading, FillRule rule) {
   painter_->save();
   apply();
-  painter_->fillPath(toQPainterPath(path, rule), toQBrush(shading));
+  painter_->fillPath(toQPainterPath(path, rule), toQBrush(shading, state_->environment.colorScheme));
   painter_->restore();
 }
 
 void GraphicsContext::stroke(const Path& path, const Shading& shading, const StrokeStyle& style) {
   painter_->save();
   apply();
-  painter_->strokePath(toQPainterPath(path), toQPen(style, toQBrush(shading)));
+  painter_->strokePath(toQPainterPath(path), toQPen(style, toQBrush(shading, state_->environment.colorScheme)));
   painter_->restore();
 }
 
@@ -90,7 +90,7 @@ void GraphicsContext::draw(const Text& text, Point point, UnitPoint anchor) {
   ShapeStyle style = text.attributes().style ? *text.attributes().style : env.foregroundStyle.value_or(ShapeStyle(env.primaryColor()));
   painter_->save();
   apply();
-  drawText(*painter_, layout, box, TextAlignment::leading, toQBrush(style, box, env.resolvedForeground()));
+  drawText(*painter_, layout, box, TextAlignment::leading, toQBrush(style, box, env));
   painter_->restore();
 }
 
@@ -104,7 +104,7 @@ void GraphicsContext::draw(const Image& image, const Rect& rect) {
   if (!symbolMetrics(image.source(), state_->environment).found) return;
   painter_->save();
   apply();
-  drawSymbol(*painter_, image.source(), rect, toQColor(state_->environment.resolvedForeground()));
+  drawSymbol(*painter_, image.source(), rect, toQColor(state_->environment.resolvedForeground(), state_->environment.colorScheme));
   painter_->restore();
 }
 

@@ -88,7 +88,7 @@ class ImageNode final : public ViewNode {
     return m.baseline;
   }
   void draw(const Node& node, DrawContext& cx) const override {
-    drawSymbol(*cx.painter, source_, node.frame, toQColor(node.env.resolvedForeground()));
+    drawSymbol(*cx.painter, source_, node.frame, toQColor(node.env.resolvedForeground(), node.env.colorScheme));
   }
   void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
     AccessibilityNode e;  // an image is read only when labelled

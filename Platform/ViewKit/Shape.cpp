@@ -31,7 +31,7 @@ class ShapeViewNode final : public ViewNode {
     Rect local{{0, 0}, f.size};
     if (paint_ == Paint::strokeBorder) local = local.insetBy(stroke_.lineWidth / 2, stroke_.lineWidth / 2);
     Path path = geometry_->path(local).offsetBy(f.minX(), f.minY());
-    QBrush brush = toQBrush(style_, f, node.env.resolvedForeground());
+    QBrush brush = toQBrush(style_, f, node.env);
     QPainter& p = *cx.painter;
     if (paint_ == Paint::fill) {
       p.fillPath(toQPainterPath(path, rule_), brush);

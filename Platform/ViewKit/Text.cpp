@@ -39,7 +39,7 @@ class TextNode final : public ViewNode {
     const TextLayout& l = layout(const_cast<Node&>(node), node.placedProposal);
     ShapeStyle style = attributes_.style ? *attributes_.style : node.env.foregroundStyle.value_or(ShapeStyle(node.env.primaryColor()));
     drawText(*cx.painter, l, node.frame, node.env.multilineTextAlignment,
-             toQBrush(style, node.frame, node.env.resolvedForeground()));
+             toQBrush(style, node.frame, node.env));
   }
   void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
     if (attributes_.content.empty()) return;

@@ -27,6 +27,17 @@ void Node::clearLayoutCache() {
   cacheCount = 0;
   cacheNext = 0;
   scratch.reset();
+  markNeedsPlacement();
+}
+
+void Node::markNeedsPlacement() {
+  needsPlacement = true;
+  for (Node* p = parent; p && !p->needsPlacement; p = p->parent) p->needsPlacement = true;
+}
+
+void Node::translate(double dx, double dy) {
+  frame = frame.offsetBy(dx, dy);
+  for (auto& c : children) c->translate(dx, dy);
 }
 
 Size Node::measure(ProposedSize proposal) {
@@ -39,9 +50,18 @@ Size Node::measure(ProposedSize proposal) {
   return size;
 }
 
+// A subtree whose views, proposal and size are unchanged since it was last placed keeps its
+// layout: it is only moved when its origin moved. So one changed view costs its own subtree.
 void Node::place(Point origin, ProposedSize proposal) {
-  frame = {origin, measure(proposal)};
+  Rect next = Rect{origin, measure(proposal)}.snappedToPixels(env.displayScale);
+  if (!needsPlacement && placed && proposal == placedProposal && next.size == frame.size) {
+    if (next.origin != frame.origin) translate(next.minX() - frame.minX(), next.minY() - frame.minY());
+    return;
+  }
+  frame = next;
   placedProposal = proposal;
+  placed = true;
+  needsPlacement = false;
   view->placeChildren(*this, proposal);
 }
 
@@ -499,18 +519,35 @@ class ZStackNode final : public ViewNode {
     return alignment_ == z.alignment_ && sameViews(children_, z.children_);
   }
   ViewList childViews(Node&) const override { return children_; }
+  // The children of the highest layout priority size the stack; the others are offered the
+  // size those take (all of them are offered the stack's proposal when priorities are equal).
   LayoutPlan plan(Node& node, ProposedSize proposal) const override {
     LayoutPlan plan;
+    std::vector<Node*> kids = subviews(node);
+    double top = -kInfinity;
+    for (Node* child : kids) top = std::max(top, child->priority());
+    std::vector<Size> sizes(kids.size());
+    std::vector<ProposedSize> proposals(kids.size(), proposal);
+    Size leading;
+    for (size_t i = 0; i < kids.size(); ++i) {
+      if (kids[i]->priority() < top) continue;
+      sizes[i] = kids[i]->measure(proposal);
+      leading = {std::max(leading.width, sizes[i].width), std::max(leading.height, sizes[i].height)};
+    }
+    for (size_t i = 0; i < kids.size(); ++i) {
+      if (kids[i]->priority() >= top) continue;
+      proposals[i] = leading;
+      sizes[i] = kids[i]->measure(leading);
+    }
     double lineX = -kInfinity, lineY = -kInfinity;
     std::vector<std::pair<double, double>> guides;
-    for (Node* child : subviews(node)) {
-      Size s = child->measure(proposal);
-      double gx = horizontalGuide(*child, alignment_.horizontal, proposal, s);
-      double gy = verticalGuide(*child, alignment_.vertical, proposal, s);
+    for (size_t i = 0; i < kids.size(); ++i) {
+      double gx = horizontalGuide(*kids[i], alignment_.horizontal, proposals[i], sizes[i]);
+      double gy = verticalGuide(*kids[i], alignment_.vertical, proposals[i], sizes[i]);
       guides.emplace_back(gx, gy);
       lineX = std::max(lineX, gx);
       lineY = std::max(lineY, gy);
-      plan.children.push_back({child, proposal, {{0, 0}, s}});
+      plan.children.push_back({kids[i], proposals[i], {{0, 0}, sizes[i]}});
     }
     for (size_t i = 0; i < plan.children.size(); ++i) {
       auto& c = plan.children[i];
@@ -925,7 +962,7 @@ class ShadowNode final : public Modifier<ShadowNode> {
       blurAlpha(shadow, radius_ / 2 * deviceScale);
       QPainter tint(&shadow);
       tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-      tint.fillRect(shadow.rect(), toQColor(color_));
+      tint.fillRect(shadow.rect(), toQColor(color_, node.env.colorScheme));
       tint.end();
       drawLayer(p, shadow, bounds);
     }

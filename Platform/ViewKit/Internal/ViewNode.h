@@ -152,6 +152,11 @@ struct Node {
   std::optional<double> baseline(ProposedSize proposal, bool last) { return view->baseline(*this, proposal, last); }
   double priority() const { return view->layoutPriority(*this).value_or(0); }
   void clearLayoutCache();
+  // The node (and so its ancestors) must be placed again at the next layout.
+  void markNeedsPlacement();
+  void translate(double dx, double dy);
+  bool needsPlacement = true;
+  bool placed = false;
 
   std::array<LayoutCacheEntry, 4> cache;
   int cacheCount = 0;
