@@ -120,6 +120,7 @@ class CanvasNode final : public ViewNode {
   explicit CanvasNode(CanvasRenderer r) : renderer_(std::move(r)) {}
   bool equals(const ViewNode&) const override { return false; }  // drawings cannot be compared
   Size sizeThatFits(Node&, ProposedSize p) const override { return p.replacingUnspecified(); }
+  bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
   void draw(const Node& node, DrawContext& cx) const override {
     QPainter& p = *cx.painter;
     p.save();

@@ -23,6 +23,7 @@ class EnvironmentValues {
   std::string timeZone = "UTC";      // IANA time zone identifier
   bool reduceMotion = false;
   bool isEnabled = true;
+  bool focusEffect = true;  // the focused view wears the kit's focus ring
   // Pixels per point of the surface being drawn; frames are snapped to its pixel grid. 0 lays
   // out exactly, without snapping (for measuring layouts in tests and tools).
   double displayScale = 1;

@@ -87,6 +87,7 @@ class ImageNode final : public ViewNode {
     if (source_.resizable) return sizeThatFits(node, p).height * kSymbolBaseline;
     return m.baseline;
   }
+  bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
   void draw(const Node& node, DrawContext& cx) const override {
     drawSymbol(*cx.painter, source_, node.frame, toQColor(node.env.resolvedForeground(), node.env.colorScheme));
   }

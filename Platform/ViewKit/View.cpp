@@ -1,8 +1,10 @@
 #include "Platform/ViewKit/View.h"
 
+#include "Platform/Base/Observable.h"
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Internal/ViewNode.h"
 #include "Platform/ViewKit/Shape.h"
+#include "Platform/ViewKit/ViewGraph.h"
 
 #include <QImage>
 
@@ -37,6 +39,7 @@ void Node::markNeedsPlacement() {
 
 void Node::translate(double dx, double dy) {
   frame = frame.offsetBy(dx, dy);
+  bounds = bounds.offsetBy(dx, dy);
   for (auto& c : children) c->translate(dx, dy);
 }
 
@@ -52,17 +55,39 @@ Size Node::measure(ProposedSize proposal) {
 
 // A subtree whose views, proposal and size are unchanged since it was last placed keeps its
 // layout: it is only moved when its origin moved. So one changed view costs its own subtree.
+// What was drawn differently (a view resolved anew, moved or resized) is reported as damage.
 void Node::place(Point origin, ProposedSize proposal) {
   Rect next = Rect{origin, measure(proposal)}.snappedToPixels(env.displayScale);
   if (!needsPlacement && placed && proposal == placedProposal && next.size == frame.size) {
-    if (next.origin != frame.origin) translate(next.minX() - frame.minX(), next.minY() - frame.minY());
+    if (next.origin != frame.origin) {
+      damage(bounds);
+      translate(next.minX() - frame.minX(), next.minY() - frame.minY());
+      damage(bounds);
+    }
     return;
   }
+  bool moved = !placed || next != frame || contentChanged;
+  if (moved && placed) damage(bounds);
   frame = next;
   placedProposal = proposal;
   placed = true;
   needsPlacement = false;
   view->placeChildren(*this, proposal);
+  updateBounds();
+  if (moved) damage(bounds);
+  contentChanged = false;
+}
+
+void Node::updateBounds() {
+  Rect r = frame;
+  for (auto& c : children)
+    if (c->placed) r = r.unionWith(c->bounds);
+  double extra = view->overhang(*this);
+  bounds = extra > 0 ? r.insetBy(-extra, -extra) : r;
+}
+
+void Node::damage(const Rect& r) {
+  if (graph) graph->addDamage(r);
 }
 
 double horizontalGuide(HorizontalAlignment a, Size size) {
@@ -219,6 +244,8 @@ void coverPlacedViews(Node& list) {
     first = false;
   }
   if (first) list.frame = {list.parent ? list.parent->frame.origin : Point{}, {}};
+  list.placed = true;
+  list.updateBounds();
 }
 }  // namespace
 
@@ -265,7 +292,13 @@ std::optional<double> ViewNode::baseline(Node& node, ProposedSize proposal, bool
 std::optional<double> ViewNode::layoutPriority(const Node&) const { return std::nullopt; }
 
 void ViewNode::draw(const Node& node, DrawContext& cx) const {
-  for (const auto& child : node.children) child->view->draw(*child, cx);
+  for (const auto& child : node.children) drawNode(*child, cx);
+}
+
+void drawNode(const Node& node, DrawContext& cx) {
+  if (cx.dirty && node.placed && !node.bounds.intersects(*cx.dirty)) return;  // nothing to redraw there
+  node.view->draw(node, cx);
+  if (cx.focused == &node) drawFocusRing(node, cx);
 }
 
 void ViewNode::accessibility(const Node& node, std::vector<AccessibilityNode>& out) const {
@@ -392,7 +425,11 @@ class CompositeNode final : public ViewNode {
     EnvironmentValues env = node.env;
     for (auto it = wrappers_.rbegin(); it != wrappers_.rend(); ++it) (*it)->adjustEnvironment(env);
     BodyContext cx(env, node.state);
-    View body = value_->body(cx);
+    // The body runs again when an observed model member it read changes.
+    View body = withObservationTracking([&] { return value_->body(cx); },
+                                        [box = std::weak_ptr<detail::StateBox>(node.state)] {
+                                          if (auto b = box.lock()) detail::markStateChangedFromAnyThread(b);
+                                        });
     for (const auto& w : wrappers_) body = View(w->rewrapped(body));
     return {body};
   }
@@ -753,10 +790,11 @@ class LayeredNode final : public ViewNode {
   void draw(const Node& node, DrawContext& cx) const override {
     if (node.children.empty()) return;
     const Node& content = *node.children[0];
-    if (above_) content.view->draw(content, cx);
-    for (size_t i = 1; i < node.children.size(); ++i) node.children[i]->view->draw(*node.children[i], cx);
-    if (!above_) content.view->draw(content, cx);
+    if (above_) drawNode(content, cx);
+    for (size_t i = 1; i < node.children.size(); ++i) drawNode(*node.children[i], cx);
+    if (!above_) drawNode(content, cx);
   }
+  bool drawsChildrenInOrder() const override { return above_; }
   void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
     if (node.children.empty()) return;
     const Node& content = *node.children[0];
@@ -805,6 +843,7 @@ class HiddenNode final : public Modifier<HiddenNode> {
   bool equals(const ViewNode& o) const override { return contentEquals(as<HiddenNode>(o)); }
   void draw(const Node&, DrawContext&) const override {}
   void accessibility(const Node&, std::vector<AccessibilityNode>&) const override {}
+  bool childShown(const Node&, std::size_t) const override { return false; }
 };
 
 class IdNode final : public Modifier<IdNode> {
@@ -852,6 +891,7 @@ class OpacityNode final : public Modifier<OpacityNode> {
   bool equals(const ViewNode& o) const override {
     return opacity_ == as<OpacityNode>(o).opacity_ && contentEquals(as<OpacityNode>(o));
   }
+  bool childrenHit(const Node&, Point) const override { return opacity_ > 0; }
   void draw(const Node& node, DrawContext& cx) const override {
     double opacity = std::clamp(opacity_, 0.0, 1.0);
     if (opacity <= 0) return;
@@ -886,6 +926,9 @@ class TransformNode final : public Modifier<TransformNode> {
   bool equals(const ViewNode& o) const override {
     const auto& t = as<TransformNode>(o);
     return angle_ == t.angle_ && sx_ == t.sx_ && sy_ == t.sy_ && anchor_ == t.anchor_ && contentEquals(t);
+  }
+  double overhang(const Node& node) const override {
+    return std::max(node.frame.width(), node.frame.height()) * std::max({1.0, std::fabs(sx_), std::fabs(sy_)});
   }
   void draw(const Node& node, DrawContext& cx) const override {
     QPainter& p = *cx.painter;
@@ -948,6 +991,7 @@ class ShadowNode final : public Modifier<ShadowNode> {
     const auto& s = as<ShadowNode>(o);
     return color_ == s.color_ && radius_ == s.radius_ && x_ == s.x_ && y_ == s.y_ && contentEquals(s);
   }
+  double overhang(const Node&) const override { return radius_ * 2 + std::max(std::fabs(x_), std::fabs(y_)); }
   void draw(const Node& node, DrawContext& cx) const override {
     QPainter& p = *cx.painter;
     Rect content = visualBounds(node);
@@ -982,6 +1026,10 @@ class ClipNode final : public Modifier<ClipNode> {
     if (shape_.has_value() != c.shape_.has_value()) return false;
     if (shape_ && !shape_->sameShape(*c.shape_)) return false;
     return contentEquals(c);
+  }
+  bool childrenHit(const Node& node, Point p) const override {
+    if (!node.frame.contains(p)) return false;
+    return !shape_ || toQPainterPath(shape_->path(node.frame)).contains(QPointF(p.x, p.y));
   }
   void draw(const Node& node, DrawContext& cx) const override {
     QPainter& p = *cx.painter;
@@ -1104,6 +1152,10 @@ class AccessibilityModifierNode final : public Modifier<AccessibilityModifierNod
         appendJoined(e.hint, l->hint);
         e.traits = e.traits | l->traits;
         e.actions.insert(e.actions.end(), l->actions.begin(), l->actions.end());
+        if (!e.activate) e.activate = l->activate;
+        if (!e.increment) e.increment = l->increment;
+        if (!e.decrement) e.decrement = l->decrement;
+        e.isEnabled = e.isEnabled && l->isEnabled;
       }
     }
     return e;
@@ -1115,7 +1167,7 @@ class AccessibilityModifierNode final : public Modifier<AccessibilityModifierNod
       case AxOp::hint: e.hint = text_; break;
       case AxOp::identifier: e.identifier = text_; break;
       case AxOp::traits: e.traits = e.traits | traits_; break;
-      case AxOp::action: e.actions.push_back(text_); break;
+      case AxOp::action: e.actions.push_back({text_, handler_}); break;
       case AxOp::hidden:
       case AxOp::element: break;
     }
@@ -1166,8 +1218,9 @@ class ViewThatFitsNode final : public ViewNode {
   }
   void draw(const Node& node, DrawContext& cx) const override {
     if (node.chosen >= 0 && node.chosen < int(node.children.size()))
-      node.children[node.chosen]->view->draw(*node.children[node.chosen], cx);
+      drawNode(*node.children[node.chosen], cx);
   }
+  bool childShown(const Node& node, std::size_t i) const override { return int(i) == node.chosen; }
   void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
     if (node.chosen >= 0 && node.chosen < int(node.children.size()))
       node.children[node.chosen]->view->accessibility(*node.children[node.chosen], out);

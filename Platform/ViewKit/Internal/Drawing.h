@@ -10,11 +10,16 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include <optional>
+
 namespace vorbel {
 
+struct Node;
 struct DrawContext {
   QPainter* painter = nullptr;
   double scale = 1;  // device pixels per point, for layers drawn off to the side
+  std::optional<Rect> dirty = std::nullopt;  // only this area is being redrawn
+  const Node* focused = nullptr;             // wears the focus ring
 };
 
 // Semantic colours take their look in `scheme`.
