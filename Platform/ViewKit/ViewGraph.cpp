@@ -97,9 +97,15 @@ std::size_t countNodes(const Node& node) {
 
 }  // namespace
 
-bool resolveChildren(Node& node, const ViewList& views) {
+bool resolveChildren(Node& node, const ViewList& views) { return resolveKeyedChildren(node, flatten(views)); }
+
+std::vector<KeyedView> flatten(const ViewList& views) {
   std::vector<KeyedView> flat;
   for (std::size_t i = 0; i < views.size(); ++i) views[i].node()->flattenInto({i, {}}, flat, views[i]);
+  return flat;
+}
+
+bool resolveKeyedChildren(Node& node, std::vector<KeyedView> flat) {
   EnvironmentValues env = node.env;
   node.view->adjustEnvironment(env);
   std::optional<Axis> axis = node.view->childStackAxis(node);

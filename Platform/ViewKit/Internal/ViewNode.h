@@ -216,4 +216,7 @@ namespace vorbel {
 // Brings `node`'s children up to date with `views` (flattened), keeping the nodes (and state)
 // of children whose identity and kind match. True when anything inside changed.
 bool resolveChildren(Node& node, const ViewList& views);
+// The same for views already flattened with their keys (a lazy stack's visible rows).
+bool resolveKeyedChildren(Node& node, std::vector<KeyedView> flat);
+std::vector<KeyedView> flatten(const ViewList& views);
 }  // namespace vorbel
