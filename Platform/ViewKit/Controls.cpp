@@ -86,8 +86,10 @@ class ControlNode final : public Modifier<ControlNode>, public Responder {
     e.traits = spec_.traits;
     e.value = spec_.value;
     e.isEnabled = node.env.isEnabled;
-    Node* live = const_cast<Node*>(&node);
-    e.activate = [this, live] { act(*live); };
+    // Kept by the tree a screen reader holds: the node is looked up again when pressed.
+    e.activate = [self = std::static_pointer_cast<const ControlNode>(node.view), h = const_cast<Node&>(node).handle()] {
+      if (Node* n = Node::from(h); n && n->env.isEnabled) self->act(*n);
+    };
     out.push_back(std::move(e));
   }
 

@@ -179,6 +179,19 @@ struct Presentation {
   std::function<void()> dismiss;  // sets the presenting binding to false
 };
 
+// Closes the popover or sheet a view is shown in: env.get<DismissActionKey>()().
+struct DismissAction {
+  std::shared_ptr<std::function<void()>> action;
+  void operator()() const {
+    if (action && *action) (*action)();
+  }
+  bool operator==(const DismissAction&) const = default;
+};
+struct DismissActionKey {
+  using Value = DismissAction;
+  static Value defaultValue() { return {}; }
+};
+
 // What a window hosting a view graph does for it. Without a host, menus and presentations are
 // only recorded by the graph and drags stay inside it.
 class ViewHost {
