@@ -117,8 +117,9 @@ namespace {
 
 class CanvasNode final : public ViewNode {
  public:
-  explicit CanvasNode(CanvasRenderer r) : renderer_(std::move(r)) {}
-  bool equals(const ViewNode&) const override { return false; }  // drawings cannot be compared
+  explicit CanvasNode(CanvasRenderer r, detail::Dependencies deps = {}) : renderer_(std::move(r)), deps_(std::move(deps)) {}
+  // Drawings cannot be compared: only canvases that name what they draw from can be equal.
+  bool equals(const ViewNode& o) const override { return deps_.same(static_cast<const CanvasNode&>(o).deps_); }
   Size sizeThatFits(Node&, ProposedSize p) const override { return p.replacingUnspecified(); }
   bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
   void draw(const Node& node, DrawContext& cx) const override {
@@ -133,10 +134,15 @@ class CanvasNode final : public ViewNode {
 
  private:
   CanvasRenderer renderer_;
+  detail::Dependencies deps_;
 };
 
 }  // namespace
 
 View Canvas(CanvasRenderer renderer) { return View(std::make_shared<CanvasNode>(std::move(renderer))); }
+View detail::makeCanvas(CanvasRenderer renderer, std::shared_ptr<const void> deps, const std::type_info& type,
+                        bool (*same)(const void*, const void*)) {
+  return View(std::make_shared<CanvasNode>(std::move(renderer), Dependencies{std::move(deps), &type, same}));
+}
 
 }  // namespace vorbel

@@ -382,6 +382,11 @@ void ViewGraph::afterChange() {
   for (auto& [key, handle] : in.presented)
     if (!shown.count(key) && in.host) in.host->dismiss(key);
   in.presented = std::move(shown);
+
+  eachShown(*root_, [](Node& n) {
+    if (auto* reader = dynamic_cast<const PreferenceReader*>(n.view.get())) reader->deliver(n);
+  });
+  runLifecycle();
 }
 
 }  // namespace vorbel

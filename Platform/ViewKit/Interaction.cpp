@@ -404,3 +404,132 @@ View View::confirmationDialog(std::string title, Binding<bool> isPresented, std:
 }
 
 }  // namespace vorbel
+
+// ---------------------------------------------------------------------------------------------
+// Layout and drawing modifiers: aspect ratio, position, mask.
+
+namespace vorbel {
+namespace {
+
+class AspectRatioNode final : public Modifier<AspectRatioNode> {
+ public:
+  AspectRatioNode(View content, std::optional<double> ratio, ContentMode mode)
+      : Modifier(std::move(content)), ratio_(ratio), mode_(mode) {}
+  bool equals(const ViewNode& o) const override {
+    const auto& a = static_cast<const AspectRatioNode&>(o);
+    return ratio_ == a.ratio_ && mode_ == a.mode_ && contentEquals(a);
+  }
+  // The largest (fit) or smallest (fill) size of the ratio around the offer, offered to the child.
+  LayoutPlan plan(Node& node, ProposedSize p) const override {
+    LayoutPlan plan;
+    if (node.children.empty()) return plan;
+    Node& child = *node.children[0];
+    double ratio = ratio_.value_or(0);
+    if (!(ratio > 0)) {
+      Size ideal = child.measure(ProposedSize::unspecified());
+      ratio = ideal.height > 0 ? ideal.width / ideal.height : 1;
+    }
+    Size offer = p.replacingUnspecified({kInfinity, kInfinity});
+    double w = offer.width, h = offer.height;
+    bool byWidth = mode_ == ContentMode::fit ? w / ratio <= h : w / ratio >= h;
+    if (!std::isfinite(w) && !std::isfinite(h)) {
+      Size ideal = child.measure(ProposedSize::unspecified());
+      w = ideal.width;
+      byWidth = true;
+    } else if (!std::isfinite(w)) {
+      byWidth = false;
+    } else if (!std::isfinite(h)) {
+      byWidth = true;
+    }
+    Size size = byWidth ? Size{w, w / ratio} : Size{h * ratio, h};
+    Size s = child.measure(size);
+    plan.size = s;
+    plan.children.push_back({&child, size, {{0, 0}, s}});
+    return plan;
+  }
+
+ private:
+  std::optional<double> ratio_;
+  ContentMode mode_;
+};
+
+class PositionNode final : public Modifier<PositionNode> {
+ public:
+  PositionNode(View content, Point at) : Modifier(std::move(content)), at_(at) {}
+  bool equals(const ViewNode& o) const override {
+    return at_ == static_cast<const PositionNode&>(o).at_ && contentEquals(static_cast<const PositionNode&>(o));
+  }
+  LayoutPlan plan(Node& node, ProposedSize p) const override {
+    LayoutPlan plan;
+    plan.size = p.replacingUnspecified();
+    if (node.children.empty()) return plan;
+    Size s = node.children[0]->measure(p);
+    plan.children.push_back({node.children[0].get(), p, {{at_.x - s.width / 2, at_.y - s.height / 2}, s}});
+    return plan;
+  }
+
+ private:
+  Point at_;
+};
+
+class MaskNode final : public ViewNode {
+ public:
+  MaskNode(View content, View mask, Alignment a) : content_(std::move(content)), mask_(std::move(mask)), alignment_(a) {}
+  bool equals(const ViewNode& o) const override {
+    const auto& m = static_cast<const MaskNode&>(o);
+    return alignment_ == m.alignment_ && content_ == m.content_ && mask_ == m.mask_;
+  }
+  ViewList childViews(Node&) const override { return {content_, mask_}; }
+  LayoutPlan plan(Node& node, ProposedSize p) const override {
+    LayoutPlan plan;
+    if (node.children.size() < 2) return plan;
+    Node& content = *node.children[0];
+    Node& mask = *node.children[1];
+    Size s = content.measure(p);
+    plan.size = s;
+    plan.children.push_back({&content, p, {{0, 0}, s}});
+    Size m = mask.measure(s);
+    plan.children.push_back({&mask, s, {alignedOrigin(mask, alignment_, s, m, s), m}});
+    return plan;
+  }
+  bool childShown(const Node&, std::size_t i) const override { return i == 0; }
+  void draw(const Node& node, DrawContext& cx) const override {
+    if (node.children.size() < 2) return;
+    QPainter& p = *cx.painter;
+    Rect bounds = node.bounds;
+    auto paint = [&](const Node& which) {
+      return paintLayer(p, bounds, cx.scale, [&](QPainter& lp) {
+        DrawContext inner{&lp, cx.scale};
+        drawNode(which, inner);
+      });
+    };
+    QImage layer = paint(*node.children[0]);
+    QImage mask = paint(*node.children[1]);
+    if (layer.isNull()) return;
+    QPainter masking(&layer);
+    masking.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    masking.drawImage(0, 0, mask);
+    masking.end();
+    drawLayer(p, layer, bounds);
+  }
+  void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
+    if (!node.children.empty()) node.children[0]->view->accessibility(*node.children[0], out);
+  }
+
+ private:
+  View content_;
+  View mask_;
+  Alignment alignment_;
+};
+
+}  // namespace
+
+View View::aspectRatio(std::optional<double> ratio, ContentMode mode) const {
+  return View(std::make_shared<AspectRatioNode>(*this, ratio, mode));
+}
+View View::position(double x, double y) const { return View(std::make_shared<PositionNode>(*this, Point{x, y})); }
+View View::mask(View mask, Alignment alignment) const {
+  return View(std::make_shared<MaskNode>(*this, std::move(mask), alignment));
+}
+
+}  // namespace vorbel

@@ -71,8 +71,8 @@ void Node::place(Point origin, ProposedSize proposal) {
   frame = next;
   placedProposal = proposal;
   placed = true;
-  needsPlacement = false;
   view->placeChildren(*this, proposal);
+  needsPlacement = false;  // after the children: views made while placing them mark it again
   updateBounds();
   if (moved) damage(bounds);
   contentChanged = false;
@@ -1233,8 +1233,9 @@ class ViewThatFitsNode final : public ViewNode {
 
 class GeometryReaderNode final : public ViewNode {
  public:
-  explicit GeometryReaderNode(std::function<View(const GeometryProxy&)> content) : content_(std::move(content)) {}
-  bool equals(const ViewNode&) const override { return false; }
+  explicit GeometryReaderNode(std::function<View(const GeometryProxy&)> content, detail::Dependencies deps = {})
+      : content_(std::move(content)), deps_(std::move(deps)) {}
+  bool equals(const ViewNode& o) const override { return deps_.same(static_cast<const GeometryReaderNode&>(o).deps_); }
   Size sizeThatFits(Node&, ProposedSize p) const override { return p.replacingUnspecified(); }
   void placeChildren(Node& node, ProposedSize) const override {
     resolveChildren(node, {content_(GeometryProxy{node.frame.size})});
@@ -1244,6 +1245,7 @@ class GeometryReaderNode final : public ViewNode {
 
  private:
   std::function<View(const GeometryProxy&)> content_;
+  detail::Dependencies deps_;
 };
 
 std::shared_ptr<const ViewNode> stack(Axis axis, int alignment, std::optional<double> spacing, ViewList children) {
@@ -1406,6 +1408,9 @@ View ViewThatFits(FitAxes axes, ViewList candidates) {
 View ViewThatFits(ViewList candidates) { return ViewThatFits(FitAxes::both, std::move(candidates)); }
 View GeometryReader(std::function<View(const GeometryProxy&)> content) {
   return View(std::make_shared<GeometryReaderNode>(std::move(content)));
+}
+View detail::makeGeometryReader(std::function<View(const GeometryProxy&)> content, Dependencies deps) {
+  return View(std::make_shared<GeometryReaderNode>(std::move(content), std::move(deps)));
 }
 
 }  // namespace vorbel

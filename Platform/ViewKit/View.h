@@ -415,6 +415,28 @@ struct GeometryProxy {
 };
 View GeometryReader(std::function<View(const GeometryProxy&)> content);
 
+// What a view holding a closure declares it depends on: two such views are equal when their
+// dependencies are of one type and equal (absent: never equal).
+namespace detail {
+struct Dependencies {
+  std::shared_ptr<const void> value;
+  const std::type_info* type = nullptr;
+  bool (*equal)(const void*, const void*) = nullptr;
+  bool same(const Dependencies& o) const {
+    return value && o.value && *type == *o.type && equal && equal(value.get(), o.value.get());
+  }
+};
+View makeGeometryReader(std::function<View(const GeometryProxy&)> content, Dependencies deps);
+template <class T>
+bool (*sameValues())(const void*, const void*);
+}  // namespace detail
+// A geometry reader whose content is built only from `dependsOn` and the size.
+template <class Deps>
+View GeometryReader(Deps dependsOn, std::function<View(const GeometryProxy&)> content) {
+  return detail::makeGeometryReader(std::move(content), {std::make_shared<const Deps>(std::move(dependsOn)), &typeid(Deps),
+                                                         detail::sameValues<Deps>()});
+}
+
 // Lifecycle modifiers: values compared through `same` (absent: never equal).
 namespace detail {
 using ValueAction = std::function<void(const void*, const void*)>;

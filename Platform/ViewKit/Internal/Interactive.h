@@ -28,6 +28,13 @@ class Presenter {
   virtual std::optional<Presentation> presentation(const Node& node) const = 0;
 };
 
+// Gathers a preference below it and delivers it when it changed (after each layout).
+class PreferenceReader {
+ public:
+  virtual ~PreferenceReader() = default;
+  virtual void deliver(Node& node) const = 0;
+};
+
 // What Return does in a text field (View::onSubmit); compared by identity.
 struct SubmitAction {
   std::shared_ptr<std::function<void()>> action;
