@@ -81,8 +81,8 @@ class HttpFake {
   }
   // Routes are added before start().
   void start() {
+    // The socket already listens, so requests wait in its queue until the loop accepts them.
     thread_ = std::thread([this] { server.listen_after_bind(); });
-    server.wait_until_ready();
   }
   ~HttpFake() {
     server.stop();
