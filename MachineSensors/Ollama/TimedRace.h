@@ -32,7 +32,7 @@ auto raceAgainstClock(Duration timeout, Operation&& operation, const Clock& cloc
   first.compare_exchange_strong(expected, answered);
   timer.cancel();
   timer.wait();
-  if (first.load() != answered) return std::nullopt;
+  if (first.load() != answered || stop.stop_requested()) return std::nullopt;
   return std::optional<decltype(result)>(std::move(result));
 }
 
