@@ -12,6 +12,7 @@
 
 #include <httplib.h>
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -133,8 +134,10 @@ class ScriptServer {
   }
 
   int port() const { return port_; }
-  std::vector<std::string> requests() const {
-    std::lock_guard lock(mutex_);
+  // The requests read so far, once there are at least `count` (or 10 s have passed).
+  std::vector<std::string> requests(std::size_t count = 0) const {
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return requests_.size() >= count; });
     return requests_;
   }
 
@@ -164,6 +167,7 @@ class ScriptServer {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
       }
+      arrived_.notify_all();
       if (script_.afterRequest) script_.afterRequest();
       for (const std::string& chunk : script_.chunks) ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
       std::lock_guard lock(mutex_);
@@ -180,6 +184,7 @@ class ScriptServer {
   int port_ = 0;
   std::thread thread_;
   mutable std::mutex mutex_;
+  mutable std::condition_variable arrived_;
   std::vector<std::string> requests_;
   std::vector<int> held_;
   bool ending_ = false;
