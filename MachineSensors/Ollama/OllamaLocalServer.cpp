@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <thread>
 
 #include "MachineSensors/Ollama/HttpHead.h"
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
+#include "MachineSensors/Ollama/LoopbackConnection.h"
 #include "MachineSensors/Ollama/OllamaEndpoint.h"
 #include "Platform/Base/FileDescriptor.h"
 #include "Platform/Base/TextTransform.h"
@@ -24,17 +24,6 @@ using Kind = OllamaServerError::Kind;
 
 Unexpected<OllamaServerError> failure(Kind kind) { return unexpected(OllamaServerError::of(kind)); }
 
-// Sends every byte, going on after an interrupted send. Never raises SIGPIPE.
-bool sendAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
-}
-
 std::string requestText(std::string_view method, std::string_view path, int port,
                         const std::optional<std::string>& body) {
   std::string request = std::string(method) + " " + std::string(path) + " HTTP/1.0\r\nHost: 127.0.0.1:" +
@@ -45,30 +34,6 @@ std::string requestText(std::string_view method, std::string_view path, int port
   request += "Connection: close\r\n\r\n";
   if (body) request += *body;
   return request;
-}
-
-// Connects to 127.0.0.1:port; the socket and its own local port, or none.
-std::optional<std::pair<FileDescriptor, std::uint16_t>> connectLoopback(int port, Duration sendLimit) {
-  FileDescriptor fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd) return std::nullopt;
-  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(sendLimit).count();
-  timeval limit{static_cast<time_t>(micros / 1'000'000), static_cast<suseconds_t>(micros % 1'000'000)};
-  if (::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return std::nullopt;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int connected = -1;
-  do {
-    connected = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  } while (connected != 0 && errno == EINTR);
-  if (connected != 0) return std::nullopt;
-  sockaddr_in local{};
-  socklen_t length = sizeof local;
-  if (::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&local), &length) != 0 || ntohs(local.sin_port) == 0) {
-    return std::nullopt;
-  }
-  return std::make_pair(std::move(fd), ntohs(local.sin_port));
 }
 
 }  // namespace
@@ -109,13 +74,12 @@ Expected<int, OllamaServerError> OllamaLocalServer::exchange(std::string_view pa
   if (!connection) return failure(Kind::connectionFailed);
   const int fd = connection->first.get();
 
-  // The process that accepted must be the located one; the kernel may list the accepted
-  // socket a moment after the connect returns.
-  for (int check = 0;; ++check) {
-    if (stop.stop_requested()) return failure(Kind::cancelled);
-    if (identity_->isUsersOllama(pid_, port_, connection->second)) break;
-    if (check + 1 == pinChecks) return failure(stop.stop_requested() ? Kind::cancelled : Kind::notPinned);
-    std::this_thread::sleep_for(pinPause);
+  // The process that accepted must be the located one.
+  switch (awaitPin([&](std::uint16_t peer) { return identity_->isUsersOllama(pid_, port_, peer); },
+                   connection->second, [&] { return stop.stop_requested(); })) {
+    case PinOutcome::pinned: break;
+    case PinOutcome::notPinned: return failure(Kind::notPinned);
+    case PinOutcome::stopped: return failure(Kind::cancelled);
   }
   if (stop.stop_requested()) return failure(Kind::cancelled);
   if (!sendAll(fd, requestText(method, path, port_, body))) return failure(Kind::connectionFailed);

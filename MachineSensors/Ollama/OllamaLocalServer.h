@@ -26,8 +26,6 @@ class OllamaLocalServer final : public OllamaTransport {
   static constexpr std::size_t receiveBytes = 16'384;
   static constexpr auto pollSlice = std::chrono::milliseconds(250);
   static constexpr auto sendTimeout = std::chrono::seconds(5);
-  static constexpr int pinChecks = 5;
-  static constexpr auto pinPause = std::chrono::milliseconds(5);
 
   // Hands each piece of the reply body on, in order; an error aborts the exchange with it.
   using Sink = std::function<std::optional<OllamaServerError>(int status, std::string_view piece)>;

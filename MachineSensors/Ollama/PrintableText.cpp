@@ -9,8 +9,8 @@ namespace vorbel {
 
 namespace {
 
-// The number of characters of printable UTF-8, or -1.
-std::int64_t printableLength(std::string_view text) {
+// The number of characters of (printable) UTF-8, or -1.
+std::int64_t characterCount(std::string_view text, bool printableOnly) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   if (text.size() > INT32_MAX) return -1;
   const auto length = static_cast<std::int32_t>(text.size());
@@ -21,7 +21,7 @@ std::int64_t printableLength(std::string_view text) {
     U8_NEXT(bytes, offset, length, c);
     if (c < 0) return -1;
     const auto category = u_charType(c);
-    if (category == U_CONTROL_CHAR || category == U_FORMAT_CHAR) return -1;
+    if (printableOnly && (category == U_CONTROL_CHAR || category == U_FORMAT_CHAR)) return -1;
     ++characters;
   }
   return characters;
@@ -29,10 +29,12 @@ std::int64_t printableLength(std::string_view text) {
 
 }  // namespace
 
-bool isPrintableText(std::string_view text) { return printableLength(text) >= 0; }
+bool isValidUTF8(std::string_view text) { return characterCount(text, false) >= 0; }
+
+bool isPrintableText(std::string_view text) { return characterCount(text, true) >= 0; }
 
 bool isShortPrintableText(std::string_view text, std::size_t maxCharacters) {
-  const std::int64_t length = printableLength(text);
+  const std::int64_t length = characterCount(text, true);
   return length > 0 && static_cast<std::size_t>(length) <= maxCharacters;
 }
 

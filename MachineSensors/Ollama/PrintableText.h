@@ -6,6 +6,8 @@
 
 namespace vorbel {
 
+bool isValidUTF8(std::string_view text);
+
 // Valid UTF-8 without control (Cc) or format (Cf) characters.
 bool isPrintableText(std::string_view text);
 
