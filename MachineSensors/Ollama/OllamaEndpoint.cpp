@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Platform/Base/TextTransform.h"
+#include "ZidedezUzar/LocalAI/ExtraRunnerPorts.h"
 
 namespace vorbel {
 
@@ -30,22 +31,6 @@ std::string_view trimSpaces(std::string_view text) {
     }
   }
   return text;
-}
-
-// A decimal integer with an optional leading sign and nothing else; none on overflow.
-std::optional<std::int64_t> signedDecimal(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return negative ? -value : value;
 }
 
 }  // namespace
@@ -81,8 +66,8 @@ OllamaEndpoint OllamaEndpoint::fromHostValue(const std::optional<std::string>& h
 
   if (!host.empty() && !isLocalHost(host)) return {defaultPort, Ignored::otherHost};
   if (portText && !portText->empty()) {
-    const auto port = signedDecimal(*portText);
-    if (!port || !isUsableOllamaPort(*port)) return {defaultPort, Ignored::unusablePort};
+    const auto port = ExtraRunnerPorts::allowedPort(*portText);
+    if (!port) return {defaultPort, Ignored::unusablePort};
     return {static_cast<int>(*port), std::nullopt};
   }
   return {};

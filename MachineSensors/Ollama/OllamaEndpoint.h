@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "MachineSensors/Ollama/OllamaEnvironment.h"
+#include "ZidedezUzar/LocalAI/ExtraRunnerPorts.h"
 
 namespace vorbel {
 
@@ -19,7 +20,7 @@ struct OllamaEndpoint {
 
   static constexpr int defaultPort = 11434;
   // Never used for Ollama: another well-known local server's port.
-  static constexpr int refusedPort = 8188;
+  static constexpr int refusedPort = static_cast<int>(ExtraRunnerPorts::refusedPort);
 
   int port = defaultPort;
   std::optional<Ignored> ignored;
