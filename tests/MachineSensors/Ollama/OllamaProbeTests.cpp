@@ -1,4 +1,5 @@
 #include "MachineSensors/Ollama/OllamaProbe.h"
+#include "MachineSensors/Ollama/OllamaPoller.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,30 @@ TEST(OllamaProbeTests, NoVerdictWithoutAnAnswerAndNothingForAnUnusablePort) {
   OllamaProbe refused([] { return OllamaEndpoint{8188, std::nullopt}; }, [](int) { return OllamaHost::ipv4; });
   EXPECT_EQ(refused.fetchModels(), std::nullopt);
   EXPECT_FALSE(refused.isRuledOut());
+}
+
+}  // namespace
+}  // namespace vorbel
+
+namespace vorbel {
+namespace {
+
+TEST(OllamaPollerWithProbe, TheFirstPollCarriesTheLoadedModelsOrWhyNot) {
+  TellingServer server(std::nullopt, R"({"data":[]})");
+  auto ollamaSwitch = std::make_shared<OllamaSwitch>(true);
+  const auto probe = std::make_shared<OllamaProbe>(
+      [port = server.fake.port()] { return OllamaEndpoint{port, std::nullopt}; }, [](int) { return OllamaHost::ipv4; });
+  {
+    OllamaPoller poller(ollamaSwitch, probe);
+    const std::vector<OllamaModel> loaded{{.name = "m", .sizeBytes = 1}};
+    EXPECT_EQ(poller.waitForFirstPoll({}), (OllamaReading{OllamaStats{loaded}, std::nullopt}));
+    EXPECT_EQ(poller.latestResult().get(), (OllamaReading{OllamaStats{loaded}, std::nullopt}));
+  }
+  ollamaSwitch->set(false);
+  const int reads = server.psReads;
+  OllamaPoller off(ollamaSwitch, probe);
+  EXPECT_EQ(off.waitForFirstPoll({}), (OllamaReading{std::nullopt, OllamaAbsence::off}));
+  EXPECT_EQ(server.psReads, reads);  // nothing asked
 }
 
 }  // namespace
