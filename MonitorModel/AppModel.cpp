@@ -115,7 +115,7 @@ void AppModel::loadHistories(const std::vector<Completion>& after, std::stop_tok
       if (!run.stop_requested() && !alive.expired() && target) target->loadSaved();
     };
     if (after.empty()) {
-      main_.post(std::move(load));
+      load();  // loading itself runs in the store's background
       continue;
     }
     // The earlier stores' saves finish without the main thread; waiting for them is safe here.
