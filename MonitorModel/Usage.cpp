@@ -37,11 +37,16 @@ void Usage::track(UsageEvent event) {
 }
 
 void Usage::followSharing() {
+  if (following_) return;
   following_ = true;
+  followSetting();
+}
+
+void Usage::followSetting() {
   const bool on = withObservationTracking(
       [this] { return settings_.sharesUsage(); },
       [this, alive = std::weak_ptr(alive_)] {
-        if (!alive.expired()) followSharing();  // re-armed on each change
+        if (!alive.expired()) followSetting();  // re-armed on each change
       });
   applySharing(on);
 }

@@ -38,8 +38,8 @@ class Usage {
 
   // Sends the event by name, without properties; never the daily summary.
   void track(UsageEvent event);
-  // Starts following the sharing setting: on (also now) sets the client up once and sends
-  // "app_opened"; off drops the summary and its stored copy.
+  // Starts following the sharing setting (once; later calls do nothing): on, also now, sets
+  // the client up once and sends "app_opened"; off drops the summary and its stored copy.
   void followSharing();
   // Feeds this machine's live reading from the board: only for the real data source, never
   // for a made-up machine.
@@ -51,6 +51,7 @@ class Usage {
  private:
   bool canSend() const;
   bool sharingOn() const;
+  void followSetting();
   void applySharing(bool on);
   void readStoredSummary();
   bool sendSummary(const DailySummary& summary);

@@ -204,6 +204,7 @@ TEST_F(UsageTest, SendsEventsOnlyOnceFollowingSharingThatIsConfiguredAndOn) {
   service.track(UsageEvent::dropdownOpened);
   EXPECT_TRUE(client.events.empty()) << "not following the setting yet";
   service.followSharing();
+  service.followSharing();
   EXPECT_EQ(client.setUps, 1);
   service.track(UsageEvent::dropdownOpened);
   service.track(UsageEvent::dailySummary);
