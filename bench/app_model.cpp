@@ -4,9 +4,6 @@
 // the history and past the handlers.
 #include <benchmark/benchmark.h>
 
-#include <condition_variable>
-#include <mutex>
-
 #include "MonitorModel/AlertDecider.h"
 #include "MonitorModel/AppModel.h"
 #include "Platform/Base/Channel.h"
@@ -74,30 +71,6 @@ void BM_AlertEvaluation(benchmark::State& state) {
 }
 BENCHMARK(BM_AlertEvaluation);
 
-// Runs posted work as it arrives, like the application's event loop.
-class LoopExecutor final : public MainExecutor {
- public:
-  void post(std::function<void()> work) override {
-    {
-      std::lock_guard lock(mutex_);
-      manual_.post(std::move(work));
-    }
-    posted_.notify_all();
-  }
-  void runOne() {
-    {
-      std::unique_lock lock(mutex_);
-      posted_.wait(lock, [&] { return manual_.pendingCount() > 0; });
-    }
-    manual_.runOne();
-  }
-
- private:
-  ManualExecutor manual_;
-  std::mutex mutex_;
-  std::condition_variable posted_;
-};
-
 class HandSource final : public MachineSource {
  public:
   const MachineInfo& machine() const override { return info_; }
@@ -114,7 +87,7 @@ class HandSource final : public MachineSource {
 };
 
 void BM_UpdateThroughTheMainExecutor(benchmark::State& state) {
-  LoopExecutor executor;
+  ManualExecutor executor;
   auto source = std::make_shared<HandSource>();
   AppModel model({source}, [](const std::string&) { return std::nullopt; },
                  ContinuousClock::shared(), executor, SystemWallClock::shared(),
@@ -128,6 +101,7 @@ void BM_UpdateThroughTheMainExecutor(benchmark::State& state) {
     MachineUpdate update{MachineID::thisMac(), MachineStatus::live, busySnapshot(t++)};
     state.ResumeTiming();
     source->send(std::move(update));
+    executor.waitForWork();
     executor.runOne();
   }
   model.stop();

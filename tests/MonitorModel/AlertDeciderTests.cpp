@@ -51,6 +51,21 @@ class Script {
   MachineInfo info = studio();
 };
 
+// One scenario: what each second shows, how many seconds it runs and what fires when.
+struct ScriptCase {
+  const char* name;
+  Scene scene;
+  int seconds;
+  std::vector<Fired> expected;
+};
+
+void expectFirings(const std::vector<ScriptCase>& cases, const AlertFlags& flags = allOn()) {
+  for (const auto& c : cases) {
+    Script script(flags);
+    EXPECT_EQ(script.run(0, c.seconds, c.scene), c.expected) << c.name;
+  }
+}
+
 MetricsSnapshot temperatures(int t, std::optional<double> cpu, std::optional<double> gpu) {
   MetricsSnapshot snapshot = snapshotAt(t);
   snapshot.temperatures = TemperatureStats{cpu, gpu, {}};
@@ -59,12 +74,7 @@ MetricsSnapshot temperatures(int t, std::optional<double> cpu, std::optional<dou
 
 TEST(AlertDeciderHotChip, FiresAfterAMinuteForgivingShortWarmSpellsButNotCoolOnes) {
   const double hot = 200;
-  const struct {
-    const char* name;
-    Scene scene;
-    int seconds;
-    std::vector<Fired> expected;
-  } cases[] = {
+  expectFirings({
       {"hot for a minute", [&](int t) { return temperatures(t, hot, 100); }, 100,
        {{60, "this-mac.hot.cpu"}}},
       {"a 5 s spell between warm and hot is forgiven",
@@ -83,11 +93,7 @@ TEST(AlertDeciderHotChip, FiresAfterAMinuteForgivingShortWarmSpellsButNotCoolOne
       {"no repeat within the quiet period after the alert ended",
        [&](int t) { return temperatures(t, t >= 61 && t < 200 ? 150 : hot, 100); }, 1100,
        {{60, "this-mac.hot.cpu"}, {960, "this-mac.hot.cpu"}}},
-  };
-  for (const auto& c : cases) {
-    Script script;
-    EXPECT_EQ(script.run(0, c.seconds, c.scene), c.expected) << c.name;
-  }
+  });
 }
 
 TEST(AlertDeciderHotChip, AnUnusableGPUReadingLeavesItsEpisodeExactlyAsItWas) {
@@ -110,12 +116,7 @@ TEST(AlertDeciderMemoryPressure, FiresCriticalAtOnceAndTightAfterHalfAMinuteNeve
   auto levels = [](std::function<std::optional<Level>(int)> at) {
     return [at](int t) { return pressure(t, at(t)); };
   };
-  const struct {
-    const char* name;
-    Scene scene;
-    int seconds;
-    std::vector<Fired> expected;
-  } cases[] = {
+  expectFirings({
       {"tight for half a minute", levels([](int) { return Level::warn; }), 60,
        {{30, "this-mac.memory.warn"}}},
       {"one normal reading restarts the tight wait",
@@ -135,11 +136,7 @@ TEST(AlertDeciderMemoryPressure, FiresCriticalAtOnceAndTightAfterHalfAMinuteNeve
       {"a second critical spell within the quiet period fires when it ends",
        levels([](int t) { return t < 5 || t >= 100 ? Level::critical : Level::normal; }), 1000,
        {{0, "this-mac.memory.critical"}, {900, "this-mac.memory.critical"}}},
-  };
-  for (const auto& c : cases) {
-    Script script;
-    EXPECT_EQ(script.run(0, c.seconds, c.scene), c.expected) << c.name;
-  }
+  });
 }
 
 TEST(AlertDeciderMemoryPressure, BothEpisodesEndAMinuteAfterPressureIsNormalAgain) {
@@ -163,27 +160,20 @@ MetricsSnapshot lowDisk(int t, int swapFrom, int swapUntil) {
 }
 
 TEST(AlertDeciderPanelWarnings, FireAfterHalfAMinuteAndALowDiskWithSwapRaisesOnlyTheSwapAlert) {
-  const struct {
-    const char* name;
-    Scene scene;
-    std::vector<Fired> expected;
-  } cases[] = {
-      {"low disk alone", [](int t) { return lowDisk(t, 1000, 1000); },
+  expectFirings({
+      {"low disk alone", [](int t) { return lowDisk(t, 1000, 1000); }, 300,
        {{30, "this-mac.panel.lowDisk"}}},
       {"low disk with growing swap, then the swap stops: no low-disk alert follows",
-       [](int t) { return lowDisk(t, 0, 60); },
+       [](int t) { return lowDisk(t, 0, 60); }, 300,
        {{40, "this-mac.panel.swapOnLowDisk"}, {40, "this-mac.panel.swapGrowing"}}},
-      {"heat never raises an alert", [](int t) {
+      {"heat never raises an alert",
+       [](int t) {
          MetricsSnapshot snapshot = snapshotAt(t);
          snapshot.thermalPressure = ThermalPressure::trapping;
          return snapshot;
        },
-       {}},
-  };
-  for (const auto& c : cases) {
-    Script script;
-    EXPECT_EQ(script.run(0, 300, c.scene), c.expected) << c.name;
-  }
+       300, {}},
+  });
 }
 
 TEST(AlertDeciderPanelWarnings, AWarningSwitchedOffIsResetAndItsWatchKeepsFollowing) {
@@ -212,40 +202,35 @@ MetricsSnapshot localAI(int t, bool ollamaModel, std::vector<RunnerState> runner
 TEST(AlertDeciderLocalAI, JudgesHoldersAndBusyRunnersAfterHalfAMinute) {
   AlertFlags flags = allOn();
   flags.memoryPressure = false;
-  const struct {
-    const char* name;
-    Scene scene;
-    std::vector<Fired> expected;
-  } cases[] = {
+  expectFirings(
+      {
       {"Ollama with a model and an idle llama-server hold models together",
        [](int t) { return localAI(t, true, {runner(RunnerKind::llamaServer, RunnerStatus::idle)}); },
-       {{30, "this-mac.ai.twoRunners"}}},
+       100, {{30, "this-mac.ai.twoRunners"}}},
       {"a sleeping llama-server holds nothing",
        [](int t) {
          return localAI(t, true, {runner(RunnerKind::llamaServer, RunnerStatus::sleeping)});
        },
-       {}},
+       100, {}},
       {"tight memory with a model loaded",
-       [](int t) { return localAI(t, true, {}, Level::warn); }, {{30, "this-mac.ai.memoryTight"}}},
+       [](int t) { return localAI(t, true, {}, Level::warn); }, 100,
+       {{30, "this-mac.ai.memoryTight"}}},
       {"tight memory without a model", [](int t) { return localAI(t, false, {}, Level::critical); },
-       {}},
+       100, {}},
       {"a busy runner under thermal pressure",
        [](int t) {
          return localAI(t, false, {runner(RunnerKind::ollama, RunnerStatus::generating)},
                         Level::normal, ThermalPressure::moderate);
        },
-       {{30, "this-mac.ai.slowedByHeat"}}},
+       100, {{30, "this-mac.ai.slowedByHeat"}}},
       {"no thermal reading leaves the heat wait alone",
        [](int t) {
          return localAI(t, false, {runner(RunnerKind::lmStudio, RunnerStatus::busy)}, Level::normal,
                         t >= 10 && t < 20 ? std::nullopt : std::optional(ThermalPressure::heavy));
        },
-       {{30, "this-mac.ai.slowedByHeat"}}},
-  };
-  for (const auto& c : cases) {
-    Script script(flags);
-    EXPECT_EQ(script.run(0, 100, c.scene), c.expected) << c.name;
-  }
+       100, {{30, "this-mac.ai.slowedByHeat"}}},
+      },
+      flags);
 }
 
 TEST(AlertDeciderLocalAI, NamesTheRunnersInTheBody) {
@@ -288,23 +273,19 @@ TEST(AlertDeciderMemoryGrowth, NeedsTheForecastForFiveSecondsAndThenKeepsQuietFi
   AlertFlags flags = AlertFlags::allOff();
   flags.memoryGrowth = true;
   const std::string id = "this-mac.growth.com.example.Builder";
-  const struct {
-    const char* name;
-    std::function<bool(int)> growing;
-    int seconds;
-    std::vector<Fired> expected;
-  } cases[] = {
-      // The forecast stands from 30 s until two flat readings end it.
-      {"a forecast that stands 4 s raises nothing", [](int t) { return t <= 33; }, 100, {}},
-      {"one that stands 5 s fires", [](int t) { return t <= 34; }, 100, {{35, id}}},
-      {"growth again within five minutes waits for the quiet period",
-       [](int t) { return t <= 34 || t >= 150; }, 400, {{35, id}, {335, id}}},
+  auto growing = [](std::function<bool(int)> grows) {
+    return [grows](int t) { return growth(t, grows); };
   };
-  for (const auto& c : cases) {
-    Script script(flags);
-    EXPECT_EQ(script.run(0, c.seconds, [&](int t) { return growth(t, c.growing); }), c.expected)
-        << c.name;
-  }
+  // The forecast stands from 30 s until two flat readings end it.
+  expectFirings(
+      {
+          {"a forecast that stands 4 s raises nothing", growing([](int t) { return t <= 33; }),
+           100, {}},
+          {"one that stands 5 s fires", growing([](int t) { return t <= 34; }), 100, {{35, id}}},
+          {"growth again within five minutes waits for the quiet period",
+           growing([](int t) { return t <= 34 || t >= 150; }), 400, {{35, id}, {335, id}}},
+      },
+      flags);
 }
 
 TEST(AlertDeciderMemoryGrowth, AFamilyThatStoppedLeavesTheTableAfterItsQuietPeriod) {
@@ -336,26 +317,22 @@ AlertRule pressureRule(std::int64_t value, std::int64_t seconds) {
 
 TEST(AlertDeciderRules, HoldForTheRulesSecondsWithoutQuietPeriod) {
   const std::string id = "this-mac.rule.00000000-0000-4000-8000-000000000001";
-  const struct {
-    const char* name;
-    std::function<double(int)> percent;
-    std::vector<Fired> expected;
-  } cases[] = {
-      {"above for the rule's seconds", [](int) { return 62.0; }, {{10, id}}},
-      {"exactly at the value never fires", [](int) { return 50.0; }, {}},
-      {"fires again after a minute away and the seconds again",
-       [](int t) { return t >= 20 && t < 81 ? 10.0 : 62.0; }, {{10, id}, {91, id}}},
-      {"a minute minus a second away keeps the alert standing",
-       [](int t) { return t >= 20 && t < 79 ? 10.0 : 62.0; }, {{10, id}}},
+  auto percent = [](std::function<double(int)> at) {
+    return [at](int t) { return memoryPressurePercent(t, at(t)); };
   };
-  for (const auto& c : cases) {
-    AlertFlags flags = AlertFlags::allOff();
-    flags.rules = {pressureRule(50, 10)};
-    Script script(flags);
-    EXPECT_EQ(script.run(0, 120, [&](int t) { return memoryPressurePercent(t, c.percent(t)); }),
-              c.expected)
-        << c.name;
-  }
+  AlertFlags flags = AlertFlags::allOff();
+  flags.rules = {pressureRule(50, 10)};
+  expectFirings(
+      {
+          {"above for the rule's seconds", percent([](int) { return 62.0; }), 120, {{10, id}}},
+          {"exactly at the value never fires", percent([](int) { return 50.0; }), 120, {}},
+          {"fires again after a minute away and the seconds again",
+           percent([](int t) { return t >= 20 && t < 81 ? 10.0 : 62.0; }), 120,
+           {{10, id}, {91, id}}},
+          {"a minute minus a second away keeps the alert standing",
+           percent([](int t) { return t >= 20 && t < 79 ? 10.0 : 62.0; }), 120, {{10, id}}},
+      },
+      flags);
 }
 
 TEST(AlertDeciderRules, AnEditedRuleStartsAFreshHoldAndARemovedOneIsForgotten) {

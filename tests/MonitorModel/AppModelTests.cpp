@@ -20,7 +20,7 @@ using testing::studio;
 using testing::TempFolder;
 using testing::wallAt;
 using testing::FakeSource;
-using testing::WaitingExecutor;
+using testing::runPosted;
 
 // A snapshot with a reading the history keeps, so its minutes have something to summarise.
 MetricsSnapshot reading(double t, MachineID id = MachineID::thisMac()) {
@@ -52,13 +52,13 @@ class AppModelTest : public ::testing::Test {
   // waking and waits until it sleeps again.
   void advanceAndRun(Duration step) {
     clock.advance(step);
-    executor.runPosted();
+    runPosted(executor);
     ASSERT_TRUE(clock.waitForSleepers(1));
   }
 
   FakeClock clock{instantAt(0)};
   FakeWallClock wall{wallAt(0)};
-  WaitingExecutor executor;
+  ManualExecutor executor;
   std::vector<std::string> calls;
   std::vector<std::shared_ptr<FakeSource>> sources_;
   std::optional<AppModel> model_;
@@ -89,7 +89,7 @@ TEST_F(AppModelTest, EachUpdateIsAppliedRecordedAndAnnouncedToTheHandlersInOrder
   int boardNotices = 0;
   withObservationTracking([&] { (void)model.board(); }, [&] { ++boardNotices; });
   a->send({MachineID{"a"}, MachineStatus::live, reading(1, MachineID{"a"})});
-  executor.runPosted();
+  runPosted(executor);
   EXPECT_EQ(entry("a").status, MachineStatus::live);
   EXPECT_EQ(entry("a").lastHeardAt, instantAt(0.3));
   EXPECT_EQ(entry("a").snapshot, reading(1, MachineID{"a"}));
@@ -119,7 +119,7 @@ TEST_F(AppModelTest, UpdatesTheBoardIgnoresStillReachEveryHandlerAndRecordNothin
     int boardNotices = 0;
     withObservationTracking([&] { (void)model.board(); }, [&] { ++boardNotices; });
     a->send(c.update);
-    executor.runPosted();
+    runPosted(executor);
     EXPECT_EQ(entry("a").status, c.expected) << c.name;
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"})) << c.name;
     EXPECT_EQ(boardNotices, 1) << c.name;
@@ -139,9 +139,9 @@ TEST_F(AppModelTest, TwoSourcesOfOneMachineShareTheFirstSourcesStoreButEachIsDra
   EXPECT_EQ(model.histories().size(), 1u);
   model.start();
   first->send({MachineID{"m"}, MachineStatus::live, reading(1, MachineID{"m"})});
-  executor.runPosted();
+  runPosted(executor);
   second->send({MachineID{"m"}, MachineStatus::live, reading(2, MachineID{"m"})});
-  executor.runPosted();
+  runPosted(executor);
   EXPECT_EQ(model.history(MachineID{"m"})->live().timestamps().count(), 2u);
   EXPECT_EQ(model.madeUpMachines(), std::set<MachineID>{MachineID{"m"}});
 }
@@ -159,7 +159,7 @@ TEST_F(AppModelTest, AnEndedStreamMarksItsMachineOfflineUnlessTheModelWasStopped
   model.start();
   calls.clear();
   a->finish();
-  executor.runPosted();
+  runPosted(executor);
   EXPECT_EQ(entry("a").status, MachineStatus::offline);
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
   EXPECT_TRUE(model.isRunning());
@@ -222,7 +222,7 @@ TEST_F(AppModelTest, AMachineHeardRecentlyStaysLiveThroughTheStaleCheck) {
   ASSERT_TRUE(clock.waitForSleepers(1));
   advanceAndRun(2500ms);
   a->sendLive(1);
-  executor.runPosted();
+  runPosted(executor);
   advanceAndRun(2500ms);  // the check at 5 s: heard 2.5 s ago
   EXPECT_EQ(entry("a").status, MachineStatus::live);
   advanceAndRun(2500ms);  // the check at 7.5 s: silent for 5 s
@@ -237,7 +237,7 @@ TEST_F(AppModelTest, TheGPULimitIsStoredOnceSurvivesRestartsAndCanBeCleared) {
     calls.clear();
     bool done = false;
     model.refreshGPUWorkingSet([read] { return read; }, [&] { done = true; });
-    executor.runPosted();
+    runPosted(executor);
     EXPECT_TRUE(done);
   };
 
@@ -264,13 +264,13 @@ TEST_F(AppModelTest, TheApplicationsRefreshReadsAtOnceThenEveryMinute) {
   AppModel& model = make({source("this-mac")});
   std::atomic<std::uint64_t> next{1000};
   model.startGPUWorkingSetRefresh([&] { return std::optional<std::uint64_t>(next.load()); });
-  executor.runPosted();
+  runPosted(executor);
   EXPECT_EQ(entry("this-mac").info.chip.gpuWorkingSetBytes, 1000u);
   ASSERT_TRUE(clock.waitForSleepers(1));
   EXPECT_EQ(clock.sleeps().back(), (FakeClock::Sleep{instantAt(60), 10s}));
   next = 2000;
   clock.advance(60s);
-  executor.runPosted();
+  runPosted(executor);
   EXPECT_EQ(entry("this-mac").info.chip.gpuWorkingSetBytes, 2000u);
   model.stopGPUWorkingSetRefresh();
 }
@@ -298,11 +298,11 @@ TEST_F(AppModelTest, AtQuitASlowSaveFinishesAndReleasesItsLockWithoutTheMainThre
     return file;
   });
   model.start();
-  executor.runPosted();  // loading the saved history (there is none) ends on the main thread
+  runPosted(executor);  // loading the saved history (there is none) ends on the main thread
   ASSERT_EQ(model.history(MachineID::thisMac())->loadState(), HistoryStore::LoadState::loaded);
   for (double t : {1.0, 2.0}) {
     a->send({MachineID::thisMac(), MachineStatus::live, reading(t)});
-    executor.runPosted();
+    runPosted(executor);
   }
 
   model.stop();
@@ -323,16 +323,16 @@ TEST_F(AppModelTest, ARestartLoadsTheNewStoresOnlyAfterTheOldOnesSaved) {
   auto a = source("this-mac");
   AppModel& model = make({a}, fileFor);
   model.start();
-  executor.runPosted();
+  runPosted(executor);
   a->send({MachineID::thisMac(), MachineStatus::live, reading(1)});
-  executor.runPosted();
+  runPosted(executor);
   const auto old = model.history(MachineID::thisMac());
 
   model.restart({source("this-mac")});
   const auto fresh = model.history(MachineID::thisMac());
   EXPECT_NE(fresh, old);
-  executor.runPosted();  // the load, once the old store's save is in
-  executor.runPosted();  // the end of loading
+  runPosted(executor);  // the load, once the old store's save is in
+  runPosted(executor);  // the end of loading
   EXPECT_EQ(fresh->loadState(), HistoryStore::LoadState::loaded);
   EXPECT_FALSE(fresh->minutes().isEmpty()) << "the old store's minute was saved first";
 }

@@ -2,8 +2,6 @@
 // Fakes of the model's surroundings: a main executor the test drives and a source it feeds.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -16,33 +14,11 @@ namespace vorbel::testing {
 
 using namespace std::chrono_literals;
 
-// The manual executor, plus a wait for work that another thread is about to post.
-class WaitingExecutor final : public MainExecutor {
- public:
-  void post(std::function<void()> work) override {
-    {
-      std::lock_guard lock(mutex_);
-      manual_.post(std::move(work));
-    }
-    posted_.notify_all();
-  }
-  // Waits (boundedly) until another thread has posted work.
-  bool waitForWork() {
-    std::unique_lock lock(mutex_);
-    return posted_.wait_for(lock, 10s, [&] { return manual_.pendingCount() > 0; });
-  }
-  // Waits for posted work, then runs everything posted; the count run.
-  std::size_t runPosted() {
-    EXPECT_TRUE(waitForWork());
-    return manual_.runUntilIdle();
-  }
-  std::size_t runUntilIdle() { return manual_.runUntilIdle(); }
-
- private:
-  ManualExecutor manual_;
-  std::mutex mutex_;
-  std::condition_variable_any posted_;
-};
+// Waits for work another thread posts, then runs everything posted; the count run.
+inline std::size_t runPosted(ManualExecutor& executor) {
+  EXPECT_TRUE(executor.waitForWork());
+  return executor.runUntilIdle();
+}
 
 // A source whose stream the test feeds by hand.
 class FakeSource final : public MachineSource {

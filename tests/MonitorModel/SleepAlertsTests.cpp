@@ -39,7 +39,7 @@ class SleepAlertsTest : public ::testing::Test {
     MetricsSnapshot snapshot = snapshotAt(0);
     snapshot.cpu = CPUStats{{{0, CoreType::general, 0.8, std::nullopt}}, {}};
     source->send({MachineID::thisMac(), MachineStatus::live, snapshot});
-    executor.runPosted();
+    runPosted(executor);
   }
 
   TempFolder folder;
@@ -47,7 +47,7 @@ class SleepAlertsTest : public ::testing::Test {
   AppSettings settings{defaults, {}, "en_US"};
   FakeClock clock{instantAt(0)};
   FakeWallClock wall{wallAt(2)};
-  WaitingExecutor executor;
+  ManualExecutor executor;
   std::optional<AppModel> model;
   FakeSleepNotices notices;
   std::vector<Alert> posted;

@@ -303,7 +303,7 @@ TEST_F(UsageTest, SwitchingSharingOffRemovesTheSummaryForGood) {
 TEST_F(UsageTest, OnlyThisMachinesLiveReadingFromTheRealSourceIsFolded) {
   FakeClock clock{instantAt(0)};
   FakeWallClock wall{wallAt(0)};
-  WaitingExecutor executor;
+  ManualExecutor executor;
   auto feed = [&](std::optional<std::string> historyName) {
     auto source = std::make_shared<FakeSource>(studio(), historyName);
     auto appModel = std::make_unique<AppModel>(
@@ -311,7 +311,7 @@ TEST_F(UsageTest, OnlyThisMachinesLiveReadingFromTheRealSourceIsFolded) {
         executor, wall, [] { return std::string("UTC"); });
     appModel->start();
     source->send({MachineID::thisMac(), MachineStatus::live, withModels({model("m", 5e9)})});
-    executor.runPosted();
+    runPosted(executor);
     return appModel;
   };
   Usage& service = make();
