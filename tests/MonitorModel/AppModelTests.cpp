@@ -331,8 +331,10 @@ TEST_F(AppModelTest, ARestartLoadsTheNewStoresOnlyAfterTheOldOnesSaved) {
   model.restart({source("this-mac")});
   const auto fresh = model.history(MachineID::thisMac());
   EXPECT_NE(fresh, old);
-  runPosted(executor);  // the load, once the old store's save is in
-  runPosted(executor);  // the end of loading
+  // The load starts once the old store's save is in, and ends on the main thread.
+  while (fresh->loadState() != HistoryStore::LoadState::loaded && executor.waitForWork()) {
+    executor.runUntilIdle();
+  }
   EXPECT_EQ(fresh->loadState(), HistoryStore::LoadState::loaded);
   EXPECT_FALSE(fresh->minutes().isEmpty()) << "the old store's minute was saved first";
 }
