@@ -39,8 +39,8 @@ void LoginItem::setOn(bool wanted) {
     refresh();
     return;
   }
-  if (auto error = wanted ? service_->registerItem() : service_->unregisterItem()) {
-    lastError_.set(error->description);
+  if (auto done = wanted ? service_->registerItem() : service_->unregisterItem(); !done) {
+    lastError_.set(done.error());
     refresh();
     return;
   }

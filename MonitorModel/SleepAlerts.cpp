@@ -5,18 +5,13 @@
 
 namespace vorbel {
 
-SleepAlerts::SleepAlerts(SleepNotices& notices, const AppModel& model, const AppSettings& settings,
+SleepAlerts::SleepAlerts(const AppModel& model, const AppSettings& settings,
                          const WallClock& wallClock, TimeZone timeZone, Post post)
-    : notices_(notices),
-      model_(model),
+    : model_(model),
       settings_(settings),
       wallClock_(wallClock),
       timeZone_(std::move(timeZone)),
-      post_(std::move(post)) {
-  notices_.follow({[this] { willSleep(); }, [this] { didWake(); }});
-}
-
-SleepAlerts::~SleepAlerts() { notices_.follow({}); }
+      post_(std::move(post)) {}
 
 void SleepAlerts::willSleep() {
   const MachineID thisMac = MachineID::thisMac();

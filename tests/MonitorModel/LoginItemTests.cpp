@@ -24,16 +24,16 @@ class FakeLoginItemService final : public LoginItemService {
       : script_(std::move(script)), requests_(requests) {}
 
   Status status() const override { return requested_ ? script_.afterRequest : script_.status; }
-  std::optional<LoginItemError> registerItem() override { return request("register"); }
-  std::optional<LoginItemError> unregisterItem() override { return request("unregister"); }
+  Expected<void, std::string> registerItem() override { return request("register"); }
+  Expected<void, std::string> unregisterItem() override { return request("unregister"); }
   void openLoginItems() override { requests_.push_back("open"); }
 
  private:
-  std::optional<LoginItemError> request(std::string name) {
+  Expected<void, std::string> request(std::string name) {
     requests_.push_back(std::move(name));
     requested_ = true;
-    if (script_.refuses) return LoginItemError{refusal};
-    return std::nullopt;
+    if (script_.refuses) return unexpected(std::string(refusal));
+    return {};
   }
 
   Script script_;

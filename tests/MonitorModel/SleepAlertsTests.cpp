@@ -13,20 +13,6 @@ namespace {
 
 using namespace testing;
 
-// Stands in for logind's PrepareForSleep on the system bus.
-class FakeSleepNotices final : public SleepNotices {
- public:
-  void follow(Handlers handlers) override { handlers_ = std::move(handlers); }
-  void prepareForSleep(bool start) {
-    auto& handler = start ? handlers_.willSleep : handlers_.didWake;
-    if (handler) handler();
-  }
-  bool isFollowed() const { return handlers_.willSleep && handlers_.didWake; }
-
- private:
-  Handlers handlers_;
-};
-
 class SleepAlertsTest : public ::testing::Test {
  protected:
   // A model fed by this machine's source (made up with a history name of its own) whose latest
@@ -49,17 +35,16 @@ class SleepAlertsTest : public ::testing::Test {
   FakeWallClock wall{wallAt(2)};
   ManualExecutor executor;
   std::optional<AppModel> model;
-  FakeSleepNotices notices;
   std::vector<Alert> posted;
 };
 
 TEST_F(SleepAlertsTest, ASleepThatCutWorkShortIsPostedAtTheWake) {
   run(std::nullopt);
-  SleepAlerts alerts(notices, *model, settings, wall, [] { return std::string("UTC"); },
+  SleepAlerts alerts(*model, settings, wall, [] { return std::string("UTC"); },
                      [&](const Alert& alert) { posted.push_back(alert); });
-  notices.prepareForSleep(true);
+  alerts.willSleep();
   wall.advance(std::chrono::hours(2));
-  notices.prepareForSleep(false);
+  alerts.didWake();
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].body, "Asleep Thu 22:13 to Fri 00:13. The CPU was at 80% when it slept.");
 }
@@ -68,20 +53,21 @@ TEST_F(SleepAlertsTest, NothingIsRecordedWithTheSwitchOffOrForAMadeUpMachine) {
   settings.setAlertsSleepCutShort(false);
   run(std::nullopt);
   {
-    SleepAlerts alerts(notices, *model, settings, wall, [] { return std::string("UTC"); },
+    SleepAlerts alerts(*model, settings, wall, [] { return std::string("UTC"); },
                        [&](const Alert& alert) { posted.push_back(alert); });
-    notices.prepareForSleep(true);
+    alerts.willSleep();
     EXPECT_FALSE(alerts.watch().pending);
   }
-  EXPECT_FALSE(notices.isFollowed()) << "a gone watcher is no longer followed";
 
   settings.setAlertsSleepCutShort(true);
   run("this-mac-mock");
   EXPECT_EQ(AlertFlags::of(MachineID::thisMac(), settings, *model), AlertFlags::allOff());
-  SleepAlerts alerts(notices, *model, settings, wall, [] { return std::string("UTC"); },
+  SleepAlerts alerts(*model, settings, wall, [] { return std::string("UTC"); },
                      [&](const Alert& alert) { posted.push_back(alert); });
-  notices.prepareForSleep(true);
+  alerts.willSleep();
   EXPECT_FALSE(alerts.watch().pending);
+  alerts.didWake();
+  EXPECT_TRUE(posted.empty());
 }
 
 TEST_F(SleepAlertsTest, AlertFlagsFollowTheSettingsForARealMachine) {
