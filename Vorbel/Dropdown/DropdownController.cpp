@@ -12,7 +12,7 @@ DropdownController::DropdownController(DropdownCards& cards, DropdownSurface& su
     : cards_(cards), surface_(surface), screens_(screens), main_(main),
       opened_(std::move(routes.opened)), link_(std::make_shared<DropdownController*>(this)) {
   actions_ = makeActions(routes);
-  surface_.setOnKey([this](const KeyPress& key) { return handleKey(key); });
+  surface_.setOnKey([this](const PanelKeyPress& key) { return handleKey(key); });
   surface_.setOnDismissed([this] { close(); });
   surface_.setOnContentResized([this] { schedulePlacement(); });
 }
@@ -72,7 +72,7 @@ void DropdownController::close() {
   anchor_.reset();
 }
 
-bool DropdownController::handleKey(const KeyPress& key) {
+bool DropdownController::handleKey(const PanelKeyPress& key) {
   const bool controlOnly = key.control && !key.shift && !key.alt && !key.meta;
   if ((controlOnly && key.key == Qt::Key_W) || key.key == Qt::Key_Escape) {
     close();

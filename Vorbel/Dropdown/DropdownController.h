@@ -33,7 +33,7 @@ class DropdownController {
   void show(const Rect& anchor);
   void close();
   // Answers whether the key closed the dropdown.
-  bool handleKey(const KeyPress& key);
+  bool handleKey(const PanelKeyPress& key);
   // Coalesces placements asked for within one turn of the main loop into one.
   void schedulePlacement();
   void place();

@@ -26,7 +26,7 @@ class DropdownSurface {
 
   // Set once, by the controller.
   // A key pressed while shown; answers whether it was handled (it then goes no further).
-  virtual void setOnKey(std::function<bool(const KeyPress&)> onKey) = 0;
+  virtual void setOnKey(std::function<bool(const PanelKeyPress&)> onKey) = 0;
   // Hidden by the desktop: a click outside it, or the focus gone elsewhere.
   virtual void setOnDismissed(std::function<void()> onDismissed) = 0;
   // The content's ideal size changed.

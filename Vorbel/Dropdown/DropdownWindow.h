@@ -22,7 +22,7 @@ class DropdownWindow final : public DropdownSurface {
   void show() override;
   void hide() override;
   bool isVisible() const override { return panel_.isVisible(); }
-  void setOnKey(std::function<bool(const KeyPress&)> onKey) override { panel_.setOnKey(std::move(onKey)); }
+  void setOnKey(std::function<bool(const PanelKeyPress&)> onKey) override { panel_.setOnKey(std::move(onKey)); }
   void setOnDismissed(std::function<void()> onDismissed) override;
   void setOnContentResized(std::function<void()> onResized) override {
     background_->setOnContentResized(std::move(onResized));

@@ -2,6 +2,8 @@
 
 #include "MockSource/MockMachineSource.h"
 #include "Platform/Base/Log.h"
+#include "Platform/Desktop/Hosting/HostingView.h"
+#include "Vorbel/Dropdown/DropdownRoot.h"
 #include "Vorbel/Menu/Feedback.h"
 #include "Vorbel/Menu/MainMenu.h"
 #include "Vorbel/Startup/Following.h"
@@ -49,6 +51,32 @@ AppDelegate::AppDelegate(AppEnvironment environment)
       environment_.wallClock, environment_.timeZone);
 
   router_ = std::make_unique<WindowRouter>(*settings_, nullptr);
+  makeDropdown();
+}
+
+void AppDelegate::makeDropdown() {
+  dropdownModel_ = std::make_unique<DropdownModel>(*model_, demand_.topLists, demand_.ioReport);
+  auto* hosting = new HostingView();
+  dropdownWindow_ = std::make_unique<DropdownWindow>(hosting);
+  dropdown_ = std::make_unique<DropdownController>(*dropdownModel_, *dropdownWindow_, environment_.screens,
+                                                   environment_.main, dropdownRoutes());
+  hosting->setRootView(View(DropdownRoot{dropdownModel_.get(), settings_.get(), router_.get(), dropdown_->actions()}));
+  hosting->setOnSizeChange([controller = dropdown_.get()] { controller->schedulePlacement(); });
+}
+
+DropdownRoutes AppDelegate::dropdownRoutes() {
+  WindowRouter& router = *router_;
+  DropdownRoutes routes;
+  routes.opened = [&router] { router.track(UsageEvent::dropdownOpened); };
+  routes.showDetail = [&router](const MachineID& machine) { router.showDetail(machine); };
+  routes.toggleFloatingPanel = [&router] { router.toggleFloatingPanel(); };
+  routes.showSettings = [&router] { router.showSettings(); };
+  routes.quit = environment_.quit;
+  routes.showAIModelsSettings = [&router] { router.showAIModelsSettings(); };
+  routes.showSpeedTest = [&router] { router.showSpeedTest(); };
+  routes.openFloatingPanelLayout = [&router](const std::string& layout) { router.openFloatingPanel(layout); };
+  routes.sendFeedback = [this] { sendFeedback(); };
+  return routes;
 }
 
 AppDelegate::~AppDelegate() { alive_.reset(); }
@@ -71,6 +99,7 @@ void AppDelegate::didFinishLaunching() {
       default: break;
     }
   });
+  statusItem_ = std::make_unique<StatusItemController>(*model_, *settings_, *dropdown_);
   model_->onBoardChange([this, alive = std::weak_ptr<int>(alive_)] {
     if (!alive.expired()) boardChanged();
   });
@@ -96,7 +125,16 @@ void AppDelegate::boardChanged() {
   if (Usage* usage = router_->usage()) usage->noteBoard(*model_, environment_.wallClock.now());
 }
 
-void AppDelegate::reopen() { openSettings(); }
+void AppDelegate::reopen() {
+  openSettings();
+  // Until the settings window exists, the running copy answers with its dropdown, hung from the
+  // top right of the primary screen where trays usually are.
+  if (router_->windows().settings || dropdown_->isVisible()) return;
+  const std::vector<ScreenInfo> screens = environment_.screens.screens();
+  if (screens.empty()) return;
+  const Rect visible = screens.front().visibleFrame;
+  dropdown_->show(Rect{{visible.maxX(), visible.maxY()}, {0, 0}});
+}
 
 void AppDelegate::openSettings() { router_->showSettings(); }
 

@@ -13,8 +13,12 @@
 #include "MonitorModel/AppSettings.h"
 #include "Platform/Base/DefaultsStore.h"
 #include "Platform/Desktop/AppIcons/AppIconWorkspace.h"
+#include "Vorbel/Dropdown/DropdownController.h"
+#include "Vorbel/Dropdown/DropdownModel.h"
+#include "Vorbel/Dropdown/DropdownWindow.h"
 #include "Vorbel/Menu/MainMenuBar.h"
 #include "Vorbel/Services/AppIconCache.h"
+#include "Vorbel/StatusItem/StatusItemController.h"
 #include "Vorbel/Startup/AppEnvironment.h"
 #include "Vorbel/Windows/WindowRouter.h"
 
@@ -43,6 +47,11 @@ class AppDelegate {
   AppModel& model() { return *model_; }
   const SamplerDemand& demand() const { return demand_; }
   WindowRouter& router() { return *router_; }
+  DropdownModel& dropdownModel() { return *dropdownModel_; }
+  DropdownController& dropdown() { return *dropdown_; }
+  const DropdownWindow& dropdownWindow() const { return *dropdownWindow_; }
+  // Absent until launching has finished.
+  StatusItemController* statusItem() { return statusItem_.get(); }
   AppIconCache& icons() { return icons_; }
   const MainMenuBar* mainMenu() const { return mainMenu_.get(); }
   bool hasFinishedLaunching() const { return launched_; }
@@ -51,6 +60,8 @@ class AppDelegate {
   std::shared_ptr<MachineSource> makeSource();
   void boardChanged();
   void followSettings();
+  void makeDropdown();
+  DropdownRoutes dropdownRoutes();
 
   AppEnvironment environment_;
   DesktopAppIcons workspace_;
@@ -60,7 +71,11 @@ class AppDelegate {
   SamplerDemand demand_;
   std::unique_ptr<AppModel> model_;
   std::unique_ptr<WindowRouter> router_;
+  std::unique_ptr<DropdownModel> dropdownModel_;
+  std::unique_ptr<DropdownWindow> dropdownWindow_;
+  std::unique_ptr<DropdownController> dropdown_;
   std::unique_ptr<MainMenuBar> mainMenu_;
+  std::unique_ptr<StatusItemController> statusItem_;
   bool launched_ = false;
   bool terminated_ = false;
   // Follow-ups and posted work check it: they do nothing once the delegate is gone.

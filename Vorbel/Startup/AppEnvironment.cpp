@@ -1,5 +1,7 @@
 #include "Vorbel/Startup/AppEnvironment.h"
 
+#include <QCoreApplication>
+
 #include "MachineSensors/Sampling/GPUWorkingSet.h"
 #include "MachineSensors/Sampling/MacMachineSource.h"
 #include "MachineSensors/Sampling/ThisMac.h"
@@ -18,6 +20,7 @@ AppEnvironment AppEnvironment::standard(LaunchArguments arguments, MainExecutor&
                                               demand.ioReport);
   };
   environment.readGPUWorkingSet = [] { return GPUWorkingSet::shared().refresh(GPUWorkingSet::live()); };
+  environment.quit = [] { QCoreApplication::quit(); };
   return environment;
 }
 

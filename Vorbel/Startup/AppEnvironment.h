@@ -47,6 +47,8 @@ struct AppEnvironment {
   ReadGPUWorkingSet readGPUWorkingSet;
   // The root of the file system the facts of feedback mails are read under.
   std::string systemRoot = "/";
+  // Asks the application to quit (the dropdown's Quit).
+  std::function<void()> quit;
 
   // This machine's sampler once a second, its GPU limit, the process's zone and locale.
   static AppEnvironment standard(LaunchArguments arguments, MainExecutor& main, DesktopServices& desktop,

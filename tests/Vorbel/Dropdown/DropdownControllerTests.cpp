@@ -68,7 +68,7 @@ TEST_F(DropdownControllerTest, ClosingHidesThePanelAndClosesTheCards) {
 
 TEST_F(DropdownControllerTest, EscapeWithAnyModifiersAndControlWAloneClose) {
   struct Case {
-    KeyPress key;
+    PanelKeyPress key;
     bool closes;
   };
   const Case cases[] = {

@@ -15,7 +15,7 @@ class FakeDropdownSurface final : public DropdownSurface {
   double contentHeight = 300;
   bool visible = false;
   int frameSets = 0;
-  std::function<bool(const KeyPress&)> onKey;
+  std::function<bool(const PanelKeyPress&)> onKey;
   std::function<void()> onDismissed;
   std::function<void()> onResized;
 
@@ -35,7 +35,7 @@ class FakeDropdownSurface final : public DropdownSurface {
     note("hide");
   }
   bool isVisible() const override { return visible; }
-  void setOnKey(std::function<bool(const KeyPress&)> callback) override { onKey = std::move(callback); }
+  void setOnKey(std::function<bool(const PanelKeyPress&)> callback) override { onKey = std::move(callback); }
   void setOnDismissed(std::function<void()> callback) override { onDismissed = std::move(callback); }
   void setOnContentResized(std::function<void()> callback) override { onResized = std::move(callback); }
 
