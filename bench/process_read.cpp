@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "MachineSensors/Sampling/Linux/DRMFdinfo.h"
+#include "MachineSensors/Sampling/Linux/DRMHolders.h"
 #include "MachineSensors/Sampling/ProcessReader.h"
 #include "MachineSensors/Sampling/TopListDemand.h"
 
@@ -110,10 +110,13 @@ void BM_ProcessReadFixtureWithGPU(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessReadFixtureWithGPU)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The GPU memory in use on a card without its own memory counter: the clients' resident memory.
+// The GPU memory in use on a card without its own memory counter: the clients' resident memory,
+// between two walks through the descriptors.
 void BM_GPUMemoryReadFixture(benchmark::State& state) {
   static const ProcessTree tree(500, 10);
-  for (auto _ : state) benchmark::DoNotOptimize(vorbel::drmResidentBytes(tree.root(), "0000:00:02.0"));
+  vorbel::DRMHolders holders(tree.root(), vorbel::SuspendingClock::shared());
+  holders.residentBytes("0000:00:02.0");
+  for (auto _ : state) benchmark::DoNotOptimize(holders.residentBytes("0000:00:02.0"));
 }
 BENCHMARK(BM_GPUMemoryReadFixture)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

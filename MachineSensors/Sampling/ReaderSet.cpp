@@ -32,7 +32,8 @@ PowerProfileQuery systemPowerProfile() {
 }  // namespace
 
 ReaderSet ReaderSet::make(bool readsHIDSensors, const std::string& chipName,
-                          std::shared_ptr<TopListDemand> topLists, const SystemAccess& system) {
+                          std::shared_ptr<TopListDemand> topLists, const SystemAccess& system,
+                          std::shared_ptr<IOReportDemand> viewers) {
   const std::filesystem::path& root = system.root;
   ReaderSet set;
   // The temperature and fan readers share one controller connection (the hwmon key table).
@@ -63,7 +64,7 @@ ReaderSet ReaderSet::make(bool readsHIDSensors, const std::string& chipName,
   set.cpuMemory = [reader = std::make_shared<CPUMemoryReader>(root)]() -> std::optional<CPUMemoryReading> {
     return reader->read();
   };
-  set.processes = bind(std::shared_ptr(ProcessReader::make(std::move(topLists), root)));
+  set.processes = bind(std::shared_ptr(ProcessReader::make(std::move(topLists), root, std::move(viewers))));
   set.network = bind(std::make_shared<NetworkReader>(root));
   auto thermal = std::make_shared<ThermalSignals>(root);
   // One read of the zones serves both: the state is read first in every tick.

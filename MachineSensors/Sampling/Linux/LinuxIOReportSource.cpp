@@ -5,7 +5,7 @@
 #include <map>
 
 #include "MachineSensors/Sampling/Linux/CPUFreq.h"
-#include "MachineSensors/Sampling/Linux/DRMFdinfo.h"
+#include "MachineSensors/Sampling/Linux/DRMHolders.h"
 #include "MachineSensors/Sampling/Linux/GPUDevice.h"
 #include "MachineSensors/Sampling/Linux/KernelFile.h"
 #include "MachineSensors/Sampling/Linux/KernelText.h"
@@ -305,9 +305,12 @@ void offerGPUChannels(const fs::path& root, const std::optional<GPUDevice>& gpu,
                         };
                       }});
   } else {
-    offers.push_back({memory, [memory, root, pdev = gpu->pciSlot]() -> LinuxIOReportSource::ChannelRead {
-                        return [memory, root, pdev]() mutable -> std::optional<IOReportChannel> {
-                          const auto bytes = drmResidentBytes(root, pdev);
+    // No memory counter of its own: the resident memory of the card's clients, found through
+    // the processes that hold it (their descriptor tables are walked only now and then).
+    offers.push_back({memory, [memory, root, pdev = gpu->pciSlot, &clock]() -> LinuxIOReportSource::ChannelRead {
+                        auto holders = std::make_shared<DRMHolders>(root, clock);
+                        return [memory, holders, pdev]() mutable -> std::optional<IOReportChannel> {
+                          const auto bytes = holders->residentBytes(pdev);
                           if (!bytes) return std::nullopt;
                           memory.value = static_cast<std::int64_t>(std::min<std::uint64_t>(*bytes, INT64_MAX));
                           return memory;
