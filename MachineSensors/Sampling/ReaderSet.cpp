@@ -1,5 +1,7 @@
 #include "MachineSensors/Sampling/ReaderSet.h"
 
+#include <mutex>
+
 #include "MachineSensors/Sampling/ActivityReaders.h"
 #include "MachineSensors/Sampling/BatteryReader.h"
 #include "MachineSensors/Sampling/CPUMemoryReader.h"
@@ -14,6 +16,7 @@
 #include "MachineSensors/Sampling/TemperatureReader.h"
 #include "MachineSensors/Sampling/Linux/SystemBus.h"
 #include "MachineSensors/Sampling/VolumeCapacity.h"
+#include "Platform/Base/Log.h"
 
 namespace vorbel {
 namespace {
@@ -22,6 +25,18 @@ namespace {
 template <class Reader>
 auto bind(std::shared_ptr<Reader> reader) {
   return [reader] { return reader->read(); };
+}
+
+// Every stream builds its readers afresh; what the machine lacks does not change, so it is
+// logged for the first one only.
+void tellMissingCountersOnce(const IOReportChannelSource& source) {
+  static std::once_flag told;
+  std::call_once(told, [&] {
+    const Logger log("IOReportReader");
+    for (const std::string& missing : source.missingCounters().value_or(std::vector<std::string>())) {
+      log.error("{}", missing);
+    }
+  });
 }
 
 PowerProfileQuery systemPowerProfile() {
@@ -45,10 +60,11 @@ ReaderSet ReaderSet::make(bool readsHIDSensors, const std::string& chipName,
   set.fans = bind(std::make_shared<FanReader>(smc));
 
   const ChipLayout layout = ChipLayout::read(root);
+  auto source = std::make_shared<LinuxIOReportSource>(root, layout);
+  tellMissingCountersOnce(*source);
   std::shared_ptr<IOReportReader> powerReader;
   // Linux has no running system version the IOReport tables know of.
-  for (auto& made : IOReportReader::makeReaders(std::make_shared<LinuxIOReportSource>(root, layout),
-                                                layout, 0)) {
+  for (auto& made : IOReportReader::makeReaders(source, layout, 0)) {
     std::shared_ptr<IOReportReader> reader = std::move(made);
     if (!powerReader && reader->parts().contains(IOReportParts::powerAndGPU())) powerReader = reader;
     set.ioReport.push_back({reader->parts(), [reader] { return reader->read(); }});
