@@ -1,5 +1,6 @@
 #include "Platform/Base/DefaultsStore.h"
 
+#include "Platform/Base/Json.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/SafeFiles.h"
 
@@ -82,13 +83,13 @@ DefaultsStore::Loaded DefaultsStore::load(const std::filesystem::path& path) con
                 path.string(), error.message());
     return {{}, false};
   }
-  nlohmann::json parsed = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-  if (parsed.is_object()) return {parsed.get<Dictionary>(), true};
+  const auto parsed = parseJson(text.value_or(std::string()), {.maxBytes = kMaxFileBytes});
+  if (parsed && parsed->is_object()) return {parsed->get<Dictionary>(), true};
 
   // Damaged: keep it for the user to look at, and start afresh.
-  const char* reason = !text                  ? "it is too large"
-                       : parsed.is_discarded() ? "it is not valid JSON"
-                                               : "it does not hold a JSON object";
+  const std::string reason = !text    ? "it is too large"
+                             : !parsed ? parsed.error().message
+                                       : "it does not hold a JSON object";
   std::filesystem::path aside = path;
   aside += ".bad";
   if (std::error_code moved = renameReplacing(path, aside); moved) {
