@@ -50,6 +50,16 @@ void writeMachine(FixtureTree& tree, const std::string& present) {
               {"sys/devices/system/cpu/present", present + "\n"}});
 }
 
+// The core loads of a reader over the fixture between two /proc/stat texts.
+std::vector<CoreStats> loadsBetween(FixtureTree& tree, const std::vector<std::string>& before,
+                                    const std::vector<std::string>& after) {
+  tree.write("proc/stat", procStat(before));
+  CPUMemoryReader reader(tree.root());
+  reader.read();
+  tree.write("proc/stat", procStat(after));
+  return reader.read().cores;
+}
+
 TEST(KernelTextTest, ReadsCPUListsAndKeyedNumbers) {
   EXPECT_EQ(KernelText::cpuList("0-3,8,10-11\n"),
             (std::vector<std::int64_t>{0, 1, 2, 3, 8, 10, 11}));
@@ -101,11 +111,7 @@ TEST(CPUMemoryReaderTest, AlikeCoresAreEveryOneReadAsGeneral) {
   writeMachine(tree, "0-1");
   tree.write({{"sys/devices/system/cpu/cpu0/cpu_capacity", "1024\n"},
               {"sys/devices/system/cpu/cpu1/cpu_capacity", "1024\n"}});
-  tree.write("proc/stat", procStat({"0 0 0 0", "0 0 0 0"}));
-  CPUMemoryReader reader(tree.root());
-  reader.read();
-  tree.write("proc/stat", procStat({"25 0 0 75", "0 0 0 10"}));
-  const auto cores = reader.read().cores;
+  const auto cores = loadsBetween(tree, {"0 0 0 0", "0 0 0 0"}, {"25 0 0 75", "0 0 0 10"});
   ASSERT_EQ(cores.size(), 2u);
   EXPECT_EQ(cores[0].type, CoreType::general);
   EXPECT_DOUBLE_EQ(cores[0].load, 0.25);
@@ -163,11 +169,8 @@ TEST(CPUMemoryReaderTest, IOWaitGoingBackwardsLeavesABusyCoreBusy) {
   FixtureTree tree;
   writeMachine(tree, "0-1");
   // user nice system idle iowait irq softirq steal
-  tree.write("proc/stat", procStat({"1000 0 0 500 40 0 0 0", "1000 0 0 500 40 0 0 0"}));
-  CPUMemoryReader reader(tree.root());
-  reader.read();
-  tree.write("proc/stat", procStat({"1100 0 0 500 35 0 0 0", "1050 0 0 540 30 0 0 0"}));
-  const auto cores = reader.read().cores;
+  const auto cores = loadsBetween(tree, {"1000 0 0 500 40 0 0 0", "1000 0 0 500 40 0 0 0"},
+                                  {"1100 0 0 500 35 0 0 0", "1050 0 0 540 30 0 0 0"});
   ASSERT_EQ(cores.size(), 2u);
   EXPECT_DOUBLE_EQ(cores[0].load, 1.0);
   EXPECT_DOUBLE_EQ(cores[1].load, 50.0 / 90.0);
