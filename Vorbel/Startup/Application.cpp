@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "MonitorUI/Theme/ResourceFolder.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Desktop/App/DesktopPlatform.h"
 #include "Platform/Desktop/App/QtMainExecutor.h"
@@ -21,6 +22,9 @@ int runApplication(int& argc, char** argv) {
   QApplication::setApplicationName("Vorbel");
   QApplication::setDesktopFileName(QString::fromUtf8(AppIdentity::bundleID.data(), qsizetype(AppIdentity::bundleID.size())));
   QApplication::setQuitOnLastWindowClosed(false);
+  // The view library's resource folder, beside an installed program or in the build tree; an
+  // installation without it stops here rather than drawing without its symbols.
+  resourceFolder();
 
   const Logger log("Application");
   // One running copy: a second launch asks the first to reopen and ends.
