@@ -165,9 +165,13 @@ struct Steadying {
   StripCores cores(const StripCores& g) {
     std::vector<std::pair<CoreType, std::vector<CoreStats>>> now;
     if (snapshot.cpu) now = strip_detail::coreGroups(snapshot.cpu->cores);
-    bool sameShape = now.size() == g.groups.size();
-    for (std::size_t i = 0; sameShape && i < now.size(); ++i) sameShape = now[i].second.size() == g.groups[i].size();
-    if (!sameShape) {
+    std::vector<int> counts;
+    for (const auto& group : now) counts.push_back(static_cast<int>(group.second.size()));
+    // A core added or removed (or cores the model could not group) starts the cores afresh.
+    const bool sameShape = counts == StripSlot{MenuBarItem::everyCore, g}.shape().coreCounts;
+    const bool sameAsBefore = counts == machine.coreCounts;
+    machine.coreCounts = counts;
+    if (!sameShape || !sameAsBefore) {
       machine.coreBars.clear();
       return g;
     }
@@ -215,7 +219,10 @@ void prune(SteadyMachine& machine, const MenuBarStripModel& model) {
   std::erase_if(machine.temperatures, [&](const auto& kv) { return !numbers.contains(kv.first); });
   std::erase_if(machine.numbers, [&](const auto& kv) { return !numbers.contains(kv.first); });
   std::erase_if(machine.bars, [&](const auto& kv) { return !bars.contains(kv.first); });
-  if (!hasCores) machine.coreBars.clear();
+  if (!hasCores) {
+    machine.coreBars.clear();
+    machine.coreCounts.clear();
+  }
 }
 
 }  // namespace

@@ -115,6 +115,7 @@ struct SteadyMachine {
   std::map<MenuBarItem, SteadyNumber> numbers;
   std::map<MenuBarItem, SteadyBar> bars;
   std::map<std::int64_t, SteadyBar> coreBars;  // by core index
+  std::vector<int> coreCounts;                 // cores per group at the last sample
   SampleClock clock;
   bool operator==(const SteadyMachine&) const = default;
 };
