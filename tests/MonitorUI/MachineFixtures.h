@@ -10,7 +10,13 @@
 #include "ZidedezUzar/Snapshot/MetricsSnapshot.h"
 
 #include <chrono>
+#include <ostream>
 #include <vector>
+
+namespace vorbel {
+// Figures read in test failures.
+inline void PrintTo(const StatText& text, std::ostream* os) { *os << '"' << text.number << "\" \"" << text.unit << '"'; }
+}  // namespace vorbel
 
 namespace vorbel::test_support {
 
