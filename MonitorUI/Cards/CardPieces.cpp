@@ -39,4 +39,12 @@ View CardLabel::body(BodyContext& cx) const {
       .accessibilityLabel(text);
 }
 
+View detailButton(View label, std::function<void()> action) {
+  return label.accessibilityAddTraits(AccessibilityTrait::isButton)
+      .accessibilityHint("Opens details")
+      .accessibilityAction("press", [action = std::move(action)] {
+        if (action) action();
+      });
+}
+
 }  // namespace vorbel

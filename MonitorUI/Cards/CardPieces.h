@@ -6,6 +6,7 @@
 #include "Platform/ViewKit/View.h"
 #include "ZidedezUzar/Snapshot/LabelMode.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -56,5 +57,9 @@ struct CardLabel {
 
 // A symbol image at a size, medium weight, in a colour: "custom." names from the resource folder.
 View symbolImage(const std::string& name, double size, Color color);
+
+// A machine's name that opens its details when pressed: read as a button with the hint
+// "Opens details". TODO: the view kit's plain-style Button once it has one.
+View detailButton(View label, std::function<void()> action);
 
 }  // namespace vorbel
