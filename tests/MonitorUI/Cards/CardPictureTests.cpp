@@ -2,7 +2,9 @@
 // in the dark and the light scheme, kept as test artifacts.
 #include "MockSource/MockHistory.h"
 #include "MonitorUI/CardModel/MachineCardModel.h"
+#include "MonitorUI/Cards/MachineCard.h"
 #include "MonitorUI/Cards/MachineCardCompact.h"
+#include "MonitorUI/Cards/MachineCardRow.h"
 #include "MonitorUI/Cards/MachineCardTiny.h"
 #include "MonitorUI/MachineFixtures.h"
 #include "MonitorUI/PictureSheet.h"
@@ -55,6 +57,47 @@ TEST(CardPictures, CompactAndTiny) {
   });
   QImage image = writePicture(sheet, "monitorui-cards-compact-tiny.png");
   ASSERT_FALSE(image.isNull());
+}
+
+MachineCard fullCard(MachineCardModel model, bool expanded) {
+  MachineCard card{std::move(model)};
+  card.isExpanded = expanded;
+  card.history = mock().store;
+  card.onToggleExpanded = [] {};
+  card.onOpenDetail = [] {};
+  card.onWake = [] {};
+  return card;
+}
+
+TEST(CardPictures, FullCards) {
+  const MachineCardModel live = mockCard();
+  View sheet = schemesSideBySide([&](ColorScheme) {
+    // The dropdown's card width.
+    return VStack(HorizontalAlignment::leading, 16,
+                  {View(fullCard(live, false)), View(fullCard(offlineCard(), false)), View(fullCard(live, true))})
+        .frame(FixedFrame{.width = 376});
+  });
+  ASSERT_FALSE(writePicture(sheet, "monitorui-cards-full.png").isNull());
+}
+
+TEST(CardPictures, PanelRows) {
+  const MachineCardModel live = mockCard();
+  FloatingPanelLayout general = definition(FloatingPanelBuiltIn::general);
+  FloatingPanelLayout column = definition(FloatingPanelBuiltIn::heat);
+  column.shape = FloatingPanelShape::column;
+  FloatingPanelLayout ai = definition(FloatingPanelBuiltIn::localAI);
+  ai.size = FloatingPanelSize(80);
+  FloatingPanelLayout icons = general;
+  icons.labels = LabelMode::icons;
+  icons.size = FloatingPanelSize(150);
+  View sheet = schemesSideBySide([&](ColorScheme) {
+    return VStack(HorizontalAlignment::leading, 12,
+                  {View(MachineCardRow{live, general, FloatingPanelWarning::heat, {}, [] {}}),
+                   View(MachineCardRow{offlineCard(), general, std::nullopt, {}, {}}),
+                   View(MachineCardRow{live, ai, std::nullopt, {}, {}}), View(MachineCardRow{live, icons, std::nullopt, {}, {}}),
+                   View(MachineCardRow{live, column, std::nullopt, {}, {}})});
+  });
+  ASSERT_FALSE(writePicture(sheet, "monitorui-cards-rows.png").isNull());
 }
 
 }  // namespace
