@@ -2,6 +2,7 @@
 
 #include "MonitorUI/Theme/SymbolSource.h"
 #include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 
@@ -34,17 +35,14 @@ View CardLabel::body(BodyContext& cx) const {
   if (symbolName && showsIcon(labels)) items.push_back(symbolImage(*symbolName, metrics.iconSize, color));
   if (showsText(labels)) items.push_back(Text(text).font(Font::system(metrics.textSize, FontWeight::medium)).foregroundColor(color).lineLimit(1));
   return HStack(VerticalAlignment::center, metrics.gap, std::move(items))
+      .fixedSize(true, false)
       .frame(FixedFrame{.height = metrics.height})
       .accessibilityElement(AccessibilityChildBehavior::ignore)
       .accessibilityLabel(text);
 }
 
 View detailButton(View label, std::function<void()> action) {
-  return label.accessibilityAddTraits(AccessibilityTrait::isButton)
-      .accessibilityHint("Opens details")
-      .accessibilityAction("press", [action = std::move(action)] {
-        if (action) action();
-      });
+  return Button(std::move(label), std::move(action)).buttonStyle(ButtonStyle::plain).accessibilityHint("Opens details");
 }
 
 }  // namespace vorbel

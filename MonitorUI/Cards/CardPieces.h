@@ -58,8 +58,7 @@ struct CardLabel {
 // A symbol image at a size, medium weight, in a colour: "custom." names from the resource folder.
 View symbolImage(const std::string& name, double size, Color color);
 
-// A machine's name that opens its details when pressed: read as a button with the hint
-// "Opens details". TODO: the view kit's plain-style Button once it has one.
+// A machine's name as a plain-style button that opens its details, with the hint "Opens details".
 View detailButton(View label, std::function<void()> action);
 
 }  // namespace vorbel

@@ -14,19 +14,14 @@ constexpr double kLightBarLightness = 0.52;
 }  // namespace
 
 MenuBarPalette MenuBarPalette::make(ColorScheme scheme) {
-  // The platform's label colours: black or white at 85 % (primary) and 50 % or 55 % (secondary).
+  const Color text = Color::label().resolved(scheme);
+  const Color word = Color::secondaryLabel().resolved(scheme);
   if (scheme == ColorScheme::light) {
-    return {true,
-            Color::black().withOpacity(0.85),
-            Color::black().withOpacity(0.5),
-            Color::black().withOpacity(0.4),
-            Color::black().withOpacity(0.28),
-            Color::black().withOpacity(0.16),
+    return {true, text, word, Color::black().withOpacity(0.4), Color::black().withOpacity(0.28), Color::black().withOpacity(0.16),
             Color::black().withOpacity(0.7)};
   }
   const Theme::Colors& c = Theme::colors(ColorScheme::dark);
-  return {false, Color::white().withOpacity(0.85), Color::white().withOpacity(0.55), c.offMenuBar, c.menuBarDivider,
-          c.trackMenuBar, Color::white().withOpacity(0.7)};
+  return {false, text, word, c.offMenuBar, c.menuBarDivider, c.trackMenuBar, Color::white().withOpacity(0.7)};
 }
 
 Color MenuBarPalette::levelColor(HeatLevel level) const {

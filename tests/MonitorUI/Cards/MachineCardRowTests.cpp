@@ -135,8 +135,13 @@ TEST(RowView, ScalesWithTheLayoutSize) {
 
 TEST(RowView, CellsSpeakTheirNameAndValue) {
   const MachineCardModel calm = cardOf(liveEntry(calmSnapshot()));
-  MachineCardRow row{calm, layoutOf({kCPUTemp, kWarnings}), std::nullopt, {}, [] {}};
-  AccessibilityNode tree = accessibilityTree(row, at());
+  bool opened = false;
+  MachineCardRow row{calm, layoutOf({kCPUTemp, kWarnings}), std::nullopt, {}, [&] { opened = true; }};
+  // A graph that lives on, so a press reaches the view.
+  ViewGraph graph(at().environment);
+  graph.update(row);
+  graph.layout(graph.idealSize());
+  AccessibilityNode tree = graph.accessibilityTree();
   const AccessibilityNode* temp = tree.find(StatName::cpuTemp.spoken());
   ASSERT_NE(temp, nullptr);
   EXPECT_EQ(temp->value, "150 \u00B0F");
@@ -146,7 +151,8 @@ TEST(RowView, CellsSpeakTheirNameAndValue) {
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->hint, "Opens details");
   EXPECT_TRUE(hasTrait(name->traits, AccessibilityTrait::isButton));
-  EXPECT_EQ(name->actions, std::vector<std::string>{"press"});
+  EXPECT_TRUE(name->perform("press"));
+  EXPECT_TRUE(opened);
 
   // An offline row keeps the width of its hidden cells and shows its status over them.
   MachineCardRow offline{cardOf(entryOf(MachineStatus::offline, std::nullopt)), layoutOf({kCPUTemp, kDisk}), std::nullopt, {}, {}};
