@@ -7,30 +7,18 @@
 #include "MonitorUI/Cards/MachineCard.h"
 #include "MonitorUI/MenuBar/MenuBarStripSteadier.h"
 #include "Platform/ViewKit/ViewGraph.h"
+#include "bench/QtApplication.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <vector>
 
 namespace {
 
 using namespace vorbel;
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return new QGuiApplication(argc, argv);
-  }();
-  (void)app;
-}
 
 // A minute of made-up samples of this Mac, one a second.
 std::vector<MetricsSnapshot> samples() {
@@ -72,7 +60,7 @@ void BM_CardModelWithHistory(benchmark::State& state) {
 BENCHMARK(BM_CardModelWithHistory);
 
 void BM_FullCardLayoutAndDraw(benchmark::State& state) {
-  ensureApplication();
+  bench::ensureApplication();
   static const MockHistory history(MockHistory::standardSeed);
   std::vector<MachineEntry> entries;
   for (const auto& s : samples()) {

@@ -2,6 +2,7 @@
 
 #include "MonitorUI/CardModel/CardReading.h"
 #include "MonitorUI/Controls/ValueTextContent.h"
+#include "MonitorUI/MenuBar/MenuBarItemLook.h"
 #include "Platform/Base/TextTransform.h"
 #include "ZidedezUzar/Layouts/FloatingPanelRunnerReading.h"
 #include "ZidedezUzar/LocalAI/GPUMemoryAgainstLimit.h"
@@ -70,36 +71,10 @@ bool isBareTemperatureRow(const FloatingPanelLayout& layout) {
   return true;
 }
 
-std::optional<std::string> chipSymbol(Item item) {
-  switch (item) {
-    case Item::cpuTemp:
-    case Item::cpuLoad:
-    case Item::power: return "cpu";
-    case Item::gpuTemp:
-    case Item::gpuLoad:
-    case Item::gpuClock:
-    case Item::gpuMemory: return "custom.graphics.card";
-    case Item::superCoreLoad: return "s.circle";
-    case Item::performanceCoreLoad: return "p.circle";
-    case Item::efficiencyCoreLoad: return "e.circle";
-    default: return std::nullopt;
-  }
-}
-
 FloatingPanelStat::ValueStyle styleOf(Item item) {
-  switch (item) {
-    case Item::cpuTemp:
-    case Item::gpuTemp: return FloatingPanelStat::ValueStyle::temperature;
-    case Item::cpuLoad:
-    case Item::gpuLoad:
-    case Item::memoryPressure:
-    case Item::superCoreLoad:
-    case Item::performanceCoreLoad:
-    case Item::efficiencyCoreLoad:
-    case Item::everyCore:
-    case Item::gpuClock: return FloatingPanelStat::ValueStyle::percent;
-    default: return FloatingPanelStat::ValueStyle::quietUnit;
-  }
+  if (item == Item::cpuTemp || item == Item::gpuTemp) return FloatingPanelStat::ValueStyle::temperature;
+  if (showsPercent(item)) return FloatingPanelStat::ValueStyle::percent;
+  return FloatingPanelStat::ValueStyle::quietUnit;
 }
 
 std::string levelPhrase(Item item, std::optional<HeatLevel> level) {
@@ -242,7 +217,7 @@ FloatingPanelStat FloatingPanelStat::warnings(std::optional<FloatingPanelWarning
 }
 
 std::vector<StatText> FloatingPanelStat::statSamples(MenuBarItem item) {
-  const StatText percent{"100", "%"};
+  if (showsPercent(item)) return {{"100", "%"}};
   switch (item) {
     case Item::cpuTemp:
     case Item::gpuTemp: {
@@ -250,14 +225,6 @@ std::vector<StatText> FloatingPanelStat::statSamples(MenuBarItem item) {
       for (TemperatureUnit unit : allCases<TemperatureUnit>()) out.push_back({"999", std::string(vorbel::symbol(unit))});
       return out;
     }
-    case Item::cpuLoad:
-    case Item::gpuLoad:
-    case Item::memoryPressure:
-    case Item::superCoreLoad:
-    case Item::performanceCoreLoad:
-    case Item::efficiencyCoreLoad:
-    case Item::everyCore:
-    case Item::gpuClock: return {percent};
     case Item::swap:
     case Item::aiMemory: return {{"999", "GB"}};
     case Item::power: return {{"999", "W"}};
@@ -271,8 +238,8 @@ std::vector<StatText> FloatingPanelStat::statSamples(MenuBarItem item) {
     case Item::gpuMemory: return {GPUMemoryAgainstLimit::widest()};
     case Item::modelsLoaded: return {{"99", ""}};
     case Item::tokensPerSecond: return {FloatingPanelRunnerReading::widestSpeed()};
+    default: return {};
   }
-  return {};
 }
 
 }  // namespace vorbel

@@ -1,5 +1,7 @@
 #include "MonitorUI/MenuBar/MenuBarStripView.h"
 
+#include "MonitorUI/MenuBar/MenuBarItemLook.h"
+
 #include "MonitorUI/Theme/SymbolSource.h"
 #include "MonitorUI/Theme/StateStyle.h"
 #include "Platform/ViewKit/Shape.h"
@@ -105,22 +107,6 @@ struct StripDrawing {
   }
 };
 
-std::optional<std::string> badgeOf(Item item) {
-  switch (item) {
-    case Item::cpuTemp:
-    case Item::cpuLoad:
-    case Item::power: return "cpu";
-    case Item::gpuLoad:
-    case Item::gpuTemp:
-    case Item::gpuClock:
-    case Item::gpuMemory: return "custom.graphics.card";
-    case Item::superCoreLoad: return "s.circle";
-    case Item::performanceCoreLoad: return "p.circle";
-    case Item::efficiencyCoreLoad: return "e.circle";
-    default: return std::nullopt;
-  }
-}
-
 }  // namespace
 
 std::vector<MenuBarStripView::Piece> MenuBarStripView::pieces(const std::vector<StripSlot>& slots) {
@@ -145,23 +131,16 @@ std::vector<MenuBarStripView::Piece> MenuBarStripView::pieces(const std::vector<
 std::optional<std::string> MenuBarStripView::badgeSymbol(MenuBarItem item, const std::vector<StripSlot>& slots) {
   const std::string& own = name(item).symbol();
   for (const StripSlot& slot : slots) {
-    if (slot.reading() && slot.item != item && name(slot.item).symbol() == own) return badgeOf(item);
+    if (slot.reading() && slot.item != item && name(slot.item).symbol() == own) return chipSymbol(item);
   }
   return std::nullopt;
 }
 
 StatText MenuBarStripView::widestText(MenuBarItem item) {
+  if (showsPercent(item)) return {"100", "%"};
   switch (item) {
     case Item::cpuTemp:
     case Item::gpuTemp: return {"999", "\u00B0F"};
-    case Item::cpuLoad:
-    case Item::gpuLoad:
-    case Item::memoryPressure:
-    case Item::superCoreLoad:
-    case Item::performanceCoreLoad:
-    case Item::everyCore:
-    case Item::gpuClock:
-    case Item::efficiencyCoreLoad: return {"100", "%"};
     case Item::swap:
     case Item::gpuMemory:
     case Item::aiMemory: return {"999", "GB"};
@@ -175,8 +154,8 @@ StatText MenuBarStripView::widestText(MenuBarItem item) {
     case Item::modelsLoaded: return {"99", ""};
     case Item::batteryPower: return {"\u2212" "140", "W"};
     case Item::tokensPerSecond: return FloatingPanelRunnerReading::widestSpeed();
+    default: return {"999", ""};
   }
-  return {"999", ""};
 }
 
 double MenuBarStripView::fillHeight(const StripBar& bar, double height) {
