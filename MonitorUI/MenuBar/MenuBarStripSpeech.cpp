@@ -1,5 +1,6 @@
 // The strip's spoken label and tooltip: the status item carries them, since the strip view
 // itself is hidden from assistive technologies.
+#include "MonitorUI/MenuBar/MenuBarItemLook.h"
 #include "MonitorUI/MenuBar/MenuBarStripModel.h"
 #include "MonitorUI/MenuBar/StripCoreGroups.h"
 #include "Platform/Base/TextTransform.h"
@@ -22,17 +23,11 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 }
 
 std::string unitWords(Item item, const StatText& text) {
+  if (item == Item::gpuClock) return "percent of top speed";
+  if (showsPercent(item)) return "percent";
   switch (item) {
     case Item::cpuTemp:
     case Item::gpuTemp: return text.unit == "\u00B0C" ? "degrees Celsius" : "degrees Fahrenheit";
-    case Item::cpuLoad:
-    case Item::gpuLoad:
-    case Item::memoryPressure:
-    case Item::superCoreLoad:
-    case Item::performanceCoreLoad:
-    case Item::efficiencyCoreLoad:
-    case Item::everyCore: return "percent";
-    case Item::gpuClock: return "percent of top speed";
     case Item::swap:
     case Item::gpuMemory:
     case Item::aiMemory: return "gigabytes";
@@ -46,8 +41,8 @@ std::string unitWords(Item item, const StatText& text) {
     case Item::diskWrite: return text.unit == "MB/s" ? "megabytes per second" : "kilobytes per second";
     case Item::modelsLoaded: return "";
     case Item::tokensPerSecond: return "tokens per second";
+    default: return "";
   }
-  return "";
 }
 
 std::string coreTypeWord(CoreType type) {
