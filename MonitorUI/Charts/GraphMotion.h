@@ -1,7 +1,6 @@
 #pragma once
-// The switches that decide whether live charts move at all: the launch argument that stops all
-// chart motion for the process, and the environment value a host clears when its charts must
-// stand still. Reduce motion is the view kit's own environment value.
+// The switch that stops all chart motion for the process: a launch argument. Hosts stop their
+// own subtree with the charts-live environment value, and reduce motion stops everything.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +19,5 @@ bool isOn();
 
 }  // namespace GraphMotion
 
-// Environment value: whether the charts below may move (a floating panel passes its live flag).
-struct ChartsLiveKey {
-  using Value = bool;
-  static Value defaultValue() { return true; }
-};
 
 }  // namespace vorbel

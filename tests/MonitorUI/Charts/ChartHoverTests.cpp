@@ -1,6 +1,7 @@
 // Picking the sample under the pointer, placing the hover line, and the readout's time text.
 #include "MonitorUI/Charts/ChartHoverAxis.h"
 #include "MonitorUI/Charts/ChartHoverReadout.h"
+#include "MonitorUI/Charts/ChartHoverSpot.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,20 @@ TEST(ChartHoverAxis, PlacesTheLineOnTheSample) {
     EXPECT_DOUBLE_EQ(c.axis.x(c.index, 580), c.x) << int(c.axis.kind) << " n=" << c.axis.count << " i=" << c.index;
   }
   EXPECT_EQ(ChartHoverAxis::cells(24).x(0, 240), 5);
+}
+
+TEST(ChartHoverSpot, PointerWinsOverThePinAndTheBoxTakesTheRoomySide) {
+  EXPECT_EQ(ChartHoverSpot::position(120, 0.5, 580), 120);
+  EXPECT_EQ(ChartHoverSpot::position(std::nullopt, 0.5, 580), 290);
+  EXPECT_EQ(ChartHoverSpot::position(std::nullopt, std::nullopt, 580), std::nullopt);
+
+  const ChartHoverAxis axis = ChartHoverAxis::live(60);
+  // Right of the middle: the box ends 8 points left of the line.
+  EXPECT_EQ(ChartHoverSpot::at(axis, 576, 580), (ChartHoverSpot{59, 580, false, 8}));
+  EXPECT_EQ(ChartHoverSpot::at(axis, 100, 580), (ChartHoverSpot{11, 100, true, 108}));
+  // The pin at the middle picks the sample nearest the middle, which stands right of it here.
+  EXPECT_EQ(ChartHoverSpot::at(axis, 290, 580), (ChartHoverSpot{30, 290, false, 298}));
+  EXPECT_EQ(ChartHoverSpot::at(ChartHoverAxis::even(0), 10, 580), std::nullopt);
 }
 
 TEST(ChartHoverReadout, TimeTextFollowsTheMomentLocaleAndZone) {
