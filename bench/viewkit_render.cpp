@@ -1,11 +1,11 @@
 // links: viewkit
 // Layout and drawing of a 400 x 600 point view of about 500 nodes (text, shapes, stacks) at
 // scale 2, redrawn as a window would once a second with new figures.
+#include "bench/QtApplication.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -17,16 +17,7 @@ namespace {
 
 using namespace vorbel;
 
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return new QGuiApplication(argc, argv);
-  }();
-  (void)app;
-}
+using bench::ensureApplication;
 
 View row(int i, int tick) {
   double load = double((i * 37 + tick * 11) % 100) / 100;

@@ -1,0 +1,41 @@
+#include "Platform/Desktop/App/DesktopPlatform.h"
+
+#include "Platform/Base/Log.h"
+
+#include <cstdlib>
+
+namespace vorbel {
+namespace {
+
+std::optional<std::string> variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace
+
+PlatformChoice choosePlatform(const std::optional<std::string>& requested,
+                              const std::optional<std::string>& display,
+                              const std::optional<std::string>& waylandDisplay) {
+  if (requested) {
+    const bool wayland = requested->rfind("wayland", 0) == 0;
+    return {std::nullopt, wayland};
+  }
+  if (display) return {"xcb", false};
+  return {std::nullopt, waylandDisplay.has_value()};
+}
+
+PlatformChoice selectDesktopPlatform() {
+  const PlatformChoice choice =
+      choosePlatform(variable("QT_QPA_PLATFORM"), variable("DISPLAY"), variable("WAYLAND_DISPLAY"));
+  if (choice.platform) ::setenv("QT_QPA_PLATFORM", choice.platform->c_str(), 1);
+  if (choice.compositorPlaces) {
+    Logger("app").notice(
+        "No X11 display: running on Wayland, where the compositor places the dropdown and the "
+        "floating panel");
+  }
+  return choice;
+}
+
+}  // namespace vorbel

@@ -1,0 +1,25 @@
+#pragma once
+// Which Qt platform the app runs on. Panels and the dropdown must be placed at exact screen
+// positions, which only X11 allows, so the app asks for xcb whenever an X display is there
+// (XWayland included). A Wayland-only session runs with the compositor's placement.
+#include <optional>
+#include <string>
+
+namespace vorbel {
+
+struct PlatformChoice {
+  std::optional<std::string> platform;  // the QT_QPA_PLATFORM to set; none: leave it as it is
+  bool compositorPlaces = false;        // windows cannot be placed by us in this session
+  bool operator==(const PlatformChoice&) const = default;
+};
+
+// From the environment: QT_QPA_PLATFORM as the user set it, DISPLAY and WAYLAND_DISPLAY.
+PlatformChoice choosePlatform(const std::optional<std::string>& requested,
+                              const std::optional<std::string>& display,
+                              const std::optional<std::string>& waylandDisplay);
+
+// Reads the environment, sets QT_QPA_PLATFORM when needed and logs once when the compositor
+// places the windows. Call before the Qt application is made.
+PlatformChoice selectDesktopPlatform();
+
+}  // namespace vorbel

@@ -1,0 +1,108 @@
+#include "Platform/Desktop/App/SingleInstance.h"
+
+#include "Platform/Base/FileLock.h"
+#include "Platform/Base/Log.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace vorbel {
+namespace {
+
+constexpr QByteArrayView reopenRequest = "reopen\n";
+constexpr int connectMillis = 1000;
+constexpr qint64 requestLimit = 64;  // a peer that sends more than a request is dropped
+
+const Logger& log() {
+  static const Logger logger("app");
+  return logger;
+}
+
+// True when another copy answered and took the request.
+bool askRunningCopy(const QString& socketPath) {
+  QLocalSocket socket;
+  socket.connectToServer(socketPath);
+  if (!socket.waitForConnected(connectMillis)) return false;
+  socket.write(reopenRequest.data(), reopenRequest.size());
+  return socket.waitForBytesWritten(connectMillis);
+}
+
+}  // namespace
+
+struct SingleInstance::Server {
+  QLocalServer server;
+};
+
+SingleInstance::SingleInstance(const std::filesystem::path& folder, const std::string& name,
+                               std::function<void()> onReopen) {
+  std::error_code error;
+  FileLock lock = FileLock::tryAcquire(folder / (name + ".lock"), error, 0600);
+  // Two launches at the same moment: the later one waits its turn for a short while.
+  for (int attempt = 0; !lock.held() && FileLock::isHeldElsewhere(error) && attempt < 50; ++attempt) {
+    ::usleep(20'000);
+    lock = FileLock::tryAcquire(folder / (name + ".lock"), error, 0600);
+  }
+  if (!lock.held()) {
+    log().warning("Cannot tell whether Vorbel already runs: {}", error.message());
+    return;
+  }
+  const QString socketPath = QString::fromStdString((folder / (name + ".socket")).string());
+  if (askRunningCopy(socketPath)) {
+    role_ = Role::secondary;
+    return;
+  }
+  server_ = std::make_unique<Server>();
+  server_->server.setSocketOptions(QLocalServer::UserAccessOption);
+  QLocalServer::removeServer(socketPath);  // left behind by a copy that crashed
+  if (!server_->server.listen(socketPath)) {
+    log().warning("Cannot listen for later launches: {}", server_->server.errorString().toStdString());
+    server_.reset();
+    return;
+  }
+  role_ = Role::primary;
+  QObject::connect(&server_->server, &QLocalServer::newConnection, &server_->server,
+                   [server = &server_->server, onReopen = std::move(onReopen)] {
+                     while (QLocalSocket* peer = server->nextPendingConnection()) {
+                       // The request may already be buffered, or still on its way.
+                       auto serve = [peer, onReopen] {
+                         if (peer->bytesAvailable() > requestLimit) return peer->abort();
+                         if (!peer->canReadLine()) return;
+                         const QByteArray line = peer->readLine(requestLimit);
+                         if (line == reopenRequest) onReopen();
+                         peer->disconnectFromServer();
+                       };
+                       QObject::connect(peer, &QLocalSocket::readyRead, peer, serve);
+                       QObject::connect(peer, &QLocalSocket::disconnected, peer, [peer, serve] {
+                         serve();
+                         peer->deleteLater();
+                       });
+                       serve();
+                     }
+                   });
+}
+
+SingleInstance::~SingleInstance() = default;
+
+std::optional<std::filesystem::path> SingleInstance::defaultFolder() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    std::error_code error;
+    if (std::filesystem::is_directory(runtime, error)) return std::filesystem::path(runtime);
+  }
+  const std::filesystem::path own =
+      std::filesystem::temp_directory_path() / ("vorbel-" + std::to_string(::getuid()));
+  ::mkdir(own.c_str(), 0700);
+  struct stat info {};
+  if (::lstat(own.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+      (info.st_mode & 077) != 0) {
+    log().warning("{} is not a private folder; later launches start another copy", own.string());
+    return std::nullopt;
+  }
+  return own;
+}
+
+}  // namespace vorbel

@@ -1,0 +1,52 @@
+#pragma once
+// The desktop's light or dark preference and whether the user asked for less motion.
+// Dark when the desktop does not say.
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vorbel {
+
+enum class ColorScheme { dark, light };
+
+struct Appearance {
+  ColorScheme scheme = ColorScheme::dark;
+  bool reduceMotion = false;
+  bool operator==(const Appearance&) const = default;
+};
+
+class AppearanceSource {
+ public:
+  virtual ~AppearanceSource() = default;
+  virtual Appearance current() const = 0;
+  // Called on the main thread after the appearance changed.
+  virtual void setOnChange(std::function<void(const Appearance&)> onChange) = 0;
+};
+
+class FakeAppearance final : public AppearanceSource {
+ public:
+  Appearance value;
+  std::function<void(const Appearance&)> onChange;
+
+  Appearance current() const override { return value; }
+  void setOnChange(std::function<void(const Appearance&)> callback) override { onChange = std::move(callback); }
+  void set(const Appearance& appearance) {
+    if (appearance == value) return;
+    value = appearance;
+    if (onChange) onChange(value);
+  }
+};
+
+// The portal settings the appearance is made of; absent when the desktop does not publish one.
+struct PortalAppearanceSettings {
+  std::optional<unsigned> colorScheme;      // org.freedesktop.appearance color-scheme: 1 dark, 2 light
+  std::optional<unsigned> reducedMotion;    // org.freedesktop.appearance reduced-motion: 1 reduced
+  std::optional<bool> gnomeAnimations;      // org.gnome.desktop.interface enable-animations
+  std::optional<double> kdeAnimationFactor; // org.kde.kdeglobals.KDE AnimationDurationFactor, 0: none
+  bool operator==(const PortalAppearanceSettings&) const = default;
+};
+
+// The freedesktop setting decides when present, then GNOME's, then KDE's.
+Appearance appearanceFrom(const PortalAppearanceSettings& settings);
+
+}  // namespace vorbel

@@ -1,0 +1,30 @@
+#pragma once
+// Sleep and wake from logind's PrepareForSleep on the system bus. While awake the watch holds a
+// "delay" sleep inhibitor, so logind waits for the will-sleep callback (up to its own limit)
+// before suspending; the lock is let go once the callback has returned and taken again on wake.
+// Screens waking come from the screen saver's ActiveChanged on the session bus.
+#include "Platform/Desktop/DBus/BusConnection.h"
+#include "Platform/Desktop/Power/SleepWake.h"
+
+#include <memory>
+
+namespace vorbel {
+
+class LogindSleepWatch final : public SleepWakeSource {
+ public:
+  explicit LogindSleepWatch(BusAddress system = BusAddress::system(), BusAddress session = BusAddress::session());
+  ~LogindSleepWatch() override;
+
+  void setOnWillSleep(std::function<void()> callback) override;
+  void setOnDidWake(std::function<void()> callback) override;
+  void setOnScreensDidWake(std::function<void()> callback) override;
+
+  // Whether the delay lock is held now (asked for at start and after each wake).
+  bool holdsSleepDelay() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace vorbel

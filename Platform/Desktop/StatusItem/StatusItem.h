@@ -1,0 +1,60 @@
+#pragma once
+// The app's item in the system tray: a StatusNotifierItem when the desktop has a watcher for
+// them, else an XEmbed tray icon (both through Qt's tray). It shows a picture rendered by the
+// app at the device pixel ratio, a tooltip that also carries the spoken reading (tray hosts
+// speak the tooltip), and reports clicks with where the icon is, so a dropdown can hang from it.
+// Several items may exist at once (a second one beside the strip, say).
+#include "Platform/ViewKit/Geometry.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QImage;
+
+namespace vorbel {
+
+struct StatusItemClick {
+  // The icon's frame in the y-up screen space when the host tells it; otherwise a rectangle of
+  // no size at the pointer, where the click was.
+  Rect anchor;
+  bool anchorIsPointer = false;
+  bool operator==(const StatusItemClick&) const = default;
+};
+
+class StatusItem {
+ public:
+  StatusItem();
+  ~StatusItem();
+  StatusItem(const StatusItem&) = delete;
+  StatusItem& operator=(const StatusItem&) = delete;
+
+  // Whether the desktop shows tray items at all. Without a host the item stays invisible, and
+  // showing it logs that once per process.
+  static bool hostAvailable();
+
+  // The size in points the host draws an icon at. Tray hosts draw square icons: a strip wider
+  // than this is shrunk to fit, so render it at this size and keep the reading in the tooltip.
+  Size iconSize() const;
+
+  // The picture, at the device pixel ratio it carries.
+  void setImage(const QImage& image);
+  // `tooltip` first, then `spokenLabel` on a line of its own when it says something more.
+  void setToolTip(const std::string& tooltip, const std::string& spokenLabel);
+  std::string toolTipText() const;
+
+  void setOnClick(std::function<void(const StatusItemClick&)> onClick);
+
+  void show();
+  void hide();
+  bool isVisible() const;
+
+ private:
+  struct Icon;
+  std::unique_ptr<Icon> icon_;
+};
+
+// The tooltip text for a tooltip and a spoken label (either may be empty).
+std::string statusToolTip(const std::string& tooltip, const std::string& spokenLabel);
+
+}  // namespace vorbel

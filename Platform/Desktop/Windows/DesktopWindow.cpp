@@ -1,0 +1,133 @@
+#include "Platform/Desktop/Windows/DesktopWindow.h"
+
+#include "Platform/Desktop/Windows/QtGeometry.h"
+#include "Platform/Desktop/Windows/WindowState.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace vorbel {
+
+class DesktopWindow::Widget final : public QWidget {
+ public:
+  Widget() {
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+  }
+
+  QVBoxLayout* layout_;
+  QWidget* content = nullptr;
+  std::function<void()> onWillClose;
+  std::function<void(bool)> onMinimizedChanged;
+  SeenTracker seen;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();  // the window is kept, only hidden
+    if (onWillClose) onWillClose();
+    hide();
+  }
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    const bool wasMinimized =
+        static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
+    if (wasMinimized != isMinimized() && onMinimizedChanged) onMinimizedChanged(isMinimized());
+    seen.update(*this);
+  }
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    seen.watchWindow(*this);
+    seen.update(*this);
+  }
+  void hideEvent(QHideEvent* event) override {
+    QWidget::hideEvent(event);
+    seen.update(*this);
+  }
+};
+
+DesktopWindow::DesktopWindow(const std::string& title) : widget_(std::make_unique<Widget>()) {
+  setTitle(title);
+}
+
+DesktopWindow::~DesktopWindow() = default;
+
+void DesktopWindow::setTitle(const std::string& title) {
+  widget_->setWindowTitle(QString::fromStdString(title));
+}
+
+std::string DesktopWindow::title() const { return widget_->windowTitle().toStdString(); }
+
+void DesktopWindow::setContent(QWidget* content) {
+  if (widget_->content) delete widget_->content;
+  widget_->content = content;
+  if (content) widget_->layout_->addWidget(content);
+}
+
+void DesktopWindow::followContentSize() {
+  widget_->setMinimumSize(0, 0);
+  widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  widget_->layout_->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void DesktopWindow::setContentSize(Size size, bool resizable, Size minimum) {
+  widget_->layout_->setSizeConstraint(QLayout::SetDefaultConstraint);
+  const QSize wanted(qRound(size.width), qRound(size.height));
+  if (resizable) {
+    widget_->setMinimumSize(qRound(minimum.width), qRound(minimum.height));
+    widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    widget_->resize(wanted);
+  } else {
+    widget_->setFixedSize(wanted);
+  }
+}
+
+void DesktopWindow::show() {
+  if (widget_->isMinimized()) widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
+  widget_->show();
+  widget_->raise();
+  widget_->activateWindow();
+}
+
+void DesktopWindow::hide() { widget_->hide(); }
+void DesktopWindow::minimize() { widget_->showMinimized(); }
+bool DesktopWindow::isVisible() const { return widget_->isVisible(); }
+bool DesktopWindow::isMinimized() const { return widget_->isMinimized(); }
+bool DesktopWindow::isSeen() const { return SeenTracker::seen(*widget_); }
+
+Rect DesktopWindow::frame() const { return toYUp(widget_->frameGeometry()); }
+
+void DesktopWindow::setFrame(const Rect& frame) {
+  const QRect target = toYDown(frame);
+  // Qt places the client area; keep the decorations the window manager added around it.
+  const QMargins decorations(widget_->geometry().left() - widget_->frameGeometry().left(),
+                             widget_->geometry().top() - widget_->frameGeometry().top(),
+                             widget_->frameGeometry().right() - widget_->geometry().right(),
+                             widget_->frameGeometry().bottom() - widget_->geometry().bottom());
+  widget_->setGeometry(target.marginsRemoved(decorations));
+}
+
+void DesktopWindow::centerOnScreen() {
+  const QScreen* screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect geometry = widget_->frameGeometry();
+  geometry.moveCenter(screen->availableGeometry().center());
+  widget_->move(geometry.topLeft());
+}
+
+void DesktopWindow::setOnWillClose(std::function<void()> callback) {
+  widget_->onWillClose = std::move(callback);
+}
+void DesktopWindow::setOnMinimizedChanged(std::function<void(bool)> callback) {
+  widget_->onMinimizedChanged = std::move(callback);
+}
+void DesktopWindow::setOnSeenChanged(std::function<void(bool)> callback) {
+  widget_->seen.onSeenChanged = std::move(callback);
+}
+
+QWidget* DesktopWindow::widget() const { return widget_.get(); }
+
+}  // namespace vorbel

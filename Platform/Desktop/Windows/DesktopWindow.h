@@ -1,0 +1,58 @@
+#pragma once
+// A titled application window (details, settings, speed test, welcome). Closing it only hides
+// it; it is shown again on request with its content and place kept. The content is any widget
+// (a hosted view); the window either follows the content's size or has a size of its own.
+#include "Platform/ViewKit/Geometry.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace vorbel {
+
+class DesktopWindow {
+ public:
+  explicit DesktopWindow(const std::string& title);
+  ~DesktopWindow();
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+  void setTitle(const std::string& title);
+  std::string title() const;
+
+  // Takes ownership of `content`, replacing (and deleting) the previous content.
+  void setContent(QWidget* content);
+  // The window takes the content's size hint and follows it as it changes.
+  void followContentSize();
+  // A content size of its own; the user may resize from there down to `minimum` when resizable.
+  void setContentSize(Size size, bool resizable, Size minimum = {});
+
+  // Shows the window (restoring it when minimised), raises it and gives it the keyboard.
+  void show();
+  void hide();
+  void minimize();
+  bool isVisible() const;
+  bool isMinimized() const;
+  // Visible, not minimised and exposed on screen: whether drawing it is worth the work.
+  bool isSeen() const;
+
+  // The frame in the y-up screen space, and moving it there.
+  Rect frame() const;
+  void setFrame(const Rect& frame);
+  void centerOnScreen();
+
+  // Before the window hides because the user closed it.
+  void setOnWillClose(std::function<void()> callback);
+  void setOnMinimizedChanged(std::function<void(bool minimized)> callback);
+  void setOnSeenChanged(std::function<void(bool seen)> callback);
+
+  QWidget* widget() const;
+
+ private:
+  class Widget;
+  std::unique_ptr<Widget> widget_;
+};
+
+}  // namespace vorbel

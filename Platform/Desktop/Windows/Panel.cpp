@@ -1,0 +1,202 @@
+#include "Platform/Desktop/Windows/Panel.h"
+
+#include "Platform/Desktop/Windows/QtGeometry.h"
+#include "Platform/Desktop/Windows/WindowState.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace vorbel {
+namespace {
+
+Qt::WindowFlags flagsFor(PanelKind kind) {
+  const Qt::WindowFlags common = Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+  if (kind == PanelKind::dropdown) return Qt::Popup | common;
+  return Qt::Tool | common | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+         Qt::X11BypassWindowManagerHint;
+}
+
+}  // namespace
+
+class Panel::Widget final : public QWidget {
+ public:
+  explicit Widget(PanelKind kind) : QWidget(nullptr, flagsFor(kind)), kind_(kind) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating, kind == PanelKind::floating);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+  }
+
+  PanelKind kind_;
+  QVBoxLayout* layout_;
+  QWidget* content = nullptr;
+  std::function<bool(const KeyPress&)> onKey;
+  std::function<void()> onDismissed;
+  std::function<QMenu*()> makeContextMenu;
+  std::function<void(bool)> onMoved;
+  SeenTracker seen;
+  bool dragStarted = false;
+  bool hidingOnRequest = false;
+
+  // Installed on the panel's window, so presses are seen before any child widget gets them.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (replaying_) return false;
+    switch (event->type()) {
+      case QEvent::KeyPress: return kind_ == PanelKind::dropdown && handleKey(*static_cast<QKeyEvent*>(event));
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        return kind_ == PanelKind::floating && press(watched, *static_cast<QMouseEvent*>(event));
+      case QEvent::MouseMove:
+        return kind_ == PanelKind::floating && drag(*static_cast<QMouseEvent*>(event));
+      case QEvent::MouseButtonRelease:
+        return kind_ == PanelKind::floating && release(watched, *static_cast<QMouseEvent*>(event));
+      default: return false;
+    }
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    QWidget::closeEvent(event);
+    if (!hidingOnRequest && onDismissed) onDismissed();
+  }
+  void moveEvent(QMoveEvent* event) override {
+    QWidget::moveEvent(event);
+    if (onMoved) onMoved(dragStarted);
+  }
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    if (windowHandle() && !filtering_) {
+      windowHandle()->installEventFilter(this);
+      filtering_ = true;
+    }
+    seen.watchWindow(*this);
+    seen.update(*this);
+  }
+  void hideEvent(QHideEvent* event) override {
+    QWidget::hideEvent(event);
+    heldPress_.reset();
+    dragStarted = false;
+    seen.update(*this);
+  }
+
+ private:
+  bool handleKey(const QKeyEvent& event) {
+    if (!onKey) return false;
+    const Qt::KeyboardModifiers m = event.modifiers();
+    return onKey({event.key(), bool(m & Qt::ControlModifier), bool(m & Qt::ShiftModifier),
+                  bool(m & Qt::AltModifier), bool(m & Qt::MetaModifier)});
+  }
+
+  bool press(QObject* window, const QMouseEvent& event) {
+    const bool menuRequest = event.button() == Qt::RightButton ||
+                             (event.button() == Qt::LeftButton && (event.modifiers() & Qt::ControlModifier));
+    if (menuRequest) {
+      showContextMenu(event.globalPosition().toPoint());
+      return true;
+    }
+    if (event.button() != Qt::LeftButton) return false;
+    dragStarted = false;
+    // Qt updates the points of a kept event in place, so the press is kept by its values.
+    heldPress_ = HeldPress{event.type(), event.position(), event.globalPosition(), event.modifiers()};
+    heldWindow_ = window;
+    return true;
+  }
+
+  bool drag(const QMouseEvent& event) {
+    if (dragStarted) {
+      move((event.globalPosition() - dragOffset_).toPoint());
+      return true;
+    }
+    if (!heldPress_) return false;
+    const QPointF moved = event.globalPosition() - heldPress_->global;
+    if (moved.x() * moved.x() + moved.y() * moved.y() >= kPanelDragThreshold * kPanelDragThreshold) {
+      dragOffset_ = heldPress_->global - QPointF(pos());
+      heldPress_.reset();
+      dragStarted = true;
+      move((event.globalPosition() - dragOffset_).toPoint());
+    }
+    return true;
+  }
+
+  bool release(QObject* window, QMouseEvent& event) {
+    if (event.button() != Qt::LeftButton) return false;
+    dragStarted = false;
+    if (!heldPress_) return false;
+    // A press that never became a drag reaches the content now, together with its release.
+    QMouseEvent press(heldPress_->type, heldPress_->local, heldPress_->global, Qt::LeftButton, Qt::LeftButton,
+                      heldPress_->modifiers);
+    heldPress_.reset();
+    replaying_ = true;
+    QCoreApplication::sendEvent(heldWindow_ ? heldWindow_ : window, &press);
+    QCoreApplication::sendEvent(window, &event);
+    replaying_ = false;
+    return true;
+  }
+
+  void showContextMenu(QPoint at) {
+    QMenu* menu = makeContextMenu ? makeContextMenu() : nullptr;
+    if (menu) menu->popup(at);
+  }
+
+  struct HeldPress {
+    QEvent::Type type;
+    QPointF local;
+    QPointF global;
+    Qt::KeyboardModifiers modifiers;
+  };
+  std::optional<HeldPress> heldPress_;
+  QObject* heldWindow_ = nullptr;
+  QPointF dragOffset_;
+  bool replaying_ = false;
+  bool filtering_ = false;
+};
+
+Panel::Panel(PanelKind kind) : widget_(std::make_unique<Widget>(kind)) {}
+Panel::~Panel() = default;
+
+PanelKind Panel::kind() const { return widget_->kind_; }
+
+void Panel::setContent(QWidget* content) {
+  if (widget_->content) delete widget_->content;
+  widget_->content = content;
+  if (content) widget_->layout_->addWidget(content);
+}
+
+void Panel::setFrame(const Rect& frame) { widget_->setGeometry(toYDown(frame)); }
+Rect Panel::frame() const { return toYUp(widget_->geometry()); }
+
+void Panel::show() {
+  widget_->show();
+  widget_->raise();
+  if (widget_->kind_ == PanelKind::dropdown) widget_->activateWindow();
+}
+
+void Panel::hide() {
+  widget_->hidingOnRequest = true;
+  widget_->hide();
+  widget_->hidingOnRequest = false;
+}
+
+bool Panel::isVisible() const { return widget_->isVisible(); }
+bool Panel::isSeen() const { return SeenTracker::seen(*widget_); }
+
+void Panel::setOnKey(std::function<bool(const KeyPress&)> callback) { widget_->onKey = std::move(callback); }
+void Panel::setOnDismissed(std::function<void()> callback) { widget_->onDismissed = std::move(callback); }
+void Panel::setMakeContextMenu(std::function<QMenu*()> callback) {
+  widget_->makeContextMenu = std::move(callback);
+}
+void Panel::setOnMoved(std::function<void(bool)> callback) { widget_->onMoved = std::move(callback); }
+bool Panel::dragStarted() const { return widget_->dragStarted; }
+void Panel::setOnSeenChanged(std::function<void(bool)> callback) {
+  widget_->seen.onSeenChanged = std::move(callback);
+}
+
+QWidget* Panel::widget() const { return widget_.get(); }
+
+}  // namespace vorbel

@@ -1,0 +1,78 @@
+#pragma once
+// Borderless panels that float above other windows on every desktop, placed exactly:
+// - dropdown: hangs under the status item. While shown it holds the keyboard; a click outside
+//   the application closes it and reports the dismissal (as a menu does).
+// - floating: never takes the keyboard nor activates the application. A primary press is held
+//   back until it proves to be a click (passed on with its release) or a drag of 3 points or
+//   more (the panel then follows the pointer); a secondary or Control press asks for a
+//   context menu.
+// On X11 the panels bypass the window manager, which is what keeps them on all desktops and
+// exactly where they are put.
+#include "Platform/ViewKit/Geometry.h"
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QWidget;
+
+namespace vorbel {
+
+enum class PanelKind { dropdown, floating };
+
+// A key pressed while a dropdown is shown. `key` is the Qt::Key code; `text` what it types.
+struct KeyPress {
+  int key = 0;
+  bool control = false;
+  bool shift = false;
+  bool alt = false;
+  bool meta = false;
+  bool operator==(const KeyPress&) const = default;
+};
+
+// Moves under this many points keep a held press a click.
+inline constexpr double kPanelDragThreshold = 3;
+
+class Panel {
+ public:
+  explicit Panel(PanelKind kind);
+  ~Panel();
+  Panel(const Panel&) = delete;
+  Panel& operator=(const Panel&) = delete;
+
+  PanelKind kind() const;
+
+  // Takes ownership of `content`, replacing (and deleting) the previous content. The content
+  // fills the panel; it draws its own (rounded, translucent) background.
+  void setContent(QWidget* content);
+
+  void setFrame(const Rect& frame);  // y-up screen space
+  Rect frame() const;
+
+  void show();
+  void hide();
+  bool isVisible() const;
+  bool isSeen() const;
+
+  // Dropdown: a key press; answer true when handled (it then goes no further).
+  void setOnKey(std::function<bool(const KeyPress&)> callback);
+  // Dropdown: closed by the desktop (a click outside it); the panel is already hidden.
+  void setOnDismissed(std::function<void()> callback);
+
+  // Floating: the menu for a secondary or Control press; null shows none. The panel does not
+  // keep the menu.
+  void setMakeContextMenu(std::function<QMenu*()> callback);
+  // Floating: the panel moved; `byDrag` when the user drags it (the button is still down).
+  void setOnMoved(std::function<void(bool byDrag)> callback);
+  bool dragStarted() const;
+
+  void setOnSeenChanged(std::function<void(bool seen)> callback);
+
+  QWidget* widget() const;
+
+ private:
+  class Widget;
+  std::unique_ptr<Widget> widget_;
+};
+
+}  // namespace vorbel

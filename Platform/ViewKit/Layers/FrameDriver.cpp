@@ -1,0 +1,41 @@
+#include "Platform/ViewKit/Layers/FrameDriver.h"
+
+namespace vorbel {
+
+FrameDriver::FrameDriver(LayerEngine& engine, TimerSource& timer) : engine_(engine), timer_(timer) {
+  engine_.setChangeHandler([this] { reschedule(); });
+  reschedule();
+}
+
+FrameDriver::~FrameDriver() {
+  engine_.setChangeHandler(nullptr);
+  timer_.stop();
+}
+
+void FrameDriver::reschedule() {
+  if (inFrame_) return;  // the frame looks again when it ends
+  auto next = engine_.nextFrameTime(lastFrame_);
+  if (!next) {
+    if (armedFor_) timer_.stop();
+    armedFor_.reset();
+    return;
+  }
+  if (armedFor_ && *armedFor_ <= *next && timer_.isArmed()) return;  // an earlier wake-up is armed
+  armedFor_ = *next;
+  // Rounded up, so the wake-up never comes a hair before what it waits for.
+  double delay = std::max(0.0, *next - engine_.mediaTime());
+  timer_.start(std::chrono::ceil<Duration>(std::chrono::duration<double>(delay)), [this] { frame(); });
+}
+
+void FrameDriver::frame() {
+  armedFor_.reset();
+  inFrame_ = true;
+  engine_.tick();
+  lastFrame_ = engine_.mediaTime();
+  ++frames_;
+  if (draw_) draw_();
+  inFrame_ = false;
+  reschedule();
+}
+
+}  // namespace vorbel

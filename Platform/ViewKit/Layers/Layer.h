@@ -1,0 +1,127 @@
+#pragma once
+// A layer: a rectangle of model values (LayerState) with sublayers and keyed explicit
+// animations. The model holds where a layer ends up; the presentation, computed at the
+// engine's current time, is what is on screen mid-animation. A layer in a tree whose root
+// belongs to a LayerEngine takes its time from that engine; changes to it make the engine
+// draw a frame. Main thread only.
+//
+//   auto bar = Layer::make();
+//   root->addSublayer(bar);
+//   LayerTransaction tx;
+//   tx.setDisableActions();
+//   bar->setFrame(newFrame);                         // the model jumps at once...
+//   bar->addAnimation(LayerAnimation::basic("bounds", oldBounds, bar->bounds(), 0.45), "level");
+//                                                    // ...and the animation shows the way there
+#include "Platform/ViewKit/Layers/LayerAnimation.h"
+#include "Platform/ViewKit/Layers/LayerState.h"
+#include "Platform/ViewKit/Layers/LayerTransaction.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorbel {
+
+class LayerEngine;
+
+class Layer : public std::enable_shared_from_this<Layer> {
+ public:
+  static std::shared_ptr<Layer> make();
+  ~Layer();
+  Layer(const Layer&) = delete;
+  Layer& operator=(const Layer&) = delete;
+
+  // Model values. Every change goes through modify(); while actions are enabled (see
+  // LayerTransaction) a change of an animatable value on a layer that is not a root animates
+  // implicitly from the value on screen, under the key path's name.
+  const LayerState& model() const { return model_; }
+  void modify(const std::function<void(LayerState&)>& change);
+
+  Rect frame() const { return model_.frame(); }
+  Rect bounds() const { return model_.bounds; }
+  Point position() const { return model_.position; }
+  void setFrame(const Rect& frame);
+  void setBounds(const Rect& bounds);
+  void setPosition(Point position);
+  void setAnchorPoint(Point anchor);
+  void setZPosition(double z);
+  void setTransform(const LayerTransform& transform);
+  void setOpacity(double opacity);
+  void setHidden(bool hidden);
+  void setCornerRadius(double radius);
+  void setMasksToBounds(bool masks);
+  void setBackgroundColor(std::optional<Color> color);
+  void setBorder(double width, std::optional<Color> color);
+  void setContents(LayerImage image, double scale);
+  void setContentsGravity(ContentsGravity gravity);
+  void setBlurRadius(std::optional<double> radius);
+  // Any value by key path (a value of the wrong kind is ignored).
+  void setValue(std::string_view keyPath, const LayerValue& value);
+
+  // The tree.
+  Layer* superlayer() const { return superlayer_; }
+  const std::vector<std::shared_ptr<Layer>>& sublayers() const { return sublayers_; }
+  // Adds `layer` on top of the sublayers (taking it from any other superlayer first).
+  void addSublayer(std::shared_ptr<Layer> layer);
+  void insertSublayer(std::shared_ptr<Layer> layer, std::size_t index);
+  void removeFromSuperlayer();
+  LayerEngine* engine() const { return engine_; }
+  bool isRoot() const { return isRoot_; }
+
+  // Explicit animations. A begin time of 0 becomes the current layer time (on a layer not yet
+  // in an engine's tree: the time it joins one). An animation under a key that is in use
+  // replaces the running one, whose transaction completion then no longer waits for it.
+  void addAnimation(LayerAnimation animation, std::string key);
+  void removeAnimation(std::string_view key);
+  void removeAllAnimations();
+  // The animation under `key` as it runs (begin time resolved), or null.
+  const LayerAnimation* animation(std::string_view key) const;
+  std::vector<std::string> animationKeys() const;
+  bool hasAnimations() const { return !animations_.empty(); }
+
+  // The current layer time in seconds (0 outside an engine's tree).
+  double currentTime() const;
+  // What is on screen: the model with the animations applied, at the current time or at `time`.
+  LayerState presentation() const;
+  LayerState presentationAt(double time) const;
+
+  // Internal, for the engine.
+  struct Running {
+    std::string key;
+    LayerAnimation animation;
+    double begin = 0;
+    double duration = 0;
+    std::uint64_t sequence = 0;
+    bool waitingForEngine = false;  // begin time resolves when the layer joins an engine
+    LayerImage fadeFrom;            // a fade's picture to fade from
+    detail::CompletionGroups completions;
+    double end() const { return begin + duration; }
+    bool hasEnded(double time) const { return time >= end() - detail::kTimeTolerance; }
+  };
+  const std::vector<Running>& runningAnimations() const { return animations_; }
+  void makeRoot(LayerEngine* engine);
+  // Removes the running animation with that sequence number (its completions may become due).
+  void removeRunning(std::uint64_t sequence);
+
+ private:
+  Layer() = default;
+  void setEngine(LayerEngine* engine);
+  void detach(const std::shared_ptr<Layer>& layer);
+  void addImplicitAnimations(const LayerState& before, const LayerState& presentationBefore);
+  void removeWhere(const std::function<bool(const Running&)>& match);
+  void changedAnimations();
+
+  LayerState model_;
+  LayerImage contentsBefore_;  // what the contents were before their latest change
+  std::vector<std::shared_ptr<Layer>> sublayers_;
+  Layer* superlayer_ = nullptr;
+  LayerEngine* engine_ = nullptr;
+  bool isRoot_ = false;
+  std::vector<Running> animations_;
+};
+
+}  // namespace vorbel

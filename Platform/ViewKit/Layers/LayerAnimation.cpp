@@ -1,0 +1,150 @@
+#include "Platform/ViewKit/Layers/LayerAnimation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorbel {
+
+LayerAnimation LayerAnimation::basic(std::string keyPath, LayerValue from, LayerValue to, double duration) {
+  LayerAnimation a;
+  a.kind = Kind::basic;
+  a.keyPath = std::move(keyPath);
+  a.fromValue = std::move(from);
+  a.toValue = std::move(to);
+  a.duration = duration;
+  return a;
+}
+
+LayerAnimation LayerAnimation::keyframe(std::string keyPath, std::vector<LayerValue> values, std::vector<double> keyTimes,
+                                        double duration) {
+  LayerAnimation a;
+  a.kind = Kind::keyframe;
+  a.keyPath = std::move(keyPath);
+  a.values = std::move(values);
+  a.keyTimes = std::move(keyTimes);
+  a.duration = duration;
+  return a;
+}
+
+LayerAnimation LayerAnimation::group(std::vector<LayerAnimation> animations, double duration) {
+  LayerAnimation a;
+  a.kind = Kind::group;
+  a.animations = std::move(animations);
+  a.duration = duration;
+  return a;
+}
+
+LayerAnimation LayerAnimation::fade(double duration) {
+  LayerAnimation a;
+  a.kind = Kind::fade;
+  a.duration = duration;
+  return a;
+}
+
+LayerAnimation LayerAnimation::fromAnimation(const Animation& animation, std::string keyPath, LayerValue from,
+                                             LayerValue to, double begin) {
+  double start = begin + animation.delaySeconds();
+  if (const TimingCurve* curve = animation.timingCurve()) {
+    double duration = animation.totalDuration() - animation.delaySeconds();
+    return basic(std::move(keyPath), std::move(from), std::move(to), std::max(duration, 1e-6)).timed(*curve).beginning(start);
+  }
+  const Spring& spring = *animation.springMotion();
+  double duration = std::max(spring.settlingDuration(), 1e-6);
+  int samples = std::max(2, int(std::ceil(duration * 60)) + 1);
+  std::vector<LayerValue> values;
+  std::vector<double> times;
+  for (int i = 0; i < samples; ++i) {
+    double f = double(i) / double(samples - 1);
+    values.push_back(interpolate(from, to, spring.value(f * duration)));
+    times.push_back(f);
+  }
+  return keyframe(std::move(keyPath), std::move(values), std::move(times), duration).beginning(start);
+}
+
+namespace detail {
+
+std::vector<std::string> unknownKeyPaths(const LayerAnimation& animation) {
+  std::vector<std::string> out;
+  if (animation.kind == LayerAnimation::Kind::group) {
+    for (const auto& child : animation.animations) {
+      auto inner = unknownKeyPaths(child);
+      out.insert(out.end(), inner.begin(), inner.end());
+    }
+  } else if (animation.kind != LayerAnimation::Kind::fade && !LayerKeyPath::parse(animation.keyPath)) {
+    out.push_back(animation.keyPath);
+  }
+  return out;
+}
+
+namespace {
+
+bool fillsBackwards(FillMode m) { return m == FillMode::backwards || m == FillMode::both; }
+bool fillsForwards(FillMode m) { return m == FillMode::forwards || m == FillMode::both; }
+
+// The eased fraction of the animation at `time`, or absent when it shows nothing then.
+std::optional<double> easedFraction(const LayerAnimation& a, double begin, double duration, double time) {
+  double t = time - begin;
+  if (t < 0) {
+    if (!fillsBackwards(a.fillMode)) return std::nullopt;
+    t = 0;
+  }
+  if (t >= duration - kTimeTolerance) {
+    if (!fillsForwards(a.fillMode) && duration > 0) return std::nullopt;
+    t = duration;
+  }
+  double progress = duration > 0 ? t / duration : 1;
+  return a.timing.value(progress);
+}
+
+LayerValue keyframeValue(const LayerAnimation& a, double fraction) {
+  const auto& v = a.values;
+  if (v.size() == 1) return v.front();
+  std::size_t n = v.size();
+  auto timeOf = [&](std::size_t i) {
+    return a.keyTimes.size() == n ? a.keyTimes[i] : double(i) / double(n - 1);
+  };
+  if (fraction <= timeOf(0)) return v.front();
+  for (std::size_t i = 1; i < n; ++i) {
+    double t0 = timeOf(i - 1), t1 = timeOf(i);
+    if (fraction <= t1) return t1 > t0 ? interpolate(v[i - 1], v[i], (fraction - t0) / (t1 - t0)) : v[i];
+  }
+  return v.back();
+}
+
+}  // namespace
+
+void applyAnimation(const LayerAnimation& a, double begin, double duration, double time, const LayerState& model,
+                    LayerState& state) {
+  auto fraction = easedFraction(a, begin, duration, time);
+  if (!fraction) return;
+  switch (a.kind) {
+    case LayerAnimation::Kind::basic:
+    case LayerAnimation::Kind::keyframe: {
+      auto key = LayerKeyPath::parse(a.keyPath);
+      if (!key) return;
+      if (a.kind == LayerAnimation::Kind::keyframe) {
+        if (!a.values.empty()) key->write(state, keyframeValue(a, *fraction));
+        return;
+      }
+      LayerValue from = a.fromValue ? *a.fromValue : key->read(model);
+      LayerValue to = a.toValue ? *a.toValue : key->read(model);
+      key->write(state, interpolate(from, to, *fraction));
+      return;
+    }
+    case LayerAnimation::Kind::group: {
+      // The children run in the group's own (eased) time.
+      double local = *fraction * duration;
+      for (const auto& child : a.animations) {
+        double childDuration = child.duration > 0 ? child.duration : duration;
+        applyAnimation(child, child.beginTime, childDuration, local, model, state);
+      }
+      return;
+    }
+    case LayerAnimation::Kind::fade:
+      state.fadeProgress = *fraction;
+      return;
+  }
+}
+
+}  // namespace detail
+}  // namespace vorbel

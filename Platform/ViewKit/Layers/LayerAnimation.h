@@ -1,0 +1,87 @@
+#pragma once
+// Explicit layer animations, as plain values: a basic animation of one key path from one value
+// to another, a keyframe animation through several values, a group whose children run in its
+// time, and a fade that cross-fades a layer's contents. Times are layer time in seconds
+// (LayerEngine::mediaTime); a begin time of 0 means "when added".
+#include "Platform/ViewKit/Animation/Animation.h"
+#include "Platform/ViewKit/Layers/LayerState.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorbel {
+
+// What an animation shows outside its active time: `backwards` holds its first value before it
+// begins, `forwards` its last value after it ends (until it is removed).
+enum class FillMode { removed, forwards, backwards, both };
+
+// The frame rates an animation asks for (frames per second); 0 leaves the choice to the engine.
+struct FrameRateRange {
+  double minimum = 0;
+  double maximum = 0;
+  double preferred = 0;
+  bool operator==(const FrameRateRange&) const = default;
+};
+
+struct LayerAnimation {
+  enum class Kind { basic, keyframe, group, fade };
+
+  // The platform's duration of an animation that gives none.
+  static constexpr double kDefaultDuration = 0.25;
+
+  Kind kind = Kind::basic;
+  std::string keyPath;                 // basic and keyframe
+  std::optional<LayerValue> fromValue;  // basic; absent: the model value
+  std::optional<LayerValue> toValue;    // basic; absent: the model value
+  std::vector<LayerValue> values;      // keyframe
+  std::vector<double> keyTimes;        // keyframe, fractions 0...1; empty: evenly spaced
+  std::vector<LayerAnimation> animations;  // group
+
+  double beginTime = 0;  // layer time; in a group, seconds after the group begins
+  double duration = 0;   // 0: the default, or in a group the group's duration
+  TimingCurve timing = TimingCurve::linear();
+  FillMode fillMode = FillMode::removed;
+  bool removedOnCompletion = true;
+  FrameRateRange frameRateRange;
+
+  static LayerAnimation basic(std::string keyPath, LayerValue from, LayerValue to, double duration = 0);
+  static LayerAnimation keyframe(std::string keyPath, std::vector<LayerValue> values, std::vector<double> keyTimes = {},
+                                 double duration = 0);
+  static LayerAnimation group(std::vector<LayerAnimation> animations, double duration = 0);
+  static LayerAnimation fade(double duration = 0);
+  // A view animation as a layer animation of `keyPath` from `from` to `to`, beginning at
+  // `begin` plus its delay: a curve stays a basic animation, a spring becomes keyframes that
+  // sample it (60 a second).
+  static LayerAnimation fromAnimation(const Animation& animation, std::string keyPath, LayerValue from, LayerValue to,
+                                      double begin);
+
+  // Copies with one setting changed, for building in one expression.
+  LayerAnimation beginning(double time) const { return with(&LayerAnimation::beginTime, time); }
+  LayerAnimation timed(TimingCurve curve) const { return with(&LayerAnimation::timing, curve); }
+  LayerAnimation filling(FillMode mode) const { return with(&LayerAnimation::fillMode, mode); }
+  LayerAnimation framed(FrameRateRange range) const { return with(&LayerAnimation::frameRateRange, range); }
+
+  bool operator==(const LayerAnimation&) const = default;
+
+ private:
+  template <class M>
+  LayerAnimation with(M LayerAnimation::*field, M value) const {
+    LayerAnimation a = *this;
+    a.*field = std::move(value);
+    return a;
+  }
+};
+
+namespace detail {
+// Layer times are large numbers of seconds; differences within this count as equal.
+inline constexpr double kTimeTolerance = 1e-6;
+// The key paths an animation (with its children) names that the engine does not know.
+std::vector<std::string> unknownKeyPaths(const LayerAnimation& animation);
+// Applies `animation` to `state` at `time` (layer time), with its begin time already resolved.
+// `duration` is the effective duration; `model` gives the values an absent from or to stands for.
+void applyAnimation(const LayerAnimation& animation, double begin, double duration, double time, const LayerState& model,
+                    LayerState& state);
+}  // namespace detail
+
+}  // namespace vorbel

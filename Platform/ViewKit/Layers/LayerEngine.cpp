@@ -1,0 +1,129 @@
+#include "Platform/ViewKit/Layers/LayerEngine.h"
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+namespace vorbel {
+
+LayerEngine::LayerEngine(const Clock& clock) : clock_(&clock) {}
+
+LayerEngine::~LayerEngine() {
+  // Layers outliving the engine keep their animations but no longer take time from it.
+  onChange_ = nullptr;
+  for (auto& weak : roots_) {
+    if (auto root = weak.lock()) root->makeRoot(nullptr);
+  }
+}
+
+double LayerEngine::mediaTime() const { return timeOf(clock_->now()); }
+
+std::shared_ptr<Layer> LayerEngine::makeRootLayer() {
+  auto root = Layer::make();
+  root->makeRoot(this);
+  std::erase_if(roots_, [](const auto& weak) { return weak.expired(); });
+  roots_.push_back(root);
+  return root;
+}
+
+void LayerEngine::setMaximumFrameRate(double framesPerSecond) {
+  maximumFrameRate_ = framesPerSecond > 0 ? framesPerSecond : kDefaultFrameRate;
+  changed();
+}
+
+void LayerEngine::setReduceMotion(bool on) {
+  if (reduceMotion_ == on) return;
+  reduceMotion_ = on;
+  if (on) {
+    std::vector<std::shared_ptr<Layer>> layers;
+    for (Layer* l : animating_) layers.push_back(l->shared_from_this());
+    for (auto& l : layers) l->removeAllAnimations();
+    setNeedsDisplay();
+  }
+}
+
+double LayerEngine::rateOf(const LayerAnimation& a) const {
+  const FrameRateRange& r = a.frameRateRange;
+  double rate = r.preferred > 0 ? r.preferred : r.maximum > 0 ? r.maximum : kDefaultFrameRate;
+  return std::min(rate, maximumFrameRate_);
+}
+
+double LayerEngine::frameRate(double time) const {
+  double rate = 0;
+  for (Layer* l : animating_) {
+    for (const auto& r : l->runningAnimations()) {
+      if (r.begin <= time && !r.hasEnded(time)) rate = std::max(rate, rateOf(r.animation));
+    }
+  }
+  return rate;
+}
+
+std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame) const {
+  double now = mediaTime();
+  auto paced = [&](double rate) { return lastFrame ? std::max(now, *lastFrame + 1 / rate) : now; };
+  std::optional<double> next;
+  auto consider = [&](double t) { next = next ? std::min(*next, t) : t; };
+  if (needsDisplay_) consider(paced(maximumFrameRate_));
+  for (Layer* l : animating_) {
+    for (const auto& r : l->runningAnimations()) {
+      if (r.waitingForEngine) continue;
+      if (now < r.begin - detail::kTimeTolerance) {
+        consider(r.begin);  // nothing changes on screen before it begins
+      } else if (!r.hasEnded(now)) {
+        consider(paced(rateOf(r.animation)));
+      } else if (r.animation.removedOnCompletion) {
+        consider(paced(maximumFrameRate_));  // its end is still to be drawn
+      }
+    }
+  }
+  return next;
+}
+
+void LayerEngine::tick() {
+  double now = mediaTime();
+  std::vector<std::tuple<double, std::uint64_t, std::shared_ptr<Layer>>> ended;
+  for (Layer* l : animating_) {
+    for (const auto& r : l->runningAnimations()) {
+      if (!r.waitingForEngine && r.animation.removedOnCompletion && r.hasEnded(now)) {
+        ended.emplace_back(r.end(), r.sequence, l->shared_from_this());
+      }
+    }
+  }
+  std::sort(ended.begin(), ended.end(),
+            [](const auto& a, const auto& b) { return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b)); });
+  for (auto& [end, sequence, layer] : ended) layer->removeRunning(sequence);
+  needsDisplay_ = false;
+  LayerTransaction::flush();
+}
+
+std::size_t LayerEngine::runningAnimationCount() const {
+  std::size_t n = 0;
+  for (Layer* l : animating_) n += l->runningAnimations().size();
+  return n;
+}
+
+void LayerEngine::setNeedsDisplay() {
+  if (needsDisplay_) return;
+  needsDisplay_ = true;
+  changed();
+}
+
+void LayerEngine::animationsChanged(Layer& layer) {
+  if (layer.hasAnimations()) {
+    animating_.insert(&layer);
+  } else {
+    animating_.erase(&layer);
+  }
+  needsDisplay_ = true;
+  changed();
+}
+
+void LayerEngine::forget(Layer& layer) {
+  if (animating_.erase(&layer)) changed();
+}
+
+void LayerEngine::changed() {
+  if (onChange_) onChange_();
+}
+
+}  // namespace vorbel

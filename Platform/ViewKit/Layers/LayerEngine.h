@@ -1,0 +1,81 @@
+#pragma once
+// The compositor of one window (or picture): owns the layer time, knows which layers are
+// animating, ends animations when their time is over (running transaction completions in the
+// order the animations end), and says when the next frame is due: at the frame rate the
+// running animations ask for (capped), at the begin time of one that waits, or never when
+// nothing moves. A FrameDriver turns that into timer wake-ups.
+#include "Platform/Base/Clock.h"
+#include "Platform/ViewKit/Layers/Layer.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+namespace vorbel {
+
+class LayerEngine {
+ public:
+  static constexpr double kDefaultFrameRate = 60;
+
+  explicit LayerEngine(const Clock& clock);
+  ~LayerEngine();
+  LayerEngine(const LayerEngine&) = delete;
+  LayerEngine& operator=(const LayerEngine&) = delete;
+
+  const Clock& clock() const { return *clock_; }
+  // The current layer time: the clock's reading in seconds.
+  double mediaTime() const;
+  double timeOf(Instant instant) const { return seconds(instant.time_since_epoch()); }
+
+  // A root layer of this engine: it and every layer added below it take their time from here.
+  // Roots never animate implicitly. The engine does not own it.
+  std::shared_ptr<Layer> makeRootLayer();
+
+  // The highest frame rate any animation may ask for.
+  void setMaximumFrameRate(double framesPerSecond);
+  double maximumFrameRate() const { return maximumFrameRate_; }
+
+  // With reduce motion on, running animations end at once and new ones end as they are added,
+  // so every layer shows its model values.
+  void setReduceMotion(bool on);
+  bool reduceMotion() const { return reduceMotion_; }
+
+  // The time (layer time) the next frame is due, given when the last one was drawn; absent
+  // when nothing moves, waits or needs drawing.
+  std::optional<double> nextFrameTime(std::optional<double> lastFrame) const;
+  // The frame rate the animations running at `time` ask for (0 when none runs).
+  double frameRate(double time) const;
+  // Ends the animations whose time is over, in the order they end, and runs completions that
+  // became due. Call before drawing each frame.
+  void tick();
+
+  bool needsDisplay() const { return needsDisplay_; }
+  void clearNeedsDisplay() { needsDisplay_ = false; }
+  bool isAnimating() const { return !animating_.empty(); }
+  std::size_t runningAnimationCount() const;
+
+  // Called whenever the next frame time may have changed (a driver reschedules on it).
+  void setChangeHandler(std::function<void()> handler) { onChange_ = std::move(handler); }
+
+  // Internal, for layers.
+  void setNeedsDisplay();
+  void animationsChanged(Layer& layer);
+  void forget(Layer& layer);
+
+ private:
+  double rateOf(const LayerAnimation& animation) const;
+  void changed();
+
+  const Clock* clock_;
+  double maximumFrameRate_ = kDefaultFrameRate;
+  bool reduceMotion_ = false;
+  bool needsDisplay_ = false;
+  std::unordered_set<Layer*> animating_;
+  std::vector<std::weak_ptr<Layer>> roots_;
+  std::function<void()> onChange_;
+};
+
+}  // namespace vorbel

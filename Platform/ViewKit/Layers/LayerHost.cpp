@@ -1,0 +1,120 @@
+#include "Platform/ViewKit/Layers/LayerHost.h"
+
+#include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Internal/ViewNode.h"
+#include "Platform/ViewKit/Layers/LayerRenderer.h"
+#include "Platform/ViewKit/ViewGraph.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace vorbel {
+
+class LayerHostAccess {
+ public:
+  static Layer& layer(LayerHostView& v) { return *v.layer_; }
+};
+
+namespace {
+
+// Main thread only, like the graphs themselves.
+std::unordered_map<const ViewGraph*, std::vector<LayerHostView*>>& registry() {
+  static std::unordered_map<const ViewGraph*, std::vector<LayerHostView*>> hosts;
+  return hosts;
+}
+
+// The live part of a host: its view, and the node it belongs to while that lives.
+struct HostState {
+  std::unique_ptr<LayerHostView> view;
+  const Node* node = nullptr;
+};
+
+class LayerHostNode final : public ViewNode {
+ public:
+  LayerHostNode(detail::MakeHostView make, detail::UpdateHostView update)
+      : make_(std::move(make)), update_(std::move(update)) {}
+
+  bool equals(const ViewNode&) const override { return false; }  // its closures cannot be compared
+  Size sizeThatFits(Node&, ProposedSize p) const override { return p.replacingUnspecified(); }
+
+  void appeared(Node& node) const override {
+    auto state = std::make_shared<HostState>();
+    state->view = make_();
+    state->node = &node;
+    node.hooks = state;
+    registry()[node.graph].push_back(state->view.get());
+    scheduleUpdate(node);
+  }
+  void updated(Node& node, const ViewNode&) const override { scheduleUpdate(node); }
+  void disappearing(Node& node) const override {
+    auto state = std::static_pointer_cast<HostState>(node.hooks);
+    if (!state) return;
+    state->node = nullptr;
+    auto& list = registry()[node.graph];
+    std::erase(list, state->view.get());
+    if (list.empty()) registry().erase(node.graph);
+  }
+
+  void placeChildren(Node& node, ProposedSize) const override {
+    auto state = std::static_pointer_cast<HostState>(node.hooks);
+    if (!state) return;
+    Layer& layer = LayerHostAccess::layer(*state->view);
+    Rect bounds{{0, 0}, node.frame.size};
+    if (layer.bounds() == bounds) return;
+    {
+      LayerTransaction tx;
+      tx.setDisableActions();
+      layer.setAnchorPoint({0, 0});
+      layer.setFrame(bounds);
+    }
+    state->view->layout();
+  }
+
+  void draw(const Node& node, DrawContext& cx) const override {
+    auto state = std::static_pointer_cast<HostState>(node.hooks);
+    if (!state) return;
+    QPainter& p = *cx.painter;
+    p.save();
+    p.translate(node.frame.minX(), node.frame.minY());
+    drawLayerTree(p, state->view->layer());
+    p.restore();
+  }
+
+ private:
+  // The update runs once the graph has taken in the whole change, so it sees the new environment.
+  void scheduleUpdate(Node& node) const {
+    std::weak_ptr<HostState> weak = std::static_pointer_cast<HostState>(node.hooks);
+    node.graph->schedule(LifecyclePhase::change, [weak, update = update_] {
+      auto state = weak.lock();
+      if (!state || !state->node) return;
+      Layer& layer = LayerHostAccess::layer(*state->view);
+      LayerEngine* engine = state->node->env.get<LayerEngineKey>();
+      if (!layer.isRoot() || layer.engine() != engine) layer.makeRoot(engine);
+      update(*state->view, state->node->env);
+    });
+  }
+
+  detail::MakeHostView make_;
+  detail::UpdateHostView update_;
+};
+
+}  // namespace
+
+View detail::makeLayerHost(MakeHostView make, UpdateHostView update) {
+  return View(std::make_shared<LayerHostNode>(std::move(make), std::move(update)));
+}
+
+std::vector<LayerHostView*> liveLayerHosts(const ViewGraph& graph) {
+  auto it = registry().find(&graph);
+  return it == registry().end() ? std::vector<LayerHostView*>{} : it->second;
+}
+
+std::size_t liveLayerHostCount() {
+  std::size_t n = 0;
+  for (const auto& [graph, hosts] : registry()) n += hosts.size();
+  return n;
+}
+
+}  // namespace vorbel

@@ -1,0 +1,185 @@
+#include "Platform/ViewKit/Layers/LayerRenderer.h"
+
+#include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Layers/GaussianBlur.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vorbel {
+namespace {
+
+QRectF toQRect(const Rect& r) { return {r.minX(), r.minY(), r.width(), r.height()}; }
+
+double clampedRadius(const Rect& r, double radius) {
+  return std::max(0.0, std::min({radius, r.width() / 2, r.height() / 2}));
+}
+
+QPainterPath roundedRect(const Rect& r, double radius) {
+  QPainterPath p;
+  double c = clampedRadius(r, radius);
+  if (c > 0) {
+    p.addRoundedRect(toQRect(r), c, c);
+  } else {
+    p.addRect(toQRect(r));
+  }
+  return p;
+}
+
+// Where a contents image of `image` pixels lands in `bounds` for the gravity.
+QRectF contentsRect(const LayerState& s, const QImage& image) {
+  const Rect& b = s.bounds;
+  double scale = s.contentsScale > 0 ? s.contentsScale : 1;
+  double w = image.width() / scale, h = image.height() / scale;
+  switch (s.contentsGravity) {
+    case ContentsGravity::resize: return toQRect(b);
+    case ContentsGravity::center: return {b.midX() - w / 2, b.midY() - h / 2, w, h};
+    case ContentsGravity::topLeft: return {b.minX(), b.minY(), w, h};
+    case ContentsGravity::resizeAspect: {
+      double f = (w > 0 && h > 0) ? std::min(b.width() / w, b.height() / h) : 0;
+      return {b.midX() - w * f / 2, b.midY() - h * f / 2, w * f, h * f};
+    }
+  }
+  return toQRect(b);
+}
+
+void drawImage(QPainter& p, const LayerState& s, const LayerImage& image, double opacity) {
+  if (!image || image->isNull() || opacity <= 0) return;
+  p.save();
+  p.setOpacity(p.opacity() * opacity);
+  p.drawImage(contentsRect(s, *image), *image);
+  p.restore();
+}
+
+// The part of `path` between the fractions `start` and `end` of its length.
+QPainterPath trimmed(const QPainterPath& path, double start, double end) {
+  if (start <= 0 && end >= 1) return path;
+  // Flattened at eight times the size, so the curves stay smooth when scaled back.
+  constexpr double fine = 8;
+  auto polygons = path.toSubpathPolygons(QTransform::fromScale(fine, fine));
+  double total = 0;
+  for (const auto& poly : polygons) {
+    for (int i = 1; i < poly.size(); ++i) total += QLineF(poly[i - 1], poly[i]).length();
+  }
+  double from = std::clamp(start, 0.0, 1.0) * total, to = std::clamp(end, 0.0, 1.0) * total;
+  QPainterPath out;
+  if (to <= from) return out;
+  double walked = 0;
+  for (const auto& poly : polygons) {
+    bool drawing = false;
+    for (int i = 1; i < poly.size(); ++i) {
+      QLineF seg(poly[i - 1], poly[i]);
+      double len = seg.length(), a = walked, b = walked + len;
+      walked = b;
+      if (b <= from || a >= to || len <= 0) continue;
+      QPointF p0 = seg.pointAt(std::max(0.0, (from - a) / len)), p1 = seg.pointAt(std::min(1.0, (to - a) / len));
+      if (!drawing) out.moveTo(p0 / fine);
+      drawing = true;
+      out.lineTo(p1 / fine);
+    }
+  }
+  return out;
+}
+
+void drawShape(QPainter& p, const LayerState& s) {
+  if (!s.path) return;
+  QPainterPath path = toQPainterPath(*s.path);
+  if (s.fillColor) p.fillPath(path, toQColor(*s.fillColor));
+  if (s.strokeColor && s.lineWidth > 0) {
+    StrokeStyle style;
+    style.lineWidth = s.lineWidth;
+    style.lineCap = s.lineCap;
+    style.lineJoin = s.lineJoin;
+    p.strokePath(trimmed(path, s.strokeStart, s.strokeEnd), toQPen(style, QBrush(toQColor(*s.strokeColor))));
+  }
+}
+
+void drawTree(QPainter& p, const Layer& layer, double time);
+
+// Background, contents, shape, sublayers and border, in the layer's own coordinates.
+void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time) {
+  QPainterPath outline = roundedRect(s.bounds, s.cornerRadius);
+  if (s.backgroundColor) p.fillPath(outline, toQColor(*s.backgroundColor));
+  p.save();
+  if (s.masksToBounds) p.setClipPath(outline, Qt::IntersectClip);
+  if (s.fadeFrom) {
+    // A true cross-fade: the two pictures add up to full strength where both are opaque,
+    // which needs a buffer of their own.
+    QImage blend = paintLayer(p, s.bounds, 1, [&](QPainter& lp) {
+      drawImage(lp, s, s.fadeFrom, 1 - s.fadeProgress);
+      lp.setCompositionMode(QPainter::CompositionMode_Plus);
+      drawImage(lp, s, s.contents, s.fadeProgress);
+    });
+    drawLayer(p, blend, s.bounds);
+  } else {
+    drawImage(p, s, s.contents, 1);
+  }
+  drawShape(p, s);
+  std::vector<const Layer*> order;
+  for (const auto& sub : layer.sublayers()) order.push_back(sub.get());
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Layer* a, const Layer* b) { return a->model().zPosition < b->model().zPosition; });
+  for (const Layer* sub : order) drawTree(p, *sub, time);
+  p.restore();
+  if (s.borderWidth > 0 && s.borderColor) {
+    double w = s.borderWidth;
+    QPainterPath border = roundedRect(s.bounds.insetBy(w / 2, w / 2), std::max(0.0, clampedRadius(s.bounds, s.cornerRadius) - w / 2));
+    p.strokePath(border, QPen(toQColor(*s.borderColor), w));
+  }
+}
+
+void drawTree(QPainter& p, const Layer& layer, double time) {
+  LayerState s = layer.presentationAt(time);
+  if (s.hidden || s.opacity <= 0) return;
+  p.save();
+  p.translate(s.position.x, s.position.y);
+  p.translate(s.transform.translationX, s.transform.translationY);
+  p.rotate(s.transform.rotationZ * 180 / M_PI);
+  p.scale(s.transform.scaleX, s.transform.scaleY);
+  p.translate(-s.anchorPoint.x * s.bounds.width() - s.bounds.minX(), -s.anchorPoint.y * s.bounds.height() - s.bounds.minY());
+  p.setOpacity(p.opacity() * std::min(s.opacity, 1.0));
+  double blur = s.blurRadius.value_or(0);
+  if (blur > 0) {
+    Rect area = s.bounds.insetBy(-3 * blur, -3 * blur);
+    QImage picture = paintLayer(p, area, 1, [&](QPainter& lp) { drawBody(lp, layer, s, time); });
+    double deviceScale = std::sqrt(std::abs(p.transform().determinant()));
+    gaussianBlur(picture, blur * deviceScale);
+    drawLayer(p, picture, area);
+  } else {
+    drawBody(p, layer, s, time);
+  }
+  p.restore();
+}
+
+}  // namespace
+
+void drawLayerTree(QPainter& painter, const Layer& layer, double time) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  drawTree(painter, layer, time);
+  painter.restore();
+}
+
+void drawLayerTree(QPainter& painter, const Layer& layer) { drawLayerTree(painter, layer, layer.currentTime()); }
+
+QImage renderLayerTree(const Layer& layer, Size size, double scale, double time) {
+  int width = int(std::ceil(size.width * scale - 1e-6)), height = int(std::ceil(size.height * scale - 1e-6));
+  if (width <= 0 || height <= 0) return {};
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.scale(scale, scale);
+  drawLayerTree(painter, layer, time);
+  painter.end();
+  return image;
+}
+
+QImage renderLayerTree(const Layer& layer, Size size, double scale) {
+  return renderLayerTree(layer, size, scale, layer.currentTime());
+}
+
+}  // namespace vorbel

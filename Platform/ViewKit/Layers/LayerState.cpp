@@ -1,0 +1,117 @@
+#include "Platform/ViewKit/Layers/LayerState.h"
+
+#include "Platform/ViewKit/Animation/Interpolation.h"
+
+#include <array>
+
+namespace vorbel {
+
+Rect LayerState::frame() const {
+  Size s = bounds.size;
+  return {{position.x - anchorPoint.x * s.width, position.y - anchorPoint.y * s.height}, s};
+}
+
+void LayerState::setFrame(const Rect& f) {
+  bounds.size = f.size;
+  position = {f.minX() + anchorPoint.x * f.width(), f.minY() + anchorPoint.y * f.height()};
+}
+
+LayerValue interpolate(const LayerValue& from, const LayerValue& to, double fraction) {
+  if (from.index() != to.index()) return fraction < 1 ? from : to;
+  return std::visit(
+      [&](const auto& a) -> LayerValue {
+        using T = std::decay_t<decltype(a)>;
+        return interpolate(a, std::get<T>(to), fraction);
+      },
+      from);
+}
+
+namespace {
+
+template <class T>
+const T* as(const LayerValue& v) {
+  return std::get_if<T>(&v);
+}
+
+// One row per key path: its name, how to read it and how to write it.
+struct KeyEntry {
+  std::string_view name;
+  LayerValue (*read)(const LayerState&);
+  void (*write)(LayerState&, const LayerValue&);
+};
+
+#define VORBEL_COLOR_KEY(keyName, member)                                                    \
+  KeyEntry {                                                                                 \
+    keyName, [](const LayerState& s) -> LayerValue { return s.member.value_or(Color::clear()); }, \
+        [](LayerState& s, const LayerValue& v) {                                             \
+          if (auto* c = as<Color>(v)) s.member = *c;                                         \
+        }                                                                                    \
+  }
+#define VORBEL_VALUE_KEY(keyName, Type, member)                                              \
+  KeyEntry {                                                                                 \
+    keyName, [](const LayerState& s) -> LayerValue { return s.member; },                     \
+        [](LayerState& s, const LayerValue& v) {                                             \
+          if (auto* x = as<Type>(v)) s.member = *x;                                          \
+        }                                                                                    \
+  }
+
+#define VORBEL_NUMBER_KEY(keyName, member) VORBEL_VALUE_KEY(keyName, double, member)
+
+const std::array kKeys = {
+    VORBEL_VALUE_KEY("bounds", Rect, bounds),
+    VORBEL_VALUE_KEY("bounds.origin", Point, bounds.origin),
+    VORBEL_VALUE_KEY("bounds.size", Size, bounds.size),
+    VORBEL_NUMBER_KEY("bounds.origin.x", bounds.origin.x),
+    VORBEL_NUMBER_KEY("bounds.origin.y", bounds.origin.y),
+    VORBEL_NUMBER_KEY("bounds.size.width", bounds.size.width),
+    VORBEL_NUMBER_KEY("bounds.size.height", bounds.size.height),
+    VORBEL_VALUE_KEY("position", Point, position),
+    VORBEL_NUMBER_KEY("position.x", position.x),
+    VORBEL_NUMBER_KEY("position.y", position.y),
+    VORBEL_VALUE_KEY("anchorPoint", Point, anchorPoint),
+    VORBEL_NUMBER_KEY("zPosition", zPosition),
+    VORBEL_NUMBER_KEY("opacity", opacity),
+    VORBEL_NUMBER_KEY("cornerRadius", cornerRadius),
+    VORBEL_COLOR_KEY("backgroundColor", backgroundColor),
+    VORBEL_NUMBER_KEY("borderWidth", borderWidth),
+    VORBEL_COLOR_KEY("borderColor", borderColor),
+    VORBEL_NUMBER_KEY("transform.translation.x", transform.translationX),
+    VORBEL_NUMBER_KEY("transform.translation.y", transform.translationY),
+    VORBEL_NUMBER_KEY("transform.rotation.z", transform.rotationZ),
+    VORBEL_NUMBER_KEY("transform.rotation", transform.rotationZ),
+    VORBEL_NUMBER_KEY("transform.scale.x", transform.scaleX),
+    VORBEL_NUMBER_KEY("transform.scale.y", transform.scaleY),
+    KeyEntry{"transform.scale", [](const LayerState& s) -> LayerValue { return s.transform.scaleX; },
+             [](LayerState& s, const LayerValue& v) {
+               if (auto* d = as<double>(v)) s.transform.scaleX = s.transform.scaleY = *d;
+             }},
+    KeyEntry{"filters.blur.inputRadius", [](const LayerState& s) -> LayerValue { return s.blurRadius.value_or(0); },
+             [](LayerState& s, const LayerValue& v) {
+               // Only a layer that has the blur filter can have its radius changed.
+               if (auto* d = as<double>(v); d && s.blurRadius) s.blurRadius = *d;
+             }},
+    VORBEL_NUMBER_KEY("strokeStart", strokeStart),
+    VORBEL_NUMBER_KEY("strokeEnd", strokeEnd),
+    VORBEL_COLOR_KEY("strokeColor", strokeColor),
+    VORBEL_COLOR_KEY("fillColor", fillColor),
+    VORBEL_NUMBER_KEY("lineWidth", lineWidth),
+};
+
+#undef VORBEL_NUMBER_KEY
+#undef VORBEL_COLOR_KEY
+#undef VORBEL_VALUE_KEY
+
+}  // namespace
+
+std::optional<LayerKeyPath> LayerKeyPath::parse(std::string_view name) {
+  for (std::size_t i = 0; i < kKeys.size(); ++i) {
+    if (kKeys[i].name == name) return LayerKeyPath(int(i));
+  }
+  return std::nullopt;
+}
+
+std::string_view LayerKeyPath::name() const { return kKeys[std::size_t(index_)].name; }
+LayerValue LayerKeyPath::read(const LayerState& state) const { return kKeys[std::size_t(index_)].read(state); }
+void LayerKeyPath::write(LayerState& state, const LayerValue& value) const { kKeys[std::size_t(index_)].write(state, value); }
+
+}  // namespace vorbel

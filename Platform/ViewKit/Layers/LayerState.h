@@ -1,0 +1,109 @@
+#pragma once
+// Every property of a layer as one plain value: a layer's model values are one LayerState and
+// its presentation (what is on screen mid-animation) another. Properties are reached by the
+// platform's key paths ("position.x", "transform.rotation.z", "filters.blur.inputRadius"...)
+// so animations can name what they change.
+#include "Platform/ViewKit/Color.h"
+#include "Platform/ViewKit/Geometry.h"
+#include "Platform/ViewKit/Path.h"
+
+#include <QImage>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <variant>
+
+namespace vorbel {
+
+// How a layer's contents image fills its bounds.
+enum class ContentsGravity {
+  resize,       // stretched to the bounds
+  center,       // at its own size (pixels / contentsScale), centred
+  topLeft,      // at its own size, in the top-left corner
+  resizeAspect  // as large as fits, keeping its proportions, centred
+};
+
+// The parts of a layer's transform that can be set and animated: applied as translation, then
+// rotation about z (positive turns clockwise, y pointing down), then scale, about the anchor.
+struct LayerTransform {
+  double translationX = 0;
+  double translationY = 0;
+  double rotationZ = 0;  // radians
+  double scaleX = 1;
+  double scaleY = 1;
+  bool operator==(const LayerTransform&) const = default;
+
+  static LayerTransform identity() { return {}; }
+  static LayerTransform translation(double x, double y) { return {x, y}; }
+  static LayerTransform rotation(double radians) { return {0, 0, radians}; }
+};
+
+using LayerImage = std::shared_ptr<const QImage>;
+
+struct LayerState {
+  // Geometry: `bounds` is the layer's own coordinate space (its origin shifts what the
+  // sublayers and the contents show); `position` is where the anchor point lies in the
+  // superlayer's space; `anchorPoint` is in the unit square of the bounds.
+  Rect bounds;
+  Point position;
+  Point anchorPoint{0.5, 0.5};
+  double zPosition = 0;  // sublayers draw in ascending order, ties in their list order
+  LayerTransform transform;
+
+  double opacity = 1;
+  bool hidden = false;
+  double cornerRadius = 0;
+  bool masksToBounds = false;  // clip contents and sublayers to the (rounded) bounds
+  std::optional<Color> backgroundColor;
+  double borderWidth = 0;  // drawn inside the bounds, over contents and sublayers
+  std::optional<Color> borderColor;
+
+  LayerImage contents;
+  double contentsScale = 1;  // image pixels per point
+  ContentsGravity contentsGravity = ContentsGravity::resize;
+  std::optional<double> blurRadius;  // a Gaussian blur filter (standard deviation in points); absent: none
+
+  // Shape: a layer with a path draws it, filled and stroked, between strokeStart and strokeEnd
+  // (fractions of the path's length). No fill and no stroke unless set.
+  std::shared_ptr<const Path> path;
+  std::optional<Color> fillColor;
+  std::optional<Color> strokeColor;
+  double lineWidth = 1;
+  LineCap lineCap = LineCap::butt;
+  LineJoin lineJoin = LineJoin::miter;
+  double strokeStart = 0;
+  double strokeEnd = 1;
+
+  // Presentation only: a fade transition running from the contents shown before.
+  LayerImage fadeFrom;
+  double fadeProgress = 1;
+
+  // The rectangle the layer covers in its superlayer's space (without the transform).
+  Rect frame() const;
+  // The bounds size and position that give `frame`, keeping the anchor point and bounds origin.
+  void setFrame(const Rect& frame);
+};
+
+// The values an animation can carry. Colours stand for optional colours too (absent reads as clear).
+using LayerValue = std::variant<double, Point, Size, Rect, Color>;
+
+LayerValue interpolate(const LayerValue& from, const LayerValue& to, double fraction);
+
+// A property reached by a key path. `read` and `write` convert between the state and a value;
+// a value of the wrong kind for the key is ignored by `write`.
+class LayerKeyPath {
+ public:
+  // The key path's property; absent for a name this engine does not know.
+  static std::optional<LayerKeyPath> parse(std::string_view name);
+  std::string_view name() const;
+  LayerValue read(const LayerState& state) const;
+  void write(LayerState& state, const LayerValue& value) const;
+  bool operator==(const LayerKeyPath&) const = default;
+
+ private:
+  explicit LayerKeyPath(int index) : index_(index) {}
+  int index_;
+};
+
+}  // namespace vorbel

@@ -1,0 +1,252 @@
+// links: viewkit
+// A window of 30 live bars (15 frames a second) and 12 rolling numbers (30 frames a second)
+// animated by the layer engine, one sample a second: the CPU time one second of animation
+// costs (every frame drawn into a 400 x 300 point window at scale 2), and a still window that
+// draws no frame and arms no timer.
+#include "bench/QtApplication.h"
+#include "Platform/Base/Clock.h"
+#include "Platform/Base/FakeClock.h"
+#include "Platform/ViewKit/Layers/FrameDriver.h"
+#include "Platform/ViewKit/Layers/LayerRenderer.h"
+#include "Platform/ViewKit/Layers/QtTimerSource.h"
+#include "Platform/ViewKit/Rendering.h"
+#include "Platform/ViewKit/Text.h"
+
+#include <QEventLoop>
+#include <QPainter>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vorbel;
+
+constexpr Size kWindow{400, 300};
+constexpr double kScale = 2;
+constexpr int kBars = 30;
+constexpr int kNumbers = 12;
+constexpr int kDigits = 4;
+const TimingCurve kSnappy = TimingCurve::cubicBezier(0.2, 0.9, 0.25, 1.0);
+constexpr FrameRateRange kBarRate{7.5, 15, 15};
+constexpr FrameRateRange kRollRate{15, 30, 30};
+
+using bench::ensureApplication;
+
+const std::array<LayerImage, 10>& glyphs() {
+  static const auto images = [] {
+    std::array<LayerImage, 10> out;
+    for (int d = 0; d < 10; ++d) {
+      RenderOptions options;
+      options.scale = kScale;
+      View digit = Text(std::to_string(d)).font(Font::system(15, FontWeight::semibold)).monospacedDigit().padding(Edge::horizontal, 4);
+      out[std::size_t(d)] = std::make_shared<const QImage>(renderImage(digit, options));
+    }
+    return out;
+  }();
+  return images;
+}
+
+Color barColor(int sample, int i) {
+  double heat = double((sample * 7 + i * 13) % 10) / 10;
+  return Color::sRGB(heat, 0.6, 1 - heat);
+}
+
+// The window's layers and the once-a-second changes the live primitives make to them.
+class AnimatedWindow {
+ public:
+  explicit AnimatedWindow(LayerEngine& engine) : root_(engine.makeRootLayer()) {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    root_->setFrame({{0, 0}, kWindow});
+    for (int i = 0; i < kBars; ++i) {
+      Rect track{{10, 10 + i * 8.0}, {180, 6}};
+      auto t = Layer::make();
+      t->setFrame(track);
+      t->setCornerRadius(3);
+      t->setBackgroundColor(Color::gray(0.2));
+      root_->addSublayer(t);
+      auto f = Layer::make();
+      f->setFrame({track.origin, {90, 6}});
+      f->setCornerRadius(3);
+      f->setBackgroundColor(barColor(0, i));
+      root_->addSublayer(f);
+      fills_.push_back(f);
+    }
+    for (int n = 0; n < kNumbers; ++n) {
+      auto box = Layer::make();
+      box->setFrame({{220, 10 + n * 24.0}, {80, 22}});
+      box->setMasksToBounds(true);
+      root_->addSublayer(box);
+      std::vector<std::shared_ptr<Layer>> columns;
+      for (int k = 0; k < kDigits; ++k) columns.push_back(column(*box, k, 0));
+      numbers_.push_back({box, columns});
+    }
+  }
+
+  const Layer& root() const { return *root_; }
+
+  // One sample: every bar moves from where it is on screen, and the last two digits of every
+  // number roll (the new ones in from below, the old ones out upwards, removed when done).
+  void sample(int s) {
+    for (int i = 0; i < kBars; ++i) moveBar(*fills_[std::size_t(i)], s, i);
+    for (auto& number : numbers_) {
+      for (int k = kDigits - 2; k < kDigits; ++k) roll(number, k, (s + k) % 10);
+    }
+  }
+
+ private:
+  struct Number {
+    std::shared_ptr<Layer> box;
+    std::vector<std::shared_ptr<Layer>> columns;
+  };
+
+  std::shared_ptr<Layer> column(Layer& box, int k, int digit) {
+    const LayerImage& g = glyphs()[std::size_t(digit)];
+    auto c = Layer::make();
+    c->setFrame({{k * 10.0 - 4, 0}, {g->width() / kScale, g->height() / kScale}});
+    c->setContents(g, kScale);
+    c->setBlurRadius(0);
+    box.addSublayer(c);
+    return c;
+  }
+
+  void moveBar(Layer& fill, int s, int i) {
+    LayerState shown = fill.presentation();
+    LayerTransaction tx;
+    tx.setDisableActions();
+    Rect f = fill.frame();
+    f.size.width = 18.0 * double((s * 3 + i * 7) % 10 + 1);
+    fill.setFrame(f);
+    fill.setBackgroundColor(barColor(s, i));
+    auto from = [&](const char* key) { return LayerKeyPath::parse(key)->read(shown); };
+    auto to = [&](const char* key) { return LayerKeyPath::parse(key)->read(fill.model()); };
+    std::vector<LayerAnimation> parts;
+    for (const char* key : {"bounds", "position", "cornerRadius", "backgroundColor"}) {
+      parts.push_back(LayerAnimation::basic(key, from(key), to(key), 0.45).timed(kSnappy));
+    }
+    fill.addAnimation(LayerAnimation::group(parts, 0.45).framed(kBarRate), "level");
+  }
+
+  void roll(Number& number, int k, int digit) {
+    auto& slot = number.columns[std::size_t(k)];
+    auto old = slot;
+    double travel = 22;
+    auto group = [&](double y0, double y1, double o0, double o1, double b0, double b1) {
+      return LayerAnimation::group({LayerAnimation::basic("transform.translation.y", y0, y1),
+                                    LayerAnimation::basic("opacity", o0, o1),
+                                    LayerAnimation::basic("filters.blur.inputRadius", b0, b1)},
+                                   0.45)
+          .timed(kSnappy)
+          .framed(kRollRate);
+    };
+    LayerTransaction tx;
+    tx.setDisableActions();
+    slot = column(*number.box, k, digit);
+    slot->addAnimation(group(travel, 0, 0, 1, 1.8, 0), "roll");
+    {
+      LayerTransaction out;
+      out.setCompletion([old] { old->removeFromSuperlayer(); });
+      old->setTransform(LayerTransform::translation(0, -travel));
+      old->setOpacity(0);
+      old->setBlurRadius(1.8);
+      old->addAnimation(group(0, -travel, 1, 0, 0, 1.8), "roll");
+    }
+  }
+
+  std::shared_ptr<Layer> root_;
+  std::vector<std::shared_ptr<Layer>> fills_;
+  std::vector<Number> numbers_;
+};
+
+// Draws each frame as a window's repaint would: the whole window, into one reused picture.
+struct Painter {
+  QImage image{int(kWindow.width * kScale), int(kWindow.height * kScale), QImage::Format_ARGB32_Premultiplied};
+  void paint(const Layer& root) {
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.scale(kScale, kScale);
+    drawLayerTree(p, root);
+  }
+};
+
+// One iteration is one second of animation on a fake clock: a sample, then every frame the
+// driver asks for until the second is over.
+void BM_AnimatedWindowSecond(benchmark::State& state) {
+  ensureApplication();
+  FakeClock clock;
+  LayerEngine engine(clock);
+  FakeTimerSource timer;
+  FrameDriver driver(engine, timer);
+  AnimatedWindow window(engine);
+  Painter painter;
+  driver.setFrameHandler([&] { painter.paint(window.root()); });
+  int s = 0;
+  for (auto _ : state) {
+    Instant end = clock.now() + std::chrono::seconds(1);
+    window.sample(++s);
+    while (timer.isArmed() && clock.now() + *timer.delay() < end) {
+      clock.advance(*timer.delay());
+      timer.fire();
+    }
+    clock.set(end);
+  }
+  state.counters["frames/s"] = double(driver.frameCount()) / double(state.iterations());
+}
+BENCHMARK(BM_AnimatedWindowSecond)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Real time on the Qt event loop and the monotonic clock: `seconds` of the window, animated
+// (a sample each second) or still. Reports the process CPU time per second and the frames.
+void runRealTime(benchmark::State& state, bool animated) {
+  ensureApplication();
+  LayerEngine engine(SuspendingClock::shared());
+  QtTimerSource timer;
+  FrameDriver driver(engine, timer);
+  AnimatedWindow window(engine);
+  Painter painter;
+  int wakeUps = 0;
+  driver.setFrameHandler([&] {
+    ++wakeUps;
+    painter.paint(window.root());
+  });
+  // Let the first drawing of the window happen before measuring.
+  QEventLoop settle;
+  QTimer::singleShot(100, &settle, &QEventLoop::quit);
+  settle.exec();
+  std::uint64_t framesBefore = driver.frameCount();
+  wakeUps = 0;
+  double cpu = 0;
+  int seconds = 0;
+  for (auto _ : state) {
+    double start = processCpuSeconds();
+    if (animated) window.sample(seconds);
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    cpu += processCpuSeconds() - start;
+    ++seconds;
+  }
+  state.counters["cpu_ms/s"] = cpu * 1000 / seconds;
+  state.counters["frames/s"] = double(driver.frameCount() - framesBefore) / seconds;
+  state.counters["wakeups"] = wakeUps;
+}
+
+void BM_AnimatedWindowRealTime(benchmark::State& state) { runRealTime(state, true); }
+BENCHMARK(BM_AnimatedWindowRealTime)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_StillWindowRealTime(benchmark::State& state) { runRealTime(state, false); }
+BENCHMARK(BM_StillWindowRealTime)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The appearance from the portal's settings: the rules, and a fake portal on a private bus.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "Platform/Desktop/Appearance/PortalAppearance.h"
+#include "Platform/Desktop/QtTestSupport.h"
+#include "Support/BusPeer.h"
+#include "Support/PrivateBus.h"
+
+namespace vorbel {
+namespace {
+
+using testing::BusPeer;
+using testing::FixtureTree;
+using testing::PrivateBus;
+using testing::runEventsUntil;
+
+TEST(AppearanceRulesTest, DarkUnlessLightIsAskedForAndTheMostGeneralMotionSettingDecides) {
+  struct Case {
+    const char* label;
+    PortalAppearanceSettings settings;
+    Appearance expected;
+  };
+  using S = ColorScheme;
+  const Case cases[] = {
+      {"nothing known", {}, {S::dark, false}},
+      {"no preference", {.colorScheme = 0}, {S::dark, false}},
+      {"dark", {.colorScheme = 1}, {S::dark, false}},
+      {"light", {.colorScheme = 2}, {S::light, false}},
+      {"reduced motion", {.reducedMotion = 1, .gnomeAnimations = true}, {S::dark, true}},
+      {"motion wanted over GNOME's switch", {.reducedMotion = 0, .gnomeAnimations = false}, {S::dark, false}},
+      {"GNOME animations off", {.gnomeAnimations = false, .kdeAnimationFactor = 1.0}, {S::dark, true}},
+      {"KDE animations off", {.kdeAnimationFactor = 0.0}, {S::dark, true}},
+      {"KDE animations slowed", {.kdeAnimationFactor = 0.5}, {S::dark, false}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(appearanceFrom(c.settings), c.expected) << c.label;
+}
+
+constexpr const char* kPath = "/org/freedesktop/portal/desktop";
+constexpr const char* kSettings = "org.freedesktop.portal.Settings";
+
+// Values by "namespace key"; an older portal answers Read only, with the value wrapped twice.
+struct FakePortal {
+  std::map<std::string, std::pair<char, std::string>> values;  // type 'u', 'b' or 'd', and text
+  bool hasReadOne = true;
+};
+
+int appendValue(sd_bus_message* reply, const std::pair<char, std::string>& value) {
+  switch (value.first) {
+    case 'u': return sd_bus_message_append(reply, "v", "u", std::stoul(value.second));
+    case 'b': return sd_bus_message_append(reply, "v", "b", value.second == "true");
+    default: return sd_bus_message_append(reply, "v", "d", std::stod(value.second));
+  }
+}
+
+int read(sd_bus_message* call, void* userdata, sd_bus_error* error, bool wrappedTwice) {
+  const auto& portal = *static_cast<FakePortal*>(userdata);
+  const char *space = nullptr, *key = nullptr;
+  sd_bus_message_read(call, "ss", &space, &key);
+  const auto found = portal.values.find(std::string(space) + " " + key);
+  if (found == portal.values.end()) {
+    return sd_bus_error_set(error, "org.freedesktop.portal.Error.NotFound", "Requested setting not found");
+  }
+  sd_bus_message* reply = nullptr;
+  sd_bus_message_new_method_return(call, &reply);
+  if (wrappedTwice) sd_bus_message_open_container(reply, 'v', "v");
+  appendValue(reply, found->second);
+  if (wrappedTwice) sd_bus_message_close_container(reply);
+  const int result = sd_bus_send(nullptr, reply, nullptr);
+  sd_bus_message_unref(reply);
+  return result;
+}
+
+int readOne(sd_bus_message* call, void* userdata, sd_bus_error* error) {
+  if (!static_cast<FakePortal*>(userdata)->hasReadOne) {
+    return sd_bus_error_set(error, "org.freedesktop.DBus.Error.UnknownMethod", "No ReadOne here");
+  }
+  return read(call, userdata, error, false);
+}
+int readOld(sd_bus_message* call, void* userdata, sd_bus_error* error) { return read(call, userdata, error, true); }
+
+const sd_bus_vtable portalVTable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("ReadOne", "ss", "v", readOne, 0),
+    SD_BUS_METHOD("Read", "ss", "v", readOld, 0),
+    SD_BUS_VTABLE_END,
+};
+
+class PortalAppearanceTest : public ::testing::Test {
+ protected:
+  void startPortal() {
+    peer_.serve(kPath, kSettings, portalVTable, &portal_, "org.freedesktop.portal.Desktop");
+  }
+  BusAddress address() const { return BusAddress::at(BusAddress::Kind::session, bus_.address()); }
+
+  void settingChanged(const char* space, const char* key, std::pair<char, std::string> value) {
+    peer_.run([&](sd_bus* bus) {
+      sd_bus_message* signal = nullptr;
+      sd_bus_message_new_signal(bus, &signal, kPath, kSettings, "SettingChanged");
+      sd_bus_message_append(signal, "ss", space, key);
+      appendValue(signal, value);
+      EXPECT_GE(sd_bus_send(bus, signal, nullptr), 0);
+      sd_bus_message_unref(signal);
+    });
+  }
+
+  FixtureTree folder_;
+  PrivateBus bus_{folder_};
+  FakePortal portal_;
+  BusPeer peer_{bus_.address()};
+};
+
+TEST_F(PortalAppearanceTest, ReadAtStartFromEitherPortalGeneration) {
+  for (const bool hasReadOne : {true, false}) {
+    SCOPED_TRACE(hasReadOne ? "ReadOne" : "Read only");
+    peer_.run([&](sd_bus*) {
+      portal_.hasReadOne = hasReadOne;
+      portal_.values = {{"org.freedesktop.appearance color-scheme", {'u', "2"}},
+                        {"org.gnome.desktop.interface enable-animations", {'b', "false"}}};
+    });
+    if (hasReadOne) startPortal();
+    PortalAppearance appearance(address());
+    EXPECT_EQ(appearance.current(), (Appearance{ColorScheme::light, true}));
+  }
+}
+
+TEST_F(PortalAppearanceTest, ChangesAreFollowedAndOnlyRealChangesAreTold) {
+  startPortal();
+  PortalAppearance appearance(address());
+  ASSERT_EQ(appearance.current(), Appearance{});
+  std::vector<Appearance> told;
+  appearance.setOnChange([&](const Appearance& now) { told.push_back(now); });
+
+  settingChanged("org.freedesktop.appearance", "color-scheme", {'u', "2"});
+  ASSERT_TRUE(runEventsUntil([&] { return told.size() == 1; }));
+  settingChanged("org.freedesktop.appearance", "accent-color", {'d', "0.5"});
+  settingChanged("org.freedesktop.appearance", "color-scheme", {'u', "2"});
+  settingChanged("org.kde.kdeglobals.KDE", "AnimationDurationFactor", {'d', "0"});
+  ASSERT_TRUE(runEventsUntil([&] { return told.size() == 2; }));
+  EXPECT_EQ(told, (std::vector<Appearance>{{ColorScheme::light, false}, {ColorScheme::light, true}}));
+  EXPECT_EQ(appearance.current(), (Appearance{ColorScheme::light, true}));
+}
+
+TEST_F(PortalAppearanceTest, NoPortalMeansDark) {
+  PortalAppearance appearance(address());
+  EXPECT_EQ(appearance.current(), Appearance{});
+}
+
+}  // namespace
+}  // namespace vorbel

@@ -1,0 +1,257 @@
+// Screen maths, titled windows, the two kinds of panel and the shadow window, on the offscreen
+// platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include "Platform/Desktop/QtTestSupport.h"
+#include "Platform/Desktop/Windows/DesktopWindow.h"
+#include "Platform/Desktop/Windows/Panel.h"
+#include "Platform/Desktop/Windows/Screens.h"
+#include "Platform/Desktop/Windows/ShadowWindow.h"
+
+namespace vorbel {
+
+void PrintTo(const Rect& r, std::ostream* out) {
+  *out << "(" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", " << r.size.height << ")";
+}
+
+namespace {
+
+using testing::drainEvents;
+using testing::runEventsUntil;
+
+TEST(ScreenSpaceTest, FlipsBetweenYDownAndYUpAroundThePrimaryScreensBottom) {
+  const ScreenSpace space(900);  // a primary screen of 900 points from y-down 0
+  EXPECT_EQ(space.flip(Rect{{100, 0}, {400, 22}}), (Rect{{100, 878}, {400, 22}})) << "a bar at the top";
+  EXPECT_EQ(space.flip(Rect{{0, 900}, {1920, 1080}}), (Rect{{0, -1080}, {1920, 1080}})) << "a screen below";
+  EXPECT_EQ(space.flip(Point{5, 0}), (Point{5, 900}));
+  const Rect any{{12.5, 300}, {40, 60.5}};
+  EXPECT_EQ(space.flip(space.flip(any)), any);
+}
+
+TEST(ScreensTest, IdentifiersPreferTheDisplaysOwnFacts) {
+  EXPECT_EQ(screenIdentifier("DEL", "U2720Q", "7F3K2", "DP-1"), "EDID:DEL:U2720Q:7F3K2");
+  EXPECT_EQ(screenIdentifier("DEL", "U2720Q", "", "DP-1"), "U2720Q@DP-1");
+  EXPECT_EQ(screenIdentifier("", "", "", "HDMI-A-1"), "HDMI-A-1");
+  EXPECT_EQ(screenIdentifier("", "", "", ""), "");
+}
+
+TEST(ScreensTest, TheQtScreensAreDescribedInTheYUpSpace) {
+  const QtScreens screens;
+  const auto list = screens.screens();
+  ASSERT_FALSE(list.empty());
+  const ScreenInfo& primary = list.front();
+  EXPECT_EQ(primary.frame.minY(), 0) << "y = 0 is the primary screen's bottom";
+  EXPECT_GT(primary.scale, 0);
+  EXPECT_EQ(screenContaining(list, {primary.frame.midX(), primary.frame.midY()}), primary);
+  EXPECT_EQ(screenContaining(list, {primary.frame.maxX() + 1e6, 0}), std::nullopt);
+}
+
+TEST(DesktopWindowTest, ClosingHidesTheWindowAfterTellingAndShowBringsItBack) {
+  DesktopWindow window("Vorbel Details");
+  auto* content = new QWidget;
+  window.setContent(content);
+  window.setContentSize({480, 320}, true, {300, 200});
+  std::vector<std::string> events;
+  window.setOnWillClose([&] { events.push_back(window.isVisible() ? "will close while visible" : "late"); });
+  window.setOnSeenChanged([&](bool seen) { events.push_back(seen ? "seen" : "unseen"); });
+
+  window.show();
+  ASSERT_TRUE(runEventsUntil([&] { return window.isSeen(); }));
+  EXPECT_EQ(window.widget()->size(), QSize(480, 320));
+  window.widget()->close();
+  EXPECT_FALSE(window.isVisible());
+  window.show();
+  ASSERT_TRUE(runEventsUntil([&] { return window.isSeen(); }));
+  EXPECT_EQ(content->parentWidget(), window.widget()) << "the same content is shown again";
+  EXPECT_EQ(events, (std::vector<std::string>{"seen", "will close while visible", "unseen", "seen"}));
+  EXPECT_EQ(window.title(), "Vorbel Details");
+}
+
+TEST(DesktopWindowTest, AWindowFollowingItsContentTakesTheContentsSize) {
+  DesktopWindow window("Welcome");
+  auto* content = new QWidget;
+  content->setFixedSize(360, 240);
+  window.setContent(content);
+  window.followContentSize();
+  window.show();
+  ASSERT_TRUE(runEventsUntil([&] { return window.isSeen(); }));
+  EXPECT_EQ(window.widget()->size(), QSize(360, 240));
+  content->setFixedSize(360, 300);
+  EXPECT_TRUE(runEventsUntil([&] { return window.widget()->size() == QSize(360, 300); }));
+}
+
+TEST(DesktopWindowTest, MinimisingIsReported) {
+  DesktopWindow window("Settings");
+  window.setContentSize({200, 100}, false);
+  std::vector<bool> minimized;
+  window.setOnMinimizedChanged([&](bool now) { minimized.push_back(now); });
+  window.show();
+  ASSERT_TRUE(runEventsUntil([&] { return window.isSeen(); }));
+  window.minimize();
+  ASSERT_TRUE(runEventsUntil([&] { return window.isMinimized(); }));
+  EXPECT_FALSE(window.isSeen());
+  window.show();
+  ASSERT_TRUE(runEventsUntil([&] { return !window.isMinimized(); }));
+  EXPECT_EQ(minimized, (std::vector<bool>{true, false}));
+}
+
+TEST(DesktopWindowTest, FramesAreSetAndReadInTheYUpSpace) {
+  DesktopWindow window("Speed Test");
+  window.setContentSize({300, 200}, true);
+  window.show();
+  ASSERT_TRUE(runEventsUntil([&] { return window.isSeen(); }));
+  const Rect frame{{40, 100}, {300, 200}};
+  window.setFrame(frame);
+  EXPECT_TRUE(runEventsUntil([&] { return window.frame() == frame; })) << ::testing::PrintToString(window.frame());
+}
+
+// Sends a mouse event at a point of the screen to the panel's window, as the platform would.
+void mouse(Panel& panel, QEvent::Type type, QPointF global, Qt::MouseButton button,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWindow* window = panel.widget()->windowHandle();
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+  QMouseEvent event(type, window->mapFromGlobal(global), global, button, held, modifiers);
+  QApplication::sendEvent(window, &event);
+}
+
+// Counts the presses and releases that reach the content.
+class ClickCounter final : public QWidget {
+ public:
+  int presses = 0, releases = 0;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override { ++presses; }
+  void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
+};
+
+class FloatingPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    content_ = new ClickCounter;
+    panel_.setContent(content_);
+    panel_.setFrame({{200, 300}, {240, 120}});
+    panel_.show();
+    ASSERT_TRUE(runEventsUntil([&] { return panel_.isSeen(); }));
+    start_ = panel_.frame();
+    origin_ = panel_.widget()->windowHandle()->mapToGlobal(QPointF(0, 0));
+  }
+
+  // A point of the screen, given from the panel's first top-left corner.
+  QPointF at(double x, double y) const { return origin_ + QPointF(x, y); }
+
+  Panel panel_{PanelKind::floating};
+  ClickCounter* content_ = nullptr;
+  Rect start_;
+  QPointF origin_;
+};
+
+TEST_F(FloatingPanelTest, APressThatMovesLessThanThreePointsIsAClick) {
+  mouse(panel_, QEvent::MouseButtonPress, at(50, 50), Qt::LeftButton);
+  EXPECT_EQ(content_->presses, 0) << "the press is held back";
+  mouse(panel_, QEvent::MouseMove, at(52.9, 50), Qt::NoButton);
+  mouse(panel_, QEvent::MouseButtonRelease, at(52.9, 50), Qt::LeftButton);
+  EXPECT_EQ(content_->presses, 1);
+  EXPECT_EQ(content_->releases, 1);
+  EXPECT_FALSE(panel_.dragStarted());
+  EXPECT_EQ(panel_.frame(), start_);
+}
+
+TEST_F(FloatingPanelTest, AMoveOfThreePointsDragsThePanel) {
+  std::vector<bool> moves;
+  panel_.setOnMoved([&](bool byDrag) { moves.push_back(byDrag); });
+  mouse(panel_, QEvent::MouseButtonPress, at(50, 50), Qt::LeftButton);
+  mouse(panel_, QEvent::MouseMove, at(53, 50), Qt::NoButton);
+  EXPECT_TRUE(panel_.dragStarted());
+  mouse(panel_, QEvent::MouseMove, at(63, 40), Qt::NoButton);
+  ASSERT_TRUE(runEventsUntil([&] { return panel_.frame().minX() == start_.minX() + 13; }));
+  EXPECT_EQ(panel_.frame().minY(), start_.minY() + 10) << "up in the y-up space";
+  mouse(panel_, QEvent::MouseButtonRelease, at(63, 40), Qt::LeftButton);
+  EXPECT_FALSE(panel_.dragStarted());
+  EXPECT_EQ(content_->presses, 0) << "a drag is no click";
+  ASSERT_FALSE(moves.empty());
+  EXPECT_TRUE(moves.back());
+
+  panel_.setFrame(start_);
+  ASSERT_TRUE(runEventsUntil([&] { return panel_.frame() == start_; }));
+  EXPECT_FALSE(moves.back()) << "a move by code is no drag";
+}
+
+TEST_F(FloatingPanelTest, SecondaryAndControlPressesAskForTheMenu) {
+  int asked = 0;
+  QMenu menu;
+  menu.addAction("Close Floating Panel");
+  panel_.setMakeContextMenu([&]() -> QMenu* {
+    ++asked;
+    return asked == 1 ? &menu : nullptr;
+  });
+  mouse(panel_, QEvent::MouseButtonPress, at(10, 10), Qt::RightButton);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(runEventsUntil([&] { return menu.isVisible(); }));
+  menu.hide();
+  mouse(panel_, QEvent::MouseButtonPress, at(10, 10), Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(asked, 2) << "no menu this time, and nothing happens";
+  EXPECT_EQ(content_->presses, 0);
+}
+
+TEST_F(FloatingPanelTest, ThePanelNeverTakesTheKeyboard) {
+  const Qt::WindowFlags flags = panel_.widget()->windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(panel_.widget()->testAttribute(Qt::WA_ShowWithoutActivating));
+}
+
+TEST(DropdownPanelTest, KeysGoToTheHandlerAndAnOutsideCloseIsReported) {
+  Panel panel(PanelKind::dropdown);
+  panel.setContent(new QWidget);
+  panel.setFrame({{100, 100}, {408, 200}});
+  std::vector<KeyPress> keys;
+  panel.setOnKey([&](const KeyPress& key) {
+    keys.push_back(key);
+    return key.key == Qt::Key_Escape;
+  });
+  int dismissed = 0;
+  panel.setOnDismissed([&] { ++dismissed; });
+  panel.show();
+  ASSERT_TRUE(runEventsUntil([&] { return panel.isVisible(); }));
+
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier);
+  QApplication::sendEvent(panel.widget()->windowHandle(), &escape);
+  QKeyEvent commandW(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier, "w");
+  QApplication::sendEvent(panel.widget()->windowHandle(), &commandW);
+  EXPECT_EQ(keys, (std::vector<KeyPress>{{Qt::Key_Escape, false, true, false, false},
+                                         {Qt::Key_W, true, false, false, false}}));
+
+  panel.hide();
+  EXPECT_EQ(dismissed, 0) << "hiding on request is no dismissal";
+  panel.show();
+  ASSERT_TRUE(runEventsUntil([&] { return panel.isVisible(); }));
+  panel.widget()->close();  // what Qt does on a click outside a popup
+  EXPECT_EQ(dismissed, 1);
+  EXPECT_FALSE(panel.isVisible());
+}
+
+TEST(ShadowWindowTest, TheShadowReachesPastThePanelBelowAndToTheSides) {
+  // A 408 x 438 panel with the dropdown's look.
+  const Rect panel{{992, 500}, {408, 438}};
+  EXPECT_EQ(shadowWindowFrame(panel, {30, 24, 0.5, 14}), (Rect{{932, 416}, {528, 522}}));
+  EXPECT_EQ(shadowWindowFrame(panel, {0, 0, 0.5, 14}), panel);
+
+  ShadowWindow shadow({30, 24, 0.5, 14});
+  shadow.place(panel);
+  shadow.show();
+  ASSERT_TRUE(runEventsUntil([&] { return shadow.isVisible(); }));
+  EXPECT_EQ(shadow.frame(), (Rect{{932, 416}, {528, 522}}));
+  EXPECT_TRUE(shadow.passesInput());
+}
+
+}  // namespace
+}  // namespace vorbel

@@ -1,0 +1,127 @@
+// The frame driver on a fake clock and a fake timer: frames only while something moves, at
+// the rate the animations ask for, and no timer at all when still.
+#include "Platform/Base/FakeClock.h"
+#include "Platform/ViewKit/Layers/FrameDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vorbel {
+namespace {
+
+class FrameDriving : public ::testing::Test {
+ protected:
+  FakeClock clock;
+  LayerEngine engine{clock};
+  FakeTimerSource timer;
+  std::shared_ptr<Layer> root = engine.makeRootLayer();
+  std::shared_ptr<Layer> bar = Layer::make();
+  FrameDriver driver{engine, timer};
+  int drawn = 0;
+
+  void SetUp() override {
+    driver.setFrameHandler([this] { ++drawn; });
+    LayerTransaction tx;
+    tx.setDisableActions();
+    root->addSublayer(bar);
+    runUntilIdle();
+  }
+  // Lets the armed wake-up happen: time moves to it and it fires. False when none is armed.
+  bool step() {
+    if (!timer.isArmed()) return false;
+    clock.advance(*timer.delay());
+    return timer.fire();
+  }
+  int runUntilIdle(int limit = 1000) {
+    int frames = 0;
+    while (frames < limit && step()) ++frames;
+    return frames;
+  }
+  void animate(double rate, double duration, double beginIn = 0) {
+    auto a = LayerAnimation::basic("position.x", 0.0, 100.0, duration).framed({rate / 2, rate, rate});
+    if (beginIn > 0) a = a.beginning(engine.mediaTime() + beginIn);
+    bar->addAnimation(a, "move" + std::to_string(rate));
+  }
+};
+
+TEST_F(FrameDriving, AStillTreeArmsNoTimerAndDrawsNothing) {
+  int before = drawn;
+  EXPECT_TRUE(driver.isIdle());
+  EXPECT_FALSE(timer.isArmed());
+  clock.advance(std::chrono::hours(1));
+  EXPECT_EQ(runUntilIdle(), 0);
+  EXPECT_EQ(drawn, before);
+}
+
+TEST_F(FrameDriving, AnAnimationIsDrawnAtItsFrameRateUntilItEnds) {
+  clock.advance(std::chrono::seconds(1));
+  animate(15, 1.0);
+  ASSERT_TRUE(timer.isArmed());
+  EXPECT_EQ(*timer.delay(), Duration::zero());  // the first frame at once
+  int frames = runUntilIdle();
+  // Frames at 0, 1/15, ..., 15/15 s: the last one draws the end and finds nothing left.
+  EXPECT_EQ(frames, 16);
+  EXPECT_TRUE(driver.isIdle());
+  EXPECT_FALSE(bar->hasAnimations());
+}
+
+TEST_F(FrameDriving, TheFastestRunningAnimationSetsThePaceWithinTheCap) {
+  animate(15, 1.0);
+  animate(30, 0.5);
+  step();
+  EXPECT_NEAR(seconds(*timer.delay()), 1.0 / 30, 1e-6);
+  for (int i = 0; i < 16; ++i) step();  // past the 30 fps animation's end
+  EXPECT_NEAR(seconds(*timer.delay()), 1.0 / 15, 1e-6);
+
+  engine.setMaximumFrameRate(10);
+  step();
+  EXPECT_NEAR(seconds(*timer.delay()), 1.0 / 10, 1e-6);
+}
+
+TEST_F(FrameDriving, AWaitingAnimationSleepsUntilItBegins) {
+  clock.advance(std::chrono::seconds(1));
+  animate(15, 0.5, 0.8);
+  step();  // the change itself is drawn once
+  ASSERT_TRUE(timer.isArmed());
+  EXPECT_NEAR(seconds(*timer.delay()), 0.8, 1e-6);
+  int frames = runUntilIdle();
+  EXPECT_EQ(frames, 1 + int(std::ceil(0.5 * 15)));
+}
+
+TEST_F(FrameDriving, AModelChangeIsDrawnOnceAndThenTheDriverSleeps) {
+  int before = drawn;
+  {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    bar->setFrame({{0, 0}, {10, 10}});
+    bar->setOpacity(0.5);
+  }
+  EXPECT_EQ(runUntilIdle(), 1);
+  EXPECT_EQ(drawn, before + 1);
+}
+
+TEST_F(FrameDriving, ACompletionThatStartsAnotherAnimationKeepsTheFramesComing) {
+  {
+    LayerTransaction tx;
+    tx.setCompletion([this] { animate(30, 0.2); });
+    animate(15, 0.2);
+  }
+  runUntilIdle();
+  EXPECT_TRUE(driver.isIdle());
+  EXPECT_FALSE(bar->hasAnimations());
+  // 0.2 s at 15 fps then 0.2 s at 30 fps.
+  EXPECT_GE(driver.frameCount(), 4u + 6u);
+}
+
+TEST_F(FrameDriving, RemovingTheLastAnimationDrawsTheModelOnceAndStops) {
+  animate(15, 5);
+  step();
+  step();
+  bar->removeAllAnimations();
+  EXPECT_EQ(runUntilIdle(), 1);
+  EXPECT_TRUE(driver.isIdle());
+}
+
+}  // namespace
+}  // namespace vorbel

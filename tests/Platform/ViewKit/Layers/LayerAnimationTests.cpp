@@ -1,0 +1,279 @@
+// Explicit and implicit layer animations on a fake clock: values mid-flight, begin times, fill,
+// replacement by key, transaction completions and reduce motion.
+#include "Platform/Base/FakeClock.h"
+#include "Platform/Base/Log.h"
+#include "Platform/ViewKit/Layers/LayerEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vorbel {
+namespace {
+
+using std::chrono::milliseconds;
+
+class LayerAnimations : public ::testing::Test {
+ protected:
+  FakeClock clock;
+  LayerEngine engine{clock};
+  std::shared_ptr<Layer> root = engine.makeRootLayer();
+  std::shared_ptr<Layer> layer = Layer::make();
+
+  void SetUp() override {
+    root->addSublayer(layer);
+    LayerTransaction tx;
+    tx.setDisableActions();
+    layer->setFrame({{0, 0}, {100, 20}});
+  }
+  // Rounded to whole nanoseconds, so that sums of steps land exactly on an end time.
+  void advance(double s) { clock.advance(std::chrono::nanoseconds(std::llround(s * 1e9))); }
+  double x() const { return layer->presentation().position.x; }
+};
+
+TEST_F(LayerAnimations, BasicAnimationShowsItsCurveMidFlightAndEndsAtTheModel) {
+  LayerTransaction tx;
+  tx.setDisableActions();
+  layer->setPosition({150, 10});
+  auto snappy = TimingCurve::cubicBezier(0.2, 0.9, 0.25, 1.0);
+  layer->addAnimation(LayerAnimation::basic("position.x", 50.0, 150.0, 0.45).timed(snappy), "slide");
+  EXPECT_DOUBLE_EQ(x(), 50);
+  EXPECT_EQ(layer->model().position.x, 150);  // the model is already where it ends
+  advance(0.225);
+  EXPECT_NEAR(x(), 50 + 100 * snappy.value(0.5), 1e-9);
+  advance(0.225);
+  EXPECT_DOUBLE_EQ(x(), 150);
+  engine.tick();
+  EXPECT_FALSE(layer->hasAnimations());
+}
+
+TEST_F(LayerAnimations, BeginTimesAreLayerTimeAndFillBackwardsHoldsTheFirstValue) {
+  double now = layer->currentTime();
+  LayerTransaction tx;
+  tx.setDisableActions();
+  layer->setPosition({0, 10});
+  layer->addAnimation(LayerAnimation::basic("transform.translation.x", 40.0, 0.0, 1).beginning(now + 0.5), "late");
+  layer->addAnimation(
+      LayerAnimation::basic("opacity", 0.0, 1.0, 1).beginning(now + 0.5).filling(FillMode::backwards), "held");
+  advance(0.25);
+  LayerState s = layer->presentation();
+  EXPECT_EQ(s.transform.translationX, 0);  // not begun, no fill: the model shows
+  EXPECT_EQ(s.opacity, 0);                 // not begun, filling backwards: its first value shows
+  advance(0.75);
+  s = layer->presentation();
+  EXPECT_DOUBLE_EQ(s.transform.translationX, 20);
+  EXPECT_DOUBLE_EQ(s.opacity, 0.5);
+  EXPECT_EQ(layer->animation("late")->beginTime, now + 0.5);
+}
+
+TEST_F(LayerAnimations, KeyframesFollowTheirKeyTimes) {
+  layer->addAnimation(LayerAnimation::keyframe("position.y", {0.0, 10.0, 10.0, 40.0}, {0, 0.2, 0.5, 1}, 2), "ride");
+  struct Case {
+    double at;
+    double y;
+  };
+  for (auto c : {Case{0, 0}, Case{0.2, 5}, Case{0.4, 10}, Case{0.8, 10}, Case{1.5, 25}, Case{1.9, 37}}) {
+    EXPECT_NEAR(layer->presentationAt(layer->currentTime() + c.at).position.y, c.y, 1e-9) << "at " << c.at;
+  }
+}
+
+TEST_F(LayerAnimations, GroupChildrenRunInTheGroupsTimeWithTheirOwnDurations) {
+  // The live level's move at the flowing pace: geometry over 1 s, colour over 0.45 s.
+  LayerTransaction tx;
+  tx.setDisableActions();
+  layer->setBackgroundColor(Color::white());
+  layer->addAnimation(LayerAnimation::group({LayerAnimation::basic("bounds.size.width", 0.0, 100.0, 1.0),
+                                             LayerAnimation::basic("backgroundColor", Color::black(), Color::white(), 0.45),
+                                             LayerAnimation::basic("opacity", 0.0, 1.0)},
+                                            1.0),
+                      "level");
+  advance(0.45);
+  LayerState s = layer->presentation();
+  EXPECT_NEAR(s.bounds.size.width, 45, 1e-9);
+  EXPECT_EQ(s.backgroundColor, Color::white());  // the colour has settled already
+  EXPECT_NEAR(s.opacity, 0.45, 1e-9);            // a child without a duration takes the group's
+
+  // The group's curve warps the time its children see.
+  layer->addAnimation(LayerAnimation::group({LayerAnimation::basic("opacity", 0.0, 1.0)}, 1).timed(TimingCurve::easeIn()),
+                      "level");
+  advance(0.5);
+  EXPECT_NEAR(layer->presentation().opacity, TimingCurve::easeIn().value(0.5), 1e-9);
+}
+
+TEST_F(LayerAnimations, ANewAnimationUnderAKeyReplacesTheRunningOne) {
+  std::vector<std::string> done;
+  {
+    LayerTransaction tx;
+    tx.setCompletion([&] { done.push_back("first"); });
+    layer->addAnimation(LayerAnimation::basic("position.x", 0.0, 100.0, 1), "slide");
+  }
+  advance(0.5);
+  EXPECT_DOUBLE_EQ(x(), 50);
+  // Start the new one from where the layer is on screen.
+  layer->addAnimation(LayerAnimation::basic("position.x", x(), 200.0, 1), "slide");
+  EXPECT_EQ(done, std::vector<std::string>{"first"});  // its only animation is gone
+  EXPECT_EQ(layer->animationKeys(), std::vector<std::string>{"slide"});
+  advance(0.5);
+  EXPECT_DOUBLE_EQ(x(), 125);
+}
+
+TEST_F(LayerAnimations, CompletionsRunInTheOrderTheirAnimationsEnd) {
+  std::vector<std::string> done;
+  auto other = Layer::make();
+  root->addSublayer(other);
+  auto animate = [&](const std::string& name, Layer& l, double duration, const std::string& key) {
+    LayerTransaction tx;
+    tx.setCompletion([&done, name] { done.push_back(name); });
+    l.addAnimation(LayerAnimation::basic("opacity", 0.0, 1.0, duration), key);
+  };
+  animate("long", *layer, 1.0, "a");
+  animate("short", *other, 0.5, "b");
+  animate("tie", *layer, 0.5, "c");  // ends with "short", committed after it
+  {
+    LayerTransaction tx;
+    tx.setCompletion([&] { done.push_back("nothing to wait for"); });
+  }
+  EXPECT_EQ(done, std::vector<std::string>{"nothing to wait for"});
+  advance(0.6);
+  engine.tick();
+  EXPECT_EQ(done, (std::vector<std::string>{"nothing to wait for", "short", "tie"}));
+  advance(1);
+  engine.tick();
+  EXPECT_EQ(done.back(), "long");
+}
+
+TEST_F(LayerAnimations, ACompletionWaitsForEveryAnimationOfNestedTransactions) {
+  int done = 0;
+  {
+    LayerTransaction outer;
+    outer.setCompletion([&] { ++done; });
+    layer->addAnimation(LayerAnimation::basic("opacity", 0.0, 1.0, 0.2), "a");
+    LayerTransaction inner;
+    layer->addAnimation(LayerAnimation::basic("position.x", 0.0, 1.0, 0.4), "b");
+  }
+  advance(0.3);
+  engine.tick();
+  EXPECT_EQ(done, 0);
+  advance(0.2);
+  engine.tick();
+  EXPECT_EQ(done, 1);
+}
+
+TEST_F(LayerAnimations, ACompletionMayRemoveItsOwnLayer) {
+  {
+    LayerTransaction tx;
+    tx.setCompletion([l = layer] { l->removeFromSuperlayer(); });
+    layer->addAnimation(LayerAnimation::basic("opacity", 1.0, 0.0, 0.45), "roll");
+  }
+  layer.reset();  // only the tree (and the completion) hold it now
+  advance(0.5);
+  engine.tick();
+  EXPECT_TRUE(root->sublayers().empty());
+  EXPECT_FALSE(engine.isAnimating());
+}
+
+TEST_F(LayerAnimations, ImplicitAnimationsRunOnlyWhileActionsAreEnabled) {
+  layer->setOpacity(0);  // no transaction: actions are on
+  EXPECT_EQ(layer->animationKeys(), std::vector<std::string>{"opacity"});
+  EXPECT_EQ(layer->presentation().opacity, 1);
+  advance(LayerAnimation::kDefaultDuration);
+  EXPECT_EQ(layer->presentation().opacity, 0);
+
+  layer->removeAllAnimations();
+  {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    LayerTransaction nested;  // inherits the setting
+    layer->setPosition({300, 300});
+  }
+  EXPECT_FALSE(layer->hasAnimations());
+  {
+    LayerTransaction tx;
+    tx.setAnimationDuration(1);
+    layer->setPosition({0, 0});
+  }
+  EXPECT_EQ(layer->animation("position")->duration, 1);
+  root->setOpacity(0.5);  // roots never animate implicitly
+  EXPECT_FALSE(root->hasAnimations());
+}
+
+TEST_F(LayerAnimations, ReduceMotionEndsAnimationsAtOnce) {
+  int done = 0;
+  {
+    LayerTransaction tx;
+    tx.setCompletion([&] { ++done; });
+    layer->addAnimation(LayerAnimation::basic("position.x", 0.0, 100.0, 1), "slide");
+  }
+  engine.setReduceMotion(true);
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(layer->hasAnimations());
+  EXPECT_EQ(x(), layer->model().position.x);
+  {
+    LayerTransaction tx;
+    tx.setCompletion([&] { ++done; });
+    layer->addAnimation(LayerAnimation::basic("position.x", 0.0, 100.0, 1), "slide");
+    layer->setOpacity(0.3);  // and no implicit animation either
+  }
+  EXPECT_EQ(done, 2);
+  EXPECT_FALSE(layer->hasAnimations());
+}
+
+TEST_F(LayerAnimations, AnimationsOnALayerOutsideATreeBeginWhenItJoinsOne) {
+  auto loose = Layer::make();
+  loose->addAnimation(LayerAnimation::basic("opacity", 0.0, 1.0, 1), "in");
+  advance(5);
+  EXPECT_EQ(loose->presentation().opacity, 1);  // no time yet: the model shows
+  root->addSublayer(loose);
+  EXPECT_EQ(loose->presentation().opacity, 0);
+  advance(0.5);
+  EXPECT_DOUBLE_EQ(loose->presentation().opacity, 0.5);
+}
+
+TEST_F(LayerAnimations, UnknownKeyPathsAndMismatchedValuesChangeNothing) {
+  LogCapture capture;
+  layer->addAnimation(LayerAnimation::basic("transform.skew", 0.0, 1.0, 1), "odd");
+  layer->addAnimation(LayerAnimation::basic("position", 5.0, 9.0, 1), "wrong kind");
+  advance(0.5);
+  EXPECT_EQ(layer->presentation().position, layer->model().position);
+  EXPECT_TRUE(capture.contains("layers", "transform.skew"));
+}
+
+TEST_F(LayerAnimations, BlurAnimatesOnlyOnALayerWithTheBlurFilter) {
+  auto blur = LayerAnimation::basic("filters.blur.inputRadius", 6.0, 0.0, 1);
+  layer->addAnimation(blur, "roll");
+  advance(0.5);
+  EXPECT_FALSE(layer->presentation().blurRadius);
+  {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    layer->setBlurRadius(0);
+  }
+  layer->addAnimation(blur, "roll");
+  advance(0.25);
+  EXPECT_DOUBLE_EQ(*layer->presentation().blurRadius, 4.5);
+}
+
+TEST_F(LayerAnimations, AFadeCrossFadesFromTheContentsShownBefore) {
+  auto picture = [](QColor c) {
+    auto image = std::make_shared<QImage>(4, 4, QImage::Format_ARGB32_Premultiplied);
+    image->fill(c);
+    return LayerImage(image);
+  };
+  LayerImage red = picture(Qt::red), blue = picture(Qt::blue);
+  LayerTransaction tx;
+  tx.setDisableActions();
+  layer->setContents(red, 2);
+  layer->setContents(blue, 2);
+  layer->addAnimation(LayerAnimation::fade(0.3), "swap");
+  clock.advance(milliseconds(150));
+  LayerState s = layer->presentation();
+  EXPECT_EQ(s.fadeFrom, red);
+  EXPECT_EQ(s.contents, blue);
+  EXPECT_NEAR(s.fadeProgress, 0.5, 1e-9);
+  clock.advance(milliseconds(150));
+  EXPECT_FALSE(layer->presentation().fadeFrom);
+}
+
+}  // namespace
+}  // namespace vorbel

@@ -1,0 +1,130 @@
+// Layer trees hosted in the view tree: one host view per identity, updates with the
+// environment, the layer sized to the view, drawing in place, and the probe of live hosts.
+#include "Platform/Base/FakeClock.h"
+#include "Platform/ViewKit/Layers/LayerHost.h"
+#include "Platform/ViewKit/Shape.h"
+#include "Platform/ViewKit/Text.h"
+#include "Platform/ViewKit/ViewGraph.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace vorbel {
+namespace {
+
+// A bar whose fill grows to `fraction` of the width over a second.
+struct GrowingBar : LayerHostView {
+  std::shared_ptr<Layer> fill = Layer::make();
+  int updates = 0;
+  int layouts = 0;
+  std::optional<ColorScheme> scheme;
+  double fraction = 0;
+
+  GrowingBar() {
+    fill->setBackgroundColor(Color::sRGB(1, 0, 0));
+    fill->setAnchorPoint({0, 0});
+    layer().addSublayer(fill);
+  }
+  void show(double f, const EnvironmentValues& env) {
+    ++updates;
+    scheme = env.colorScheme;
+    if (f == fraction) return;
+    fraction = f;
+    place(size().width > 0);  // the first showing, before any layout, does not animate
+  }
+  void layout() override {
+    ++layouts;
+    place(false);
+  }
+  void place(bool animated) {
+    double before = fill->presentation().bounds.size.width;
+    LayerTransaction tx;
+    tx.setDisableActions();
+    fill->setFrame({{0, 0}, {size().width * fraction, size().height}});
+    if (animated) fill->addAnimation(LayerAnimation::basic("bounds.size.width", before, fill->bounds().width(), 1), "level");
+  }
+};
+struct OtherHost : LayerHostView {};
+
+View bar(double fraction) {
+  return LayerHost<GrowingBar>([] { return std::make_unique<GrowingBar>(); },
+                               [fraction](GrowingBar& v, const EnvironmentValues& env) { v.show(fraction, env); });
+}
+
+TEST(LayerHost, OneViewPerIdentityUpdatedWithTheEnvironmentAndSizedToTheView) {
+  ViewGraph graph;
+  graph.update(bar(0.5).frame(FixedFrame{100, 10}));
+  graph.layout({200, 50});
+  auto hosts = liveLayerHosts(graph);
+  ASSERT_EQ(hosts.size(), 1u);
+  auto* view = dynamic_cast<GrowingBar*>(hosts[0]);
+  EXPECT_EQ(view->size(), (Size{100, 10}));
+  EXPECT_EQ(view->layouts, 1);
+  EXPECT_EQ(view->fill->bounds().width(), 50);
+
+  EnvironmentValues dark;
+  dark.colorScheme = ColorScheme::dark;
+  graph.setEnvironment(dark);
+  graph.update(bar(0.5).frame(FixedFrame{80, 10}));
+  graph.layout({200, 50});
+  EXPECT_EQ(liveLayerHosts(graph), hosts);  // the same view, kept
+  EXPECT_EQ(view->updates, 2);
+  EXPECT_EQ(view->scheme, ColorScheme::dark);
+  EXPECT_EQ(view->layouts, 2);
+  EXPECT_EQ(view->fill->bounds().width(), 40);
+}
+
+TEST(LayerHost, TheProbeCountsLiveHostsOfAKindAsViewsComeAndGo) {
+  auto tree = [](bool second) {
+    View other = LayerHost<OtherHost>([] { return std::make_unique<OtherHost>(); },
+                                      [](OtherHost&, const EnvironmentValues&) {});
+    return VStack(ViewList{HStack(ViewList{bar(0.2), Rectangle()}),
+                           ZStack(ViewList{IfElse(second, bar(0.3), Text("none"))}), other});
+  };
+  auto graph = std::make_unique<ViewGraph>();
+  graph->update(tree(true));
+  EXPECT_EQ(countLiveHosts<GrowingBar>(*graph), 2u);
+  EXPECT_EQ(countLiveHosts<OtherHost>(*graph), 1u);
+  EXPECT_EQ(countLiveHosts<LayerHostView>(*graph), 3u);
+  graph->update(tree(false));
+  EXPECT_EQ(countLiveHosts<GrowingBar>(*graph), 1u);
+  ViewGraph other;
+  EXPECT_EQ(countLiveHosts<GrowingBar>(other), 0u);
+  graph.reset();
+  EXPECT_EQ(liveLayerHostCount(), 0u);
+}
+
+TEST(LayerHost, DrawsItsLayersWhereTheViewIsAtTheEnginesTime) {
+  FakeClock clock;
+  LayerEngine engine(clock);
+  EnvironmentValues env;
+  env.set<LayerEngineKey>(&engine);
+  ViewGraph graph(env);
+  auto picture = [&] {
+    QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    graph.draw(p);
+    return image;
+  };
+  auto tree = [](double fraction) {
+    return HStack(0.0, {View(Color::clear()).frame(FixedFrame{100, 20}), bar(fraction).frame(FixedFrame{100, 20})});
+  };
+  graph.update(tree(0.5));
+  graph.layout({200, 20});
+  graph.update(tree(1));
+  graph.layout({200, 20});
+  auto* view = dynamic_cast<GrowingBar*>(liveLayerHosts(graph)[0]);
+  EXPECT_EQ(view->engine(), &engine);
+  EXPECT_TRUE(view->fill->hasAnimations());
+  clock.advance(std::chrono::milliseconds(500));  // half way from 50 to 100 points
+  QImage mid = picture();
+  EXPECT_EQ(mid.pixelColor(99, 10).alpha(), 0);    // left of the host: nothing
+  EXPECT_EQ(mid.pixelColor(170, 10), QColor(Qt::red));
+  EXPECT_EQ(mid.pixelColor(180, 10).alpha(), 0);
+  clock.advance(std::chrono::milliseconds(500));
+  EXPECT_EQ(picture().pixelColor(195, 10), QColor(Qt::red));
+}
+
+}  // namespace
+}  // namespace vorbel

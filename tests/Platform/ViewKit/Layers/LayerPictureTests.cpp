@@ -1,0 +1,172 @@
+// Pictures of layer trees: geometry, clipping, order, contents, shapes, blur, and a picture
+// taken mid-animation showing the presentation of that moment.
+#include "Platform/Base/FakeClock.h"
+#include "Platform/ViewKit/Layers/GaussianBlur.h"
+#include "Platform/ViewKit/Layers/LayerEngine.h"
+#include "Platform/ViewKit/Layers/LayerRenderer.h"
+
+#include <gtest/gtest.h>
+
+namespace vorbel {
+namespace {
+
+constexpr double kScale = 2;
+
+class LayerPictures : public ::testing::Test {
+ protected:
+  FakeClock clock;
+  LayerEngine engine{clock};
+  std::shared_ptr<Layer> root = engine.makeRootLayer();
+  LayerTransaction tx;  // everything here is set without implicit animations
+
+  void SetUp() override {
+    tx.setDisableActions();
+    root->setFrame({{0, 0}, {40, 40}});
+  }
+  std::shared_ptr<Layer> add(Rect frame, QColor color, Layer* parent = nullptr) {
+    auto l = Layer::make();
+    l->setFrame(frame);
+    l->setBackgroundColor(Color::sRGB(color.redF(), color.greenF(), color.blueF(), color.alphaF()));
+    (parent ? parent : root.get())->addSublayer(l);
+    return l;
+  }
+  QImage picture() { return renderLayerTree(*root, {40, 40}, kScale); }
+  // The colour at a point given in points.
+  static QColor at(const QImage& image, double x, double y) { return image.pixelColor(int(x * kScale), int(y * kScale)); }
+};
+
+TEST_F(LayerPictures, APictureMidAnimationShowsThePresentation) {
+  auto bar = add({{0, 10}, {40, 10}}, Qt::red);
+  bar->setAnchorPoint({0, 0.5});
+  bar->setFrame({{0, 10}, {40, 10}});
+  bar->addAnimation(LayerAnimation::basic("bounds.size.width", 0.0, 40.0, 1), "grow");
+  clock.advance(std::chrono::milliseconds(500));
+  QImage image = picture();
+  EXPECT_EQ(at(image, 10, 15), QColor(Qt::red));
+  EXPECT_EQ(at(image, 30, 15).alpha(), 0);
+  clock.advance(std::chrono::milliseconds(500));
+  EXPECT_EQ(at(picture(), 30, 15), QColor(Qt::red));
+}
+
+TEST_F(LayerPictures, BoundsOriginAnchorAndRotationPlaceWhatIsDrawn) {
+  // A window whose bounds origin shows the second half of what it holds (the memory bar's way).
+  auto window = add({{0, 0}, {20, 10}}, Qt::transparent);
+  window->setBounds({{20, 0}, {20, 10}});
+  window->setMasksToBounds(true);
+  add({{0, 0}, {20, 10}}, Qt::red, window.get());
+  add({{20, 0}, {20, 10}}, Qt::blue, window.get());
+  // A 30 x 4 needle turned a quarter about its centre stands upright.
+  auto needle = add({{5, 28}, {30, 4}}, Qt::green);
+  needle->setTransform(LayerTransform::rotation(M_PI / 2));
+  QImage image = picture();
+  EXPECT_EQ(at(image, 5, 5), QColor(Qt::blue));
+  EXPECT_EQ(at(image, 25, 5).alpha(), 0);  // clipped
+  EXPECT_EQ(at(image, 20, 17), QColor(Qt::green));
+  EXPECT_EQ(at(image, 8, 30).alpha(), 0);
+}
+
+TEST_F(LayerPictures, ZPositionOrdersSiblingsAndRoundedMasksClipTheirContent) {
+  auto low = add({{0, 0}, {20, 20}}, Qt::red);
+  auto high = add({{10, 10}, {20, 20}}, Qt::blue);
+  high->setZPosition(0);
+  low->setZPosition(1);
+  auto card = add({{20, 20}, {20, 20}}, Qt::transparent);
+  card->setCornerRadius(10);
+  card->setMasksToBounds(true);
+  add({{0, 0}, {20, 20}}, Qt::yellow, card.get());
+  QImage image = picture();
+  EXPECT_EQ(at(image, 15, 15), QColor(Qt::red));  // the higher z draws on top, whatever the order
+  EXPECT_EQ(at(image, 39.5, 39.5).alpha(), 0);    // the rounded corner cuts the sublayer
+  EXPECT_EQ(at(image, 30, 30), QColor(Qt::yellow));
+}
+
+TEST_F(LayerPictures, BordersDrawInsideTheBoundsAboveSublayers) {
+  auto box = add({{0, 0}, {20, 20}}, Qt::transparent);
+  add({{0, 0}, {20, 20}}, Qt::red, box.get());
+  box->setBorder(2, Color::sRGB(0, 0, 1));
+  QImage image = picture();
+  EXPECT_EQ(at(image, 1, 10), QColor(Qt::blue));
+  EXPECT_EQ(at(image, 10, 10), QColor(Qt::red));
+  EXPECT_EQ(at(image, 21, 10).alpha(), 0);
+}
+
+TEST_F(LayerPictures, ContentsAtTheirScaleWithGravityAndACrossFade) {
+  auto image = [](QColor c) {
+    auto i = std::make_shared<QImage>(8, 8, QImage::Format_ARGB32_Premultiplied);
+    i->fill(c);
+    return LayerImage(i);
+  };
+  auto glyph = add({{0, 0}, {20, 20}}, Qt::transparent);
+  glyph->setContents(image(Qt::red), 2);  // 8 pixels at 2 per point: 4 points
+  glyph->setContentsGravity(ContentsGravity::center);
+  QImage shot = picture();
+  EXPECT_EQ(at(shot, 10, 10), QColor(Qt::red));
+  EXPECT_EQ(at(shot, 7, 10).alpha(), 0);
+
+  glyph->setContentsGravity(ContentsGravity::resize);
+  glyph->setContents(image(Qt::blue), 2);
+  glyph->addAnimation(LayerAnimation::fade(0.3), "swap");
+  clock.advance(std::chrono::milliseconds(150));
+  QColor mid = at(picture(), 3, 3);
+  EXPECT_NEAR(mid.redF(), mid.blueF(), 0.1);
+  EXPECT_GT(mid.blueF(), 0.3);
+}
+
+TEST_F(LayerPictures, StrokeEndDrawsPartOfThePath) {
+  auto arc = Layer::make();
+  arc->setFrame({{0, 0}, {40, 40}});
+  Path line;
+  line.moveTo({0, 20});
+  line.addLine({40, 20});
+  arc->modify([&](LayerState& s) {
+    s.path = std::make_shared<Path>(line);
+    s.strokeColor = Color::sRGB(0, 0, 1);
+    s.lineWidth = 6;
+    s.strokeEnd = 0.5;
+  });
+  root->addSublayer(arc);
+  QImage image = picture();
+  EXPECT_EQ(at(image, 10, 20), QColor(Qt::blue));
+  EXPECT_EQ(at(image, 30, 20).alpha(), 0);
+}
+
+TEST_F(LayerPictures, BlurSpreadsALayerBeyondItsEdges) {
+  auto digit = add({{10, 10}, {20, 20}}, Qt::black);
+  QImage sharp = picture();
+  digit->setBlurRadius(3);
+  QImage soft = picture();
+  EXPECT_EQ(at(sharp, 8, 20).alpha(), 0);
+  EXPECT_GT(at(soft, 8, 20).alpha(), 20);
+  EXPECT_LT(at(soft, 10.5, 20).alpha(), 200);
+  EXPECT_EQ(at(soft, 20, 20).alpha(), 255);
+}
+
+TEST(GaussianBlur, KeepsTheInkAndSpreadsItEvenly) {
+  QImage dot(41, 41, QImage::Format_ARGB32_Premultiplied);
+  dot.fill(Qt::transparent);
+  dot.setPixelColor(20, 20, Qt::white);
+  QImage blurred = dot;
+  gaussianBlur(blurred, 0.05);  // below a tenth of a pixel: untouched
+  EXPECT_EQ(blurred, dot);
+  // A wider spot, so that rounding to whole alpha steps hardly changes the sum.
+  for (int y = 16; y <= 24; ++y) {
+    for (int x = 16; x <= 24; ++x) dot.setPixelColor(x, y, Qt::white);
+  }
+  blurred = dot;
+  gaussianBlur(blurred, 3);
+  long before = 0, after = 0;
+  for (int y = 0; y < 41; ++y) {
+    for (int x = 0; x < 41; ++x) {
+      before += qAlpha(dot.pixel(x, y));
+      after += qAlpha(blurred.pixel(x, y));
+    }
+  }
+  EXPECT_NEAR(double(after), double(before), before * 0.01);
+  EXPECT_EQ(blurred.pixel(14, 20), blurred.pixel(26, 20));
+  EXPECT_EQ(blurred.pixel(20, 14), blurred.pixel(20, 26));
+  EXPECT_LT(qAlpha(blurred.pixel(20, 20)), 255);
+  EXPECT_GT(qAlpha(blurred.pixel(12, 20)), 0);
+}
+
+}  // namespace
+}  // namespace vorbel
