@@ -1,5 +1,7 @@
 #include "MonitorUI/Charts/ChartHoverSpot.h"
 
+#include "MonitorUI/Theme/ThemeCharts.h"
+
 namespace vorbel {
 
 std::optional<double> ChartHoverSpot::position(std::optional<double> pointer, std::optional<double> pin, double w) {
@@ -13,7 +15,7 @@ std::optional<ChartHoverSpot> ChartHoverSpot::at(const ChartHoverAxis& axis, dou
   if (!index) return std::nullopt;
   const double line = axis.x(*index, w);
   const bool leading = line < w / 2;
-  return ChartHoverSpot{*index, line, leading, leading ? line + boxGap : (w - line) + boxGap};
+  return ChartHoverSpot{*index, line, leading, (leading ? line : w - line) + Theme::Chart::hoverLabelGap};
 }
 
 }  // namespace vorbel

@@ -8,8 +8,6 @@
 namespace vorbel {
 
 struct ChartHoverSpot {
-  static constexpr double boxGap = 8;  // between the line and the readout box
-
   int index = 0;
   double lineX = 0;         // on the sample, not under the pointer
   bool boxLeading = true;   // the box starts right of the line; else it ends left of it

@@ -1,5 +1,7 @@
 #pragma once
 // The row of time labels under a chart, from the start of its window ("1 h ago") to "Now".
+#include "Platform/ViewKit/View.h"
+
 #include <string>
 #include <vector>
 
@@ -28,5 +30,19 @@ const std::string& oneHour();
 std::vector<std::string> labels(int minutes, ChartTimeLabelStyle style);
 
 }  // namespace ChartTimeLabelText
+
+// The label row: spread evenly across the plot's width, falling back to every other label and
+// then to the two ends when the labels would crowd. Sizes follow the chart size.
+struct ChartTimeLabels {
+  std::vector<std::string> labels;  // left to right; an empty one holds a place without text
+
+  ChartTimeLabels(int minutes, ChartTimeLabelStyle style) : labels(ChartTimeLabelText::labels(minutes, style)) {}
+  explicit ChartTimeLabels(std::vector<std::string> labels) : labels(std::move(labels)) {}
+
+  // A tile's grid draws its time lines for this many labels.
+  int count() const { return static_cast<int>(labels.size()); }
+  View body(BodyContext& cx) const;
+  bool operator==(const ChartTimeLabels&) const = default;
+};
 
 }  // namespace vorbel

@@ -1,5 +1,7 @@
 #include "MonitorUI/Charts/LiveBar.h"
 
+#include "MonitorUI/Charts/LiveLevel.h"
+
 #include <cmath>
 
 namespace vorbel {
@@ -11,6 +13,12 @@ std::vector<LiveLevelMark> LiveBar::marks(Size size) const {
       {.id = "track", .frame = {{0, 0}, size}, .radius = radius, .color = track},
       {.id = "fill", .frame = {{0, 0}, {clampedShare(fill) * size.width, size.height}}, .radius = radius, .color = color},
   };
+}
+
+View LiveBar::body() const {
+  return GeometryReader([bar = *this](const GeometryProxy& proxy) {
+    return View(LiveLevel{.marks = bar.marks(proxy.size), .moves = bar.moves, .pace = bar.pace, .growsIn = false});
+  });
 }
 
 }  // namespace vorbel

@@ -1,6 +1,7 @@
 #pragma once
 // A level of two marks: a track and a fill from its left edge.
 #include "MonitorUI/Charts/LiveLevelMark.h"
+#include "Platform/ViewKit/View.h"
 
 #include <vector>
 
@@ -17,6 +18,7 @@ struct LiveBar {
   // "track" over the whole size, then "fill" over min(fill, 1) of its width.
   std::vector<LiveLevelMark> marks(Size size) const;
 
+  View body() const;
   bool operator==(const LiveBar&) const = default;
 };
 

@@ -1,6 +1,7 @@
 #include "MonitorUI/Charts/LiveLevel.h"
 
 #include "MonitorUI/Charts/LiveLevelMotion.h"
+#include "MonitorUI/Charts/LiveLevelView.h"
 
 #include <algorithm>
 
@@ -30,7 +31,13 @@ void drawMarksStill(GraphicsContext& context, const std::vector<LiveLevelMark>& 
 }
 
 View LiveLevel::body() const {
-  return Canvas([marks = marks](GraphicsContext& cx, Size) { drawMarksStill(cx, marks); });
+  if (!moves) return Canvas([marks = marks](GraphicsContext& cx, Size) { drawMarksStill(cx, marks); });
+  return LayerHost<LiveLevelView>([] { return std::make_unique<LiveLevelView>(); },
+                                  [level = *this](LiveLevelView& view, const EnvironmentValues& env) {
+                                    view.update(level.marks, level.pace, level.growsIn, env.colorScheme);
+                                  });
 }
+
+std::size_t LiveLevelProbe::count(const ViewGraph& graph) { return countLiveHosts<LiveLayerView>(graph); }
 
 }  // namespace vorbel

@@ -1,5 +1,8 @@
 #include "MonitorUI/Charts/LiveLevelMotion.h"
 
+#include "MonitorUI/Charts/GraphMotion.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+
 #include <unordered_set>
 
 namespace vorbel {
@@ -42,6 +45,10 @@ std::unordered_map<std::string, Change> changes(const std::vector<LiveLevelMark>
 bool liveLevelMoves(bool graphMotionOn, bool reduceMotion, bool chartsLive, const std::optional<MachineEntry>& entry) {
   if (!graphMotionOn || reduceMotion) return false;
   return chartsLive && entry && entry->status == MachineStatus::live && entry->lastHeardAt.has_value();
+}
+
+bool liveLevelMoves(const EnvironmentValues& env, const std::optional<MachineEntry>& entry) {
+  return liveLevelMoves(GraphMotion::isOn(), env.reduceMotion, env.get<ChartsLiveKey>(), entry);
 }
 
 }  // namespace vorbel

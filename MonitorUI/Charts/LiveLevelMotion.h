@@ -1,6 +1,7 @@
 #pragma once
 // What changed between two lists of marks, and whether a level may move at all.
 #include "MonitorUI/Charts/LiveLevelMark.h"
+#include "Platform/ViewKit/Environment.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
 
 #include <string>
@@ -27,5 +28,7 @@ std::unordered_map<std::string, Change> changes(const std::vector<LiveLevelMark>
 // The gate of a live level: it moves only while graph motion is on, reduce motion is off, the
 // charts are live and the machine is live with a heard sample.
 bool liveLevelMoves(bool graphMotionOn, bool reduceMotion, bool chartsLive, const std::optional<MachineEntry>& entry);
+// The same with the switches of the environment and the process.
+bool liveLevelMoves(const EnvironmentValues& environment, const std::optional<MachineEntry>& entry);
 
 }  // namespace vorbel

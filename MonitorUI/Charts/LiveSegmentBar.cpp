@@ -1,6 +1,8 @@
 #include "MonitorUI/Charts/LiveSegmentBar.h"
 
+#include "MonitorUI/Charts/GraphMotion.h"
 #include "MonitorUI/Charts/LiveBar.h"
+#include "MonitorUI/Charts/LiveLevel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +36,15 @@ std::vector<LiveLevelMark> LiveSegmentBar::marks(double width) const {
                    .color = tick->color});
   }
   return out;
+}
+
+View LiveSegmentBar::body(BodyContext& cx) const {
+  const bool animates = moves && !cx.environment().reduceMotion && GraphMotion::isOn();
+  return GeometryReader([bar = *this, animates](const GeometryProxy& proxy) {
+           return View(LiveLevel{.marks = bar.marks(proxy.size.width), .moves = animates,
+                                 .pace = LiveLevelPace::snappy, .growsIn = true});
+         })
+      .frame(FlexibleFrame{.maxWidth = kInfinity, .minHeight = height(), .maxHeight = height()});
 }
 
 }  // namespace vorbel

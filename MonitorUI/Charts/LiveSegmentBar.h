@@ -2,6 +2,7 @@
 // How a whole is divided: coloured segments side by side from the left of a rounded track,
 // each as wide as its share, with an optional tick standing at one share position.
 #include "MonitorUI/Charts/LiveLevelMark.h"
+#include "Platform/ViewKit/View.h"
 
 #include <optional>
 #include <vector>
@@ -34,6 +35,9 @@ struct LiveSegmentBar {
   // "track", "segment 0", "segment 1"... (ids stay with positions), then "tick", for width W.
   std::vector<LiveLevelMark> marks(double width) const;
 
+  // The full offered width at the bar's height; segments added later grow in at the snappy pace
+  // while `moves`, reduce motion is off and graph motion is on.
+  View body(BodyContext& cx) const;
   bool operator==(const LiveSegmentBar&) const = default;
 };
 

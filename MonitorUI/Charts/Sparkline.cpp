@@ -1,5 +1,9 @@
 #include "MonitorUI/Charts/Sparkline.h"
 
+#include "MonitorUI/Charts/ChartGradients.h"
+#include "MonitorUI/Charts/SparklineShape.h"
+#include "Platform/ViewKit/Shape.h"
+
 #include <cmath>
 
 namespace vorbel {
@@ -7,6 +11,22 @@ namespace vorbel {
 Sparkline::Sparkline(const std::vector<std::optional<double>>& values, int pointCount, Color color,
                      double lineWidth, bool isFlat)
     : points(resampled(values, pointCount)), color(color), lineWidth(lineWidth), isFlat(isFlat) {}
+
+View Sparkline::body() const {
+  const StrokeStyle style{.lineWidth = lineWidth, .lineCap = LineCap::round, .lineJoin = LineJoin::round, .miterLimit = 10};
+  if (isFlat) return Shape(SparklineShape{.points = points, .flat = true}).stroke(color, style).accessibilityHidden();
+  return GeometryReader([points = points, style](const GeometryProxy& proxy) {
+           // Gradient location 0 on the line of value 0, location 1 on the line of value 1.
+           const double h = proxy.size.height;
+           const UnitPoint start = h > 0 ? UnitPoint{0, (h - 1) / h} : UnitPoint::bottom();
+           const UnitPoint end = h > 0 ? UnitPoint{0, 2 / h} : UnitPoint::top();
+           return ZStack({
+               Shape(SparklineShape{.points = points, .closed = true}).fill(LinearGradient{heatAreaGradient(), start, end}),
+               Shape(SparklineShape{.points = points}).stroke(LinearGradient{heatLineGradient(), start, end}, style),
+           });
+         })
+      .accessibilityHidden();
+}
 
 std::vector<std::optional<double>> Sparkline::resampled(const std::vector<std::optional<double>>& values,
                                                         int pointCount) {

@@ -2,7 +2,7 @@
 // The small trend line of the machine cards and the desktop widgets: a long series averaged
 // down to a fixed number of points, drawn as straight segments over a filled area, both
 // coloured by the heat of the value at each height.
-#include "Platform/ViewKit/Color.h"
+#include "Platform/ViewKit/View.h"
 
 #include <optional>
 #include <vector>
@@ -24,6 +24,10 @@ struct Sparkline {
   // the values as they are.
   static std::vector<std::optional<double>> resampled(const std::vector<std::optional<double>>& values,
                                                       int pointCount);
+
+  // Over a heat-coloured area, a line whose colour is the heat of each height (`color` unused);
+  // or, flat, one line in `color`. Hidden from accessibility.
+  View body() const;
 
   bool operator==(const Sparkline&) const = default;
 };

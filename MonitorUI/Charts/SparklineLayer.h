@@ -3,7 +3,7 @@
 // the filled area and the smooth line, on a fixed value scale. The series lies as a live chart
 // lies at rest, so the live slide can move the whole picture by one step per sample.
 #include "MonitorUI/Charts/ChartPath.h"
-#include "Platform/ViewKit/Color.h"
+#include "Platform/ViewKit/Canvas.h"
 
 #include <optional>
 #include <utility>
@@ -48,6 +48,10 @@ struct SparklineLayer {
   ChartPoints points(Size canvas) const;
   // The bands behind the series: full canvas height, between the points of each run's ends.
   std::vector<Rect> spanRects(Size canvas) const;
+
+  // Spans, baseline, area and line in one pass.
+  void draw(GraphicsContext& context, Size canvas) const;
+  View body() const;
 
   bool operator==(const SparklineLayer&) const = default;
 };
