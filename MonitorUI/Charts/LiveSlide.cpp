@@ -86,8 +86,10 @@ void LiveSlideView::turn(double duration, double begin) {
   }
   if (duration <= 0) return;
   // Each picture keeps its old opacity until the slide begins, then they swap at once.
-  old.addAnimation(LayerAnimation::basic("opacity", 1.0, 1.0, duration).beginning(begin), "turn");
-  fresh.addAnimation(LayerAnimation::basic("opacity", 0.0, 0.0, duration).beginning(begin), "turn");
+  // A hold changes nothing on screen: it asks for no more frames than the slide does.
+  old.addAnimation(LayerAnimation::basic("opacity", 1.0, 1.0, duration).beginning(begin).framed(kLiveFrameRates), "turn");
+  fresh.addAnimation(LayerAnimation::basic("opacity", 0.0, 0.0, duration).beginning(begin).framed(kLiveFrameRates),
+                     "turn");
 }
 
 void LiveSlideView::update(LiveSlideContent makeContent, Instant lastHeardAt, int slots, std::optional<double> step,
