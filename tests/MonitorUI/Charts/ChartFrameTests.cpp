@@ -3,6 +3,9 @@
 #include "MonitorUI/Charts/ChartHeader.h"
 #include "MonitorUI/Charts/ChartTimeLabels.h"
 #include "MonitorUI/Charts/SpreadLayout.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "Platform/ViewKit/Rendering.h"
+#include "Platform/ViewKit/ViewGraph.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,45 @@ TEST(SpreadLayout, MinimumWidthKeepsNeighbouringLabelsApart) {
   EXPECT_EQ(SpreadLayout::minimumWidth({40, 20, 40}), 116);  // (40 + 10 + 8) / (1 / 2)
   EXPECT_EQ(SpreadLayout::minimumWidth({0, 30, 0}), 0);      // fewer than two labels with width
   EXPECT_EQ(SpreadLayout::minimumWidth({50, 0, 0, 0, 30}), 88);
+}
+
+TEST(SpreadLayout, PlacesTheEndsFlushAndTheRestCentredOnTheirShare) {
+  const auto box = [](const char* id) { return View(Color::black()).frame(FixedFrame{20, 10}).accessibilityIdentifier(id); };
+  ViewGraph graph;
+  graph.update(CustomLayout(SpreadLayout{}, {box("a"), box("b"), box("c")}).frame(FixedFrame{200, 10}));
+  graph.layout({200, 10});
+  EXPECT_EQ(graph.frameOf("a"), (Rect{{0, 0}, {20, 10}}));
+  EXPECT_EQ(graph.frameOf("b"), (Rect{{90, 0}, {20, 10}}));
+  EXPECT_EQ(graph.frameOf("c"), (Rect{{180, 0}, {20, 10}}));
+  graph.update(CustomLayout(SpreadLayout{}, {box("a")}).frame(FixedFrame{200, 10}));
+  graph.layout({200, 10});
+  EXPECT_EQ(graph.frameOf("a"), (Rect{{180, 0}, {20, 10}}));  // a single label sits flush right
+}
+
+TEST(ChartFrameViews, ReadAsOneElementEach) {
+  const auto label = [](View view) {
+    const auto tree = accessibilityTree(view, {.size = Size{400, 30}});
+    const auto leaves = tree.leaves();
+    return leaves.size() == 1 ? leaves[0]->label + (hasTrait(leaves[0]->traits, AccessibilityTrait::isHeader) ? " {header}" : "")
+                              : std::string("several");
+  };
+  EXPECT_EQ(label(View(ChartHeader{"CPU load", "cpu", ChartTimeLabelText::oneHour(), LabelMode::icons})),
+            "CPU load, last 1 h {header}");
+  EXPECT_EQ(label(View(ChartHeader{"CPU load", "cpu", std::nullopt, LabelMode::text})), "CPU load {header}");
+  EXPECT_EQ(label(View(ChartTimeLabels(5, Style::everyMinute()))), "From 5 min ago to now");
+}
+
+TEST(ChartTimeLabels, FallBackToFewerLabelsWhenNarrow) {
+  // The ideal width of a row grows with its labels; the row picks the first that fits.
+  const auto ideal = [](std::vector<std::string> labels) {
+    ViewGraph graph;
+    graph.update(View(ChartTimeLabels(std::move(labels))));
+    return graph.idealSize().width;
+  };
+  const Labels all = ChartTimeLabelText::labels(5, Style::everyMinute());
+  const double everyOther = ideal({"5 min ago", "", "3", "", "1", "Now"});
+  EXPECT_GT(ideal(all), everyOther);
+  EXPECT_GT(everyOther, ideal({"5 min ago", "", "", "", "", "Now"}));
 }
 
 TEST(ChartGrid, LinesStandUnderInteriorLabelsOnPixelCentres) {
