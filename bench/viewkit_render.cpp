@@ -1,7 +1,11 @@
 // links: viewkit
 // Layout and drawing of a 400 x 600 point view of about 500 nodes (text, shapes, stacks) at
-// scale 2, redrawn as a window would once a second with new figures.
+// scale 2, redrawn as a window would once a second with new figures; a hosted window whose
+// one row changes state once a second (only that row is laid out and drawn), an unchanged
+// hosted window, and a 1,000-row scroll view scrolled by the wheel.
 #include "bench/QtApplication.h"
+#include "Platform/ViewKit/Interaction.h"
+#include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
@@ -97,5 +101,89 @@ void BM_FirstLayoutFromScratch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FirstLayoutFromScratch)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A row that keeps its own reading as state, as a card does, so a change redraws that row alone.
+struct LiveRow {
+  int index;
+  std::shared_ptr<std::vector<std::optional<State<int>>>> handles;
+  bool operator==(const LiveRow& o) const { return index == o.index && handles == o.handles; }
+  View body(BodyContext& cx) const {
+    auto tick = cx.state<int>(0);
+    (*handles)[size_t(index)] = tick;
+    return row(index, *tick);
+  }
+};
+
+View liveScreen(const std::shared_ptr<std::vector<std::optional<State<int>>>>& handles) {
+  ViewList rows;
+  for (int i = 0; i < 28; ++i) rows.push_back(LiveRow{i, handles});
+  return VStack(HorizontalAlignment::leading, 4, {
+      Text("Machine cores").font(Font::system(15, FontWeight::bold)),
+      VStack(HorizontalAlignment::leading, 2, rows),
+  }).padding(12).background(RoundedRectangle(12).fill(Color::white()));
+}
+
+// What a hosting window does on one state change: refresh, lay out, draw the damaged area.
+void BM_HostedStateChange(benchmark::State& state) {
+  ensureApplication();
+  auto handles = std::make_shared<std::vector<std::optional<State<int>>>>(28);
+  EnvironmentValues env;
+  env.displayScale = 2;
+  ViewGraph graph(env);
+  graph.update(liveScreen(handles));
+  graph.layout(kSize);
+  graph.takeDamage();
+  QImage image(int(kSize.width * 2), int(kSize.height * 2), QImage::Format_ARGB32_Premultiplied);
+  int tick = 0;
+  double damaged = 0;
+  for (auto _ : state) {
+    ++tick;
+    (*handles)[size_t(tick % 28)]->set(tick);
+    graph.refresh();
+    graph.layout(kSize);
+    auto damage = graph.takeDamage();
+    if (damage) damaged = damage->width() * damage->height();
+    QPainter painter(&image);
+    painter.scale(2, 2);
+    graph.draw(painter, damage);
+  }
+  state.counters["damaged_share"] = damaged / (kSize.width * kSize.height);
+}
+BENCHMARK(BM_HostedStateChange)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// An unchanged window: the host's check finds nothing to refresh, lay out or draw.
+void BM_HostedUnchanged(benchmark::State& state) {
+  ensureApplication();
+  auto handles = std::make_shared<std::vector<std::optional<State<int>>>>(28);
+  ViewGraph graph;
+  graph.update(liveScreen(handles));
+  graph.layout(kSize);
+  graph.takeDamage();
+  for (auto _ : state) {
+    bool work = graph.needsRefresh() || graph.needsLayout() || graph.takeDamage().has_value();
+    benchmark::DoNotOptimize(work);
+  }
+}
+BENCHMARK(BM_HostedUnchanged)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A 1,000-row list in a 400 x 600 scroll view, scrolled 40 points per step and redrawn.
+void BM_ScrollThousandRows(benchmark::State& state) {
+  ensureApplication();
+  ViewGraph graph;
+  graph.update(ScrollView(LazyVStack(HorizontalAlignment::leading, 2, {ForEach(0, 1000, [](int i) { return row(i, 0); })})));
+  graph.layout(kSize);
+  QImage image(int(kSize.width * 2), int(kSize.height * 2), QImage::Format_ARGB32_Premultiplied);
+  double direction = 40;
+  for (auto _ : state) {
+    if (!graph.handlePointer({.kind = PointerEvent::Kind::scroll, .location = {200, 300}, .scrollDelta = {0, direction}}))
+      direction = -direction;
+    graph.layout(kSize);
+    QPainter painter(&image);
+    painter.scale(2, 2);
+    graph.draw(painter, graph.takeDamage());
+  }
+  state.counters["nodes"] = double(graph.nodeCount());
+}
+BENCHMARK(BM_ScrollThousandRows)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

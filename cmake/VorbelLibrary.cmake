@@ -3,9 +3,10 @@
 function(vorbel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    # g++ 12 reports impossible overlaps and overflows inside inlined std::string and
-    # std::vector code at -O2 (GCC bugs 105651, 106199); they say nothing about our code.
-    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow)
+    # g++ 12 reports impossible overlaps, overflows and uninitialised members inside inlined
+    # std::string, std::vector and std::variant code at -O2 (GCC bugs 105651, 106199, 105593);
+    # they say nothing about our code.
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow -Wno-maybe-uninitialized)
   endif()
 endfunction()
 

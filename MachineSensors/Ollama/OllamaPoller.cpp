@@ -1,6 +1,38 @@
 #include "MachineSensors/Ollama/OllamaPoller.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "MachineSensors/Ollama/OllamaProbe.h"
+#include "MachineSensors/Ollama/TimedRace.h"
+
 namespace vorbel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::path> homeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home == '/') return fs::path(home);
+  return std::nullopt;
+}
+
+bool existsAt(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+bool isExecutableFile(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0111) != 0;
+}
+
+// Below `root`, for tests on fixture trees.
+fs::path under(const fs::path& root, const fs::path& path) { return root / path.relative_path(); }
+
+}  // namespace
 
 OllamaPoller::OllamaPoller(PollStep step, const Clock& clock)
     : step_(std::move(step)), clock_(&clock), builtAt_(clock.now()) {
@@ -29,6 +61,19 @@ OllamaPoller::OllamaPoller(PollStep step, const Clock& clock)
   });
 }
 
+OllamaPoller::OllamaPoller(std::shared_ptr<OllamaSwitch> ollamaSwitch, std::shared_ptr<OllamaProbe> probe,
+                           const Clock& clock)
+    : OllamaPoller(
+          [ollamaSwitch, probe, &clock](std::stop_token stop) {
+            PollConfiguration configuration;
+            configuration.isWatching = [&] { return !ollamaSwitch || ollamaSwitch->isOn(); };
+            configuration.absence = [] { return absenceFromInstall("/", homeFolder()); };
+            configuration.isRuledOut = [&] { return probe->isRuledOut(); };
+            configuration.fetch = [&](std::stop_token fetchStop) { return probe->fetchModels(fetchStop); };
+            return pollOnce(configuration, clock, stop);
+          },
+          clock) {}
+
 OllamaPoller::~OllamaPoller() {
   pollingTask_.cancel();
   firstPoll_.cancel();
@@ -46,8 +91,30 @@ std::optional<OllamaReading> OllamaPoller::waitForFirstPoll(std::stop_token stop
   return awaitFirst(stop);
 }
 
-OllamaPoller::PollStep OllamaPoller::nothingToReport() {
-  return [](std::stop_token) { return OllamaReading{}; };
+OllamaReading OllamaPoller::pollOnce(const PollConfiguration& configuration, const Clock& clock,
+                                     std::stop_token stop) {
+  if (!configuration.isWatching()) return {std::nullopt, OllamaAbsence::off};
+  const auto answer = raceAgainstClock(configuration.timeout, configuration.fetch, clock, stop);
+  if (answer && *answer) return {OllamaStats{std::move(**answer)}, std::nullopt};
+  if (configuration.isRuledOut()) return {std::nullopt, OllamaAbsence::notOllama};
+  return {std::nullopt, configuration.absence()};
+}
+
+OllamaAbsence OllamaPoller::absenceFromInstall(const fs::path& root, const std::optional<fs::path>& home) {
+  std::vector<fs::path> units{"/etc/systemd/system/ollama.service", "/usr/lib/systemd/system/ollama.service",
+                              "/lib/systemd/system/ollama.service"};
+  std::vector<fs::path> commands{"/usr/local/bin/ollama", "/usr/bin/ollama"};
+  if (home) {
+    units.push_back(*home / ".config/systemd/user/ollama.service");
+    commands.push_back(*home / ".local/bin/ollama");
+  }
+  for (const fs::path& unit : units) {
+    if (existsAt(under(root, unit))) return OllamaAbsence::appNotRunning;
+  }
+  for (const fs::path& command : commands) {
+    if (isExecutableFile(under(root, command))) return OllamaAbsence::commandNotRunning;
+  }
+  return OllamaAbsence::notInstalled;
 }
 
 }  // namespace vorbel

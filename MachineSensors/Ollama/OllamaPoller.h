@@ -3,12 +3,16 @@
 // every 5 seconds counted from the start of the previous one. The tick reads the newest
 // reading; the first tick waits for the first poll. Releasing the poller ends both tasks.
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 #include "MachineSensors/Ollama/LatestValue.h"
+#include "MachineSensors/Ollama/OllamaSwitch.h"
 #include "Platform/Base/Clock.h"
 #include "Platform/Base/Task.h"
 #include "ZidedezUzar/Snapshot/OllamaAbsence.h"
@@ -16,38 +20,37 @@
 
 namespace vorbel {
 
+class OllamaProbe;
+
+// Ollama's loaded models, or why there are none. The reading before the first poll has neither.
 struct OllamaReading {
   std::optional<OllamaStats> stats;
   std::optional<OllamaAbsence> absence;
   bool operator==(const OllamaReading&) const = default;
 };
 
-// The watch-Ollama flag, set by the application.
-class OllamaSwitch {
- public:
-  explicit OllamaSwitch(bool on = true) : on_(on) {}
-  bool value() const {
-    std::lock_guard lock(mutex_);
-    return on_;
-  }
-  void set(bool on) {
-    std::lock_guard lock(mutex_);
-    on_ = on;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  bool on_;
-};
-
 class OllamaPoller {
  public:
   static constexpr Duration pollInterval = std::chrono::seconds(5);
+  static constexpr Duration readTimeLimit = std::chrono::seconds(1);
 
   // One poll of the server; may return early when the token is cancelled.
   using PollStep = std::function<OllamaReading(std::stop_token)>;
 
+  // The operations one poll is made of.
+  struct PollConfiguration {
+    std::function<bool()> isWatching;
+    std::function<OllamaAbsence()> absence;
+    std::function<bool()> isRuledOut;
+    Duration timeout = readTimeLimit;
+    std::function<std::optional<std::vector<OllamaModel>>(std::stop_token)> fetch;
+  };
+
   explicit OllamaPoller(PollStep step, const Clock& clock = ContinuousClock::shared());
+  // The sampler's poller: watching while the switch is on (always without one), the running
+  // models read through the probe within a second, the absence from the install places.
+  OllamaPoller(std::shared_ptr<OllamaSwitch> ollamaSwitch, std::shared_ptr<OllamaProbe> probe,
+               const Clock& clock = ContinuousClock::shared());
   ~OllamaPoller();
   OllamaPoller(const OllamaPoller&) = delete;
   OllamaPoller& operator=(const OllamaPoller&) = delete;
@@ -58,8 +61,15 @@ class OllamaPoller {
   // and the result is none.
   std::optional<OllamaReading> waitForFirstPoll(std::stop_token stop);
 
-  // The poll step until the Ollama integration lands: it finds nothing to report.
-  static PollStep nothingToReport();
+  // One poll: off when not watching (nothing asked); the models when the fetch answered within
+  // the time limit; else notOllama when the probe ruled the port out, else the install absence.
+  static OllamaReading pollOnce(const PollConfiguration& configuration, const Clock& clock,
+                                std::stop_token stop = {});
+
+  // Why Ollama does not answer, judged by what is installed under `root` (and `home`): a
+  // systemd unit counts as the installed application, an executable as the command.
+  static OllamaAbsence absenceFromInstall(const std::filesystem::path& root = "/",
+                                          const std::optional<std::filesystem::path>& home = std::nullopt);
 
  private:
   std::optional<OllamaReading> awaitFirst(std::stop_token stop);

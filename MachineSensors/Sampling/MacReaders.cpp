@@ -1,5 +1,6 @@
 #include "MachineSensors/Sampling/MacReaders.h"
 
+#include "MachineSensors/Ollama/OllamaProbe.h"
 #include "MachineSensors/Sampling/IOReportDemand.h"
 #include "MachineSensors/Sampling/TopListDemand.h"
 
@@ -31,9 +32,9 @@ std::unique_ptr<MacReaders> MacReaders::make(bool readsHIDSensors, const std::st
                                              std::shared_ptr<TopListDemand> topLists,
                                              std::shared_ptr<IOReportDemand> ioReportDemand,
                                              const SystemAccess& system) {
-  ReaderSet readers = ReaderSet::make(readsHIDSensors, chipName, topLists, system);
+  ReaderSet readers = ReaderSet::make(readsHIDSensors, chipName, topLists, system, ioReportDemand);
   LocalAIReaders localAI;
-  localAI.ollama = std::make_unique<OllamaPoller>(OllamaPoller::nothingToReport());
+  localAI.ollama = std::make_unique<OllamaPoller>(ollamaSwitch, OllamaProbe::live());
   localAI.runners = std::make_unique<RunnerMonitor>(std::move(ollamaSwitch), std::move(extraPorts));
   return std::make_unique<MacReaders>(std::move(readers), std::move(localAI), std::move(topLists),
                                       std::move(ioReportDemand));

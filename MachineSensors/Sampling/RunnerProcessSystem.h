@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "MachineSensors/Ollama/LoopbackSockets.h"
 #include "MachineSensors/Ollama/OllamaHost.h"
 #include "MachineSensors/Sampling/ProcessFilter.h"
 #include "ZidedezUzar/LocalAI/RunnerKind.h"
@@ -39,6 +40,8 @@ struct RunnerProcessSystem {
   std::function<std::optional<ProcessOwner>(std::int32_t)> owners;
   // A process's information, given its pid and its owner's first uid.
   std::function<std::optional<RunnerProcessInfo>(std::int32_t, std::uint32_t)> info;
+  // A process's listening TCP sockets.
+  std::function<std::vector<ListeningPort>(std::int32_t)> listeners;
 
   // The allowed processes among `pids` with their information, in the order given. A process
   // that ended, cannot be read, belongs to an excluded account or has no information is left

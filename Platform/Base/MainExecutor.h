@@ -2,6 +2,8 @@
 // The main actor: work that must run on the main thread is posted to it. The application
 // implements it over the Qt event loop; tests use ManualExecutor and run what was posted
 // when they choose.
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -18,8 +20,18 @@ class MainExecutor {
 class ManualExecutor final : public MainExecutor {
  public:
   void post(std::function<void()> work) override {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(work));
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(work));
+    }
+    posted_.notify_all();
+  }
+
+  // Waits until work is pending, for work another thread is about to post. False when none
+  // came within `limit` of real time, so a broken test fails instead of hanging.
+  bool waitForWork(std::chrono::nanoseconds limit = std::chrono::seconds(10)) {
+    std::unique_lock lock(mutex_);
+    return posted_.wait_for(lock, limit, [this] { return !queue_.empty(); });
   }
 
   // Runs the oldest posted work item; false when there was none.
@@ -49,6 +61,7 @@ class ManualExecutor final : public MainExecutor {
 
  private:
   mutable std::mutex mutex_;
+  std::condition_variable posted_;
   std::deque<std::function<void()>> queue_;
 };
 

@@ -11,6 +11,7 @@ std::string traitNames(AccessibilityTrait t) {
       {AccessibilityTrait::isSelected, "selected"},     {AccessibilityTrait::isImage, "image"},
       {AccessibilityTrait::isStaticText, "text"},       {AccessibilityTrait::isLink, "link"},
       {AccessibilityTrait::updatesFrequently, "updates"}, {AccessibilityTrait::isToggle, "toggle"},
+      {AccessibilityTrait::isAdjustable, "adjustable"},   {AccessibilityTrait::isTextField, "textfield"},
   };
   std::string out;
   for (const auto& [trait, name] : names)
@@ -37,7 +38,8 @@ std::string AccessibilityNode::outline(int depth) const {
     if (!hint.empty()) out += fmt::format(" ({})", hint);
     std::string t = traitNames(traits);
     if (!t.empty()) out += fmt::format(" {{{}}}", t);
-    for (const auto& a : actions) out += fmt::format(" <{}>", a);
+    for (const auto& a : actions) out += fmt::format(" <{}>", a.name);
+    if (!isEnabled) out += " (disabled)";
     out += "\n";
   }
   for (const auto& c : children) out += c.outline(depth + 1);
@@ -48,6 +50,24 @@ std::vector<const AccessibilityNode*> AccessibilityNode::leaves() const {
   std::vector<const AccessibilityNode*> out;
   for (const auto& c : children) collect(c, out);
   return out;
+}
+
+bool AccessibilityNode::perform(const std::string& action) const {
+  const std::function<void()>* f = action == "press"       ? &activate
+                                   : action == "increment" ? &increment
+                                   : action == "decrement" ? &decrement
+                                                           : nullptr;
+  if (f) {
+    if (!*f || !isEnabled) return false;
+    (*f)();
+    return true;
+  }
+  for (const auto& a : actions)
+    if (a.name == action && a.handler) {
+      a.handler();
+      return true;
+    }
+  return false;
 }
 
 const AccessibilityNode* AccessibilityNode::find(const std::string& text) const {

@@ -18,6 +18,8 @@ enum class AccessibilityTrait : unsigned {
   isLink = 32,
   updatesFrequently = 64,
   isToggle = 128,
+  isAdjustable = 256,
+  isTextField = 512,
 };
 constexpr AccessibilityTrait operator|(AccessibilityTrait a, AccessibilityTrait b) {
   return static_cast<AccessibilityTrait>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
@@ -40,7 +42,11 @@ struct AccessibilityNode {
   std::string hint;
   std::string identifier;
   AccessibilityTrait traits = AccessibilityTrait::none;
-  std::vector<std::string> actions;  // names of the custom actions
+  bool isEnabled = true;
+  std::vector<AccessibilityAction> actions;  // the custom actions
+  std::function<void()> activate;            // the default action (a button's press)
+  std::function<void()> increment;           // adjustable elements
+  std::function<void()> decrement;
   Rect frame;                        // in the rendered view's points
   std::vector<AccessibilityNode> children;
 
@@ -50,6 +56,8 @@ struct AccessibilityNode {
   std::vector<const AccessibilityNode*> leaves() const;
   // The first element (depth first) whose label or identifier is `text`.
   const AccessibilityNode* find(const std::string& text) const;
+  // Runs "press", "increment", "decrement" or a custom action by name; false when absent.
+  bool perform(const std::string& action) const;
 };
 
 }  // namespace vorbel

@@ -63,14 +63,14 @@ void GraphicsContext::apply() const {
 void GraphicsContext::fill(const Path& path, const Shading& shading, FillRule rule) {
   painter_->save();
   apply();
-  painter_->fillPath(toQPainterPath(path, rule), toQBrush(shading));
+  painter_->fillPath(toQPainterPath(path, rule), toQBrush(shading, state_->environment.colorScheme));
   painter_->restore();
 }
 
 void GraphicsContext::stroke(const Path& path, const Shading& shading, const StrokeStyle& style) {
   painter_->save();
   apply();
-  painter_->strokePath(toQPainterPath(path), toQPen(style, toQBrush(shading)));
+  painter_->strokePath(toQPainterPath(path), toQPen(style, toQBrush(shading, state_->environment.colorScheme)));
   painter_->restore();
 }
 
@@ -90,7 +90,7 @@ void GraphicsContext::draw(const Text& text, Point point, UnitPoint anchor) {
   ShapeStyle style = text.attributes().style ? *text.attributes().style : env.foregroundStyle.value_or(ShapeStyle(env.primaryColor()));
   painter_->save();
   apply();
-  drawText(*painter_, layout, box, TextAlignment::leading, toQBrush(style, box, env.resolvedForeground()));
+  drawText(*painter_, layout, box, TextAlignment::leading, toQBrush(style, box, env));
   painter_->restore();
 }
 
@@ -104,7 +104,7 @@ void GraphicsContext::draw(const Image& image, const Rect& rect) {
   if (!symbolMetrics(image.source(), state_->environment).found) return;
   painter_->save();
   apply();
-  drawSymbol(*painter_, image.source(), rect, toQColor(state_->environment.resolvedForeground()));
+  drawSymbol(*painter_, image.source(), rect, toQColor(state_->environment.resolvedForeground(), state_->environment.colorScheme));
   painter_->restore();
 }
 
@@ -117,9 +117,11 @@ namespace {
 
 class CanvasNode final : public ViewNode {
  public:
-  explicit CanvasNode(CanvasRenderer r) : renderer_(std::move(r)) {}
-  bool equals(const ViewNode&) const override { return false; }  // drawings cannot be compared
+  explicit CanvasNode(CanvasRenderer r, detail::Dependencies deps = {}) : renderer_(std::move(r)), deps_(std::move(deps)) {}
+  // Drawings cannot be compared: only canvases that name what they draw from can be equal.
+  bool equals(const ViewNode& o) const override { return deps_.same(static_cast<const CanvasNode&>(o).deps_); }
   Size sizeThatFits(Node&, ProposedSize p) const override { return p.replacingUnspecified(); }
+  bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
   void draw(const Node& node, DrawContext& cx) const override {
     QPainter& p = *cx.painter;
     p.save();
@@ -132,10 +134,15 @@ class CanvasNode final : public ViewNode {
 
  private:
   CanvasRenderer renderer_;
+  detail::Dependencies deps_;
 };
 
 }  // namespace
 
 View Canvas(CanvasRenderer renderer) { return View(std::make_shared<CanvasNode>(std::move(renderer))); }
+View detail::makeCanvas(CanvasRenderer renderer, std::shared_ptr<const void> deps, const std::type_info& type,
+                        bool (*same)(const void*, const void*)) {
+  return View(std::make_shared<CanvasNode>(std::move(renderer), Dependencies{std::move(deps), &type, same}));
+}
 
 }  // namespace vorbel

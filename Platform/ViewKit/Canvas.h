@@ -55,4 +55,15 @@ using CanvasRenderer = std::function<void(GraphicsContext&, Size)>;
 // A view that calls `renderer` with a context and its size; it takes the space offered.
 View Canvas(CanvasRenderer renderer);
 
+namespace detail {
+View makeCanvas(CanvasRenderer renderer, std::shared_ptr<const void> deps, const std::type_info& type,
+                bool (*same)(const void*, const void*));
+}
+// A canvas that draws only from `dependsOn` (and its size): equal values skip the redraw.
+template <class Deps>
+View Canvas(Deps dependsOn, CanvasRenderer renderer) {
+  return detail::makeCanvas(std::move(renderer), std::make_shared<const Deps>(std::move(dependsOn)), typeid(Deps),
+                            detail::sameValues<Deps>());
+}
+
 }  // namespace vorbel

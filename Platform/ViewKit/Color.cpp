@@ -31,6 +31,35 @@ Color Color::toSRGB() const {
   return sRGB(enc(sr), enc(sg), enc(sb), opacity);
 }
 
+Color Color::semanticColor(SemanticColor which, ColorScheme scheme) {
+  bool dark = scheme == ColorScheme::dark;
+  Color c;
+  switch (which) {
+    case SemanticColor::none: return c;
+    case SemanticColor::label: c = dark ? gray(1, 0.85) : gray(0, 0.85); break;
+    case SemanticColor::secondaryLabel: c = dark ? gray(1, 0.55) : gray(0, 0.5); break;
+    case SemanticColor::tertiaryLabel: c = dark ? gray(1, 0.25) : gray(0, 0.26); break;
+    case SemanticColor::quaternaryLabel: c = dark ? gray(1, 0.1) : gray(0, 0.1); break;
+    case SemanticColor::separator: c = dark ? gray(1, 0.1) : gray(0, 0.1); break;
+    case SemanticColor::accent: c = dark ? sRGB(10 / 255.0, 132 / 255.0, 1) : sRGB(0, 122 / 255.0, 1); break;
+    case SemanticColor::controlBackground: c = dark ? gray(30 / 255.0) : gray(1); break;
+    case SemanticColor::windowBackground: c = dark ? gray(50 / 255.0) : gray(236 / 255.0); break;
+  }
+  c.semantic = which;
+  return c;
+}
+
+Color Color::resolved(ColorScheme scheme) const {
+  if (semantic == SemanticColor::none) return *this;
+  Color base = semanticColor(semantic, scheme);
+  Color light = semanticColor(semantic, ColorScheme::light);
+  // Opacity applied to the semantic colour (withOpacity) carries over to the resolved look.
+  double applied = light.opacity > 0 ? opacity / light.opacity : opacity;
+  Color out = base.withOpacity(applied);
+  out.semantic = SemanticColor::none;
+  return out;
+}
+
 Gradient Gradient::evenly(const std::vector<Color>& colors) {
   Gradient g;
   for (size_t i = 0; i < colors.size(); ++i) {

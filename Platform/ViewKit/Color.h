@@ -9,6 +9,20 @@
 namespace vorbel {
 
 enum class ColorSpace { sRGB, displayP3 };
+enum class ColorScheme { light, dark };
+
+// Colours of the desktop's appearance, resolved per colour scheme when painted.
+enum class SemanticColor {
+  none,
+  label,             // primary text
+  secondaryLabel,
+  tertiaryLabel,
+  quaternaryLabel,
+  separator,
+  accent,
+  controlBackground,
+  windowBackground,
+};
 
 struct Color {
   ColorSpace space = ColorSpace::sRGB;
@@ -16,7 +30,21 @@ struct Color {
   double green = 0;
   double blue = 0;
   double opacity = 1;
+  SemanticColor semantic = SemanticColor::none;  // when set, the components are the light look
   bool operator==(const Color&) const = default;
+
+  static Color label() { return semanticColor(SemanticColor::label); }
+  static Color secondaryLabel() { return semanticColor(SemanticColor::secondaryLabel); }
+  static Color tertiaryLabel() { return semanticColor(SemanticColor::tertiaryLabel); }
+  static Color quaternaryLabel() { return semanticColor(SemanticColor::quaternaryLabel); }
+  static Color separator() { return semanticColor(SemanticColor::separator); }
+  static Color accent() { return semanticColor(SemanticColor::accent); }
+  static Color controlBackground() { return semanticColor(SemanticColor::controlBackground); }
+  static Color windowBackground() { return semanticColor(SemanticColor::windowBackground); }
+  static Color semanticColor(SemanticColor which, ColorScheme scheme = ColorScheme::light);
+  // The colour as painted in `scheme`: a semantic colour takes that scheme's look (keeping any
+  // opacity applied to it); any other colour is itself.
+  Color resolved(ColorScheme scheme) const;
 
   static Color sRGB(double r, double g, double b, double opacity = 1) {
     return {ColorSpace::sRGB, r, g, b, opacity};

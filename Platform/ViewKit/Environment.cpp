@@ -32,7 +32,7 @@ void EnvironmentValues::put(const void* key, std::shared_ptr<const void> value, 
 
 bool EnvironmentValues::operator==(const EnvironmentValues& o) const {
   bool plain = colorScheme == o.colorScheme && locale == o.locale && calendar == o.calendar &&
-               timeZone == o.timeZone && reduceMotion == o.reduceMotion && isEnabled == o.isEnabled &&
+               timeZone == o.timeZone && reduceMotion == o.reduceMotion && isEnabled == o.isEnabled && focusEffect == o.focusEffect &&
                displayScale == o.displayScale && font == o.font && foregroundStyle == o.foregroundStyle &&
                lineLimit == o.lineLimit && truncationMode == o.truncationMode &&
                minimumScaleFactor == o.minimumScaleFactor && tracking == o.tracking &&

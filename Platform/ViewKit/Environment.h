@@ -14,8 +14,6 @@
 
 namespace vorbel {
 
-enum class ColorScheme { light, dark };
-
 class EnvironmentValues {
  public:
   // The platform's values.
@@ -25,7 +23,10 @@ class EnvironmentValues {
   std::string timeZone = "UTC";      // IANA time zone identifier
   bool reduceMotion = false;
   bool isEnabled = true;
-  double displayScale = 1;  // pixels per point of the surface being drawn
+  bool focusEffect = true;  // the focused view wears the kit's focus ring
+  // Pixels per point of the surface being drawn; frames are snapped to its pixel grid. 0 lays
+  // out exactly, without snapping (for measuring layouts in tests and tools).
+  double displayScale = 1;
 
   // Text and drawing settings inherited by the views inside.
   Font font = Font::body();

@@ -1,5 +1,6 @@
 #pragma once
 // Points, sizes and rectangles in points (doubles), and the size a parent proposes to a child.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -43,7 +44,21 @@ struct Rect {
   }
   Rect offsetBy(double dx, double dy) const { return {{origin.x + dx, origin.y + dy}, size}; }
   Rect unionWith(const Rect& other) const;
+  bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
+  bool intersects(const Rect& o) const {
+    return minX() < o.maxX() && o.minX() < maxX() && minY() < o.maxY() && o.minY() < maxY();
+  }
+  // Edges moved to the nearest device pixel at `scale` pixels per point, as the platform
+  // places views, so that fills and text land on whole pixel rows.
+  Rect snappedToPixels(double scale) const;
 };
+
+inline Rect Rect::snappedToPixels(double scale) const {
+  if (!(scale > 0) || !std::isfinite(scale)) return *this;
+  auto snap = [scale](double v) { return std::isfinite(v) ? std::round(v * scale) / scale : v; };
+  double x0 = snap(minX()), y0 = snap(minY());
+  return {{x0, y0}, {std::max(0.0, snap(maxX()) - x0), std::max(0.0, snap(maxY()) - y0)}};
+}
 
 inline Rect Rect::unionWith(const Rect& o) const {
   double x0 = std::fmin(minX(), o.minX()), y0 = std::fmin(minY(), o.minY());

@@ -87,8 +87,9 @@ class ImageNode final : public ViewNode {
     if (source_.resizable) return sizeThatFits(node, p).height * kSymbolBaseline;
     return m.baseline;
   }
+  bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
   void draw(const Node& node, DrawContext& cx) const override {
-    drawSymbol(*cx.painter, source_, node.frame, toQColor(node.env.resolvedForeground()));
+    drawSymbol(*cx.painter, source_, node.frame, toQColor(node.env.resolvedForeground(), node.env.colorScheme));
   }
   void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
     AccessibilityNode e;  // an image is read only when labelled

@@ -26,12 +26,21 @@ class ShapeViewNode final : public ViewNode {
            sameGeometry(*geometry_, *s.geometry_);
   }
   Size sizeThatFits(Node&, ProposedSize p) const override { return p.replacingUnspecified(); }
+  // A shape takes the pointer where it paints: inside a fill that is not clear, or its bounds
+  // when stroked.
+  bool hitsSelf(const Node& node, Point p) const override {
+    if (!node.frame.contains(p)) return false;
+    if (paint_ != Paint::fill) return true;
+    if (auto* c = std::get_if<Color>(&style_.value); c && c->opacity <= 0) return false;
+    Path path = geometry_->path({{0, 0}, node.frame.size}).offsetBy(node.frame.minX(), node.frame.minY());
+    return toQPainterPath(path, rule_).contains(QPointF(p.x, p.y));
+  }
   void draw(const Node& node, DrawContext& cx) const override {
     const Rect& f = node.frame;
     Rect local{{0, 0}, f.size};
     if (paint_ == Paint::strokeBorder) local = local.insetBy(stroke_.lineWidth / 2, stroke_.lineWidth / 2);
     Path path = geometry_->path(local).offsetBy(f.minX(), f.minY());
-    QBrush brush = toQBrush(style_, f, node.env.resolvedForeground());
+    QBrush brush = toQBrush(style_, f, node.env);
     QPainter& p = *cx.painter;
     if (paint_ == Paint::fill) {
       p.fillPath(toQPainterPath(path, rule_), brush);

@@ -35,11 +35,12 @@ class TextNode final : public ViewNode {
     if (l.lines.empty()) return std::nullopt;
     return l.ascent + (last ? l.lineHeight * double(l.lines.size() - 1) : 0);
   }
+  bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
   void draw(const Node& node, DrawContext& cx) const override {
     const TextLayout& l = layout(const_cast<Node&>(node), node.placedProposal);
     ShapeStyle style = attributes_.style ? *attributes_.style : node.env.foregroundStyle.value_or(ShapeStyle(node.env.primaryColor()));
     drawText(*cx.painter, l, node.frame, node.env.multilineTextAlignment,
-             toQBrush(style, node.frame, node.env.resolvedForeground()));
+             toQBrush(style, node.frame, node.env));
   }
   void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
     if (attributes_.content.empty()) return;

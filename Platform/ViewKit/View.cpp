@@ -1,8 +1,10 @@
 #include "Platform/ViewKit/View.h"
 
+#include "Platform/Base/Observable.h"
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Internal/ViewNode.h"
 #include "Platform/ViewKit/Shape.h"
+#include "Platform/ViewKit/ViewGraph.h"
 
 #include <QImage>
 
@@ -27,6 +29,18 @@ void Node::clearLayoutCache() {
   cacheCount = 0;
   cacheNext = 0;
   scratch.reset();
+  markNeedsPlacement();
+}
+
+void Node::markNeedsPlacement() {
+  needsPlacement = true;
+  for (Node* p = parent; p && !p->needsPlacement; p = p->parent) p->needsPlacement = true;
+}
+
+void Node::translate(double dx, double dy) {
+  frame = frame.offsetBy(dx, dy);
+  bounds = bounds.offsetBy(dx, dy);
+  for (auto& c : children) c->translate(dx, dy);
 }
 
 Size Node::measure(ProposedSize proposal) {
@@ -39,10 +53,41 @@ Size Node::measure(ProposedSize proposal) {
   return size;
 }
 
+// A subtree whose views, proposal and size are unchanged since it was last placed keeps its
+// layout: it is only moved when its origin moved. So one changed view costs its own subtree.
+// What was drawn differently (a view resolved anew, moved or resized) is reported as damage.
 void Node::place(Point origin, ProposedSize proposal) {
-  frame = {origin, measure(proposal)};
+  Rect next = Rect{origin, measure(proposal)}.snappedToPixels(env.displayScale);
+  if (!needsPlacement && placed && proposal == placedProposal && next.size == frame.size) {
+    if (next.origin != frame.origin) {
+      damage(bounds);
+      translate(next.minX() - frame.minX(), next.minY() - frame.minY());
+      damage(bounds);
+    }
+    return;
+  }
+  bool moved = !placed || next != frame || contentChanged;
+  if (moved && placed) damage(bounds);
+  frame = next;
   placedProposal = proposal;
+  placed = true;
   view->placeChildren(*this, proposal);
+  needsPlacement = false;  // after the children: views made while placing them mark it again
+  updateBounds();
+  if (moved) damage(bounds);
+  contentChanged = false;
+}
+
+void Node::updateBounds() {
+  Rect r = frame;
+  for (auto& c : children)
+    if (c->placed) r = r.unionWith(c->bounds);
+  double extra = view->overhang(*this);
+  bounds = extra > 0 ? r.insetBy(-extra, -extra) : r;
+}
+
+void Node::damage(const Rect& r) {
+  if (graph) graph->addDamage(r);
 }
 
 double horizontalGuide(HorizontalAlignment a, Size size) {
@@ -199,6 +244,8 @@ void coverPlacedViews(Node& list) {
     first = false;
   }
   if (first) list.frame = {list.parent ? list.parent->frame.origin : Point{}, {}};
+  list.placed = true;
+  list.updateBounds();
 }
 }  // namespace
 
@@ -245,7 +292,13 @@ std::optional<double> ViewNode::baseline(Node& node, ProposedSize proposal, bool
 std::optional<double> ViewNode::layoutPriority(const Node&) const { return std::nullopt; }
 
 void ViewNode::draw(const Node& node, DrawContext& cx) const {
-  for (const auto& child : node.children) child->view->draw(*child, cx);
+  for (const auto& child : node.children) drawNode(*child, cx);
+}
+
+void drawNode(const Node& node, DrawContext& cx) {
+  if (cx.dirty && node.placed && !node.bounds.intersects(*cx.dirty)) return;  // nothing to redraw there
+  node.view->draw(node, cx);
+  if (cx.focused == &node) drawFocusRing(node, cx);
 }
 
 void ViewNode::accessibility(const Node& node, std::vector<AccessibilityNode>& out) const {
@@ -372,7 +425,11 @@ class CompositeNode final : public ViewNode {
     EnvironmentValues env = node.env;
     for (auto it = wrappers_.rbegin(); it != wrappers_.rend(); ++it) (*it)->adjustEnvironment(env);
     BodyContext cx(env, node.state);
-    View body = value_->body(cx);
+    // The body runs again when an observed model member it read changes.
+    View body = withObservationTracking([&] { return value_->body(cx); },
+                                        [box = std::weak_ptr<detail::StateBox>(node.state)] {
+                                          if (auto b = box.lock()) detail::markStateChangedFromAnyThread(b);
+                                        });
     for (const auto& w : wrappers_) body = View(w->rewrapped(body));
     return {body};
   }
@@ -499,18 +556,35 @@ class ZStackNode final : public ViewNode {
     return alignment_ == z.alignment_ && sameViews(children_, z.children_);
   }
   ViewList childViews(Node&) const override { return children_; }
+  // The children of the highest layout priority size the stack; the others are offered the
+  // size those take (all of them are offered the stack's proposal when priorities are equal).
   LayoutPlan plan(Node& node, ProposedSize proposal) const override {
     LayoutPlan plan;
+    std::vector<Node*> kids = subviews(node);
+    double top = -kInfinity;
+    for (Node* child : kids) top = std::max(top, child->priority());
+    std::vector<Size> sizes(kids.size());
+    std::vector<ProposedSize> proposals(kids.size(), proposal);
+    Size leading;
+    for (size_t i = 0; i < kids.size(); ++i) {
+      if (kids[i]->priority() < top) continue;
+      sizes[i] = kids[i]->measure(proposal);
+      leading = {std::max(leading.width, sizes[i].width), std::max(leading.height, sizes[i].height)};
+    }
+    for (size_t i = 0; i < kids.size(); ++i) {
+      if (kids[i]->priority() >= top) continue;
+      proposals[i] = leading;
+      sizes[i] = kids[i]->measure(leading);
+    }
     double lineX = -kInfinity, lineY = -kInfinity;
     std::vector<std::pair<double, double>> guides;
-    for (Node* child : subviews(node)) {
-      Size s = child->measure(proposal);
-      double gx = horizontalGuide(*child, alignment_.horizontal, proposal, s);
-      double gy = verticalGuide(*child, alignment_.vertical, proposal, s);
+    for (size_t i = 0; i < kids.size(); ++i) {
+      double gx = horizontalGuide(*kids[i], alignment_.horizontal, proposals[i], sizes[i]);
+      double gy = verticalGuide(*kids[i], alignment_.vertical, proposals[i], sizes[i]);
       guides.emplace_back(gx, gy);
       lineX = std::max(lineX, gx);
       lineY = std::max(lineY, gy);
-      plan.children.push_back({child, proposal, {{0, 0}, s}});
+      plan.children.push_back({kids[i], proposals[i], {{0, 0}, sizes[i]}});
     }
     for (size_t i = 0; i < plan.children.size(); ++i) {
       auto& c = plan.children[i];
@@ -716,10 +790,11 @@ class LayeredNode final : public ViewNode {
   void draw(const Node& node, DrawContext& cx) const override {
     if (node.children.empty()) return;
     const Node& content = *node.children[0];
-    if (above_) content.view->draw(content, cx);
-    for (size_t i = 1; i < node.children.size(); ++i) node.children[i]->view->draw(*node.children[i], cx);
-    if (!above_) content.view->draw(content, cx);
+    if (above_) drawNode(content, cx);
+    for (size_t i = 1; i < node.children.size(); ++i) drawNode(*node.children[i], cx);
+    if (!above_) drawNode(content, cx);
   }
+  bool drawsChildrenInOrder() const override { return above_; }
   void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
     if (node.children.empty()) return;
     const Node& content = *node.children[0];
@@ -768,6 +843,7 @@ class HiddenNode final : public Modifier<HiddenNode> {
   bool equals(const ViewNode& o) const override { return contentEquals(as<HiddenNode>(o)); }
   void draw(const Node&, DrawContext&) const override {}
   void accessibility(const Node&, std::vector<AccessibilityNode>&) const override {}
+  bool childShown(const Node&, std::size_t) const override { return false; }
 };
 
 class IdNode final : public Modifier<IdNode> {
@@ -815,6 +891,7 @@ class OpacityNode final : public Modifier<OpacityNode> {
   bool equals(const ViewNode& o) const override {
     return opacity_ == as<OpacityNode>(o).opacity_ && contentEquals(as<OpacityNode>(o));
   }
+  bool childrenHit(const Node&, Point) const override { return opacity_ > 0; }
   void draw(const Node& node, DrawContext& cx) const override {
     double opacity = std::clamp(opacity_, 0.0, 1.0);
     if (opacity <= 0) return;
@@ -849,6 +926,9 @@ class TransformNode final : public Modifier<TransformNode> {
   bool equals(const ViewNode& o) const override {
     const auto& t = as<TransformNode>(o);
     return angle_ == t.angle_ && sx_ == t.sx_ && sy_ == t.sy_ && anchor_ == t.anchor_ && contentEquals(t);
+  }
+  double overhang(const Node& node) const override {
+    return std::max(node.frame.width(), node.frame.height()) * std::max({1.0, std::fabs(sx_), std::fabs(sy_)});
   }
   void draw(const Node& node, DrawContext& cx) const override {
     QPainter& p = *cx.painter;
@@ -911,6 +991,7 @@ class ShadowNode final : public Modifier<ShadowNode> {
     const auto& s = as<ShadowNode>(o);
     return color_ == s.color_ && radius_ == s.radius_ && x_ == s.x_ && y_ == s.y_ && contentEquals(s);
   }
+  double overhang(const Node&) const override { return radius_ * 2 + std::max(std::fabs(x_), std::fabs(y_)); }
   void draw(const Node& node, DrawContext& cx) const override {
     QPainter& p = *cx.painter;
     Rect content = visualBounds(node);
@@ -925,7 +1006,7 @@ class ShadowNode final : public Modifier<ShadowNode> {
       blurAlpha(shadow, radius_ / 2 * deviceScale);
       QPainter tint(&shadow);
       tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-      tint.fillRect(shadow.rect(), toQColor(color_));
+      tint.fillRect(shadow.rect(), toQColor(color_, node.env.colorScheme));
       tint.end();
       drawLayer(p, shadow, bounds);
     }
@@ -945,6 +1026,10 @@ class ClipNode final : public Modifier<ClipNode> {
     if (shape_.has_value() != c.shape_.has_value()) return false;
     if (shape_ && !shape_->sameShape(*c.shape_)) return false;
     return contentEquals(c);
+  }
+  bool childrenHit(const Node& node, Point p) const override {
+    if (!node.frame.contains(p)) return false;
+    return !shape_ || toQPainterPath(shape_->path(node.frame)).contains(QPointF(p.x, p.y));
   }
   void draw(const Node& node, DrawContext& cx) const override {
     QPainter& p = *cx.painter;
@@ -1067,6 +1152,10 @@ class AccessibilityModifierNode final : public Modifier<AccessibilityModifierNod
         appendJoined(e.hint, l->hint);
         e.traits = e.traits | l->traits;
         e.actions.insert(e.actions.end(), l->actions.begin(), l->actions.end());
+        if (!e.activate) e.activate = l->activate;
+        if (!e.increment) e.increment = l->increment;
+        if (!e.decrement) e.decrement = l->decrement;
+        e.isEnabled = e.isEnabled && l->isEnabled;
       }
     }
     return e;
@@ -1078,7 +1167,7 @@ class AccessibilityModifierNode final : public Modifier<AccessibilityModifierNod
       case AxOp::hint: e.hint = text_; break;
       case AxOp::identifier: e.identifier = text_; break;
       case AxOp::traits: e.traits = e.traits | traits_; break;
-      case AxOp::action: e.actions.push_back(text_); break;
+      case AxOp::action: e.actions.push_back({text_, handler_}); break;
       case AxOp::hidden:
       case AxOp::element: break;
     }
@@ -1129,8 +1218,9 @@ class ViewThatFitsNode final : public ViewNode {
   }
   void draw(const Node& node, DrawContext& cx) const override {
     if (node.chosen >= 0 && node.chosen < int(node.children.size()))
-      node.children[node.chosen]->view->draw(*node.children[node.chosen], cx);
+      drawNode(*node.children[node.chosen], cx);
   }
+  bool childShown(const Node& node, std::size_t i) const override { return int(i) == node.chosen; }
   void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
     if (node.chosen >= 0 && node.chosen < int(node.children.size()))
       node.children[node.chosen]->view->accessibility(*node.children[node.chosen], out);
@@ -1143,8 +1233,9 @@ class ViewThatFitsNode final : public ViewNode {
 
 class GeometryReaderNode final : public ViewNode {
  public:
-  explicit GeometryReaderNode(std::function<View(const GeometryProxy&)> content) : content_(std::move(content)) {}
-  bool equals(const ViewNode&) const override { return false; }
+  explicit GeometryReaderNode(std::function<View(const GeometryProxy&)> content, detail::Dependencies deps = {})
+      : content_(std::move(content)), deps_(std::move(deps)) {}
+  bool equals(const ViewNode& o) const override { return deps_.same(static_cast<const GeometryReaderNode&>(o).deps_); }
   Size sizeThatFits(Node&, ProposedSize p) const override { return p.replacingUnspecified(); }
   void placeChildren(Node& node, ProposedSize) const override {
     resolveChildren(node, {content_(GeometryProxy{node.frame.size})});
@@ -1154,6 +1245,7 @@ class GeometryReaderNode final : public ViewNode {
 
  private:
   std::function<View(const GeometryProxy&)> content_;
+  detail::Dependencies deps_;
 };
 
 std::shared_ptr<const ViewNode> stack(Axis axis, int alignment, std::optional<double> spacing, ViewList children) {
@@ -1316,6 +1408,9 @@ View ViewThatFits(FitAxes axes, ViewList candidates) {
 View ViewThatFits(ViewList candidates) { return ViewThatFits(FitAxes::both, std::move(candidates)); }
 View GeometryReader(std::function<View(const GeometryProxy&)> content) {
   return View(std::make_shared<GeometryReaderNode>(std::move(content)));
+}
+View detail::makeGeometryReader(std::function<View(const GeometryProxy&)> content, Dependencies deps) {
+  return View(std::make_shared<GeometryReaderNode>(std::move(content), std::move(deps)));
 }
 
 }  // namespace vorbel

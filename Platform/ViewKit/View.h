@@ -35,6 +35,25 @@ class ViewNode;
 class BodyContext;
 class Shape;
 class View;
+template <class T>
+class Binding;
+// Interaction types (Interaction.h).
+enum class Key;
+enum class KeyPressResult;
+enum class KeyModifiers : unsigned;
+struct KeyPress;
+struct KeyboardShortcut;
+struct DragGesture;
+struct MenuItem;
+struct DragSource;
+class DropDelegate;
+struct DialogButton;
+using HoverPhase = std::optional<Point>;
+
+enum class ContentMode { fit, fill };
+enum class ButtonStyle;
+enum class TextFieldStyle;
+enum class AdjustmentDirection { increment, decrement };
 
 using ViewList = std::vector<View>;
 
@@ -177,6 +196,8 @@ class View {
   View imageScale(ImageScale scale) const;
   View colorScheme(ColorScheme scheme) const;
   View disabled(bool disabled) const;
+  View buttonStyle(ButtonStyle style) const;  // Controls.h
+  View textFieldStyle(TextFieldStyle style) const;
   // Any change to the environment, compared by the values it sets.
   template <class M>
   View environment(M EnvironmentValues::*field, M value) const;
@@ -192,6 +213,53 @@ class View {
   View accessibilityHidden(bool hidden = true) const;
   View accessibilityElement(AccessibilityChildBehavior children = AccessibilityChildBehavior::ignore) const;
   View accessibilityAction(std::string name, std::function<void()> handler) const;
+  // An adjustable element (a stepper, a slider): increment and decrement from the screen reader.
+  View accessibilityAdjustableAction(std::function<void(AdjustmentDirection)> action) const;
+
+  // More layout and drawing.
+  // Keeps the content's width:height at `ratio` (its ideal ratio when absent) inside the offer.
+  View aspectRatio(std::optional<double> ratio = std::nullopt, ContentMode mode = ContentMode::fit) const;
+  // Takes the whole offer and puts the content's centre at (x, y) in it.
+  View position(double x, double y) const;
+  // Shows the content only where `mask` is drawn, by its opacity.
+  View mask(View mask, Alignment alignment = Alignment::center()) const;
+
+  // Preferences: values views hand up to their ancestors (Preferences.h).
+  template <class Key>
+  View preference(typename Key::Value value) const;
+  template <class Key>
+  View onPreferenceChange(std::function<void(const typename Key::Value&)> action) const;
+
+  // Pointer (Interaction.h). Views take clicks where they draw; contentShape makes a whole
+  // shape take them.
+  View contentShape(const Shape& shape) const;
+  View allowsHitTesting(bool enabled) const;
+  View onTapGesture(std::function<void()> action) const;
+  View gesture(DragGesture drag) const;
+  View onHover(std::function<void(bool)> action) const;
+  View onContinuousHover(std::function<void(HoverPhase)> action) const;
+  View help(std::string tooltip) const;
+  View contextMenu(std::vector<MenuItem> items) const;
+  View onDrag(DragSource source) const;
+  View onDrop(std::vector<std::string> types, std::shared_ptr<DropDelegate> delegate) const;
+
+  // Keyboard and focus. Key handlers run while this view or one inside it holds focus (or, at
+  // the root, while nothing does), inner views first.
+  View focusable(bool focusable = true, std::string id = {}) const;
+  View focused(Binding<bool> isFocused) const;
+  View focusEffectDisabled(bool disabled = true) const;
+  View onKeyPress(Key key, std::function<KeyPressResult()> action) const;
+  View onKeyPress(std::function<KeyPressResult(const KeyPress&)> action) const;
+  // Presses the first button inside when the shortcut is typed anywhere in the window.
+  View keyboardShortcut(KeyboardShortcut shortcut) const;
+  // What Return does in a text field inside.
+  View onSubmit(std::function<void()> action) const;
+
+  // Presentations, shown by the hosting window (Interaction.h).
+  View popover(Binding<bool> isPresented, Edge arrowEdge, View content) const;
+  View sheet(Binding<bool> isPresented, View content) const;
+  View confirmationDialog(std::string title, Binding<bool> isPresented, std::vector<DialogButton> actions,
+                          std::string message = {}) const;
 
  private:
   std::shared_ptr<const ViewNode> node_;
@@ -225,6 +293,8 @@ View::View(T value) : node_(detail::makeCompositeNode(std::make_unique<detail::C
 namespace detail {
 struct StateBox;
 void markStateChanged(StateBox& box);
+// A change seen on any thread: marked at once on the graph's thread, else posted to its executor.
+void markStateChangedFromAnyThread(const std::shared_ptr<StateBox>& box);
 }  // namespace detail
 
 template <class T>
@@ -344,6 +414,28 @@ struct GeometryProxy {
   Size size;
 };
 View GeometryReader(std::function<View(const GeometryProxy&)> content);
+
+// What a view holding a closure declares it depends on: two such views are equal when their
+// dependencies are of one type and equal (absent: never equal).
+namespace detail {
+struct Dependencies {
+  std::shared_ptr<const void> value;
+  const std::type_info* type = nullptr;
+  bool (*equal)(const void*, const void*) = nullptr;
+  bool same(const Dependencies& o) const {
+    return value && o.value && *type == *o.type && equal && equal(value.get(), o.value.get());
+  }
+};
+View makeGeometryReader(std::function<View(const GeometryProxy&)> content, Dependencies deps);
+template <class T>
+bool (*sameValues())(const void*, const void*);
+}  // namespace detail
+// A geometry reader whose content is built only from `dependsOn` and the size.
+template <class Deps>
+View GeometryReader(Deps dependsOn, std::function<View(const GeometryProxy&)> content) {
+  return detail::makeGeometryReader(std::move(content), {std::make_shared<const Deps>(std::move(dependsOn)), &typeid(Deps),
+                                                         detail::sameValues<Deps>()});
+}
 
 // Lifecycle modifiers: values compared through `same` (absent: never equal).
 namespace detail {

@@ -1,9 +1,12 @@
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/Base/MainExecutor.h"
+#include "Platform/ViewKit/Internal/Responder.h"
 #include "Platform/ViewKit/Internal/ViewNode.h"
 
 #include <cmath>
+#include <thread>
 
 namespace vorbel {
 namespace {
@@ -16,6 +19,7 @@ struct Update {
 bool refreshNode(Node& node);
 
 void resolveNode(Node& node) {
+  node.contentChanged = true;
   node.dirty = false;
   node.dirtyDescendant = false;
   resolveChildren(node, node.view->childViews(node));
@@ -71,7 +75,8 @@ void pruneEmpty(std::vector<AccessibilityNode>& nodes) {
   std::vector<AccessibilityNode> kept;
   for (auto& n : nodes) {
     pruneEmpty(n.children);
-    bool empty = n.label.empty() && n.value.empty() && n.identifier.empty() && n.children.empty() && n.actions.empty();
+    bool empty = n.label.empty() && n.value.empty() && n.identifier.empty() && n.children.empty() && n.actions.empty() &&
+                 !n.activate && !n.increment;
     if (!empty) kept.push_back(std::move(n));
   }
   nodes = std::move(kept);
@@ -92,9 +97,15 @@ std::size_t countNodes(const Node& node) {
 
 }  // namespace
 
-bool resolveChildren(Node& node, const ViewList& views) {
+bool resolveChildren(Node& node, const ViewList& views) { return resolveKeyedChildren(node, flatten(views)); }
+
+std::vector<KeyedView> flatten(const ViewList& views) {
   std::vector<KeyedView> flat;
   for (std::size_t i = 0; i < views.size(); ++i) views[i].node()->flattenInto({i, {}}, flat, views[i]);
+  return flat;
+}
+
+bool resolveKeyedChildren(Node& node, std::vector<KeyedView> flat) {
   EnvironmentValues env = node.env;
   node.view->adjustEnvironment(env);
   std::optional<Axis> axis = node.view->childStackAxis(node);
@@ -122,7 +133,10 @@ bool resolveChildren(Node& node, const ViewList& views) {
     node.children.push_back(std::move(u.node));
   }
   for (auto& leftover : old)
-    if (leftover) changed = true;
+    if (leftover) {
+      changed = true;
+      if (leftover->placed) node.graph->addDamage(leftover->bounds);
+    }
   return changed;
 }
 
@@ -134,11 +148,27 @@ void markStateChanged(StateBox& box) {
   for (Node* p = node->parent; p; p = p->parent) p->dirtyDescendant = true;
   if (node->graph) node->graph->stateChanged();
 }
+
+void markStateChangedFromAnyThread(const std::shared_ptr<StateBox>& box) {
+  Node* node = box->node;
+  if (!node || !node->graph) return;
+  MainExecutor* executor = node->graph->mainExecutor();
+  if (executor && std::this_thread::get_id() != node->graph->thread()) {
+    executor->post([weak = std::weak_ptr<StateBox>(box)] {
+      if (auto b = weak.lock()) markStateChanged(*b);
+    });
+    return;
+  }
+  markStateChanged(*box);
+}
 }  // namespace detail
 
-ViewGraph::ViewGraph(EnvironmentValues environment) : environment_(std::move(environment)) {}
+ViewGraph::ViewGraph(EnvironmentValues environment)
+    : environment_(std::move(environment)), interaction_(std::make_unique<Interaction>()) {}
 // Closing the graph ends its views: they disappear and their tasks are cancelled.
 ViewGraph::~ViewGraph() {
+  for (auto& [key, node] : interaction_->presented)
+    if (interaction_->host) interaction_->host->dismiss(key);
   root_.reset();
   runLifecycle();
 }
@@ -195,19 +225,46 @@ Size ViewGraph::sizeThatFits(ProposedSize proposal) { return root_ ? root_->meas
 
 void ViewGraph::layout(Size size) {
   if (!root_) return;
+  if (size != size_) interaction_->addDamage({{0, 0}, size.width > size_.width || size.height > size_.height ? size : size_});
   root_->place({0, 0}, size);
   size_ = size;
+  interaction_->layoutNeeded = false;
   runLifecycle();  // views a geometry reader made for its size
+  afterChange();
 }
 
-void ViewGraph::draw(QPainter& painter) const {
+bool ViewGraph::needsLayout() const { return interaction_->layoutNeeded || (root_ && root_->needsPlacement); }
+
+std::optional<Rect> ViewGraph::takeDamage() {
+  auto d = interaction_->damage;
+  interaction_->damage.reset();
+  return d;
+}
+
+void ViewGraph::addDamage(const Rect& r) { interaction_->addDamage(r); }
+
+void ViewGraph::setNeedsDisplay(Node& node, bool placement) {
+  interaction_->addDamage(node.bounds.insetBy(-4, -4));
+  if (placement) {
+    node.markNeedsPlacement();
+    interaction_->layoutNeeded = true;
+  }
+  if (onInvalidate_ && !invalidated_) {
+    invalidated_ = true;
+    onInvalidate_();
+  }
+}
+
+void ViewGraph::draw(QPainter& painter, std::optional<Rect> dirty) const {
   if (!root_) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  DrawContext cx{&painter, std::sqrt(std::abs(painter.transform().determinant()))};
-  root_->view->draw(*root_, cx);
+  DrawContext cx{&painter, std::sqrt(std::abs(painter.transform().determinant())), dirty,
+                 Node::from(interaction_->focused)};
+  if (dirty) painter.setClipRect(QRectF(dirty->minX(), dirty->minY(), dirty->width(), dirty->height()), Qt::IntersectClip);
+  drawNode(*root_, cx);
   painter.restore();
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QPainter;
@@ -15,6 +16,14 @@ class QPainter;
 namespace vorbel {
 
 struct Node;
+struct PointerEvent;
+struct KeyPress;
+struct FocusStop;
+struct DragItem;
+struct Presentation;
+struct MenuItem;
+class ViewHost;
+enum class DropOperation;
 
 enum class LifecyclePhase { disappear, appear, change };
 
@@ -46,17 +55,60 @@ class ViewGraph {
   void layout(Size size);
   Size size() const { return size_; }
 
-  // Draws in points: the painter's transform maps points to its pixels.
-  void draw(QPainter& painter) const;
+  // Whether a view must be placed again (a scroll, a view of its own) though none changed.
+  bool needsLayout() const;
+  // The area drawn differently since the last call (points), absent when nothing changed.
+  std::optional<Rect> takeDamage();
+
+  // Draws in points: the painter's transform maps points to its pixels. With `dirty`, views
+  // wholly outside it are skipped.
+  void draw(QPainter& painter, std::optional<Rect> dirty = std::nullopt) const;
   AccessibilityNode accessibilityTree() const;
   // The laid-out frame of the first view with that accessibility identifier.
   std::optional<Rect> frameOf(const std::string& identifier) const;
   std::size_t nodeCount() const;
 
+  // Events (Interaction.h); true when a view took the event.
+  bool handlePointer(const PointerEvent& event);
+  bool handleKey(const KeyPress& key);
+  // Whether a view takes pointer events at `point`.
+  bool hitTest(Point point) const;
+  std::optional<std::string> tooltipAt(Point point) const;
+
+  // Keyboard focus: the stops in view-tree order, moving along them (Tab), or to one by id.
+  std::vector<FocusStop> focusStops() const;
+  bool moveFocus(bool backward);
+  bool focus(const std::string& id);
+  void clearFocus();
+  std::optional<std::string> focusedId() const;
+
+  // Drags coming from the hosting window (another window's drag, or one of this graph's).
+  DropOperation dragMoved(Point point, const std::vector<DragItem>& items);
+  void dragExited();
+  bool drop(Point point, const std::vector<DragItem>& items);
+
+  // The window that hosts the graph (menus, presentations, drags); it must outlive the graph.
+  void setHost(ViewHost* host);
+  // What the views present now (popovers, sheets, dialogs), in view-tree order.
+  std::vector<Presentation> presentations() const;
+  // The menu a view asked for last when there is no host (context menus, pop-up pickers).
+  const std::vector<MenuItem>* shownMenu() const;
+
+  // Runs an accessibility action of the element with that label or identifier: "press",
+  // "increment", "decrement" or a custom action's name. False when there is none.
+  bool performAccessibilityAction(const std::string& element, const std::string& action);
+
   // Internal: a state write under this graph.
   void stateChanged();
   // Internal: lifecycle work, run at the end of the current update, refresh or layout.
   void schedule(LifecyclePhase phase, std::function<void()> work);
+  // Internal: the graph's thread (the main actor) and damage from the layout.
+  std::thread::id thread() const { return thread_; }
+  void addDamage(const Rect& r);
+  // Internal: a view's own look or placement changed (press, hover, scroll).
+  void setNeedsDisplay(Node& node, bool placement = false);
+  struct Interaction;
+  Interaction& interaction() const { return *interaction_; }
 
  private:
   EnvironmentValues environment_;
@@ -69,6 +121,9 @@ class ViewGraph {
   MainExecutor* executor_ = nullptr;
   std::vector<std::function<void()>> pending_[3];  // by phase
   bool running_ = false;
+  std::unique_ptr<Interaction> interaction_;
+  std::thread::id thread_ = std::this_thread::get_id();
+  void afterChange();
 };
 
 }  // namespace vorbel

@@ -33,8 +33,10 @@ std::vector<std::string_view> words(std::string_view text) {
   return found;
 }
 
-// An optional sign and one or more ASCII digits, as an allowed port; nothing otherwise. Negative
-// values and values beyond 65535 are never ports, so the 64-bit range check needs no separate step.
+}  // namespace
+
+// Negative values and values beyond 65535 are never ports, so the 64-bit range check needs no
+// separate step.
 std::optional<std::int64_t> allowedPort(std::string_view word) {
   bool negative = false;
   if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
@@ -52,8 +54,6 @@ std::optional<std::int64_t> allowedPort(std::string_view word) {
   if (negative || value < 1 || value == refusedPort) return std::nullopt;
   return value;
 }
-
-}  // namespace
 
 Parsed parse(std::string_view text) {
   Parsed parsed;

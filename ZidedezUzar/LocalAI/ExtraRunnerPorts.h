@@ -1,6 +1,7 @@
 #pragma once
 // The TCP ports the user names for local runners that discovery would not find by itself.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@ struct Parsed {
 
   bool operator==(const Parsed&) const = default;
 };
+
+// An optional sign and one or more ASCII digits naming a port in 1...65535 other than the refused
+// port; nothing otherwise.
+std::optional<std::int64_t> allowedPort(std::string_view word);
 
 // Words are cut at commas, semicolons and Unicode white space; a repeat of an accepted port is
 // dropped silently, even once the list is full.

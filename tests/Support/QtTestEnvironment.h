@@ -1,5 +1,6 @@
 #pragma once
-// One QGuiApplication for a whole test suite: fonts and images need it. Tests run offscreen.
+// One Qt application object for a whole test suite: fonts and images need a QGuiApplication,
+// widgets a QApplication. Tests run offscreen unless the environment names a platform.
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -9,13 +10,14 @@
 
 namespace vorbel::test_support {
 
+template <class App = QGuiApplication>
 class QtTestEnvironment : public ::testing::Environment {
  public:
   explicit QtTestEnvironment(std::string name) : name_(std::move(name)) {}
   void SetUp() override {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     argv_[0] = name_.data();
-    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    app_ = std::make_unique<App>(argc_, argv_);
   }
   void TearDown() override { app_.reset(); }
 
@@ -23,12 +25,13 @@ class QtTestEnvironment : public ::testing::Environment {
   std::string name_;
   int argc_ = 1;
   char* argv_[2] = {nullptr, nullptr};
-  std::unique_ptr<QGuiApplication> app_;
+  std::unique_ptr<App> app_;
 };
 
-// Registers the environment for the suite `name`; call once, at static initialisation.
-inline ::testing::Environment* addQtTestEnvironment(const char* name) {
-  return ::testing::AddGlobalTestEnvironment(new QtTestEnvironment(name));
+// Registers the environment for the suite `name`; call once per suite, at static initialisation.
+template <class App = QGuiApplication>
+::testing::Environment* addQtTestEnvironment(const char* name) {
+  return ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<App>(name));
 }
 
 }  // namespace vorbel::test_support

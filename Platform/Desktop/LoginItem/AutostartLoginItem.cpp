@@ -5,6 +5,7 @@
 #include "Platform/Base/AtomicFile.h"
 #include "Platform/Base/DefaultsStore.h"
 #include "Platform/Base/SafeFiles.h"
+#include "Platform/Desktop/Services/DesktopServices.h"
 
 #include <unistd.h>
 
@@ -82,8 +83,9 @@ bool autostartEntryEnabled(const std::string& text) {
   return true;
 }
 
-AutostartLoginItem::AutostartLoginItem(std::filesystem::path autostartFolder, std::vector<std::string> command)
-    : folder_(std::move(autostartFolder)), command_(std::move(command)) {}
+AutostartLoginItem::AutostartLoginItem(std::filesystem::path autostartFolder, std::vector<std::string> command,
+                                       DesktopServices* services)
+    : folder_(std::move(autostartFolder)), command_(std::move(command)), services_(services) {}
 
 std::filesystem::path AutostartLoginItem::standardFolder() {
   return DefaultsStore::standardFolder().parent_path() / "autostart";
@@ -102,11 +104,11 @@ std::string AutostartLoginItem::entryText() const {
          "X-GNOME-Autostart-enabled=true\n";
 }
 
-AutostartStatus AutostartLoginItem::status() const {
-  if (!writable(folder_)) return AutostartStatus::unavailable;
+LoginItemStatus AutostartLoginItem::status() const {
+  if (!writable(folder_)) return LoginItemStatus::unavailable;
   std::error_code error;
   const auto text = readSmallFile(entryPath(), entryLimit, SymlinkPolicy::follow, error);
-  return text && autostartEntryEnabled(*text) ? AutostartStatus::on : AutostartStatus::off;
+  return text && autostartEntryEnabled(*text) ? LoginItemStatus::on : LoginItemStatus::off;
 }
 
 Expected<void, std::string> AutostartLoginItem::registerItem() {
@@ -117,6 +119,10 @@ Expected<void, std::string> AutostartLoginItem::registerItem() {
     return unexpected("Could not write " + entryPath().string() + ": " + error.message());
   }
   return {};
+}
+
+void AutostartLoginItem::openLoginItems() {
+  if (services_) services_->openFolder(folder_);
 }
 
 Expected<void, std::string> AutostartLoginItem::unregisterItem() {

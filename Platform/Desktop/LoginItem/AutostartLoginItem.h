@@ -2,6 +2,8 @@
 // Opening the app at login through an XDG autostart entry,
 // "<config home>/autostart/com.kelmora.vorbel.desktop". The entry is written atomically with an
 // Exec line quoted as desktop entries require; the status is read from the file each time.
+// Linux has no approval step: the status is off, on or unavailable.
+#include "MonitorModel/LoginItemService.h"
 #include "Platform/Base/Expected.h"
 
 #include <filesystem>
@@ -10,32 +12,23 @@
 
 namespace vorbel {
 
-enum class AutostartStatus {
-  off,
-  on,
-  unavailable,  // the autostart folder cannot be written, so the choice cannot be changed
-};
-
-class LoginItemService {
- public:
-  virtual ~LoginItemService() = default;
-  virtual AutostartStatus status() const = 0;
-  // Failures carry a text for the user.
-  virtual Expected<void, std::string> registerItem() = 0;
-  virtual Expected<void, std::string> unregisterItem() = 0;
-};
+class DesktopServices;
 
 class AutostartLoginItem final : public LoginItemService {
  public:
-  // `command`: the program's absolute path, then its arguments.
-  AutostartLoginItem(std::filesystem::path autostartFolder, std::vector<std::string> command);
+  // `command`: the program's absolute path, then its arguments. `services` opens the autostart
+  // folder as the settings of the programs started at login; none opens nothing.
+  AutostartLoginItem(std::filesystem::path autostartFolder, std::vector<std::string> command,
+                     DesktopServices* services = nullptr);
 
   // $XDG_CONFIG_HOME/autostart, else ~/.config/autostart.
   static std::filesystem::path standardFolder();
 
-  AutostartStatus status() const override;
+  // Unavailable when the autostart folder cannot be written, so the choice cannot be changed.
+  LoginItemStatus status() const override;
   Expected<void, std::string> registerItem() override;
   Expected<void, std::string> unregisterItem() override;
+  void openLoginItems() override;
 
   const std::filesystem::path& folder() const { return folder_; }
   std::filesystem::path entryPath() const;
@@ -44,6 +37,7 @@ class AutostartLoginItem final : public LoginItemService {
  private:
   std::filesystem::path folder_;
   std::vector<std::string> command_;
+  DesktopServices* services_;
 };
 
 // A desktop entry's Exec value for an argument list: arguments quoted where they need it,
@@ -57,14 +51,16 @@ bool autostartEntryEnabled(const std::string& text);
 
 class FakeLoginItem final : public LoginItemService {
  public:
-  AutostartStatus current = AutostartStatus::off;
+  LoginItemStatus current = LoginItemStatus::off;
   std::string failure;  // non-empty: register and unregister fail with it
-  AutostartStatus status() const override { return current; }
-  Expected<void, std::string> registerItem() override { return change(AutostartStatus::on); }
-  Expected<void, std::string> unregisterItem() override { return change(AutostartStatus::off); }
+  int opened = 0;
+  LoginItemStatus status() const override { return current; }
+  Expected<void, std::string> registerItem() override { return change(LoginItemStatus::on); }
+  Expected<void, std::string> unregisterItem() override { return change(LoginItemStatus::off); }
+  void openLoginItems() override { ++opened; }
 
  private:
-  Expected<void, std::string> change(AutostartStatus to) {
+  Expected<void, std::string> change(LoginItemStatus to) {
     if (!failure.empty()) return unexpected(failure);
     current = to;
     return {};

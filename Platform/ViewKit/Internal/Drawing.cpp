@@ -7,8 +7,8 @@
 
 namespace vorbel {
 
-QColor toQColor(const Color& color) {
-  Color c = color.toSRGB();
+QColor toQColor(const Color& color, ColorScheme scheme) {
+  Color c = color.resolved(scheme).toSRGB();
   auto clamp01 = [](double v) { return std::clamp(v, 0.0, 1.0); };
   return QColor::fromRgbF(float(clamp01(c.red)), float(clamp01(c.green)), float(clamp01(c.blue)),
                           float(clamp01(c.opacity)));
@@ -31,29 +31,29 @@ QPainterPath toQPainterPath(const Path& path, FillRule rule) {
 }
 
 namespace {
-QGradientStops toStops(const Gradient& g) {
+QGradientStops toStops(const Gradient& g, ColorScheme scheme) {
   QGradientStops stops;
-  for (const auto& s : g.stops) stops.append({std::clamp(s.location, 0.0, 1.0), toQColor(s.color)});
+  for (const auto& s : g.stops) stops.append({std::clamp(s.location, 0.0, 1.0), toQColor(s.color, scheme)});
   return stops;
 }
 }  // namespace
 
-QBrush toQBrush(const ShapeStyle& style, const Rect& bounds, const Color& foreground) {
-  if (auto* c = std::get_if<Color>(&style.value)) return QBrush(toQColor(*c));
+QBrush toQBrush(const ShapeStyle& style, const Rect& bounds, const EnvironmentValues& env) {
+  if (auto* c = std::get_if<Color>(&style.value)) return QBrush(toQColor(*c, env.colorScheme));
   if (auto* g = std::get_if<LinearGradient>(&style.value)) {
     Point a = g->startPoint.in(bounds), b = g->endPoint.in(bounds);
     QLinearGradient q(a.x, a.y, b.x, b.y);
-    q.setStops(toStops(g->gradient));
+    q.setStops(toStops(g->gradient, env.colorScheme));
     return QBrush(q);
   }
-  return QBrush(toQColor(foreground));
+  return QBrush(toQColor(env.resolvedForeground(), env.colorScheme));
 }
 
-QBrush toQBrush(const Shading& shading) {
-  if (auto* c = std::get_if<Color>(&shading.value)) return QBrush(toQColor(*c));
+QBrush toQBrush(const Shading& shading, ColorScheme scheme) {
+  if (auto* c = std::get_if<Color>(&shading.value)) return QBrush(toQColor(*c, scheme));
   const auto& l = std::get<Shading::Linear>(shading.value);
   QLinearGradient q(l.startPoint.x, l.startPoint.y, l.endPoint.x, l.endPoint.y);
-  q.setStops(toStops(l.gradient));
+  q.setStops(toStops(l.gradient, scheme));
   return QBrush(q);
 }
 

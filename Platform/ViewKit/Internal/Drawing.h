@@ -1,6 +1,7 @@
 #pragma once
 // Inside the view kit: conversions to QtGui's painting types and the context nodes draw with.
 #include "Platform/ViewKit/Color.h"
+#include "Platform/ViewKit/Environment.h"
 #include "Platform/ViewKit/Path.h"
 
 #include <QBrush>
@@ -9,18 +10,25 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include <optional>
+
 namespace vorbel {
 
+struct Node;
 struct DrawContext {
   QPainter* painter = nullptr;
   double scale = 1;  // device pixels per point, for layers drawn off to the side
+  std::optional<Rect> dirty = std::nullopt;  // only this area is being redrawn
+  const Node* focused = nullptr;             // wears the focus ring
 };
 
-QColor toQColor(const Color& color);
+// Semantic colours take their look in `scheme`.
+QColor toQColor(const Color& color, ColorScheme scheme = ColorScheme::light);
 QPainterPath toQPainterPath(const Path& path, FillRule rule = FillRule::nonZero);
-// A brush for a style over a shape's bounds; the foreground style resolves to `foreground`.
-QBrush toQBrush(const ShapeStyle& style, const Rect& bounds, const Color& foreground);
-QBrush toQBrush(const Shading& shading);
+// A brush for a style over a shape's bounds; the foreground style and semantic colours resolve
+// in the environment.
+QBrush toQBrush(const ShapeStyle& style, const Rect& bounds, const EnvironmentValues& env);
+QBrush toQBrush(const Shading& shading, ColorScheme scheme);
 QPen toQPen(const StrokeStyle& stroke, const QBrush& brush);
 
 // Draws `paint` into a transparent layer covering `bounds` (points, in the painter's current

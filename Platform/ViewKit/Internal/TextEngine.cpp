@@ -142,9 +142,11 @@ std::shared_ptr<const std::vector<FontFace::Glyph>> FontFace::shape(const QStrin
 }
 
 namespace {
+// Faces live until the process ends and are never destroyed: their cached QRawFonts must not be
+// torn down after Qt's own per-thread font storage is gone at exit.
 const FontFace& faceAt(const std::string& path) {
   static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<FontFace>> faces;
+  static auto& faces = *new std::map<std::string, std::unique_ptr<FontFace>>;
   std::lock_guard lock(mutex);
   auto& face = faces[path];
   if (!face) face = std::make_unique<FontFace>(path);
@@ -168,7 +170,7 @@ const std::vector<const FontFace*>& fallbackFaces(const Font& font) {
 }
 
 const FontFace& symbolFace() {
-  static FontFace face(kSymbolFont);
+  static const FontFace& face = *new FontFace(kSymbolFont);  // never destroyed, as above
   return face;
 }
 

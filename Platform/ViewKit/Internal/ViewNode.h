@@ -16,6 +16,8 @@ namespace vorbel {
 struct Node;
 class ViewGraph;
 struct DrawContext;
+struct KeyPress;
+enum class KeyPressResult;
 
 // Where a child sits among its siblings: its place in the written list and any explicit id.
 struct ChildKey {
@@ -78,6 +80,16 @@ class ViewNode {
   virtual void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const;
   // The accessibility identifier this node sets, if any (tests find frames by it).
   virtual const std::string* identifier() const { return nullptr; }
+  // How far the view draws beyond its subtree's frames (shadows, rings), in points.
+  virtual double overhang(const Node&) const { return 0; }
+
+  // Hit testing: whether the view itself takes the pointer at `p` (absolute points), and
+  // whether its children can (a child shown, hit-testing allowed, inside a clip).
+  virtual bool hitsSelf(const Node&, Point) const { return false; }
+  virtual bool childrenHit(const Node&, Point) const { return true; }
+  virtual bool childShown(const Node&, std::size_t) const { return true; }
+  // Children drawn later lie on top; a background lies under its content.
+  virtual bool drawsChildrenInOrder() const { return true; }
 
   // Lifecycle: a live node was made for this description, took it in place of `previous`
   // (not equal to it), or is about to end.
@@ -143,7 +155,20 @@ struct Node {
   Rect frame;                    // absolute, in the root's points
   ProposedSize placedProposal;   // the proposal the node was placed with
   std::shared_ptr<void> scratch; // a view's own layout cache, dropped with the layout cache
-  std::shared_ptr<void> hooks;   // a lifecycle modifier's own state (its running task)
+  std::shared_ptr<void> hooks;   // a view's own lasting state (a running task, a scroll offset)
+  Rect bounds;                   // where the subtree draws: its frames and any overhang
+  bool contentChanged = true;    // resolved anew since it was last placed: its area is redrawn
+
+  // A handle that expires with the node, for event targets kept between events.
+  std::weak_ptr<Node*> handle() {
+    if (!self) self = std::make_shared<Node*>(this);
+    return self;
+  }
+  static Node* from(const std::weak_ptr<Node*>& h) {
+    auto p = h.lock();
+    return p ? *p : nullptr;
+  }
+  std::shared_ptr<Node*> self;
 
   // The size chosen for a proposal (cached until the node or anything inside changes).
   Size measure(ProposedSize proposal);
@@ -152,11 +177,23 @@ struct Node {
   std::optional<double> baseline(ProposedSize proposal, bool last) { return view->baseline(*this, proposal, last); }
   double priority() const { return view->layoutPriority(*this).value_or(0); }
   void clearLayoutCache();
+  // The node (and so its ancestors) must be placed again at the next layout.
+  void markNeedsPlacement();
+  void translate(double dx, double dy);
+  void updateBounds();
+  void damage(const Rect& r);
+  bool needsPlacement = true;
+  bool placed = false;
 
   std::array<LayoutCacheEntry, 4> cache;
   int cacheCount = 0;
   int cacheNext = 0;
 };
+
+// Draws a node (skipping it when it lies outside the area being redrawn), and the focus ring
+// of the focused view.
+void drawNode(const Node& node, DrawContext& cx);
+void drawFocusRing(const Node& node, DrawContext& cx);
 
 // Whether a live node stands for several (or no) subviews rather than one.
 bool isList(const Node& node);
@@ -179,4 +216,7 @@ namespace vorbel {
 // Brings `node`'s children up to date with `views` (flattened), keeping the nodes (and state)
 // of children whose identity and kind match. True when anything inside changed.
 bool resolveChildren(Node& node, const ViewList& views);
+// The same for views already flattened with their keys (a lazy stack's visible rows).
+bool resolveKeyedChildren(Node& node, std::vector<KeyedView> flat);
+std::vector<KeyedView> flatten(const ViewList& views);
 }  // namespace vorbel

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vorbel {
@@ -91,6 +92,15 @@ TEST(ManualExecutor, RunsPostedWorkInOrderIncludingWorkPostedMeanwhile) {
   EXPECT_EQ(executor.pendingCount(), 2u);
   EXPECT_EQ(executor.runUntilIdle(), 3u);
   EXPECT_EQ(order, "abc");
+}
+
+TEST(ManualExecutor, WaitsForWorkAnotherThreadPosts) {
+  ManualExecutor executor;
+  EXPECT_FALSE(executor.waitForWork(std::chrono::milliseconds(1)));
+  std::thread poster([&] { executor.post([] {}); });
+  EXPECT_TRUE(executor.waitForWork());
+  poster.join();
+  EXPECT_EQ(executor.runUntilIdle(), 1u);
 }
 
 }  // namespace

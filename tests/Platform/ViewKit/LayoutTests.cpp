@@ -18,8 +18,15 @@ View box(const std::string& name, double w, double h) {
 // A view that takes whatever it is offered.
 View flexible(const std::string& name) { return Rectangle().accessibilityIdentifier(name); }
 
+// The layout rules are checked exactly: frames are not snapped to pixels here.
+EnvironmentValues exact() {
+  EnvironmentValues env;
+  env.displayScale = 0;
+  return env;
+}
+
 struct Laid {
-  ViewGraph graph;
+  ViewGraph graph{exact()};
   Rect operator[](const std::string& name) const {
     auto f = graph.frameOf(name);
     EXPECT_TRUE(f.has_value()) << name;
@@ -71,6 +78,17 @@ TEST(StackLayout, HigherLayoutPriorityIsSizedFirstAfterReservingTheOthersMinimum
   auto m = lay(HStack(0, {flexible("a"), flexible("b").layoutPriority(1).padding(0)}), {100, 10});
   EXPECT_EQ((*m)["b"].width(), 100);
   EXPECT_EQ((*m)["a"].width(), 0);
+}
+
+TEST(ZStackLayout, TheHighestPriorityChildrenSizeTheStack) {
+  // A colour behind a text of higher priority takes the text's size, not the whole offer.
+  auto l = lay(ZStack({flexible("fill"), box("text", 30, 12).layoutPriority(1)}), {200, 100});
+  EXPECT_EQ(l->graph.sizeThatFits(Size{200, 100}), (Size{30, 12}));
+  EXPECT_EQ((*l)["fill"], (Rect{{0, 0}, {30, 12}}));
+  EXPECT_EQ((*l)["text"], (Rect{{0, 0}, {30, 12}}));
+  // Equal priorities: every child is offered the whole proposal.
+  auto equal = lay(ZStack({flexible("fill"), box("text", 30, 12)}), {200, 100});
+  EXPECT_EQ(equal->graph.sizeThatFits(Size{200, 100}), (Size{200, 100}));
 }
 
 TEST(StackLayout, SpacerTakesTheRestButNeverLessThanItsMinimum) {
@@ -356,7 +374,7 @@ double ascent(double size) {
 TEST(BaselineLayout, RowsAlignTextOnTheirFirstAndLastBaselines) {
   View big = Text("Big").font(Font::system(40)).accessibilityIdentifier("big");
   View small = Text("small").font(Font::system(10)).accessibilityIdentifier("small");
-  ViewGraph g;
+  ViewGraph g(exact());
   g.update(HStack(VerticalAlignment::firstTextBaseline, 4, {big, small}));
   g.layout(g.idealSize());
   Rect b = *g.frameOf("big"), s = *g.frameOf("small");
@@ -365,7 +383,7 @@ TEST(BaselineLayout, RowsAlignTextOnTheirFirstAndLastBaselines) {
 
   // Last baseline of a two-line text lines up with a one-line text.
   View twoLines = Text("one\ntwo").font(Font::system(20)).accessibilityIdentifier("two");
-  ViewGraph h;
+  ViewGraph h(exact());
   h.update(HStack(VerticalAlignment::lastTextBaseline, 0, {twoLines, small}));
   h.layout(h.idealSize());
   Rect t = *h.frameOf("two"), u = *h.frameOf("small");
@@ -374,7 +392,7 @@ TEST(BaselineLayout, RowsAlignTextOnTheirFirstAndLastBaselines) {
 
   // A stack's baseline is that of its first child with text, so a column lines up by it.
   View column = VStack(HorizontalAlignment::leading, 0, {box("bar", 10, 5), small});
-  ViewGraph k;
+  ViewGraph k(exact());
   k.update(HStack(VerticalAlignment::firstTextBaseline, 0, {column, big}));
   k.layout(k.idealSize());
   EXPECT_NEAR(k.frameOf("small")->minY() + ascent(10), k.frameOf("big")->minY() + ascent(40), 1e-9);

@@ -66,7 +66,9 @@ TEST(TextWrap, WrapsAtWordsWithinTheWidth) {
 
 TEST(TextWrap, AFixedWidthBreaksBetweenWordsAndReportsEveryLine) {
   double firstTwo = idealWidth("alpha beta");
-  ViewGraph g;
+  EnvironmentValues exact;
+  exact.displayScale = 0;  // the frame is compared with the text's exact height
+  ViewGraph g(exact);
   g.update(VStack(0, {Text("alpha beta gamma").accessibilityIdentifier("t").frame({.width = firstTwo + 1})}));
   g.layout(g.idealSize());
   TextLayout l = lay("alpha beta gamma", {firstTwo + 1, std::nullopt});

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Platform/Desktop/LoginItem/AutostartLoginItem.h"
+#include "Platform/Desktop/Services/DesktopServices.h"
 #include "Support/FixtureTree.h"
 
 namespace vorbel {
@@ -63,9 +64,9 @@ class AutostartLoginItemTest : public ::testing::Test {
 };
 
 TEST_F(AutostartLoginItemTest, RegisteringWritesTheEntryAndUnregisteringRemovesIt) {
-  EXPECT_EQ(item_.status(), AutostartStatus::off) << "no folder yet";
+  EXPECT_EQ(item_.status(), LoginItemStatus::off) << "no folder yet";
   ASSERT_TRUE(item_.registerItem().has_value());
-  EXPECT_EQ(item_.status(), AutostartStatus::on);
+  EXPECT_EQ(item_.status(), LoginItemStatus::on);
   EXPECT_EQ(item_.entryPath().filename(), "com.kelmora.vorbel.desktop");
   EXPECT_NE(entry().find("\nExec=\"/opt/Vorbel Apps/vorbel\" -mock\n"), std::string::npos) << entry();
   struct stat info {};
@@ -74,22 +75,22 @@ TEST_F(AutostartLoginItemTest, RegisteringWritesTheEntryAndUnregisteringRemovesI
 
   ASSERT_TRUE(item_.registerItem().has_value()) << "registering twice is fine";
   ASSERT_TRUE(item_.unregisterItem().has_value());
-  EXPECT_EQ(item_.status(), AutostartStatus::off);
+  EXPECT_EQ(item_.status(), LoginItemStatus::off);
   EXPECT_TRUE(item_.unregisterItem().has_value()) << "nothing left to remove is fine";
 }
 
 TEST_F(AutostartLoginItemTest, AnEntryTheUserSwitchedOffReadsOff) {
   config_.write("autostart/com.kelmora.vorbel.desktop", "[Desktop Entry]\nExec=vorbel\nHidden=true\n");
-  EXPECT_EQ(item_.status(), AutostartStatus::off);
+  EXPECT_EQ(item_.status(), LoginItemStatus::off);
   ASSERT_TRUE(item_.registerItem().has_value());
-  EXPECT_EQ(item_.status(), AutostartStatus::on);
+  EXPECT_EQ(item_.status(), LoginItemStatus::on);
 }
 
 TEST_F(AutostartLoginItemTest, AFolderThatCannotBeWrittenIsUnavailable) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes every folder";
   config_.folder("autostart");
   ::chmod((config_.root() / "autostart").c_str(), 0555);
-  EXPECT_EQ(item_.status(), AutostartStatus::unavailable);
+  EXPECT_EQ(item_.status(), LoginItemStatus::unavailable);
   const auto result = item_.registerItem();
   ASSERT_FALSE(result.has_value());
   EXPECT_NE(result.error().find("Could not write"), std::string::npos) << result.error();
@@ -98,8 +99,16 @@ TEST_F(AutostartLoginItemTest, AFolderThatCannotBeWrittenIsUnavailable) {
 
 TEST_F(AutostartLoginItemTest, AFileWhereTheFolderShouldBeIsUnavailable) {
   config_.write("autostart", "not a folder");
-  EXPECT_EQ(item_.status(), AutostartStatus::unavailable);
+  EXPECT_EQ(item_.status(), LoginItemStatus::unavailable);
   EXPECT_FALSE(item_.registerItem().has_value());
+}
+
+TEST_F(AutostartLoginItemTest, TheLoginItemsSettingsAreTheAutostartFolder) {
+  FakeDesktopServices services;
+  AutostartLoginItem item(config_.root() / "autostart", {"/usr/bin/vorbel"}, &services);
+  item.openLoginItems();
+  EXPECT_EQ(services.opened, std::vector<std::string>{(config_.root() / "autostart").string()});
+  EXPECT_NO_FATAL_FAILURE(item_.openLoginItems()) << "without services nothing opens";
 }
 
 }  // namespace

@@ -1,0 +1,189 @@
+#include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "MachineSensors/Ollama/ExecutableTrust.h"
+#include "MachineSensors/Ollama/Linux/SocketDiag.h"
+#include "MachineSensors/Ollama/LoopbackIdentity.h"
+#include "MachineSensors/Sampling/Linux/KernelFile.h"
+#include "MachineSensors/Sampling/Linux/KernelText.h"
+#include "Platform/Base/SafeFiles.h"
+#include "Platform/Base/TextTransform.h"
+
+namespace vorbel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint64_t bootSeconds(const fs::path& root) {
+  const auto text = readKernelText(root / "proc" / "stat");
+  return text ? KernelText::keyedNumber(*text, "btime ").value_or(0) : 0;
+}
+
+std::uint64_t ticksPerSecond() {
+  const long hz = ::sysconf(_SC_CLK_TCK);
+  return hz > 0 ? static_cast<std::uint64_t>(hz) : 100;
+}
+
+// The sockets of a process: through its descriptors, or, for a process of another account whose
+// descriptors cannot be listed, every socket of that account.
+std::vector<TcpSocket> liveSockets(std::int32_t pid) {
+  const auto all = readTcpSockets();
+  if (!all) return {};
+  std::vector<TcpSocket> held;
+  if (const auto inodes = socketInodes(pid)) {
+    for (const TcpSocket& socket : *all) {
+      if (inodes->contains(socket.inode)) held.push_back(socket);
+    }
+    return held;
+  }
+  const auto owner = processOwner(pid);
+  if (!owner || owner->uids.empty() || owner->uids.front() == ::getuid()) return {};
+  for (const TcpSocket& socket : *all) {
+    if (socket.uid == owner->uids.front()) held.push_back(socket);
+  }
+  return held;
+}
+
+}  // namespace
+
+std::optional<RunnerProcessInfo> parseRunnerProcessInfo(std::string_view stat, std::uint64_t bootSeconds,
+                                                        std::uint64_t ticksPerSecond) {
+  // "pid (name) state ppid ...": the name may hold anything, so it ends at the last ")".
+  const std::size_t open = stat.find('(');
+  const std::size_t close = stat.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open ||
+      ticksPerSecond == 0) {
+    return std::nullopt;
+  }
+  RunnerProcessInfo info;
+  info.name = std::string(stat.substr(open + 1, close - open - 1));
+  std::string_view rest = stat.substr(close + 1);
+  std::optional<std::uint64_t> parent, start;
+  for (int field = 3; field <= 22; ++field) {
+    const std::string_view word = KernelText::nextWord(rest);
+    if (word.empty()) return std::nullopt;
+    if (field == 4) parent = KernelText::unsignedNumber(word);
+    if (field == 22) start = KernelText::unsignedNumber(word);
+  }
+  if (!parent || !start || *parent > INT32_MAX || bootSeconds > UINT64_MAX / 2'000'000) return std::nullopt;
+  info.parent = static_cast<std::int32_t>(*parent);
+  const std::uint64_t sinceBoot =
+      *start / ticksPerSecond * 1'000'000 + *start % ticksPerSecond * 1'000'000 / ticksPerSecond;
+  if (sinceBoot > UINT64_MAX / 2) return std::nullopt;
+  info.startedAt = bootSeconds * 1'000'000 + sinceBoot;
+  return info;
+}
+
+std::optional<RunnerProcessInfo> readRunnerProcessInfo(std::int32_t pid, const fs::path& root) {
+  if (pid <= 0) return std::nullopt;
+  static const std::uint64_t boot = bootSeconds(root);
+  const auto text = readKernelText(root / "proc" / std::to_string(pid) / "stat");
+  if (!text) return std::nullopt;
+  return parseRunnerProcessInfo(*text, root == "/" ? boot : bootSeconds(root), ticksPerSecond());
+}
+
+std::optional<fs::path> processExecutable(std::int32_t pid) {
+  const fs::path folder = fs::path("/proc") / std::to_string(pid);
+  std::error_code error;
+  fs::path target = fs::read_symlink(folder / "exe", error);
+  if (!error && target.is_absolute()) {
+    std::string text = target.string();
+    if (text.ends_with(" (deleted)")) return std::nullopt;  // replaced since it started
+    return target;
+  }
+  const auto arguments = readKernelText(folder / "cmdline");
+  if (!arguments) return std::nullopt;
+  const std::string first = arguments->substr(0, arguments->find('\0'));
+  if (!first.starts_with('/')) return std::nullopt;
+  return fs::path(first);
+}
+
+std::optional<std::uint32_t> ollamaServiceUID() {
+  const auto result = ProcessFilter::lookUpUser("ollama");
+  if (const auto* found = std::get_if<ProcessFilter::Found>(&result)) return found->uid;
+  return std::nullopt;
+}
+
+std::vector<std::int32_t> ollamaProcessTree(
+    const std::vector<std::pair<std::int32_t, RunnerProcessInfo>>& processes) {
+  std::set<std::int32_t> inTree;
+  for (const auto& [pid, info] : processes) {
+    if (asciiLowercased(info.name) == "ollama") inTree.insert(pid);
+  }
+  // Descendants: repeat until no process joins (each pass adds the next generation).
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& [pid, info] : processes) {
+      if (!inTree.contains(pid) && inTree.contains(info.parent)) grew = inTree.insert(pid).second;
+    }
+  }
+  std::vector<std::int32_t> ordered;
+  for (const auto& [pid, info] : processes) {
+    if (inTree.contains(pid) && std::find(ordered.begin(), ordered.end(), pid) == ordered.end()) {
+      ordered.push_back(pid);
+    }
+  }
+  return ordered;
+}
+
+std::vector<std::int32_t> accountPIDs(const std::set<std::uint32_t>& accounts) {
+  std::vector<std::int32_t> pids;
+  std::error_code error;
+  for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+    const auto pid = KernelText::unsignedNumber(it->path().filename().string());
+    if (!pid || *pid == 0 || *pid > INT32_MAX) continue;
+    struct stat info {};
+    if (::stat(it->path().c_str(), &info) != 0 || !accounts.contains(info.st_uid)) continue;
+    pids.push_back(static_cast<std::int32_t>(*pid));
+  }
+  return pids;
+}
+
+RunnerProcessSystem liveRunnerProcessSystem() {
+  RunnerProcessSystem system;
+  system.listPIDs = [] { return ownUserPIDs(); };
+  system.owners = [](std::int32_t pid) { return processOwner(pid); };
+  system.info = [](std::int32_t pid, std::uint32_t) { return readRunnerProcessInfo(pid); };
+  system.listeners = [](std::int32_t pid) { return listeningPorts(liveSockets(pid)); };
+  return system;
+}
+
+LoopbackIdentity LoopbackIdentity::live() {
+  static const std::optional<std::set<std::uint32_t>> excluded = ProcessFilter::standard().excludedUIDs;
+  LoopbackIdentity identity;
+  identity.currentUID = ::getuid();
+  identity.excludedUIDs = excluded;
+  identity.serviceUID = ollamaServiceUID();
+  identity.owners = [](std::int32_t pid) { return processOwner(pid); };
+  identity.info = [](std::int32_t pid) { return readRunnerProcessInfo(pid); };
+  identity.sockets = liveSockets;
+  identity.executableTrusted = [uid = identity.currentUID](std::int32_t pid) {
+    const auto executable = processExecutable(pid);
+    return executable && isTrustedExecutable(*executable, uid);
+  };
+  return identity;
+}
+
+std::optional<std::string> runningOllamaEnvironment() {
+  const LoopbackIdentity identity = LoopbackIdentity::live();
+  const RunnerProcessSystem system = liveRunnerProcessSystem();
+  const auto processes = system.processes(system.listPIDs(), identity.excludedUIDs);
+  for (const auto& [pid, info] : processes) {
+    if (asciiLowercased(info.name) != "ollama" || system.listeners(pid).empty()) continue;
+    std::error_code error;
+    auto block = readSmallFile(fs::path("/proc") / std::to_string(pid) / "environ", 1'048'576,
+                               SymlinkPolicy::refuse, error);
+    if (block) return block;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vorbel

@@ -1,0 +1,28 @@
+#pragma once
+// The machine's TCP sockets from the kernel's socket diagnostics (netlink sock_diag), and the
+// sockets a process holds, found through its descriptors in /proc.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "MachineSensors/Ollama/LoopbackSockets.h"
+
+namespace vorbel {
+
+// Every IPv4 and IPv6 TCP socket that is listening or connected; none when the kernel cannot be
+// asked.
+std::optional<std::vector<TcpSocket>> readTcpSockets();
+
+// The sockets of one netlink reply (a run of inet_diag messages); stops at the end marker or the
+// first malformed message. Exposed for the fuzz target.
+std::vector<TcpSocket> parseSocketDiagReply(std::string_view reply, bool& done);
+
+// The socket inodes behind a process's descriptors; none when they cannot be listed (the process
+// ended or belongs to someone we may not look into).
+std::optional<std::set<std::uint64_t>> socketInodes(std::int32_t pid,
+                                                    const std::filesystem::path& root = "/");
+
+}  // namespace vorbel

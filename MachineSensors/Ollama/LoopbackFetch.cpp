@@ -1,0 +1,108 @@
+#include "MachineSensors/Ollama/LoopbackFetch.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+#include "MachineSensors/Ollama/OllamaEndpoint.h"
+
+namespace vorbel {
+
+namespace {
+
+struct Body {
+  std::string bytes;
+  std::size_t cap = 0;
+  bool tooLarge = false;
+};
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* context) {
+  auto* body = static_cast<Body*>(context);
+  const std::size_t length = size * count;
+  if (body->bytes.size() + length > body->cap) {
+    body->tooLarge = true;
+    return 0;  // aborts the transfer
+  }
+  body->bytes.append(data, length);
+  return length;
+}
+
+void initialiseCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+}  // namespace
+
+std::optional<std::string> loopbackURL(OllamaHost host, long long port, std::string_view path) {
+  if (!isUsableOllamaPort(port)) return std::nullopt;
+  return "http://" + std::string(rawValue(host)) + ":" + std::to_string(port) + std::string(path);
+}
+
+std::optional<HttpAnswer> fetchLoopback(const std::optional<std::string>& url, std::stop_token stop,
+                                        const FetchLimits& limits) {
+  if (!url || stop.stop_requested()) return std::nullopt;
+  initialiseCurlOnce();
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!easy || !multi) return std::nullopt;
+
+  Body body;
+  body.cap = limits.maxBodyBytes;
+  CURL* e = easy.get();
+  const long milliseconds = static_cast<long>(limits.timeLimit.count());
+  const bool configured =
+      curl_easy_setopt(e, CURLOPT_URL, url->c_str()) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_PROXY, "") == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_NOPROXY, "*") == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, milliseconds) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, milliseconds) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes)) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &collect) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_WRITEDATA, &body) == CURLE_OK &&
+      curl_multi_add_handle(multi.get(), e) == CURLM_OK;
+  if (!configured) return std::nullopt;
+
+  // A stop wakes the wait below at once.
+  std::stop_callback wake(stop, [m = multi.get()] { curl_multi_wakeup(m); });
+  CURLcode outcome = CURLE_OK;
+  bool finished = false;
+  while (!finished) {
+    if (stop.stop_requested()) break;
+    int running = 0;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+      if (message->msg == CURLMSG_DONE) {
+        outcome = message->data.result;
+        finished = true;
+      }
+    }
+    if (finished || running == 0) break;
+    if (curl_multi_poll(multi.get(), nullptr, 0, 250, nullptr) != CURLM_OK) break;
+  }
+  curl_multi_remove_handle(multi.get(), e);
+  if (!finished || outcome != CURLE_OK || body.tooLarge || stop.stop_requested()) return std::nullopt;
+
+  long status = 0;
+  char* effective = nullptr;
+  if (curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 100 || status > 999 ||
+      curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &effective) != CURLE_OK || !effective ||
+      *url != effective) {
+    return std::nullopt;
+  }
+  return HttpAnswer{status, std::move(body.bytes)};
+}
+
+}  // namespace vorbel

@@ -1,0 +1,181 @@
+#include "MachineSensors/Ollama/OllamaClient.h"
+
+#include <cmath>
+#include <limits>
+
+#include "MachineSensors/Ollama/OllamaDetailsReader.h"
+#include "MachineSensors/Ollama/OllamaEndpoint.h"
+#include "MachineSensors/Ollama/OllamaHostResolver.h"
+#include "MachineSensors/Ollama/PrintableText.h"
+#include "Platform/Base/Json.h"
+#include "Platform/Base/Rfc3339.h"
+
+namespace vorbel {
+
+namespace {
+
+using nlohmann::json;
+
+const json* member(const json& object, std::string_view key) {
+  const auto found = object.find(key);
+  return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+std::optional<std::string> stringMember(const json& object, std::string_view key) {
+  const json* value = member(object, key);
+  if (!value || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
+}
+
+// A whole number in [min, max]; a float counts when it holds a whole number.
+template <class T>
+std::optional<T> wholeMember(const json& object, std::string_view key) {
+  const json* value = member(object, key);
+  if (!value || !value->is_number()) return std::nullopt;
+  using Limits = std::numeric_limits<T>;
+  if (value->is_number_unsigned()) {
+    const auto number = value->get<std::uint64_t>();
+    if (number > static_cast<std::uint64_t>(Limits::max())) return std::nullopt;
+    return static_cast<T>(number);
+  }
+  if (value->is_number_integer()) {
+    const auto number = value->get<std::int64_t>();
+    if constexpr (std::is_unsigned_v<T>) {
+      if (number < 0) return std::nullopt;
+    }
+    return static_cast<T>(number);
+  }
+  const double number = value->get<double>();
+  if (!std::isfinite(number) || std::trunc(number) != number ||
+      number < static_cast<double>(Limits::min()) || number >= std::ldexp(1.0, Limits::digits)) {
+    return std::nullopt;
+  }
+  return static_cast<T>(number);
+}
+
+bool isDigest(std::string_view text) {
+  if (text.size() != 64) return false;
+  for (const char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+std::optional<OllamaModel> modelOf(const json& entry) {
+  if (!entry.is_object()) return std::nullopt;
+  const auto name = stringMember(entry, "name");
+  if (!name || !isShortPrintableText(*name, OllamaClient::maxNameCharacters)) return std::nullopt;
+  OllamaModel model;
+  model.name = *name;
+  model.sizeBytes = wholeMember<std::uint64_t>(entry, "size").value_or(0);
+  model.vramBytes = wholeMember<std::uint64_t>(entry, "size_vram").value_or(0);
+  if (const auto expiry = stringMember(entry, "expires_at")) model.expiresAt = OllamaClient::parseExpiry(*expiry);
+  if (const auto context = wholeMember<std::int64_t>(entry, "context_length"); context && *context >= 1) {
+    model.contextLength = context;
+  }
+  if (const auto runner = stringMember(entry, "runner")) model.runner = fromRawValue<OllamaRunner>(*runner);
+  if (const json* details = member(entry, "details"); details && details->is_object()) {
+    model.format = OllamaDetailsReader::cleanLabel(stringMember(*details, "format"));
+    model.family = OllamaDetailsReader::cleanLabel(stringMember(*details, "family"));
+    model.parameterSize = OllamaDetailsReader::cleanLabel(stringMember(*details, "parameter_size"));
+    model.quantization = OllamaDetailsReader::cleanLabel(stringMember(*details, "quantization_level"));
+  }
+  if (const auto digest = stringMember(entry, "digest"); digest && isDigest(*digest)) model.digest = digest;
+  return model;
+}
+
+}  // namespace
+
+std::optional<std::string> OllamaDetailsReader::cleanLabel(const std::optional<std::string>& label) {
+  if (!label || !isPlainASCIIToken(*label, 16, "._-")) return std::nullopt;
+  return label;
+}
+
+std::optional<std::vector<OllamaModel>> OllamaClient::decodeModels(std::string_view body) {
+  const auto document = parseJson(body);
+  if (!document || !document->is_object()) return std::nullopt;
+  const auto models = document->find("models");
+  if (models == document->end()) return std::nullopt;  // "No models key"
+  std::vector<OllamaModel> found;
+  if (models->is_null()) return found;
+  if (!models->is_array()) return std::nullopt;
+  for (const json& entry : *models) {
+    if (auto model = modelOf(entry)) found.push_back(std::move(*model));
+  }
+  return found;
+}
+
+std::optional<std::string> OllamaClient::decodeVersion(std::string_view body) {
+  const auto document = parseJson(body);
+  if (!document || !document->is_object()) return std::nullopt;
+  const auto version = stringMember(*document, "version");
+  if (!version || !isPlainASCIIToken(*version, 32, ".-+")) return std::nullopt;
+  return version;
+}
+
+std::optional<WallTime> OllamaClient::parseExpiry(std::string_view text) {
+  // "2024-06-04T14:38:31.83753-07:00": the fraction is taken apart, the rest read strictly.
+  if (text.size() < 20 || text.size() > 64) return std::nullopt;
+  std::string whole(text.substr(0, 19));
+  std::string_view rest = text.substr(19);
+  std::chrono::milliseconds fraction{0};
+  if (rest.starts_with('.')) {
+    rest.remove_prefix(1);
+    std::size_t digits = 0;
+    long long value = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
+      if (digits < 3) value = value * 10 + (rest[digits] - '0');
+      ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    for (std::size_t i = digits; i < 3; ++i) value *= 10;
+    fraction = std::chrono::milliseconds(value);
+    rest.remove_prefix(digits);
+  }
+  // A zone written without its colon (+0200) is read as +02:00.
+  if (rest.size() == 5 && (rest[0] == '+' || rest[0] == '-')) {
+    whole += std::string(rest.substr(0, 3)) + ":" + std::string(rest.substr(3));
+  } else {
+    whole += rest;
+  }
+  const auto date = Rfc3339::parseWholeSeconds(whole);
+  if (!date) return std::nullopt;
+  return *date + fraction;
+}
+
+std::optional<std::string> OllamaClient::body(std::string_view path, std::stop_token stop) const {
+  auto answer = fetchLoopback(loopbackURL(host, port, path), stop);
+  if (!answer || answer->status != 200) return std::nullopt;
+  return std::move(answer->body);
+}
+
+std::optional<std::vector<OllamaModel>> OllamaClient::runningModels(std::stop_token stop) const {
+  const auto reply = body("/api/ps", stop);
+  return reply ? decodeModels(*reply) : std::nullopt;
+}
+
+std::optional<std::vector<OllamaModel>> OllamaClient::installedModels(std::stop_token stop) const {
+  const auto reply = body("/api/tags", stop);
+  auto models = reply ? decodeModels(*reply) : std::nullopt;
+  if (!models) return std::nullopt;
+  std::vector<OllamaModel> installed;
+  for (OllamaModel& model : *models) {
+    OllamaModel plain;
+    plain.name = std::move(model.name);
+    plain.sizeBytes = model.sizeBytes;
+    installed.push_back(std::move(plain));
+  }
+  return installed;
+}
+
+std::optional<std::string> OllamaClient::version(std::stop_token stop) const {
+  const auto reply = body("/api/version", stop);
+  return reply ? decodeVersion(*reply) : std::nullopt;
+}
+
+OllamaClient OllamaClient::forCurrentEndpoint(OllamaHostResolver& resolver) {
+  const int port = currentOllamaEndpoint().port;
+  return OllamaClient{port, resolver.host(port, std::chrono::system_clock::now())};
+}
+
+}  // namespace vorbel

@@ -1,0 +1,49 @@
+#pragma once
+// Reads the local Ollama server's HTTP API: the running models ("/api/ps"), the installed ones
+// ("/api/tags") and the version ("/api/version"). Every field kept is cleaned first; any failure
+// gives nothing, which callers take as Ollama not being there.
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "MachineSensors/Ollama/LoopbackFetch.h"
+#include "MachineSensors/Ollama/OllamaHost.h"
+#include "Platform/Base/WallTime.h"
+#include "ZidedezUzar/Snapshot/OllamaModel.h"
+
+namespace vorbel {
+
+class OllamaHostResolver;
+
+struct OllamaClient {
+  int port = 11434;
+  OllamaHost host = OllamaHost::ipv4;
+
+  // Model names reach the user interface, notifications and files: a name must be printable
+  // text of at most this many characters, or its model is left out.
+  static constexpr std::size_t maxNameCharacters = 200;
+
+  // The running models, possibly none; nothing when the server did not answer them.
+  std::optional<std::vector<OllamaModel>> runningModels(std::stop_token stop = {}) const;
+  // The installed models with only their names and sizes.
+  std::optional<std::vector<OllamaModel>> installedModels(std::stop_token stop = {}) const;
+  std::optional<std::string> version(std::stop_token stop = {}) const;
+
+  // The client for the current endpoint, on the address the resolver names for its port.
+  static OllamaClient forCurrentEndpoint(OllamaHostResolver& resolver);
+
+  // The models of a "/api/ps" or "/api/tags" body. One bad entry never spoils the list: an entry
+  // without a usable name is left out, other unusable fields stay absent (sizes 0).
+  static std::optional<std::vector<OllamaModel>> decodeModels(std::string_view body);
+  // The version of a "/api/version" body: 1 to 32 ASCII letters, digits, ".", "-" or "+".
+  static std::optional<std::string> decodeVersion(std::string_view body);
+  // An ISO 8601 date with a time zone, with or without fractional seconds.
+  static std::optional<WallTime> parseExpiry(std::string_view text);
+
+ private:
+  std::optional<std::string> body(std::string_view path, std::stop_token stop) const;
+};
+
+}  // namespace vorbel

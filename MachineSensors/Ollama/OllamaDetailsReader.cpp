@@ -1,0 +1,33 @@
+#include "MachineSensors/Ollama/OllamaDetailsReader.h"
+
+#include "MachineSensors/Ollama/OllamaClient.h"
+#include "MachineSensors/Ollama/OllamaHostResolver.h"
+#include "MachineSensors/Ollama/TimedRace.h"
+
+namespace vorbel {
+
+namespace {
+
+constexpr Duration kTimeLimit = std::chrono::seconds(1);
+
+template <class Read>
+auto readWithinASecond(Read read, const Clock& clock) {
+  // Resolved first: the launch environment and the process scan can take a second themselves.
+  const OllamaClient client = OllamaClient::forCurrentEndpoint(OllamaHostResolver::shared());
+  auto answer = raceAgainstClock(kTimeLimit, [&](std::stop_token stop) { return read(client, stop); }, clock);
+  return answer ? std::move(*answer) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> OllamaDetailsReader::version(const Clock& clock) {
+  return readWithinASecond([](const OllamaClient& client, std::stop_token stop) { return client.version(stop); },
+                           clock);
+}
+
+std::optional<std::vector<OllamaModel>> OllamaDetailsReader::installedModels(const Clock& clock) {
+  return readWithinASecond(
+      [](const OllamaClient& client, std::stop_token stop) { return client.installedModels(stop); }, clock);
+}
+
+}  // namespace vorbel

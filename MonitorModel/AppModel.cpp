@@ -1,0 +1,271 @@
+#include "MonitorModel/AppModel.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "Platform/Base/CalendarMath.h"
+
+namespace vorbel {
+
+// The consumer's wait for the main thread to have handled the update it handed over.
+struct AppModel::Turn {
+  std::mutex mutex;
+  std::condition_variable_any done;
+  bool finished = false;
+
+  void finish() {
+    {
+      std::lock_guard lock(mutex);
+      finished = true;
+    }
+    done.notify_all();
+  }
+  // False when `stop` was requested first.
+  bool wait(std::stop_token stop) {
+    std::unique_lock lock(mutex);
+    return done.wait(lock, stop, [this] { return finished; });
+  }
+};
+
+AppModel::AppModel(Sources sources, HistoryFileFor historyFile, const Clock& clock,
+                   MainExecutor& main, const WallClock& wallClock, TimeZone timeZone)
+    : clock_(clock),
+      main_(main),
+      wallClock_(wallClock),
+      timeZone_(std::move(timeZone)),
+      historyFile_(std::move(historyFile)),
+      sources_(std::move(sources)),
+      board_(registrar(), freshBoard()),
+      histories_(registrar(), buildHistories(sources_)) {}
+
+AppModel::~AppModel() {
+  stopGPUWorkingSetRefresh();
+  stop();
+  for (auto& read : gpuReads_) read.task.cancel();
+  // The tasks are joined here, before anything they hand work to goes.
+  retired_.clear();
+  gpuReads_.clear();
+}
+
+std::optional<MachineEntry> AppModel::entry(const MachineID& id) const {
+  if (const MachineEntry* found = board().entry(id)) return *found;
+  return std::nullopt;
+}
+
+std::shared_ptr<HistoryStore> AppModel::history(const MachineID& id) const {
+  const auto& stores = histories();
+  const auto found = stores.find(id);
+  return found != stores.end() ? found->second : nullptr;
+}
+
+std::set<MachineID> AppModel::madeUpMachines() const {
+  std::set<MachineID> madeUp;
+  for (const auto& source : sources_) {
+    if (source->historyName() != source->machine().id.rawValue) madeUp.insert(source->machine().id);
+  }
+  return madeUp;
+}
+
+MachineBoard AppModel::freshBoard() const {
+  std::vector<MachineInfo> machines;
+  for (const auto& source : sources_) machines.push_back(source->machine());
+  return MachineBoard(machines, clock_.now());
+}
+
+AppModel::Histories AppModel::buildHistories(const Sources& sources) const {
+  Histories stores;
+  for (const auto& source : sources) {
+    const MachineID& id = source->machine().id;
+    if (stores.contains(id)) continue;  // of two sources of one machine, the first one's
+    stores.emplace(id, std::make_shared<HistoryStore>(
+                           id, historyFile_(source->historyName()),
+                           [&wall = wallClock_] { return wall.now(); },
+                           [zone = timeZone_](WallTime time) -> std::optional<WallTime> {
+                             return addingDays(time, -1, zone());
+                           },
+                           &main_));
+  }
+  return stores;
+}
+
+void AppModel::callHandlers() {
+  // A copy: a handler may register another.
+  const auto handlers = boardHandlers_;
+  for (const auto& handler : handlers) handler();
+}
+
+void AppModel::start(std::vector<Completion> after) {
+  if (isRunning()) return;
+  run_ = std::stop_source();
+  board_.set(freshBoard());
+  for (const auto& [id, bytes] : gpuWorkingSets_) {
+    board_.modify([&](MachineBoard& board) { board.setGPUWorkingSet(bytes, id); });
+  }
+  const std::stop_token run = run_.get_token();
+  loadHistories(after, run);
+  for (const auto& source : sources_) consumers_.push_back(consumer(source, run));
+  helpers_.insert(helpers_.begin(), staleCheck(run));
+  callHandlers();
+}
+
+void AppModel::loadHistories(const std::vector<Completion>& after, std::stop_token run) {
+  for (const auto& [id, store] : histories_.get()) {
+    auto load = [alive = std::weak_ptr(alive_), run, weakStore = std::weak_ptr(store)] {
+      auto target = weakStore.lock();
+      if (!run.stop_requested() && !alive.expired() && target) target->loadSaved();
+    };
+    if (after.empty()) {
+      load();  // loading itself runs in the store's background
+      continue;
+    }
+    // The earlier stores' saves finish without the main thread; waiting for them is safe here.
+    helpers_.emplace_back([after, load = std::move(load), &main = main_](std::stop_token stop) {
+      for (const Completion& save : after) save.wait();
+      if (!stop.stop_requested()) main.post(load);
+    });
+  }
+}
+
+Task AppModel::consumer(std::shared_ptr<MachineSource> source, std::stop_token run) {
+  return Task([this, stream = source->updates(), id = source->machine().id, run,
+               alive = std::weak_ptr(alive_)](std::stop_token stop) mutable {
+    while (auto update = stream.next(stop)) {
+      auto turn = std::make_shared<Turn>();
+      main_.post([this, run, alive, turn, update = std::move(*update)] {
+        if (!run.stop_requested() && !alive.expired()) handle(update);
+        turn->finish();
+      });
+      if (!turn->wait(stop)) return;
+    }
+    if (stop.stop_requested()) return;  // stopping the model marks nobody offline
+    main_.post([this, run, alive, id] {
+      if (!run.stop_requested() && !alive.expired()) streamEnded(id);
+    });
+  });
+}
+
+void AppModel::handle(const MachineUpdate& update) {
+  const Instant now = clock_.now();
+  board_.modify([&](MachineBoard& board) { board.apply(update, now); });
+  if (update.snapshot) {
+    const auto& stores = histories_.get();
+    if (auto store = stores.find(update.machineID); store != stores.end()) {
+      store->second->record(*update.snapshot);
+    }
+  }
+  callHandlers();
+}
+
+void AppModel::streamEnded(const MachineID& id) {
+  board_.modify([&](MachineBoard& board) { board.streamEnded(id); });
+  callHandlers();
+}
+
+Task AppModel::staleCheck(std::stop_token run) {
+  return Task([this, run, alive = std::weak_ptr(alive_),
+               deadline = clock_.now() + staleCheckInterval](std::stop_token stop) mutable {
+    while (clock_.sleepUntil(deadline, staleCheckTolerance, stop)) {
+      const Instant now = clock_.now();
+      main_.post([this, run, alive, now] {
+        if (!run.stop_requested() && !alive.expired()) checkStale(now);
+      });
+      // The next period counts from the wake-up, not from the missed deadline.
+      deadline = now + staleCheckInterval;
+    }
+  });
+}
+
+void AppModel::checkStale(Instant now) {
+  MachineBoard checked = board_.get();
+  if (!checked.markStale(now)) return;
+  board_.set(std::move(checked));
+  callHandlers();
+}
+
+void AppModel::retire(std::vector<Task>& tasks) {
+  for (Task& task : tasks) {
+    task.cancel();
+    retired_.push_back(std::move(task));
+  }
+  tasks.clear();
+}
+
+void AppModel::stop() {
+  run_.request_stop();
+  retire(consumers_);
+  retire(helpers_);
+}
+
+std::vector<AppModel::Completion> AppModel::flushHistories() {
+  std::vector<Completion> saves;
+  for (const auto& [id, store] : histories_.get()) {
+    if (auto save = store->flush()) saves.push_back(std::move(*save));
+  }
+  return saves;
+}
+
+bool AppModel::waitForFlushes(const std::vector<Completion>& saves, Duration limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (const Completion& save : saves) {
+    if (save.wait_until(deadline) != std::future_status::ready) return false;
+  }
+  return true;
+}
+
+void AppModel::restart(Sources sources) {
+  stop();
+  std::vector<Completion> saves = flushHistories();
+  sources_ = std::move(sources);
+  histories_.set(buildHistories(sources_));
+  start(std::move(saves));
+}
+
+void AppModel::refreshGPUWorkingSet(GPUWorkingSetReader reader, std::function<void()> done) {
+  std::erase_if(gpuReads_, [](const Read& read) { return read.finished->load(); });
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  Task task([this, reader = std::move(reader), done = std::move(done), finished,
+             alive = std::weak_ptr(alive_)](std::stop_token) {
+    const auto bytes = reader();
+    main_.post([this, alive, bytes, done] {
+      if (alive.expired()) return;
+      applyGPUWorkingSet(bytes);
+      if (done) done();
+    });
+    finished->store(true);
+  });
+  gpuReads_.push_back({std::move(task), std::move(finished)});
+}
+
+void AppModel::startGPUWorkingSetRefresh(GPUWorkingSetReader reader) {
+  gpuRefresh_ = Task([this, reader = std::move(reader),
+                      alive = std::weak_ptr(alive_)](std::stop_token stop) {
+    do {
+      const auto bytes = reader();
+      main_.post([this, alive, bytes] {
+        if (!alive.expired()) applyGPUWorkingSet(bytes);
+      });
+    } while (clock_.sleepFor(gpuRefreshInterval, gpuRefreshTolerance, stop));
+  });
+}
+
+void AppModel::stopGPUWorkingSetRefresh() { gpuRefresh_ = Task(); }
+
+void AppModel::applyGPUWorkingSet(std::optional<std::uint64_t> bytes) {
+  if (bytes) setGPUWorkingSet(bytes, MachineID::thisMac());
+}
+
+void AppModel::setGPUWorkingSet(std::optional<std::uint64_t> bytes, const MachineID& id) {
+  const auto stored = gpuWorkingSets_.find(id);
+  const auto current =
+      stored != gpuWorkingSets_.end() ? std::optional(stored->second) : std::nullopt;
+  if (current == bytes) return;
+  if (bytes) {
+    gpuWorkingSets_.insert_or_assign(id, *bytes);
+  } else {
+    gpuWorkingSets_.erase(id);
+  }
+  board_.modify([&](MachineBoard& board) { board.setGPUWorkingSet(bytes, id); });
+  callHandlers();
+}
+
+}  // namespace vorbel

@@ -1,0 +1,61 @@
+#include "MonitorModel/LoginItem.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vorbel {
+namespace {
+
+// The path with links resolved as far as it exists, as text ending in "/" for a folder root.
+std::string resolved(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto canonical = std::filesystem::weakly_canonical(path, error);
+  return (error ? path.lexically_normal() : canonical).string();
+}
+
+std::string resolvedRoot(const std::filesystem::path& folder) {
+  std::string root = resolved(folder);
+  if (!root.ends_with('/')) root += '/';
+  return root;
+}
+
+}  // namespace
+
+LoginItem::LoginItem(std::unique_ptr<LoginItemService> service, bool isInstalledCopy)
+    : service_(std::move(service)),
+      isInstalledCopy_(isInstalledCopy),
+      status_(registrar(), service_->status()) {}
+
+bool LoginItem::isOn() const {
+  const LoginItemStatus current = status();
+  return current == LoginItemStatus::on || current == LoginItemStatus::needsApproval;
+}
+
+void LoginItem::refresh() { status_.set(service_->status()); }
+
+void LoginItem::setOn(bool wanted) {
+  lastError_.set(std::nullopt);
+  if (wanted == isOn() || status() == LoginItemStatus::unavailable) {
+    refresh();
+    return;
+  }
+  if (auto done = wanted ? service_->registerItem() : service_->unregisterItem(); !done) {
+    lastError_.set(done.error());
+    refresh();
+    return;
+  }
+  refresh();
+  if (isOn() != wanted) lastError_.set(std::string(changeNotRecordedNote));
+}
+
+bool LoginItem::isInstalledCopy(const std::filesystem::path& program,
+                                const std::filesystem::path& home) {
+  const std::string path = resolved(program);
+  std::vector<std::string> roots{resolvedRoot("/usr"), resolvedRoot("/opt")};
+  // Without an absolute home there is no user's installed place to judge.
+  if (home.is_absolute()) roots.push_back(resolvedRoot(home / ".local"));
+  return std::any_of(roots.begin(), roots.end(),
+                     [&path](const std::string& root) { return path.starts_with(root); });
+}
+
+}  // namespace vorbel

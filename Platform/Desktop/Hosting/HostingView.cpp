@@ -1,0 +1,379 @@
+#include "Platform/Desktop/Hosting/HostingView.h"
+
+#include "Platform/ViewKit/Internal/TextEngine.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDrag>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace vorbel {
+namespace {
+
+Point toPoint(const QPointF& p) { return {p.x(), p.y()}; }
+
+KeyModifiers toModifiers(Qt::KeyboardModifiers m) {
+  KeyModifiers out = KeyModifiers::none;
+  if (m & Qt::ShiftModifier) out = out | KeyModifiers::shift;
+  if (m & Qt::ControlModifier) out = out | KeyModifiers::command;  // Ctrl stands for Command
+  if (m & Qt::AltModifier) out = out | KeyModifiers::option;
+  if (m & Qt::MetaModifier) out = out | KeyModifiers::control;
+  return out;
+}
+
+std::optional<KeyPress> toKeyPress(const QKeyEvent& e) {
+  KeyPress k{Key::character, e.text().toStdString(), toModifiers(e.modifiers())};
+  switch (e.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: k.key = Key::returnKey; break;
+    case Qt::Key_Escape: k.key = Key::escape; break;
+    case Qt::Key_Tab: k.key = Key::tab; break;
+    case Qt::Key_Backtab:
+      k.key = Key::tab;
+      k.modifiers = k.modifiers | KeyModifiers::shift;
+      break;
+    case Qt::Key_Space: k.key = Key::space; break;
+    case Qt::Key_Up: k.key = Key::upArrow; break;
+    case Qt::Key_Down: k.key = Key::downArrow; break;
+    case Qt::Key_Left: k.key = Key::leftArrow; break;
+    case Qt::Key_Right: k.key = Key::rightArrow; break;
+    case Qt::Key_Backspace: k.key = Key::deleteBackward; break;
+    case Qt::Key_Delete: k.key = Key::deleteForward; break;
+    case Qt::Key_Home: k.key = Key::home; break;
+    case Qt::Key_End: k.key = Key::end; break;
+    case Qt::Key_PageUp: k.key = Key::pageUp; break;
+    case Qt::Key_PageDown: k.key = Key::pageDown; break;
+    default:
+      if (e.text().isEmpty() || !e.text().at(0).isPrint()) {
+        // A letter with Ctrl held types no text: the shortcut still names the letter.
+        if (e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z) {
+          k.characters = std::string(1, char('a' + (e.key() - Qt::Key_A)));
+          return k;
+        }
+        return std::nullopt;
+      }
+  }
+  return k;
+}
+
+std::vector<DragItem> itemsOf(const QMimeData* mime) {
+  std::vector<DragItem> items;
+  if (!mime) return items;
+  for (const QString& format : mime->formats()) items.push_back({format.toStdString(), mime->data(format).toStdString()});
+  return items;
+}
+
+void fillMenu(QMenu& menu, const std::vector<MenuItem>& items) {
+  for (const MenuItem& item : items) {
+    if (item.separator) {
+      menu.addSeparator();
+      continue;
+    }
+    if (!item.submenu.empty()) {
+      QMenu* sub = menu.addMenu(QString::fromStdString(item.title));
+      sub->setEnabled(item.enabled);
+      fillMenu(*sub, item.submenu);
+      continue;
+    }
+    QAction* action = menu.addAction(QString::fromStdString(item.title));
+    action->setEnabled(item.enabled);
+    action->setCheckable(item.checked);
+    action->setChecked(item.checked);
+    if (item.action) QObject::connect(action, &QAction::triggered, action, [run = item.action] { run(); });
+  }
+}
+
+// A window that shows a presented view and tells its presenter when the user closes it.
+class PresentedWindow : public QWidget {
+ public:
+  PresentedWindow(QWidget* owner, Qt::WindowFlags flags, const EnvironmentValues& env)
+      : QWidget(owner, flags), content_(new HostingView(this, env)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content_);
+  }
+  void show(const Presentation& p) {
+    dismiss_ = p.dismiss;
+    EnvironmentValues env = content_->graph().environment();
+    env.set<DismissActionKey>(DismissAction{std::make_shared<std::function<void()>>(p.dismiss)});
+    content_->setEnvironment(env);
+    content_->setRootView(p.content);
+    content_->flush();
+    resize(content_->sizeHint());
+  }
+  void closeQuietly() {
+    dismiss_ = nullptr;
+    close();
+  }
+
+ protected:
+  void hideEvent(QHideEvent* e) override {
+    QWidget::hideEvent(e);
+    if (auto d = std::exchange(dismiss_, nullptr)) d();  // closed by the user (a click outside)
+  }
+
+ private:
+  HostingView* content_;
+  std::function<void()> dismiss_;
+};
+
+QPoint popoverOrigin(const QRect& anchor, const QSize& size, Edge edge) {
+  switch (edge) {
+    case Edge::top: return {anchor.center().x() - size.width() / 2, anchor.top() - size.height()};
+    case Edge::leading: return {anchor.left() - size.width(), anchor.center().y() - size.height() / 2};
+    case Edge::trailing: return {anchor.right(), anchor.center().y() - size.height() / 2};
+    default: return {anchor.center().x() - size.width() / 2, anchor.bottom()};
+  }
+}
+
+}  // namespace
+
+HostingView::HostingView(QWidget* parent, EnvironmentValues environment)
+    : QWidget(parent), environment_(std::move(environment)), graph_(environment_) {
+  registerFonts();
+  installHostingAccessibility();
+  setMouseTracking(true);
+  setAcceptDrops(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  graph_.setHost(this);
+  graph_.setInvalidationHandler([this] { schedule(); });
+}
+
+HostingView::~HostingView() {
+  graph_.setHost(nullptr);
+  for (auto& [key, window] : presented_) delete window;
+}
+
+void HostingView::setRootView(View view) {
+  root_ = std::move(view);
+  if (graph_.update(root_)) schedule();
+}
+
+void HostingView::setEnvironment(EnvironmentValues environment) {
+  environment_ = std::move(environment);
+  environment_.displayScale = devicePixelRatioF();
+  graph_.setEnvironment(environment_);
+  if (graph_.update(root_)) schedule();
+}
+
+void HostingView::setPassesClicksThrough(bool passes) {
+  passesClicksThrough_ = passes;
+  setAttribute(Qt::WA_TransparentForMouseEvents, passes);
+}
+
+QSize HostingView::sizeHint() const {
+  return QSize(int(std::ceil(ideal_.width - 1e-6)), int(std::ceil(ideal_.height - 1e-6)));
+}
+
+// Redraws wait for the event loop, so several changes in one turn cost one pass.
+void HostingView::schedule() {
+  if (scheduled_) return;
+  scheduled_ = true;
+  QTimer::singleShot(0, this, [this] { flush(); });
+}
+
+void HostingView::flush() {
+  scheduled_ = false;
+  if (environment_.displayScale != devicePixelRatioF()) {
+    environment_.displayScale = devicePixelRatioF();
+    graph_.setEnvironment(environment_);
+    graph_.update(root_);
+  }
+  graph_.refresh();
+  relayout();
+}
+
+void HostingView::relayout() {
+  Size ideal = graph_.idealSize();
+  if (ideal != ideal_) {
+    ideal_ = ideal;
+    updateGeometry();
+    if (onSizeChange_) onSizeChange_();
+  }
+  graph_.layout({double(width()), double(height())});
+  if (auto damage = graph_.takeDamage()) {
+    QRectF r(damage->minX(), damage->minY(), damage->width(), damage->height());
+    update(r.toAlignedRect().adjusted(-1, -1, 1, 1));
+  }
+}
+
+bool HostingView::event(QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      // Tab and Shift-Tab go to the views before Qt's own focus chain.
+      keyPressEvent(key);
+      return true;
+    }
+  }
+  if (e->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    if (auto text = graph_.tooltipAt(toPoint(help->pos())))
+      QToolTip::showText(help->globalPos(), QString::fromStdString(*text), this);
+    else
+      QToolTip::hideText();
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+void HostingView::paintEvent(QPaintEvent* e) {
+  ++paints_;
+  QPainter painter(this);
+  QRect r = e->rect();
+  graph_.draw(painter, Rect{{double(r.x()), double(r.y())}, {double(r.width()), double(r.height())}});
+}
+
+void HostingView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  relayout();
+}
+
+void HostingView::mousePressEvent(QMouseEvent* e) {
+  auto button = e->button() == Qt::RightButton ? PointerEvent::Button::secondary : PointerEvent::Button::primary;
+  if (!graph_.handlePointer({.kind = PointerEvent::Kind::press, .location = toPoint(e->position()), .button = button,
+                             .modifiers = toModifiers(e->modifiers())}))
+    e->ignore();
+  flush();
+}
+
+void HostingView::mouseMoveEvent(QMouseEvent* e) {
+  graph_.handlePointer({.kind = PointerEvent::Kind::move, .location = toPoint(e->position())});
+  flush();
+}
+
+void HostingView::mouseReleaseEvent(QMouseEvent* e) {
+  graph_.handlePointer({.kind = PointerEvent::Kind::release, .location = toPoint(e->position())});
+  flush();
+}
+
+void HostingView::wheelEvent(QWheelEvent* e) {
+  QPointF delta = e->pixelDelta().isNull() ? QPointF(e->angleDelta()) / 8.0 * 2 : QPointF(e->pixelDelta());
+  if (!graph_.handlePointer({.kind = PointerEvent::Kind::scroll, .location = toPoint(e->position()),
+                             .scrollDelta = {-delta.x(), -delta.y()}}))
+    e->ignore();
+  flush();
+}
+
+void HostingView::leaveEvent(QEvent* e) {
+  QWidget::leaveEvent(e);
+  graph_.handlePointer({.kind = PointerEvent::Kind::exit});
+  flush();
+}
+
+void HostingView::keyPressEvent(QKeyEvent* e) {
+  auto key = toKeyPress(*e);
+  if (!key || !graph_.handleKey(*key)) {
+    e->ignore();
+    return;
+  }
+  flush();
+}
+
+void HostingView::dragEnterEvent(QDragEnterEvent* e) {
+  e->acceptProposedAction();
+  dragMoveEvent(e);
+}
+
+void HostingView::dragMoveEvent(QDragMoveEvent* e) {
+  DropOperation op = graph_.dragMoved(toPoint(e->position()), itemsOf(e->mimeData()));
+  if (op == DropOperation::forbidden || op == DropOperation::cancel) {
+    e->ignore();
+  } else {
+    e->setDropAction(op == DropOperation::move ? Qt::MoveAction : Qt::CopyAction);
+    e->accept();
+  }
+  flush();
+}
+
+void HostingView::dragLeaveEvent(QDragLeaveEvent*) {
+  graph_.dragExited();
+  flush();
+}
+
+void HostingView::dropEvent(QDropEvent* e) {
+  if (graph_.drop(toPoint(e->position()), itemsOf(e->mimeData())))
+    e->acceptProposedAction();
+  else
+    e->ignore();
+  flush();
+}
+
+void HostingView::showMenu(const std::vector<MenuItem>& items, Point at) {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  fillMenu(*menu, items);
+  menu->popup(mapToGlobal(QPointF(at.x, at.y).toPoint()));
+}
+
+void HostingView::present(const void* key, const Presentation& p) {
+  auto it = presented_.find(key);
+  if (p.kind == Presentation::Kind::confirmationDialog) {
+    if (it != presented_.end()) return;  // already asking
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromStdString(p.title), QString::fromStdString(p.message),
+                                QMessageBox::NoButton, this);
+    for (const DialogButton& b : p.buttons) {
+      auto role = b.role == ButtonRole::destructive ? QMessageBox::DestructiveRole
+                  : b.role == ButtonRole::cancel    ? QMessageBox::RejectRole
+                                                    : QMessageBox::AcceptRole;
+      QPushButton* button = box->addButton(QString::fromStdString(b.title), role);
+      QObject::connect(button, &QPushButton::clicked, box, [action = b.action] {
+        if (action) action();
+      });
+    }
+    QObject::connect(box, &QMessageBox::finished, box, [dismiss = p.dismiss] {
+      if (dismiss) dismiss();
+    });
+    presented_[key] = box;
+    box->open();
+    return;
+  }
+  PresentedWindow* window = it != presented_.end() ? static_cast<PresentedWindow*>(it->second) : nullptr;
+  if (!window) {
+    Qt::WindowFlags flags = p.kind == Presentation::Kind::popover ? Qt::Popup | Qt::FramelessWindowHint : Qt::Sheet | Qt::Dialog;
+    window = new PresentedWindow(this, flags, graph_.environment());
+    if (p.kind == Presentation::Kind::sheet) window->setWindowModality(Qt::WindowModal);
+    presented_[key] = window;
+  }
+  window->show(p);
+  QRect anchor(mapToGlobal(QPointF(p.anchor.minX(), p.anchor.minY()).toPoint()),
+               QSize(int(std::ceil(p.anchor.width())), int(std::ceil(p.anchor.height()))));
+  if (p.kind == Presentation::Kind::popover) window->move(popoverOrigin(anchor, window->size(), p.arrowEdge));
+  window->QWidget::show();
+}
+
+void HostingView::dismiss(const void* key) {
+  auto it = presented_.find(key);
+  if (it == presented_.end()) return;
+  QWidget* window = it->second;
+  presented_.erase(it);
+  if (auto* w = dynamic_cast<PresentedWindow*>(window)) w->closeQuietly();
+  window->deleteLater();
+}
+
+QWidget* HostingView::presentedWindow(const void* key) const {
+  auto it = presented_.find(key);
+  return it == presented_.end() ? nullptr : it->second;
+}
+
+void HostingView::startDrag(const std::vector<DragItem>& items, std::function<void()> ended) {
+  auto* drag = new QDrag(this);
+  auto* mime = new QMimeData;
+  for (const DragItem& item : items) mime->setData(QString::fromStdString(item.type), QByteArray::fromStdString(item.data));
+  drag->setMimeData(mime);
+  drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+  if (ended) ended();
+}
+
+}  // namespace vorbel

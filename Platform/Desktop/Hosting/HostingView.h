@@ -1,0 +1,81 @@
+#pragma once
+// A QWidget that shows a view: it renders the view graph at the screen's pixel scale, redraws
+// only what changed when the views' state or observed models change (scheduled and coalesced,
+// nothing while nothing changed), routes pointer, key and drag events to the views, reports
+// the view's ideal size (for windows that follow their content), can let clicks pass through,
+// and shows what the views ask for: native menus, popovers as windows, sheets, confirmation
+// dialogs, tooltips and drags. Window classes take it as their content widget.
+#include "Platform/ViewKit/Environment.h"
+#include "Platform/ViewKit/Interaction.h"
+#include "Platform/ViewKit/View.h"
+#include "Platform/ViewKit/ViewGraph.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace vorbel {
+
+class HostingView : public QWidget, public ViewHost {
+ public:
+  explicit HostingView(QWidget* parent = nullptr, EnvironmentValues environment = {});
+  ~HostingView() override;
+
+  void setRootView(View view);
+  void setEnvironment(EnvironmentValues environment);
+  ViewGraph& graph() { return graph_; }
+
+  // Called after the view's ideal size changed (the base widget has already updated its geometry).
+  void setOnSizeChange(std::function<void()> action) { onSizeChange_ = std::move(action); }
+  // Clicks fall through to whatever lies beneath.
+  void setPassesClicksThrough(bool passes);
+  bool passesClicksThrough() const { return passesClicksThrough_; }
+  QSize sizeHint() const override;
+
+  // Brings the graph up to date now instead of at the next turn of the event loop.
+  void flush();
+  int paintCount() const { return paints_; }
+
+  // ViewHost.
+  void showMenu(const std::vector<MenuItem>& items, Point at) override;
+  void present(const void* key, const Presentation& presentation) override;
+  void dismiss(const void* key) override;
+  void startDrag(const std::vector<DragItem>& items, std::function<void()> ended) override;
+  // The window showing a presentation (tests look at it).
+  QWidget* presentedWindow(const void* key) const;
+
+ protected:
+  bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dragLeaveEvent(QDragLeaveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+
+ private:
+  void schedule();
+  void relayout();
+  EnvironmentValues environment_;
+  ViewGraph graph_;
+  View root_;
+  bool scheduled_ = false;
+  bool passesClicksThrough_ = false;
+  int paints_ = 0;
+  Size ideal_;
+  std::function<void()> onSizeChange_;
+  std::map<const void*, QWidget*> presented_;
+};
+
+// Installs the bridge that exposes hosted views to the desktop's screen reader (once).
+void installHostingAccessibility();
+
+}  // namespace vorbel

@@ -1,0 +1,428 @@
+#include "Platform/ViewKit/Controls.h"
+
+#include "Platform/ViewKit/Image.h"
+#include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Internal/Interactive.h"
+#include "Platform/ViewKit/Internal/ResolvedText.h"
+#include "Platform/ViewKit/Internal/TextEngine.h"
+#include "Platform/ViewKit/Shape.h"
+#include "Platform/ViewKit/Text.h"
+
+#include <fmt/format.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorbel {
+namespace {
+
+// What a control does and how it reads to a screen reader.
+struct ControlSpec {
+  std::function<void()> action;
+  AccessibilityTrait traits = AccessibilityTrait::isButton;
+  std::string value;
+  bool bezel = false;                         // drawn as a push button in the automatic style
+  std::vector<MenuItem> menu;                 // a menu shown instead of running an action
+  bool highlighted = false;                   // a selected segment
+};
+
+void joinLabels(const std::vector<AccessibilityNode>& nodes, std::string& out) {
+  for (const auto& n : nodes) {
+    if (!n.label.empty()) out += (out.empty() ? "" : " ") + n.label;
+    joinLabels(n.children, out);
+  }
+}
+
+struct Pressed {
+  bool down = false;
+};
+
+// A control around a label: the whole rectangle takes clicks; pressing dims it; releasing
+// inside acts (or opens its menu).
+class ControlNode final : public Modifier<ControlNode>, public Responder {
+ public:
+  ControlNode(View label, ControlSpec spec) : Modifier(std::move(label)), spec_(std::move(spec)) {}
+  bool equals(const ViewNode&) const override { return false; }  // actions cannot be compared
+  ViewList childViews(Node& node) const override {
+    if (!spec_.bezel || node.env.get<ButtonStyleKey>() == ButtonStyle::plain) return {content_};
+    return {content_.padding(EdgeInsets{3, 10, 3, 10}).frame(FlexibleFrame{.minHeight = 22})};
+  }
+  bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
+  bool takesPress(const Node& node) const override { return node.env.isEnabled; }
+  void pressBegan(Node& node, Point) const override { setDown(node, true); }
+  void pressEnded(Node& node, Point, Point, bool inside) const override {
+    setDown(node, false);
+    if (inside) act(node);
+  }
+  bool activate(Node& node) const override {
+    if (!node.env.isEnabled) return false;
+    act(node);
+    return true;
+  }
+  void draw(const Node& node, DrawContext& cx) const override {
+    QPainter& p = *cx.painter;
+    bool down = node.hooks && static_cast<Pressed*>(node.hooks.get())->down;
+    bool bordered = spec_.bezel && node.env.get<ButtonStyleKey>() == ButtonStyle::automatic;
+    if (bordered || spec_.highlighted) {
+      Path bezel;
+      bezel.addRoundedRect(node.frame.insetBy(0.5, 0.5), 5);
+      Color fill = spec_.highlighted ? Color::accent() : Color::controlBackground();
+      p.fillPath(toQPainterPath(bezel), QBrush(toQColor(down ? fill.withOpacity(0.7) : fill, node.env.colorScheme)));
+      if (bordered) p.strokePath(toQPainterPath(bezel), QPen(toQColor(Color::separator(), node.env.colorScheme), 1));
+    }
+    p.save();
+    if (down) p.setOpacity(p.opacity() * 0.7);
+    ViewNode::draw(node, cx);
+    p.restore();
+  }
+  void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
+    std::vector<AccessibilityNode> inner;
+    ViewNode::accessibility(node, inner);
+    AccessibilityNode e;
+    e.frame = node.frame;
+    joinLabels(inner, e.label);
+    e.traits = spec_.traits;
+    e.value = spec_.value;
+    e.isEnabled = node.env.isEnabled;
+    // Kept by the tree a screen reader holds: the node is looked up again when pressed.
+    e.activate = [self = std::static_pointer_cast<const ControlNode>(node.view), h = const_cast<Node&>(node).handle()] {
+      if (Node* n = Node::from(h); n && n->env.isEnabled) self->act(*n);
+    };
+    out.push_back(std::move(e));
+  }
+
+ private:
+  void act(Node& node) const {
+    if (!spec_.menu.empty()) {
+      showMenu(*node.graph, spec_.menu, {node.frame.minX(), node.frame.maxY()});
+      return;
+    }
+    if (spec_.action) spec_.action();
+  }
+  static void setDown(Node& node, bool down) {
+    if (!node.hooks) node.hooks = std::make_shared<Pressed>();
+    static_cast<Pressed*>(node.hooks.get())->down = down;
+    node.graph->setNeedsDisplay(node);
+  }
+  ControlSpec spec_;
+};
+
+View control(View label, ControlSpec spec) { return View(std::make_shared<ControlNode>(std::move(label), std::move(spec))); }
+
+// The check box or switch drawn for a toggle.
+View toggleIndicator(bool on, ToggleStyle style) {
+  Color fill = on ? Color::accent() : Color::quaternaryLabel();
+  if (style == ToggleStyle::switchStyle) {
+    return ZStack(Alignment{on ? HorizontalAlignment::trailing : HorizontalAlignment::leading, VerticalAlignment::center},
+                  {Capsule().fill(fill), Circle().fill(Color::white()).padding(2)})
+        .frame(FixedFrame{.width = 32, .height = 18});
+  }
+  View box = RoundedRectangle(3).fill(on ? Color::accent() : Color::controlBackground())
+                 .overlay(RoundedRectangle(3).strokeBorder(Color::separator(), 1));
+  if (on) box = box.overlay(Image::systemName("checkmark").font(Font::system(10, FontWeight::bold)).foregroundStyle(Color::white()));
+  return box.frame(FixedFrame{.width = 14, .height = 14});
+}
+
+// A one-line text field: the text lives in the binding; the caret in the node.
+struct Editing {
+  int caret = -1;  // UTF-16 index; -1 until the field is first focused
+};
+
+class TextFieldNode final : public ViewNode, public Responder {
+ public:
+  TextFieldNode(std::string prompt, Binding<std::string> text, std::function<void()> onCommit)
+      : prompt_(std::move(prompt)), text_(std::move(text)), onCommit_(std::move(onCommit)) {}
+  bool equals(const ViewNode&) const override { return false; }
+  Size sizeThatFits(Node& node, ProposedSize p) const override {
+    double line = style(node).lineHeight;
+    double width = p.width && std::isfinite(*p.width) ? *p.width : 100;
+    return {width, line + (bordered(node) ? 6 : 0)};
+  }
+  std::optional<double> baseline(Node& node, ProposedSize, bool) const override {
+    return style(node).ascent + (bordered(node) ? 3 : 0);
+  }
+  bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
+  bool isFocusStop(const Node& node) const override { return node.env.isEnabled; }
+  bool focusesOnClick(const Node&) const override { return true; }
+  std::string focusId(const Node& node) const override {
+    for (const Node* n = &node; n; n = n->parent)
+      if (const std::string* id = n->view->identifier()) return *id;
+    return prompt_;
+  }
+  void focusChanged(Node& node, bool focused) const override {
+    if (focused) editing(node).caret = int(QString::fromStdString(text_.get()).size());
+    if (!focused && onCommit_) onCommit_();
+  }
+  KeyPressResult keyPressed(Node& node, const KeyPress& key) const override {
+    QString text = QString::fromStdString(text_.get());
+    int& caret = editing(node).caret;
+    caret = std::clamp(caret < 0 ? int(text.size()) : caret, 0, int(text.size()));
+    switch (key.key) {
+      case Key::character:
+      case Key::space: {
+        if (contains(key.modifiers, KeyModifiers::command) || contains(key.modifiers, KeyModifiers::control))
+          return KeyPressResult::ignored;
+        QString typed = QString::fromStdString(key.key == Key::space ? " " : key.characters);
+        typed.remove(QChar('\n'));
+        text.insert(caret, typed);
+        caret += int(typed.size());
+        break;
+      }
+      case Key::deleteBackward:
+        if (caret == 0) return KeyPressResult::handled;
+        text.remove(caret - 1, 1);
+        --caret;
+        break;
+      case Key::deleteForward:
+        if (caret < text.size()) text.remove(caret, 1);
+        break;
+      case Key::leftArrow: caret = std::max(0, caret - 1); break;
+      case Key::rightArrow: caret = std::min(int(text.size()), caret + 1); break;
+      case Key::home: caret = 0; break;
+      case Key::end: caret = int(text.size()); break;
+      case Key::returnKey: {
+        auto submit = node.env.get<SubmitActionKey>();
+        if (submit.action && *submit.action) (*submit.action)();
+        if (onCommit_) onCommit_();
+        return KeyPressResult::handled;
+      }
+      default: return KeyPressResult::ignored;
+    }
+    node.graph->setNeedsDisplay(node);
+    std::string next = text.toStdString();
+    if (next != text_.get()) text_.set(std::move(next));
+    return KeyPressResult::handled;
+  }
+  void draw(const Node& node, DrawContext& cx) const override {
+    QPainter& p = *cx.painter;
+    const EnvironmentValues& env = node.env;
+    Rect box = node.frame;
+    if (bordered(node)) {
+      Path bezel;
+      bezel.addRoundedRect(box.insetBy(0.5, 0.5), 4);
+      p.fillPath(toQPainterPath(bezel), QBrush(toQColor(Color::controlBackground(), env.colorScheme)));
+      p.strokePath(toQPainterPath(bezel), QPen(toQColor(Color::separator(), env.colorScheme), 1));
+      box = box.insetBy(4, 3);
+    }
+    const std::string& text = text_.get();
+    ResolvedText r = resolveText(TextAttributes{}, env);
+    TextOptions oneLine = r.options;
+    oneLine.lineLimit = 1;
+    oneLine.minimumScaleFactor = 1;
+    bool empty = text.empty();
+    TextLayout l = layoutText(empty ? prompt_ : text, r.style, oneLine, ProposedSize::unspecified());
+    double caretX = 0;
+    bool focused = cx.focused == &node;
+    if (focused) {
+      QString q = QString::fromStdString(text);
+      int caret = std::clamp(node.hooks ? static_cast<Editing*>(node.hooks.get())->caret : int(q.size()), 0, int(q.size()));
+      caretX = layoutText(q.left(caret).toStdString(), r.style, oneLine, ProposedSize::unspecified()).size.width;
+    }
+    double shift = std::max(0.0, caretX - box.width() + 2);  // keep the caret in view
+    p.save();
+    p.setClipRect(QRectF(box.minX(), box.minY(), box.width(), box.height()), Qt::IntersectClip);
+    Rect at{{box.minX() - shift, box.minY() + (box.height() - l.size.height) / 2}, l.size};
+    ShapeStyle ink = empty ? ShapeStyle(Color::tertiaryLabel()) : env.foregroundStyle.value_or(ShapeStyle(env.primaryColor()));
+    drawText(p, l, at, TextAlignment::leading, toQBrush(ink, at, env));
+    if (focused) {
+      double x = box.minX() + caretX - shift;
+      p.fillRect(QRectF(x, at.minY(), 1, l.lineHeight), toQColor(env.resolvedForeground(), env.colorScheme));
+    }
+    p.restore();
+  }
+  void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
+    AccessibilityNode e;
+    e.label = prompt_;
+    e.value = text_.get();
+    e.traits = AccessibilityTrait::isTextField;
+    e.frame = node.frame;
+    e.isEnabled = node.env.isEnabled;
+    out.push_back(std::move(e));
+  }
+
+ private:
+  struct Metrics {
+    double lineHeight;
+    double ascent;
+  };
+  static Metrics style(const Node& node) {
+    ResolvedText r = resolveText(TextAttributes{}, node.env);
+    const FontFace& face = fontFace(r.style.font);
+    double scale = r.style.font.size / face.unitsPerEm();
+    return {(face.ascender() - face.descender() + face.lineGap()) * scale, face.ascender() * scale};
+  }
+  static bool bordered(const Node& node) { return node.env.get<TextFieldStyleKey>() == TextFieldStyle::automatic; }
+  static Editing& editing(Node& node) {
+    if (!node.hooks) node.hooks = std::make_shared<Editing>();
+    return *static_cast<Editing*>(node.hooks.get());
+  }
+  std::string prompt_;
+  Binding<std::string> text_;
+  std::function<void()> onCommit_;
+};
+
+class SliderNode final : public ViewNode, public Responder {
+ public:
+  SliderNode(Binding<double> value, double lo, double hi, std::optional<double> step)
+      : value_(std::move(value)), lo_(lo), hi_(std::max(lo, hi)), step_(step) {}
+  bool equals(const ViewNode&) const override { return false; }
+  Size sizeThatFits(Node&, ProposedSize p) const override {
+    return {p.width && std::isfinite(*p.width) ? *p.width : 160, 20};
+  }
+  bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
+  bool takesPress(const Node& node) const override { return node.env.isEnabled; }
+  void pressBegan(Node& node, Point p) const override { setFrom(node, p); }
+  void pressMoved(Node& node, Point, Point now) const override { setFrom(node, now); }
+  void draw(const Node& node, DrawContext& cx) const override {
+    QPainter& p = *cx.painter;
+    const Rect& f = node.frame;
+    double t = hi_ > lo_ ? std::clamp((value_.get() - lo_) / (hi_ - lo_), 0.0, 1.0) : 0;
+    double knob = 16, left = f.minX() + knob / 2, width = std::max(0.0, f.width() - knob);
+    Path track, filled, thumb;
+    track.addRoundedRect({{left, f.midY() - 2}, {width, 4}}, 2);
+    filled.addRoundedRect({{left, f.midY() - 2}, {width * t, 4}}, 2);
+    thumb.addEllipse({{left + width * t - knob / 2, f.midY() - knob / 2}, {knob, knob}});
+    ColorScheme s = node.env.colorScheme;
+    p.fillPath(toQPainterPath(track), QBrush(toQColor(Color::quaternaryLabel(), s)));
+    p.fillPath(toQPainterPath(filled), QBrush(toQColor(Color::accent(), s)));
+    p.fillPath(toQPainterPath(thumb), QBrush(toQColor(Color::white(), s)));
+    p.strokePath(toQPainterPath(thumb), QPen(toQColor(Color::separator(), s), 1));
+  }
+  void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
+    AccessibilityNode e;
+    e.frame = node.frame;
+    e.value = fmt::format("{:g}", value_.get());
+    e.traits = AccessibilityTrait::isAdjustable;
+    e.isEnabled = node.env.isEnabled;
+    double by = step_.value_or((hi_ - lo_) / 10);
+    e.increment = [this, by] { set(value_.get() + by); };
+    e.decrement = [this, by] { set(value_.get() - by); };
+    out.push_back(std::move(e));
+  }
+
+ private:
+  void setFrom(Node& node, Point p) const {
+    double knob = 16, width = std::max(1e-9, node.frame.width() - knob);
+    set(lo_ + std::clamp((p.x - node.frame.minX() - knob / 2) / width, 0.0, 1.0) * (hi_ - lo_));
+  }
+  void set(double v) const {
+    if (step_ && *step_ > 0) v = lo_ + std::round((v - lo_) / *step_) * *step_;
+    value_.set(std::clamp(v, lo_, hi_));
+  }
+  Binding<double> value_;
+  double lo_, hi_;
+  std::optional<double> step_;
+};
+
+class DividerNode final : public ViewNode {
+ public:
+  bool equals(const ViewNode&) const override { return true; }
+  Size sizeThatFits(Node& node, ProposedSize p) const override {
+    if (node.stackAxis == Axis::horizontal) return {1, p.height && std::isfinite(*p.height) ? *p.height : 10};
+    return {p.width && std::isfinite(*p.width) ? *p.width : 10, 1};
+  }
+  void draw(const Node& node, DrawContext& cx) const override {
+    const Rect& f = node.frame;
+    cx.painter->fillRect(QRectF(f.minX(), f.minY(), f.width(), f.height()),
+                         toQColor(Color::separator(), node.env.colorScheme));
+  }
+};
+
+}  // namespace
+
+View Button(View label, std::function<void()> action, ButtonRole role) {
+  ControlSpec spec{.action = std::move(action), .bezel = true};
+  if (role == ButtonRole::destructive) label = label.foregroundStyle(Color::sRGB(1, 0.23, 0.19));
+  return control(std::move(label), std::move(spec));
+}
+View Button(std::string title, std::function<void()> action, ButtonRole role) {
+  return Button(Text(std::move(title)), std::move(action), role);
+}
+
+View Toggle(View label, Binding<bool> isOn, ToggleStyle style) {
+  bool on = isOn.get();
+  ControlSpec spec{.action = [isOn] { isOn.set(!isOn.get()); }, .traits = AccessibilityTrait::isToggle,
+                   .value = on ? "1" : "0"};
+  if (style == ToggleStyle::button) {
+    spec.bezel = true;
+    spec.highlighted = on;
+    return control(std::move(label), std::move(spec));
+  }
+  View row = style == ToggleStyle::switchStyle ? HStack({std::move(label), Spacer(), toggleIndicator(on, style)})
+                                               : HStack(6, {toggleIndicator(on, style), std::move(label)});
+  return control(std::move(row), std::move(spec));
+}
+View Toggle(std::string title, Binding<bool> isOn, ToggleStyle style) {
+  return Toggle(Text(std::move(title)), std::move(isOn), style);
+}
+
+View PickerOfTitles(std::string label, Binding<int> selected, std::vector<std::string> titles, PickerStyle style) {
+  int current = selected.get();
+  if (style == PickerStyle::segmented) {
+    ViewList segments;
+    for (int i = 0; i < int(titles.size()); ++i) {
+      bool on = i == current;
+      ControlSpec spec{.action = [selected, i] { selected.set(i); },
+                       .traits = on ? AccessibilityTrait::isButton | AccessibilityTrait::isSelected : AccessibilityTrait::isButton,
+                       .highlighted = on};
+      View title = Text(titles[size_t(i)]).padding(EdgeInsets{3, 10, 3, 10});
+      segments.push_back(control(on ? title.foregroundStyle(Color::white()) : title, std::move(spec)));
+    }
+    return HStack(0, std::move(segments))
+        .background(RoundedRectangle(5).strokeBorder(Color::separator(), 1))
+        .accessibilityElement(AccessibilityChildBehavior::contain)
+        .accessibilityLabel(std::move(label));
+  }
+  std::vector<MenuItem> items;
+  for (int i = 0; i < int(titles.size()); ++i)
+    items.push_back({.title = titles[size_t(i)], .action = [selected, i] { selected.set(i); }, .checked = i == current});
+  std::string shown = current >= 0 && current < int(titles.size()) ? titles[size_t(current)] : "";
+  View look = HStack(4, {Text(shown), Image::systemName("chevron.up.chevron.down").font(Font::system(9, FontWeight::bold))});
+  ControlSpec spec{.traits = AccessibilityTrait::isButton, .value = shown, .bezel = true, .menu = std::move(items)};
+  return control(std::move(look), std::move(spec)).accessibilityLabel(std::move(label));
+}
+
+View Slider(Binding<double> value, double minimum, double maximum, std::optional<double> step) {
+  return View(std::make_shared<SliderNode>(std::move(value), minimum, maximum, step));
+}
+
+View Stepper(View label, std::function<void()> onIncrement, std::function<void()> onDecrement) {
+  auto arrow = [](const char* symbol, std::function<void()> action) {
+    return Button(Image::systemName(symbol).font(Font::system(8, FontWeight::bold)).frame(FixedFrame{.width = 14, .height = 9}),
+                  std::move(action))
+        .buttonStyle(ButtonStyle::plain)
+        .accessibilityHidden();
+  };
+  View arrows = VStack(0, {arrow("chevron.up", onIncrement), arrow("chevron.down", onDecrement)})
+                    .background(RoundedRectangle(4).strokeBorder(Color::separator(), 1));
+  return HStack({std::move(label), arrows})
+      .accessibilityElement(AccessibilityChildBehavior::combine)
+      .accessibilityAdjustableAction([onIncrement, onDecrement](AdjustmentDirection d) {
+        if (d == AdjustmentDirection::increment && onIncrement) onIncrement();
+        if (d == AdjustmentDirection::decrement && onDecrement) onDecrement();
+      });
+}
+
+View TextField(std::string prompt, Binding<std::string> text, std::function<void()> onCommit) {
+  return View(std::make_shared<TextFieldNode>(std::move(prompt), std::move(text), std::move(onCommit)));
+}
+
+View Menu(View label, std::vector<MenuItem> items) {
+  return control(std::move(label), ControlSpec{.bezel = true, .menu = std::move(items)});
+}
+
+View Divider() {
+  static const auto divider = std::make_shared<DividerNode>();
+  return View(divider);
+}
+
+View Label(std::string title, std::string symbol) {
+  return HStack(6, {Image::symbol(std::move(symbol)).accessibilityHidden(), Text(std::move(title))});
+}
+
+View View::buttonStyle(ButtonStyle style) const { return environment<ButtonStyleKey>(style); }
+View View::textFieldStyle(TextFieldStyle style) const { return environment<TextFieldStyleKey>(style); }
+
+}  // namespace vorbel

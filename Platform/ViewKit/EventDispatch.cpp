@@ -1,0 +1,392 @@
+// The view graph's side of events: hit testing, press targets, hover, keys and focus, drags
+// and drops, menus and presentations.
+#include "Platform/ViewKit/Internal/Interactive.h"
+
+#include <algorithm>
+
+namespace vorbel {
+namespace {
+
+// The deepest view that takes the pointer at `p`: the topmost child first, then the view.
+Node* hitNode(Node& n, Point p) {
+  if (!n.placed) return nullptr;
+  if (n.view->childrenHit(n, p)) {
+    size_t count = n.children.size();
+    bool inOrder = n.view->drawsChildrenInOrder();
+    for (size_t k = 0; k < count; ++k) {
+      size_t i = inOrder ? count - 1 - k : k;
+      if (!n.view->childShown(n, i)) continue;
+      if (Node* hit = hitNode(*n.children[i], p)) return hit;
+    }
+  } else {
+    return nullptr;
+  }
+  return n.view->hitsSelf(n, p) ? &n : nullptr;
+}
+
+template <class F>
+Node* upFrom(Node* n, F&& test) {
+  for (; n; n = n->parent)
+    if (test(*n)) return n;
+  return nullptr;
+}
+
+template <class F>
+void eachShown(Node& n, F&& f) {
+  f(n);
+  for (size_t i = 0; i < n.children.size(); ++i)
+    if (n.view->childShown(n, i)) eachShown(*n.children[i], f);
+}
+
+Node* pressTarget(Node* hit) {
+  return upFrom(hit, [](Node& n) {
+    const Responder* r = responder(n);
+    return r && r->takesPress(n);
+  });
+}
+
+Node* dropTargetAt(Node& n, Point p, const std::vector<DragItem>& items) {
+  if (!n.placed) return nullptr;
+  for (size_t k = n.children.size(); k-- > 0;) {
+    if (!n.view->childShown(n, k)) continue;
+    if (Node* t = dropTargetAt(*n.children[k], p, items)) return t;
+  }
+  auto* target = dynamic_cast<const DropTarget*>(n.view.get());
+  if (!target || !n.frame.contains(p)) return nullptr;
+  DropInfo info(items, p);
+  return info.hasItemsConforming(target->types()) ? &n : nullptr;
+}
+
+DropDelegate* delegateOf(Node* n) {
+  auto* t = n ? dynamic_cast<const DropTarget*>(n->view.get()) : nullptr;
+  return t ? t->delegate() : nullptr;
+}
+
+struct StopNode {
+  Node* node;
+  FocusStop stop;
+};
+
+std::vector<StopNode> collectStops(Node* root) {
+  std::vector<StopNode> out;
+  if (!root) return out;
+  eachShown(*root, [&](Node& n) {
+    const Responder* r = responder(n);
+    if (r && r->isFocusStop(n)) out.push_back({&n, {r->focusId(n), n.frame}});
+  });
+  return out;
+}
+
+// Views between `node` and the nearest focus stop at or above it that bind its focus.
+template <class F>
+void eachBinding(Node* node, F&& f) {
+  for (Node* n = node; n; n = n->parent) {
+    if (auto* b = dynamic_cast<const FocusBinding*>(n->view.get())) f(b->binding());
+    if (n != node && responder(*n) && responder(*n)->isFocusStop(*n)) break;
+  }
+}
+
+// The focus stop a focus binding stands for: the first one inside it.
+Node* boundStop(Node& binding) {
+  Node* found = nullptr;
+  eachShown(binding, [&](Node& n) {
+    const Responder* r = responder(n);
+    if (!found && r && r->isFocusStop(n)) found = &n;
+  });
+  return found;
+}
+
+}  // namespace
+
+void setFocus(ViewGraph& graph, Node* node) {
+  auto& in = graph.interaction();
+  Node* old = Node::from(in.focused);
+  if (old == node) return;
+  in.focused = node ? node->handle() : std::weak_ptr<Node*>();
+  if (old) {
+    graph.setNeedsDisplay(*old);
+    responder(*old)->focusChanged(*old, false);
+    eachBinding(old, [](const Binding<bool>& b) { b.set(false); });
+  }
+  if (node) {
+    graph.setNeedsDisplay(*node);
+    responder(*node)->focusChanged(*node, true);
+    eachBinding(node, [](const Binding<bool>& b) { b.set(true); });
+  }
+}
+
+void showMenu(ViewGraph& graph, const std::vector<MenuItem>& items, Point at) {
+  auto& in = graph.interaction();
+  if (in.host)
+    in.host->showMenu(items, at);
+  else
+    in.shownMenu = items;
+}
+
+void beginDrag(ViewGraph& graph, Node& node, const DragSource& source) {
+  auto& in = graph.interaction();
+  if (in.dragging) return;
+  in.dragging = true;
+  in.dragSource = node.handle();
+  in.dragItems = source.items ? source.items() : std::vector<DragItem>{};
+  if (source.started) source.started();
+  auto ended = [&graph, done = source.ended] {
+    auto& state = graph.interaction();
+    state.dragging = false;
+    state.dragSource.reset();
+    if (done) done();
+  };
+  if (in.host) {
+    in.pressed.reset();  // the host's drag takes the pointer from here on
+    in.host->startDrag(in.dragItems, ended);
+  } else {
+    in.dragEnded = ended;  // the drag runs inside the graph until the release
+  }
+}
+
+bool ViewGraph::hitTest(Point point) const { return root_ && hitNode(*root_, point); }
+
+std::optional<std::string> ViewGraph::tooltipAt(Point point) const {
+  if (!root_) return std::nullopt;
+  for (Node* n = hitNode(*root_, point); n; n = n->parent)
+    if (const std::string* text = helpOf(*n->view)) return *text;
+  return std::nullopt;
+}
+
+bool ViewGraph::handlePointer(const PointerEvent& e) {
+  if (!root_) return false;
+  auto& in = *interaction_;
+  using Kind = PointerEvent::Kind;
+  if (in.dragging && !in.host) {  // a drag inside the graph: the pointer moves over drop targets
+    if (e.kind == Kind::move) dragMoved(e.location, in.dragItems);
+    if (e.kind == Kind::release) {
+      drop(e.location, in.dragItems);
+      auto ended = std::move(in.dragEnded);
+      in.dragEnded = nullptr;
+      in.pressed.reset();
+      if (ended) ended();
+    }
+    return true;
+  }
+  Node* hit = e.kind == Kind::exit ? nullptr : hitNode(*root_, e.location);
+  switch (e.kind) {
+    case Kind::press: {
+      if (e.button == PointerEvent::Button::secondary) {
+        for (Node* n = hit; n; n = n->parent)
+          if (const auto* items = contextMenuOf(*n->view)) {
+            vorbel::showMenu(*this, *items, e.location);
+            return true;
+          }
+        return false;
+      }
+      Node* focusTarget = upFrom(hit, [](Node& n) {
+        const Responder* r = responder(n);
+        return r && r->isFocusStop(n) && r->focusesOnClick(n);
+      });
+      if (focusTarget) setFocus(*this, focusTarget);
+      Node* target = pressTarget(hit);
+      if (!target) return focusTarget != nullptr;
+      in.pressed = target->handle();
+      in.pressStart = e.location;
+      responder(*target)->pressBegan(*target, e.location);
+      return true;
+    }
+    case Kind::move: {
+      if (Node* target = Node::from(in.pressed)) {
+        responder(*target)->pressMoved(*target, in.pressStart, e.location);
+        return true;
+      }
+      break;
+    }
+    case Kind::release: {
+      Node* target = Node::from(in.pressed);
+      in.pressed.reset();
+      if (!target) return false;
+      bool inside = upFrom(hit, [target](Node& n) { return &n == target; }) != nullptr;
+      responder(*target)->pressEnded(*target, in.pressStart, e.location, inside);
+      return true;
+    }
+    case Kind::scroll: {
+      for (Node* n = hit; n; n = n->parent)
+        if (auto* s = dynamic_cast<const Scroller*>(n->view.get()); s && s->scrollBy(*n, e.scrollDelta)) return true;
+      return false;
+    }
+    case Kind::exit: break;
+  }
+  // Hover: every view on the path under the pointer that follows it.
+  std::vector<std::weak_ptr<Node*>> now;
+  for (Node* n = hit; n; n = n->parent)
+    if (const Responder* r = responder(*n); r && r->takesHover(*n)) now.push_back(n->handle());
+  for (auto& h : in.hovered) {
+    Node* n = Node::from(h);
+    bool still = n && std::any_of(now.begin(), now.end(), [n](auto& w) { return Node::from(w) == n; });
+    if (n && !still) responder(*n)->hovered(*n, std::nullopt);
+  }
+  for (auto& h : now)
+    if (Node* n = Node::from(h)) responder(*n)->hovered(*n, e.location);
+  in.hovered = std::move(now);
+  return !in.hovered.empty();
+}
+
+bool ViewGraph::handleKey(const KeyPress& key) {
+  if (!root_) return false;
+  // The focused view and the views around it, inner first; with no focus, the root's own.
+  Node* start = Node::from(interaction_->focused);
+  if (!start) {
+    start = root_.get();
+    while (start->children.size() == 1) start = start->children[0].get();
+  }
+  for (Node* n = start; n; n = n->parent)
+    if (const Responder* r = responder(*n); r && r->keyPressed(*n, key) == KeyPressResult::handled) return true;
+  // Shortcuts press the first control inside the view that carries them.
+  Node* pressedBy = nullptr;
+  eachShown(*root_, [&](Node& n) {
+    const KeyboardShortcut* s = shortcutOf(*n.view);
+    if (pressedBy || !s || !s->matches(key) || !n.env.isEnabled) return;
+    eachShown(n, [&](Node& inner) {
+      const Responder* r = responder(inner);
+      if (!pressedBy && r && r->takesPress(inner)) pressedBy = &inner;
+    });
+  });
+  if (pressedBy && responder(*pressedBy)->activate(*pressedBy)) return true;
+  if (key.key == Key::tab && !contains(key.modifiers, KeyModifiers::command) &&
+      !contains(key.modifiers, KeyModifiers::option) && !contains(key.modifiers, KeyModifiers::control)) {
+    moveFocus(contains(key.modifiers, KeyModifiers::shift));
+    return true;  // Tab never leaves the view for the window's own focus chain
+  }
+  return false;
+}
+
+std::vector<FocusStop> ViewGraph::focusStops() const {
+  std::vector<FocusStop> out;
+  for (auto& s : collectStops(root_.get())) out.push_back(s.stop);
+  return out;
+}
+
+bool ViewGraph::moveFocus(bool backward) {
+  auto stops = collectStops(root_.get());
+  if (stops.empty()) return false;
+  Node* current = Node::from(interaction_->focused);
+  auto it = std::find_if(stops.begin(), stops.end(), [current](const StopNode& s) { return s.node == current; });
+  size_t n = stops.size();
+  size_t next;
+  if (it == stops.end())
+    next = backward ? n - 1 : 0;
+  else
+    next = (size_t(it - stops.begin()) + (backward ? n - 1 : 1)) % n;
+  setFocus(*this, stops[next].node);
+  return true;
+}
+
+bool ViewGraph::focus(const std::string& id) {
+  for (auto& s : collectStops(root_.get()))
+    if (s.stop.id == id) {
+      setFocus(*this, s.node);
+      return true;
+    }
+  return false;
+}
+
+void ViewGraph::clearFocus() { setFocus(*this, nullptr); }
+
+std::optional<std::string> ViewGraph::focusedId() const {
+  Node* n = Node::from(interaction_->focused);
+  if (!n) return std::nullopt;
+  return responder(*n)->focusId(*n);
+}
+
+DropOperation ViewGraph::dragMoved(Point point, const std::vector<DragItem>& items) {
+  auto& in = *interaction_;
+  Node* target = root_ ? dropTargetAt(*root_, point, items) : nullptr;
+  Node* previous = Node::from(in.dropTarget);
+  auto infoFor = [&](Node* n) { return DropInfo(items, localPoint(*n, point), executor_); };
+  if (target != previous) {
+    if (previous) delegateOf(previous)->dropExited(infoFor(previous));
+    in.dropTarget.reset();
+    if (target && delegateOf(target)->validateDrop(infoFor(target))) {
+      in.dropTarget = target->handle();
+      delegateOf(target)->dropEntered(infoFor(target));
+    }
+  }
+  Node* current = Node::from(in.dropTarget);
+  if (!current) return DropOperation::forbidden;
+  return delegateOf(current)->dropUpdated(infoFor(current)).value_or(DropOperation::copy);
+}
+
+void ViewGraph::dragExited() {
+  Node* previous = Node::from(interaction_->dropTarget);
+  interaction_->dropTarget.reset();
+  if (previous) delegateOf(previous)->dropExited(DropInfo({}, {}, executor_));
+}
+
+bool ViewGraph::drop(Point point, const std::vector<DragItem>& items) {
+  dragMoved(point, items);
+  Node* target = Node::from(interaction_->dropTarget);
+  interaction_->dropTarget.reset();
+  if (!target) return false;
+  return delegateOf(target)->performDrop(DropInfo(items, localPoint(*target, point), executor_));
+}
+
+void ViewGraph::setHost(ViewHost* host) { interaction_->host = host; }
+
+std::vector<Presentation> ViewGraph::presentations() const {
+  std::vector<Presentation> out;
+  if (!root_) return out;
+  eachShown(*root_, [&](Node& n) {
+    if (auto* p = dynamic_cast<const Presenter*>(n.view.get()))
+      if (auto shown = p->presentation(n)) out.push_back(std::move(*shown));
+  });
+  return out;
+}
+
+const std::vector<MenuItem>* ViewGraph::shownMenu() const {
+  return interaction_->shownMenu ? &*interaction_->shownMenu : nullptr;
+}
+
+bool ViewGraph::performAccessibilityAction(const std::string& element, const std::string& action) {
+  AccessibilityNode tree = accessibilityTree();
+  const AccessibilityNode* e = tree.find(element);
+  return e && e->perform(action);
+}
+
+// After every change of the tree: focus follows its bindings, and the host shows what the
+// views present now and takes down what they no longer present.
+void ViewGraph::afterChange() {
+  if (!root_) return;
+  auto& in = *interaction_;
+  Node* wanted = nullptr;
+  bool release = false;
+  Node* focused = Node::from(in.focused);
+  eachShown(*root_, [&](Node& n) {
+    auto* b = dynamic_cast<const FocusBinding*>(n.view.get());
+    if (!b) return;
+    Node* stop = boundStop(n);
+    bool want = b->binding().get();
+    if (want && stop && stop != focused && !wanted) wanted = stop;
+    if (!want && stop && stop == focused) release = true;
+  });
+  if (wanted)
+    setFocus(*this, wanted);
+  else if (release)
+    setFocus(*this, nullptr);
+
+  std::map<const void*, std::weak_ptr<Node*>> shown;
+  eachShown(*root_, [&](Node& n) {
+    auto* p = dynamic_cast<const Presenter*>(n.view.get());
+    if (!p) return;
+    auto presentation = p->presentation(n);
+    if (!presentation) return;
+    shown[&n] = n.handle();
+    if (in.host) in.host->present(&n, *presentation);
+  });
+  for (auto& [key, handle] : in.presented)
+    if (!shown.count(key) && in.host) in.host->dismiss(key);
+  in.presented = std::move(shown);
+
+  eachShown(*root_, [](Node& n) {
+    if (auto* reader = dynamic_cast<const PreferenceReader*>(n.view.get())) reader->deliver(n);
+  });
+  runLifecycle();
+}
+
+}  // namespace vorbel

@@ -1,0 +1,71 @@
+#pragma once
+// Inside the view kit: views that take events implement Responder next to ViewNode; the view
+// graph's interaction state; helpers shared by the event code and the controls.
+#include "Platform/ViewKit/Interaction.h"
+#include "Platform/ViewKit/Internal/ViewNode.h"
+#include "Platform/ViewKit/ViewGraph.h"
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace vorbel {
+
+class Responder {
+ public:
+  virtual ~Responder() = default;
+  // Press, move and release of the primary button, in absolute points.
+  virtual bool takesPress(const Node&) const { return false; }
+  virtual void pressBegan(Node&, Point) const {}
+  virtual void pressMoved(Node&, Point /*start*/, Point /*now*/) const {}
+  virtual void pressEnded(Node&, Point /*start*/, Point /*now*/, bool /*inside*/) const {}
+  virtual bool takesHover(const Node&) const { return false; }
+  virtual void hovered(Node&, std::optional<Point>) const {}
+  // A key while this view or one inside it holds focus.
+  virtual KeyPressResult keyPressed(Node&, const KeyPress&) const;
+  // What Space on a focused control, a shortcut or the accessibility press does.
+  virtual bool activate(Node&) const { return false; }
+  // A focus stop: a view that takes keyboard focus, with its id.
+  virtual bool isFocusStop(const Node&) const { return false; }
+  virtual bool focusesOnClick(const Node&) const { return false; }
+  virtual std::string focusId(const Node&) const { return {}; }
+  virtual void focusChanged(Node&, bool) const {}
+};
+
+// Views that scroll their content (ScrollView).
+class Scroller {
+ public:
+  virtual ~Scroller() = default;
+  // Moves the content by `delta`; false when it cannot move that way.
+  virtual bool scrollBy(Node& node, Point delta) const = 0;
+};
+
+inline const Responder* responder(const Node& n) { return dynamic_cast<const Responder*>(n.view.get()); }
+
+struct ViewGraph::Interaction {
+  ViewHost* host = nullptr;
+  std::weak_ptr<Node*> focused;
+  std::weak_ptr<Node*> pressed;
+  Point pressStart;
+  std::vector<std::weak_ptr<Node*>> hovered;
+  // A drag started by one of this graph's views.
+  std::weak_ptr<Node*> dragSource;
+  bool dragging = false;
+  std::vector<DragItem> dragItems;
+  std::function<void()> dragEnded;  // a drag inside the graph ends at the release
+  std::weak_ptr<Node*> dropTarget;
+  std::optional<std::vector<MenuItem>> shownMenu;
+  std::map<const void*, std::weak_ptr<Node*>> presented;
+  std::optional<Rect> damage;
+  bool layoutNeeded = false;
+
+  void addDamage(const Rect& r) { damage = damage ? damage->unionWith(r) : r; }
+};
+
+// The node's frame relative to its own origin: where local event points are measured from.
+inline Point localPoint(const Node& n, Point p) { return {p.x - n.frame.minX(), p.y - n.frame.minY()}; }
+
+// The frame of the first view inside that draws (a control's visible part).
+Rect contentFrame(const Node& node);
+
+}  // namespace vorbel

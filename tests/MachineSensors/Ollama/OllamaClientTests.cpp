@@ -1,0 +1,194 @@
+#include "MachineSensors/Ollama/OllamaClient.h"
+
+#include <gtest/gtest.h>
+
+#include "MachineSensors/Ollama/OllamaDetailsReader.h"
+#include "OllamaTestServers.h"
+
+namespace vorbel {
+namespace {
+
+using testing::HttpFake;
+
+const std::string kDigest(64, 'a');
+
+TEST(OllamaClientDecoding, KeepsEveryEntryThatHasAUsableName) {
+  const std::string body = R"({"models":[
+    {"name":"llama3:8b","size":4661224676,"size_vram":4661224676,"expires_at":"2024-06-04T14:38:31.83753-07:00",
+     "context_length":8192,"runner":"llamacpp","digest":")" + kDigest + R"(",
+     "details":{"format":"gguf","family":"llama","parameter_size":"8.0B","quantization_level":"Q4_K_M"}},
+    {"size":1},
+    {"name":42},
+    "not an object",
+    {"name":"bad\u0007name"},
+    {"name":""},
+    {"name":"odd","size":-5,"size_vram":"12","context_length":0,"runner":"MLX","digest":")" +
+                           std::string(64, 'A') + R"(","details":{"format":"g g u f","family":"a-very-long-family-name","parameter_size":8}},
+    {"name":"whole","size":3.0,"size_vram":2.5,"runner":"mlx","details":null,"expires_at":"soon"}
+  ]})";
+  const auto models = OllamaClient::decodeModels(body);
+  ASSERT_TRUE(models);
+  ASSERT_EQ(models->size(), 3u);
+
+  const OllamaModel& full = (*models)[0];
+  EXPECT_EQ(full.name, "llama3:8b");
+  EXPECT_EQ(full.sizeBytes, 4661224676u);
+  EXPECT_EQ(full.vramBytes, 4661224676u);
+  EXPECT_EQ(full.contextLength, 8192);
+  EXPECT_EQ(full.runner, OllamaRunner::llamacpp);
+  EXPECT_EQ(full.digest, kDigest);
+  EXPECT_EQ(full.format, "gguf");
+  EXPECT_EQ(full.family, "llama");
+  EXPECT_EQ(full.parameterSize, "8.0B");
+  EXPECT_EQ(full.quantization, "Q4_K_M");
+  EXPECT_EQ(full.expiresAt, OllamaClient::parseExpiry("2024-06-04T21:38:31.837Z"));
+
+  const OllamaModel& odd = (*models)[1];
+  EXPECT_EQ(odd, (OllamaModel{.name = "odd"}));  // every unusable field left out, sizes 0
+
+  const OllamaModel& whole = (*models)[2];
+  EXPECT_EQ(whole.sizeBytes, 3u);
+  EXPECT_EQ(whole.vramBytes, 0u);
+  EXPECT_EQ(whole.runner, OllamaRunner::mlx);
+  EXPECT_EQ(whole.expiresAt, std::nullopt);
+}
+
+TEST(OllamaClientDecoding, NeedsTheModelsKey) {
+  const std::vector<std::pair<std::string, std::optional<std::size_t>>> cases{
+      {"{}", std::nullopt},
+      {R"({"models":null})", 0},
+      {R"({"models":[]})", 0},
+      {R"({"models":{}})", std::nullopt},
+      {"[]", std::nullopt},
+      {"not json", std::nullopt},
+      {R"({"models":[]} trailing)", std::nullopt},
+  };
+  for (const auto& [body, count] : cases) {
+    const auto models = OllamaClient::decodeModels(body);
+    EXPECT_EQ(models ? std::optional(models->size()) : std::nullopt, count) << body;
+  }
+}
+
+TEST(OllamaClientDecoding, NamesAreShortPrintableText) {
+  const auto decodeName = [](const std::string& name) {
+    const auto models = OllamaClient::decodeModels(R"({"models":[{"name":")" + name + R"("}]})");
+    return models && models->size() == 1;
+  };
+  EXPECT_TRUE(decodeName("qwen2.5-coder:7b"));
+  EXPECT_TRUE(decodeName("mod\u00e8le"));
+  EXPECT_TRUE(decodeName(std::string(200, 'm')));
+  EXPECT_FALSE(decodeName(std::string(201, 'm')));
+  EXPECT_FALSE(decodeName("line\\nbreak"));
+  EXPECT_FALSE(decodeName("escape\\u001b[31m"));
+  EXPECT_FALSE(decodeName("right\\u202eto-left"));
+}
+
+TEST(OllamaClientDecoding, VersionsAndLabels) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> versions{
+      {R"({"version":"0.12.3"})", "0.12.3"},
+      {R"({"version":"0.12.3-rc1+local"})", "0.12.3-rc1+local"},
+      {R"({"version":"0.12 3"})", std::nullopt},
+      {R"({"version":""})", std::nullopt},
+      {R"({"version":")" + std::string(32, '1') + R"("})", std::string(32, '1')},
+      {R"({"version":")" + std::string(33, '1') + R"("})", std::nullopt},
+      {R"({"version":12})", std::nullopt},
+      {R"({})", std::nullopt},
+  };
+  for (const auto& [body, version] : versions) EXPECT_EQ(OllamaClient::decodeVersion(body), version) << body;
+
+  const std::vector<std::pair<std::optional<std::string>, bool>> labels{
+      {"Q4_K_M", true}, {"llama", true}, {"8.0B", true}, {"8 B", false},
+      {std::string(16, 'x'), true}, {std::string(17, 'x'), false}, {"caf\u00e9", false},
+      {"", false}, {std::nullopt, false}};
+  for (const auto& [label, kept] : labels) {
+    EXPECT_EQ(OllamaDetailsReader::cleanLabel(label).has_value(), kept) << label.value_or("(none)");
+  }
+}
+
+TEST(OllamaClientDecoding, ReadsExpiryDates) {
+  using namespace std::chrono;
+  const WallTime base = WallTime(sys_days(year(2024) / 6 / 4).time_since_epoch()) + hours(21) + minutes(38) +
+                        std::chrono::seconds(31);
+  const std::vector<std::pair<std::string, std::optional<WallTime>>> cases{
+      {"2024-06-04T21:38:31Z", base},
+      {"2024-06-04T21:38:31.5Z", base + milliseconds(500)},
+      {"2024-06-04T14:38:31.837531234-07:00", base + milliseconds(837)},
+      {"2024-06-04T23:38:31+0200", base},
+      {"2024-06-04T21:38:31.Z", std::nullopt},
+      {"2024-06-04T21:38:31", std::nullopt},
+      {"tomorrow", std::nullopt},
+  };
+  for (const auto& [text, date] : cases) EXPECT_EQ(OllamaClient::parseExpiry(text), date) << text;
+}
+
+TEST(OllamaClient, ReadsAServerOnEitherLoopbackAddress) {
+  for (const auto& [address, host] : {std::pair("127.0.0.1", OllamaHost::ipv4), std::pair("::1", OllamaHost::ipv6)}) {
+    HttpFake fake(address);
+    fake.server.Get("/api/ps", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(R"({"models":[{"name":"a","size":10,"size_vram":5}]})", "application/json");
+    });
+    fake.server.Get("/api/tags", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(R"({"models":[{"name":"a","size":10,"size_vram":5,"context_length":9,"digest":")" +
+                               kDigest + R"("}]})",
+                           "application/json");
+    });
+    fake.server.Get("/api/version", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(R"({"version":"0.12.3"})", "application/json");
+    });
+    fake.start();
+    const OllamaClient client{fake.port(), host};
+    EXPECT_EQ(client.runningModels(), (std::vector<OllamaModel>{{.name = "a", .sizeBytes = 10, .vramBytes = 5}}))
+        << address;
+    EXPECT_EQ(client.installedModels(), (std::vector<OllamaModel>{{.name = "a", .sizeBytes = 10}})) << address;
+    EXPECT_EQ(client.version(), "0.12.3") << address;
+  }
+}
+
+TEST(OllamaClient, AnythingButAPlainAnswerIsNothing) {
+  HttpFake fake;
+  int hits = 0;
+  fake.server.Get("/api/ps", [&](const httplib::Request&, httplib::Response& response) {
+    ++hits;
+    response.set_redirect("http://127.0.0.1:1/api/ps", 301);
+  });
+  fake.server.Get("/api/tags", [](const httplib::Request&, httplib::Response& response) {
+    response.status = 404;
+    response.set_content(R"({"models":[]})", "application/json");
+  });
+  fake.server.Get("/api/version", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(std::string(5'000'000, ' ') + R"({"version":"1"})", "application/json");
+  });
+  fake.start();
+  const OllamaClient client{fake.port(), OllamaHost::ipv4};
+  EXPECT_EQ(client.runningModels(), std::nullopt);  // the redirect is the answer, not followed
+  EXPECT_EQ(hits, 1);
+  EXPECT_EQ(client.installedModels(), std::nullopt);
+  EXPECT_EQ(client.version(), std::nullopt);  // over the body cap
+
+  std::stop_source stopped;
+  stopped.request_stop();
+  EXPECT_EQ(fetchLoopback(loopbackURL(OllamaHost::ipv4, fake.port(), "/api/ps"), stopped.get_token()), std::nullopt);
+  EXPECT_EQ(hits, 1);
+}
+
+TEST(OllamaClient, UnusablePortsAreNeverAsked) {
+  EXPECT_EQ(loopbackURL(OllamaHost::ipv4, 11434, "/api/ps"), "http://127.0.0.1:11434/api/ps");
+  EXPECT_EQ(loopbackURL(OllamaHost::ipv6, 65535, "/api/ps"), "http://[::1]:65535/api/ps");
+  for (const long long port : {8188LL, 0LL, -1LL, 65536LL}) {
+    EXPECT_EQ(loopbackURL(OllamaHost::ipv4, port, "/api/ps"), std::nullopt) << port;
+  }
+  EXPECT_EQ((OllamaClient{8188, OllamaHost::ipv4}.runningModels()), std::nullopt);
+  EXPECT_EQ(fetchLoopback(std::nullopt), std::nullopt);
+}
+
+TEST(OllamaClient, NobodyListeningIsNothing) {
+  int port = 0;
+  {
+    HttpFake closed;
+    port = closed.port();
+  }
+  EXPECT_EQ((OllamaClient{port, OllamaHost::ipv4}.version()), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vorbel

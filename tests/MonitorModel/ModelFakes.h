@@ -1,0 +1,49 @@
+#pragma once
+// Fakes of the model's surroundings: a main executor the test drives and a source it feeds.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "MonitorFixtures.h"
+#include "Platform/Base/Channel.h"
+#include "Platform/Base/MainExecutor.h"
+#include "ZidedezUzar/Board/MachineSource.h"
+
+namespace vorbel::testing {
+
+using namespace std::chrono_literals;
+
+// Waits for work another thread posts, then runs everything posted; the count run.
+inline std::size_t runPosted(ManualExecutor& executor) {
+  EXPECT_TRUE(executor.waitForWork());
+  return executor.runUntilIdle();
+}
+
+// A source whose stream the test feeds by hand.
+class FakeSource final : public MachineSource {
+ public:
+  explicit FakeSource(MachineInfo info, std::optional<std::string> historyName = std::nullopt)
+      : info_(std::move(info)), historyName_(std::move(historyName)) {}
+
+  const MachineInfo& machine() const override { return info_; }
+  std::string historyName() const override {
+    return historyName_ ? *historyName_ : MachineSource::historyName();
+  }
+  MachineUpdateStream updates() override {
+    auto channel = LatestChannel<MachineUpdate>::make();
+    sender_.emplace(std::move(channel.sender));
+    return MachineUpdateStream(std::move(channel.receiver), Task());
+  }
+
+  void send(MachineUpdate update) { sender_->send(std::move(update)); }
+  void sendLive(double t) { send({info_.id, MachineStatus::live, snapshotAt(t, info_.id)}); }
+  void finish() { sender_->finish(); }
+
+ private:
+  MachineInfo info_;
+  std::optional<std::string> historyName_;
+  std::optional<ChannelSender<MachineUpdate>> sender_;
+};
+
+}  // namespace vorbel::testing

@@ -1,0 +1,119 @@
+// The hosting widget with synthetic Qt events on the offscreen platform.
+#include "Platform/Desktop/Hosting/HostingView.h"
+#include "Platform/ViewKit/Controls.h"
+#include "Platform/ViewKit/Shape.h"
+#include "Platform/ViewKit/Text.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+namespace vorbel {
+namespace {
+
+template <class T>
+Binding<T> bound(T& v) {
+  return Binding<T>([&v] { return v; }, [&v](T n) { v = std::move(n); });
+}
+
+void click(QWidget& w, QPointF at) {
+  QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&w, &press);
+  QApplication::sendEvent(&w, &release);
+}
+
+struct Shown {
+  HostingView view;
+  explicit Shown(View v) {
+    view.setRootView(std::move(v));
+    view.flush();
+    view.resize(view.sizeHint());
+    view.show();
+    QCoreApplication::processEvents();
+  }
+};
+
+TEST(HostingView, ReportsItsIdealSizeAndFollowsContentThatGrows) {
+  bool wide = false;
+  int sizeChanges = 0;
+  auto content = [&] { return Rectangle().frame(FixedFrame{.width = wide ? 120.0 : 60.0, .height = 30}); };
+  Shown s(content());
+  s.view.setOnSizeChange([&] { ++sizeChanges; });
+  EXPECT_EQ(s.view.sizeHint(), QSize(60, 30));
+  wide = true;
+  s.view.setRootView(content());
+  s.view.flush();
+  EXPECT_EQ(s.view.sizeHint(), QSize(120, 30));
+  EXPECT_EQ(sizeChanges, 1);
+}
+
+TEST(HostingView, RoutesClicksAndKeysAndRedrawsOnlyWhenSomethingChanged) {
+  int taps = 0;
+  std::string text;
+  Shown s(VStack(0, {Button("Tap", [&] { ++taps; }).buttonStyle(ButtonStyle::plain).frame(FixedFrame{.width = 80, .height = 20}),
+                     TextField("Name", bound(text)).frame(FixedFrame{.width = 80})}));
+  click(s.view, {40, 10});
+  EXPECT_EQ(taps, 1);
+  // Tab goes to the views' own focus stops, not to Qt's focus chain.
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QApplication::sendEvent(&s.view, &tab);
+  EXPECT_TRUE(s.view.graph().focusedId().has_value());
+  QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(&s.view, &a);
+  EXPECT_EQ(text, "a");
+  // Nothing changed: nothing is redrawn, however often the event loop turns.
+  QCoreApplication::processEvents();
+  int paints = s.view.paintCount();
+  s.view.flush();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(s.view.paintCount(), paints);
+}
+
+TEST(HostingView, ClicksPassThroughWhenAsked) {
+  int taps = 0;
+  Shown s(Button("Tap", [&] { ++taps; }).frame(FixedFrame{.width = 80, .height = 20}));
+  s.view.setPassesClicksThrough(true);
+  EXPECT_TRUE(s.view.testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_TRUE(s.view.passesClicksThrough());
+}
+
+TEST(HostingView, APopoverOpensAsAWindowAndClosingItClearsTheBinding) {
+  bool open = false;
+  auto content = [&] {
+    return Button("Options", [&] { open = !open; }).popover(bound(open), Edge::bottom, Text("Inside").padding(8));
+  };
+  Shown s(content());
+  click(s.view, {10, 5});
+  s.view.setRootView(content());
+  s.view.flush();
+  ASSERT_TRUE(open);
+  auto presented = s.view.graph().presentations();
+  ASSERT_EQ(presented.size(), 1u);
+  QWidget* window = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w != &s.view && (w->windowFlags() & Qt::Popup)) window = w;
+  ASSERT_NE(window, nullptr);
+  window->hide();  // what a click outside the popover does
+  EXPECT_FALSE(open);
+}
+
+TEST(HostingView, TheScreenReaderSeesTheHostedElements) {
+  int taps = 0;
+  Shown s(VStack({Text("Memory"), Button("Reset", [&] { ++taps; })}));
+  QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&s.view);
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->childCount(), 2);
+  EXPECT_EQ(root->child(0)->text(QAccessible::Name), "Memory");
+  QAccessibleInterface* button = root->child(1);
+  EXPECT_EQ(button->role(), QAccessible::Button);
+  auto* actions = button->actionInterface();
+  ASSERT_NE(actions, nullptr);
+  actions->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(taps, 1);
+}
+
+}  // namespace
+}  // namespace vorbel

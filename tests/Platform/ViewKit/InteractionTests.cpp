@@ -1,0 +1,396 @@
+// Interaction driven by synthetic events: clicks, drags, hover, keys, focus, drops, menus,
+// presentations and scrolling.
+#include "Platform/Base/MainExecutor.h"
+#include "Platform/ViewKit/Controls.h"
+#include "Platform/ViewKit/Interaction.h"
+#include "Platform/ViewKit/ScrollView.h"
+#include "Platform/ViewKit/Shape.h"
+#include "Platform/ViewKit/Text.h"
+#include "Platform/ViewKit/ViewGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace vorbel {
+namespace {
+
+using Kind = PointerEvent::Kind;
+
+// A graph laid out at its ideal size (or `size`), driven like a window.
+struct Window {
+  ViewGraph graph;
+  explicit Window(const View& v, std::optional<Size> size = std::nullopt) { show(v, size); }
+  void show(const View& v, std::optional<Size> size = std::nullopt) {
+    graph.update(v);
+    graph.layout(size ? *size : graph.idealSize());
+  }
+  Point centre(const std::string& id) {
+    Rect r = *graph.frameOf(id);
+    return {r.midX(), r.midY()};
+  }
+  void click(Point p, PointerEvent::Button b = PointerEvent::Button::primary) {
+    graph.handlePointer({.kind = Kind::press, .location = p, .button = b});
+    graph.handlePointer({.kind = Kind::release, .location = p, .button = b});
+  }
+  void click(const std::string& id) { click(centre(id)); }
+  void key(Key k, KeyModifiers m = KeyModifiers::none) { graph.handleKey({k, {}, m}); }
+  void type(const std::string& text) { graph.handleKey(KeyPress::typed(text)); }
+};
+
+// A binding over a plain variable owned by the test.
+template <class T>
+Binding<T> bound(T& v) {
+  return Binding<T>([&v] { return v; }, [&v](T n) { v = std::move(n); });
+}
+
+TEST(Buttons, AClickAnywhereOnTheRectangleActsAndReadsAsOneButton) {
+  int taps = 0;
+  View b = Button(HStack({Text("Reset"), Spacer(20), Text("all")}), [&] { ++taps; })
+               .buttonStyle(ButtonStyle::plain)
+               .accessibilityIdentifier("b");
+  Window w(VStack({b, Text("below").accessibilityIdentifier("below")}));
+  Rect r = *w.graph.frameOf("b");
+  w.click(Point{r.midX(), r.midY()});  // between the two words: no text there
+  EXPECT_EQ(taps, 1);
+  w.click("below");
+  EXPECT_EQ(taps, 1);
+  // Press inside, release outside: nothing.
+  w.graph.handlePointer({.kind = Kind::press, .location = {r.midX(), r.midY()}});
+  w.graph.handlePointer({.kind = Kind::release, .location = w.centre("below")});
+  EXPECT_EQ(taps, 1);
+  const AccessibilityNode* e = w.graph.accessibilityTree().find("Reset all");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->traits, AccessibilityTrait::isButton);
+  EXPECT_TRUE(w.graph.performAccessibilityAction("Reset all", "press"));
+  EXPECT_EQ(taps, 2);
+  // Disabled: neither clicks nor the accessibility press act.
+  w.show(VStack({b.disabled(true)}));
+  w.click(w.centre("b"));
+  EXPECT_FALSE(w.graph.performAccessibilityAction("Reset all", "press"));
+  EXPECT_EQ(taps, 2);
+}
+
+TEST(Controls, TogglesPickersSlidersAndSteppersChangeTheirBindings) {
+  bool on = false;
+  int unit = 0;
+  double level = 0;
+  int steps = 0;
+  auto screen = [&] {
+    return VStack({Toggle("Sound", bound(on), ToggleStyle::switchStyle).accessibilityIdentifier("toggle"),
+                   Picker("Unit", bound(unit), {{0, "C"}, {1, "F"}}, PickerStyle::segmented),
+                   Slider(bound(level), 0, 100, 10).frame(FixedFrame{.width = 116}).accessibilityIdentifier("slider"),
+                   Stepper(Text("Size"), [&] { ++steps; }, [&] { --steps; })});
+  };
+  Window w(screen());
+  w.click("toggle");
+  EXPECT_TRUE(on);
+  w.show(screen());
+  EXPECT_EQ(w.graph.accessibilityTree().find("Sound")->value, "1");
+  EXPECT_TRUE(w.graph.performAccessibilityAction("F", "press"));
+  EXPECT_EQ(unit, 1);
+  Rect s = *w.graph.frameOf("slider");
+  w.click(Point{s.minX() + 8 + 100 * 0.46, s.midY()});  // 46 % of the track snaps to 50
+  EXPECT_DOUBLE_EQ(level, 50);
+  w.show(screen());
+  EXPECT_TRUE(w.graph.performAccessibilityAction("Size", "increment"));
+  EXPECT_TRUE(w.graph.performAccessibilityAction("Size", "increment"));
+  EXPECT_TRUE(w.graph.performAccessibilityAction("Size", "decrement"));
+  EXPECT_EQ(steps, 1);
+}
+
+TEST(Hover, EnterMoveAndExitReachTheViewsUnderThePointer) {
+  std::vector<std::string> seen;
+  View v = VStack(0, {Rectangle().frame(FixedFrame{.width = 50, .height = 20}).onHover([&](bool in) {
+                        seen.push_back(in ? "in" : "out");
+                      }),
+                      Rectangle().frame(FixedFrame{.width = 50, .height = 20}).onContinuousHover([&](HoverPhase p) {
+                        seen.push_back(p ? "at " + std::to_string(int(p->x)) + "," + std::to_string(int(p->y)) : "gone");
+                      })});
+  Window w(v);
+  w.graph.handlePointer({.kind = Kind::move, .location = {10, 5}});
+  w.graph.handlePointer({.kind = Kind::move, .location = {12, 6}});
+  w.graph.handlePointer({.kind = Kind::move, .location = {12, 26}});
+  w.graph.handlePointer({.kind = Kind::exit});
+  EXPECT_EQ(seen, (std::vector<std::string>{"in", "out", "at 12,6", "gone"}));
+}
+
+TEST(Focus, TabWalksTheStopsInViewOrderSkippingDisabledOnes) {
+  auto stop = [](const std::string& id) { return Rectangle().frame(FixedFrame{.width = 10, .height = 10}).focusable(true, id); };
+  Window w(VStack({HStack({stop("a"), stop("b").disabled(true)}), stop("c"), stop("d")}));
+  std::vector<std::string> ids;
+  for (const auto& s : w.graph.focusStops()) ids.push_back(s.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"a", "c", "d"}));
+  w.key(Key::tab);
+  EXPECT_EQ(w.graph.focusedId(), "a");
+  w.key(Key::tab);
+  w.key(Key::tab);
+  w.key(Key::tab);  // wraps around
+  EXPECT_EQ(w.graph.focusedId(), "a");
+  w.key(Key::tab, KeyModifiers::shift);
+  EXPECT_EQ(w.graph.focusedId(), "d");
+}
+
+TEST(Focus, KeyHandlersRunInnerFirstAndBindingsFollowFocus) {
+  std::vector<std::string> log;
+  bool aFocused = false;
+  auto screen = [&] {
+    return VStack({Rectangle().frame(FixedFrame{.width = 10, .height = 10}).focusable(true, "a").focused(bound(aFocused)).onKeyPress(Key::space, [&] {
+                     log.push_back("a space");
+                     return KeyPressResult::handled;
+                   }),
+                   Rectangle().frame(FixedFrame{.width = 10, .height = 10}).focusable(true, "b")})
+        .onKeyPress([&](const KeyPress& k) {
+          log.push_back(k.key == Key::space ? "root space" : "root other");
+          return KeyPressResult::handled;
+        });
+  };
+  Window w(screen());
+  w.key(Key::space);  // nothing focused: the root's handler
+  aFocused = true;    // a binding set to true focuses its view at the next update
+  w.show(screen());
+  EXPECT_EQ(w.graph.focusedId(), "a");
+  w.key(Key::space);
+  w.key(Key::upArrow);
+  EXPECT_EQ(log, (std::vector<std::string>{"root space", "a space", "root other"}));
+  w.graph.focus("b");
+  EXPECT_FALSE(aFocused);
+}
+
+TEST(TextFields, TypingEditsTheBindingAndReturnOrLeavingCommits) {
+  std::string text = "4";
+  std::vector<std::string> commits;
+  int submits = 0;
+  auto screen = [&] {
+    return VStack({TextField("Value", bound(text), [&] { commits.push_back(text); })
+                       .onSubmit([&] { ++submits; })
+                       .accessibilityIdentifier("field"),
+                   Rectangle().frame(FixedFrame{.width = 10, .height = 10}).focusable(true, "next")});
+  };
+  Window w(screen());
+  w.click("field");
+  EXPECT_EQ(w.graph.focusedId(), "field");
+  w.type("2");
+  w.key(Key::leftArrow);
+  w.key(Key::leftArrow);
+  w.type("-");
+  EXPECT_EQ(text, "-42");
+  w.key(Key::returnKey);
+  EXPECT_EQ(commits, std::vector<std::string>{"-42"});
+  EXPECT_EQ(submits, 1);
+  w.key(Key::home);
+  w.key(Key::deleteBackward);  // caret at the start: nothing to delete
+  w.key(Key::end);
+  w.key(Key::deleteBackward);
+  w.key(Key::tab);  // leaving the field commits again
+  EXPECT_EQ(commits, (std::vector<std::string>{"-42", "-4"}));
+  EXPECT_EQ(w.graph.focusedId(), "next");
+}
+
+// A list reordered live as a dragged row enters the others, as the stat list does.
+struct Reorder : DropDelegate {
+  std::vector<std::string>* order;
+  std::optional<std::string>* dragging;
+  std::string id;
+  bool validateDrop(const DropInfo& info) override {
+    return dragging->has_value() && info.hasItemsConforming({"app.vorbel.stat-row"});
+  }
+  void dropEntered(const DropInfo&) override {
+    if (!*dragging || **dragging == id) return;
+    auto from = std::find(order->begin(), order->end(), **dragging);
+    auto to = std::find(order->begin(), order->end(), id);
+    std::string moved = *from;
+    order->erase(from);
+    order->insert(order->begin() + (to - order->begin()), moved);
+  }
+  std::optional<DropOperation> dropUpdated(const DropInfo&) override { return DropOperation::move; }
+  bool performDrop(const DropInfo&) override {
+    dragging->reset();
+    return true;
+  }
+};
+
+TEST(DragAndDrop, ADraggedRowReordersTheListAsItEntersOthers) {
+  std::vector<std::string> order{"cpu", "gpu", "mem"};
+  std::optional<std::string> dragging;
+  int ended = 0;
+  auto screen = [&] {
+    return VStack(0, {ForEach(order, [](const std::string& s) { return s; }, [&](const std::string& s) {
+                        auto d = std::make_shared<Reorder>();
+                        d->order = &order;
+                        d->dragging = &dragging;
+                        d->id = s;
+                        return HStack({Rectangle()
+                                           .frame(FixedFrame{.width = 20, .height = 20})
+                                           .onDrag({.items = [s] { return std::vector<DragItem>{{"app.vorbel.stat-row", s}}; },
+                                                    .started = [&dragging, s] { dragging = s; },
+                                                    .ended = [&] { ++ended; dragging.reset(); }})
+                                           .accessibilityIdentifier("handle." + s),
+                                       Text(s)})
+                            .frame(FixedFrame{.width = 100, .height = 30})
+                            .onDrop({"app.vorbel.stat-row"}, d);
+                      })});
+  };
+  Window w(screen());
+  Point start = w.centre("handle.cpu");
+  w.graph.handlePointer({.kind = Kind::press, .location = start});
+  w.graph.handlePointer({.kind = Kind::move, .location = {start.x, start.y + 5}});
+  EXPECT_EQ(dragging, "cpu");
+  w.graph.handlePointer({.kind = Kind::move, .location = {start.x, 45}});  // into gpu's row
+  EXPECT_EQ(order, (std::vector<std::string>{"gpu", "cpu", "mem"}));
+  w.show(screen());
+  w.graph.handlePointer({.kind = Kind::move, .location = {start.x, 75}});  // into mem's row
+  EXPECT_EQ(order, (std::vector<std::string>{"gpu", "mem", "cpu"}));
+  w.graph.handlePointer({.kind = Kind::release, .location = {start.x, 75}});
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(dragging);
+}
+
+TEST(DragAndDrop, DroppedTextArrivesAsynchronouslyAndForeignDropsAreRefused) {
+  struct TextDrop : DropDelegate {
+    std::optional<std::string> got;
+    bool performDrop(const DropInfo& info) override {
+      info.loadText(kPlainTextType, [this](std::optional<std::string> t) { got = t; });
+      return true;
+    }
+  };
+  auto target = std::make_shared<TextDrop>();
+  ManualExecutor main;
+  Window w(Rectangle().frame(FixedFrame{.width = 50, .height = 50}).onDrop({kPlainTextType}, target));
+  w.graph.setMainExecutor(&main);
+  EXPECT_FALSE(w.graph.drop({10, 10}, {{"image/png", "x"}}));
+  EXPECT_TRUE(w.graph.drop({10, 10}, {{kPlainTextType, "cpuTemp"}}));
+  EXPECT_FALSE(target->got);
+  main.runUntilIdle();
+  EXPECT_EQ(target->got, "cpuTemp");
+}
+
+// Records what a window would show.
+struct FakeHost : ViewHost {
+  std::vector<MenuItem> menu;
+  std::map<const void*, Presentation> shown;
+  void showMenu(const std::vector<MenuItem>& items, Point) override { menu = items; }
+  void present(const void* key, const Presentation& p) override { shown[key] = p; }
+  void dismiss(const void* key) override { shown.erase(key); }
+  void startDrag(const std::vector<DragItem>&, std::function<void()> ended) override { ended(); }
+};
+
+TEST(Presentations, APopoverOpensWithItsBindingAndClosesWhenTheWindowDismissesIt) {
+  bool open = false;
+  FakeHost host;
+  auto screen = [&] {
+    return Button("Options", [&] { open = !open; })
+        .popover(bound(open), Edge::bottom, Text("Inside"))
+        .accessibilityIdentifier("options");
+  };
+  Window w(screen());
+  w.graph.setHost(&host);
+  w.click("options");
+  w.show(screen());
+  ASSERT_EQ(host.shown.size(), 1u);
+  const Presentation& p = host.shown.begin()->second;
+  EXPECT_EQ(p.kind, Presentation::Kind::popover);
+  EXPECT_EQ(p.arrowEdge, Edge::bottom);
+  EXPECT_EQ(p.anchor, *w.graph.frameOf("options"));
+  p.dismiss();  // a click outside the popover
+  EXPECT_FALSE(open);
+  w.show(screen());
+  EXPECT_TRUE(host.shown.empty());
+}
+
+TEST(Presentations, ContextMenusAndPopUpPickersShowNativeMenus) {
+  int unit = 1;
+  bool hidden = false;
+  FakeHost host;
+  Window w(VStack({Text("Tile")
+                       .contextMenu({{.title = "Move Up", .enabled = false}, MenuItem::divider(),
+                                     {.title = "Hide", .action = [&] { hidden = true; }}})
+                       .accessibilityIdentifier("tile"),
+                   Picker("Unit", bound(unit), {{0, "C"}, {1, "F"}}).accessibilityIdentifier("unit")}));
+  w.graph.setHost(&host);
+  w.click(w.centre("tile"), PointerEvent::Button::secondary);
+  ASSERT_EQ(host.menu.size(), 3u);
+  EXPECT_FALSE(host.menu[0].enabled);
+  EXPECT_TRUE(host.menu[1].separator);
+  host.menu[2].action();
+  EXPECT_TRUE(hidden);
+  w.click("unit");
+  ASSERT_EQ(host.menu.size(), 2u);
+  EXPECT_TRUE(host.menu[1].checked);
+  host.menu[0].action();
+  EXPECT_EQ(unit, 0);
+}
+
+TEST(Shortcuts, CommandKeysPressTheirButtonAnywhereInTheWindow) {
+  int saved = 0, cancelled = 0;
+  Window w(VStack({Button("Save", [&] { ++saved; }).keyboardShortcut({Key::character, "s"}),
+                   Button("Cancel", [&] { ++cancelled; }).keyboardShortcut(KeyboardShortcut::cancelAction())}));
+  w.graph.handleKey({Key::character, "S", KeyModifiers::command});
+  w.graph.handleKey({Key::character, "s", KeyModifiers::none});  // no Command: not the shortcut
+  w.key(Key::escape);
+  EXPECT_EQ(saved, 1);
+  EXPECT_EQ(cancelled, 1);
+}
+
+TEST(Scrolling, ALongListLaysOutOnlyWhatIsVisibleAndScrollsToAnId) {
+  std::optional<ScrollViewProxy> proxy;
+  Point offset;
+  View list = ScrollViewReader([&](ScrollViewProxy p) {
+    proxy = p;
+    return ScrollView(LazyVStack(HorizontalAlignment::leading, 0,
+                                 {ForEach(0, 1000, [](int i) {
+                                   return Text("Row " + std::to_string(i)).frame(FixedFrame{.height = 20});
+                                 })}),
+                      {.onOffsetChange = [&](Point o) { offset = o; }});
+  });
+  Window w(list, Size{200, 100});
+  EXPECT_LT(w.graph.nodeCount(), 80u);  // a handful of rows, not a thousand
+  EXPECT_NE(w.graph.accessibilityTree().find("Row 0"), nullptr);
+  EXPECT_EQ(w.graph.accessibilityTree().find("Row 500"), nullptr);
+
+  proxy->scrollTo(500, UnitPoint::center());
+  ASSERT_TRUE(w.graph.needsLayout());
+  w.graph.layout({200, 100});
+  EXPECT_DOUBLE_EQ(offset.y, 500 * 20 + 10 - 50);  // the row's middle at the middle of the view
+  const AccessibilityNode* row = w.graph.accessibilityTree().find("Row 500");
+  ASSERT_NE(row, nullptr);
+  EXPECT_DOUBLE_EQ(row->frame.midY(), 50);
+
+  // Without an anchor, the least scroll that shows the row whole.
+  proxy->scrollTo(503);
+  w.graph.layout({200, 100});
+  EXPECT_DOUBLE_EQ(offset.y, 504 * 20 - 100);
+  // The wheel moves the content and stops at the end.
+  w.graph.handlePointer({.kind = Kind::scroll, .location = {50, 50}, .scrollDelta = {0, 1e9}});
+  w.graph.layout({200, 100});
+  EXPECT_DOUBLE_EQ(offset.y, 1000 * 20 - 100);
+  EXPECT_NE(w.graph.accessibilityTree().find("Row 999"), nullptr);
+}
+
+struct Counter {
+  std::shared_ptr<std::optional<State<int>>> handle;
+  bool operator==(const Counter& o) const { return handle == o.handle; }
+  View body(BodyContext& cx) const {
+    auto s = cx.state<int>(0);
+    *handle = s;
+    return Text(std::to_string(*s)).frame(FixedFrame{.width = 40, .height = 20});
+  }
+};
+
+TEST(Redraw, OnlyTheChangedViewIsDamaged) {
+  auto handle = std::make_shared<std::optional<State<int>>>();
+  ViewGraph g;
+  g.update(VStack(0, {Text("Title").frame(FixedFrame{.width = 40, .height = 20}), Counter{handle}}));
+  g.layout({40, 40});
+  g.takeDamage();
+  EXPECT_FALSE(g.takeDamage());  // nothing changed: nothing to redraw
+  (*handle)->set(7);
+  EXPECT_TRUE(g.refresh());
+  g.layout({40, 40});
+  std::optional<Rect> damage = g.takeDamage();
+  ASSERT_TRUE(damage);
+  EXPECT_EQ(*damage, (Rect{{0, 20}, {40, 20}}));
+}
+
+}  // namespace
+}  // namespace vorbel
