@@ -35,26 +35,31 @@ View ChartHover::readoutBox(const ChartHoverReadout& readout, const EnvironmentV
 View ChartHover::body(BodyContext& cx) const {
   const State<std::optional<double>> pointer = cx.state<std::optional<double>>(std::nullopt);
   const EnvironmentValues env = cx.environment();
-  return GeometryReader([self = *this, pointer, env](const GeometryProxy& proxy) {
+  View drawing = GeometryReader([self = *this, at = *pointer, env](const GeometryProxy& proxy) {
     const double w = std::max(0.0, proxy.size.width - self.trailingRoom);
     const double h = proxy.size.height;
-    ViewList layers{View(Color::clear()).frame(FixedFrame{w, h})};
-    const auto position = ChartHoverSpot::position(*pointer, env.get<ChartHoverPinKey>(), w);
+    const auto position = ChartHoverSpot::position(at, env.get<ChartHoverPinKey>(), w);
     const auto spot = position ? ChartHoverSpot::at(self.axis, *position, w) : std::nullopt;
     const auto readout = spot && self.readout ? self.readout(spot->index) : std::nullopt;
-    if (readout) {
-      const Theme::Colors& colors = Theme::colors(env);
-      View line = Rectangle().fill(colors.chart.hoverLine).frame(FixedFrame{1, h}).offset(spot->lineX - 0.5, 0);
-      const double gap = Theme::Chart::hoverLabelInset;
-      View box = readoutBox(*readout, env)
-                     .padding(spot->boxLeading ? EdgeInsets{.top = gap, .leading = spot->boxPadding}
-                                               : EdgeInsets{.top = gap, .trailing = spot->boxPadding})
-                     .frame(FixedFrame{w, h, spot->boxLeading ? Alignment::topLeading() : Alignment::topTrailing()});
-      layers.push_back(ZStack(Alignment::topLeading(), {line, box}).frame(FixedFrame{w, h, Alignment::topLeading()})
-                           .accessibilityHidden());
-    }
-    return ZStack(Alignment::topLeading(), std::move(layers));
+    if (!readout) return View();
+    const Theme::Colors& colors = Theme::colors(env);
+    View line = Rectangle().fill(colors.chart.hoverLine).frame(FixedFrame{1, h}).offset(spot->lineX - 0.5, 0);
+    const double top = Theme::Chart::hoverLabelInset;
+    View box = readoutBox(*readout, env)
+                   .padding(spot->boxLeading ? EdgeInsets{.top = top, .leading = spot->boxPadding}
+                                             : EdgeInsets{.top = top, .trailing = spot->boxPadding})
+                   .frame(FixedFrame{w, h, spot->boxLeading ? Alignment::topLeading() : Alignment::topTrailing()});
+    return ZStack(Alignment::topLeading(), {line, box}).frame(FixedFrame{w, h, Alignment::topLeading()});
   });
+  // Only the plot tracks the pointer: moving into the trailing room ends the hover. The tracker
+  // stays one view across updates, so it hears the pointer leave.
+  View tracker = View(Color::clear())
+                     .contentShape(Rectangle())
+                     .onContinuousHover([pointer](HoverPhase phase) {
+                       pointer.set(phase ? std::optional<double>(phase->x) : std::nullopt);
+                     })
+                     .padding(EdgeInsets{.trailing = trailingRoom});
+  return ZStack(Alignment::topLeading(), {drawing.allowsHitTesting(false).accessibilityHidden(), tracker});
 }
 
 }  // namespace vorbel

@@ -1,7 +1,14 @@
 // Picking the sample under the pointer, placing the hover line, and the readout's time text.
 #include "MonitorUI/Charts/ChartHoverAxis.h"
 #include "MonitorUI/Charts/ChartHoverReadout.h"
+#include "MonitorUI/Charts/ChartHover.h"
 #include "MonitorUI/Charts/ChartHoverSpot.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "Platform/ViewKit/Interaction.h"
+#include "Platform/ViewKit/ViewGraph.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +106,73 @@ TEST(ChartHoverReadout, TimeTextFollowsTheMomentLocaleAndZone) {
   EXPECT_EQ(ChartHoverReadout(Moment::minute(at), "x").timeText("gregorian", "de_DE", "Europe/Berlin"), "21:00");
   EXPECT_EQ(ChartHoverReadout(Moment::minute(at), "12 %").values,
             (std::vector<ChartHoverReadout::Value>{{std::nullopt, "12 %"}}));
+}
+
+// A plot of 200 points with 40 of trailing room; sample 3 has no readout.
+class ChartHoverView : public ::testing::Test {
+ protected:
+  void show(std::optional<double> pin) {
+    EnvironmentValues env;
+    env.colorScheme = ColorScheme::dark;
+    env.set<ChartHoverPinKey>(pin);
+    graph.setEnvironment(env);
+    graph.update(View(ChartHover{ChartHoverAxis::even(5), 40,
+                                 [](int i) {
+                                   if (i == 3) return std::optional<ChartHoverReadout>();
+                                   return std::optional(ChartHoverReadout(
+                                       ChartHoverReadout::Moment::minute(WallTime{}), std::to_string(i)));
+                                 }})
+                     .frame(FixedFrame{240, 100}));
+    graph.layout({240, 100});
+  }
+  void point(std::optional<double> x) {
+    if (x) {
+      graph.handlePointer({.kind = PointerEvent::Kind::move, .location = {*x, 80}});
+    } else {
+      graph.handlePointer({.kind = PointerEvent::Kind::exit});
+    }
+    graph.refresh();
+    graph.layout({240, 100});
+  }
+  // The columns the hover line covers at the plot's bottom (the readout box sits at the top).
+  std::vector<int> line() {
+    QImage image(240, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    graph.draw(painter);
+    painter.end();
+    std::vector<int> xs;
+    for (int x = 0; x < 240; ++x) {
+      if (qAlpha(image.pixel(x, 95)) > 0) xs.push_back(x);
+    }
+    return xs;
+  }
+
+  ViewGraph graph;
+};
+
+TEST_F(ChartHoverView, FollowsThePointerOverThePlotOnly) {
+  show(std::nullopt);
+  EXPECT_TRUE(line().empty());
+  point(52);
+  EXPECT_EQ(line(), (std::vector<int>{50}));  // on sample 1 at x = 50, not under the pointer
+  point(152);
+  EXPECT_TRUE(line().empty());  // sample 3 has no readout
+  point(52);
+  point(220);
+  EXPECT_TRUE(line().empty());  // the trailing room is not plot
+  point(52);
+  point(std::nullopt);
+  EXPECT_TRUE(line().empty());
+}
+
+TEST_F(ChartHoverView, ThePinShowsWithoutAPointerAndThePointerWins) {
+  show(0.5);
+  EXPECT_EQ(line(), (std::vector<int>{100}));
+  point(52);
+  EXPECT_EQ(line(), (std::vector<int>{50}));
+  point(std::nullopt);
+  EXPECT_EQ(line(), (std::vector<int>{100}));
 }
 
 }  // namespace
