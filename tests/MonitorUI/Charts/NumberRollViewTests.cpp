@@ -184,5 +184,25 @@ TEST(NumberRollProbe, CountsRollingFiguresInAViewTree) {
   EXPECT_EQ(NumberRollProbe::count(empty), 0u);
 }
 
+TEST(ValueTextRolling, RollsOnlyWhereNumbersRollAndChartsAreLive) {
+  FakeClock clock;
+  LayerEngine engine(clock);
+  const auto hosts = [&](bool roll, bool live) {
+    EnvironmentValues env;
+    env.set<LayerEngineKey>(&engine);
+    env.set<ContinuousClockKey>(&clock);
+    env.set<NumbersRollKey>(roll);
+    env.set<ChartsLiveKey>(live);
+    ViewGraph graph(env);
+    graph.update(View(ValueText(StatText{"42", "%"}, 20, 12, FontWeight::semibold, FontWeight::medium, kWhite,
+                                std::nullopt, 2)));
+    graph.layout(graph.idealSize());
+    return NumberRollProbe::count(graph);
+  };
+  EXPECT_EQ(hosts(true, true), 1u);
+  EXPECT_EQ(hosts(true, false), 0u);
+  EXPECT_EQ(hosts(false, true), 0u);
+}
+
 }  // namespace
 }  // namespace vorbel
