@@ -1,11 +1,13 @@
 #include "MonitorUI/Cards/MachineCard.h"
 
 #include "MonitorUI/Cards/CardPieces.h"
-#include "MonitorUI/Cards/ChartSlots.h"
 #include "MonitorUI/Cards/ExpandedSections.h"
 #include "MonitorUI/Cards/MachineCardCompact.h"
 #include "MonitorUI/Cards/MachineCardRow.h"
 #include "MonitorUI/Cards/MachineCardTiny.h"
+#include "MonitorUI/Charts/LiveBar.h"
+#include "MonitorUI/Charts/LiveLevelMotion.h"
+#include "MonitorUI/Charts/Sparkline.h"
 #include "MonitorUI/Controls/AppButton.h"
 #include "MonitorUI/Controls/ProportionalColumns.h"
 #include "MonitorUI/Controls/ValueText.h"
@@ -94,7 +96,9 @@ struct FullCard {
   }
 
   View loadColumn(const CardReading& r, StatKind kind, const std::string& symbol, const std::vector<std::optional<double>>& history) const {
-    SparklineSlot sparkline{history, 60, color(r.accent()), 1.75, m().sparklinesAreFlat(), 36, 72, 32};
+    View sparkline = View(Sparkline(history, 60, color(r.accent()), 1.75, m().sparklinesAreFlat()))
+                         .frame(FlexibleFrame{.minWidth = 36, .maxWidth = 72})
+                         .frame(FixedFrame{.height = 32});
     return VStack(HorizontalAlignment::leading, 4,
                   {CardLabel{symbol, label(kind), card.labels, kCaption},
                    HStack(VerticalAlignment::center, 8, {heatReadout(r, kind, Theme::Size::cardLoad).layoutPriority(1), Spacer(0), sparkline})});
@@ -119,8 +123,10 @@ struct FullCard {
                   {HStack(VerticalAlignment::center, 8,
                           {CardLabel{std::nullopt, label(StatKind::memoryPressure), card.labels, kCaption}, Spacer(0),
                            HStack(VerticalAlignment::firstTextBaseline, 6, std::move(figures)).layoutPriority(1)}),
-                   ShareBar{m().memoryBar, color(m().memoryPressure.accent()), c.trackMemory, Theme::Radius::memoryBar,
-                            Theme::Spacing::memoryBarHeight, barMoves}});
+                   View(LiveBar{m().memoryBar, color(m().memoryPressure.accent()), c.trackMemory, Theme::Radius::memoryBar, barMoves,
+                                LiveLevelPace::snappy})
+                       .frame(FixedFrame{.height = Theme::Spacing::memoryBarHeight})
+                       .accessibilityHidden()});
   }
 
   View body() const {
@@ -156,12 +162,6 @@ struct FullCard {
   }
 };
 
-// Whether the memory bar may move: charts live, reduce motion off, and the machine live with a
-// last-heard instant. TODO: also the process-wide graph motion switch of the chart library.
-bool levelsMove(const EnvironmentValues& env, const MachineEntry& entry) {
-  return env.get<ChartsLiveKey>() && !env.reduceMotion && entry.status == MachineStatus::live && entry.lastHeardAt.has_value();
-}
-
 }  // namespace
 
 bool MachineCard::operator==(const MachineCard& o) const {
@@ -176,7 +176,7 @@ View MachineCard::body(BodyContext& cx) const {
   View content;
   switch (variant) {
     case MachineCardVariant::full:
-      content = FullCard{*this, env.colorScheme, Theme::colors(env), levelsMove(env, model.entry)}.body();
+      content = FullCard{*this, env.colorScheme, Theme::colors(env), liveLevelMoves(env, model.entry)}.body();
       break;
     case MachineCardVariant::compact: content = MachineCardCompact{model, labels}; break;
     case MachineCardVariant::tiny: content = MachineCardTiny{model, labels}; break;

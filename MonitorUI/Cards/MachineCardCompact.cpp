@@ -1,7 +1,7 @@
 #include "MonitorUI/Cards/MachineCardCompact.h"
 
 #include "MonitorUI/Cards/CardPieces.h"
-#include "MonitorUI/Cards/ChartSlots.h"
+#include "MonitorUI/Charts/Sparkline.h"
 #include "MonitorUI/Controls/ProportionalColumns.h"
 #include "MonitorUI/Controls/ValueText.h"
 #include "MonitorUI/Controls/ValueTextContent.h"
@@ -11,6 +11,9 @@
 #include "Platform/ViewKit/Image.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
+
+#include <algorithm>
+#include <cmath>
 #include "ZidedezUzar/Snapshot/StatName.h"
 
 namespace vorbel {
@@ -26,13 +29,32 @@ const std::vector<double>& columnWeights() {
   return weights;
 }
 
+// The memory bar: the filled share from the leading edge over its track, drawn still.
+View compactBar(double fraction, Color color, Color track) {
+  const double share = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0;
+  const double radius = Theme::Radius::memoryBarSmall;
+  View fill = GeometryReader([share, color, radius](const GeometryProxy& proxy) {
+    const double width = share * proxy.size.width;
+    return RoundedRectangle(radius)
+        .fill(color)
+        .opacity(width > 0 ? 1 : 0)
+        .frame(FixedFrame{.width = width})
+        .frame(FlexibleFrame{.maxWidth = kInfinity, .maxHeight = kInfinity, .alignment = Alignment::leading()});
+  });
+  return fill.frame(FixedFrame{.height = Theme::Spacing::memoryBarHeightSmall})
+      .background(ShapeStyle(track), RoundedRectangle(radius))
+      .clipShape(RoundedRectangle(radius))
+      .accessibilityHidden();
+}
+
 View column(View caption, View value) { return VStack(HorizontalAlignment::leading, Tokens::labelGap, {caption, value}); }
 
 View loadColumn(const CardReading& reading, StatKind kind, const std::string& captionSymbol,
                 const std::vector<std::optional<double>>& history, bool flat, LabelMode labels, ColorScheme scheme) {
   View number = CompactNumber{reading, symbolName(kind), labels};
-  SparklineSlot sparkline{history, Tokens::sparklinePoints, Theme::color(reading.accent(), scheme), Tokens::sparklineStroke, flat,
-                          Tokens::sparklineMinWidth, Tokens::sparklineSize.width, Tokens::sparklineSize.height};
+  View sparkline = View(Sparkline(history, Tokens::sparklinePoints, Theme::color(reading.accent(), scheme), Tokens::sparklineStroke, flat))
+                       .frame(FlexibleFrame{.minWidth = Tokens::sparklineMinWidth, .maxWidth = Tokens::sparklineSize.width})
+                       .frame(FixedFrame{.height = Tokens::sparklineSize.height});
   View withSparkline = HStack(VerticalAlignment::center, Tokens::chartGap, {number.layoutPriority(1), sparkline});
   return column(CardLabel{captionSymbol, label(kind), labels, kCaption},
                 ViewThatFits(FitAxes::horizontal, {withSparkline, number}));
@@ -48,8 +70,7 @@ View memoryColumn(const MachineCardModel& m, LabelMode labels, const Theme::Colo
                       .layoutPriority(1)
                       .accessibilityLabel(m.memoryUsed.value_or(*m.memoryUsedAmount)));
   }
-  row.push_back(ShareBar{m.memoryBar, Theme::color(m.memoryPressure.accent(), scheme), c.trackMemory, Theme::Radius::memoryBarSmall,
-                         Theme::Spacing::memoryBarHeightSmall, false});
+  row.push_back(compactBar(m.memoryBar, Theme::color(m.memoryPressure.accent(), scheme), c.trackMemory));
   return column(CardLabel{std::nullopt, label(StatKind::memoryPressure), labels, kCaption},
                 HStack(VerticalAlignment::center, Tokens::chartGap, std::move(row)).frame(FixedFrame{.height = Tokens::sparklineSize.height}));
 }

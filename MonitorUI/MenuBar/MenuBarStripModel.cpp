@@ -1,6 +1,6 @@
 #include "MonitorUI/MenuBar/MenuBarStripModel.h"
 
-#include "MonitorUI/MenuBar/StripCoreGroups.h"
+#include "MonitorUI/Charts/CoreGroups.h"
 #include "ZidedezUzar/Board/ChipProfile.h"
 #include "ZidedezUzar/Board/HeatBand.h"
 #include "ZidedezUzar/Board/MachineInfo.h"
@@ -65,7 +65,7 @@ StripSlot placeholderSlot(const MenuBarEntry& entry, const ChipProfile& chip) {
 StripCores liveCores(const MetricsSnapshot& snapshot, const ChipProfile& chip) {
   if (!snapshot.cpu || snapshot.cpu->cores.empty()) return placeholderCores(chip);
   StripCores cores;
-  for (const auto& [type, group] : strip_detail::coreGroups(snapshot.cpu->cores)) {
+  for (const auto& [type, group] : coreGroups(snapshot.cpu->cores)) {
     std::vector<StripBar> bars;
     for (const CoreStats& core : group) bars.push_back(stripCoreBar(core.load, chip));
     cores.groups.push_back(std::move(bars));
@@ -154,7 +154,7 @@ StripBar stripCoreBar(double load, const ChipProfile& chip) {
 
 StripCores placeholderCores(const ChipProfile& chip) {
   StripCores cores;
-  for (const auto& [type, count] : strip_detail::coreTypeCounts(chip)) {
+  for (const auto& [type, count] : coreTypeCounts(chip)) {
     cores.groups.emplace_back(static_cast<std::size_t>(count), StripBar::empty());
   }
   return cores;

@@ -1,8 +1,8 @@
 // The strip's spoken label and tooltip: the status item carries them, since the strip view
 // itself is hidden from assistive technologies.
+#include "MonitorUI/Charts/CoreGroups.h"
 #include "MonitorUI/MenuBar/MenuBarItemLook.h"
 #include "MonitorUI/MenuBar/MenuBarStripModel.h"
-#include "MonitorUI/MenuBar/StripCoreGroups.h"
 #include "Platform/Base/TextTransform.h"
 #include "ZidedezUzar/Board/MachineInfo.h"
 #include "ZidedezUzar/Snapshot/StatName.h"
@@ -58,7 +58,7 @@ std::string coreTypeWord(CoreType type) {
 std::string spokenCores(const MetricsSnapshot& snapshot, const ChipProfile& chip) {
   if (!snapshot.cpu || snapshot.cpu->cores.empty()) return std::string(kNoReading);
   std::vector<std::string> groups;
-  for (const auto& [type, cores] : strip_detail::coreGroups(snapshot.cpu->cores)) {
+  for (const auto& [type, cores] : coreGroups(snapshot.cpu->cores)) {
     std::string text = type == CoreType::general ? "" : coreTypeWord(type) + " cores ";
     std::vector<std::string> figures;
     for (const CoreStats& core : cores) {

@@ -1,6 +1,6 @@
 #include "MonitorUI/MenuBar/MenuBarStripSteadier.h"
 
-#include "MonitorUI/MenuBar/StripCoreGroups.h"
+#include "MonitorUI/Charts/CoreGroups.h"
 #include "ZidedezUzar/Board/ChipProfile.h"
 #include "ZidedezUzar/Board/HeatBand.h"
 #include "ZidedezUzar/Board/LoadThresholds.h"
@@ -164,7 +164,7 @@ struct Steadying {
 
   StripCores cores(const StripCores& g) {
     std::vector<std::pair<CoreType, std::vector<CoreStats>>> now;
-    if (snapshot.cpu) now = strip_detail::coreGroups(snapshot.cpu->cores);
+    if (snapshot.cpu) now = coreGroups(snapshot.cpu->cores);
     std::vector<int> counts;
     for (const auto& group : now) counts.push_back(static_cast<int>(group.second.size()));
     // A core added or removed (or cores the model could not group) starts the cores afresh.

@@ -2,6 +2,10 @@
 
 #include "MonitorUI/MenuBar/MenuBarItemLook.h"
 
+#include "MonitorUI/Charts/GraphMotion.h"
+#include "MonitorUI/Charts/LiveLevel.h"
+#include "MonitorUI/Charts/NumberRollView.h"
+#include "MonitorUI/Controls/ValueText.h"
 #include "MonitorUI/Theme/SymbolSource.h"
 #include "MonitorUI/Theme/StateStyle.h"
 #include "Platform/ViewKit/Shape.h"
@@ -35,6 +39,8 @@ View staticText(const StatText& text) {
 struct StripDrawing {
   const MenuBarStripView& view;
   const MenuBarPalette& palette;
+  ColorScheme scheme;
+  bool barsMove;  // rolling, live, graph motion on and reduce motion off
 
   const MenuBarStripModel& model() const { return view.model; }
   double symbolSize() const { return model().look == MenuBarStyle::numbers ? 13 : 12; }
@@ -57,9 +63,21 @@ struct StripDrawing {
     return ZStack({symbol(own).hidden(), symbol(shown)});
   }
 
-  View value(const MenuBarStripView::Number& n) const {
-    // TODO: with `rolls`, the rolling digits of the chart library over a hidden label.
-    return ZStack(Alignment::leading(), {staticText(MenuBarStripView::widestText(n.item)).hidden(), staticText(n.reading.text)});
+  // The figure's digits roll into place: a label with its number hidden keeps the room, the
+  // rolling host draws the number over it.
+  View rolling(const StatText& text, Color color) const {
+    const bool joins = unitJoinsNumber(text.unit);
+    ValueTextLabel label{ValueTextContent::from(text), kFontSize, FontWeight::semibold, joins ? kFontSize : kSmallSize,
+                         joins ? FontWeight::semibold : FontWeight::medium, color, std::nullopt, joins ? 0.0 : 2.0, 0.0, color,
+                         scheme, true};
+    ValueTextLabel shown = label;
+    shown.numberHidden = false;
+    return View(label).overlay(NumberRollHost(shown, false));
+  }
+
+  View value(const MenuBarStripView::Number& n, Color color) const {
+    View live = view.rolls ? rolling(n.reading.text, color) : staticText(n.reading.text);
+    return ZStack(Alignment::leading(), {staticText(MenuBarStripView::widestText(n.item)).hidden(), live});
   }
 
   View number(const MenuBarStripView::Number& n) const {
@@ -71,19 +89,19 @@ struct StripDrawing {
     if (model().showsWords && n.item != Item::everyCore) {
       parts.push_back(Text(name(n.item).shortName()).font(Font::system(kSmallSize, FontWeight::medium)).foregroundColor(quietColor()));
     }
-    parts.push_back(value(n));
-    return HStack(VerticalAlignment::center, 3, std::move(parts)).foregroundStyle(palette.color(n.reading, model().look, model().isLive));
+    const Color color = palette.color(n.reading, model().look, model().isLive);
+    parts.push_back(value(n, color));
+    return HStack(VerticalAlignment::center, 3, std::move(parts)).foregroundStyle(color);
   }
 
   View bar(const StripBar& b, double width, double radius) const {
     const double h = MenuBarStripView::fillHeight(b, kBarHeight);
-    // TODO: a LiveLevel of one mark "fill" that moves (flowing) while rolling, live, with graph
-    // motion on and reduce motion off.
-    View fill = RoundedRectangle(radius).fill(MenuBarStripView::fillColor(b, palette)).frame(FixedFrame{.width = width, .height = h});
+    // The fill rises from the bottom: y measured downward from the bar's top.
+    LiveLevelMark fill{"fill", {{0, kBarHeight - h}, {width, h}}, radius, MenuBarStripView::fillColor(b, palette)};
     return RoundedRectangle(radius)
         .fill(palette.track)
         .frame(FixedFrame{.width = width, .height = kBarHeight})
-        .overlay(fill, Alignment::bottom())
+        .overlay(LiveLevel{{fill}, barsMove, LiveLevelPace::flowing, false})
         .clipShape(RoundedRectangle(radius));
   }
 
@@ -170,8 +188,10 @@ Color MenuBarStripView::fillColor(const StripBar& bar, const MenuBarPalette& pal
 }
 
 View MenuBarStripView::body(BodyContext& cx) const {
-  const MenuBarPalette palette = MenuBarPalette::make(cx.environment().colorScheme);
-  const StripDrawing drawing{*this, palette};
+  const EnvironmentValues& env = cx.environment();
+  const MenuBarPalette palette = MenuBarPalette::make(env.colorScheme);
+  const bool barsMove = rolls && model.isLive && GraphMotion::isOn() && !env.reduceMotion;
+  const StripDrawing drawing{*this, palette, env.colorScheme, barsMove};
   ViewList content;
   if (model.slots.empty()) {
     content.push_back(SymbolSource::image(std::string(emptySymbol)).foregroundStyle(palette.text));

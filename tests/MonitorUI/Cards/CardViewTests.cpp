@@ -4,6 +4,7 @@
 #include "MonitorUI/Cards/MachineCard.h"
 #include "MonitorUI/Cards/MachineCardCompact.h"
 #include "MonitorUI/Cards/MachineCardTiny.h"
+#include "MonitorUI/Charts/LiveLayerView.h"
 #include "MonitorUI/MachineFixtures.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/ViewGraph.h"
@@ -160,6 +161,28 @@ TEST(FullCardTest, ExpandingAddsTheSections) {
   for (const char* title : {"CPU", "GPU", "Neural Engine", "Memory", "Disk", "Less"}) EXPECT_TRUE(contains(labels, title)) << title;
   EXPECT_FALSE(contains(labels, "More"));
   EXPECT_GT(sizeOf(card, ProposedSize{376.0, std::nullopt}).height, collapsed + 200);
+}
+
+TEST(FullCardTest, TheMemoryBarMovesOnlyForALiveMachineWithMotionOn) {
+  struct Case {
+    const char* name;
+    MachineEntry entry;
+    bool reduceMotion;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"live", liveEntry(warmSnapshot()), false, true},
+      {"reduce motion", liveEntry(warmSnapshot()), true, false},
+      {"offline", entryOf(MachineStatus::offline, warmSnapshot()), false, false},
+  };
+  for (const Case& c : cases) {
+    EnvironmentValues env = darkEnvironment();
+    env.reduceMotion = c.reduceMotion;
+    ViewGraph graph(env);
+    graph.update(full(cardOf(c.entry)));
+    graph.layout({376, 900});
+    EXPECT_EQ(LiveLevelProbe::count(graph) > 0, c.moves) << c.name;
+  }
 }
 
 TEST(FullCardTest, EqualityComparesActionsByPresenceAndHistoriesByIdentity) {

@@ -1,4 +1,6 @@
 #include "MockSource/MockHistory.h"
+#include "MonitorUI/Charts/LiveLayerView.h"
+#include "MonitorUI/Charts/NumberRollView.h"
 #include "MonitorUI/MenuBar/MenuBarStripSteadier.h"
 #include "MonitorUI/MenuBar/MenuBarStripView.h"
 #include "MonitorUI/MachineFixtures.h"
@@ -85,6 +87,34 @@ TEST(StripView, BarFills) {
   EXPECT_EQ(Strip::fillColor({0.5, 0.9, HeatLevel::hot, true}, palette), palette.machineIcon);
   EXPECT_EQ(Strip::fillColor({0.5, std::nullopt, std::nullopt, false}, palette), palette.off);
   EXPECT_EQ(Strip::fillColor({0.5, 0.9, HeatLevel::hot, false}, palette), palette.rampColor(0.9));
+}
+
+TEST(StripView, RollsAndMovesOnlyWhenAsked) {
+  struct Case {
+    const char* name;
+    bool rolls;
+    bool isLive;
+    bool reduceMotion;
+    bool rollsDigits;
+    bool movesBars;
+  };
+  const Case cases[] = {
+      {"status item", true, true, false, true, true},
+      {"not rolling", false, true, false, false, false},
+      {"not live", true, false, false, true, false},
+      {"reduce motion", true, true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    MenuBarStripModel model = modelOf({number(Item::cpuLoad), bar(Item::gpuLoad)});
+    model.isLive = c.isLive;
+    EnvironmentValues env;
+    env.reduceMotion = c.reduceMotion;
+    ViewGraph graph(env);
+    graph.update(Strip{model, c.rolls});
+    graph.layout(graph.idealSize());
+    EXPECT_EQ(NumberRollProbe::count(graph) > 0, c.rollsDigits) << c.name;
+    EXPECT_EQ(LiveLevelProbe::count(graph) > 0, c.movesBars) << c.name;
+  }
 }
 
 TEST(StripView, IsHiddenFromAssistiveTechnologies) {
