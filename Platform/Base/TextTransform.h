@@ -2,6 +2,7 @@
 // Unicode-aware trimming and lower-casing of UTF-8 text (ICU, root locale).
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorbel {
 
@@ -14,5 +15,9 @@ std::string lowercasedText(std::string_view text);
 // Only A-Z lower-cased, whatever the process locale: for names and words the kernel, drivers
 // and file formats write in ASCII. Other bytes, UTF-8 included, stay as they are.
 std::string asciiLowercased(std::string_view text);
+
+// The user-perceived characters (extended grapheme clusters) in order, each as UTF-8; ill-formed
+// UTF-8 becomes U+FFFD.
+std::vector<std::string> characters(std::string_view text);
 
 }  // namespace vorbel

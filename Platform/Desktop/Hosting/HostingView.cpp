@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -220,7 +221,8 @@ bool HostingView::event(QEvent* e) {
   if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);
     if (auto text = graph_.tooltipAt(toPoint(help->pos())))
-      QToolTip::showText(help->globalPos(), QString::fromStdString(*text), this);
+      // Tooltips carry outside names; shown as plain text, never read as markup.
+      QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(QString::fromStdString(*text)), this);
     else
       QToolTip::hideText();
     return true;

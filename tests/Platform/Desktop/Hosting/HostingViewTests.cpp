@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTextDocument>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace vorbel {
@@ -113,6 +115,15 @@ TEST(HostingView, TheScreenReaderSeesTheHostedElements) {
   ASSERT_NE(actions, nullptr);
   actions->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_EQ(taps, 1);
+}
+
+TEST(HostingView, TooltipsAreShownAsPlainText) {
+  const std::string name = "<b>Studio</b> & co";
+  Shown s(Rectangle().frame(FixedFrame{.width = 60, .height = 30}).help(name));
+  QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), s.view.mapToGlobal(QPoint(10, 10)));
+  QApplication::sendEvent(&s.view, &help);
+  EXPECT_EQ(QToolTip::text(), Qt::convertFromPlainText(QString::fromStdString(name)));
+  QToolTip::hideText();
 }
 
 }  // namespace
