@@ -3,8 +3,8 @@
 namespace vorbel {
 
 DropdownModel::DropdownModel(AppModel& model, std::shared_ptr<TopListDemand> topLists,
-                             std::shared_ptr<IOReportDemand> ioReport)
-    : model_(model), topLists_(std::move(topLists)), ioReport_(std::move(ioReport)) {
+                             std::shared_ptr<IOReportDemand> ioReport, const Clock& clock)
+    : model_(model), topLists_(std::move(topLists)), ioReport_(std::move(ioReport)), clock_(clock) {
   model_.onBoardChange([this, alive = std::weak_ptr<int>(alive_)] {
     if (!alive.expired() && isOpen_.get()) refresh();
   });
@@ -30,6 +30,15 @@ void DropdownModel::tellTopLists() {
   if (topLists_) topLists_->setShown(isOpen_.get() && !expanded_.get().empty());
 }
 
-void DropdownModel::refresh() {}
+void DropdownModel::refresh() {
+  const Instant now = clock_.now();
+  const LastSeenFormat format = timeFormat();
+  std::vector<MachineCardModel> cards;
+  for (const MachineEntry& entry : model_.board().machines()) {
+    const std::shared_ptr<HistoryStore> history = model_.history(entry.info.id);
+    cards.push_back(MachineCardModel::make(entry, history.get(), now, format));
+  }
+  cards_.set(std::move(cards));
+}
 
 }  // namespace vorbel

@@ -5,22 +5,34 @@
 
 namespace vorbel {
 
-std::optional<bool> thisMachineHasBattery(const MachineBoard& board) {
-  const MachineEntry* entry = board.entry(MachineID::thisMac());
-  if (!entry || entry->status != MachineStatus::live || !entry->snapshot) return std::nullopt;
-  return entry->snapshot->battery.has_value();
+std::optional<bool> thisMachineHasBattery(const std::vector<MachineCardModel>& cards) {
+  for (const MachineCardModel& card : cards) {
+    if (card.id == MachineID::thisMac()) return card.hasBattery();
+  }
+  return std::nullopt;
 }
 
 View DropdownRoot::body() const {
+  const std::vector<MachineCardModel>& shown = cards->cards();
   const bool isOpen = cards->isOpen();
+  // A closed dropdown hands its view no history store.
+  DropdownView::Histories histories;
+  if (isOpen) {
+    for (const MachineCardModel& card : shown) {
+      if (auto store = cards->model().history(card.id)) histories.emplace(card.id, std::move(store));
+    }
+  }
   const FloatingPanelWindow* panel = router->windows().floatingPanel;
   DropdownView view{
+      .cards = shown,
+      .labels = LabelMode::both,
+      .expanded = cards->expanded(),
+      .histories = std::move(histories),
+      .icons = icons,
       .actions = actions,
       .readyUpdate = std::nullopt,
       .scrolls = true,
-      // The board is read only while open: a closed dropdown is not drawn again per sample.
-      .panelLayouts = FloatingPanelLayoutChoice::choices(
-          settings->floatingPanelLayouts(), isOpen ? thisMachineHasBattery(cards->model().board()) : std::nullopt),
+      .panelLayouts = FloatingPanelLayoutChoice::choices(settings->floatingPanelLayouts(), thisMachineHasBattery(shown)),
       .isFloatingPanelOpen = panel && panel->isOpen(),
   };
   auto showSpeedTest = actions.showSpeedTest;

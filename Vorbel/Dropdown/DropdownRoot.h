@@ -11,9 +11,12 @@
 
 namespace vorbel {
 
+class AppIconProviding;
+
 struct DropdownRoot {
   DropdownModel* cards;
   AppSettings* settings;
+  AppIconProviding* icons;
   WindowRouter* router;
   DropdownActions actions;
 
@@ -21,8 +24,7 @@ struct DropdownRoot {
   View body() const;
 };
 
-// Whether this machine has a battery, as far as its board entry tells: none unless it is live
-// with a snapshot.
-std::optional<bool> thisMachineHasBattery(const MachineBoard& board);
+// Whether this machine has a battery, from its first card; none without one.
+std::optional<bool> thisMachineHasBattery(const std::vector<MachineCardModel>& cards);
 
 }  // namespace vorbel

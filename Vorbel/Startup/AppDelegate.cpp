@@ -55,12 +55,12 @@ AppDelegate::AppDelegate(AppEnvironment environment)
 }
 
 void AppDelegate::makeDropdown() {
-  dropdownModel_ = std::make_unique<DropdownModel>(*model_, demand_.topLists, demand_.ioReport);
+  dropdownModel_ = std::make_unique<DropdownModel>(*model_, demand_.topLists, demand_.ioReport, environment_.clock);
   auto* hosting = new HostingView();
   dropdownWindow_ = std::make_unique<DropdownWindow>(hosting);
   dropdown_ = std::make_unique<DropdownController>(*dropdownModel_, *dropdownWindow_, environment_.screens,
                                                    environment_.main, dropdownRoutes());
-  hosting->setRootView(View(DropdownRoot{dropdownModel_.get(), settings_.get(), router_.get(), dropdown_->actions()}));
+  hosting->setRootView(View(DropdownRoot{dropdownModel_.get(), settings_.get(), &icons_, router_.get(), dropdown_->actions()}));
   hosting->setOnSizeChange([controller = dropdown_.get()] { controller->schedulePlacement(); });
 }
 

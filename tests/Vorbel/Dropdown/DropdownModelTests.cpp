@@ -23,7 +23,7 @@ class DropdownModelTest : public ::testing::Test {
                  [] { return std::string("UTC"); }};
   std::shared_ptr<TopListDemand> topLists = std::make_shared<TopListDemand>(false);
   std::shared_ptr<IOReportDemand> ioReport = std::make_shared<IOReportDemand>();
-  DropdownModel dropdown{model, topLists, ioReport};
+  DropdownModel dropdown{model, topLists, ioReport, clock};
 };
 
 TEST_F(DropdownModelTest, OpeningAsksForThePowerAndGPUPartAndClosingRemovesTheViewer) {
@@ -63,6 +63,42 @@ TEST_F(DropdownModelTest, WithoutBoxesOpeningAndExpandingStillWork) {
   bare.setOpen(true);
   EXPECT_TRUE(bare.isOpen());
   EXPECT_TRUE(ioReport->showing().empty());
+}
+
+}  // namespace
+}  // namespace vorbel
+
+namespace vorbel {
+namespace {
+
+TEST_F(DropdownModelTest, CardsFollowTheBoardOnlyWhileOpen) {
+  model.start();
+  main.runUntilIdle();
+  EXPECT_TRUE(dropdown.cards().empty()) << "nothing is built before the first opening";
+  dropdown.setOpen(true);
+  ASSERT_EQ(dropdown.cards().size(), 1u);
+  EXPECT_EQ(dropdown.cards().front().presence, MachineCardModel::Presence::waiting);
+
+  dropdown.setOpen(false);
+  source->sendLive(1);
+  testing::runPosted(main);
+  EXPECT_EQ(dropdown.cards().front().presence, MachineCardModel::Presence::waiting) << "closed: untouched";
+  dropdown.setOpen(true);
+  EXPECT_EQ(dropdown.cards().front().presence, MachineCardModel::Presence::live) << "opening refreshes at once";
+
+  source->sendLive(2);
+  testing::runPosted(main);
+  EXPECT_EQ(dropdown.cards().front().entry.snapshot->timestamp, testing::wallAt(2)) << "open: every change";
+  model.stop();
+}
+
+TEST_F(DropdownModelTest, ARefreshOverAnUnchangedBoardTellsNobody) {
+  dropdown.setOpen(true);
+  bool told = false;
+  withObservationTracking([&] { return dropdown.cards().size(); }, [&] { told = true; });
+  dropdown.refresh();
+  dropdown.refresh();
+  EXPECT_FALSE(told);
 }
 
 }  // namespace

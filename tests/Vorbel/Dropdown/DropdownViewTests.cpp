@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "MockSource/MockGenerator.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/ViewGraph.h"
@@ -71,7 +72,20 @@ TEST(DropdownFooterTest, ANarrowDropdownPutsTheCommandsOnALineOfTheirOwnAbove) {
 }
 
 TEST(DropdownViewPicture, RendersTheDropdownAsItOpens) {
-  DropdownView view{{}, std::nullopt, true, kLayouts, false};
+  // A live made-up machine, and one that has not been set up.
+  const Instant now(std::chrono::seconds(1000));
+  MachineInfo demo = MachineInfo::demo();
+  demo.name = "Demo";
+  MockGenerator generator(MachineID::thisMac(), false, 7);
+  const MachineEntry live{demo, MachineStatus::live, generator.next(WallTime(std::chrono::seconds(1'731'622'400))), now};
+  MachineInfo studio = MachineInfo::placeholder();
+  studio.id = MachineID{"studio"};
+  studio.name = "Studio";
+  const MachineEntry notSetUp{studio, MachineStatus::notSetUp, std::nullopt, std::nullopt};
+  DropdownView view;
+  view.cards = {MachineCardModel::make(live, nullptr, now, LastSeenFormat{}),
+                MachineCardModel::make(notSetUp, nullptr, now, LastSeenFormat{})};
+  view.panelLayouts = kLayouts;
   RenderOptions options;
   options.environment.colorScheme = ColorScheme::dark;
   // On the background the panel gives it: the dark tint over a dark desktop.
