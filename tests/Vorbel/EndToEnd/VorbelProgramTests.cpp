@@ -150,6 +150,17 @@ TEST(VorbelProgramTest, InTheTrayItOpensTheDropdownSamplesAndQuitsCleanlyOnSigte
   ASSERT_TRUE(waitUntil([&] { return program.mappedWindows(408).empty(); }))
       << "the dropdown did not close:\n" << program.output();
 
+  // The spoken reading in the tooltip says the machine is live once a sample has arrived.
+  const auto toolTip = [&] {
+    std::string title;
+    watcher.peer().run([&](sd_bus* bus) { title = StatusWatcher::toolTipTitle(bus, watcher.item()); });
+    return title;
+  };
+  ASSERT_TRUE(waitUntil([&] {
+    const std::string title = toolTip();
+    return title.find('\n') != std::string::npos && title.find("waiting") == std::string::npos;
+  })) << "no sample reached the tray item: " << toolTip() << "\n" << program.output();
+
   app.signal(SIGTERM);
   const std::optional<int> status = app.wait(10'000);
   ASSERT_TRUE(status.has_value()) << "no exit within 10 s of SIGTERM:\n" << program.output();
