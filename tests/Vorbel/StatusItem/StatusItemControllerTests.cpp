@@ -1,11 +1,21 @@
 // The tray item's strip on a fed source: what is drawn again, measured again and told.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QPainter>
+
+#include <cmath>
+
+#include "MockSource/MockGenerator.h"
 #include "MonitorModel/ModelFakes.h"
+#include "MonitorUI/MenuBar/MenuBarStripView.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/TempFolder.h"
 #include "Vorbel/Dropdown/DropdownFakes.h"
+#include "Platform/ViewKit/Rendering.h"
 #include "Vorbel/StatusItem/StatusItemController.h"
+#include "Vorbel/StatusItem/TrayPicture.h"
 
 namespace vorbel {
 namespace {
@@ -119,6 +129,37 @@ TEST_F(StatusItemControllerTest, AClickOpensTheDropdownUnderTheItemAndTheNextClo
   controller.buttonClicked({{{1256, 776}, {24, 24}}, false});
   EXPECT_FALSE(dropdown.isVisible());
   EXPECT_FALSE(cards.open);
+}
+
+}  // namespace
+}  // namespace vorbel
+
+namespace vorbel {
+namespace {
+
+TEST(TrayPictureTest, TheStripIsDrawnAtTheIconHeightAndItsOwnWidth) {
+  MachineInfo demo = MachineInfo::demo();
+  MockGenerator generator(MachineID::thisMac(), false, 7);
+  MachineBoard board({demo}, Instant{});
+  MenuBarStripSteadier steadier;
+  for (int second = 0; second < 3; ++second) {
+    board.apply({MachineID::thisMac(), MachineStatus::live, generator.next(testing::wallAt(second))},
+                testing::instantAt(second));
+    steadier.strip(board, MenuBarLayout::preset(MenuBarStyle::bars), MenuBarLabels::icons);
+  }
+  const View strip(MenuBarStripView{steadier.strip(board, MenuBarLayout::preset(MenuBarStyle::bars), MenuBarLabels::icons), true});
+  const double width = fittingWidth(strip);
+  EXPECT_GT(width, 22);
+  EXPECT_EQ(width, std::ceil(width));
+  const QImage picture = trayPicture(strip, {width, 22}, 2);
+  EXPECT_EQ(picture.size(), QSize(int(2 * width), 44));
+  EXPECT_EQ(picture.devicePixelRatio(), 2);
+  QDir dir(QCoreApplication::applicationDirPath());
+  dir.mkpath("artifacts");
+  QImage shown(picture.size(), QImage::Format_ARGB32_Premultiplied);
+  shown.fill(QColor(40, 40, 44));
+  QPainter(&shown).drawImage(QRectF(0, 0, picture.width(), picture.height()), picture);
+  ASSERT_FALSE(writePng(shown, dir.filePath("artifacts/vorbel-tray-strip.png").toStdString()).has_value());
 }
 
 }  // namespace
