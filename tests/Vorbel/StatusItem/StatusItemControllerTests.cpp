@@ -9,6 +9,7 @@
 
 #include "MockSource/MockGenerator.h"
 #include "MonitorModel/ModelFakes.h"
+#include "Vorbel/FedModel.h"
 #include "MonitorUI/MenuBar/MenuBarStripView.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/TempFolder.h"
@@ -32,7 +33,7 @@ MenuBarLayout showing(std::initializer_list<std::pair<MenuBarItem, MenuBarForm>>
   return layout;
 }
 
-class StatusItemControllerTest : public ::testing::Test {
+class StatusItemControllerTest : public ::testing::Test, protected testing::FedModel {
  protected:
   StatusItemControllerTest() {
     settings.setMenuBarLayout(showing({{MenuBarItem::cpuLoad, MenuBarForm::number}}));
@@ -56,12 +57,6 @@ class StatusItemControllerTest : public ::testing::Test {
   TempFolder folder;
   DefaultsStore defaults{"com.kelmora.vorbel", folder.path()};
   AppSettings settings{defaults, {"/usr/bin/vorbel"}, "en_US"};
-  FakeClock clock{testing::instantAt(0)};
-  FakeWallClock wall{testing::wallAt(0)};
-  ManualExecutor main;
-  std::shared_ptr<FakeSource> source = std::make_shared<FakeSource>(testing::studio());
-  AppModel model{{source}, [](const std::string&) { return std::optional<HistoryFile>(); }, clock, main, wall,
-                 [] { return std::string("UTC"); }};
   FakeScreens screens;
   FakeDropdownSurface surface;
   FakeDropdownCards cards;
