@@ -37,10 +37,17 @@ void Node::markNeedsPlacement() {
   for (Node* p = parent; p && !p->needsPlacement; p = p->parent) p->needsPlacement = true;
 }
 
-void Node::translate(double dx, double dy) {
+bool Node::translate(double dx, double dy) {
   frame = frame.offsetBy(dx, dy);
-  bounds = bounds.offsetBy(dx, dy);
-  for (auto& c : children) c->translate(dx, dy);
+  Point inner = view->translatingChildren(*this, {dx, dy});
+  bool along = inner == Point{dx, dy};
+  for (auto& c : children) along = c->translate(inner.x, inner.y) && along;
+  for (auto& gone : departing) gone->translate(dx, dy);
+  if (along)
+    bounds = bounds.offsetBy(dx, dy);
+  else
+    updateBounds();
+  return along;
 }
 
 Size Node::measure(ProposedSize proposal) {
@@ -82,6 +89,7 @@ void Node::updateBounds() {
   Rect r = frame;
   for (auto& c : children)
     if (c->placed) r = r.unionWith(c->bounds);
+  for (auto& gone : departing) r = r.unionWith(gone->bounds);
   double extra = view->overhang(*this);
   bounds = extra > 0 ? r.insetBy(-extra, -extra) : r;
 }
@@ -265,10 +273,12 @@ LayoutPlan ViewNode::plan(Node& node, ProposedSize proposal) const {
   return plan;
 }
 
-void ViewNode::placeChildren(Node& node, ProposedSize proposal) const {
+void ViewNode::placeChildren(Node& node, ProposedSize proposal) const { placePlanned(node, proposal, {0, 0}); }
+
+void ViewNode::placePlanned(Node& node, ProposedSize proposal, Point shift) const {
   LayoutPlan p = plan(node, proposal);
   for (auto& c : p.children)
-    c.node->place({node.frame.minX() + c.frame.minX(), node.frame.minY() + c.frame.minY()}, c.proposal);
+    c.node->place({node.frame.minX() + shift.x + c.frame.minX(), node.frame.minY() + shift.y + c.frame.minY()}, c.proposal);
   for (auto& child : node.children)
     if (isList(*child)) coverPlacedViews(*child);
 }
@@ -293,6 +303,7 @@ std::optional<double> ViewNode::layoutPriority(const Node&) const { return std::
 
 void ViewNode::draw(const Node& node, DrawContext& cx) const {
   for (const auto& child : node.children) drawNode(*child, cx);
+  for (const auto& gone : node.departing) drawNode(*gone, cx);
 }
 
 void drawNode(const Node& node, DrawContext& cx) {
