@@ -4,7 +4,9 @@
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/Observable.h"
 #include "Platform/ViewKit/AnimatedViews.h"
+#include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
+#include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <QPainter>
@@ -235,6 +237,61 @@ TEST_F(AnimatedViews, ARemovedViewRunsItsTransitionBeforeItGoes) {
   show(tree(false));
   EXPECT_EQ(alpha(), 0);
   EXPECT_EQ(disappeared, 2);
+}
+
+TEST_F(AnimatedViews, AnimatedScrollingGoesFromWhereItIsShown) {
+  std::optional<ScrollViewProxy> proxy;
+  double offset = 0;
+  View list = ScrollViewReader([&](ScrollViewProxy p) {
+    proxy = p;
+    return ScrollView(LazyVStack(HorizontalAlignment::leading, 0,
+                                 {ForEach(0, 100, [](int i) { return View(Color::gray(0.5)).frame(FixedFrame{.height = 20}).id(i); })}),
+                      {.onOffsetChange = [&](Point o) { offset = o.y; }});
+  });
+  auto frame = [&](milliseconds step) {
+    clock.advance(step);
+    graph->layout({200, 100});
+    return offset;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> scroll;
+    milliseconds midway;
+    double shown;  // midway
+  };
+  for (const auto& c : {
+           // The standard animation eases in and out over 0.35 s: half way at half the time.
+           Case{"animated", [&] { proxy->scrollTo(50, UnitPoint::top(), true); }, milliseconds(175), 500},
+           Case{"inside withAnimation", [&] { withAnimation(Animation::linear(1), [&] { proxy->scrollTo(50, UnitPoint::top()); }); },
+                milliseconds(250), 250},
+       }) {
+    makeGraph(false);
+    graph->update(list);
+    graph->layout({200, 100});
+    c.scroll();
+    EXPECT_EQ(frame(milliseconds(0)), 0) << c.name;
+    EXPECT_NEAR(frame(c.midway), c.shown, 1e-6) << c.name;
+    EXPECT_EQ(frame(milliseconds(1000)), 1000) << c.name;
+    EXPECT_FALSE(graph->isAnimating()) << c.name;
+  }
+
+  // The wheel takes over a running scroll where it is shown.
+  makeGraph(false);
+  graph->update(list);
+  graph->layout({200, 100});
+  withAnimation(Animation::linear(1), [&] { proxy->scrollTo(50, UnitPoint::top()); });
+  frame(milliseconds(0));
+  frame(milliseconds(500));
+  graph->handlePointer({.kind = PointerEvent::Kind::scroll, .location = {50, 50}, .scrollDelta = {0, 40}});
+  EXPECT_EQ(frame(milliseconds(0)), 540);
+  EXPECT_EQ(frame(milliseconds(500)), 540);
+
+  // With reduce motion it jumps.
+  makeGraph(true);
+  graph->update(list);
+  graph->layout({200, 100});
+  proxy->scrollTo(50, UnitPoint::top(), true);
+  EXPECT_EQ(frame(milliseconds(0)), 1000);
 }
 
 }  // namespace
