@@ -280,15 +280,15 @@ void ViewGraph::layout(Size size) {
   if (!needsRefresh()) transaction_.reset();  // taken in and laid out
 }
 
-void ViewGraph::addAnimatingView(Node& node) {
-  for (const auto& h : animating_)
-    if (Node::from(h) == &node) return;
-  animating_.push_back(node.handle());
+void ViewGraph::addAnimatingView(Node& node, bool lasting) {
+  for (const auto& a : animating_)
+    if (Node::from(a.node) == &node) return;
+  animating_.push_back({node.handle(), lasting});
 }
 
 bool ViewGraph::isAnimating() const {
-  for (const auto& h : animating_)
-    if (Node::from(h)) return true;
+  for (const auto& a : animating_)
+    if (!a.lasting && Node::from(a.node)) return true;
   return false;
 }
 
@@ -299,11 +299,11 @@ void ViewGraph::advanceAnimations() {
   auto views = std::move(animating_);
   animating_.clear();
   std::vector<Node*> gone;
-  for (const auto& h : views) {
-    Node* n = Node::from(h);
+  for (const auto& a : views) {
+    Node* n = Node::from(a.node);
     if (!n) continue;
-    if (n->view->advanceAnimation(*n)) {
-      animating_.push_back(h);
+    if (n->view->advanceAnimation(*n) || a.lasting) {
+      animating_.push_back(a);
       continue;
     }
     while (n && !n->isDeparting) n = n->parent;

@@ -61,8 +61,8 @@ class ViewGraph {
   // Places the root at (0, 0) with the given size proposed, views that animate where they are
   // shown at the engine's time.
   void layout(Size size);
-  // Whether a view animates: its place or look changes with time (the window's frames lay out
-  // and draw it again until it is still).
+  // Whether a view moves: its place or look changes with time (the window's frames lay out and
+  // draw it again until it is still).
   bool isAnimating() const;
   Size size() const { return size_; }
 
@@ -112,8 +112,9 @@ class ViewGraph {
   // Internal: a state write under this graph (it notes the current transaction).
   void stateChanged();
   // Internal: a view whose place or look changes with time, advanced at each layout
-  // (ViewNode::advanceAnimation) until it says it is still.
-  void addAnimatingView(Node& node);
+  // (ViewNode::advanceAnimation) until it says it is still; a lasting one (a layer host, which
+  // may animate at any time) for as long as it lives.
+  void addAnimatingView(Node& node, bool lasting = false);
   // Internal: lifecycle work, run at the end of the current update, refresh or layout.
   void schedule(LifecyclePhase phase, std::function<void()> work);
   // Internal: the graph's thread (the main actor) and damage from the layout.
@@ -136,7 +137,11 @@ class ViewGraph {
 
   bool invalidated_ = false;
   std::optional<Transaction> transaction_;  // of changes not laid out yet, when animated
-  std::vector<std::weak_ptr<Node*>> animating_;
+  struct Animating {
+    std::weak_ptr<Node*> node;
+    bool lasting;
+  };
+  std::vector<Animating> animating_;
   std::function<void()> onInvalidate_;
   MainExecutor* executor_ = nullptr;
   std::vector<std::function<void()>> pending_[3];  // by phase
