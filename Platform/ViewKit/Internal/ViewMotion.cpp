@@ -7,7 +7,8 @@
 
 namespace vorbel {
 
-ViewMotion::ViewMotion(LayerEngine* engine) : layer_(Layer::make()) { layer_->makeRoot(engine); }
+// The engine's own root, so an engine that goes first leaves the layer without it.
+ViewMotion::ViewMotion(LayerEngine* engine) : layer_(engine ? engine->makeRootLayer() : Layer::make()) {}
 ViewMotion::~ViewMotion() = default;
 
 bool ViewMotion::canAnimate() const { return layer_->engine() && !layer_->engine()->reduceMotion(); }
