@@ -3,6 +3,7 @@
 #include "Platform/Base/Observable.h"
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Internal/ViewNode.h"
+#include "Platform/ViewKit/Layers/GaussianBlur.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
@@ -959,41 +960,6 @@ class TransformNode final : public Modifier<TransformNode> {
   UnitPoint anchor_;
 };
 
-// A blur of the alpha channel: three box passes approximate a Gaussian of `sigma` pixels.
-void blurAlpha(QImage& image, double sigma) {
-  if (sigma <= 0.1) return;
-  int w = image.width(), h = image.height();
-  std::vector<float> a(size_t(w) * h), tmp(size_t(w) * h);
-  for (int y = 0; y < h; ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < w; ++x) a[size_t(y) * w + x] = float(qAlpha(line[x]));
-  }
-  int r = std::max(1, int(std::lround(sigma * std::sqrt(12.0 / 3 + 1) / 2)));
-  auto pass = [&](std::vector<float>& src, std::vector<float>& dst, bool horizontal) {
-    int len = horizontal ? w : h, lines = horizontal ? h : w;
-    for (int l = 0; l < lines; ++l) {
-      auto at = [&](int i) -> float& { return horizontal ? src[size_t(l) * w + i] : src[size_t(i) * w + l]; };
-      auto out = [&](int i) -> float& { return horizontal ? dst[size_t(l) * w + i] : dst[size_t(i) * w + l]; };
-      double sum = 0;
-      for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < len) ? at(i) : 0;
-      for (int i = 0; i < len; ++i) {
-        out(i) = float(sum / (2 * r + 1));
-        int add = i + r + 1, drop = i - r;
-        if (add < len) sum += at(add);
-        if (drop >= 0) sum -= at(drop);
-      }
-    }
-  };
-  for (int k = 0; k < 3; ++k) {
-    pass(a, tmp, true);
-    pass(tmp, a, false);
-  }
-  for (int y = 0; y < h; ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < w; ++x) line[x] = qRgba(0, 0, 0, std::clamp(int(std::lround(a[size_t(y) * w + x])), 0, 255));
-  }
-}
-
 class ShadowNode final : public Modifier<ShadowNode> {
  public:
   ShadowNode(View content, Color color, double radius, double x, double y)
@@ -1014,7 +980,7 @@ class ShadowNode final : public Modifier<ShadowNode> {
     });
     if (!shadow.isNull()) {
       double deviceScale = std::sqrt(std::abs(p.transform().determinant()));
-      blurAlpha(shadow, radius_ / 2 * deviceScale);
+      gaussianBlur(shadow, radius_ / 2 * deviceScale, BlurChannels::alpha);
       QPainter tint(&shadow);
       tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
       tint.fillRect(shadow.rect(), toQColor(color_, node.env.colorScheme));
