@@ -27,6 +27,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,29 @@ double processCpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// Turns the Qt event loop for `ms` real milliseconds.
+void runEventLoop(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// One real second per iteration on the event loop, `eachSecond(n)` at its start; reports the
+// process CPU time per second and returns the number of seconds.
+int runSeconds(benchmark::State& state, const std::function<void(int)>& eachSecond) {
+  double cpu = 0;
+  int seconds = 0;
+  for (auto _ : state) {
+    double start = processCpuSeconds();
+    eachSecond(seconds);
+    runEventLoop(1000);
+    cpu += processCpuSeconds() - start;
+    ++seconds;
+  }
+  state.counters["cpu_ms/s"] = cpu * 1000 / seconds;
+  return seconds;
+}
+
 // Real time on the Qt event loop and the monotonic clock: `seconds` of the window, animated
 // (a sample each second) or still. Reports the process CPU time per second and the frames.
 void runRealTime(benchmark::State& state, bool animated) {
@@ -227,24 +251,12 @@ void runRealTime(benchmark::State& state, bool animated) {
     ++wakeUps;
     painter.paint(window.root());
   });
-  // Let the first drawing of the window happen before measuring.
-  QEventLoop settle;
-  QTimer::singleShot(100, &settle, &QEventLoop::quit);
-  settle.exec();
+  runEventLoop(100);  // the first drawing of the window happens before measuring
   std::uint64_t framesBefore = driver.frameCount();
   wakeUps = 0;
-  double cpu = 0;
-  int seconds = 0;
-  for (auto _ : state) {
-    double start = processCpuSeconds();
-    if (animated) window.sample(seconds);
-    QEventLoop loop;
-    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    cpu += processCpuSeconds() - start;
-    ++seconds;
-  }
-  state.counters["cpu_ms/s"] = cpu * 1000 / seconds;
+  int seconds = runSeconds(state, [&](int second) {
+    if (animated) window.sample(second);
+  });
   state.counters["frames/s"] = double(driver.frameCount() - framesBefore) / seconds;
   state.counters["wakeups"] = wakeUps;
 }
@@ -282,25 +294,14 @@ void runHosted(benchmark::State& state, bool animated) {
   window.setRootView(hostedScreen(0));
   window.resize(int(kWindow.width), int(kWindow.height));
   window.show();
-  QEventLoop settle;
-  QTimer::singleShot(300, &settle, &QEventLoop::quit);  // the first drawing, and any frame it asks for
-  settle.exec();
+  runEventLoop(300);  // the first drawing, and any frame it asks for
   std::uint64_t framesBefore = window.frameDriver().frameCount();
   int paintsBefore = window.paintCount();
   const Animation snappy = Animation::timingCurve(0.2, 0.9, 0.25, 1.0, 0.45);
-  double cpu = 0;
-  int seconds = 0;
-  for (auto _ : state) {
-    double start = processCpuSeconds();
-    if (animated) withAnimation(snappy, [&] { window.setRootView(hostedScreen(seconds + 1)); });
-    QEventLoop loop;
-    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    cpu += processCpuSeconds() - start;
-    ++seconds;
-  }
+  int seconds = runSeconds(state, [&](int second) {
+    if (animated) withAnimation(snappy, [&] { window.setRootView(hostedScreen(second + 1)); });
+  });
   // Each frame is one timer wake-up of the window's driver.
-  state.counters["cpu_ms/s"] = cpu * 1000 / seconds;
   state.counters["frames/s"] = double(window.frameDriver().frameCount() - framesBefore) / seconds;
   state.counters["paints/s"] = double(window.paintCount() - paintsBefore) / seconds;
 }

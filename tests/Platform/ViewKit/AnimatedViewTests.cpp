@@ -40,15 +40,18 @@ class AnimatedViews : public ::testing::Test {
     graph->update(v);
     graph->layout({20, 40});
   }
-  // The first row (from the top) where the red square is drawn at the clock's time, laid out
-  // and drawn as a window's frame is.
-  int redTop() {
+  // The window at the clock's time, laid out and drawn as a window's frame is.
+  QImage frame() {
     graph->layout({20, 40});
     QImage image(20, 40, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     graph->draw(p);
-    p.end();
+    return image;
+  }
+  // The first row (from the top) where the red square is drawn.
+  int redTop() {
+    QImage image = frame();
     for (int y = 0; y < 40; ++y) {
       if (image.pixelColor(5, y).red() > 200) return y;
     }
@@ -103,15 +106,7 @@ TEST_F(AnimatedViews, ReduceMotionJumps) {
 }
 
 TEST_F(AnimatedViews, TransitionsBringInViewsInsertedByAnimatedChanges) {
-  auto alphaAt = [&](int x, int y) {
-    graph->layout({20, 40});
-    QImage image(20, 40, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    graph->draw(p);
-    p.end();
-    return image.pixelColor(x, y).alpha();
-  };
+  auto alphaAt = [&](int x, int y) { return frame().pixelColor(x, y).alpha(); };
   auto tree = [](bool shown, ViewTransition t) {
     return column(0, IfElse(shown, transition(square(), t), View(Color::clear()).frame(FixedFrame{10, 10})));
   };
@@ -211,15 +206,7 @@ TEST_F(AnimatedViews, ARemovedViewRunsItsTransitionBeforeItGoes) {
       ++disappeared;
     })));
   };
-  auto alpha = [&] {
-    graph->layout({20, 40});
-    QImage image(20, 40, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    graph->draw(p);
-    p.end();
-    return image.pixelColor(5, 5).alpha();
-  };
+  auto alpha = [&] { return frame().pixelColor(5, 5).alpha(); };
   show(tree(true));
   withAnimation(Animation::linear(1), [&] { show(tree(false)); });
   // Still drawn, fading; but no longer there for the screen reader or the layout.
