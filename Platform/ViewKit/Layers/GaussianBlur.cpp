@@ -18,15 +18,14 @@ struct Planes {
   float* at(std::vector<float>& v, int x, int y) {
     return &v[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * std::size_t(channels)];
   }
-  // A pass along rows (or columns) from `data` into `spare`, then the two swap.
+  // A pass along rows (or columns) from `data` into `spare`, then the two swap. `line` gets
+  // each line's first pixel in and out, its length and the step from one pixel to the next.
   template <class Line>
   void pass(bool horizontal, Line&& line) {
+    std::ptrdiff_t pixel = channels, row = std::ptrdiff_t(width) * channels;
+    std::ptrdiff_t step = horizontal ? pixel : row, next = horizontal ? row : pixel;
     int length = horizontal ? width : height, lines = horizontal ? height : width;
-    for (int l = 0; l < lines; ++l) {
-      auto in = [&](int i) { return horizontal ? at(data, i, l) : at(data, l, i); };
-      auto out = [&](int i) { return horizontal ? at(spare, i, l) : at(spare, l, i); };
-      line(length, in, out);
-    }
+    for (int l = 0; l < lines; ++l) line(data.data() + l * next, spare.data() + l * next, length, step);
     std::swap(data, spare);
   }
 };
@@ -45,34 +44,44 @@ std::vector<float> kernel(double sigma) {
 }
 
 // Pixels beyond the edge count as transparent, in both kinds of pass.
-void convolve(Planes& p, bool horizontal, const std::vector<float>& k) {
-  int radius = int(k.size() / 2), ch = p.channels;
-  p.pass(horizontal, [&](int length, auto in, auto out) {
-    for (int i = 0; i < length; ++i) {
-      float acc[4] = {0, 0, 0, 0};
-      for (int j = std::max(0, i - radius), hi = std::min(length - 1, i + radius); j <= hi; ++j) {
-        const float* px = in(j);
-        float w = k[std::size_t(j - i + radius)];
-        for (int c = 0; c < ch; ++c) acc[c] += w * px[c];
-      }
-      std::copy(acc, acc + ch, out(i));
+template <int Channels>
+void convolveLine(const float* in, float* out, int length, std::ptrdiff_t step, const std::vector<float>& k) {
+  int radius = int(k.size() / 2);
+  for (int i = 0; i < length; ++i) {
+    float acc[Channels] = {};
+    for (int j = std::max(0, i - radius), hi = std::min(length - 1, i + radius); j <= hi; ++j) {
+      const float* px = in + j * step;
+      float w = k[std::size_t(j - i + radius)];
+      for (int c = 0; c < Channels; ++c) acc[c] += w * px[c];
     }
+    std::copy(acc, acc + Channels, out + i * step);
+  }
+}
+
+template <int Channels>
+void boxLine(const float* in, float* out, int length, std::ptrdiff_t step, int radius) {
+  float scale = 1.0f / float(2 * radius + 1);
+  double sum[Channels] = {};
+  for (int i = 0; i <= std::min(radius, length - 1); ++i)
+    for (int c = 0; c < Channels; ++c) sum[c] += in[i * step + c];
+  for (int i = 0; i < length; ++i) {
+    for (int c = 0; c < Channels; ++c) {
+      out[i * step + c] = float(sum[c]) * scale;
+      if (i + radius + 1 < length) sum[c] += in[(i + radius + 1) * step + c];
+      if (i - radius >= 0) sum[c] -= in[(i - radius) * step + c];
+    }
+  }
+}
+
+void convolve(Planes& p, bool horizontal, const std::vector<float>& k) {
+  p.pass(horizontal, [&](const float* in, float* out, int length, std::ptrdiff_t step) {
+    p.channels == 4 ? convolveLine<4>(in, out, length, step, k) : convolveLine<1>(in, out, length, step, k);
   });
 }
 
 void boxBlur(Planes& p, bool horizontal, int radius) {
-  int ch = p.channels;
-  float scale = 1.0f / float(2 * radius + 1);
-  p.pass(horizontal, [&](int length, auto in, auto out) {
-    for (int c = 0; c < ch; ++c) {
-      double sum = 0;
-      for (int i = 0; i <= std::min(radius, length - 1); ++i) sum += in(i)[c];
-      for (int i = 0; i < length; ++i) {
-        out(i)[c] = float(sum) * scale;
-        if (i + radius + 1 < length) sum += in(i + radius + 1)[c];
-        if (i - radius >= 0) sum -= in(i - radius)[c];
-      }
-    }
+  p.pass(horizontal, [&](const float* in, float* out, int length, std::ptrdiff_t step) {
+    p.channels == 4 ? boxLine<4>(in, out, length, step, radius) : boxLine<1>(in, out, length, step, radius);
   });
 }
 
