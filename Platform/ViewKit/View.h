@@ -258,9 +258,12 @@ class View {
   View onSubmit(std::function<void()> action) const;
 
   // Animation, on the window's layer engine (LayerEngineKey), honouring reduce motion; without
-  // an engine changes jump. Views move where their layout puts them: from where they are shown
-  // to their new frame (size included: what is inside is laid out at the size shown).
-  // Moves when `value` differs from the previous update's, with `animation` (none: jumps).
+  // an engine changes jump. Only views marked so animate (unlike the platform, where every view
+  // does): they move from where they are shown to the frame their layout gives them, size
+  // included (what is inside is laid out at the size shown, so mark the view inside a fixed
+  // frame to animate that frame's size). See AnimatedViews.h.
+  // Moves with `animation` when `value` differs from the previous update's (with none, only an
+  // animated change around it moves it).
   template <class T>
   View animation(std::optional<Animation> animation, T value) const;
   // Moves only with the animated changes (withAnimation) around it.
