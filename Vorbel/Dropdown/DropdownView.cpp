@@ -45,7 +45,7 @@ View DropdownView::body() const {
                 {cardRegion(), View(DropdownFooter{readyUpdate, isFloatingPanelOpen, panelLayouts, actions})})
       .padding(padding)
       .frame(FixedFrame{.width = width})
-      .overlay(RoundedRectangle(14).strokeBorder(ShapeStyle(colors.dropdownBorder), 0.5))
+      .overlay(RoundedRectangle(14).strokeBorder(ShapeStyle(colors.dropdownBorder), 0.5).allowsHitTesting(false))
       .colorScheme(ColorScheme::dark);
 }
 

@@ -58,3 +58,35 @@ TEST(DropdownWindowTest, ADismissalTakesTheShadowAlong) {
 
 }  // namespace
 }  // namespace vorbel
+
+#include <QMouseEvent>
+
+#include "Platform/Desktop/Hosting/HostingView.h"
+#include "Vorbel/Dropdown/DropdownView.h"
+
+namespace vorbel {
+namespace {
+
+TEST(DropdownWindowTest, AClickOnAFooterButtonReachesItsAction) {
+  auto* hosting = new HostingView();
+  int quits = 0;
+  DropdownView view;
+  view.actions.quit = [&] { ++quits; };
+  hosting->setRootView(View(view));
+  DropdownWindow window(hosting);
+  window.setFrame({{100, 100}, {408, window.fittingHeight()}});
+  window.show();
+  hosting->flush();
+  const AccessibilityNode tree = hosting->graph().accessibilityTree();
+  const AccessibilityNode* quit = tree.find("Quit");
+  ASSERT_TRUE(quit);
+  const QPointF at(quit->frame.midX(), quit->frame.midY());
+  QMouseEvent press(QEvent::MouseButtonPress, at, hosting->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+  QMouseEvent release(QEvent::MouseButtonRelease, at, hosting->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+  QApplication::sendEvent(hosting, &press);
+  QApplication::sendEvent(hosting, &release);
+  EXPECT_EQ(quits, 1);
+}
+
+}  // namespace
+}  // namespace vorbel
