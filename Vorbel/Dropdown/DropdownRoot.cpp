@@ -1,7 +1,6 @@
 #include "Vorbel/Dropdown/DropdownRoot.h"
 
 #include "MonitorUI/Theme/LibraryEnvironment.h"
-#include "Vorbel/Dropdown/DropdownView.h"
 
 namespace vorbel {
 
@@ -12,7 +11,7 @@ std::optional<bool> thisMachineHasBattery(const std::vector<MachineCardModel>& c
   return std::nullopt;
 }
 
-View DropdownRoot::body() const {
+DropdownView DropdownRoot::content() const {
   const std::vector<MachineCardModel>& shown = cards->cards();
   const bool isOpen = cards->isOpen();
   // A closed dropdown hands its view no history store.
@@ -35,8 +34,13 @@ View DropdownRoot::body() const {
       .panelLayouts = FloatingPanelLayoutChoice::choices(settings->floatingPanelLayouts(), thisMachineHasBattery(shown)),
       .isFloatingPanelOpen = panel && panel->isOpen(),
   };
+  return view;
+}
+
+View DropdownRoot::body() const {
+  const bool isOpen = cards->isOpen();
   auto showSpeedTest = actions.showSpeedTest;
-  return View(std::move(view))
+  return View(content())
       .id(ViewId(static_cast<int>(settings->temperatureUnit())))
       .environment<ChartsLiveKey>(isOpen)
       .environment<NumbersRollKey>(true)

@@ -7,6 +7,7 @@
 #include "Platform/ViewKit/View.h"
 #include "Vorbel/Dropdown/DropdownActions.h"
 #include "Vorbel/Dropdown/DropdownModel.h"
+#include "Vorbel/Dropdown/DropdownView.h"
 #include "Vorbel/Windows/WindowRouter.h"
 
 namespace vorbel {
@@ -21,6 +22,8 @@ struct DropdownRoot {
   DropdownActions actions;
 
   bool operator==(const DropdownRoot&) const = default;
+  // The values the dropdown view is built with now.
+  DropdownView content() const;
   View body() const;
 };
 
