@@ -3,6 +3,8 @@
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Internal/ViewNode.h"
 
+#include <QPainterPath>
+
 #include <algorithm>
 
 namespace vorbel {
@@ -26,20 +28,21 @@ class ShapeViewNode final : public ViewNode {
            sameGeometry(*geometry_, *s.geometry_);
   }
   Size sizeThatFits(Node&, ProposedSize p) const override { return p.replacingUnspecified(); }
-  // A shape takes the pointer where it paints: inside a fill that is not clear, or its bounds
-  // when stroked.
+  // A shape takes the pointer where it paints: inside a fill that is not clear, or on its line
+  // when stroked, so a border drawn over other views leaves their clicks to them.
   bool hitsSelf(const Node& node, Point p) const override {
     if (!node.frame.contains(p)) return false;
-    if (paint_ != Paint::fill) return true;
     if (auto* c = std::get_if<Color>(&style_.value); c && c->opacity <= 0) return false;
-    Path path = geometry_->path({{0, 0}, node.frame.size}).offsetBy(node.frame.minX(), node.frame.minY());
-    return toQPainterPath(path, rule_).contains(QPointF(p.x, p.y));
+    if (paint_ != Paint::fill) {
+      QPainterPathStroker stroker;
+      stroker.setWidth(std::max(stroke_.lineWidth, 1.0));
+      return stroker.createStroke(toQPainterPath(placedPath(node.frame))).contains(QPointF(p.x, p.y));
+    }
+    return toQPainterPath(placedPath(node.frame), rule_).contains(QPointF(p.x, p.y));
   }
   void draw(const Node& node, DrawContext& cx) const override {
     const Rect& f = node.frame;
-    Rect local{{0, 0}, f.size};
-    if (paint_ == Paint::strokeBorder) local = local.insetBy(stroke_.lineWidth / 2, stroke_.lineWidth / 2);
-    Path path = geometry_->path(local).offsetBy(f.minX(), f.minY());
+    Path path = placedPath(f);
     QBrush brush = toQBrush(style_, f, node.env);
     QPainter& p = *cx.painter;
     if (paint_ == Paint::fill) {
@@ -50,6 +53,13 @@ class ShapeViewNode final : public ViewNode {
   }
 
  private:
+  // The shape's outline in `frame`; a border's line lies inside the frame.
+  Path placedPath(const Rect& frame) const {
+    Rect local{{0, 0}, frame.size};
+    if (paint_ == Paint::strokeBorder) local = local.insetBy(stroke_.lineWidth / 2, stroke_.lineWidth / 2);
+    return geometry_->path(local).offsetBy(frame.minX(), frame.minY());
+  }
+
   std::shared_ptr<const detail::ShapeBase> geometry_;
   Paint paint_;
   ShapeStyle style_;

@@ -394,3 +394,22 @@ TEST(Redraw, OnlyTheChangedViewIsDamaged) {
 
 }  // namespace
 }  // namespace vorbel
+
+namespace vorbel {
+namespace {
+
+TEST(ShapeHitTesting, ABorderOverAButtonTakesClicksOnlyOnItsLine) {
+  int presses = 0;
+  ViewGraph graph;
+  graph.update(Button(View(Color::gray(0.5)).frame(FixedFrame{.width = 100, .height = 40}), [&] { ++presses; })
+                   .buttonStyle(ButtonStyle::plain)
+                   .overlay(RoundedRectangle(8).strokeBorder(ShapeStyle(Color::white()), 0.5)));
+  graph.layout({100, 40});
+  for (auto kind : {PointerEvent::Kind::press, PointerEvent::Kind::release}) {
+    graph.handlePointer({.kind = kind, .location = {50, 20}});
+  }
+  EXPECT_EQ(presses, 1) << "the middle belongs to the button beneath the border";
+}
+
+}  // namespace
+}  // namespace vorbel

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "Vorbel/Dropdown/DropdownWindow.h"
+
+namespace vorbel {
+namespace {
+
+class SizedContent final : public QWidget {
+ public:
+  QSize hint{408, 300};
+  QSize sizeHint() const override { return hint; }
+};
+
+TEST(DropdownWindowTest, TheShadowFollowsThePanelAndGoesWithIt) {
+  auto* content = new SizedContent;
+  DropdownWindow window(content);
+  EXPECT_EQ(window.fittingHeight(), 300);
+
+  window.setFrame({{992, 500}, {408, 438}});
+  EXPECT_EQ(window.frame(), (Rect{{992, 500}, {408, 438}}));
+  EXPECT_EQ(window.shadow().frame(), (Rect{{932, 416}, {528, 522}}));
+  EXPECT_TRUE(window.shadow().passesInput());
+
+  window.show();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.shadow().isVisible());
+  window.hide();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(window.shadow().isVisible());
+}
+
+TEST(DropdownWindowTest, AChangeOfTheContentsIdealSizeIsReported) {
+  auto* content = new SizedContent;
+  DropdownWindow window(content);
+  int reports = 0;
+  window.setOnContentResized([&] { ++reports; });
+  window.setFrame({{100, 100}, {408, 300}});
+  window.show();
+  content->hint = {408, 500};
+  content->updateGeometry();
+  QApplication::sendPostedEvents();
+  EXPECT_GE(reports, 1);
+  EXPECT_EQ(window.fittingHeight(), 500);
+}
+
+TEST(DropdownWindowTest, ADismissalTakesTheShadowAlong) {
+  DropdownWindow window(new SizedContent);
+  bool dismissed = false;
+  window.setOnDismissed([&] { dismissed = true; });
+  window.setFrame({{100, 100}, {408, 300}});
+  window.show();
+  window.panel().widget()->close();  // what a click outside the popup does
+  EXPECT_TRUE(dismissed);
+  EXPECT_FALSE(window.shadow().isVisible());
+}
+
+}  // namespace
+}  // namespace vorbel
+
+#include <QMouseEvent>
+
+#include "Platform/Desktop/Hosting/HostingView.h"
+#include "Vorbel/Dropdown/DropdownView.h"
+
+namespace vorbel {
+namespace {
+
+TEST(DropdownWindowTest, AClickOnAFooterButtonReachesItsAction) {
+  auto* hosting = new HostingView();
+  int quits = 0;
+  DropdownView view;
+  view.actions.quit = [&] { ++quits; };
+  hosting->setRootView(View(view));
+  DropdownWindow window(hosting);
+  window.setFrame({{100, 100}, {408, window.fittingHeight()}});
+  window.show();
+  hosting->flush();
+  const AccessibilityNode tree = hosting->graph().accessibilityTree();
+  const AccessibilityNode* quit = tree.find("Quit");
+  ASSERT_TRUE(quit);
+  const QPointF at(quit->frame.midX(), quit->frame.midY());
+  QMouseEvent press(QEvent::MouseButtonPress, at, hosting->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+  QMouseEvent release(QEvent::MouseButtonRelease, at, hosting->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+  QApplication::sendEvent(hosting, &press);
+  QApplication::sendEvent(hosting, &release);
+  EXPECT_EQ(quits, 1);
+}
+
+}  // namespace
+}  // namespace vorbel
