@@ -4,6 +4,7 @@
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/Base/IcuSupport.h"
 #include "Platform/Base/TextTransform.h"
+#include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 
@@ -143,14 +144,9 @@ View AppButton::body(BodyContext& cx) const {
   if (fillsWidth) label = label.frame(FlexibleFrame{.maxWidth = kInfinity});
   label = size == Size::compact ? label.frame(FixedFrame{.height = m.height}) : label.frame(FlexibleFrame{.minHeight = m.height});
   if (p.background) label = label.background(ShapeStyle(*p.background), RoundedRectangle(m.cornerRadius));
-  // A plain button: no chrome of its own, the label read as the button. Pressing runs the action.
-  auto press = action;
-  return label.accessibilityElement(AccessibilityChildBehavior::ignore)
-      .accessibilityLabel(title)
-      .accessibilityAddTraits(AccessibilityTrait::isButton)
-      .accessibilityAction("press", [press, enabled = env.isEnabled] {
-        if (enabled && press) press();
-      });
+  // A plain button: no chrome of its own, its whole rectangle takes clicks, the label is read
+  // as the button.
+  return Button(std::move(label), action).buttonStyle(ButtonStyle::plain).accessibilityLabel(title);
 }
 
 }  // namespace vorbel

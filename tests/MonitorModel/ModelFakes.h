@@ -6,6 +6,7 @@
 #include <string>
 
 #include "MonitorFixtures.h"
+#include "MonitorModel/AnalyticsClient.h"
 #include "Platform/Base/Channel.h"
 #include "Platform/Base/MainExecutor.h"
 #include "ZidedezUzar/Board/MachineSource.h"
@@ -44,6 +45,26 @@ class FakeSource final : public MachineSource {
   MachineInfo info_;
   std::optional<std::string> historyName_;
   std::optional<ChannelSender<MachineUpdate>> sender_;
+};
+
+// An analytics client that records what it is given.
+class FakeAnalyticsClient final : public AnalyticsClient {
+ public:
+  void setUp() override { ++setUps; }
+  bool send(std::string_view event, const nlohmann::json& properties) override {
+    if (!accepts) return false;
+    events.emplace_back(event, properties);
+    return true;
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> list;
+    for (const auto& [name, properties] : events) list.push_back(name);
+    return list;
+  }
+
+  int setUps = 0;
+  bool accepts = true;
+  std::vector<std::pair<std::string, nlohmann::json>> events;
 };
 
 }  // namespace vorbel::testing

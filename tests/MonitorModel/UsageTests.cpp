@@ -157,25 +157,6 @@ TEST(UsageSharing, NeedsAProjectKeyAndARunThatIsNotACheck) {
   }
 }
 
-class FakeAnalyticsClient final : public AnalyticsClient {
- public:
-  void setUp() override { ++setUps; }
-  bool send(std::string_view event, const Json& properties) override {
-    if (!accepts) return false;
-    events.emplace_back(event, properties);
-    return true;
-  }
-  std::vector<std::string> names() const {
-    std::vector<std::string> list;
-    for (const auto& [name, properties] : events) list.push_back(name);
-    return list;
-  }
-
-  int setUps = 0;
-  bool accepts = true;
-  std::vector<std::pair<std::string, Json>> events;
-};
-
 class UsageTest : public ::testing::Test {
  protected:
   Usage& make(std::optional<std::string> token = "phc_k3y",

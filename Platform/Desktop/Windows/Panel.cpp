@@ -36,7 +36,7 @@ class Panel::Widget final : public QWidget {
   PanelKind kind_;
   QVBoxLayout* layout_;
   QWidget* content = nullptr;
-  std::function<bool(const KeyPress&)> onKey;
+  std::function<bool(const PanelKeyPress&)> onKey;
   std::function<void()> onDismissed;
   std::function<QMenu*()> makeContextMenu;
   std::function<void(bool)> onMoved;
@@ -89,7 +89,7 @@ class Panel::Widget final : public QWidget {
   bool handleKey(const QKeyEvent& event) {
     if (!onKey) return false;
     const Qt::KeyboardModifiers m = event.modifiers();
-    return onKey({event.key(), bool(m & Qt::ControlModifier), bool(m & Qt::ShiftModifier),
+    return onKey(PanelKeyPress{event.key(), bool(m & Qt::ControlModifier), bool(m & Qt::ShiftModifier),
                   bool(m & Qt::AltModifier), bool(m & Qt::MetaModifier)});
   }
 
@@ -186,7 +186,7 @@ void Panel::hide() {
 bool Panel::isVisible() const { return widget_->isVisible(); }
 bool Panel::isSeen() const { return SeenTracker::seen(*widget_); }
 
-void Panel::setOnKey(std::function<bool(const KeyPress&)> callback) { widget_->onKey = std::move(callback); }
+void Panel::setOnKey(std::function<bool(const PanelKeyPress&)> callback) { widget_->onKey = std::move(callback); }
 void Panel::setOnDismissed(std::function<void()> callback) { widget_->onDismissed = std::move(callback); }
 void Panel::setMakeContextMenu(std::function<QMenu*()> callback) {
   widget_->makeContextMenu = std::move(callback);

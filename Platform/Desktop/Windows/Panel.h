@@ -21,13 +21,13 @@ namespace vorbel {
 enum class PanelKind { dropdown, floating };
 
 // A key pressed while a dropdown is shown. `key` is the Qt::Key code; `text` what it types.
-struct KeyPress {
+struct PanelKeyPress {
   int key = 0;
   bool control = false;
   bool shift = false;
   bool alt = false;
   bool meta = false;
-  bool operator==(const KeyPress&) const = default;
+  bool operator==(const PanelKeyPress&) const = default;
 };
 
 // Moves under this many points keep a held press a click.
@@ -55,7 +55,7 @@ class Panel {
   bool isSeen() const;
 
   // Dropdown: a key press; answer true when handled (it then goes no further).
-  void setOnKey(std::function<bool(const KeyPress&)> callback);
+  void setOnKey(std::function<bool(const PanelKeyPress&)> callback);
   // Dropdown: closed by the desktop (a click outside it); the panel is already hidden.
   void setOnDismissed(std::function<void()> callback);
 

@@ -5,6 +5,7 @@
 
 #include "Platform/Base/Log.h"
 #include "Platform/Base/TempFolder.h"
+#include "Support/ScopedEnvironment.h"
 #include "ZidedezUzar/History/HistoryFile.h"
 #include "ZidedezUzar/History/HistoryLock.h"
 
@@ -23,22 +24,9 @@ MinuteHistory oneMinute(double value = 1) {
   return history;
 }
 
-class ScopedDataHome {
- public:
-  explicit ScopedDataHome(const fs::path& folder) {
-    if (const char* old = std::getenv("XDG_DATA_HOME")) old_ = old;
-    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-  }
-  ~ScopedDataHome() {
-    if (old_) {
-      ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_DATA_HOME");
-    }
-  }
-
- private:
-  std::optional<std::string> old_;
+// XDG_DATA_HOME pointed at a test folder.
+struct ScopedDataHome : testing::ScopedEnvironment {
+  explicit ScopedDataHome(const fs::path& folder) : ScopedEnvironment("XDG_DATA_HOME", folder.string()) {}
 };
 
 TEST(HistoryFile, NamesAndPlaces) {

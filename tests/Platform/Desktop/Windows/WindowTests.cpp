@@ -213,8 +213,8 @@ TEST(DropdownPanelTest, KeysGoToTheHandlerAndAnOutsideCloseIsReported) {
   Panel panel(PanelKind::dropdown);
   panel.setContent(new QWidget);
   panel.setFrame({{100, 100}, {408, 200}});
-  std::vector<KeyPress> keys;
-  panel.setOnKey([&](const KeyPress& key) {
+  std::vector<PanelKeyPress> keys;
+  panel.setOnKey([&](const PanelKeyPress& key) {
     keys.push_back(key);
     return key.key == Qt::Key_Escape;
   });
@@ -227,7 +227,7 @@ TEST(DropdownPanelTest, KeysGoToTheHandlerAndAnOutsideCloseIsReported) {
   QApplication::sendEvent(panel.widget()->windowHandle(), &escape);
   QKeyEvent commandW(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier, "w");
   QApplication::sendEvent(panel.widget()->windowHandle(), &commandW);
-  EXPECT_EQ(keys, (std::vector<KeyPress>{{Qt::Key_Escape, false, true, false, false},
+  EXPECT_EQ(keys, (std::vector<PanelKeyPress>{{Qt::Key_Escape, false, true, false, false},
                                          {Qt::Key_W, true, false, false, false}}));
 
   panel.hide();

@@ -1,0 +1,48 @@
+#include "Vorbel/Dropdown/DropdownRoot.h"
+
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "Vorbel/Dropdown/DropdownView.h"
+
+namespace vorbel {
+
+std::optional<bool> thisMachineHasBattery(const std::vector<MachineCardModel>& cards) {
+  for (const MachineCardModel& card : cards) {
+    if (card.id == MachineID::thisMac()) return card.hasBattery();
+  }
+  return std::nullopt;
+}
+
+View DropdownRoot::body() const {
+  const std::vector<MachineCardModel>& shown = cards->cards();
+  const bool isOpen = cards->isOpen();
+  // A closed dropdown hands its view no history store.
+  DropdownView::Histories histories;
+  if (isOpen) {
+    for (const MachineCardModel& card : shown) {
+      if (auto store = cards->model().history(card.id)) histories.emplace(card.id, std::move(store));
+    }
+  }
+  const FloatingPanelWindow* panel = router->windows().floatingPanel;
+  DropdownView view{
+      .cards = shown,
+      .labels = LabelMode::both,
+      .expanded = cards->expanded(),
+      .histories = std::move(histories),
+      .icons = icons,
+      .actions = actions,
+      .readyUpdate = std::nullopt,
+      .scrolls = true,
+      .panelLayouts = FloatingPanelLayoutChoice::choices(settings->floatingPanelLayouts(), thisMachineHasBattery(shown)),
+      .isFloatingPanelOpen = panel && panel->isOpen(),
+  };
+  auto showSpeedTest = actions.showSpeedTest;
+  return View(std::move(view))
+      .id(ViewId(static_cast<int>(settings->temperatureUnit())))
+      .environment<ChartsLiveKey>(isOpen)
+      .environment<NumbersRollKey>(true)
+      .environment<OpenSpeedTestKey>(std::function<void()>([showSpeedTest] {
+        if (showSpeedTest) showSpeedTest();
+      }));
+}
+
+}  // namespace vorbel

@@ -1,0 +1,32 @@
+#include "Vorbel/Services/SystemLoginItem.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "Platform/Desktop/LoginItem/AutostartLoginItem.h"
+
+namespace vorbel {
+
+std::filesystem::path runningProgram() {
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : program;
+}
+
+std::filesystem::path homeFolder() {
+  const char* home = std::getenv("HOME");
+  return home ? std::filesystem::path(home) : std::filesystem::path();
+}
+
+std::unique_ptr<LoginItem> makeLoginItem(const std::filesystem::path& program, const std::filesystem::path& home,
+                                         const std::filesystem::path& autostartFolder, DesktopServices& desktop) {
+  auto service = std::make_unique<AutostartLoginItem>(autostartFolder, std::vector<std::string>{program.string()},
+                                                      &desktop);
+  return std::make_unique<LoginItem>(std::move(service), LoginItem::isInstalledCopy(program, home));
+}
+
+std::unique_ptr<LoginItem> makeLoginItem(DesktopServices& desktop) {
+  return makeLoginItem(runningProgram(), homeFolder(), AutostartLoginItem::standardFolder(), desktop);
+}
+
+}  // namespace vorbel

@@ -1,0 +1,85 @@
+#pragma once
+// The owner of every long-lived object of the tray application. Its constructor builds the
+// object graph in one fixed order before the event loop delivers anything: the settings moved
+// from their legacy names, the settings, the boxes the sampler reads, exactly one data source,
+// the app model, the window router and the dropdown. When launching has finished it installs
+// the main menu and the tray item, starts the model and follows the settings others depend on;
+// at termination it stops the model and waits at most 2 s for the histories to be saved.
+// Everything here runs on the main thread and lives for the life of the process.
+#include <memory>
+#include <optional>
+
+#include "MonitorModel/AppModel.h"
+#include "MonitorModel/AppSettings.h"
+#include "Platform/Base/DefaultsStore.h"
+#include "Platform/Desktop/AppIcons/AppIconWorkspace.h"
+#include "Vorbel/Dropdown/DropdownController.h"
+#include "Vorbel/Dropdown/DropdownModel.h"
+#include "Vorbel/Dropdown/DropdownWindow.h"
+#include "Vorbel/Menu/MainMenuBar.h"
+#include "Vorbel/Services/AppIconCache.h"
+#include "Vorbel/StatusItem/StatusItemController.h"
+#include "Vorbel/Startup/AppEnvironment.h"
+#include "Vorbel/Windows/WindowRouter.h"
+
+namespace vorbel {
+
+class AppDelegate {
+ public:
+  explicit AppDelegate(AppEnvironment environment);
+  ~AppDelegate();
+  AppDelegate(const AppDelegate&) = delete;
+  AppDelegate& operator=(const AppDelegate&) = delete;
+
+  void didFinishLaunching();
+  // A second launch of the program.
+  void reopen();
+  // The orderly quit, for the Quit command and SIGTERM alike. Returns once the histories are
+  // saved, or after 2 s.
+  void willTerminate();
+
+  // The menu's commands.
+  void openSettings();
+  void sendFeedback();
+  void copyDiagnostics();
+
+  AppSettings& settings() { return *settings_; }
+  AppModel& model() { return *model_; }
+  const SamplerDemand& demand() const { return demand_; }
+  WindowRouter& router() { return *router_; }
+  DropdownModel& dropdownModel() { return *dropdownModel_; }
+  DropdownController& dropdown() { return *dropdown_; }
+  const DropdownWindow& dropdownWindow() const { return *dropdownWindow_; }
+  // Absent until launching has finished.
+  StatusItemController* statusItem() { return statusItem_.get(); }
+  AppIconCache& icons() { return icons_; }
+  const MainMenuBar* mainMenu() const { return mainMenu_.get(); }
+  bool hasFinishedLaunching() const { return launched_; }
+
+ private:
+  std::shared_ptr<MachineSource> makeSource();
+  void boardChanged();
+  void followSettings();
+  void makeDropdown();
+  DropdownRoutes dropdownRoutes();
+
+  AppEnvironment environment_;
+  DesktopAppIcons workspace_;
+  AppIconCache icons_;
+  DefaultsStore defaults_;
+  std::unique_ptr<AppSettings> settings_;
+  SamplerDemand demand_;
+  std::unique_ptr<AppModel> model_;
+  std::unique_ptr<WindowRouter> router_;
+  std::unique_ptr<DropdownModel> dropdownModel_;
+  std::unique_ptr<DropdownWindow> dropdownWindow_;
+  std::unique_ptr<DropdownController> dropdown_;
+  std::unique_ptr<MainMenuBar> mainMenu_;
+  std::unique_ptr<StatusItemController> statusItem_;
+  bool launched_ = false;
+  bool terminated_ = false;
+  // Follow-ups and posted work check it: they do nothing once the delegate is gone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace vorbel

@@ -1,0 +1,58 @@
+#pragma once
+// What the application's object graph takes from the process and the desktop: the launch
+// arguments, the main thread, the clocks, the zone and locale, the live sampler and the
+// desktop's services. The application passes the real ones; tests pass fakes.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "MachineSensors/Ollama/OllamaSwitch.h"
+#include "MachineSensors/Sampling/ExtraPortsBox.h"
+#include "MachineSensors/Sampling/IOReportDemand.h"
+#include "MachineSensors/Sampling/TopListDemand.h"
+#include "Platform/Base/Clock.h"
+#include "Platform/Base/MainExecutor.h"
+#include "Platform/Base/WallClock.h"
+#include "Platform/Desktop/Services/DesktopServices.h"
+#include "Platform/Desktop/Windows/Screens.h"
+#include "Vorbel/Startup/LaunchArguments.h"
+#include "ZidedezUzar/Board/MachineSource.h"
+
+namespace vorbel {
+
+// The boxes through which the windows tell the sampler what they draw; they guard themselves
+// and are read on the sampling thread.
+struct SamplerDemand {
+  std::shared_ptr<OllamaSwitch> ollamaSwitch;
+  std::shared_ptr<ExtraPortsBox> extraPorts;
+  std::shared_ptr<TopListDemand> topLists;
+  std::shared_ptr<IOReportDemand> ioReport;
+};
+
+struct AppEnvironment {
+  using MakeLiveSource = std::function<std::shared_ptr<MachineSource>(const SamplerDemand&)>;
+  using ReadGPUWorkingSet = std::function<std::optional<std::uint64_t>()>;
+
+  LaunchArguments arguments;
+  MainExecutor& main;
+  DesktopServices& desktop;
+  const Screens& screens;
+  const Clock& clock = ContinuousClock::shared();
+  const WallClock& wallClock = SystemWallClock::shared();
+  std::function<std::string()> timeZone;
+  std::string localeId;
+  MakeLiveSource makeLiveSource;
+  ReadGPUWorkingSet readGPUWorkingSet;
+  // The root of the file system the facts of feedback mails are read under.
+  std::string systemRoot = "/";
+  // Asks the application to quit (the dropdown's Quit).
+  std::function<void()> quit;
+
+  // This machine's sampler once a second, its GPU limit, the process's zone and locale.
+  static AppEnvironment standard(LaunchArguments arguments, MainExecutor& main, DesktopServices& desktop,
+                                 const Screens& screens);
+};
+
+}  // namespace vorbel

@@ -1,0 +1,58 @@
+#include "Vorbel/Startup/Application.h"
+
+#include <QApplication>
+
+#include "MonitorUI/Theme/ResourceFolder.h"
+#include "Platform/Base/Log.h"
+#include "Platform/Desktop/App/DesktopPlatform.h"
+#include "Platform/Desktop/App/QtMainExecutor.h"
+#include "Platform/Desktop/App/SingleInstance.h"
+#include "Platform/Desktop/App/TerminationSignals.h"
+#include "Platform/Desktop/Services/DesktopServices.h"
+#include "Platform/Desktop/Windows/Screens.h"
+#include "Vorbel/Startup/AppDelegate.h"
+#include "ZidedezUzar/Snapshot/AppIdentity.h"
+
+namespace vorbel {
+
+int runApplication(int& argc, char** argv) {
+  const LaunchArguments arguments = launchArguments(argc, argv);
+  selectDesktopPlatform();
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Vorbel");
+  QApplication::setDesktopFileName(QString::fromUtf8(AppIdentity::bundleID.data(), qsizetype(AppIdentity::bundleID.size())));
+  QApplication::setQuitOnLastWindowClosed(false);
+  // The view library's resource folder, beside an installed program or in the build tree; an
+  // installation without it stops here rather than drawing without its symbols.
+  resourceFolder();
+
+  const Logger log("Application");
+  // One running copy: a second launch asks the first to reopen and ends.
+  AppDelegate* delegate = nullptr;
+  std::optional<SingleInstance> instance;
+  if (auto folder = SingleInstance::defaultFolder()) {
+    instance.emplace(*folder, std::string(AppIdentity::bundleID), [&delegate] {
+      if (delegate) delegate->reopen();
+    });
+    if (instance->role() == SingleInstance::Role::secondary) {
+      log.info("another copy runs; it was asked to reopen");
+      return 0;
+    }
+  }
+
+  QtMainExecutor main;
+  QtDesktopServices desktop;
+  QtScreens screens;
+  AppDelegate app_delegate(AppEnvironment::standard(arguments, main, desktop, screens));
+  delegate = &app_delegate;
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { app_delegate.willTerminate(); });
+  app_delegate.didFinishLaunching();
+  // From here on SIGTERM and SIGINT end in the same orderly quit as the Quit command.
+  TerminationSignals quitSignals([](int) { QApplication::quit(); });
+  const int status = app.exec();
+  app_delegate.willTerminate();
+  delegate = nullptr;
+  return status;
+}
+
+}  // namespace vorbel

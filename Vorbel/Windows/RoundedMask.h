@@ -1,0 +1,27 @@
+#pragma once
+// The rounded shape of the translucent backgrounds (the dropdown's, radius 14; the floating
+// panel's, radius 12): a small image of the rounded rectangle, (2r + 1) points square, drawn
+// stretched over any size with its r-point corners kept, so the corners never change with the
+// background's size.
+#include <QImage>
+#include <QRectF>
+
+class QColor;
+class QPainter;
+
+namespace vorbel {
+
+namespace RoundedMaskRadius {
+inline constexpr double dropdown = 14;
+inline constexpr double floatingPanel = 12;
+}  // namespace RoundedMaskRadius
+
+// The rounded rectangle filled in `color` over the whole (2r + 1)-point square, at `scale`
+// pixels per point.
+QImage roundedMaskImage(double radius, double scale, const QColor& color);
+
+// Draws the mask image stretched over `rect`: its corners as they are, its edges and middle
+// stretched.
+void drawRoundedMask(QPainter& painter, const QRectF& rect, const QImage& mask, double radius);
+
+}  // namespace vorbel

@@ -1,0 +1,61 @@
+#include "Vorbel/Windows/WindowRouter.h"
+
+namespace vorbel {
+
+void WindowRouter::track(UsageEvent event) const {
+  if (usage_) usage_->track(event);
+}
+
+void WindowRouter::openMachine(const MachineID& machine) {
+  if (windows_.detail) windows_.detail->show(machine);
+}
+
+void WindowRouter::showDetail(const MachineID& machine) {
+  if (windows_.detail) windows_.detail->show(machine);
+  track(UsageEvent::detailOpened);
+}
+
+void WindowRouter::showSettings() {
+  track(UsageEvent::settingsOpened);
+  if (windows_.settings) windows_.settings->show();
+}
+
+void WindowRouter::showAIModelsSettings() {
+  if (windows_.settings) windows_.settings->showAIModels();
+}
+
+void WindowRouter::showSpeedTest() {
+  if (windows_.speedTest) windows_.speedTest->show();
+}
+
+void WindowRouter::toggleFloatingPanel() {
+  FloatingPanelWindow* panel = windows_.floatingPanel;
+  if (!panel) return;
+  if (panel->isVisible()) {
+    panel->close(true);
+  } else {
+    panel->open();
+  }
+  if (panel->isOpen()) track(UsageEvent::floatingPanelOpened);
+}
+
+void WindowRouter::openFloatingPanel(const std::string& layoutID) {
+  settings_.changeFloatingPanelLayouts([&](FloatingPanelLayouts& layouts) { layouts.select(layoutID); });
+  FloatingPanelWindow* panel = windows_.floatingPanel;
+  if (!panel) return;
+  if (!panel->isVisible()) panel->open();
+  track(UsageEvent::floatingPanelOpened);
+}
+
+void WindowRouter::setFloatingPanel(bool open) {
+  FloatingPanelWindow* panel = windows_.floatingPanel;
+  if (!panel) return;
+  if (open) {
+    if (!panel->isVisible()) panel->open();
+    track(UsageEvent::floatingPanelOpened);
+  } else if (panel->isVisible()) {
+    panel->close(true);
+  }
+}
+
+}  // namespace vorbel

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "MockSource/MockGenerator.h"
+#include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Rendering.h"
+#include "Platform/ViewKit/ViewGraph.h"
+#include "Vorbel/Dropdown/DropdownFooter.h"
+#include "Vorbel/Dropdown/DropdownView.h"
+
+namespace vorbel {
+namespace {
+
+const std::vector<FloatingPanelLayoutChoice> kLayouts{{"general", "General", true}, {"heat", "Heat", false}};
+
+// The footer laid out at `width` points, as a screen reader finds it.
+AccessibilityNode footerAt(const DropdownFooter& footer, double width) {
+  RenderOptions options;
+  options.environment.colorScheme = ColorScheme::dark;
+  options.size = Size{width, 80};
+  return accessibilityTree(View(footer), options);
+}
+
+TEST(DropdownFooterTest, AReadyUpdateTakesThePlaceOfTheCaption) {
+  DropdownFooter footer{std::nullopt, false, kLayouts, {}};
+  AccessibilityNode plain = footerAt(footer, 376);
+  EXPECT_TRUE(plain.find("Graphs: last 5 min"));
+  EXPECT_FALSE(plain.find("Update 1.6 Ready"));
+
+  footer.readyUpdate = "1.6";
+  AccessibilityNode ready = footerAt(footer, 376);
+  EXPECT_TRUE(ready.find("Update 1.6 Ready"));
+  EXPECT_FALSE(ready.find("Graphs: last 5 min"));
+}
+
+TEST(DropdownFooterTest, TheLayoutMenuStandsBesideTheFloatingPanelButtonOnlyWithLayouts) {
+  EXPECT_TRUE(footerAt(DropdownFooter{std::nullopt, false, kLayouts, {}}, 376).find("Floating panel layouts"));
+  EXPECT_FALSE(footerAt(DropdownFooter{std::nullopt, false, {}, {}}, 376).find("Floating panel layouts"));
+}
+
+TEST(DropdownFooterTest, TheButtonsCallTheirActions) {
+  std::vector<std::string> called;
+  DropdownActions actions;
+  actions.showDetail = [&](const MachineID& id) { called.push_back("detail " + id.rawValue); };
+  actions.showFloatingPanel = [&] { called.push_back("panel"); };
+  actions.showSettings = [&] { called.push_back("settings"); };
+  actions.quit = [&] { called.push_back("quit"); };
+  actions.sendFeedback = [&] { called.push_back("feedback"); };
+  EnvironmentValues dark;
+  dark.colorScheme = ColorScheme::dark;
+  ViewGraph graph(dark);
+  graph.update(View(DropdownFooter{std::nullopt, true, kLayouts, actions}));
+  graph.layout({376, 80});
+  for (const char* title : {"Details\u2026", "Floating Panel", "Settings\u2026", "Quit", "Send Feedback\u2026"}) {
+    EXPECT_TRUE(graph.performAccessibilityAction(title, "press")) << title;
+  }
+  EXPECT_EQ(called, (std::vector<std::string>{"detail this-mac", "panel", "settings", "quit", "feedback"}));
+}
+
+TEST(DropdownFooterTest, ANarrowDropdownPutsTheCommandsOnALineOfTheirOwnAbove) {
+  const DropdownFooter footer{std::nullopt, false, kLayouts, {}};
+  const AccessibilityNode wide = footerAt(footer, 900);
+  EXPECT_EQ(wide.find("Quit")->frame.midY(), wide.find("Send Feedback\u2026")->frame.midY());
+
+  const AccessibilityNode narrow = footerAt(footer, 376);
+  const Rect quit = narrow.find("Quit")->frame, feedback = narrow.find("Send Feedback\u2026")->frame;
+  EXPECT_LT(quit.maxY(), feedback.minY());
+  EXPECT_NEAR(quit.maxX(), 376, 1) << "flush right";
+  EXPECT_LT(narrow.find("Graphs: last 5 min")->frame.minY(), feedback.maxY());
+}
+
+TEST(DropdownViewPicture, RendersTheDropdownAsItOpens) {
+  // A live made-up machine, and one that has not been set up.
+  const Instant now(std::chrono::seconds(1000));
+  MachineInfo demo = MachineInfo::demo();
+  demo.name = "Demo";
+  MockGenerator generator(MachineID::thisMac(), false, 7);
+  const MachineEntry live{demo, MachineStatus::live, generator.next(WallTime(std::chrono::seconds(1'731'622'400))), now};
+  MachineInfo studio = MachineInfo::placeholder();
+  studio.id = MachineID{"studio"};
+  studio.name = "Studio";
+  const MachineEntry notSetUp{studio, MachineStatus::notSetUp, std::nullopt, std::nullopt};
+  DropdownView view;
+  view.cards = {MachineCardModel::make(live, nullptr, now, LastSeenFormat{}),
+                MachineCardModel::make(notSetUp, nullptr, now, LastSeenFormat{})};
+  view.panelLayouts = kLayouts;
+  RenderOptions options;
+  options.environment.colorScheme = ColorScheme::dark;
+  // On the background the panel gives it: the dark tint over a dark desktop.
+  const QImage image = renderImage(
+      View(view).background(View(Theme::colors(ColorScheme::dark).dropdownBg)).background(View(Color::gray(0.1))),
+      options);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.width(), 2 * 408);
+  QDir dir(QCoreApplication::applicationDirPath());
+  dir.mkpath("artifacts");
+  ASSERT_FALSE(writePng(image, dir.filePath("artifacts/vorbel-dropdown.png").toStdString()).has_value());
+}
+
+}  // namespace
+}  // namespace vorbel

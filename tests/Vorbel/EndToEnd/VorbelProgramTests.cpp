@@ -1,0 +1,165 @@
+// The real program on a real X server (Xvfb) with a private session bus on which a fake
+// StatusNotifierWatcher stands in for the desktop's tray: its tray item registers, a click
+// opens the dropdown and a second one closes it, it samples this machine, and SIGTERM ends it
+// cleanly with the history saved. Every wait is bounded.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "Support/ChildProcess.h"
+#include "Support/PrivateBus.h"
+#include "Support/StatusWatcher.h"
+#include "ZidedezUzar/History/HistoryFile.h"
+
+namespace vorbel {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::FixtureTree;
+using testing::PrivateBus;
+using testing::StatusWatcher;
+using testing::XvfbDisplay;
+
+// Checks `done` every 20 ms until it holds or `limit` has passed; answers `done()`.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+class VorbelProgram {
+ public:
+  explicit VorbelProgram(FixtureTree& folder) : folder_(folder), bus_(folder), xvfb_(folder.root()) {}
+
+  bool displayUp() const { return !xvfb_.display().empty(); }
+  std::string xvfbLog() const { return xvfb_.log(); }
+  StatusWatcher& watcher() { return watcher_.emplace(bus_.address()), *watcher_; }
+
+  ChildProcess start(const std::vector<std::string>& arguments) {
+    folder_.folder("runtime").folder("config").folder("data");
+    ::chmod((folder_.root() / "runtime").c_str(), 0700);
+    std::vector<std::string> environment = testing::environmentWithout(
+        {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME", "DBUS_SESSION_BUS_ADDRESS",
+         "XDG_CURRENT_DESKTOP", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"});
+    environment.push_back("DISPLAY=" + xvfb_.display());
+    environment.push_back("QT_QPA_PLATFORM=xcb");
+    environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_.address());
+    environment.push_back("XDG_RUNTIME_DIR=" + (folder_.root() / "runtime").string());
+    environment.push_back("XDG_CONFIG_HOME=" + (folder_.root() / "config").string());
+    environment.push_back("XDG_DATA_HOME=" + (folder_.root() / "data").string());
+    std::vector<std::string> argv{VORBEL_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return ChildProcess(argv, environment, log());
+  }
+
+  std::string log() const { return (folder_.root() / "vorbel.log").string(); }
+  std::string output() const { return testing::readAll(log()); }
+
+  // The ids of the top-level windows `width` points wide that are mapped now.
+  std::vector<std::string> mappedWindows(int width) {
+    std::vector<std::string> ids;
+    const std::string tree = xwininfo({"-root", "-children"});
+    const std::regex window("(0x[0-9a-f]+)[^\n]* " + std::to_string(width) + "x[0-9]+\\+");
+    for (auto it = std::sregex_iterator(tree.begin(), tree.end(), window); it != std::sregex_iterator(); ++it) {
+      const std::string id = (*it)[1];
+      if (xwininfo({"-id", id}).find("Map State: IsViewable") != std::string::npos) ids.push_back(id);
+    }
+    return ids;
+  }
+
+ private:
+  std::string xwininfo(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{"xwininfo", "-display", xvfb_.display()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const std::string out = (folder_.root() / "xwininfo.txt").string();
+    std::filesystem::remove(out);
+    ChildProcess query(argv, testing::environmentWithout({}), out);
+    query.wait(10'000);
+    return testing::readAll(out);
+  }
+
+  FixtureTree& folder_;
+  PrivateBus bus_;
+  XvfbDisplay xvfb_;
+  std::optional<StatusWatcher> watcher_;
+};
+
+TEST(VorbelProgramTest, TheCommandLineModesEndBeforeTheAppStarts) {
+  FixtureTree folder;
+  const std::vector<std::string> environment = testing::environmentWithout({"XDG_CONFIG_HOME", "XDG_DATA_HOME"});
+  std::vector<std::string> withHomes = environment;
+  withHomes.push_back("XDG_CONFIG_HOME=" + (folder.root() / "config").string());
+  withHomes.push_back("XDG_DATA_HOME=" + (folder.root() / "data").string());
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"-exportScreenshots"}, 2, "screenshots: -exportScreenshots needs a directory"},
+      {{"-widgetFeedReport"}, 1, "This build has no app group. Run the signed app."},
+      {{"-exportScreenshots", (folder.root() / "shots").string(), "-widgetFeedReport"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string log = (folder.root() / "modes.log").string();
+    std::filesystem::remove(log);
+    std::vector<std::string> argv{VORBEL_PROGRAM};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    ChildProcess program(argv, withHomes, log);
+    ASSERT_EQ(program.wait(20'000), c.status) << testing::readAll(log);
+    EXPECT_NE(testing::readAll(log).find(c.says), std::string::npos) << testing::readAll(log);
+  }
+  // A command-line life touches no settings and no history.
+  EXPECT_FALSE(std::filesystem::exists(folder.root() / "config"));
+  EXPECT_FALSE(std::filesystem::exists(folder.root() / "data"));
+}
+
+TEST(VorbelProgramTest, InTheTrayItOpensTheDropdownSamplesAndQuitsCleanlyOnSigterm) {
+  if (!XvfbDisplay::installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  FixtureTree folder;
+  VorbelProgram program(folder);
+  ASSERT_TRUE(program.displayUp()) << "Xvfb did not start:\n" << program.xvfbLog();
+  StatusWatcher& watcher = program.watcher();
+  ChildProcess app = program.start({});
+  ASSERT_TRUE(app.started());
+
+  ASSERT_TRUE(waitUntil([&] { return !watcher.item().empty(); })) << "the tray item never registered:\n"
+                                                                   << program.output();
+  const auto pictures = [&] {
+    std::vector<StatusWatcher::Picture> offered;
+    watcher.peer().run([&](sd_bus* bus) { offered = StatusWatcher::pictures(bus, watcher.item()); });
+    return offered;
+  }();
+  ASSERT_FALSE(pictures.empty());
+  EXPECT_TRUE(std::any_of(pictures.front().pixels.begin(), pictures.front().pixels.end(),
+                          [](std::uint32_t pixel) { return (pixel >> 24) != 0; }))
+      << "the tray picture is empty";
+
+  watcher.activate(0, 0);
+  ASSERT_TRUE(waitUntil([&] { return program.mappedWindows(408).size() == 1; }))
+      << "the dropdown did not open:\n" << program.output();
+  watcher.activate(0, 0);
+  ASSERT_TRUE(waitUntil([&] { return program.mappedWindows(408).empty(); }))
+      << "the dropdown did not close:\n" << program.output();
+
+  app.signal(SIGTERM);
+  const std::optional<int> status = app.wait(10'000);
+  ASSERT_TRUE(status.has_value()) << "no exit within 10 s of SIGTERM:\n" << program.output();
+  EXPECT_EQ(*status, 0) << program.output();
+
+  const HistoryFile history(folder.root() / "data" / "Vorbel" / "history-this-mac.bin");
+  const HistoryFile::LoadResult saved = history.load(false);
+  ASSERT_EQ(saved.outcome, HistoryFile::LoadOutcome::loaded) << program.output();
+  EXPECT_FALSE(saved.history->isEmpty());
+}
+
+}  // namespace
+}  // namespace vorbel

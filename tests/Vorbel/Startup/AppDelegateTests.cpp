@@ -1,0 +1,153 @@
+// The start-up graph with fakes: a source the test feeds, a main thread it drives, the
+// settings and history in a test folder.
+#include <gtest/gtest.h>
+
+#include "MonitorModel/ModelFakes.h"
+#include "Platform/Base/FakeClock.h"
+#include "Platform/Base/TempFolder.h"
+#include "Support/ScopedEnvironment.h"
+#include "Vorbel/Startup/AppDelegate.h"
+#include "ZidedezUzar/History/HistoryFile.h"
+
+namespace vorbel {
+namespace {
+
+using testing::FakeSource;
+using testing::ScopedEnvironment;
+using testing::TempFolder;
+
+class AppDelegateTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<AppDelegate> make(LaunchArguments arguments = {"/usr/bin/vorbel"}) {
+    AppEnvironment environment{std::move(arguments), main, desktop, screens, clock, wall};
+    environment.timeZone = [] { return std::string("UTC"); };
+    environment.localeId = "en_US";
+    environment.systemRoot = folder.path().string();
+    environment.makeLiveSource = [this](const SamplerDemand& demand) {
+      liveDemand = demand;
+      return source;
+    };
+    environment.readGPUWorkingSet = [] { return std::optional<std::uint64_t>(24ull << 30); };
+    return std::make_unique<AppDelegate>(std::move(environment));
+  }
+
+  TempFolder folder;
+  ScopedEnvironment config{"XDG_CONFIG_HOME", (folder.path() / "config").string()};
+  ScopedEnvironment data{"XDG_DATA_HOME", (folder.path() / "data").string()};
+  ManualExecutor main;
+  FakeClock clock{testing::instantAt(0)};
+  FakeWallClock wall{testing::wallAt(0)};
+  FakeDesktopServices desktop;
+  FakeScreens screens;
+  std::shared_ptr<FakeSource> source = std::make_shared<FakeSource>(testing::studio());
+  std::optional<SamplerDemand> liveDemand;
+};
+
+TEST_F(AppDelegateTest, TheLiveSourceGetsTheSamplersBoxes) {
+  auto delegate = make();
+  ASSERT_TRUE(liveDemand);
+  EXPECT_EQ(liveDemand->ioReport, delegate->demand().ioReport);
+  EXPECT_EQ(liveDemand->topLists, delegate->demand().topLists);
+  EXPECT_FALSE(delegate->demand().topLists->shown());
+  EXPECT_TRUE(delegate->demand().ioReport->showing().empty());
+  EXPECT_EQ(delegate->model().board().machines().front().info.name, "Studio");
+}
+
+TEST_F(AppDelegateTest, MockDataRunsOnOneMachineNamedDemoAndNoLiveSource) {
+  for (LaunchArguments arguments : {LaunchArguments{"vorbel", "-mock"}, LaunchArguments{"vorbel", "-dataSource", "mock"}}) {
+    liveDemand.reset();
+    auto delegate = make(arguments);
+    EXPECT_FALSE(liveDemand.has_value());
+    const auto machines = delegate->model().board().machines();
+    ASSERT_EQ(machines.size(), 1u);
+    EXPECT_EQ(machines.front().info.name, "Demo");
+    EXPECT_TRUE(delegate->demand().ollamaSwitch && delegate->demand().extraPorts);
+  }
+}
+
+TEST_F(AppDelegateTest, AFirstStartAfterTheRenameFindsTheOldSettingsAndHistory) {
+  DefaultsStore legacy("com.kelmora.vorbel-set", folder.path() / "config" / "vorbel");
+  legacy.set("temperatureUnit", "celsius");
+  legacy.set("watchesOllama", false);
+  std::filesystem::create_directories(folder.path() / "data" / "vorbel-set");
+  std::ofstream(folder.path() / "data" / "vorbel-set" / "history-brambel.bin") << "old";
+
+  auto delegate = make();
+  EXPECT_EQ(delegate->settings().temperatureUnit(), TemperatureUnit::celsius);
+  EXPECT_EQ(currentTemperatureUnit(), TemperatureUnit::celsius);
+  EXPECT_FALSE(delegate->demand().ollamaSwitch->isOn());
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "data" / "Vorbel" / "history-this-mac.bin"));
+  setCurrentTemperatureUnit(TemperatureUnit::fahrenheit);
+}
+
+TEST_F(AppDelegateTest, NothingIsShownOrStartedUntilLaunchingHasFinished) {
+  auto delegate = make();
+  EXPECT_EQ(delegate->mainMenu(), nullptr);
+  EXPECT_FALSE(delegate->model().isRunning());
+  delegate->didFinishLaunching();
+  EXPECT_NE(delegate->mainMenu(), nullptr);
+  EXPECT_TRUE(delegate->model().isRunning());
+  delegate->willTerminate();
+  EXPECT_FALSE(delegate->model().isRunning());
+}
+
+TEST_F(AppDelegateTest, TheSamplerFollowsTheSettingsItDependsOn) {
+  auto delegate = make();
+  AppSettings& settings = delegate->settings();
+  // The layout showing exactly `items`.
+  auto showing = [](std::initializer_list<MenuBarItem> items) {
+    MenuBarLayout layout;
+    for (const MenuBarEntry& entry : layout.entries()) layout = layout.setting(entry.item, false);
+    for (MenuBarItem item : items) layout = layout.setting(item, true);
+    return layout;
+  };
+  settings.setMenuBarLayout(showing({MenuBarItem::cpuLoad}));
+  delegate->didFinishLaunching();
+  EXPECT_TRUE(delegate->demand().ioReport->showing().empty());
+
+  // Showing GPU load asks for the power and GPU part; hiding the last such item clears it.
+  settings.setMenuBarLayout(showing({MenuBarItem::cpuLoad, MenuBarItem::gpuLoad}));
+  settings.setWatchesOllama(false);
+  settings.setExtraRunnerPorts({8081});
+  EXPECT_TRUE(delegate->demand().ollamaSwitch->isOn()) << "applied on the main thread, after the change";
+  main.runUntilIdle();
+  EXPECT_EQ(delegate->demand().ioReport->showing(),
+            (std::map<IOReportDemand::Viewer, IOReportParts>{{IOReportDemand::Viewer::menuBar, IOReportParts::powerAndGPU()}}));
+  EXPECT_FALSE(delegate->demand().ollamaSwitch->isOn());
+  EXPECT_EQ(delegate->demand().extraPorts->value(), (std::vector<std::int64_t>{8081}));
+
+  settings.setMenuBarLayout(showing({MenuBarItem::cpuTemp}));
+  main.runUntilIdle();
+  EXPECT_TRUE(delegate->demand().ioReport->showing().empty());
+  delegate->willTerminate();
+}
+
+TEST_F(AppDelegateTest, QuittingSavesTheHistoryOfWhatWasSampled) {
+  auto delegate = make();
+  delegate->didFinishLaunching();
+  delegate->model().history(MachineID::thisMac())->waitForBackgroundWorkForTesting();  // the load
+  main.runUntilIdle();
+  MetricsSnapshot snapshot = testing::snapshotAt(1);
+  snapshot.memory = testing::memoryAt(MemoryPressureLevel::normal, 0.3);
+  source->send({MachineID::thisMac(), MachineStatus::live, snapshot});
+  auto live = [&] { return delegate->model().board().entry(MachineID::thisMac())->status == MachineStatus::live; };
+  for (int turn = 0; turn < 20 && !live(); ++turn) testing::runPosted(main);
+  ASSERT_TRUE(live());
+  delegate->willTerminate();
+  const auto file = HistoryFile::standard("this-mac");
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(std::filesystem::exists(file->path()));
+}
+
+TEST_F(AppDelegateTest, TheMenuCommandsReachTheMailAppAndTheClipboard) {
+  auto delegate = make();
+  delegate->copyDiagnostics();
+  EXPECT_NE(desktop.clipboard.find("Chip: M4 Pro"), std::string::npos);
+  EXPECT_NE(desktop.clipboard.find("  none yet"), std::string::npos);
+  delegate->sendFeedback();
+  ASSERT_EQ(desktop.opened.size(), 1u);
+  EXPECT_EQ(desktop.opened.front().rfind("mailto:support@kelmora.com?subject=Vorbel%20feedback", 0), 0u);
+}
+
+}  // namespace
+}  // namespace vorbel

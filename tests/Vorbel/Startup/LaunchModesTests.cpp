@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "Support/FixtureTree.h"
+#include "Vorbel/Startup/LaunchModes.h"
+
+namespace vorbel {
+namespace {
+
+using testing::FixtureTree;
+
+TEST(LaunchArgumentsTest, FlagsAreComparedWholeAndAfterTheProgramPath) {
+  const LaunchArguments arguments{"/usr/bin/-mock", "-dataSource", "mock", "-mockery", "-openDetail"};
+  EXPECT_FALSE(hasArgument(arguments, "-mock"));  // the program path and a longer word
+  EXPECT_TRUE(hasArgument(arguments, "-openDetail"));
+  EXPECT_FALSE(hasArgument(arguments, "-opendetail"));
+  EXPECT_EQ(argumentAfter(arguments, "-dataSource"), "mock");
+  EXPECT_EQ(argumentAfter(arguments, "-openDetail"), std::nullopt);
+  EXPECT_EQ(argumentAfter(arguments, "-absent"), std::nullopt);
+  EXPECT_FALSE(hasArgument({}, "-mock"));
+}
+
+struct Streams {
+  std::ostringstream output, error;
+};
+
+TEST(LaunchModesTest, TheScreenshotExportNeedsAFolder) {
+  FixtureTree folder;
+  const std::string target = (folder.root() / "shots").string();
+  struct Case {
+    LaunchArguments arguments;
+    ModeAnswer answer;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"vorbel"}, {0, true}, ""},
+      {{"vorbel", "-exportScreenshotsNow"}, {0, true}, ""},
+      {{"vorbel", "-exportScreenshots"}, {2, false}, "screenshots: -exportScreenshots needs a directory\n"},
+      {{"vorbel", "-exportScreenshots", target}, {0, false}, ""},
+  };
+  for (const Case& c : cases) {
+    Streams streams;
+    EXPECT_EQ(exportScreenshotsIfRequested(c.arguments, streams.error), c.answer) << c.arguments.size();
+    EXPECT_EQ(streams.error.str(), c.error);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(target));
+}
+
+TEST(LaunchModesTest, TheWidgetFeedReportWithoutTheAppGroupEndsWithStatusOne) {
+  Streams streams;
+  EXPECT_EQ(runWidgetFeedReport({"vorbel", "-widgetFeedReport", "-widgetFeedReport"}, streams.output, streams.error),
+            (ModeAnswer{1, false}));
+  EXPECT_EQ(streams.error.str(), "This build has no app group. Run the signed app.\n");
+  EXPECT_EQ(streams.output.str(), "");
+  EXPECT_EQ(runWidgetFeedReport({"vorbel", "-widgetFeedReports"}, streams.output, streams.error), (ModeAnswer{0, true}));
+}
+
+TEST(LaunchModesTest, TheFirstModeThatStopsEndsTheRunAndLaterOnesAreNotAsked) {
+  std::vector<std::string> asked;
+  auto mode = [&](std::string name, ModeAnswer answer) {
+    return [&asked, name, answer](const LaunchArguments&) {
+      asked.push_back(name);
+      return answer;
+    };
+  };
+  EXPECT_EQ(runLaunchModes({mode("screenshots", {7, true}), mode("report", {0, true})}, {"vorbel"}), std::nullopt);
+  EXPECT_EQ(asked, (std::vector<std::string>{"screenshots", "report"}));
+  asked.clear();
+  EXPECT_EQ(runLaunchModes({mode("screenshots", {1, false}), mode("report", {3, false})}, {"vorbel"}), 1);
+  EXPECT_EQ(asked, (std::vector<std::string>{"screenshots"}));
+  asked.clear();
+  EXPECT_EQ(runLaunchModes({mode("screenshots", {0, true}), mode("report", {3, false})}, {"vorbel"}), 3);
+}
+
+}  // namespace
+}  // namespace vorbel

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include "Vorbel/Dropdown/DropdownBackground.h"
+#include "Vorbel/Windows/RoundedMask.h"
+
+namespace vorbel {
+namespace {
+
+TEST(RoundedMaskTest, TheImageIsTwiceTheRadiusPlusOnePointSquare) {
+  const QImage mask = roundedMaskImage(14, 2, Qt::black);
+  EXPECT_EQ(mask.size(), QSize(58, 58));
+  EXPECT_EQ(mask.devicePixelRatio(), 2);
+  EXPECT_EQ(qAlpha(mask.pixel(0, 0)), 0);
+  EXPECT_EQ(qAlpha(mask.pixel(29, 29)), 255);
+  EXPECT_EQ(roundedMaskImage(12, 1, Qt::black).size(), QSize(25, 25));
+}
+
+// The alpha of the background drawn at its size, at point (x, y).
+struct Drawn {
+  QImage image;
+  int alpha(int x, int y) const { return qAlpha(image.pixel(x, y)); }
+};
+
+Drawn draw(QSize size) {
+  auto* content = new QWidget;
+  DropdownBackground background(content);
+  background.resize(size);
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  background.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  return {image};
+}
+
+TEST(RoundedMaskTest, TheDropdownBackgroundKeepsRadiusFourteenAtEveryHeight) {
+  for (int height : {40, 438, 930}) {
+    const Drawn drawn = draw(QSize(408, height));
+    const int w = 408, h = height;
+    // Outside the arc of radius 14 in each corner, inside it a little further in.
+    for (auto [x, y] : {std::pair{1, 1}, {w - 2, 1}, {1, h - 2}, {w - 2, h - 2}}) {
+      EXPECT_EQ(drawn.alpha(x, y), 0) << height << " at " << x << "," << y;
+    }
+    for (auto [x, y] : {std::pair{6, 6}, {w - 7, 6}, {6, h - 7}, {w - 7, h - 7}}) {
+      EXPECT_GT(drawn.alpha(x, y), 150) << height << " at " << x << "," << y;
+    }
+    // The dark tint at 72 % opacity along the edges and in the middle.
+    EXPECT_NEAR(drawn.alpha(w / 2, 0), 184, 2) << height;
+    EXPECT_NEAR(drawn.alpha(0, h / 2), 184, 2) << height;
+    EXPECT_NEAR(drawn.alpha(w / 2, h / 2), 184, 2) << height;
+  }
+}
+
+}  // namespace
+}  // namespace vorbel
