@@ -5,6 +5,7 @@
 #include "MonitorUI/MenuBar/MenuBarStripModel.h"
 #include "MonitorUI/MenuBar/MenuBarStripView.h"
 #include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Grid.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 
@@ -12,6 +13,9 @@ namespace vorbel {
 namespace {
 
 using namespace MenuBarScreenshots;
+
+constexpr double rowSpacing = 14;
+constexpr double minimumGap = 12;  // after a strip that fills its column
 
 struct Columns {
   double label;
@@ -23,8 +27,11 @@ struct SampleRow {
   MenuBarStripModel model;
 };
 
+// A cell at least `width` wide, its content at the leading edge. A column is as wide as its
+// widest cell, so a strip wider than the column (the system font's widths vary) widens the
+// column instead of running into the next one.
 View column(View content, double width) {
-  return content.frame(FixedFrame{.width = width, .alignment = Alignment::leading()});
+  return content.frame(FlexibleFrame{.minWidth = width, .alignment = Alignment::leading()});
 }
 
 // The strip on one menu bar, in that bar's colour scheme.
@@ -33,7 +40,8 @@ View stripCell(const MenuBarStripModel& model, ColorScheme scheme, double width)
   View strip = View(MenuBarStripView{model, false})
                    .frame(FixedFrame{.height = 28})
                    .background(bar, RoundedRectangle(6))
-                   .colorScheme(scheme);
+                   .colorScheme(scheme)
+                   .padding(Edge::trailing, minimumGap);
   return column(std::move(strip), width);
 }
 
@@ -42,18 +50,19 @@ View sheet(const std::string& title, Columns columns, const std::vector<SampleRo
   auto header = [&](const std::string& text, double width) {
     return column(Text(text).font(Font::system(12, FontWeight::medium)).foregroundStyle(c.text3), width);
   };
-  ViewList lines{Text(title).font(Font::system(15, FontWeight::semibold)).foregroundStyle(c.text1),
-                 HStack(VerticalAlignment::center, 0,
-                        {header("", columns.label), header("Dark bar", columns.strip),
-                         header("Light bar", columns.strip)})};
+  std::vector<GridItem> table{
+      GridRow{{header("", columns.label), header("Dark bar", columns.strip), header("Light bar", columns.strip)}}};
   for (const SampleRow& row : rows) {
     View label = Text(row.label).font(Font::system(13, FontWeight::medium)).foregroundStyle(c.text2);
-    lines.push_back(HStack(VerticalAlignment::center, 0,
-                           {column(std::move(label), columns.label),
-                            stripCell(row.model, ColorScheme::dark, columns.strip),
-                            stripCell(row.model, ColorScheme::light, columns.strip)}));
+    table.push_back(GridRow{{column(std::move(label), columns.label),
+                             stripCell(row.model, ColorScheme::dark, columns.strip),
+                             stripCell(row.model, ColorScheme::light, columns.strip)}});
   }
-  return VStack(HorizontalAlignment::leading, 14, std::move(lines)).padding(24).background(c.chartWell);
+  return VStack(HorizontalAlignment::leading, rowSpacing,
+                {Text(title).font(Font::system(15, FontWeight::semibold)).foregroundStyle(c.text1),
+                 Grid(Alignment::leading(), 0, rowSpacing, std::move(table))})
+      .padding(24)
+      .background(c.chartWell);
 }
 
 MenuBarStripModel stripOf(const MachineBoard& board, const MenuBarLayout& layout, MenuBarLabels labels) {

@@ -8,7 +8,6 @@
 
 #include "MockSource/MockHistory.h"
 #include "Platform/ViewKit/Rendering.h"
-#include "Vorbel/Screenshots/ScreenshotSets.h"
 #include "Vorbel/Startup/LaunchModes.h"
 
 namespace vorbel {
@@ -110,7 +109,8 @@ bool exportScreenshots(const ScreenshotEntries& entries, const std::filesystem::
 }
 
 std::optional<std::int32_t> exportScreenshotsIfRequested(const std::vector<std::string>& arguments,
-                                                         std::ostream& output, std::ostream& error) {
+                                                         std::ostream& output, std::ostream& error,
+                                                         ScreenshotSet entries) {
   if (!hasArgument(arguments, kExportScreenshotsFlag)) return std::nullopt;
   // Taken literally: relative to the current folder, no "~" expansion, may begin with a dash.
   const std::optional<std::string> folder = argumentAfter(arguments, kExportScreenshotsFlag);
@@ -119,7 +119,7 @@ std::optional<std::int32_t> exportScreenshotsIfRequested(const std::vector<std::
     return 2;
   }
   OffscreenApplication application;
-  return exportScreenshots(allScreenshotEntries(), *folder, output, error) ? 0 : 1;
+  return exportScreenshots(entries(), *folder, output, error) ? 0 : 1;
 }
 
 }  // namespace vorbel

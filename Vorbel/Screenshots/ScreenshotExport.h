@@ -13,6 +13,7 @@
 
 #include "Platform/ViewKit/Environment.h"
 #include "Vorbel/Screenshots/ScreenshotEntry.h"
+#include "Vorbel/Screenshots/ScreenshotSets.h"
 
 namespace vorbel {
 
@@ -25,9 +26,11 @@ EnvironmentValues screenshotEnvironment();
 // flag is absent and start-up goes on. Otherwise the export ran into the folder that follows
 // the flag: 0 when every picture was written, 1 when one failed, 2 when no folder follows.
 // "wrote" lines go to `output`, problems to `error`. Makes the offscreen platform's
-// application object when the process has none yet.
+// application object when the process has none yet. `entries` is asked for the pictures only
+// once the folder is known.
 std::optional<std::int32_t> exportScreenshotsIfRequested(const std::vector<std::string>& arguments,
-                                                         std::ostream& output, std::ostream& error);
+                                                         std::ostream& output, std::ostream& error,
+                                                         ScreenshotSet entries = allScreenshotEntries);
 
 // Creates the folder (and its parents) and writes one PNG per entry, in order; a failed entry
 // does not stop the others. True when every entry was written.
