@@ -4,19 +4,15 @@
 
 #include "MockSource/MockHistory.h"
 #include "Platform/Base/Clock.h"
-#include "Vorbel/Screenshots/DropdownSheets.h"
 
 namespace vorbel::DropdownScreenshots {
 namespace {
 
-struct DropdownScene {
-  bool offline = false;  // the history lacks its last 30 s and the machine is offline
-  bool expanded = false;
-  std::optional<std::string> readyUpdate;
-  bool panelOpen = false;
-};
+MockHistory standardHistory() { return MockHistory(MockHistory::standardSeed); }
 
-View dropdownSheet(const DropdownScene& scene) {
+}  // namespace
+
+DropdownSheet dropdownSheet(const DropdownScene& scene) {
   MockHistory::Adjust dropLastSeconds;
   if (scene.offline) {
     dropLastSeconds = [](MetricsSnapshot s) -> std::optional<MetricsSnapshot> {
@@ -37,10 +33,6 @@ View dropdownSheet(const DropdownScene& scene) {
       .history = mock.store,
   };
 }
-
-MockHistory standardHistory() { return MockHistory(MockHistory::standardSeed); }
-
-}  // namespace
 
 const LastSeenFormat& lastSeenFormat() {
   static const LastSeenFormat format{DateFormatStyle::none, DateFormatStyle::short_, "en_US_POSIX",
