@@ -99,7 +99,7 @@ void AppDelegate::didFinishLaunching() {
       default: break;
     }
   });
-  statusItem_ = std::make_unique<StatusItemController>(*model_, *settings_, *dropdown_);
+  statusItem_ = std::make_unique<StatusItemController>(*model_, *settings_, *dropdown_, environment_.main);
   model_->onBoardChange([this, alive = std::weak_ptr<int>(alive_)] {
     if (!alive.expired()) boardChanged();
   });

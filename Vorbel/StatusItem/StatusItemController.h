@@ -1,38 +1,81 @@
 #pragma once
-// The application's item in the system tray: it shows this machine's readings and opens or
-// closes the dropdown under itself when clicked. It sets the tooltip and the spoken label only
-// when their texts change. Made when launching has finished; lives for the life of the process
-// on the main thread.
+// The application's item in the system tray. It shows this machine's readings as the strip of
+// the menu-bar layout, steadied so numbers and colours do not flicker once a second, and opens
+// or closes the dropdown under itself when clicked. It follows the board and the strip
+// settings and does as little as it can per sample: it draws the strip again only when the
+// strip's model changed, measures its width again only when the strip's layout changed, and
+// changes the picture's width only for a difference of more than half a point. It sets the
+// tooltip and the spoken label only when their texts change. Made when launching has
+// finished; lives for the life of the process on the main thread.
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "MonitorModel/AppModel.h"
 #include "MonitorModel/AppSettings.h"
+#include "MonitorUI/MenuBar/MenuBarStripModel.h"
+#include "MonitorUI/MenuBar/MenuBarStripSteadier.h"
+#include "Platform/Base/MainExecutor.h"
 #include "Platform/Desktop/StatusItem/StatusItem.h"
+#include "Platform/ViewKit/View.h"
 #include "Vorbel/Dropdown/DropdownController.h"
 
 namespace vorbel {
 
 class StatusItemController {
  public:
-  // Shows the item. Everything passed must outlive the controller.
-  StatusItemController(AppModel& model, AppSettings& settings, DropdownController& dropdown);
+  // What one build of the strip gives.
+  struct StripState {
+    MenuBarStripModel strip;
+    std::string spoken;
+    std::string tooltip;
+  };
+
+  // Shows the item and follows what the strip reads. Everything passed must outlive the
+  // controller.
+  StatusItemController(AppModel& model, AppSettings& settings, DropdownController& dropdown, MainExecutor& main);
+  ~StatusItemController();
+  StatusItemController(const StatusItemController&) = delete;
+  StatusItemController& operator=(const StatusItemController&) = delete;
 
   const StatusItem& item() const { return item_; }
+  const MenuBarStripModel& shown() const { return shown_; }
+  // The width the strip is drawn at; -1 before the first measure.
+  double length() const { return length_; }
+  int redraws() const { return redraws_; }
+  int measures() const { return measures_; }
+
   // A click on the item (or on a second item of ours) at `anchor`.
   void buttonClicked(const StatusItemClick& click);
 
+  // Reads the temperature unit, the layout, the board and the labels, and builds this
+  // machine's strip through the steadier.
+  StripState stripState();
   void applyTooltip(const std::string& tooltip);
-  void applySpokenLabel(const std::string& spoken);
+  void applyStrip(const MenuBarStripModel& strip, const std::string& spoken);
+  void measureIfLayoutChanged();
+  void measure();
 
  private:
-  void showPicture();
+  View stripView() const;
+  void draw();
 
   AppModel& model_;
   AppSettings& settings_;
   DropdownController& dropdown_;
+  MainExecutor& main_;
   StatusItem item_;
-  std::string tooltip_;
+  MenuBarStripSteadier steadier_;
+  MenuBarStripModel shown_;
+  std::optional<MenuBarStripModel::Layout> measuredLayout_;
+  double length_ = -1;  // the variable length the item starts with
   std::string spoken_;
+  std::string tooltip_;
+  bool measurePending_ = false;
+  int redraws_ = 0;
+  int measures_ = 0;
+  // Follow-ups and the posted measure check it: they do nothing once the controller is gone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace vorbel

@@ -12,13 +12,23 @@
 
 namespace vorbel {
 
+EnvironmentValues trayEnvironment() {
+  EnvironmentValues environment;
+  environment.colorScheme = ColorScheme::dark;
+  return environment;
+}
+
+double fittingWidth(const View& view) {
+  ViewGraph graph(trayEnvironment());
+  graph.update(view);
+  return std::ceil(graph.idealSize().width);
+}
+
 QImage trayPicture(const View& view, Size size, double pixelRatio) {
   RenderOptions options;
   options.scale = pixelRatio;
-  options.environment.colorScheme = ColorScheme::dark;
-  ViewGraph graph(options.environment);
-  graph.update(view);
-  options.size = Size{std::max(graph.idealSize().width, size.width), size.height};
+  options.environment = trayEnvironment();
+  options.size = size;
   QImage image = renderImage(view, options);
   image.setDevicePixelRatio(pixelRatio);
   return image;

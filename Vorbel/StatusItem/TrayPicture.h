@@ -8,8 +8,13 @@
 
 namespace vorbel {
 
-// The view at its ideal width (at least `size`'s) and `size`'s height, vertically centred, at
-// `pixelRatio` pixels per point; dark, as the strip is drawn on a dark bar.
+// The environment the strip is drawn in: dark, as on a dark bar.
+EnvironmentValues trayEnvironment();
+
+// The view's ideal width in that environment, raised to the next whole point.
+double fittingWidth(const View& view);
+
+// The view drawn at `size`, at `pixelRatio` pixels per point.
 QImage trayPicture(const View& view, Size size, double pixelRatio);
 
 QImage appMarkPicture(Size size, double pixelRatio);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MonitorModel/ModelFakes.h"
+#include "Vorbel/FedModel.h"
 #include "Platform/Base/FakeClock.h"
 #include "Vorbel/Dropdown/DropdownModel.h"
 
@@ -9,18 +10,12 @@ namespace {
 
 using testing::FakeSource;
 
-class DropdownModelTest : public ::testing::Test {
+class DropdownModelTest : public ::testing::Test, protected testing::FedModel {
  protected:
   std::map<IOReportDemand::Viewer, IOReportParts> dropdownViewer(IOReportParts parts) {
     return {{IOReportDemand::Viewer::dropdown, parts}};
   }
 
-  FakeClock clock{testing::instantAt(0)};
-  FakeWallClock wall{testing::wallAt(0)};
-  ManualExecutor main;
-  std::shared_ptr<FakeSource> source = std::make_shared<FakeSource>(testing::studio());
-  AppModel model{{source}, [](const std::string&) { return std::optional<HistoryFile>(); }, clock, main, wall,
-                 [] { return std::string("UTC"); }};
   std::shared_ptr<TopListDemand> topLists = std::make_shared<TopListDemand>(false);
   std::shared_ptr<IOReportDemand> ioReport = std::make_shared<IOReportDemand>();
   DropdownModel dropdown{model, topLists, ioReport, clock};

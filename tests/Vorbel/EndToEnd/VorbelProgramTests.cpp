@@ -1,7 +1,8 @@
 // The real program on a real X server (Xvfb) with a private session bus on which a fake
 // StatusNotifierWatcher stands in for the desktop's tray: its tray item registers, a click
-// opens the dropdown and a second one closes it, it samples this machine, and SIGTERM ends it
-// cleanly with the history saved. Every wait is bounded.
+// opens the dropdown and a second one closes it, a second launch ends and leaves the running
+// copy alone, it samples this machine, and SIGTERM ends it cleanly with the history saved. Every wait
+// is bounded.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -149,6 +150,21 @@ TEST(VorbelProgramTest, InTheTrayItOpensTheDropdownSamplesAndQuitsCleanlyOnSigte
   watcher.activate(0, 0);
   ASSERT_TRUE(waitUntil([&] { return program.mappedWindows(408).empty(); }))
       << "the dropdown did not close:\n" << program.output();
+
+  // A second launch asks the running copy to reopen and ends; the first one goes on.
+  ChildProcess second = program.start({});
+  EXPECT_EQ(second.wait(10'000), 0) << program.output();
+
+  // The spoken reading in the tooltip says the machine is live once a sample has arrived.
+  const auto toolTip = [&] {
+    std::string title;
+    watcher.peer().run([&](sd_bus* bus) { title = StatusWatcher::toolTipTitle(bus, watcher.item()); });
+    return title;
+  };
+  ASSERT_TRUE(waitUntil([&] {
+    const std::string title = toolTip();
+    return title.find('\n') != std::string::npos && title.find("waiting") == std::string::npos;
+  })) << "no sample reached the tray item: " << toolTip() << "\n" << program.output();
 
   app.signal(SIGTERM);
   const std::optional<int> status = app.wait(10'000);

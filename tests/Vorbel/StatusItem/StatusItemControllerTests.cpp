@@ -1,0 +1,161 @@
+// The tray item's strip on a fed source: what is drawn again, measured again and told.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPainter>
+
+#include <cmath>
+
+#include "MockSource/MockGenerator.h"
+#include "MonitorModel/ModelFakes.h"
+#include "Vorbel/FedModel.h"
+#include "MonitorUI/MenuBar/MenuBarStripView.h"
+#include "Platform/Base/FakeClock.h"
+#include "Platform/Base/TempFolder.h"
+#include "Vorbel/Dropdown/DropdownFakes.h"
+#include "Platform/ViewKit/Rendering.h"
+#include "Vorbel/StatusItem/StatusItemController.h"
+#include "Vorbel/StatusItem/TrayPicture.h"
+
+namespace vorbel {
+namespace {
+
+using testing::FakeDropdownCards;
+using testing::FakeDropdownSurface;
+using testing::FakeSource;
+using testing::TempFolder;
+
+MenuBarLayout showing(std::initializer_list<std::pair<MenuBarItem, MenuBarForm>> items) {
+  MenuBarLayout layout;
+  for (const MenuBarEntry& entry : layout.entries()) layout = layout.setting(entry.item, false);
+  for (auto [item, form] : items) layout = layout.setting(item, true).setting(item, form);
+  return layout;
+}
+
+class StatusItemControllerTest : public ::testing::Test, protected testing::FedModel {
+ protected:
+  StatusItemControllerTest() {
+    settings.setMenuBarLayout(showing({{MenuBarItem::cpuLoad, MenuBarForm::number}}));
+    model.start();
+    main.runUntilIdle();
+  }
+
+  // One sample of this machine with the CPU at `load`, a second after the last.
+  void sample(double load) {
+    MetricsSnapshot snapshot = testing::snapshotAt(++seconds);
+    snapshot.cpu = CPUStats{{CoreStats{0, CoreType::general, load}, CoreStats{1, CoreType::general, load}}, {}};
+    source->send({MachineID::thisMac(), MachineStatus::live, snapshot});
+    settle();
+  }
+  // Runs what the update and the follow-ups post, until nothing more comes.
+  void settle() {
+    testing::runPosted(main);
+    while (main.runUntilIdle() > 0) {}
+  }
+
+  TempFolder folder;
+  DefaultsStore defaults{"com.kelmora.vorbel", folder.path()};
+  AppSettings settings{defaults, {"/usr/bin/vorbel"}, "en_US"};
+  FakeScreens screens;
+  FakeDropdownSurface surface;
+  FakeDropdownCards cards;
+  DropdownController dropdown{cards, surface, screens, main, {}};
+  int seconds = 0;
+};
+
+TEST_F(StatusItemControllerTest, TheFirstMeasureAlwaysSetsTheWidth) {
+  StatusItemController controller(model, settings, dropdown, main);
+  EXPECT_EQ(controller.measures(), 1);
+  EXPECT_GT(controller.length(), 0);
+  EXPECT_TRUE(controller.item().isVisible() || !StatusItem::hostAvailable());
+}
+
+TEST_F(StatusItemControllerTest, ANewValueRedrawsWithoutMeasuringAndAnEqualStripRedrawsNothing) {
+  StatusItemController controller(model, settings, dropdown, main);
+  for (int i = 0; i < 3; ++i) sample(0.20);
+  const int measures = controller.measures(), redraws = controller.redraws();
+  const std::string spoken = controller.item().toolTipText();
+
+  sample(0.20);  // the same strip again
+  EXPECT_EQ(controller.redraws(), redraws);
+  EXPECT_EQ(controller.measures(), measures);
+
+  sample(0.45);
+  sample(0.45);  // a changed value shows after two samples
+  EXPECT_GT(controller.redraws(), redraws);
+  EXPECT_EQ(controller.measures(), measures) << "the strip's layout did not change";
+  EXPECT_NE(controller.item().toolTipText(), spoken) << "the spoken reading follows the board";
+}
+
+TEST_F(StatusItemControllerTest, LayoutChangesWithinOneTurnLeadToOneMeasure) {
+  StatusItemController controller(model, settings, dropdown, main);
+  const int measures = controller.measures();
+  settings.setMenuBarLayout(showing({{MenuBarItem::cpuLoad, MenuBarForm::bar}}));
+  main.runUntilIdle();
+  settings.setMenuBarLayout(showing({{MenuBarItem::cpuLoad, MenuBarForm::bar}, {MenuBarItem::memoryPressure, MenuBarForm::number}}));
+  settings.setMenuBarLayout(showing({{MenuBarItem::cpuLoad, MenuBarForm::number}, {MenuBarItem::memoryPressure, MenuBarForm::number}}));
+  while (main.runUntilIdle() > 0) {}
+  EXPECT_EQ(controller.measures(), measures + 2);
+}
+
+TEST_F(StatusItemControllerTest, AChangeOfTheTemperatureUnitAloneRebuildsTheStrip) {
+  settings.setMenuBarLayout(showing({{MenuBarItem::cpuTemp, MenuBarForm::number}}));
+  StatusItemController controller(model, settings, dropdown, main);
+  for (int i = 0; i < 3; ++i) {
+    MetricsSnapshot snapshot = testing::snapshotAt(++seconds);
+    snapshot.temperatures = TemperatureStats{158, std::nullopt, {}};
+    source->send({MachineID::thisMac(), MachineStatus::live, snapshot});
+    settle();
+  }
+  const std::string fahrenheit = controller.item().toolTipText();
+  settings.setTemperatureUnit(TemperatureUnit::celsius);
+  while (main.runUntilIdle() > 0) {}
+  EXPECT_NE(controller.item().toolTipText(), fahrenheit) << "the reading is spoken in the new unit";
+  settings.setTemperatureUnit(TemperatureUnit::fahrenheit);
+}
+
+TEST_F(StatusItemControllerTest, AClickOpensTheDropdownUnderTheItemAndTheNextClosesIt) {
+  StatusItemController controller(model, settings, dropdown, main);
+  screens.list = {ScreenInfo{"", "main", {{0, 0}, {1280, 800}}, {{0, 0}, {1280, 776}}, 1}};
+  controller.buttonClicked({{{1256, 776}, {24, 24}}, false});
+  EXPECT_TRUE(dropdown.isVisible());
+  EXPECT_EQ(surface.shownFrame.maxX(), 1272) << "kept 8 points inside the screen";
+  controller.buttonClicked({{{1256, 776}, {24, 24}}, false});
+  EXPECT_FALSE(dropdown.isVisible());
+  EXPECT_FALSE(cards.open);
+}
+
+}  // namespace
+}  // namespace vorbel
+
+namespace vorbel {
+namespace {
+
+TEST(TrayPictureTest, TheStripIsDrawnAtTheIconHeightAndItsOwnWidth) {
+  MachineInfo demo = MachineInfo::demo();
+  MockGenerator generator(MachineID::thisMac(), false, 7);
+  MachineBoard board({demo}, Instant{});
+  MenuBarStripSteadier steadier;
+  for (int second = 0; second < 3; ++second) {
+    board.apply({MachineID::thisMac(), MachineStatus::live, generator.next(testing::wallAt(second))},
+                testing::instantAt(second));
+    steadier.strip(board, MenuBarLayout::preset(MenuBarStyle::bars), MenuBarLabels::icons);
+  }
+  const View strip(MenuBarStripView{steadier.strip(board, MenuBarLayout::preset(MenuBarStyle::bars), MenuBarLabels::icons), true});
+  const double width = fittingWidth(strip);
+  EXPECT_GT(width, 22);
+  EXPECT_EQ(width, std::ceil(width));
+  const QImage picture = trayPicture(strip, {width, 22}, 2);
+  EXPECT_EQ(picture.size(), QSize(int(2 * width), 44));
+  EXPECT_EQ(picture.devicePixelRatio(), 2);
+  QDir dir(QCoreApplication::applicationDirPath());
+  dir.mkpath("artifacts");
+  QImage shown(picture.size(), QImage::Format_ARGB32_Premultiplied);
+  shown.fill(QColor(40, 40, 44));
+  QPainter(&shown).drawImage(QRectF(0, 0, picture.width(), picture.height()), picture);
+  ASSERT_FALSE(writePng(shown, dir.filePath("artifacts/vorbel-tray-strip.png").toStdString()).has_value());
+}
+
+}  // namespace
+}  // namespace vorbel
