@@ -1,19 +1,12 @@
 #include "Vorbel/Startup/LaunchModes.h"
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
-#include "Platform/Base/Log.h"
+#include "Vorbel/Screenshots/ScreenshotExport.h"
 
 namespace vorbel {
 
 namespace {
-
-const Logger& log() {
-  static const Logger logger("LaunchModes");
-  return logger;
-}
 
 constexpr ModeAnswer goOn{0, true};
 
@@ -29,22 +22,8 @@ std::optional<std::int32_t> runLaunchModes(const std::vector<LaunchMode>& modes,
 }
 
 ModeAnswer exportScreenshotsIfRequested(const LaunchArguments& arguments, std::ostream& error) {
-  if (!hasArgument(arguments, kExportScreenshotsFlag)) return goOn;
-  const std::optional<std::string> folder = argumentAfter(arguments, kExportScreenshotsFlag);
-  if (!folder) {
-    error << "screenshots: " << kExportScreenshotsFlag << " needs a directory\n";
-    return {2, false};
-  }
-  std::error_code failure;
-  std::filesystem::create_directories(*folder, failure);
-  if (failure) {
-    error << "screenshots: cannot create " << *folder << ": " << failure.message() << '\n';
-    return {1, false};
-  }
-  // The scenes join this build with the screenshot export; until then every scene there is
-  // (none) has been written.
-  log().info("screenshot export into {}: no scenes in this build", *folder);
-  return {0, false};
+  const std::optional<std::int32_t> status = vorbel::exportScreenshotsIfRequested(arguments, std::cout, error);
+  return status ? ModeAnswer{*status, false} : goOn;
 }
 
 ModeAnswer runWidgetFeedReport(const LaunchArguments& arguments, std::ostream&, std::ostream& error) {

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "Vorbel/Screenshots/ScreenshotSets.h"
+
+namespace vorbel {
+namespace {
+
+TEST(ScreenshotSetsTest, TheSetsJoinInOrderAndOnlyTheCelsiusSheetCarriesAUnit) {
+  const std::vector<std::string> names{
+      "tokens.png",
+      "menu-bar-bars.png",
+      "menu-bar-numbers.png",
+      "menu-bar-new-items.png",
+      "dropdown.png",
+      "dropdown-expanded.png",
+      "dropdown-expanded-offline.png",
+      "dropdown-update-ready.png",
+      "dropdown-panel-open.png",
+      "status-causes.png",
+      "status-causes-celsius.png",
+      "status-causes-long-name.png",
+      "card-name-fit.png",
+  };
+  const ScreenshotEntries& entries = allScreenshotEntries();
+  ASSERT_EQ(entries.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(entries[i].filename, names[i]);
+    const bool celsius = names[i] == "status-causes-celsius.png";
+    EXPECT_EQ(entries[i].temperatureUnit, celsius ? std::optional(TemperatureUnit::celsius) : std::nullopt) << names[i];
+  }
+  EXPECT_EQ(&allScreenshotEntries(), &entries);  // built once
+}
+
+}  // namespace
+}  // namespace vorbel

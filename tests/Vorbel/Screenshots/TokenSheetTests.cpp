@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "MockSource/MockGenerator.h"
+#include "MockSource/MockHistory.h"
+#include "Platform/ViewKit/Rendering.h"
+#include "Platform/ViewKit/ViewGraph.h"
+#include "Vorbel/Screenshots/ScreenshotExport.h"
+#include "Vorbel/Screenshots/TokenSheet.h"
+
+namespace vorbel {
+namespace {
+
+MetricsSnapshot mockSnapshot() {
+  MockGenerator generator(MachineID::thisMac(), false, MockHistory::standardSeed);
+  return generator.next(WallTime{});
+}
+
+// What a screen reader finds after the "Values" title.
+std::vector<std::string> values(const TokenSheet& sheet) {
+  const AccessibilityNode tree = accessibilityTree(sheet, RenderOptions{.environment = screenshotEnvironment()});
+  const std::vector<const AccessibilityNode*> leaves = tree.leaves();
+  auto title = std::find_if(leaves.begin(), leaves.end(), [](auto* n) { return n->label == "Values"; });
+  std::vector<std::string> labels;
+  if (title != leaves.end()) {
+    for (auto it = title + 1; it != leaves.end(); ++it) labels.push_back((*it)->label);
+  }
+  return labels;
+}
+
+TEST(TokenSheetTest, TheValuesFollowTheSnapshotAndTheProcessUnit) {
+  MetricsSnapshot cold = mockSnapshot();
+  cold.temperatures.reset();
+  cold.fans.reset();
+  cold.cpu.reset();
+  cold.memory.reset();
+  cold.thermalPressure.reset();
+  struct Case {
+    const char* name;
+    MetricsSnapshot snapshot;
+    TemperatureUnit unit;
+    std::vector<std::string> values;
+  };
+  const Case cases[] = {
+      {"mock", mockSnapshot(), TemperatureUnit::fahrenheit,
+       {"124 °F", "214 °F", "2,104 rpm", "18 %", "No reading", "status: Calm"}},
+      // The levels compare degrees Fahrenheit, so the words do not change with the unit.
+      {"celsius", mockSnapshot(), TemperatureUnit::celsius,
+       {"51 °C", "101 °C", "2,104 rpm", "18 %", "No reading", "status: Calm"}},
+      {"nothing to judge", cold, TemperatureUnit::fahrenheit,
+       {"No reading", "214 °F", "No reading", "No reading", "No reading", "status: none"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setCurrentTemperatureUnit(c.unit);
+    EXPECT_EQ(values(TokenSheet{c.snapshot}), c.values);
+  }
+  setCurrentTemperatureUnit(TemperatureUnit::fahrenheit);
+}
+
+TEST(TokenSheetTest, TheSheetIsAlwaysTheSameWidth) {
+  for (const MetricsSnapshot& snapshot : {mockSnapshot(), MetricsSnapshot{}}) {
+    ViewGraph graph(screenshotEnvironment());
+    graph.update(TokenSheet{snapshot});
+    EXPECT_EQ(graph.idealSize().width, TokenSheet::width);
+  }
+}
+
+}  // namespace
+}  // namespace vorbel
