@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "MachineSensors/LocalServers/Linux/SocketDiag.h"
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
-#include "MachineSensors/Ollama/Linux/SocketDiag.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "MachineSensors/LocalServers/PrintableText.h"
 #include "MachineSensors/Ollama/ExecutableTrust.h"
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
 #include "MachineSensors/Ollama/Linux/ProgramRun.h"
-#include "MachineSensors/Ollama/PrintableText.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/SafeFiles.h"
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "MachineSensors/Ollama/LoopbackSockets.h"
-#include "MachineSensors/Ollama/OllamaHost.h"
+#include "MachineSensors/LocalServers/LoopbackSockets.h"
+#include "MachineSensors/LocalServers/OllamaHost.h"
 #include "MachineSensors/Sampling/ProcessFilter.h"
 #include "ZidedezUzar/LocalAI/RunnerKind.h"
 

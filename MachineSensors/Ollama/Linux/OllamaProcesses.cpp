@@ -8,8 +8,8 @@
 #include <map>
 #include <set>
 
+#include "MachineSensors/LocalServers/Linux/SocketDiag.h"
 #include "MachineSensors/Ollama/ExecutableTrust.h"
-#include "MachineSensors/Ollama/Linux/SocketDiag.h"
 #include "MachineSensors/Ollama/LoopbackIdentity.h"
 #include "MachineSensors/Sampling/Linux/KernelFile.h"
 #include "MachineSensors/Sampling/Linux/KernelText.h"

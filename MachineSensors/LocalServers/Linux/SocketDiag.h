@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "MachineSensors/Ollama/LoopbackSockets.h"
+#include "MachineSensors/LocalServers/LoopbackSockets.h"
 
 namespace vorbel {
 

@@ -1,4 +1,4 @@
-#include "MachineSensors/Ollama/Linux/SocketDiag.h"
+#include "MachineSensors/LocalServers/Linux/SocketDiag.h"
 
 #include <dirent.h>
 #include <linux/inet_diag.h>

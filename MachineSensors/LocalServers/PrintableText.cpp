@@ -1,4 +1,4 @@
-#include "MachineSensors/Ollama/PrintableText.h"
+#include "MachineSensors/LocalServers/PrintableText.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
