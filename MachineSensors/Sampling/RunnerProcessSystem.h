@@ -42,6 +42,10 @@ struct RunnerProcessSystem {
   std::function<std::optional<RunnerProcessInfo>(std::int32_t, std::uint32_t)> info;
   // A process's listening TCP sockets.
   std::function<std::vector<ListeningPort>(std::int32_t)> listeners;
+  // A process's command-line arguments, argument 0 first; none when they cannot be read.
+  std::function<std::optional<std::vector<std::string>>(std::int32_t)> arguments;
+  // Whether an engine that Ollama started (pid, start time) is sure never to sleep when idle.
+  std::function<bool(std::int32_t, std::uint64_t)> bundledDefault;
 
   // The allowed processes among `pids` with their information, in the order given. A process
   // that ended, cannot be read, belongs to an excluded account or has no information is left
