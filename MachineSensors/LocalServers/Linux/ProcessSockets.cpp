@@ -19,28 +19,9 @@ std::optional<std::vector<TcpSocket>> socketsOf(std::int32_t pid, const std::vec
   return held;
 }
 
-ListenerTable& ListenerTable::shared() {
-  static ListenerTable table;
-  return table;
-}
-
-std::vector<ListeningPort> ListenerTable::listeners(std::int32_t pid) {
-  std::optional<std::vector<TcpSocket>> table;
-  {
-    std::lock_guard lock(mutex_);
-    if (reading_ && clock_->now() - reading_->first < lifetime_) table = reading_->second;
-  }
-  if (!table) {
-    // Without socket diagnostics each process's namespace is read afresh (nothing is kept).
-    if (auto diagnosed = readTcpSockets(TcpStates::listening)) {
-      std::lock_guard lock(mutex_);
-      reading_.emplace(clock_->now(), *diagnosed);
-      table = std::move(diagnosed);
-    } else {
-      table = readProcNetTcp(pid, TcpStates::listening);
-    }
-  }
+std::vector<ListeningPort> listeningSocketsOf(std::int32_t pid) {
   std::vector<ListeningPort> found;
+  const auto table = readSocketTable(pid, TcpStates::listening);
   if (!table) return found;
   for (const TcpSocket& socket : socketsOf(pid, *table).value_or(std::vector<TcpSocket>{})) {
     if (const auto listener = ListeningPort::of(socket)) found.push_back(*listener);

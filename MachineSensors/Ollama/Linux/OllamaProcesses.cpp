@@ -168,7 +168,7 @@ RunnerProcessSystem liveRunnerProcessSystem() {
   system.listPIDs = [] { return ownUserPIDs(); };
   system.owners = [](std::int32_t pid) { return processOwner(pid); };
   system.info = [](std::int32_t pid, std::uint32_t) { return readRunnerProcessInfo(pid); };
-  system.listeners = [](std::int32_t pid) { return ListenerTable::shared().listeners(pid); };
+  system.listeners = [](std::int32_t pid) { return listeningSocketsOf(pid); };
   system.arguments = [](std::int32_t pid) { return readProcessArguments(pid); };
   return system;
 }
