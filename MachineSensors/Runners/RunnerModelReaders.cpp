@@ -34,6 +34,7 @@ const json* requiredArray(const std::optional<json>& body, std::string_view key)
   const json* array = body ? LenientJson::member(*body, key) : nullptr;
   return array && array->is_array() ? array : nullptr;
 }
+const json* requiredArray(std::optional<json>&& body, std::string_view key) = delete;
 
 std::optional<std::int64_t> contextLength(const json& object, std::string_view key) {
   const auto length = LenientJson::whole<std::int64_t>(object, key);
@@ -103,7 +104,8 @@ std::optional<RunnerModelsReply> LlamaServerModels::read(const RunnerPathGet& ge
 
 std::optional<std::vector<OllamaModel>> LlamaServerModels::models(std::string_view body,
                                                                   std::optional<std::int64_t> contextLength) {
-  const json* data = requiredArray(LenientJson::parse(body), "data");
+  const auto document = LenientJson::parse(body);
+  const json* data = requiredArray(document, "data");
   if (!data) return std::nullopt;
   std::vector<OllamaModel> found;
   for (const json& entry : *data) {
@@ -120,7 +122,8 @@ std::optional<std::vector<OllamaModel>> LlamaServerModels::models(std::string_vi
 }
 
 std::optional<std::vector<OllamaModel>> LMStudioModels::models(std::string_view body) {
-  const json* entries = requiredArray(LenientJson::parse(body), "models");
+  const auto document = LenientJson::parse(body);
+  const json* entries = requiredArray(document, "models");
   if (!entries) return std::nullopt;
   std::vector<OllamaModel> found;
   for (const json& entry : *entries) {
@@ -155,7 +158,8 @@ std::optional<RunnerModelsReply> OMLXModels::read(const RunnerPathGet& get) {
 }
 
 std::optional<std::vector<OllamaModel>> OMLXModels::models(std::string_view body) {
-  const json* entries = requiredArray(LenientJson::parse(body), "models");
+  const auto document = LenientJson::parse(body);
+  const json* entries = requiredArray(document, "models");
   if (!entries) return std::nullopt;
   std::vector<OllamaModel> found;
   for (const json& entry : *entries) {
