@@ -46,12 +46,28 @@ void removeRefusedPort(std::vector<int>& ports) {
 
 }  // namespace
 
-std::map<std::int32_t, RunnerProcessInfo> RunnerScanner::userProcesses() {
+std::map<std::int32_t, RunnerProcessInfo> RunnerScanner::userProcesses() { return userProcesses(system_.listPIDs()); }
+
+std::map<std::int32_t, RunnerProcessInfo> RunnerScanner::userProcesses(const std::vector<std::int32_t>& pids) {
   filter_.resolveExcludedUIDs();
   std::map<std::int32_t, RunnerProcessInfo> table;
   if (!filter_.excludedUIDs) return table;
-  for (auto& [pid, info] : system_.processes(system_.listPIDs(), filter_.excludedUIDs)) table.emplace(pid, std::move(info));
+  for (auto& [pid, info] : system_.processes(pids, filter_.excludedUIDs)) table.emplace(pid, std::move(info));
   return table;
+}
+
+// Most scans find no runner at all: when no process even bears a runner's name and no extra
+// port is set, nothing else needs reading.
+bool RunnerScanner::nothingToFind(const std::vector<std::int32_t>& pids) const {
+  if (!system_.name) return false;
+  std::vector<std::int64_t> ports = extraPorts_ ? extraPorts_() : std::vector<std::int64_t>{};
+  std::erase(ports, ExtraRunnerPorts::refusedPort);
+  if (!ports.empty()) return false;
+  return std::none_of(pids.begin(), pids.end(), [&](std::int32_t pid) {
+    const auto name = system_.name(pid);
+    // A process whose name cannot be read has ended (its information could not be read either).
+    return name && runnerKindForExecutable(*name).has_value();
+  });
 }
 
 std::vector<PortOwner> RunnerScanner::listenersOf(const std::vector<std::int32_t>& pids) const {
@@ -67,7 +83,16 @@ std::vector<int> RunnerScanner::enginePorts(std::int32_t pid) const {
 }
 
 RunnerScan RunnerScanner::scan(bool includingOllama) {
-  const Table table = userProcesses();
+  const std::vector<std::int32_t> pids = system_.listPIDs();
+  if (nothingToFind(pids)) {
+    // What a full scan of such a table leaves behind.
+    sleepFlags_.clear();
+    hosts_.clear();
+    extraOwners_.clear();
+    scansSinceOwnerSearch_ = ownerSearchInterval;
+    return {};
+  }
+  const Table table = userProcesses(pids);
   if (table.empty()) return {};
   RunnerScan scan;
   const std::vector<std::pair<std::int32_t, RunnerProcessInfo>> listed(table.begin(), table.end());

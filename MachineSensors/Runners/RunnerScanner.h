@@ -52,6 +52,8 @@ class RunnerScanner {
   };
   using Table = std::map<std::int32_t, RunnerProcessInfo>;
 
+  std::map<std::int32_t, RunnerProcessInfo> userProcesses(const std::vector<std::int32_t>& pids);
+  bool nothingToFind(const std::vector<std::int32_t>& pids) const;
   std::vector<RunnerCandidate> candidates(const Table& table, const std::set<std::int32_t>& ollamaPIDs);
   std::map<std::int64_t, PortOwner> extraPortOwners(const Table& table, const std::set<std::int32_t>& ollamaPIDs);
   std::vector<PortOwner> listenersOf(const std::vector<std::int32_t>& pids) const;

@@ -38,6 +38,9 @@ struct RunnerCandidate {
 struct RunnerProcessSystem {
   std::function<std::vector<std::int32_t>()> listPIDs;
   std::function<std::optional<ProcessOwner>(std::int32_t)> owners;
+  // A process's short name alone, far cheaper than its information: a scan that finds no
+  // runner's name reads nothing more. Optional.
+  std::function<std::optional<std::string>(std::int32_t)> name;
   // A process's information, given its pid and its owner's first uid.
   std::function<std::optional<RunnerProcessInfo>(std::int32_t, std::uint32_t)> info;
   // A process's listening TCP sockets.

@@ -1,5 +1,6 @@
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "MachineSensors/Ollama/LoopbackIdentity.h"
 #include "MachineSensors/Sampling/Linux/KernelFile.h"
 #include "MachineSensors/Sampling/Linux/KernelText.h"
+#include "Platform/Base/FileDescriptor.h"
 #include "Platform/Base/SafeFiles.h"
 #include "Platform/Base/TextTransform.h"
 
@@ -106,6 +108,19 @@ std::optional<std::vector<std::string>> readProcessArguments(std::int32_t pid, c
   return parseProcessArguments(*block);
 }
 
+std::optional<std::string> readProcessName(std::int32_t pid, const fs::path& root) {
+  if (pid <= 0) return std::nullopt;
+  // One small read: this runs for every process of the user on every scan.
+  const FileDescriptor fd(::open((root / "proc" / std::to_string(pid) / "comm").c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::nullopt;
+  char name[64];
+  const ssize_t got = ::read(fd.get(), name, sizeof name);
+  if (got <= 0) return std::nullopt;
+  std::string_view text(name, static_cast<std::size_t>(got));
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  return std::string(text);
+}
+
 std::optional<fs::path> processExecutable(std::int32_t pid) {
   const fs::path folder = fs::path("/proc") / std::to_string(pid);
   std::error_code error;
@@ -167,6 +182,7 @@ RunnerProcessSystem liveRunnerProcessSystem() {
   RunnerProcessSystem system;
   system.listPIDs = [] { return ownUserPIDs(); };
   system.owners = [](std::int32_t pid) { return processOwner(pid); };
+  system.name = [](std::int32_t pid) { return readProcessName(pid); };
   system.info = [](std::int32_t pid, std::uint32_t) { return readRunnerProcessInfo(pid); };
   system.listeners = [](std::int32_t pid) { return listeningSocketsOf(pid); };
   system.arguments = [](std::int32_t pid) { return readProcessArguments(pid); };

@@ -28,7 +28,9 @@ struct FakeTable {
   std::map<std::int32_t, int> listenerReads;
   std::map<std::int32_t, int> argumentReads;
   int portReads = 0;
+  int infoReads = 0;
   bool lookupFails = false;
+  bool namesAlone = false;  // the system can read a name without the rest
 
   void add(std::int32_t pid, std::string name, std::int32_t parent = 1, std::vector<ListeningPort> listeners = {},
            std::uint64_t startedAt = 100) {
@@ -51,7 +53,14 @@ struct FakeTable {
       if (found == processes.end()) return std::nullopt;
       return ProcessOwner{{found->second.uid, found->second.uid}, found->second.info.parent};
     };
+    if (namesAlone) {
+      system.name = [this](std::int32_t pid) -> std::optional<std::string> {
+        const auto found = processes.find(pid);
+        return found == processes.end() ? std::nullopt : std::optional(found->second.info.name);
+      };
+    }
     system.info = [this](std::int32_t pid, std::uint32_t) -> std::optional<RunnerProcessInfo> {
+      ++infoReads;
       const auto found = processes.find(pid);
       return found == processes.end() ? std::nullopt : std::optional(found->second.info);
     };
@@ -227,6 +236,23 @@ TEST(RunnerScannerTests, ExtraPortsOfOllamaOrLlamaServersAreNoCandidates) {
   table.add(72, "omlx", 1, {loopback(7002)});
   const RunnerScan scan = table.scanner().scan(true);
   EXPECT_EQ(portsOf(scan.candidates), (std::vector<std::int64_t>{7002}));
+}
+
+TEST(RunnerScannerTests, ReadsNoMoreThanNamesWhenNoRunnerIsNamed) {
+  FakeTable table;
+  table.namesAlone = true;
+  table.add(1, "systemd");
+  table.add(2, "python3", 1, {loopback(8000)});
+  RunnerScanner scanner = table.scanner();
+  EXPECT_EQ(scanner.scan(true), RunnerScan());
+  EXPECT_EQ(table.infoReads, 0);
+  table.add(3, "llama-server", 1, {loopback(8080)});
+  EXPECT_EQ(scanner.scan(true).llamaServers.size(), 1u);
+  EXPECT_EQ(table.infoReads, 3);
+  // An extra port could be anyone's: every process is read.
+  table.processes.erase(3);
+  table.extraPorts = {8000};
+  EXPECT_EQ(portsOf(scanner.scan(true).candidates), (std::vector<std::int64_t>{8000}));
 }
 
 TEST(RunnerScannerTests, AnUnknownAccountLookupMakesTheScanEmpty) {
