@@ -7,12 +7,8 @@
 namespace vorbel {
 
 std::optional<std::string> modelFileName(std::string_view path) {
-  std::vector<std::string_view> pieces;
-  while (!path.empty()) {
-    const std::size_t end = std::min(path.find('/'), path.size());
-    if (end > 0) pieces.push_back(path.substr(0, end));
-    path.remove_prefix(std::min(end + 1, path.size()));
-  }
+  std::vector<std::string_view> pieces = splitText(path, '/');
+  std::erase(pieces, std::string_view());
   if (pieces.empty()) return std::nullopt;
   const std::string last = asciiLowercased(pieces.back());
   if (last.ends_with(".gguf") || last.ends_with(".safetensors")) return std::string(pieces.back());

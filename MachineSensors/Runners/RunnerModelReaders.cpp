@@ -68,14 +68,9 @@ std::optional<std::string> cleanModelName(const std::optional<std::string>& name
   std::string text = *name;
   if (trimsFilePath) {
     if (text.find('/') != std::string::npos) {
-      std::string last;
-      std::size_t start = 0;
-      while (start <= text.size()) {
-        const std::size_t end = std::min(text.find('/', start), text.size());
-        if (end > start) last = text.substr(start, end - start);
-        start = end + 1;
-      }
-      text = last;
+      std::vector<std::string_view> pieces = splitText(text, '/');
+      std::erase(pieces, std::string_view());
+      text = pieces.empty() ? std::string() : std::string(pieces.back());
     }
     if (asciiLowercased(text).ends_with(".gguf")) text.resize(text.size() - 5);
   }

@@ -2,6 +2,7 @@
 // Unicode-aware trimming and lower-casing of UTF-8 text (ICU, root locale).
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorbel {
 
@@ -14,5 +15,9 @@ std::string lowercasedText(std::string_view text);
 // Only A-Z lower-cased, whatever the process locale: for names and words the kernel, drivers
 // and file formats write in ASCII. Other bytes, UTF-8 included, stay as they are.
 std::string asciiLowercased(std::string_view text);
+
+// The pieces between the separators, empty ones included: "a//b" gives "a", "", "b"; the
+// empty text gives one empty piece. The views point into `text`.
+std::vector<std::string_view> splitText(std::string_view text, char separator);
 
 }  // namespace vorbel

@@ -91,12 +91,8 @@ std::optional<std::vector<std::string>> parseProcessArguments(std::string_view b
   if (block.empty()) return std::nullopt;
   if (block.back() == '\0') block.remove_suffix(1);
   std::vector<std::string> arguments;
-  while (true) {
-    const std::size_t end = block.find('\0');
-    arguments.emplace_back(block.substr(0, end));
-    if (end == std::string_view::npos) return arguments;
-    block.remove_prefix(end + 1);
-  }
+  for (const std::string_view argument : splitText(block, '\0')) arguments.emplace_back(argument);
+  return arguments;
 }
 
 std::optional<std::vector<std::string>> readProcessArguments(std::int32_t pid, const fs::path& root) {

@@ -32,5 +32,13 @@ TEST(TextTransform, AsciiLowercasingLeavesEveryOtherByteAlone) {
   EXPECT_EQ(asciiLowercased("\u00C4RGER \u212A"), "\u00C4rger \u212A");
 }
 
+TEST(TextTransform, SplitsAtEverySeparatorKeepingEmptyPieces) {
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(splitText("a//b", '/'), (Pieces{"a", "", "b"}));
+  EXPECT_EQ(splitText("/a/", '/'), (Pieces{"", "a", ""}));
+  EXPECT_EQ(splitText("", '/'), (Pieces{""}));
+  EXPECT_EQ(splitText(std::string_view("x\0y", 3), '\0'), (Pieces{"x", "y"}));
+}
+
 }  // namespace
 }  // namespace vorbel
