@@ -1,18 +1,20 @@
 #pragma once
-// One offscreen QGuiApplication for a benchmark program: fonts and images need it.
+// One offscreen application for a benchmark program: fonts and images need a QGuiApplication,
+// hosted windows a QApplication (a program makes one kind only).
 #include <QGuiApplication>
 
 #include <cstdlib>
 
 namespace vorbel::bench {
 
+template <class App = QGuiApplication>
 inline void ensureApplication() {
   static int argc = 1;
   static char name[] = "bench";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
+  static App* app = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return new QGuiApplication(argc, argv);
+    return new App(argc, argv);
   }();
   (void)app;
 }

@@ -3,6 +3,7 @@
 // part present, 5 apps in each top list, 3 runners.
 #include <benchmark/benchmark.h>
 
+#include "Platform/Base/Json.h"
 #include "ZidedezUzar/Snapshot/SnapshotCoding.h"
 
 namespace {
@@ -83,5 +84,17 @@ void BM_DecodeFullSnapshot(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_DecodeFullSnapshot);
+
+// Hostile input: 7 MiB of "[" under the standard limits (within the size allowed, far too
+// deep) is refused before the parser builds any level.
+void BM_ParseDeeplyNestedText(benchmark::State& state) {
+  const std::string text(7 << 20, '[');
+  for (auto _ : state) {
+    auto document = parseJson(text);
+    if (document) state.SkipWithError("parsing succeeded");
+    benchmark::DoNotOptimize(document);
+  }
+}
+BENCHMARK(BM_ParseDeeplyNestedText)->Unit(benchmark::kMillisecond);
 
 }  // namespace

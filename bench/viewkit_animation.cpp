@@ -1,17 +1,23 @@
-// links: viewkit
+// links: viewkit desktop
 // A window of 30 live bars (15 frames a second) and 12 rolling numbers (30 frames a second)
 // animated by the layer engine, one sample a second: the CPU time one second of animation
 // costs (every frame drawn into a 400 x 300 point window at scale 2), and a still window that
-// draws no frame and arms no timer.
+// draws no frame and arms no timer. Then hosted windows (HostingView, with their own engine and
+// frame driver): one whose 30 bars move to new widths once a second in an animated change, and
+// one that stays still, with layer hosts and moving views in it, and draws nothing.
 #include "bench/QtApplication.h"
+#include "Platform/Desktop/Hosting/HostingView.h"
 #include "Platform/Base/Clock.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/ViewKit/Layers/FrameDriver.h"
+#include "Platform/ViewKit/Layers/LayerHost.h"
 #include "Platform/ViewKit/Layers/LayerRenderer.h"
 #include "Platform/ViewKit/Layers/QtTimerSource.h"
 #include "Platform/ViewKit/Rendering.h"
+#include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QPainter>
 #include <QTimer>
@@ -21,6 +27,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,7 +44,7 @@ const TimingCurve kSnappy = TimingCurve::cubicBezier(0.2, 0.9, 0.25, 1.0);
 constexpr FrameRateRange kBarRate{7.5, 15, 15};
 constexpr FrameRateRange kRollRate{15, 30, 30};
 
-using bench::ensureApplication;
+void ensureApplication() { bench::ensureApplication<QApplication>(); }
 
 const std::array<LayerImage, 10>& glyphs() {
   static const auto images = [] {
@@ -207,6 +214,29 @@ double processCpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// Turns the Qt event loop for `ms` real milliseconds.
+void runEventLoop(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// One real second per iteration on the event loop, `eachSecond(n)` at its start; reports the
+// process CPU time per second and returns the number of seconds.
+int runSeconds(benchmark::State& state, const std::function<void(int)>& eachSecond) {
+  double cpu = 0;
+  int seconds = 0;
+  for (auto _ : state) {
+    double start = processCpuSeconds();
+    eachSecond(seconds);
+    runEventLoop(1000);
+    cpu += processCpuSeconds() - start;
+    ++seconds;
+  }
+  state.counters["cpu_ms/s"] = cpu * 1000 / seconds;
+  return seconds;
+}
+
 // Real time on the Qt event loop and the monotonic clock: `seconds` of the window, animated
 // (a sample each second) or still. Reports the process CPU time per second and the frames.
 void runRealTime(benchmark::State& state, bool animated) {
@@ -221,24 +251,12 @@ void runRealTime(benchmark::State& state, bool animated) {
     ++wakeUps;
     painter.paint(window.root());
   });
-  // Let the first drawing of the window happen before measuring.
-  QEventLoop settle;
-  QTimer::singleShot(100, &settle, &QEventLoop::quit);
-  settle.exec();
+  runEventLoop(100);  // the first drawing of the window happens before measuring
   std::uint64_t framesBefore = driver.frameCount();
   wakeUps = 0;
-  double cpu = 0;
-  int seconds = 0;
-  for (auto _ : state) {
-    double start = processCpuSeconds();
-    if (animated) window.sample(seconds);
-    QEventLoop loop;
-    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    cpu += processCpuSeconds() - start;
-    ++seconds;
-  }
-  state.counters["cpu_ms/s"] = cpu * 1000 / seconds;
+  int seconds = runSeconds(state, [&](int second) {
+    if (animated) window.sample(second);
+  });
   state.counters["frames/s"] = double(driver.frameCount() - framesBefore) / seconds;
   state.counters["wakeups"] = wakeUps;
 }
@@ -248,5 +266,50 @@ BENCHMARK(BM_AnimatedWindowRealTime)->Unit(benchmark::kMillisecond)->Iterations(
 
 void BM_StillWindowRealTime(benchmark::State& state) { runRealTime(state, false); }
 BENCHMARK(BM_StillWindowRealTime)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A hosted window of 30 rows, each a label and a bar whose width follows the sample; the bars
+// move in an animated change (the live level's snappy curve) and a layer-hosted bar stands
+// still beside them.
+View hostedScreen(int sample) {
+  ViewList rows;
+  for (int i = 0; i < kBars; ++i) {
+    double width = 18.0 * double((sample * 3 + i * 7) % 10 + 1);
+    rows.push_back(HStack(VerticalAlignment::center, 6, {
+        Text("Core " + std::to_string(i)).font(Font::system(9)).frame(FixedFrame{.width = 44}),
+        Capsule().fill(barColor(sample, 0)).animatesMoves().frame(FixedFrame{.width = width, .height = 6}),
+        Spacer(0),
+    }));
+  }
+  rows.push_back(LayerHost<LayerHostView>([] { return std::make_unique<LayerHostView>(); },
+                                          [](LayerHostView& v, const EnvironmentValues&) { v.layer().setBackgroundColor(Color::gray(0.3)); })
+                     .frame(FixedFrame{.width = 180, .height = 6}));
+  return VStack(HorizontalAlignment::leading, 2, rows).padding(10);
+}
+
+// Real seconds of a hosted window on the Qt event loop: a sample each second (animated) or
+// none (still). Reports the process CPU time per second, the frames and the repaints.
+void runHosted(benchmark::State& state, bool animated) {
+  ensureApplication();
+  HostingView window;
+  window.setRootView(hostedScreen(0));
+  window.resize(int(kWindow.width), int(kWindow.height));
+  window.show();
+  runEventLoop(300);  // the first drawing, and any frame it asks for
+  std::uint64_t framesBefore = window.frameDriver().frameCount();
+  int paintsBefore = window.paintCount();
+  const Animation snappy = Animation::timingCurve(0.2, 0.9, 0.25, 1.0, 0.45);
+  int seconds = runSeconds(state, [&](int second) {
+    if (animated) withAnimation(snappy, [&] { window.setRootView(hostedScreen(second + 1)); });
+  });
+  // Each frame is one timer wake-up of the window's driver.
+  state.counters["frames/s"] = double(window.frameDriver().frameCount() - framesBefore) / seconds;
+  state.counters["paints/s"] = double(window.paintCount() - paintsBefore) / seconds;
+}
+
+void BM_HostedAnimatedChangeRealTime(benchmark::State& state) { runHosted(state, true); }
+BENCHMARK(BM_HostedAnimatedChangeRealTime)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_HostedStillWindowRealTime(benchmark::State& state) { runHosted(state, false); }
+BENCHMARK(BM_HostedStillWindowRealTime)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

@@ -6,6 +6,14 @@
 #include "MachineSensors/Sampling/Linux/ProcStat.h"
 
 namespace vorbel {
+namespace {
+
+// How far a counter moved forward; one that went backwards did not move.
+double advance(std::uint64_t was, std::uint64_t now) {
+  return now > was ? static_cast<double>(now - was) : 0;
+}
+
+}  // namespace
 
 CPUMemoryReader::CPUMemoryReader(const std::filesystem::path& root)
     : root_(root),
@@ -77,11 +85,9 @@ std::vector<CoreStats> CPUMemoryReader::coreLoads(
     }
     const CPUTicks& was = (*previous)[i];
     const CPUTicks& now = current[i];
-    // Unsigned differences wrap, so a counter that wrapped still gives its true delta.
-    const double busy = static_cast<double>(now.user - was.user) +
-                        static_cast<double>(now.system - was.system) +
-                        static_cast<double>(now.nice - was.nice);
-    const double idle = static_cast<double>(now.idle - was.idle);
+    const double busy = advance(was.user, now.user) + advance(was.system, now.system) +
+                        advance(was.nice, now.nice);
+    const double idle = advance(was.idle, now.idle) + advance(was.ioWait, now.ioWait);
     const double total = busy + idle;
     const double load = total <= 0 ? 0 : std::min(busy / total, 1.0);
     cores.push_back({.index = now.cpu, .type = type, .load = load, .clockMHz = std::nullopt});

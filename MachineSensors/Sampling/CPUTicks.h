@@ -4,14 +4,15 @@
 
 namespace vorbel {
 
-// Cumulative time counters of one logical CPU. The differences between two reads are taken
-// with wrapping arithmetic, so a counter that wrapped still gives the right delta.
+// Cumulative time counters of one logical CPU. A counter that went backwards between two reads
+// (the kernel's I/O wait time does) counts as unchanged.
 struct CPUTicks {
   std::int64_t cpu = 0;  // logical CPU number
   std::uint64_t user = 0;
   std::uint64_t system = 0;
   std::uint64_t idle = 0;
   std::uint64_t nice = 0;
+  std::uint64_t ioWait = 0;  // idle time with I/O outstanding
 
   bool operator==(const CPUTicks&) const = default;
 };

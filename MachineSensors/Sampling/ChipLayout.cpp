@@ -5,7 +5,6 @@
 #include "MachineSensors/Sampling/Linux/CPUFreq.h"
 #include "MachineSensors/Sampling/Linux/CPUTopology.h"
 #include "MachineSensors/Sampling/Linux/GPUDevice.h"
-#include "Platform/Base/Log.h"
 
 namespace vorbel {
 namespace {
@@ -112,7 +111,6 @@ std::vector<CPUCluster> ChipLayout::makeClusters(const std::vector<ClusterCPUNod
 // On Linux the clusters are the cpufreq policies grouped by core class and frequency table,
 // cut into runs of at most ten CPUs; the GPU table is the card's clock levels.
 ChipLayout ChipLayout::read(const std::filesystem::path& root) {
-  const Logger log("IOReportReader");
   const std::vector<CPUFreqPolicy> policies = readCPUFreqPolicies(root);
   const std::optional<CoreClasses> classes = readCoreClasses(root);
   const bool hybrid = classes && !classes->allAlike();
@@ -152,9 +150,6 @@ ChipLayout ChipLayout::read(const std::filesystem::path& root) {
       }
       tables[clusterID] = group.table;
     }
-  }
-  if (nodes.empty()) {
-    log.error("The device tree's CPU nodes could not be read, so CPU clocks are not reported");
   }
 
   std::map<std::string, CoreType> letterTypes;

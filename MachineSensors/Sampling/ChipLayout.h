@@ -26,7 +26,7 @@ struct ChipLayout {
   };
 
   // The layout of this machine (cpufreq policies and the GPU's clock levels under `root`);
-  // missing pieces give empty lists and are logged.
+  // missing pieces give empty lists (the Linux IOReport source tells what is missing).
   static ChipLayout read(const std::filesystem::path& root = "/");
 
   // Cluster id to frequency-table number from 8-byte records (byte 1: cluster, byte 0: table);

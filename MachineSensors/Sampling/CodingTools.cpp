@@ -76,11 +76,11 @@ std::optional<std::string> codingTool(const std::optional<std::string>& executab
   return std::nullopt;
 }
 
-std::unordered_map<std::int32_t, std::int32_t> processRoots(const std::vector<ProcessSample>& samples) {
+ProcessRoots processRoots(const std::vector<ProcessSample>& samples) {
   std::unordered_map<std::int32_t, const ProcessSample*> byPID;
   byPID.reserve(samples.size());
   for (const ProcessSample& sample : samples) byPID.try_emplace(sample.pid, &sample);
-  std::unordered_map<std::int32_t, std::int32_t> roots;
+  ProcessRoots roots;
   roots.reserve(samples.size());
   std::vector<std::int32_t> chain;
   for (const ProcessSample& sample : samples) {

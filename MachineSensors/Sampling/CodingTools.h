@@ -26,6 +26,7 @@ std::optional<std::string> codingTool(const std::string& name,
 std::optional<std::string> codingTool(const std::optional<std::string>& executablePath);
 
 // Each sampled pid to the pid of its root process.
-std::unordered_map<std::int32_t, std::int32_t> processRoots(const std::vector<ProcessSample>& samples);
+using ProcessRoots = std::unordered_map<std::int32_t, std::int32_t>;
+ProcessRoots processRoots(const std::vector<ProcessSample>& samples);
 
 }  // namespace vorbel

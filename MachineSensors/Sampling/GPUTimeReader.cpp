@@ -4,7 +4,7 @@
 #include <charconv>
 #include <filesystem>
 
-#include "MachineSensors/Sampling/Linux/DRMFdinfo.h"
+#include "MachineSensors/Sampling/Linux/DRMHolders.h"
 
 namespace vorbel {
 
@@ -63,31 +63,28 @@ bool hasDRMDevice(const std::filesystem::path& root) {
 
 }  // namespace
 
-GPUTimeReader GPUTimeReader::live(const std::filesystem::path& root) {
+GPUTimeReader GPUTimeReader::live(const std::filesystem::path& root, const Clock& clock) {
   Owners owners = [root](std::int32_t pid) -> std::optional<std::vector<std::uint32_t>> {
     const auto owner = processOwner(pid, root);
     if (!owner) return std::nullopt;
     return owner->uids;
   };
-  // Only the asked-for processes are visited: listing every process's descriptors would cost
-  // far more than the clients it finds.
-  // A machine without a DRM device has no GPU time to read: the walk fails at once instead of
-  // reading every process's descriptors each tick.
-  Walk walk = [root, hasDevice = hasDRMDevice(root)](const std::set<std::int32_t>& pids,
-                                                      const Visitor& visit) {
-    if (!hasDevice) return false;
+  // Only the asked-for processes are visited, and of those only the ones known to hold a DRM
+  // device; a machine without a DRM device has no GPU time to read, so the walk fails at once.
+  auto holders = hasDRMDevice(root) ? std::make_shared<DRMHolders>(root, clock) : nullptr;
+  Walk walk = [holders](const std::set<std::int32_t>& pids, const Visitor& visit) {
+    if (!holders) return false;
     std::set<std::tuple<std::string, std::string, std::uint64_t>> seen;
-    for (std::int32_t pid : pids) {
-      for (const DRMClient& drm : readProcessDRMClients(root, pid)) {
-        if (const auto identity = drm.identity(); identity && !seen.insert(*identity).second) continue;
-        const std::string creator = "pid " + std::to_string(pid);
-        const std::uint64_t time = drm.engineNanoseconds;
-        visit(GPUClient{[&] { return std::optional<std::string>(creator); },
-                        [&] {
-                          return std::optional<std::vector<std::map<std::string, std::uint64_t>>>(
-                              {{{"accumulatedGPUTime", time}}});
-                        }});
-      }
+    for (const auto& [pid, drm] : holders->clients(pids)) {
+      // A client shared between processes counts once.
+      if (const auto identity = drm.identity(); identity && !seen.insert(*identity).second) continue;
+      const std::string creator = "pid " + std::to_string(pid);
+      const std::uint64_t time = drm.engineNanoseconds;
+      visit(GPUClient{[&] { return std::optional<std::string>(creator); },
+                      [&] {
+                        return std::optional<std::vector<std::map<std::string, std::uint64_t>>>(
+                            {{{"accumulatedGPUTime", time}}});
+                      }});
     }
     return true;
   };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MachineSensors/Sampling/ProcessFilter.h"
+#include "Platform/Base/Clock.h"
 
 namespace vorbel {
 
@@ -29,8 +30,10 @@ class GPUTimeReader {
 
   GPUTimeReader(ProcessFilter filter, Owners owners, Walk walk)
       : filter_(std::move(filter)), owners_(std::move(owners)), walk_(std::move(walk)) {}
-  // The machine's clients under `root`/proc, each DRM client counted once.
-  static GPUTimeReader live(const std::filesystem::path& root = "/");
+  // The machine's clients under `root`/proc, each DRM client counted once; `clock` times the
+  // rare walks through the processes' descriptors and must outlive the reader.
+  static GPUTimeReader live(const std::filesystem::path& root = "/",
+                            const Clock& clock = SuspendingClock::shared());
 
   // Accumulated GPU nanoseconds of those `pids` that have clients; none when they cannot be read.
   std::optional<std::map<std::int32_t, std::uint64_t>> read(const std::set<std::int32_t>& pids);

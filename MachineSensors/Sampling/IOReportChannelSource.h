@@ -35,6 +35,9 @@ class IOReportChannelSource {
       const std::vector<IOReportChannel>& channels) = 0;
   // The "AppleCLPC" driver; none where there is no such driver.
   virtual std::optional<CLPCService> clpcService() { return std::nullopt; }
+  // What this machine lacks, in its own words, when the source can tell (its readers then keep
+  // quiet about the channels it does not offer); none when the readers tell it themselves.
+  virtual std::optional<std::vector<std::string>> missingCounters() const { return std::nullopt; }
 };
 
 // Per channel the change from `previous` to `current`: values and state residencies

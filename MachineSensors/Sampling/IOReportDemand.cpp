@@ -19,6 +19,11 @@ bool IOReportDemand::wants(IOReportParts parts) const {
   return false;
 }
 
+bool IOReportDemand::shows(Viewer viewer) const {
+  std::lock_guard lock(mutex_);
+  return showing_.contains(viewer);
+}
+
 std::map<IOReportDemand::Viewer, IOReportParts> IOReportDemand::showing() const {
   std::lock_guard lock(mutex_);
   return showing_;

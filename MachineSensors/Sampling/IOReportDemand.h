@@ -21,6 +21,8 @@ class IOReportDemand {
   // Whether some viewer's parts share a member with `parts`.
   bool wants(IOReportParts parts) const;
   std::map<Viewer, IOReportParts> showing() const;
+  // Whether the viewer is on screen drawing some IOReport part.
+  bool shows(Viewer viewer) const;
 
  private:
   mutable std::mutex mutex_;

@@ -62,7 +62,9 @@ IOReportReader::IOReportReader(IOReportParts parts, ChipLayout layout, bool pmgr
   if (!parts_.contains(IOReportParts::powerAndGPU())) clpcChannels.clear();
   expectsCLPC_ = !clpcChannels.empty();
   subscribe(std::move(clpcChannels));
-  if (!subscription_) log_.error("IOReport subscription failed: no {}", missingPartsText(parts_));
+  if (!subscription_ && !source_->missingCounters()) {
+    log_.error("IOReport subscription failed: no {}", missingPartsText(parts_));
+  }
 }
 
 std::vector<std::unique_ptr<IOReportReader>> IOReportReader::makeReaders(
@@ -99,7 +101,9 @@ std::vector<CLPCChannel> IOReportReader::clpcChannels(IOReportChannelSource& sou
   const Logger log("IOReportReader");
   const auto service = source.clpcService();
   if (!service || !service->bundleID) {
-    log.error("No AppleCLPC driver: CPU, GPU and Neural Engine power fall back to Energy Model");
+    if (!source.missingCounters()) {
+      log.error("No AppleCLPC driver: CPU, GPU and Neural Engine power fall back to Energy Model");
+    }
     return {};
   }
   const auto ids = clpcEnergyIDs(*service->bundleID, systemMajor);
@@ -148,7 +152,7 @@ void IOReportReader::subscribe(std::vector<CLPCChannel> clpcChannels) {
       if (row.group == "Internal Statistics") internalStatistics = true;
     }
   }
-  if (parts_.contains(IOReportParts::powerAndGPU()) && !internalStatistics) {
+  if (parts_.contains(IOReportParts::powerAndGPU()) && !internalStatistics && !source_->missingCounters()) {
     log_.error("GPU driver's Internal Statistics channels not found: no GPU memory in use");
   }
   if (!channels.empty()) subscription_ = source_->subscribe(channels);

@@ -8,7 +8,11 @@
 namespace vorbel {
 
 std::vector<LeftoverFamily> LeftoverTracker::update(const std::vector<ProcessSample>& samples) {
-  const auto roots = processRoots(samples);
+  return update(samples, processRoots(samples));
+}
+
+std::vector<LeftoverFamily> LeftoverTracker::update(const std::vector<ProcessSample>& samples,
+                                                    const ProcessRoots& roots) {
   std::unordered_map<std::int32_t, const ProcessSample*> byPID;
   for (const ProcessSample& sample : samples) byPID.try_emplace(sample.pid, &sample);
 

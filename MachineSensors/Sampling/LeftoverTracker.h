@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "MachineSensors/Sampling/CodingTools.h"
 #include "MachineSensors/Sampling/ProcessKey.h"
 #include "MachineSensors/Sampling/ProcessSample.h"
 #include "ZidedezUzar/LocalAI/LeftoverFamily.h"
@@ -15,6 +16,8 @@ namespace vorbel {
 class LeftoverTracker {
  public:
   std::vector<LeftoverFamily> update(const std::vector<ProcessSample>& samples);
+  // The same with the samples' roots already found.
+  std::vector<LeftoverFamily> update(const std::vector<ProcessSample>& samples, const ProcessRoots& roots);
 
   const std::unordered_map<ProcessKey, std::string>& toolByProcess() const { return toolByProcess_; }
 

@@ -32,7 +32,7 @@ std::unique_ptr<MacReaders> MacReaders::make(bool readsHIDSensors, const std::st
                                              std::shared_ptr<TopListDemand> topLists,
                                              std::shared_ptr<IOReportDemand> ioReportDemand,
                                              const SystemAccess& system) {
-  ReaderSet readers = ReaderSet::make(readsHIDSensors, chipName, topLists, system);
+  ReaderSet readers = ReaderSet::make(readsHIDSensors, chipName, topLists, system, ioReportDemand);
   LocalAIReaders localAI;
   localAI.ollama = std::make_unique<OllamaPoller>(ollamaSwitch, OllamaProbe::live());
   localAI.runners = std::make_unique<RunnerMonitor>(std::move(ollamaSwitch), std::move(extraPorts));

@@ -10,6 +10,7 @@ struct ProcessCounters {
   std::uint64_t diskReadBytes = 0;
   std::uint64_t diskWriteBytes = 0;
   std::uint64_t startTime = 0;  // clock ticks after boot
+  std::int32_t parent = 0;      // the parent pid, which changes when the parent ends
 
   bool operator==(const ProcessCounters&) const = default;
 };

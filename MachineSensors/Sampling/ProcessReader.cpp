@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include "MachineSensors/Sampling/CodingTools.h"
+#include "MachineSensors/Sampling/IOReportDemand.h"
 #include "MachineSensors/Sampling/NaturalOrder.h"
 #include "MachineSensors/Sampling/SleepAssertionReader.h"
 #include "MachineSensors/Sampling/TopListDemand.h"
@@ -52,22 +54,32 @@ std::vector<ProcessUsage> top(const std::vector<ProcessUsage>& rows, std::size_t
 
 ProcessReader::ProcessReader(ProcessFilter filter, ProcessSystem system, GPUTimes gpuTimes,
                              std::function<bool()> readsGPU, std::function<bool()> keepsAllApps,
-                             const WallClock& wallClock)
+                             const WallClock& wallClock, std::function<bool()> readsDisk)
     : filter_(std::move(filter)),
       system_(std::move(system)),
       gpuTimes_(std::move(gpuTimes)),
       readsGPU_(std::move(readsGPU)),
       keepsAllApps_(std::move(keepsAllApps)),
+      readsDisk_(std::move(readsDisk)),
       wallClock_(wallClock) {}
 
 std::unique_ptr<ProcessReader> ProcessReader::make(std::shared_ptr<TopListDemand> topLists,
-                                                   const std::filesystem::path& root) {
+                                                   const std::filesystem::path& root,
+                                                   std::shared_ptr<IOReportDemand> viewers) {
   auto gpu = std::make_shared<GPUTimeReader>(GPUTimeReader::live(root));
   return std::make_unique<ProcessReader>(
       ProcessFilter::standard(), ProcessSystem::live(root),
       [gpu](const std::set<std::int32_t>& pids) { return gpu->read(pids); },
       [topLists] { return !topLists || topLists->shown(); },
-      [topLists] { return topLists && topLists->allApps(); });
+      [topLists] { return topLists && topLists->allApps(); }, SystemWallClock::shared(),
+      [topLists, viewers] { return readsDiskBytes(topLists.get(), viewers.get()); });
+}
+
+bool ProcessReader::readsDiskBytes(const TopListDemand* topLists, const IOReportDemand* viewers) {
+  // The apps' disk rates are shown in the dropdown's top lists and the detail window's disk
+  // apps tile; the detail window is on screen exactly while it asks for IOReport parts.
+  if (!topLists) return true;
+  return topLists->shown() || (viewers && viewers->shows(IOReportDemand::Viewer::detailWindow));
 }
 
 bool ProcessReader::isSessionProcess(const std::string& name) {
@@ -114,26 +126,41 @@ std::optional<ProcessIdentity> ProcessReader::identity(std::int32_t pid) {
   return identity;
 }
 
-std::vector<ProcessReader::Reading> ProcessReader::readings(const std::vector<std::int32_t>& pids) {
+const ProcessReader::Known* ProcessReader::known(std::int32_t pid,
+                                               std::optional<ProcessCounters>& counters,
+                                               bool withDisk) {
+  // A process seen before: its counters alone, as long as its start time shows it is the same.
+  auto found = known_.find(pid);
+  if (found != known_.end()) {
+    counters = system_.counters(pid, withDisk);
+    if (!counters) return nullptr;
+    if (counters->startTime == found->second.startTime) return &found->second;
+    known_.erase(found);  // another process took the pid
+  }
+  // A new process: its owner first, so that an excluded account's process is read no further.
+  const auto owner = system_.owners(pid);
+  if (!owner || !filter_.allowsOwner(*owner)) return nullptr;
+  if (!counters) counters = system_.counters(pid, withDisk);
+  if (!counters) return nullptr;
+  auto resolved = identity(pid);
+  if (!resolved) return nullptr;
+  return &known_.insert_or_assign(pid, Known{counters->startTime, owner->uids.front(), std::move(*resolved)})
+              .first->second;
+}
+
+std::vector<ProcessReader::Reading> ProcessReader::readings(const std::vector<std::int32_t>& pids,
+                                                             bool withDisk) {
   std::vector<Reading> result;
   result.reserve(pids.size());
   for (std::int32_t pid : pids) {
     // A process that ends while it is read is simply left out.
-    const auto owner = system_.owners(pid);
-    if (!owner || !filter_.allowsOwner(*owner)) continue;
-    const auto counters = system_.counters(pid);
-    if (!counters) continue;
-    const ProcessKey key{pid, counters->startTime};
-    auto cached = identities_.find(key);
-    if (cached == identities_.end()) {
-      auto resolved = identity(pid);
-      if (!resolved) continue;
-      cached = identities_.emplace(key, std::move(*resolved)).first;
-    }
-    const ProcessIdentity& id = cached->second;
+    std::optional<ProcessCounters> counters;
+    const Known* process = known(pid, counters, withDisk);
+    if (!process) continue;
+    const ProcessIdentity& id = process->identity;
     ProcessSample sample;
     sample.pid = pid;
-    sample.uid = owner->uids.front();
+    sample.uid = process->uid;
     sample.name = id.name;
     sample.bundleID = id.bundleID;
     sample.memoryBytes = counters->physFootprint;
@@ -141,12 +168,14 @@ std::vector<ProcessReader::Reading> ProcessReader::readings(const std::vector<st
     sample.executablePath = id.executablePath;
     sample.isToolRoot = id.isToolRoot;
     sample.isTerminal = id.isTerminal;
-    sample.parent = owner->parent;
+    sample.parent = counters->parent;
     sample.startTime = counters->startTime;
     sample.scope = id.scope;
     sample.isSessionRoot = id.isSessionRoot;
-    result.push_back({key, std::move(sample),
-                      {counters->cpuNanoseconds, counters->diskReadBytes, counters->diskWriteBytes}});
+    result.push_back({{pid, counters->startTime},
+                      std::move(sample),
+                      {counters->cpuNanoseconds, counters->diskReadBytes, counters->diskWriteBytes,
+                       withDisk}});
   }
   return result;
 }
@@ -185,27 +214,24 @@ std::optional<std::unordered_map<ProcessKey, double>> ProcessReader::gpuShares(
 }
 
 void ProcessReader::pruneCaches(const std::vector<Reading>& readings) {
-  std::unordered_map<ProcessKey, ProcessIdentity> kept;
+  std::unordered_map<std::int32_t, Known> kept;
   kept.reserve(readings.size());
   for (const Reading& reading : readings) {
-    if (const auto found = identities_.find(reading.key); found != identities_.end()) {
-      kept.emplace(found->first, std::move(found->second));
-      identities_.erase(found);
-    }
+    if (auto found = known_.extract(reading.key.pid)) kept.insert(std::move(found));
   }
-  identities_ = std::move(kept);
-  std::erase_if(apps_, [&](const auto& entry) {
-    return std::none_of(identities_.begin(), identities_.end(), [&](const auto& identity) {
-      return identity.second.appPath == entry.first;
-    });
-  });
+  known_ = std::move(kept);
+  std::unordered_set<std::string_view> appPaths;
+  for (const auto& [pid, process] : known_) {
+    if (process.identity.appPath) appPaths.insert(*process.identity.appPath);
+  }
+  std::erase_if(apps_, [&](const auto& entry) { return !appPaths.contains(entry.first); });
 }
 
 std::optional<ProcessStats> ProcessReader::read() {
   filter_.resolveExcludedUIDs();
   if (!filter_.excludedUIDs) return std::nullopt;
   const std::uint64_t now = system_.now();
-  std::vector<Reading> all = readings(system_.listPIDs());
+  std::vector<Reading> all = readings(system_.listPIDs(), !readsDisk_ || readsDisk_());
 
   const auto shares = gpuShares(all, now);
   const std::uint64_t elapsed = previous_ && now > previous_->time ? now - previous_->time : 0;
@@ -226,6 +252,8 @@ std::optional<ProcessStats> ProcessReader::read() {
       sample.cpuPercent =
           static_cast<double>(is.cpuNanoseconds - was.cpuNanoseconds) * 100 / static_cast<double>(elapsed);
     }
+    // Disk rates need the disk counters of both reads.
+    if (!is.hasDisk || !was.hasDisk) continue;
     if (is.diskReadBytes >= was.diskReadBytes) {
       sample.diskReadBytesPerSecond = static_cast<double>(is.diskReadBytes - was.diskReadBytes) / seconds;
     }
@@ -245,8 +273,9 @@ std::optional<ProcessStats> ProcessReader::read() {
   std::vector<ProcessSample> samples;
   samples.reserve(all.size());
   for (Reading& reading : all) samples.push_back(std::move(reading.sample));
-  std::vector<LeftoverFamily> leftovers = leftoverTracker_.update(samples);
-  return makeStats(apps(samples), topListSize, hasRates, shares.has_value(), std::move(leftovers),
+  const auto roots = processRoots(samples);
+  std::vector<LeftoverFamily> leftovers = leftoverTracker_.update(samples, roots);
+  return makeStats(apps(samples, roots), topListSize, hasRates, shares.has_value(), std::move(leftovers),
                    wallClock_.now(), keepsAllApps_ && keepsAllApps_());
 }
 
@@ -259,7 +288,11 @@ ProcessReader::GroupKey ProcessReader::groupKey(const ProcessSample& sample) {
 }
 
 std::vector<ProcessSample> ProcessReader::apps(const std::vector<ProcessSample>& samples) {
-  const auto roots = processRoots(samples);
+  return apps(samples, processRoots(samples));
+}
+
+std::vector<ProcessSample> ProcessReader::apps(const std::vector<ProcessSample>& samples,
+                                               const ProcessRoots& roots) {
   std::unordered_map<std::int32_t, const ProcessSample*> byPID;
   for (const ProcessSample& sample : samples) byPID.try_emplace(sample.pid, &sample);
 

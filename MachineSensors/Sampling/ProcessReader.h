@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "MachineSensors/Sampling/AppInfo.h"
+#include "MachineSensors/Sampling/CodingTools.h"
 #include "MachineSensors/Sampling/GPUTimeReader.h"
 #include "MachineSensors/Sampling/LeftoverTracker.h"
 #include "MachineSensors/Sampling/ProcessFilter.h"
@@ -27,12 +28,14 @@
 
 namespace vorbel {
 
+class IOReportDemand;
 class TopListDemand;
 
 class ProcessReader {
  public:
   struct Totals {
     std::uint64_t cpuNanoseconds = 0, diskReadBytes = 0, diskWriteBytes = 0;
+    bool hasDisk = true;  // the disk counters were read
     bool operator==(const Totals&) const = default;
   };
   struct Reading {
@@ -49,18 +52,25 @@ class ProcessReader {
   using GPUTimes =
       std::function<std::optional<std::map<std::int32_t, std::uint64_t>>(const std::set<std::int32_t>&)>;
 
+  // `readsDisk` (always when empty) says whether the disk counters are read now.
   ProcessReader(ProcessFilter filter, ProcessSystem system, GPUTimes gpuTimes,
                 std::function<bool()> readsGPU, std::function<bool()> keepsAllApps,
-                const WallClock& wallClock = SystemWallClock::shared());
+                const WallClock& wallClock = SystemWallClock::shared(),
+                std::function<bool()> readsDisk = {});
   // The machine's reader; `topLists` (may be null) decides whether GPU times are read and the
-  // all-apps list is built.
+  // all-apps list is built, and with `viewers` whether disk counters are read.
   static std::unique_ptr<ProcessReader> make(std::shared_ptr<TopListDemand> topLists,
-                                             const std::filesystem::path& root = "/");
+                                             const std::filesystem::path& root = "/",
+                                             std::shared_ptr<IOReportDemand> viewers = nullptr);
+  // Whether a view that shows the apps' disk rates is on screen; true without a demand box.
+  static bool readsDiskBytes(const TopListDemand* topLists, const IOReportDemand* viewers);
 
   std::optional<ProcessStats> read();
 
   // Grouping and lists, without state.
   static std::vector<ProcessSample> apps(const std::vector<ProcessSample>& samples);
+  static std::vector<ProcessSample> apps(const std::vector<ProcessSample>& samples,
+                                         const ProcessRoots& roots);
   static std::optional<ProcessStats> makeStats(const std::vector<ProcessSample>& apps,
                                                std::size_t limit, bool hasRates, bool hasGPU,
                                                std::vector<LeftoverFamily> leftovers,
@@ -70,19 +80,28 @@ class ProcessReader {
   // Whether a process name belongs to the desktop session itself.
   static bool isSessionProcess(const std::string& name);
 
-  std::size_t cachedIdentities() const { return identities_.size(); }
+  std::size_t cachedIdentities() const { return known_.size(); }
   std::size_t cachedApps() const { return apps_.size(); }
 
  private:
+  // A process as first seen: its owner and name do not change while its pid and start time stay.
+  struct Known {
+    std::uint64_t startTime = 0;
+    std::uint32_t uid = 0;  // the effective uid
+    ProcessIdentity identity;
+  };
+
   std::optional<ProcessIdentity> identity(std::int32_t pid);
-  std::vector<Reading> readings(const std::vector<std::int32_t>& pids);
+  // The known process of `pid`, learnt now when new; its counters land in `counters`.
+  const Known* known(std::int32_t pid, std::optional<ProcessCounters>& counters, bool withDisk);
+  std::vector<Reading> readings(const std::vector<std::int32_t>& pids, bool withDisk);
   std::optional<std::unordered_map<ProcessKey, double>> gpuShares(const std::vector<Reading>& readings,
                                                                   std::uint64_t now);
   void pruneCaches(const std::vector<Reading>& readings);
 
   ProcessFilter filter_;
   ProcessSystem system_;
-  std::unordered_map<ProcessKey, ProcessIdentity> identities_;
+  std::unordered_map<std::int32_t, Known> known_;
   std::unordered_map<std::string, std::optional<AppInfo>> apps_;
   struct Previous {
     std::uint64_t time = 0;
@@ -98,6 +117,7 @@ class ProcessReader {
   GPUTimes gpuTimes_;
   std::function<bool()> readsGPU_;
   std::function<bool()> keepsAllApps_;
+  std::function<bool()> readsDisk_;
   const WallClock& wallClock_;
 };
 

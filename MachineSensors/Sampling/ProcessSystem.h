@@ -17,7 +17,8 @@ namespace vorbel {
 struct ProcessSystem {
   std::function<std::vector<std::int32_t>()> listPIDs;
   std::function<std::optional<ProcessOwner>(std::int32_t)> owners;
-  std::function<std::optional<ProcessCounters>(std::int32_t)> counters;
+  // The disk counters are read only when asked for (they stay 0 otherwise).
+  std::function<std::optional<ProcessCounters>(std::int32_t, bool withDisk)> counters;
   std::function<std::optional<std::string>(std::int32_t)> path;
   std::function<std::optional<std::string>(std::int32_t)> name;
   std::function<std::optional<AppInfo>(const std::string&)> appInfo;  // by desktop entry id
@@ -28,11 +29,8 @@ struct ProcessSystem {
   static ProcessSystem live(const std::filesystem::path& root = "/");
 };
 
-// /proc/PID/stat, statm and io of one process; none when it has ended or cannot be read.
-// The footprint is the resident memory that is not shared with others.
-std::optional<ProcessCounters> readProcessCounters(const std::filesystem::path& root,
-                                                   std::int32_t pid);
-// The same from the three files' texts; none when stat or statm is malformed.
+// The counters from the texts of /proc/PID/stat, statm and io; none when stat or statm is
+// malformed. The footprint is the resident memory that is not shared with others.
 std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::string_view statm,
                                                     std::string_view io);
 

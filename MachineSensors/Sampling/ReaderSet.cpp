@@ -1,5 +1,7 @@
 #include "MachineSensors/Sampling/ReaderSet.h"
 
+#include <mutex>
+
 #include "MachineSensors/Sampling/ActivityReaders.h"
 #include "MachineSensors/Sampling/BatteryReader.h"
 #include "MachineSensors/Sampling/CPUMemoryReader.h"
@@ -14,6 +16,7 @@
 #include "MachineSensors/Sampling/TemperatureReader.h"
 #include "MachineSensors/Sampling/Linux/SystemBus.h"
 #include "MachineSensors/Sampling/VolumeCapacity.h"
+#include "Platform/Base/Log.h"
 
 namespace vorbel {
 namespace {
@@ -24,6 +27,18 @@ auto bind(std::shared_ptr<Reader> reader) {
   return [reader] { return reader->read(); };
 }
 
+// Every stream builds its readers afresh; what the machine lacks does not change, so it is
+// logged for the first one only.
+void tellMissingCountersOnce(const IOReportChannelSource& source) {
+  static std::once_flag told;
+  std::call_once(told, [&] {
+    const Logger log("IOReportReader");
+    for (const std::string& missing : source.missingCounters().value_or(std::vector<std::string>())) {
+      log.error("{}", missing);
+    }
+  });
+}
+
 PowerProfileQuery systemPowerProfile() {
   auto client = std::make_shared<PowerProfilesClient>();
   return [client] { return client->activeProfile(); };
@@ -32,7 +47,8 @@ PowerProfileQuery systemPowerProfile() {
 }  // namespace
 
 ReaderSet ReaderSet::make(bool readsHIDSensors, const std::string& chipName,
-                          std::shared_ptr<TopListDemand> topLists, const SystemAccess& system) {
+                          std::shared_ptr<TopListDemand> topLists, const SystemAccess& system,
+                          std::shared_ptr<IOReportDemand> viewers) {
   const std::filesystem::path& root = system.root;
   ReaderSet set;
   // The temperature and fan readers share one controller connection (the hwmon key table).
@@ -44,10 +60,11 @@ ReaderSet ReaderSet::make(bool readsHIDSensors, const std::string& chipName,
   set.fans = bind(std::make_shared<FanReader>(smc));
 
   const ChipLayout layout = ChipLayout::read(root);
+  auto source = std::make_shared<LinuxIOReportSource>(root, layout);
+  tellMissingCountersOnce(*source);
   std::shared_ptr<IOReportReader> powerReader;
   // Linux has no running system version the IOReport tables know of.
-  for (auto& made : IOReportReader::makeReaders(std::make_shared<LinuxIOReportSource>(root, layout),
-                                                layout, 0)) {
+  for (auto& made : IOReportReader::makeReaders(source, layout, 0)) {
     std::shared_ptr<IOReportReader> reader = std::move(made);
     if (!powerReader && reader->parts().contains(IOReportParts::powerAndGPU())) powerReader = reader;
     set.ioReport.push_back({reader->parts(), [reader] { return reader->read(); }});
@@ -63,7 +80,7 @@ ReaderSet ReaderSet::make(bool readsHIDSensors, const std::string& chipName,
   set.cpuMemory = [reader = std::make_shared<CPUMemoryReader>(root)]() -> std::optional<CPUMemoryReading> {
     return reader->read();
   };
-  set.processes = bind(std::shared_ptr(ProcessReader::make(std::move(topLists), root)));
+  set.processes = bind(std::shared_ptr(ProcessReader::make(std::move(topLists), root, std::move(viewers))));
   set.network = bind(std::make_shared<NetworkReader>(root));
   auto thermal = std::make_shared<ThermalSignals>(root);
   // One read of the zones serves both: the state is read first in every tick.

@@ -26,6 +26,7 @@
 
 namespace vorbel {
 
+class IOReportDemand;
 class TopListDemand;
 
 // Where the Linux readers look: the root of /proc, /sys and /etc, and how the active power
@@ -55,9 +56,11 @@ struct ReaderSet {
   Read<BatteryStats> battery;
   std::function<bool()> lowPowerMode;
 
-  // The readers of this machine.
+  // The readers of this machine; `viewers` (may be null) tells the process reader which
+  // windows are on screen.
   static ReaderSet make(bool readsHIDSensors, const std::string& chipName,
-                        std::shared_ptr<TopListDemand> topLists, const SystemAccess& system = {});
+                        std::shared_ptr<TopListDemand> topLists, const SystemAccess& system = {},
+                        std::shared_ptr<IOReportDemand> viewers = nullptr);
 };
 
 }  // namespace vorbel

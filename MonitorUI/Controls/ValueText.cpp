@@ -1,5 +1,7 @@
 #include "MonitorUI/Controls/ValueText.h"
 
+#include "MonitorUI/Charts/NumberRollView.h"
+
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/Theme.h"
 #include "MonitorUI/Theme/ThemeColors.h"
@@ -12,6 +14,14 @@ double ValueTextLabel::spacing() const {
   const std::string& u = *content.unit;
   bool tight = u == "%" || u.rfind("\u00B0", 0) == 0;
   return tight ? 0 : unitGap;
+}
+
+ValueTextLabel ValueTextLabel::withNumber(const std::string& number, Color newColor) const {
+  ValueTextLabel label = *this;
+  label.content = ValueTextContent::from(StatText{number, content.unit.value_or("")});
+  label.color = newColor;
+  label.numberHidden = false;
+  return label;
 }
 
 View ValueTextLabel::body() const {
@@ -45,9 +55,15 @@ View ValueText::body(BodyContext& cx) const {
   ValueTextContent displayed = steady->shownContent(content, now);
   ValueTextLabel label{displayed, numberSize, numberWeight, unitSize, unitWeight, color, unitColor, unitGap,
                        std::nullopt, Theme::colors(env).off, env.colorScheme, false};
-  // With numbersRoll and chartsLive both on, the rolling digits of the live primitives take
-  // the number's place over the hidden label; until they exist the digits are swapped.
-  View drawn = View(label)
+  // With numbersRoll and chartsLive both on, the rolling digits take the number's place over
+  // the hidden label, which keeps the layout exactly as without rolling.
+  View shown = View(label);
+  if (env.get<NumbersRollKey>() && env.get<ChartsLiveKey>()) {
+    ValueTextLabel hidden = label;
+    hidden.numberHidden = true;
+    shown = View(hidden).overlay(NumberRollHost(label, false));
+  }
+  View drawn = shown
                    .accessibilityElement(AccessibilityChildBehavior::ignore)
                    .accessibilityLabel(displayed.spoken())
                    .onChange<ValueTextContent>(

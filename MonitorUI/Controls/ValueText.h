@@ -26,6 +26,9 @@ struct ValueTextLabel {
 
   // The space between number and unit.
   double spacing() const;
+  // This label showing another number text in another colour: the content rebuilt from that
+  // text and this unit as ValueText builds it, the number visible.
+  ValueTextLabel withNumber(const std::string& number, Color color) const;
   View body() const;
 };
 

@@ -2,6 +2,7 @@
 // Environment values of the view library, set by hosts for their subtree.
 #include "Platform/Base/Clock.h"
 #include "Platform/ViewKit/Environment.h"
+#include "ZidedezUzar/Layouts/DetailChartSize.h"
 
 #include <functional>
 #include <optional>
@@ -38,6 +39,26 @@ struct ContinuousClockKey {
 struct OpenSpeedTestKey {
   using Value = std::optional<std::function<void()>>;
   static Value defaultValue() { return std::nullopt; }
+};
+
+// The detail window's chart size: chart type and spacing scale with it.
+struct DetailChartSizeKey {
+  using Value = DetailChartSize;
+  static Value defaultValue() { return DetailChartSize::standard; }
+};
+
+// A fixed hover position for every chart below, as a fraction of the plot width (0 the left
+// edge, 1 the right): shows a readout without a pointer, as the screenshots do.
+struct ChartHoverPinKey {
+  using Value = std::optional<double>;
+  static Value defaultValue() { return std::nullopt; }
+};
+
+// Inside a live slide's picture: seconds from its rendering until its slide begins (0 when no
+// slide waits), so content can delay its own changes until then.
+struct LiveSlideWaitKey {
+  using Value = double;
+  static Value defaultValue() { return 0; }
 };
 
 }  // namespace vorbel

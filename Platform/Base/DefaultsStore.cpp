@@ -1,5 +1,6 @@
 #include "Platform/Base/DefaultsStore.h"
 
+#include "Platform/Base/Json.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/SafeFiles.h"
 
@@ -68,7 +69,7 @@ DefaultsStore::DefaultsStore(std::string domain, std::filesystem::path folder)
   writable_ = loaded.writable;
 }
 
-DefaultsStore::Loaded DefaultsStore::load(const std::filesystem::path& path) const {
+DefaultsStore::FileContent DefaultsStore::read(const std::filesystem::path& path) {
   std::error_code error;
   std::optional<std::string> text =
       readSmallFile(path, kMaxFileBytes, SymlinkPolicy::follow, error);
@@ -78,27 +79,37 @@ DefaultsStore::Loaded DefaultsStore::load(const std::filesystem::path& path) con
     return {};
   }
   if (!text && error != std::errc::file_too_large) {
+    return {{}, FileContent::State::unreadable, error.message()};
+  }
+  const auto parsed = parseJson(text.value_or(std::string()), {.maxBytes = kMaxFileBytes});
+  if (parsed && parsed->is_object()) return {parsed->get<Dictionary>()};
+  return {{},
+          FileContent::State::damaged,
+          !text     ? "it is too large"
+          : !parsed ? parsed.error().message
+                    : "it does not hold a JSON object"};
+}
+
+DefaultsStore::Loaded DefaultsStore::load(const std::filesystem::path& path) const {
+  FileContent content = read(path);
+  if (content.state == FileContent::State::unreadable) {
     log().error("Could not read the settings file {}: {}; changes stay unsaved this session",
-                path.string(), error.message());
+                path.string(), content.problem);
     return {{}, false};
   }
-  nlohmann::json parsed = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-  if (parsed.is_object()) return {parsed.get<Dictionary>(), true};
+  if (content.state == FileContent::State::readable) return {std::move(content.values), true};
 
   // Damaged: keep it for the user to look at, and start afresh.
-  const char* reason = !text                  ? "it is too large"
-                       : parsed.is_discarded() ? "it is not valid JSON"
-                                               : "it does not hold a JSON object";
   std::filesystem::path aside = path;
   aside += ".bad";
   if (std::error_code moved = renameReplacing(path, aside); moved) {
     log().error("The settings file {} is damaged ({}) and could not be set aside: {}; "
                 "changes stay unsaved this session",
-                path.string(), reason, moved.message());
+                path.string(), content.problem, moved.message());
     return {{}, false};
   }
-  log().error("The settings file {} is damaged ({}); set it aside as {}", path.string(), reason,
-              aside.string());
+  log().error("The settings file {} is damaged ({}); set it aside as {}", path.string(),
+              content.problem, aside.string());
   return {};
 }
 
@@ -206,7 +217,15 @@ bool DefaultsStore::copyDomainIfEmpty(std::string_view legacyDomain) {
   std::lock_guard lock(mutex_);
   // An unreadable file may hold settings: that is not an empty domain.
   if (!stored_.empty() || !writable_) return false;
-  Loaded legacy = load(legacyFile);
+  // The legacy domain is only read: a damaged or unreadable file stays as it is.
+  FileContent legacy = read(legacyFile);
+  if (legacy.state != FileContent::State::readable) {
+    log().error("The legacy settings file {} {} ({}); left in place, nothing copied",
+                legacyFile.string(),
+                legacy.state == FileContent::State::damaged ? "is damaged" : "could not be read",
+                legacy.problem);
+    return false;
+  }
   if (legacy.values.empty()) return false;
   stored_ = std::move(legacy.values);
   log().notice("Copied {} settings from the domain {}", stored_.size(), legacyDomain);

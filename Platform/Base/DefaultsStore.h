@@ -73,16 +73,26 @@ class DefaultsStore {
 
   // The one-time move from an earlier domain name: when this domain stores nothing and
   // `legacyDomain` (in the same folder) stores something, copies it whole and writes it.
-  // The legacy domain is left in place. Answers whether it copied.
+  // The legacy domain is left in place, also when it is damaged or cannot be read (then
+  // nothing is copied, and that is logged). Answers whether it copied.
   bool copyDomainIfEmpty(std::string_view legacyDomain);
 
   void setWriteCallForTesting(AtomicFile::WriteCall call);
 
  private:
+  // What a settings file holds (nothing when there is none), or why it cannot be used.
+  struct FileContent {
+    enum class State { readable, unreadable, damaged };
+    Dictionary values;
+    State state = State::readable;
+    std::string problem;
+  };
   struct Loaded {
     Dictionary values;
     bool writable = true;  // false: the file exists but could not be read or set aside
   };
+  static FileContent read(const std::filesystem::path& path);
+  // Reads the store's own file, setting a damaged one aside.
   Loaded load(const std::filesystem::path& path) const;
   const Value* lookup(std::string_view key) const;  // caller holds mutex_
   std::error_code write();                          // caller holds mutex_

@@ -21,6 +21,27 @@ std::string memberPathIn(const std::string& objectPath, std::string_view key) {
   return path;
 }
 
+// Whether arrays and objects in `text` (brackets outside strings) open more than `limit` deep.
+bool nestsDeeperThan(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 // Whether `value` holds a non-finite number anywhere: the cheap walk every encoding makes; the
 // coding path is only worked out when there is one.
 bool holdsNonFinite(const Json& value) {
@@ -175,11 +196,20 @@ std::string JsonDecodeError::description() const {
   return fmt::format("{} at {}: {}", kindName, codingPath, message);
 }
 
-Expected<nlohmann::json, JsonDecodeError> parseJson(std::string_view text) {
+Expected<nlohmann::json, JsonDecodeError> parseJson(std::string_view text, JsonLimits limits) {
+  const auto refuse = [](std::string why) {
+    return unexpected(JsonDecodeError{Kind::dataCorrupted, std::string(), std::move(why)});
+  };
+  if (text.size() > limits.maxBytes) {
+    return refuse(fmt::format("The data is too large: {} bytes, at most {}", text.size(), limits.maxBytes));
+  }
+  // Checked before parsing: the parser builds every level before it can fail.
+  if (nestsDeeperThan(text, limits.maxDepth)) {
+    return refuse(fmt::format("The data nests arrays and objects deeper than {} levels", limits.maxDepth));
+  }
   // nlohmann's reader stops at a NUL byte as if the text ended there; valid JSON has none.
   if (text.find('\0') != std::string_view::npos) {
-    return unexpected(JsonDecodeError{Kind::dataCorrupted, std::string(),
-                                      "The data is not valid JSON: it holds a NUL byte"});
+    return refuse("The data is not valid JSON: it holds a NUL byte");
   }
   try {
     return Json::parse(text);

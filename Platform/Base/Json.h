@@ -151,8 +151,20 @@ struct JsonDecodeError {
   bool operator==(const JsonDecodeError&) const = default;
 };
 
-// Parses a whole document strictly (no comments, no trailing commas, valid UTF-8). Never throws.
-Expected<nlohmann::json, JsonDecodeError> parseJson(std::string_view text);
+// What a reader of outside JSON accepts at most, so that hostile or broken input fails fast
+// and small: the text's size, which each use sets for what it reads, and the nesting of arrays
+// and objects, far deeper than any document of ours.
+struct JsonLimits {
+  static constexpr std::size_t standardMaxBytes = 16 << 20;
+  static constexpr std::size_t standardMaxDepth = 100;
+
+  std::size_t maxBytes = standardMaxBytes;
+  std::size_t maxDepth = standardMaxDepth;
+};
+
+// Parses a whole document strictly (no comments, no trailing commas, valid UTF-8) within the
+// limits. Never throws.
+Expected<nlohmann::json, JsonDecodeError> parseJson(std::string_view text, JsonLimits limits = {});
 
 // The helpers below throw JsonDecodeError; use them inside a decoder run by decodeJson.
 [[noreturn]] void throwJsonDecodeError(JsonDecodeError::Kind kind, std::string codingPath,
@@ -290,9 +302,9 @@ template <class Fn>
 auto decodeParsedJson(const nlohmann::json& document, Fn&& decode)
     -> Expected<JsonDecodedType<Fn>, JsonDecodeError>;
 
-// Parses `text` and runs a decoder on it. Never throws.
+// Parses `text` within the limits and runs a decoder on it. Never throws.
 template <class Fn>
-auto decodeJson(std::string_view text, Fn&& decode)
+auto decodeJson(std::string_view text, Fn&& decode, JsonLimits limits = {})
     -> Expected<JsonDecodedType<Fn>, JsonDecodeError>;
 
 // ---------------------------------------------------------------------------------------------
@@ -391,9 +403,9 @@ auto decodeParsedJson(const nlohmann::json& document, Fn&& decode)
 }
 
 template <class Fn>
-auto decodeJson(std::string_view text, Fn&& decode)
+auto decodeJson(std::string_view text, Fn&& decode, JsonLimits limits)
     -> Expected<JsonDecodedType<Fn>, JsonDecodeError> {
-  auto document = parseJson(text);
+  auto document = parseJson(text, limits);
   if (!document) return unexpected(std::move(document).error());
   return decodeParsedJson(*document, decode);
 }

@@ -1,10 +1,13 @@
 #include "Platform/Base/TextTransform.h"
 
+#include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include "Platform/Base/IcuSupport.h"
 #include "Platform/Base/TextCompare.h"
+
+#include <memory>
 
 namespace vorbel {
 
@@ -46,6 +49,25 @@ std::vector<std::string_view> splitText(std::string_view text, char separator) {
     if (end == std::string_view::npos) return pieces;
     text.remove_prefix(end + 1);
   }
+}
+
+std::vector<std::string> characters(std::string_view text) {
+  const icu::UnicodeString unicode = icu_support::fromUtf8(text);
+  std::vector<std::string> out;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  if (U_FAILURE(status)) {  // without break data, code points stand for characters
+    for (int32_t i = 0; i < unicode.length(); i = unicode.moveIndex32(i, 1)) {
+      out.push_back(icu_support::toUtf8(unicode.tempSubStringBetween(i, unicode.moveIndex32(i, 1))));
+    }
+    return out;
+  }
+  breaks->setText(unicode);
+  for (int32_t begin = breaks->first(), end = breaks->next(); end != icu::BreakIterator::DONE;
+       begin = end, end = breaks->next()) {
+    out.push_back(icu_support::toUtf8(unicode.tempSubStringBetween(begin, end)));
+  }
+  return out;
 }
 
 }  // namespace vorbel

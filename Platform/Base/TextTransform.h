@@ -20,4 +20,8 @@ std::string asciiLowercased(std::string_view text);
 // empty text gives one empty piece. The views point into `text`.
 std::vector<std::string_view> splitText(std::string_view text, char separator);
 
+// The user-perceived characters (extended grapheme clusters) in order, each as UTF-8; ill-formed
+// UTF-8 becomes U+FFFD.
+std::vector<std::string> characters(std::string_view text);
+
 }  // namespace vorbel

@@ -12,26 +12,27 @@ class WallClock {
   virtual WallTime now() const = 0;
 };
 
+// Readings are rounded to the nearest millisecond, not cut.
 class SystemWallClock final : public WallClock {
  public:
-  WallTime now() const override {
-    return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
-  }
+  WallTime now() const override { return nearestWallTime(std::chrono::system_clock::now()); }
   static const SystemWallClock& shared() {
     static const SystemWallClock clock;
     return clock;
   }
 };
 
+// Set to any instant, finer than a millisecond too, and read as the system clock is.
 class FakeWallClock final : public WallClock {
  public:
-  explicit FakeWallClock(WallTime start = WallTime{}) : now_(start.time_since_epoch().count()) {}
-  WallTime now() const override { return WallTime(std::chrono::milliseconds(now_.load())); }
-  void set(WallTime t) { now_ = t.time_since_epoch().count(); }
-  void advance(std::chrono::milliseconds d) { now_ += d.count(); }
+  using Exact = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;
+  explicit FakeWallClock(Exact start = Exact{}) : now_(start.time_since_epoch().count()) {}
+  WallTime now() const override { return nearestWallTime(Exact(std::chrono::nanoseconds(now_.load()))); }
+  void set(Exact t) { now_ = t.time_since_epoch().count(); }
+  void advance(std::chrono::nanoseconds d) { now_ += d.count(); }
 
  private:
-  std::atomic<std::int64_t> now_;
+  std::atomic<std::int64_t> now_;  // nanoseconds since 1970
 };
 
 }  // namespace vorbel

@@ -1,46 +1,34 @@
 #pragma once
-// Animated view changes, run on the window's layer engine (LayerEngineKey in the environment),
-// so they share its clock, its frame driver and its reduce-motion setting:
+// Animated view changes, as free functions (View::animation, View::animatesMoves and
+// View::transition are the same): they run on the window's layer engine (LayerEngineKey in the
+// environment), so they share its clock, its frame driver and its reduce-motion setting.
 //   - animation(view, animation, value): when `value` differs from the last evaluation's, the
-//     view moves from where it was drawn to its new place over `animation`;
-//   - an update and layout run inside withAnimation move such views (and those marked with
-//     animatesMoves) with the transaction's animation;
+//     view moves from where it is shown to its new frame over `animation`;
+//   - changes taken in with withAnimation (an update, or state and observed models written
+//     inside it) move such views, and those marked with animatesMoves, with its animation;
 //   - transition(view, ViewTransition::opacity() or move(edge)): a view inserted by an animated
-//     change fades in or slides in from that edge.
-// Views move as a whole (their drawn position); sizes take their new value at once. Without an
-// engine in the environment, or with reduce motion on, changes jump.
+//     change fades in or slides in from that edge; one removed by an animated change fades or
+//     slides out, drawn until the transition ends.
+// A view that moves is laid out where it is shown, at the size shown, every frame; its
+// container keeps its new frame. Without an engine in the environment, or with reduce motion
+// on, changes jump. A removed view runs its transition when it, or the one view it wraps (and
+// so on), has one.
 #include "Platform/ViewKit/Animation/Transaction.h"
+#include "Platform/ViewKit/Animation/ViewTransition.h"
 #include "Platform/ViewKit/View.h"
 
-#include <memory>
 #include <optional>
 
 namespace vorbel {
 
-struct ViewTransition {
-  enum class Kind { opacity, move };
-  Kind kind = Kind::opacity;
-  Edge edge = Edge::leading;
-  bool operator==(const ViewTransition&) const = default;
-
-  static ViewTransition opacity() { return {Kind::opacity}; }
-  static ViewTransition move(Edge edge) { return {Kind::move, edge}; }
-};
-
-namespace detail {
-View makeAnimationModifier(const View& content, std::optional<Animation> animation, std::shared_ptr<const void> value,
-                           bool (*same)(const void*, const void*));
-}  // namespace detail
-
 template <class T>
 View animation(const View& content, std::optional<Animation> animation, T value) {
-  return detail::makeAnimationModifier(content, std::move(animation), std::make_shared<const T>(std::move(value)),
-                                       detail::sameValues<T>());
+  return content.animation(std::move(animation), std::move(value));
 }
 
 // A view that moves only with the animated changes (withAnimation) around it.
-View animatesMoves(const View& content);
+inline View animatesMoves(const View& content) { return content.animatesMoves(); }
 
-View transition(const View& content, ViewTransition transition);
+inline View transition(const View& content, ViewTransition t) { return content.transition(t); }
 
 }  // namespace vorbel

@@ -81,16 +81,14 @@ void GraphicsContext::stroke(const Path& path, const Shading& shading, double li
 }
 
 void GraphicsContext::draw(const Text& text, Point point, UnitPoint anchor) {
-  ResolvedText r = resolveText(text.attributes(), state_->environment);
-  TextOptions oneLine = r.options;
-  oneLine.lineLimit = 1;
-  TextLayout layout = layoutText(text.string(), r.style, oneLine, ProposedSize::unspecified());
-  Rect box{{point.x - anchor.x * layout.size.width, point.y - anchor.y * layout.size.height}, layout.size};
   const EnvironmentValues& env = state_->environment;
-  ShapeStyle style = text.attributes().style ? *text.attributes().style : env.foregroundStyle.value_or(ShapeStyle(env.primaryColor()));
+  ResolvedPieces r = resolvePieces(text.pieces(), env);
+  r.options.lineLimit = 1;
+  TextLayout layout = layoutText(r.spans, r.options, ProposedSize::unspecified());
+  Rect box{{point.x - anchor.x * layout.size.width, point.y - anchor.y * layout.size.height}, layout.size};
   painter_->save();
   apply();
-  drawText(*painter_, layout, box, TextAlignment::leading, toQBrush(style, box, env));
+  drawText(*painter_, layout, box, TextAlignment::leading, pieceBrushes(text.pieces(), box, env));
   painter_->restore();
 }
 

@@ -1,7 +1,10 @@
 #include "Platform/ViewKit/ScrollView.h"
 
+#include "Platform/ViewKit/Animation/Transaction.h"
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Internal/Interactive.h"
+#include "Platform/ViewKit/Internal/ViewMotion.h"
+#include "Platform/ViewKit/Layers/LayerHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,13 +23,15 @@ constexpr double kEstimatedRow = 20;
 struct ScrollRequest {
   ViewId id;
   std::optional<UnitPoint> anchor;
+  std::optional<Animation> animation;
 };
 
 struct ScrollState {
-  double offset = 0;
-  double placedOffset = -1;
+  double offset = 0;         // where the scroll ends up
+  double placedOffset = -1;  // where the content was placed last (shown)
   double contentLength = 0;
   std::optional<ScrollRequest> pending;
+  std::unique_ptr<ViewMotion> motion;  // an animated scroll: the way from where it was shown
 };
 
 class LazyStackNode;
@@ -61,26 +66,34 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
     for (int pass = 0; pass < 3; ++pass) {
       s.contentLength = content.measure(cp).along(options_.axis);
       s.offset = clamp(node, s.offset);
-      if (s.offset != s.placedOffset) markViewportDependents(content);
-      s.placedOffset = s.offset;
-      content.place(origin(node, s.offset), cp);
+      double shown = shownOffset(s);
+      if (shown != s.placedOffset) markViewportDependents(content);
+      s.placedOffset = shown;
+      content.place(origin(node, shown), cp);
       if (!s.pending) {
         // Rows seen for the first time may change the content's length.
         if (content.measure(cp).along(options_.axis) == s.contentLength) break;
         continue;
       }
-      std::optional<Rect> target = targetRect(node, s.pending->id);
-      std::optional<UnitPoint> anchor = s.pending->anchor;
+      ScrollRequest request = std::move(*s.pending);
       s.pending.reset();
-      if (target) s.offset = clamp(node, offsetShowing(node, *target, anchor, s.offset));
+      if (auto target = targetRect(node, request.id))
+        scrollTo(node, clamp(node, offsetShowing(node, *target, request.anchor, s.offset)), request.animation);
     }
-    if (options_.onOffsetChange) options_.onOffsetChange(point(s.offset));
+    if (options_.onOffsetChange) options_.onOffsetChange(point(s.placedOffset));
+  }
+  bool advanceAnimation(Node& node) const override {
+    node.markNeedsPlacement();
+    ScrollState& s = state(node);
+    return s.motion && s.motion->isMoving();
   }
   bool childrenHit(const Node& node, Point p) const override { return node.frame.contains(p); }
   bool scrollBy(Node& node, Point delta) const override {
     ScrollState& s = state(node);
-    double next = clamp(node, s.offset + (options_.axis == Axis::vertical ? delta.y : delta.x));
-    if (next == s.offset) return false;
+    double from = shownOffset(s);  // a wheel takes over a running scroll where it is
+    double next = clamp(node, from + (options_.axis == Axis::vertical ? delta.y : delta.x));
+    if (next == from && next == s.offset) return false;
+    if (s.motion) s.motion->stop();
     s.offset = next;
     node.graph->setNeedsDisplay(node, true);
     return true;
@@ -103,7 +116,7 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
     if (!options_.showsIndicators || !s || s->contentLength <= visible + 0.5) return;
     // The indicator: a thin capsule along the trailing (or bottom) edge.
     double length = std::max(20.0, visible * visible / s->contentLength);
-    double at = (visible - length) * s->offset / (s->contentLength - visible);
+    double at = (visible - length) * std::clamp(s->placedOffset / (s->contentLength - visible), 0.0, 1.0);
     Rect bar = options_.axis == Axis::vertical ? Rect{{f.maxX() - 7, f.minY() + at}, {5, length}}
                                                : Rect{{f.minX() + at, f.maxY() - 7}, {length, 5}};
     Path knob;
@@ -147,6 +160,22 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
   static ScrollState& state(Node& node) {
     if (!node.hooks) node.hooks = std::make_shared<ScrollState>();
     return *static_cast<ScrollState*>(node.hooks.get());
+  }
+  double along(Point p) const { return options_.axis == Axis::vertical ? p.y : p.x; }
+  // The offset shown now: where the scroll ends up, plus the way still to go.
+  double shownOffset(const ScrollState& s) const { return s.offset + (s.motion ? along(s.motion->offset()) : 0); }
+  // Scrolls to `next`, animated from the offset shown when there is an animation and an engine.
+  void scrollTo(Node& node, double next, const std::optional<Animation>& animation) const {
+    ScrollState& s = state(node);
+    double from = shownOffset(s);
+    if (!s.motion) s.motion = std::make_unique<ViewMotion>(node.env.get<LayerEngineKey>());
+    if (animation && !node.env.reduceMotion && s.motion->canAnimate() && next != from) {
+      s.motion->animateOffset(point(from - next), {0, 0}, *animation);
+      node.graph->addAnimatingView(node);
+    } else {
+      s.motion->stop();
+    }
+    s.offset = next;
   }
   ScrollViewOptions options_;
 };
@@ -284,7 +313,7 @@ class ReaderNode final : public ViewNode {
 
 }  // namespace
 
-void ScrollViewProxy::scrollTo(ViewId id, std::optional<UnitPoint> anchor, bool) const {
+void ScrollViewProxy::scrollTo(ViewId id, std::optional<UnitPoint> anchor, bool animated) const {
   Node* reader = target_ ? Node::from(target_->reader) : nullptr;
   if (!reader) return;
   // The scroll view that holds the target: around it, else the first inside the reader.
@@ -303,7 +332,9 @@ void ScrollViewProxy::scrollTo(ViewId id, std::optional<UnitPoint> anchor, bool)
     };
     visit(visit, *reader);
   }
-  if (scroll) static_cast<const ScrollNode&>(*scroll->view).request(*scroll, {std::move(id), anchor});
+  std::optional<Animation> animation = animated ? Animation::standard() : currentTransaction().animation;
+  if (currentTransaction().disablesAnimations) animation.reset();
+  if (scroll) static_cast<const ScrollNode&>(*scroll->view).request(*scroll, {std::move(id), anchor, animation});
 }
 
 View ScrollView(View content, ScrollViewOptions options) {

@@ -33,7 +33,8 @@ class ScrollViewProxy {
   explicit ScrollViewProxy(std::shared_ptr<Target> target) : target_(std::move(target)) {}
   // Scrolls the scroll view around the view with that id: its `anchor` point lines up with the
   // same point of the visible area, or, without an anchor, by as little as shows it whole.
-  // `animated` is taken by the animation engine where there is one; here the scroll is immediate.
+  // Animated (`animated`, or called inside withAnimation) it scrolls from where it is shown on the
+  // window's layer engine; with reduce motion on, or without an engine, it jumps.
   void scrollTo(ViewId id, std::optional<UnitPoint> anchor = std::nullopt, bool animated = false) const;
 
  private:

@@ -9,7 +9,6 @@
 
 namespace vorbel {
 
-
 ResolvedText resolveText(const TextAttributes& a, const EnvironmentValues& env) {
   ResolvedText r;
   r.style.font = a.font.value_or(env.font);
@@ -22,30 +21,54 @@ ResolvedText resolveText(const TextAttributes& a, const EnvironmentValues& env) 
   return r;
 }
 
+ResolvedPieces resolvePieces(const std::vector<TextAttributes>& pieces, const EnvironmentValues& env) {
+  ResolvedPieces out;
+  for (const TextAttributes& a : pieces) {
+    ResolvedText r = resolveText(a, env);
+    out.spans.push_back({a.content, r.style});
+    out.options = r.options;
+  }
+  return out;
+}
+
+std::vector<QBrush> pieceBrushes(const std::vector<TextAttributes>& pieces, const Rect& bounds,
+                                 const EnvironmentValues& env) {
+  std::vector<QBrush> brushes;
+  for (const TextAttributes& a : pieces)
+    brushes.push_back(toQBrush(a.style ? *a.style : env.foregroundStyle.value_or(ShapeStyle(env.primaryColor())), bounds, env));
+  return brushes;
+}
+
 namespace {
+
+std::string joined(const std::vector<TextAttributes>& pieces) {
+  std::string s;
+  for (const TextAttributes& a : pieces) s += a.content;
+  return s;
+}
 
 class TextNode final : public ViewNode {
  public:
-  explicit TextNode(TextAttributes a) : attributes_(std::move(a)) {}
-  bool equals(const ViewNode& o) const override { return attributes_ == static_cast<const TextNode&>(o).attributes_; }
+  explicit TextNode(std::vector<TextAttributes> pieces) : pieces_(std::move(pieces)) {}
+  bool equals(const ViewNode& o) const override { return pieces_ == static_cast<const TextNode&>(o).pieces_; }
 
   Size sizeThatFits(Node& node, ProposedSize p) const override { return layout(node, p).size; }
   std::optional<double> baseline(Node& node, ProposedSize p, bool last) const override {
     const TextLayout& l = layout(node, p);
     if (l.lines.empty()) return std::nullopt;
-    return l.ascent + (last ? l.lineHeight * double(l.lines.size() - 1) : 0);
+    const TextLine& line = last ? l.lines.back() : l.lines.front();
+    return line.top + line.ascent;
   }
   bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
   void draw(const Node& node, DrawContext& cx) const override {
     const TextLayout& l = layout(const_cast<Node&>(node), node.placedProposal);
-    ShapeStyle style = attributes_.style ? *attributes_.style : node.env.foregroundStyle.value_or(ShapeStyle(node.env.primaryColor()));
-    drawText(*cx.painter, l, node.frame, node.env.multilineTextAlignment,
-             toQBrush(style, node.frame, node.env));
+    drawText(*cx.painter, l, node.frame, node.env.multilineTextAlignment, pieceBrushes(pieces_, node.frame, node.env));
   }
   void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
-    if (attributes_.content.empty()) return;
+    std::string label = joined(pieces_);
+    if (label.empty()) return;
     AccessibilityNode e;
-    e.label = attributes_.content;
+    e.label = std::move(label);
     e.traits = AccessibilityTrait::isStaticText;
     e.frame = node.frame;
     out.push_back(std::move(e));
@@ -60,43 +83,44 @@ class TextNode final : public ViewNode {
     auto& cache = *static_cast<Cache*>(node.scratch.get());
     for (const auto& [proposal, l] : cache.layouts)
       if (proposal == p) return l;
-    ResolvedText r = resolveText(attributes_, node.env);
+    ResolvedPieces r = resolvePieces(pieces_, node.env);
     if (cache.layouts.size() >= 6) cache.layouts.erase(cache.layouts.begin());
-    cache.layouts.emplace_back(p, layoutText(attributes_.content, r.style, r.options, p));
+    cache.layouts.emplace_back(p, layoutText(r.spans, r.options, p));
     return cache.layouts.back().second;
   }
-  TextAttributes attributes_;
+  std::vector<TextAttributes> pieces_;
 };
 
 }  // namespace
 
 Text::Text(std::string content) : Text(TextAttributes{std::move(content), {}, {}, {}, {}, false}) {}
-Text::Text(TextAttributes attributes) : View(std::make_shared<TextNode>(attributes)), attributes_(std::move(attributes)) {}
+Text::Text(TextAttributes attributes) : Text(std::vector<TextAttributes>{std::move(attributes)}) {}
+Text::Text(std::vector<TextAttributes> pieces)
+    : View(std::make_shared<TextNode>(pieces)), pieces_(std::move(pieces)), string_(joined(pieces_)) {}
 
-Text Text::font(Font f) const {
-  TextAttributes a = attributes_;
-  a.font = f;
-  return Text(std::move(a));
+Text operator+(const Text& a, const Text& b) {
+  std::vector<TextAttributes> pieces = a.pieces_;
+  pieces.insert(pieces.end(), b.pieces_.begin(), b.pieces_.end());
+  return Text(std::move(pieces));
 }
-Text Text::fontWeight(FontWeight w) const {
-  TextAttributes a = attributes_;
-  a.weight = w;
-  return Text(std::move(a));
+
+// On one piece the modifier sets the style; on joined pieces it fills in where a piece has none.
+template <class M>
+Text Text::with(std::optional<M> TextAttributes::*field, M value) const {
+  std::vector<TextAttributes> pieces = pieces_;
+  for (TextAttributes& a : pieces)
+    if (pieces.size() == 1 || !(a.*field)) a.*field = value;
+  return Text(std::move(pieces));
 }
-Text Text::foregroundStyle(ShapeStyle s) const {
-  TextAttributes a = attributes_;
-  a.style = std::move(s);
-  return Text(std::move(a));
-}
-Text Text::tracking(double t) const {
-  TextAttributes a = attributes_;
-  a.tracking = t;
-  return Text(std::move(a));
-}
+
+Text Text::font(Font f) const { return with(&TextAttributes::font, f); }
+Text Text::fontWeight(FontWeight w) const { return with(&TextAttributes::weight, w); }
+Text Text::foregroundStyle(ShapeStyle s) const { return with(&TextAttributes::style, std::move(s)); }
+Text Text::tracking(double t) const { return with(&TextAttributes::tracking, t); }
 Text Text::monospacedDigit() const {
-  TextAttributes a = attributes_;
-  a.monospacedDigit = true;
-  return Text(std::move(a));
+  std::vector<TextAttributes> pieces = pieces_;
+  for (TextAttributes& a : pieces) a.monospacedDigit = true;
+  return Text(std::move(pieces));
 }
 
 }  // namespace vorbel

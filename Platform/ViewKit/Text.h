@@ -2,10 +2,17 @@
 // Text: a string drawn in the system font (or one of its designs). Always plain: nothing in
 // the string is read as markup. Font, colour, line limit, truncation and scaling come from the
 // environment unless the text sets its own font, colour or tracking.
+//
+// Texts join with +, each piece keeping its own style, into one paragraph that wraps and
+// truncates as a whole, its pieces on shared baselines:
+//   Text("42").font(Font::system(26, FontWeight::semibold)).monospacedDigit() +
+//       Text(" rpm").font(Font::system(12)).foregroundStyle(Color::secondaryLabel())
+// A modifier on a joined text styles the pieces that do not set that style themselves.
 #include "Platform/ViewKit/View.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vorbel {
 
@@ -25,8 +32,12 @@ class Text : public View {
   explicit Text(const char* content) : Text(std::string(content)) {}
   explicit Text(TextAttributes attributes);
 
-  const TextAttributes& attributes() const { return attributes_; }
-  const std::string& string() const { return attributes_.content; }
+  // The first piece's attributes (the only piece, unless texts were joined).
+  const TextAttributes& attributes() const { return pieces_.front(); }
+  // The pieces joined with +, in order, each with its own attributes.
+  const std::vector<TextAttributes>& pieces() const { return pieces_; }
+  // The whole text.
+  const std::string& string() const { return string_; }
 
   Text font(Font font) const;
   Text fontWeight(FontWeight weight) const;
@@ -35,8 +46,14 @@ class Text : public View {
   Text tracking(double points) const;
   Text monospacedDigit() const;
 
+  friend Text operator+(const Text& a, const Text& b);
+
  private:
-  TextAttributes attributes_;
+  explicit Text(std::vector<TextAttributes> pieces);
+  template <class M>
+  Text with(std::optional<M> TextAttributes::*field, M value) const;
+  std::vector<TextAttributes> pieces_;
+  std::string string_;
 };
 
 }  // namespace vorbel

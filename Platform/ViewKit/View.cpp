@@ -3,6 +3,7 @@
 #include "Platform/Base/Observable.h"
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Internal/ViewNode.h"
+#include "Platform/ViewKit/Layers/GaussianBlur.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
@@ -37,10 +38,17 @@ void Node::markNeedsPlacement() {
   for (Node* p = parent; p && !p->needsPlacement; p = p->parent) p->needsPlacement = true;
 }
 
-void Node::translate(double dx, double dy) {
+bool Node::translate(double dx, double dy) {
   frame = frame.offsetBy(dx, dy);
-  bounds = bounds.offsetBy(dx, dy);
-  for (auto& c : children) c->translate(dx, dy);
+  Point inner = view->translatingChildren(*this, {dx, dy});
+  bool along = inner == Point{dx, dy};
+  for (auto& c : children) along = c->translate(inner.x, inner.y) && along;
+  for (auto& gone : departing) gone->translate(dx, dy);
+  if (along)
+    bounds = bounds.offsetBy(dx, dy);
+  else
+    updateBounds();
+  return along;
 }
 
 Size Node::measure(ProposedSize proposal) {
@@ -82,6 +90,7 @@ void Node::updateBounds() {
   Rect r = frame;
   for (auto& c : children)
     if (c->placed) r = r.unionWith(c->bounds);
+  for (auto& gone : departing) r = r.unionWith(gone->bounds);
   double extra = view->overhang(*this);
   bounds = extra > 0 ? r.insetBy(-extra, -extra) : r;
 }
@@ -265,10 +274,12 @@ LayoutPlan ViewNode::plan(Node& node, ProposedSize proposal) const {
   return plan;
 }
 
-void ViewNode::placeChildren(Node& node, ProposedSize proposal) const {
+void ViewNode::placeChildren(Node& node, ProposedSize proposal) const { placePlanned(node, proposal, {0, 0}); }
+
+void ViewNode::placePlanned(Node& node, ProposedSize proposal, Point shift) const {
   LayoutPlan p = plan(node, proposal);
   for (auto& c : p.children)
-    c.node->place({node.frame.minX() + c.frame.minX(), node.frame.minY() + c.frame.minY()}, c.proposal);
+    c.node->place({node.frame.minX() + shift.x + c.frame.minX(), node.frame.minY() + shift.y + c.frame.minY()}, c.proposal);
   for (auto& child : node.children)
     if (isList(*child)) coverPlacedViews(*child);
 }
@@ -293,6 +304,7 @@ std::optional<double> ViewNode::layoutPriority(const Node&) const { return std::
 
 void ViewNode::draw(const Node& node, DrawContext& cx) const {
   for (const auto& child : node.children) drawNode(*child, cx);
+  for (const auto& gone : node.departing) drawNode(*gone, cx);
 }
 
 void drawNode(const Node& node, DrawContext& cx) {
@@ -948,41 +960,6 @@ class TransformNode final : public Modifier<TransformNode> {
   UnitPoint anchor_;
 };
 
-// A blur of the alpha channel: three box passes approximate a Gaussian of `sigma` pixels.
-void blurAlpha(QImage& image, double sigma) {
-  if (sigma <= 0.1) return;
-  int w = image.width(), h = image.height();
-  std::vector<float> a(size_t(w) * h), tmp(size_t(w) * h);
-  for (int y = 0; y < h; ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < w; ++x) a[size_t(y) * w + x] = float(qAlpha(line[x]));
-  }
-  int r = std::max(1, int(std::lround(sigma * std::sqrt(12.0 / 3 + 1) / 2)));
-  auto pass = [&](std::vector<float>& src, std::vector<float>& dst, bool horizontal) {
-    int len = horizontal ? w : h, lines = horizontal ? h : w;
-    for (int l = 0; l < lines; ++l) {
-      auto at = [&](int i) -> float& { return horizontal ? src[size_t(l) * w + i] : src[size_t(i) * w + l]; };
-      auto out = [&](int i) -> float& { return horizontal ? dst[size_t(l) * w + i] : dst[size_t(i) * w + l]; };
-      double sum = 0;
-      for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < len) ? at(i) : 0;
-      for (int i = 0; i < len; ++i) {
-        out(i) = float(sum / (2 * r + 1));
-        int add = i + r + 1, drop = i - r;
-        if (add < len) sum += at(add);
-        if (drop >= 0) sum -= at(drop);
-      }
-    }
-  };
-  for (int k = 0; k < 3; ++k) {
-    pass(a, tmp, true);
-    pass(tmp, a, false);
-  }
-  for (int y = 0; y < h; ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < w; ++x) line[x] = qRgba(0, 0, 0, std::clamp(int(std::lround(a[size_t(y) * w + x])), 0, 255));
-  }
-}
-
 class ShadowNode final : public Modifier<ShadowNode> {
  public:
   ShadowNode(View content, Color color, double radius, double x, double y)
@@ -1003,7 +980,7 @@ class ShadowNode final : public Modifier<ShadowNode> {
     });
     if (!shadow.isNull()) {
       double deviceScale = std::sqrt(std::abs(p.transform().determinant()));
-      blurAlpha(shadow, radius_ / 2 * deviceScale);
+      gaussianBlur(shadow, radius_ / 2 * deviceScale, BlurChannels::alpha);
       QPainter tint(&shadow);
       tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
       tint.fillRect(shadow.rect(), toQColor(color_, node.env.colorScheme));

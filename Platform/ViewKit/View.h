@@ -14,6 +14,8 @@
 //   View v = HStack(VerticalAlignment::center, 8, {Badge{"Hot"}, Spacer()});
 #include "Platform/ViewKit/Accessibility.h"
 #include "Platform/ViewKit/Alignment.h"
+#include "Platform/ViewKit/Animation/Animation.h"
+#include "Platform/ViewKit/Animation/ViewTransition.h"
 #include "Platform/ViewKit/Environment.h"
 #include "Platform/ViewKit/Geometry.h"
 #include "Platform/ViewKit/ViewId.h"
@@ -255,6 +257,21 @@ class View {
   // What Return does in a text field inside.
   View onSubmit(std::function<void()> action) const;
 
+  // Animation, on the window's layer engine (LayerEngineKey), honouring reduce motion; without
+  // an engine changes jump. Only views marked so animate (unlike the platform, where every view
+  // does): they move from where they are shown to the frame their layout gives them, size
+  // included (what is inside is laid out at the size shown, so mark the view inside a fixed
+  // frame to animate that frame's size). See AnimatedViews.h.
+  // Moves with `animation` when `value` differs from the previous update's (with none, only an
+  // animated change around it moves it).
+  template <class T>
+  View animation(std::optional<Animation> animation, T value) const;
+  // Moves only with the animated changes (withAnimation) around it.
+  View animatesMoves() const;
+  // Comes in and goes out this way when an animated change inserts or removes it; a removed
+  // view is drawn until its transition ends.
+  View transition(ViewTransition transition) const;
+
   // Presentations, shown by the hosting window (Interaction.h).
   View popover(Binding<bool> isPresented, Edge arrowEdge, View content) const;
   View sheet(Binding<bool> isPresented, View content) const;
@@ -467,6 +484,17 @@ template <class T>
 View View::onChange(T value, std::function<void()> action, bool initial) const {
   return onChange<T>(std::move(value), std::function<void(const T&, const T&)>([action](const T&, const T&) { action(); }),
                      initial);
+}
+
+namespace detail {
+View makeAnimationModifier(const View& content, std::optional<Animation> animation, std::shared_ptr<const void> value,
+                           bool (*same)(const void*, const void*));
+}  // namespace detail
+
+template <class T>
+View View::animation(std::optional<Animation> animation, T value) const {
+  return detail::makeAnimationModifier(*this, std::move(animation), std::make_shared<const T>(std::move(value)),
+                                       detail::sameValues<T>());
 }
 
 template <class Id>

@@ -5,6 +5,7 @@
 #include "Platform/ViewKit/Internal/Responder.h"
 #include "Platform/ViewKit/Internal/ViewNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -89,6 +90,22 @@ const Node* findIdentified(const Node& node, const std::string& id) {
   return nullptr;
 }
 
+// A removed view starts a removal transition when it, or the one view inside it (and so on),
+// has one.
+bool beginsRemoval(Node& node) {
+  for (Node* n = &node; n; n = n->children.size() == 1 ? n->children[0].get() : nullptr)
+    if (n->view->beginRemoval(*n)) return true;
+  return false;
+}
+
+// State writes into a departing view change nothing.
+void forgetState(Node& node) {
+  if (node.state) node.state->node = nullptr;
+  for (auto& c : node.children) forgetState(*c);
+}
+
+bool animated(const Transaction& t) { return t.animation && !t.disablesAnimations; }
+
 std::size_t countNodes(const Node& node) {
   std::size_t n = 1;
   for (const auto& c : node.children) n += countNodes(*c);
@@ -135,7 +152,14 @@ bool resolveKeyedChildren(Node& node, std::vector<KeyedView> flat) {
   for (auto& leftover : old)
     if (leftover) {
       changed = true;
-      if (leftover->placed) node.graph->addDamage(leftover->bounds);
+      if (!leftover->placed) continue;
+      if (beginsRemoval(*leftover)) {
+        leftover->isDeparting = true;
+        forgetState(*leftover);
+        node.departing.push_back(std::move(leftover));
+        continue;
+      }
+      node.graph->addDamage(leftover->bounds);
     }
   return changed;
 }
@@ -154,8 +178,9 @@ void markStateChangedFromAnyThread(const std::shared_ptr<StateBox>& box) {
   if (!node || !node->graph) return;
   MainExecutor* executor = node->graph->mainExecutor();
   if (executor && std::this_thread::get_id() != node->graph->thread()) {
-    executor->post([weak = std::weak_ptr<StateBox>(box)] {
-      if (auto b = weak.lock()) markStateChanged(*b);
+    // The write keeps the transaction it was made in (an animated change animates).
+    executor->post([weak = std::weak_ptr<StateBox>(box), transaction = currentTransaction()] {
+      if (auto b = weak.lock()) withTransaction(transaction, [&] { markStateChanged(*b); });
     });
     return;
   }
@@ -197,25 +222,43 @@ void ViewGraph::runLifecycle() {
 
 void ViewGraph::setEnvironment(EnvironmentValues environment) { environment_ = std::move(environment); }
 
+// Runs `body` in the transaction of the changes being taken in, when they were animated.
+template <class Body>
+void ViewGraph::inTransaction(Body&& body) {
+  if (transaction_)
+    withTransaction(*transaction_, std::forward<Body>(body));
+  else
+    body();
+}
+
 bool ViewGraph::update(const View& root) {
   invalidated_ = false;
-  Update u = updateNode(std::move(root_), KeyedView{{0, {}}, root}, environment_, std::nullopt, nullptr, this);
-  root_ = std::move(u.node);
-  runLifecycle();
-  return u.changed;
+  if (animated(currentTransaction())) transaction_ = currentTransaction();
+  bool changed = false;
+  inTransaction([&] {
+    Update u = updateNode(std::move(root_), KeyedView{{0, {}}, root}, environment_, std::nullopt, nullptr, this);
+    root_ = std::move(u.node);
+    changed = u.changed;
+    runLifecycle();
+  });
+  return changed;
 }
 
 bool ViewGraph::refresh() {
   invalidated_ = false;
   if (!root_) return false;
-  bool changed = (root_->dirty || root_->dirtyDescendant) && refreshNode(*root_);
-  runLifecycle();
+  bool changed = false;
+  inTransaction([&] {
+    changed = (root_->dirty || root_->dirtyDescendant) && refreshNode(*root_);
+    runLifecycle();
+  });
   return changed;
 }
 
 bool ViewGraph::needsRefresh() const { return root_ && (root_->dirty || root_->dirtyDescendant); }
 
 void ViewGraph::stateChanged() {
+  if (animated(currentTransaction())) transaction_ = currentTransaction();
   if (invalidated_) return;
   invalidated_ = true;
   if (onInvalidate_) onInvalidate_();
@@ -225,12 +268,61 @@ Size ViewGraph::sizeThatFits(ProposedSize proposal) { return root_ ? root_->meas
 
 void ViewGraph::layout(Size size) {
   if (!root_) return;
-  if (size != size_) interaction_->addDamage({{0, 0}, size.width > size_.width || size.height > size_.height ? size : size_});
-  root_->place({0, 0}, size);
-  size_ = size;
-  interaction_->layoutNeeded = false;
-  runLifecycle();  // views a geometry reader made for its size
-  afterChange();
+  inTransaction([&] {
+    advanceAnimations();
+    if (size != size_) interaction_->addDamage({{0, 0}, size.width > size_.width || size.height > size_.height ? size : size_});
+    root_->place({0, 0}, size);
+    size_ = size;
+    interaction_->layoutNeeded = false;
+    runLifecycle();  // views a geometry reader made for its size
+    afterChange();
+  });
+  if (!needsRefresh()) transaction_.reset();  // taken in and laid out
+}
+
+void ViewGraph::addAnimatingView(Node& node, bool lasting) {
+  for (const auto& a : animating_)
+    if (Node::from(a.node) == &node) return;
+  animating_.push_back({node.handle(), lasting});
+}
+
+bool ViewGraph::isAnimating() const {
+  for (const auto& a : animating_)
+    if (!a.lasting && Node::from(a.node)) return true;
+  return false;
+}
+
+// Each view that animates marks what it places and damages what it draws anew; a departing
+// view whose transition is over goes for good.
+void ViewGraph::advanceAnimations() {
+  if (animating_.empty()) return;
+  auto views = std::move(animating_);
+  animating_.clear();
+  std::vector<Node*> gone;
+  for (const auto& a : views) {
+    Node* n = Node::from(a.node);
+    if (!n) continue;
+    if (n->view->advanceAnimation(*n) || a.lasting) {
+      animating_.push_back(a);
+      continue;
+    }
+    while (n && !n->isDeparting) n = n->parent;
+    if (n && std::find(gone.begin(), gone.end(), n) == gone.end()) gone.push_back(n);
+  }
+  // Outer departing views first: an inner one goes with its outer one.
+  std::sort(gone.begin(), gone.end(), [](Node* a, Node* b) {
+    auto depth = [](Node* n) { int d = 0; for (; n; n = n->parent) ++d; return d; };
+    return depth(a) < depth(b);
+  });
+  std::vector<std::weak_ptr<Node*>> handles;
+  for (Node* n : gone) handles.push_back(n->handle());
+  for (const auto& h : handles) {
+    Node* n = Node::from(h);
+    if (!n) continue;
+    addDamage(n->bounds);
+    auto& list = n->parent->departing;
+    std::erase_if(list, [n](const std::unique_ptr<Node>& d) { return d.get() == n; });
+  }
 }
 
 bool ViewGraph::needsLayout() const { return interaction_->layoutNeeded || (root_ && root_->needsPlacement); }

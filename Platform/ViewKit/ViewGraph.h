@@ -1,6 +1,7 @@
 #pragma once
 // The live tree of a view: keeps identity and state across updates, skips re-evaluating
 // equal views, lays out, draws and answers the accessibility tree. One per window or picture.
+#include "Platform/ViewKit/Animation/Transaction.h"
 #include "Platform/ViewKit/View.h"
 
 #include <cstddef>
@@ -39,6 +40,12 @@ class ViewGraph {
 
   // Takes a new root view. True when something differs, so layout and drawing must run;
   // equal views (and unchanged environment and state) keep their nodes and layout.
+  //
+  // Animated changes: an update made inside withAnimation, or state written (or an observed
+  // model changed) inside it, carries that transaction to the refresh that takes the change in
+  // and to the layout after it, where the views that animate (View::animation, animatesMoves,
+  // transition, animated scrolling) move on the window's layer engine. Each later layout
+  // advances them to the engine's time, until they are still.
   bool update(const View& root);
   // Runs again the bodies whose state changed since the last update; true when any did.
   bool refresh();
@@ -51,8 +58,12 @@ class ViewGraph {
 
   Size sizeThatFits(ProposedSize proposal);
   Size idealSize() { return sizeThatFits(ProposedSize::unspecified()); }
-  // Places the root at (0, 0) with the given size proposed.
+  // Places the root at (0, 0) with the given size proposed, views that animate where they are
+  // shown at the engine's time.
   void layout(Size size);
+  // Whether a view moves: its place or look changes with time (the window's frames lay out and
+  // draw it again until it is still).
+  bool isAnimating() const;
   Size size() const { return size_; }
 
   // Whether a view must be placed again (a scroll, a view of its own) though none changed.
@@ -98,8 +109,12 @@ class ViewGraph {
   // "increment", "decrement" or a custom action's name. False when there is none.
   bool performAccessibilityAction(const std::string& element, const std::string& action);
 
-  // Internal: a state write under this graph.
+  // Internal: a state write under this graph (it notes the current transaction).
   void stateChanged();
+  // Internal: a view whose place or look changes with time, advanced at each layout
+  // (ViewNode::advanceAnimation) until it says it is still; a lasting one (a layer host, which
+  // may animate at any time) for as long as it lives.
+  void addAnimatingView(Node& node, bool lasting = false);
   // Internal: lifecycle work, run at the end of the current update, refresh or layout.
   void schedule(LifecyclePhase phase, std::function<void()> work);
   // Internal: the graph's thread (the main actor) and damage from the layout.
@@ -116,7 +131,17 @@ class ViewGraph {
   Size size_;
   void runLifecycle();
 
+  void advanceAnimations();
+  template <class Body>
+  void inTransaction(Body&& body);
+
   bool invalidated_ = false;
+  std::optional<Transaction> transaction_;  // of changes not laid out yet, when animated
+  struct Animating {
+    std::weak_ptr<Node*> node;
+    bool lasting;
+  };
+  std::vector<Animating> animating_;
   std::function<void()> onInvalidate_;
   MainExecutor* executor_ = nullptr;
   std::vector<std::function<void()>> pending_[3];  // by phase

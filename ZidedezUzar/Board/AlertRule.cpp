@@ -189,9 +189,13 @@ std::string AlertRule::json(const std::vector<AlertRule>& rules) {
 }
 
 std::vector<AlertRule> AlertRule::rules(std::string_view json) {
-  auto stored = decodeJson(json, [](const nlohmann::json& value, const std::string& path) {
-    return decodeJsonArrayLeniently(value, path, decodeRule);
-  });
+  // A setting: even hundreds of rules stay far below a mebibyte.
+  auto stored = decodeJson(
+      json,
+      [](const nlohmann::json& value, const std::string& path) {
+        return decodeJsonArrayLeniently(value, path, decodeRule);
+      },
+      {.maxBytes = 1 << 20});
   if (!stored) return {};
   std::vector<AlertRule> result;
   for (const AlertRule& rule : *stored) {

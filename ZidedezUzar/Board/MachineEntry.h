@@ -23,6 +23,8 @@ struct MachineEntry {
   std::optional<WallTime> lastSeen() const;
   // The snapshot while the machine is live.
   std::optional<MetricsSnapshot> liveSnapshot() const;
+  // Offline or not set up: its readings are not shown.
+  bool isOffline() const { return status == MachineStatus::offline || status == MachineStatus::notSetUp; }
   // A copy that shows a live machine silent for `staleAfter` or more as offline, so a card can
   // show it before the board's next stale check.
   MachineEntry checked(Instant now) const;

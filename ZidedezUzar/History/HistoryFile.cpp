@@ -94,16 +94,18 @@ HistoryFile::LoadResult HistoryFile::load(bool quarantining) const {
     logger().error("History file {} would not load, left in place: {}", path_.string(), reason);
     return {LoadOutcome::unreadable, std::nullopt};
   }
-  quarantine(reason);
+  if (!quarantine(reason)) return {LoadOutcome::unreadable, std::nullopt};
   return {LoadOutcome::quarantined, std::nullopt};
 }
 
-void HistoryFile::quarantine(std::string_view reason) const {
+bool HistoryFile::quarantine(std::string_view reason) const {
   logger().error("History file {} would not load: {}", path_.string(), reason);
   // One rename replaces an older set-aside file, so a failed move loses nothing.
   if (auto error = renameReplacing(path_, quarantinePath())) {
-    logger().error("Could not set the bad history file aside: {}", error.message());
+    logger().error("Could not set the bad history file aside, left in place: {}", error.message());
+    return false;
   }
+  return true;
 }
 
 std::error_code HistoryFile::save(const MinuteHistory& history) const {

@@ -31,9 +31,9 @@ class HistoryFile {
   enum class LoadOutcome {
     loaded,       // read and decoded
     missing,      // there is no file
-    quarantined,  // it did not decode and was set aside (or an attempt was made)
-    unreadable,   // it stays in place: it did not decode and we may not set it aside, or it
-                  // could not be read at all (no permission, I/O error)
+    quarantined,  // it did not decode and was set aside
+    unreadable,   // it stays in place: it did not decode and we may not (or could not) set it
+                  // aside, or it could not be read at all (no permission, I/O error)
   };
   struct LoadResult {
     LoadOutcome outcome = LoadOutcome::missing;
@@ -58,7 +58,8 @@ class HistoryFile {
   bool operator==(const HistoryFile& other) const { return path_ == other.path_; }
 
  private:
-  void quarantine(std::string_view reason) const;
+  // Logs and sets the file aside; false when it could not be moved.
+  bool quarantine(std::string_view reason) const;
 
   std::filesystem::path path_;
   AtomicFile::WriteCall writeCall_;

@@ -28,6 +28,12 @@ class DetailChartSize {
   int percent() const { return percent_; }
   double plotScale() const { return percent_ / 100.0; }
   std::string label() const;  // "120%"
+  // The scale of chart type and spacing: the percent as a factor, held within 0.4...1.25.
+  double typeScale() const;
+  // A length scaled by the type scale, rounded to whole points (halves away from zero).
+  double space(double length) const;
+  // A type size scaled the same way, never below 11 points (or below the size when smaller).
+  double text(double size) const;
   DetailChartSize larger() const { return DetailChartSize(percent_ + step); }
   DetailChartSize smaller() const { return DetailChartSize(percent_ - step); }
 

@@ -94,7 +94,7 @@ std::string FloatingPanelLayouts::json() const {
 }
 
 FloatingPanelLayouts FloatingPanelLayouts::fromJson(std::string_view text) {
-  const auto document = parseJson(text);
+  const auto document = parseJson(text, {.maxBytes = 1 << 20});  // a setting of a few layouts
   if (!document || !document->is_object()) return defaultLayouts();
   const auto list = document->find("layouts");
   if (list == document->end() || !list->is_array()) return defaultLayouts();

@@ -92,7 +92,7 @@ std::string MenuBarLayout::json() const {
 }
 
 MenuBarLayout MenuBarLayout::fromJson(std::string_view text) {
-  const auto document = parseJson(text);
+  const auto document = parseJson(text, {.maxBytes = 1 << 20});  // a setting of a few entries
   if (!document || !document->is_array()) return defaultLayout();
   Entries entries;
   for (const nlohmann::json& element : *document) {

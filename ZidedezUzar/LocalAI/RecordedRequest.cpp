@@ -9,6 +9,7 @@
 
 #include "Platform/Base/Rfc3339.h"
 #include "ZidedezUzar/LocalAI/RecordedRequestStream.h"
+#include "ZidedezUzar/LocalAI/RecorderDirectory.h"
 
 namespace vorbel {
 
@@ -100,7 +101,9 @@ std::string textOr(const std::optional<T>& value, std::string_view fallback) {
 Expected<void, RecordedRequestFailure> RecordedRequestStream::feed(std::string_view line, std::stop_token stop) {
   if (stop.stop_requested()) return unexpected(RecordedRequestFailure(CancellationError{}));
   if (isComplete()) return invalid();
-  const Expected<nlohmann::json, JsonDecodeError> document = parseJson(line);
+  // A line is never longer than the file a recorder may write.
+  const Expected<nlohmann::json, JsonDecodeError> document =
+      parseJson(line, {.maxBytes = static_cast<std::size_t>(RecorderDirectory::maxFileBytes)});
   if (!document) return unexpected(RecordedRequestFailure(document.error()));
   Expected<Row, JsonDecodeError> decoded = decodeParsedJson(*document, decodeRow);
   if (!decoded) return unexpected(RecordedRequestFailure(decoded.error()));

@@ -112,13 +112,17 @@ RecorderFolder::Result RecorderFolder::readAppended(const std::string& name, Fil
   file.offset += static_cast<std::int64_t>(filled);
   file.pending += bytes;
 
-  for (std::size_t lineEnd; (lineEnd = file.pending.find('\n')) != std::string::npos;) {
+  // Whole lines are fed where they lie; what they took is dropped from the buffer once, so a
+  // large read costs time in proportion to its size.
+  std::size_t consumed = 0;
+  for (std::size_t lineEnd; (lineEnd = file.pending.find('\n', consumed)) != std::string::npos;) {
     if (stop.stop_requested()) return cancelled();
-    const std::string line = file.pending.substr(0, lineEnd);
-    file.pending.erase(0, lineEnd + 1);
+    const std::string_view line(file.pending.data() + consumed, lineEnd - consumed);
+    consumed = lineEnd + 1;
     if (Result fed = file.stream.feed(line, stop); !fed) return fed;
     if (file.stream.isComplete()) break;
   }
+  file.pending.erase(0, consumed);
   if (!file.stream.isComplete()) return {};
 
   // Nothing may follow the LF of the last line, not even another LF.

@@ -65,7 +65,7 @@ struct MetricsSnapshot {
   bool isGPUSlowedByHeat() const;
   // The chip's super-core full speed for a super throttle cluster when known, else the
   // cluster's own.
-  static std::optional<double> cpuFullSpeedMHz(const ThrottleSignals& signals,
+  static std::optional<double> cpuFullSpeedMHz(const ThrottleSignals& throttle,
                                                const ChipProfile& chip);
 
   bool operator==(const MetricsSnapshot&) const = default;

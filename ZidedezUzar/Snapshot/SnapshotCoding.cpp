@@ -416,7 +416,8 @@ Expected<std::string, JsonEncodeError> encode(const MetricsSnapshot& snapshot) {
 }
 
 Expected<MetricsSnapshot, JsonDecodeError> decodeSnapshot(std::string_view text) {
-  return decodeJson(text, decodeSnapshotObject);
+  // A snapshot with every app listed is a few hundred kilobytes at most.
+  return decodeJson(text, decodeSnapshotObject, {.maxBytes = 4 << 20});
 }
 
 }  // namespace vorbel::SnapshotCoding

@@ -1,14 +1,8 @@
 #include "MachineSensors/Sampling/Linux/DRMFdinfo.h"
 
-#include <set>
-
-#include "MachineSensors/Sampling/Linux/KernelFile.h"
 #include "MachineSensors/Sampling/Linux/KernelText.h"
 
 namespace vorbel {
-
-namespace fs = std::filesystem;
-
 namespace {
 
 // "1234 KiB", "5 MiB", "7" (bytes) or "12 ns".
@@ -25,16 +19,11 @@ std::optional<std::uint64_t> amount(std::string_view text) {
   return *number * scale;
 }
 
+}  // namespace
+
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
   return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
-
-bool isDRMDevice(const fs::path& target) {
-  const std::string text = target.string();
-  return text.starts_with("/dev/dri/");
-}
-
-}  // namespace
 
 std::optional<DRMClient> parseDRMFdinfo(std::string_view text) {
   DRMClient client;
@@ -64,43 +53,6 @@ std::optional<DRMClient> parseDRMFdinfo(std::string_view text) {
   }
   if (!isDRM) return std::nullopt;
   return client;
-}
-
-std::vector<DRMClient> readProcessDRMClients(const fs::path& root, std::int32_t pid) {
-  const fs::path process = root / "proc" / std::to_string(pid);
-  std::vector<DRMClient> clients;
-  std::set<std::tuple<std::string, std::string, std::uint64_t>> seen;
-  std::error_code error;
-  for (fs::directory_iterator it(process / "fd", error), end; !error && it != end;
-       it.increment(error)) {
-    std::error_code linkError;
-    const fs::path target = fs::read_symlink(it->path(), linkError);
-    if (linkError || !isDRMDevice(target)) continue;
-    const auto text = readKernelText(process / "fdinfo" / it->path().filename());
-    if (!text) continue;  // closed meanwhile
-    auto client = parseDRMFdinfo(*text);
-    if (!client) continue;
-    if (const auto identity = client->identity(); identity && !seen.insert(*identity).second) continue;
-    clients.push_back(std::move(*client));
-  }
-  return clients;
-}
-
-std::optional<std::uint64_t> drmResidentBytes(const fs::path& root, const std::string& pdev) {
-  std::set<std::tuple<std::string, std::string, std::uint64_t>> seen;
-  std::optional<std::uint64_t> total;
-  std::error_code error;
-  for (fs::directory_iterator it(root / "proc", error), end; !error && it != end;
-       it.increment(error)) {
-    const auto pid = KernelText::unsignedNumber(it->path().filename().string());
-    if (!pid || *pid > INT32_MAX) continue;
-    for (const DRMClient& client : readProcessDRMClients(root, static_cast<std::int32_t>(*pid))) {
-      if (!pdev.empty() && client.pdev != pdev) continue;
-      if (const auto identity = client.identity(); identity && !seen.insert(*identity).second) continue;
-      total = saturatingAdd(total.value_or(0), client.residentBytes);
-    }
-  }
-  return total;
 }
 
 }  // namespace vorbel

@@ -2,11 +2,10 @@
 // The GPU clients a process holds open, from the DRM usage lines of /proc/PID/fdinfo: the
 // engine time each client has used and the memory resident for it.
 #include <cstdint>
-#include <filesystem>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -30,13 +29,7 @@ struct DRMClient {
 // One fdinfo text; none when it describes no DRM client.
 std::optional<DRMClient> parseDRMFdinfo(std::string_view text);
 
-// The DRM clients of a process under `root`/proc, one per client even when several of its
-// descriptors share one. Empty when the process has none, has ended or cannot be read.
-std::vector<DRMClient> readProcessDRMClients(const std::filesystem::path& root, std::int32_t pid);
-
-// The memory resident for every GPU client of the readable processes, each client counted once;
-// only clients of the device `pdev` when it is not empty. None when no client was found.
-std::optional<std::uint64_t> drmResidentBytes(const std::filesystem::path& root,
-                                              const std::string& pdev);
+// a + b, or the largest value when that overflows.
+std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b);
 
 }  // namespace vorbel

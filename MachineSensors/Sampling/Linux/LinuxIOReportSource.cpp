@@ -5,7 +5,7 @@
 #include <map>
 
 #include "MachineSensors/Sampling/Linux/CPUFreq.h"
-#include "MachineSensors/Sampling/Linux/DRMFdinfo.h"
+#include "MachineSensors/Sampling/Linux/DRMHolders.h"
 #include "MachineSensors/Sampling/Linux/GPUDevice.h"
 #include "MachineSensors/Sampling/Linux/KernelFile.h"
 #include "MachineSensors/Sampling/Linux/KernelText.h"
@@ -305,9 +305,12 @@ void offerGPUChannels(const fs::path& root, const std::optional<GPUDevice>& gpu,
                         };
                       }});
   } else {
-    offers.push_back({memory, [memory, root, pdev = gpu->pciSlot]() -> LinuxIOReportSource::ChannelRead {
-                        return [memory, root, pdev]() mutable -> std::optional<IOReportChannel> {
-                          const auto bytes = drmResidentBytes(root, pdev);
+    // No memory counter of its own: the resident memory of the card's clients, found through
+    // the processes that hold it (their descriptor tables are walked only now and then).
+    offers.push_back({memory, [memory, root, pdev = gpu->pciSlot, &clock]() -> LinuxIOReportSource::ChannelRead {
+                        auto holders = std::make_shared<DRMHolders>(root, clock);
+                        return [memory, holders, pdev]() mutable -> std::optional<IOReportChannel> {
+                          const auto bytes = holders->residentBytes(pdev);
                           if (!bytes) return std::nullopt;
                           memory.value = static_cast<std::int64_t>(std::min<std::uint64_t>(*bytes, INT64_MAX));
                           return memory;
@@ -359,6 +362,35 @@ LinuxIOReportSource::LinuxIOReportSource(const fs::path& root, const ChipLayout&
   offerEnergyChannels(root, gpu, clock, offers_);
   offerCPUChannels(root, layout, offers_);
   offerGPUChannels(root, gpu, layout, clock, offers_);
+  missing_ = gaps(gpu, !raplPackages(root).empty());
+}
+
+std::vector<std::string> LinuxIOReportSource::gaps(const std::optional<GPUDevice>& gpu,
+                                                   bool hasRAPL) const {
+  const auto offers = [this](std::string_view group) {
+    return std::any_of(offers_.begin(), offers_.end(),
+                       [&](const Offer& offer) { return offer.descriptor.group == group; });
+  };
+  std::vector<std::string> missing;
+  if (!offers("CPU Stats")) {
+    missing.push_back("The kernel gives no CPU frequency information (cpufreq): CPU clocks are not reported");
+  }
+  if (!offers("Energy Model")) {
+    missing.push_back(hasRAPL ? "The RAPL energy counters are readable by root only: power is not reported"
+                              : "No RAPL energy counters or graphics card power sensor: power is not reported");
+  }
+  if (!gpu) {
+    missing.push_back("No amdgpu or i915 graphics card: GPU use and GPU memory are not reported");
+    return missing;
+  }
+  const std::string card = gpu->driver == GPUDevice::Driver::amdgpu ? "amdgpu" : "i915";
+  if (!offers("GPU Stats")) {
+    missing.push_back("The " + card + " card shows no load or clock levels: GPU use is not reported");
+  }
+  if (!offers("Internal Statistics")) {
+    missing.push_back("The " + card + " card shows no memory in use: GPU memory is not reported");
+  }
+  return missing;
 }
 
 std::optional<std::vector<IOReportChannel>> LinuxIOReportSource::channelsInGroup(

@@ -19,10 +19,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "MachineSensors/Sampling/ChipLayout.h"
 #include "MachineSensors/Sampling/IOReportChannelSource.h"
+#include "MachineSensors/Sampling/Linux/GPUDevice.h"
 #include "Platform/Base/Clock.h"
 
 namespace vorbel {
@@ -36,6 +38,9 @@ class LinuxIOReportSource final : public IOReportChannelSource {
       const std::string& group, const std::optional<std::string>& subgroup) override;
   std::unique_ptr<IOReportSubscription> subscribe(
       const std::vector<IOReportChannel>& channels) override;
+  // The counters this machine lacks for CPU clocks, power, GPU use and GPU memory, each as one
+  // sentence for the log.
+  std::optional<std::vector<std::string>> missingCounters() const override { return missing_; }
 
   // A channel reader with its own accumulated state; none when the counter cannot be read.
   using ChannelRead = std::function<std::optional<IOReportChannel>()>;
@@ -45,7 +50,10 @@ class LinuxIOReportSource final : public IOReportChannelSource {
   };
 
  private:
+  std::vector<std::string> gaps(const std::optional<GPUDevice>& gpu, bool hasRAPL) const;
+
   std::vector<Offer> offers_;
+  std::vector<std::string> missing_;
 };
 
 // Splits `weight` between the two levels around `mhz` so that their weighted mean is `mhz`

@@ -33,8 +33,9 @@ std::optional<std::vector<CPUTicks>> parseProcStatTicks(std::string_view text) {
     ticks.push_back({.cpu = *cpu,
                      .user = fields[0],
                      .system = fields[2] + fields[5] + fields[6],
-                     .idle = fields[3] + fields[4],
-                     .nice = fields[1]});
+                     .idle = fields[3],
+                     .nice = fields[1],
+                     .ioWait = fields[4]});
   }
   return ticks;
 }

@@ -1,36 +1,19 @@
 #include "MachineSensors/Sampling/ProcessSystem.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
-#include <array>
 #include <ctime>
 
 #include "MachineSensors/Sampling/Linux/KernelFile.h"
 #include "MachineSensors/Sampling/Linux/KernelText.h"
+#include "MachineSensors/Sampling/Linux/ProcessFiles.h"
 
 namespace vorbel {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A whole small /proc file into `buffer`; the view is empty when it cannot be read.
-template <std::size_t N>
-std::string_view readInto(const std::string& path, std::array<char, N>& buffer) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::size_t size = 0;
-  while (size < buffer.size()) {
-    const ssize_t got = ::read(fd, buffer.data() + size, buffer.size() - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    size += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  return std::string_view(buffer.data(), size);
-}
 
 std::uint64_t ticksToNanoseconds(std::uint64_t ticks) {
   static const std::uint64_t perSecond = [] {
@@ -72,18 +55,20 @@ std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::
   const std::size_t close = stat.rfind(')');
   if (close == std::string_view::npos) return std::nullopt;
   stat.remove_prefix(close + 1);
-  // Fields after the name, from field 3 (state): utime is the 14th, stime the 15th and
-  // starttime the 22nd field of the line.
-  std::optional<std::uint64_t> utime, stime, start;
+  // Fields after the name, from field 3 (state): ppid is the 4th, utime the 14th, stime the
+  // 15th and starttime the 22nd field of the line.
+  std::optional<std::uint64_t> parent, utime, stime, start;
   for (int field = 3; field <= 22; ++field) {
     const std::string_view word = KernelText::nextWord(stat);
     if (word.empty()) return std::nullopt;
+    if (field == 4) parent = KernelText::unsignedNumber(word);
     if (field == 14) utime = KernelText::unsignedNumber(word);
     if (field == 15) stime = KernelText::unsignedNumber(word);
     if (field == 22) start = KernelText::unsignedNumber(word);
   }
-  if (!utime || !stime || !start) return std::nullopt;
+  if (!parent || *parent > INT32_MAX || !utime || !stime || !start) return std::nullopt;
   ProcessCounters counters;
+  counters.parent = static_cast<std::int32_t>(*parent);
   counters.cpuNanoseconds = ticksToNanoseconds(*utime + *stime);
   counters.startTime = *start;
 
@@ -99,20 +84,12 @@ std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::
   return counters;
 }
 
-std::optional<ProcessCounters> readProcessCounters(const fs::path& root, std::int32_t pid) {
-  const std::string folder = (root / "proc" / std::to_string(pid)).string() + "/";
-  std::array<char, 1024> statBuffer{}, statmBuffer{}, ioBuffer{};
-  const std::string_view stat = readInto(folder + "stat", statBuffer);
-  if (stat.empty()) return std::nullopt;  // ended or not ours to read
-  return parseProcessCounters(stat, readInto(folder + "statm", statmBuffer),
-                              readInto(folder + "io", ioBuffer));
-}
-
 ProcessSystem ProcessSystem::live(const fs::path& root) {
   ProcessSystem system;
-  system.listPIDs = [root] { return ownUserPIDs(root); };
-  system.owners = [root](std::int32_t pid) { return processOwner(pid, root); };
-  system.counters = [root](std::int32_t pid) { return readProcessCounters(root, pid); };
+  auto files = std::make_shared<ProcessFiles>(root, DescriptorBudget::shared());
+  system.listPIDs = [files] { return files->listPIDs(); };
+  system.owners = [files](std::int32_t pid) { return files->owner(pid); };
+  system.counters = [files](std::int32_t pid, bool withDisk) { return files->counters(pid, withDisk); };
   system.path = [root](std::int32_t pid) {
     return readLink(root / "proc" / std::to_string(pid) / "exe");
   };

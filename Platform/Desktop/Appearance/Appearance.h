@@ -1,13 +1,13 @@
 #pragma once
 // The desktop's light or dark preference and whether the user asked for less motion.
 // Dark when the desktop does not say.
+#include "Platform/ViewKit/Color.h"
+
 #include <functional>
 #include <optional>
 #include <string>
 
 namespace vorbel {
-
-enum class ColorScheme { dark, light };
 
 struct Appearance {
   ColorScheme scheme = ColorScheme::dark;

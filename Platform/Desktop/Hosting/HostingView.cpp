@@ -1,6 +1,8 @@
 #include "Platform/Desktop/Hosting/HostingView.h"
 
+#include "Platform/Base/Clock.h"
 #include "Platform/ViewKit/Internal/TextEngine.h"
+#include "Platform/ViewKit/Layers/LayerHost.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -12,6 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -139,7 +142,11 @@ QPoint popoverOrigin(const QRect& anchor, const QSize& size, Edge edge) {
 }  // namespace
 
 HostingView::HostingView(QWidget* parent, EnvironmentValues environment)
-    : QWidget(parent), environment_(std::move(environment)), graph_(environment_) {
+    : QWidget(parent),
+      engine_(SuspendingClock::shared()),
+      driver_(engine_, timer_),
+      environment_(windowEnvironment(std::move(environment))),
+      graph_(environment_) {
   registerFonts();
   installHostingAccessibility();
   setMouseTracking(true);
@@ -148,6 +155,14 @@ HostingView::HostingView(QWidget* parent, EnvironmentValues environment)
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   graph_.setHost(this);
   graph_.setInvalidationHandler([this] { schedule(); });
+  driver_.setFrameHandler([this] { relayout(); });  // what moved is laid out and drawn again
+}
+
+EnvironmentValues HostingView::windowEnvironment(EnvironmentValues environment) {
+  environment.set<LayerEngineKey>(&engine_);
+  environment.displayScale = devicePixelRatioF();
+  engine_.setReduceMotion(environment.reduceMotion);
+  return environment;
 }
 
 HostingView::~HostingView() {
@@ -161,10 +176,16 @@ void HostingView::setRootView(View view) {
 }
 
 void HostingView::setEnvironment(EnvironmentValues environment) {
-  environment_ = std::move(environment);
-  environment_.displayScale = devicePixelRatioF();
+  environment_ = windowEnvironment(std::move(environment));
   graph_.setEnvironment(environment_);
   if (graph_.update(root_)) schedule();
+}
+
+void HostingView::setAppearance(const Appearance& appearance) {
+  EnvironmentValues env = environment_;
+  env.colorScheme = appearance.scheme;
+  env.reduceMotion = appearance.reduceMotion;
+  setEnvironment(std::move(env));
 }
 
 void HostingView::setPassesClicksThrough(bool passes) {
@@ -220,7 +241,8 @@ bool HostingView::event(QEvent* e) {
   if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);
     if (auto text = graph_.tooltipAt(toPoint(help->pos())))
-      QToolTip::showText(help->globalPos(), QString::fromStdString(*text), this);
+      // Tooltips carry outside names; shown as plain text, never read as markup.
+      QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(QString::fromStdString(*text)), this);
     else
       QToolTip::hideText();
     return true;

@@ -5,9 +5,18 @@
 // the view's ideal size (for windows that follow their content), can let clicks pass through,
 // and shows what the views ask for: native menus, popovers as windows, sheets, confirmation
 // dialogs, tooltips and drags. Window classes take it as their content widget.
+//
+// Each window has its own layer engine (in its views' environment as LayerEngineKey) paced by a
+// frame driver: while a view or a layer moves, each frame lays out and redraws what moved; when
+// nothing moves no timer is armed and nothing is drawn. The desktop's reduce-motion setting
+// (setAppearance, or reduceMotion in the environment) reaches both the views and the engine.
+#include "Platform/Desktop/Appearance/Appearance.h"
 #include "Platform/ViewKit/Environment.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/View.h"
+#include "Platform/ViewKit/Layers/FrameDriver.h"
+#include "Platform/ViewKit/Layers/LayerEngine.h"
+#include "Platform/ViewKit/Layers/QtTimerSource.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <QWidget>
@@ -24,8 +33,14 @@ class HostingView : public QWidget, public ViewHost {
   ~HostingView() override;
 
   void setRootView(View view);
+  // The views' environment; the window sets its layer engine and display scale in it.
   void setEnvironment(EnvironmentValues environment);
+  // The desktop's colour scheme and reduce-motion setting.
+  void setAppearance(const Appearance& appearance);
   ViewGraph& graph() { return graph_; }
+  LayerEngine& layerEngine() { return engine_; }
+  // The frames drawn because something moved (not the redraws of changes); idle when nothing does.
+  const FrameDriver& frameDriver() const { return driver_; }
 
   // Called after the view's ideal size changed (the base widget has already updated its geometry).
   void setOnSizeChange(std::function<void()> action) { onSizeChange_ = std::move(action); }
@@ -64,6 +79,11 @@ class HostingView : public QWidget, public ViewHost {
  private:
   void schedule();
   void relayout();
+  EnvironmentValues windowEnvironment(EnvironmentValues environment);
+  // Declared before the graph: the graph's layers go before their engine.
+  LayerEngine engine_;
+  QtTimerSource timer_;
+  FrameDriver driver_;
   EnvironmentValues environment_;
   ViewGraph graph_;
   View root_;

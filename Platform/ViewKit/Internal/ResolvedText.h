@@ -3,6 +3,10 @@
 #include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Text.h"
 
+#include <QBrush>
+
+#include <vector>
+
 namespace vorbel {
 
 struct ResolvedText {
@@ -10,5 +14,15 @@ struct ResolvedText {
   TextOptions options;
 };
 ResolvedText resolveText(const TextAttributes& a, const EnvironmentValues& env);
+
+// Every piece of a text in its resolved style, and the paragraph's options.
+struct ResolvedPieces {
+  std::vector<TextSpan> spans;
+  TextOptions options;
+};
+ResolvedPieces resolvePieces(const std::vector<TextAttributes>& pieces, const EnvironmentValues& env);
+// The ink of each piece: its own style, else the environment's foreground.
+std::vector<QBrush> pieceBrushes(const std::vector<TextAttributes>& pieces, const Rect& bounds,
+                                 const EnvironmentValues& env);
 
 }  // namespace vorbel

@@ -192,6 +192,7 @@ struct Run {
   const FontFace* face;
   std::shared_ptr<const std::vector<FontFace::Glyph>> glyphs;
   qsizetype offset;
+  std::uint16_t span = 0;
 };
 
 // Characters that go with whatever face their neighbours use.
@@ -243,53 +244,123 @@ std::vector<Run> shapeRuns(const FontFace& primary, const std::vector<const Font
   return runs;
 }
 
-// Text of one font (and its fallbacks) at one size, measured in points.
-struct Measurer {
-  const FontFace& face;
-  const std::vector<const FontFace*>& fallbacks;
+// Text with the span each UTF-16 unit belongs to. `lead` is the span an empty piece stands in
+// (a blank line is as tall as the span it lies in).
+struct Styled {
+  QString text;
+  std::vector<std::uint16_t> spanOf;
+  std::uint16_t lead = 0;
+
+  qsizetype size() const { return text.size(); }
+  bool isEmpty() const { return text.isEmpty(); }
+  std::uint16_t spanAt(qsizetype i) const { return spanOf.empty() ? lead : spanOf[size_t(std::clamp<qsizetype>(i, 0, size() - 1))]; }
+  Styled mid(qsizetype start, qsizetype n = -1) const {
+    start = std::clamp<qsizetype>(start, 0, size());
+    qsizetype end = n < 0 ? size() : std::min(size(), start + n);
+    Styled out{text.mid(start, end - start), {spanOf.begin() + start, spanOf.begin() + end}, isEmpty() ? lead : spanAt(start)};
+    return out;
+  }
+  Styled left(qsizetype n) const { return mid(0, n); }
+  Styled operator+(const Styled& o) const {
+    Styled out{text + o.text, spanOf, isEmpty() ? o.lead : lead};
+    out.spanOf.insert(out.spanOf.end(), o.spanOf.begin(), o.spanOf.end());
+    return out;
+  }
+  static Styled of(const QString& s, std::uint16_t span) { return {s, std::vector<std::uint16_t>(size_t(s.size()), span), span}; }
+};
+
+// The fonts of the spans at one size factor, measuring text in points.
+struct SpanFont {
+  const FontFace* face;
+  const std::vector<const FontFace*>* fallbacks;
   double size;
   double tracking;
   bool tnum;
+};
 
-  std::vector<Run> runs(const QString& s) const { return shapeRuns(face, fallbacks, s, tnum); }
-  static double scaleOf(const FontFace& f, double size) { return size / f.unitsPerEm(); }
-  double width(const QString& s) const {
-    double w = 0;
-    for (const Run& r : runs(s)) {
-      double scale = scaleOf(*r.face, size);
-      for (const auto& g : *r.glyphs) w += g.advance * scale + tracking;
+struct Measurer {
+  std::vector<SpanFont> fonts;  // per span
+
+  // Runs of one face and one span, in text order.
+  std::vector<Run> runs(const Styled& s) const {
+    std::vector<Run> out;
+    for (qsizetype start = 0; start < s.size();) {
+      std::uint16_t span = s.spanOf[size_t(start)];
+      qsizetype end = start;
+      while (end < s.size() && s.spanOf[size_t(end)] == span) ++end;
+      const SpanFont& f = fonts[span];
+      bool whole = start == 0 && end == s.size();
+      for (Run r : shapeRuns(*f.face, *f.fallbacks, whole ? s.text : s.text.mid(start, end - start), f.tnum)) {
+        r.offset += start;
+        r.span = span;
+        out.push_back(std::move(r));
+      }
+      start = end;
     }
+    return out;
+  }
+  double advance(const Run& r, const FontFace::Glyph& g) const {
+    const SpanFont& f = fonts[r.span];
+    return g.advance * f.size / r.face->unitsPerEm() + f.tracking;
+  }
+  double width(const Styled& s) const {
+    double w = 0;
+    for (const Run& r : runs(s))
+      for (const auto& g : *r.glyphs) w += advance(r, g);
     return w;
   }
   // Width of s[0, i) for every i, from one shaping (kerning across a cut is approximate).
-  std::vector<double> prefixWidths(const QString& s) const {
+  std::vector<double> prefixWidths(const Styled& s) const {
     std::vector<double> perUnit(s.size() + 1, 0.0);
     for (const Run& r : runs(s)) {
-      double scale = scaleOf(*r.face, size);
       for (const auto& g : *r.glyphs) {
         size_t at = size_t(r.offset) + g.cluster;
-        if (at < perUnit.size()) perUnit[at] += g.advance * scale + tracking;
+        if (at < perUnit.size()) perUnit[at] += advance(r, g);
       }
     }
     std::vector<double> prefix(s.size() + 1, 0.0);
     for (qsizetype i = 0; i < s.size(); ++i) prefix[i + 1] = prefix[i] + perUnit[i];
     return prefix;
   }
-  TextLine line(const QString& s) const {
+  // Baseline below the top, and the rest of the line below it, of a span's font.
+  double ascentOf(std::uint16_t span) const {
+    const SpanFont& f = fonts[span];
+    return f.face->ascender() * f.size / f.face->unitsPerEm();
+  }
+  double belowOf(std::uint16_t span) const {
+    const SpanFont& f = fonts[span];
+    return (f.face->lineGap() - f.face->descender()) * f.size / f.face->unitsPerEm();
+  }
+  double lineHeightOf(std::uint16_t span) const { return ascentOf(span) + belowOf(span); }
+  double tallestLine() const {
+    double h = 0;
+    for (size_t i = 0; i < fonts.size(); ++i) h = std::max(h, lineHeightOf(std::uint16_t(i)));
+    return h;
+  }
+  TextLine line(const Styled& s) const {
     TextLine line;
-    line.text = s.toStdString();
+    line.text = s.text.toStdString();
     double pen = 0;
     for (const Run& r : runs(s)) {
-      double scale = scaleOf(*r.face, size);
+      double scale = fonts[r.span].size / r.face->unitsPerEm();
       for (const auto& g : *r.glyphs) {
         line.glyphs.push_back(g.id);
         line.faces.push_back(r.face);
+        line.spans.push_back(r.span);
         line.x.push_back(pen + g.xOffset * scale);
         line.y.push_back(-g.yOffset * scale);
-        pen += g.advance * scale + tracking;
+        pen += advance(r, g);
       }
     }
     line.width = pen;
+    double below = 0;
+    auto take = [&](std::uint16_t span) {
+      line.ascent = std::max(line.ascent, ascentOf(span));
+      below = std::max(below, belowOf(span));
+    };
+    if (s.isEmpty()) take(s.lead);
+    for (std::uint16_t span : s.spanOf) take(span);
+    line.height = line.ascent + below;
     return line;
   }
 };
@@ -301,34 +372,40 @@ std::vector<qsizetype> boundaries(const QString& s, QTextBoundaryFinder::Boundar
   return out;
 }
 
-QString trimmedEnd(const QString& s) {
+Styled trimmedEnd(const Styled& s) {
   qsizetype end = s.size();
-  while (end > 0 && s.at(end - 1).isSpace()) --end;
+  while (end > 0 && s.text.at(end - 1).isSpace()) --end;
   return s.left(end);
 }
-QString trimmedStart(const QString& s) {
+Styled trimmedStart(const Styled& s) {
   qsizetype start = 0;
-  while (start < s.size() && s.at(start).isSpace()) ++start;
+  while (start < s.size() && s.text.at(start).isSpace()) ++start;
   return s.mid(start);
 }
 
 const QString kEllipsis = QString(QChar(0x2026));
+// An ellipsis in the style of the text it stands next to.
+Styled ellipsisBeside(const Styled& s, qsizetype at) { return Styled::of(kEllipsis, s.spanAt(at)); }
 
 // The longest form of `s` with an ellipsis that fits `width`, cut as `mode` says.
-QString truncate(const QString& s, double width, TruncationMode mode, const Measurer& m) {
-  std::vector<qsizetype> cuts = boundaries(s, QTextBoundaryFinder::Grapheme);
+Styled truncate(const Styled& s, double width, TruncationMode mode, const Measurer& m) {
+  std::vector<qsizetype> cuts = boundaries(s.text, QTextBoundaryFinder::Grapheme);
   cuts.insert(cuts.begin(), 0);
   int graphemes = int(cuts.size()) - 1;
   auto candidate = [&](int keep) {
     switch (mode) {
-      case TruncationMode::tail: return trimmedEnd(s.left(cuts[keep])) + kEllipsis;
-      case TruncationMode::head: return kEllipsis + trimmedStart(s.mid(cuts[graphemes - keep]));
+      case TruncationMode::tail: return trimmedEnd(s.left(cuts[keep])) + ellipsisBeside(s, cuts[keep] - 1);
+      case TruncationMode::head: {
+        qsizetype from = cuts[graphemes - keep];
+        return ellipsisBeside(s, from) + trimmedStart(s.mid(from));
+      }
       case TruncationMode::middle: {
         int front = (keep + 1) / 2, back = keep / 2;
-        return trimmedEnd(s.left(cuts[front])) + kEllipsis + trimmedStart(s.mid(cuts[graphemes - back]));
+        return trimmedEnd(s.left(cuts[front])) + ellipsisBeside(s, cuts[front] - 1) +
+               trimmedStart(s.mid(cuts[graphemes - back]));
       }
     }
-    return kEllipsis;
+    return ellipsisBeside(s, 0);
   };
   int lo = 0, hi = graphemes;  // the answer keeps `lo` graphemes; lo = 0 may still not fit
   while (lo < hi) {
@@ -338,38 +415,40 @@ QString truncate(const QString& s, double width, TruncationMode mode, const Meas
     else
       hi = mid - 1;
   }
-  if (lo == 0 && m.width(kEllipsis) > width + 1e-9) return QString();
-  return candidate(lo);
+  Styled shortest = candidate(lo);
+  if (lo == 0 && m.width(shortest) > width + 1e-9) return Styled{{}, {}, s.lead};
+  return shortest;
 }
 
 struct Attempt {
-  std::vector<QString> lines;
+  std::vector<Styled> lines;
   bool fits = true;
   bool truncated = false;
 };
 
 // `width` is infinite when lines are not wrapped.
-Attempt breakLines(const std::vector<QString>& paragraphs, double width, std::optional<int> maxLines,
+Attempt breakLines(const std::vector<Styled>& paragraphs, double width, std::optional<int> maxLines,
                    TruncationMode mode, const Measurer& m) {
   Attempt a;
   int limit = maxLines.value_or(std::numeric_limits<int>::max());
   for (size_t p = 0; p < paragraphs.size(); ++p) {
-    const QString& text = paragraphs[p];
+    const Styled& text = paragraphs[p];
     bool lastParagraph = p + 1 == paragraphs.size();
     std::vector<double> prefix = m.prefixWidths(text);
-    std::vector<qsizetype> breaks = boundaries(text, QTextBoundaryFinder::Line);
-    std::vector<qsizetype> graphemes = boundaries(text, QTextBoundaryFinder::Grapheme);
+    std::vector<qsizetype> breaks = boundaries(text.text, QTextBoundaryFinder::Line);
+    std::vector<qsizetype> graphemes = boundaries(text.text, QTextBoundaryFinder::Grapheme);
     qsizetype start = 0;
     do {
       bool lastAllowed = int(a.lines.size()) + 1 == limit;
-      QString rest = text.mid(start);
+      Styled rest = text.mid(start);
       bool wraps = std::isfinite(width);
       bool restFits = !wraps || m.width(trimmedEnd(rest)) <= width + 1e-9;
       if (lastAllowed && !(restFits && lastParagraph)) {
         // The last line allowed takes everything left, cut to fit with an ellipsis.
         a.truncated = true;
         a.fits = false;
-        a.lines.push_back(wraps ? truncate(rest, width, mode, m) : trimmedEnd(rest) + kEllipsis);
+        Styled kept = trimmedEnd(rest);
+        a.lines.push_back(wraps ? truncate(rest, width, mode, m) : kept + ellipsisBeside(kept, kept.size() - 1));
         return a;
       }
       if (restFits) {
@@ -381,7 +460,7 @@ Attempt breakLines(const std::vector<QString>& paragraphs, double width, std::op
       for (qsizetype b : breaks) {
         if (b <= start) continue;
         qsizetype visible = b;
-        while (visible > start && text.at(visible - 1).isSpace()) --visible;
+        while (visible > start && text.text.at(visible - 1).isSpace()) --visible;
         if (prefix[visible] - prefix[start] <= width + 1e-9)
           end = b;
         else
@@ -406,44 +485,64 @@ Attempt breakLines(const std::vector<QString>& paragraphs, double width, std::op
   return a;
 }
 
+// The spans as one text split into paragraphs at line breaks.
+std::vector<Styled> paragraphsOf(const std::vector<TextSpan>& spans) {
+  Styled all;
+  for (size_t i = 0; i < spans.size(); ++i) all = all + Styled::of(QString::fromStdString(spans[i].text), std::uint16_t(i));
+  std::vector<Styled> out;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= all.size(); ++i) {
+    if (i < all.size() && all.text.at(i) != QChar('\n')) continue;
+    Styled p = all.mid(start, i - start);
+    if (p.isEmpty()) p.lead = all.spanAt(i);  // a blank line takes the line break's span
+    out.push_back(std::move(p));
+    start = i + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 TextLayout layoutText(const std::string& text, const TextStyle& style, const TextOptions& options,
                       ProposedSize proposal) {
-  TextLayout layout;
-  const FontFace& face = fontFace(style.font);
-  const std::vector<const FontFace*>& fallbacks = fallbackFaces(style.font);
-  layout.face = &face;
-  QString all = QString::fromStdString(text);
-  std::vector<QString> paragraphs;
-  for (const QString& p : all.split(QChar('\n'))) paragraphs.push_back(p);
+  return layoutText(std::vector<TextSpan>{{text, style}}, options, proposal);
+}
 
+TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& options, ProposedSize proposal) {
+  TextLayout layout;
+  if (spans.empty()) return layout;
+  std::vector<Styled> paragraphs = paragraphsOf(spans);
   const double width = proposal.width && std::isfinite(*proposal.width) ? std::max(0.0, *proposal.width) : kInfinity;
 
-  auto lineHeightAt = [&](double size) {
-    return (face.ascender() - face.descender() + face.lineGap()) * size / face.unitsPerEm();
+  auto measurerAt = [&](double factor) {
+    Measurer m;
+    for (const TextSpan& span : spans) {
+      const Font& font = span.style.font;
+      m.fonts.push_back({&fontFace(font), &fallbackFaces(font), font.size * factor, span.style.tracking, font.monospacedDigits});
+    }
+    return m;
   };
-  auto attemptAt = [&](double size) {
-    Measurer m{face, fallbacks, size, style.tracking, style.font.monospacedDigits};
+  auto attemptAt = [&](double factor) {
+    Measurer m = measurerAt(factor);
     std::optional<int> maxLines = options.lineLimit;
     if (proposal.height && std::isfinite(*proposal.height)) {
-      int byHeight = std::max(1, int(std::floor((*proposal.height + 1e-9) / lineHeightAt(size))));
+      int byHeight = std::max(1, int(std::floor((*proposal.height + 1e-9) / m.tallestLine())));
       maxLines = std::min(maxLines.value_or(byHeight), byHeight);
     }
     return breakLines(paragraphs, width, maxLines, options.truncation, m);
   };
 
-  double size = style.font.size;
-  Attempt attempt = attemptAt(size);
+  double factor = 1;
+  Attempt attempt = attemptAt(factor);
   double minScale = std::clamp(options.minimumScaleFactor, 0.0, 1.0);
   if (!attempt.fits && minScale < 1) {
     // The largest size down to the minimum at which everything fits, else the minimum.
     double lo = minScale, hi = 1;
-    Attempt atLo = attemptAt(style.font.size * lo);
+    Attempt atLo = attemptAt(lo);
     if (atLo.fits) {
       for (int i = 0; i < 16; ++i) {
         double mid = (lo + hi) / 2;
-        Attempt a = attemptAt(style.font.size * mid);
+        Attempt a = attemptAt(mid);
         if (a.fits) {
           lo = mid;
           atLo = std::move(a);
@@ -452,53 +551,63 @@ TextLayout layoutText(const std::string& text, const TextStyle& style, const Tex
         }
       }
     }
-    size = style.font.size * lo;
+    factor = lo;
     attempt = std::move(atLo);
   }
 
-  Measurer m{face, fallbacks, size, style.tracking, style.font.monospacedDigits};
-  layout.pointSize = size;
-  layout.ascent = face.ascender() * size / face.unitsPerEm();
-  layout.lineHeight = lineHeightAt(size);
+  Measurer m = measurerAt(factor);
+  layout.face = m.fonts[0].face;
+  layout.pointSize = m.fonts[0].size;
+  for (const SpanFont& f : m.fonts) layout.spanSizes.push_back(f.size);
+  layout.ascent = m.ascentOf(0);
+  layout.lineHeight = m.tallestLine();
   layout.truncated = attempt.truncated;
   bool empty = paragraphs.size() == 1 && paragraphs[0].isEmpty();
   if (empty) return layout;  // an empty string takes no space
-  double maxWidth = 0;
-  for (const QString& s : attempt.lines) {
-    layout.lines.push_back(m.line(s));
-    maxWidth = std::max(maxWidth, layout.lines.back().width);
+  double maxWidth = 0, top = 0;
+  for (const Styled& s : attempt.lines) {
+    TextLine line = m.line(s);
+    line.top = top;
+    top += line.height;
+    maxWidth = std::max(maxWidth, line.width);
+    layout.lines.push_back(std::move(line));
   }
-  layout.size = {maxWidth, layout.lineHeight * double(layout.lines.size())};
+  layout.ascent = layout.lines.front().ascent;
+  layout.size = {maxWidth, top};
   return layout;
 }
 
 void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
               const QBrush& brush) {
-  if (!layout.face || !layout.face->isValid() || layout.lines.empty()) return;
-  QRawFont raw = layout.face->rawFont(layout.pointSize);
+  drawText(painter, layout, frame, alignment, std::vector<QBrush>{brush});
+}
+
+void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
+              const std::vector<QBrush>& brushes) {
+  if (!layout.face || !layout.face->isValid() || layout.lines.empty() || brushes.empty()) return;
   painter.save();
-  painter.setPen(QPen(brush, 0));
-  for (size_t i = 0; i < layout.lines.size(); ++i) {
-    const TextLine& line = layout.lines[i];
+  for (const TextLine& line : layout.lines) {
     if (line.glyphs.empty()) continue;
     double x = frame.minX();
     if (alignment == TextAlignment::center) x += (frame.width() - line.width) / 2;
     if (alignment == TextAlignment::trailing) x += frame.width() - line.width;
-    double baseline = frame.minY() + layout.ascent + layout.lineHeight * double(i);
-    // One glyph run per stretch of glyphs from one face.
+    double baseline = frame.minY() + line.top + line.ascent;
+    // One glyph run per stretch of glyphs from one face and one span.
     for (size_t start = 0; start < line.glyphs.size();) {
       const FontFace* face = line.faces[start];
+      std::uint16_t span = line.spans[start];
       size_t end = start;
       QList<quint32> ids;
       QList<QPointF> positions;
-      for (; end < line.glyphs.size() && line.faces[end] == face; ++end) {
+      for (; end < line.glyphs.size() && line.faces[end] == face && line.spans[end] == span; ++end) {
         ids.append(line.glyphs[end]);
         positions.append(QPointF(line.x[end], line.y[end]));
       }
       QGlyphRun run;
-      run.setRawFont(face == layout.face ? raw : face->rawFont(layout.pointSize));
+      run.setRawFont(face->rawFont(layout.spanSizes[span]));
       run.setGlyphIndexes(ids);
       run.setPositions(positions);
+      painter.setPen(QPen(brushes[std::min<size_t>(span, brushes.size() - 1)], 0));
       painter.drawGlyphRun(QPointF(x, baseline), run);
       start = end;
     }

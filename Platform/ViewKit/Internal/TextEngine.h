@@ -31,6 +31,13 @@ struct TextStyle {
   bool operator==(const TextStyle&) const = default;
 };
 
+// A stretch of a paragraph in a style of its own; concatenated texts are several.
+struct TextSpan {
+  std::string text;
+  TextStyle style;
+  bool operator==(const TextSpan&) const = default;
+};
+
 struct TextOptions {
   std::optional<int> lineLimit;
   TruncationMode truncation = TruncationMode::tail;
@@ -41,29 +48,41 @@ struct TextOptions {
 struct TextLine {
   std::string text;  // what the line shows, ellipsis included
   std::vector<std::uint32_t> glyphs;
-  std::vector<const FontFace*> faces;  // of each glyph: the font's, or a fallback's
+  std::vector<const FontFace*> faces;  // of each glyph: its span's font's, or a fallback's
+  std::vector<std::uint16_t> spans;    // of each glyph: the span it comes from
   std::vector<double> x;  // pen position of each glyph, points from the line's start
   std::vector<double> y;  // vertical offset of each glyph, points (down positive)
   double width = 0;
+  double top = 0;     // below the top of the text
+  double ascent = 0;  // baseline below the line's top: the tallest span's on the line
+  double height = 0;
 };
 
 struct TextLayout {
   std::vector<TextLine> lines;
   Size size;
-  double pointSize = 0;   // after any scaling down
-  double ascent = 0;      // baseline below the top of a line
-  double lineHeight = 0;
+  double pointSize = 0;   // of the first span, after any scaling down
+  double ascent = 0;      // the first line's baseline below its top
+  double lineHeight = 0;  // of the tallest span's font (one line of a single style)
   bool truncated = false;
-  const FontFace* face = nullptr;
+  const FontFace* face = nullptr;   // the first span's font
+  std::vector<double> spanSizes;    // point size of each span, after any scaling down
 };
 
 // Lays out `text` for a proposal: unspecified (or infinite) width gives the ideal, unwrapped
 // layout; a width wraps lines at break opportunities; a height limits the number of lines.
 TextLayout layoutText(const std::string& text, const TextStyle& style, const TextOptions& options,
                       ProposedSize proposal);
+// The same for a paragraph of spans in different styles: each span is shaped in its own font,
+// the spans of a line share one baseline (the line is as tall as its tallest span), and lines
+// wrap and truncate over the whole. Scaling down shrinks every span alike.
+TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& options, ProposedSize proposal);
 // Draws the lines in `frame` (points), each aligned inside the frame's width.
 void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
               const QBrush& brush);
+// With a brush per span (a span beyond the brushes takes the last one).
+void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
+              const std::vector<QBrush>& brushes);
 
 // The face for a font: Inter or JetBrains Mono at the nearest weight.
 const FontFace& fontFace(const Font& font);

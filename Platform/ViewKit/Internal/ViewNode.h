@@ -71,6 +71,9 @@ class ViewNode {
   virtual Size sizeThatFits(Node& node, ProposedSize proposal) const;
   virtual LayoutPlan plan(Node& node, ProposedSize proposal) const;
   virtual void placeChildren(Node& node, ProposedSize proposal) const;
+  // The children as plan() lays them out for `proposal`, moved by `shift` (the default placement
+  // with no shift).
+  void placePlanned(Node& node, ProposedSize proposal, Point shift) const;
   // Baseline from the view's top for that proposal; absent when the view has no text.
   virtual std::optional<double> baseline(Node& node, ProposedSize proposal, bool last) const;
   virtual std::optional<double> layoutPriority(const Node& node) const;
@@ -96,6 +99,17 @@ class ViewNode {
   virtual void appeared(Node&) const {}
   virtual void updated(Node&, const ViewNode& /*previous*/) const {}
   virtual void disappearing(Node&) const {}
+
+  // Animation. The node (already moved) is being moved by `delta` with everything inside, as a
+  // view whose layout did not change is; answers how far its children move (a view that
+  // animates its moves keeps them where they are shown).
+  virtual Point translatingChildren(Node&, Point delta) const { return delta; }
+  // A view registered with ViewGraph::addAnimatingView, at the start of each layout: it marks
+  // what it must place again and damages what it draws differently; false once it is still.
+  virtual bool advanceAnimation(Node&) const { return false; }
+  // The view is being removed: true when it starts a removal transition, so it is kept drawing
+  // (not placed, hit or read by a screen reader) until advanceAnimation says it is done.
+  virtual bool beginRemoval(Node&) const { return false; }
 };
 
 // A view with one content child: padding, frames, effects, environment settings.
@@ -148,6 +162,8 @@ struct Node {
   Node* parent = nullptr;
   ViewGraph* graph = nullptr;
   std::vector<std::unique_ptr<Node>> children;
+  std::vector<std::unique_ptr<Node>> departing;  // removed children still drawn by a transition
+  bool isDeparting = false;
   std::shared_ptr<detail::StateBox> state;  // made on first use by a body
   bool dirty = false;            // own state changed: the body runs again
   bool dirtyDescendant = false;  // some node inside changed state
@@ -179,7 +195,8 @@ struct Node {
   void clearLayoutCache();
   // The node (and so its ancestors) must be placed again at the next layout.
   void markNeedsPlacement();
-  void translate(double dx, double dy);
+  // Moves the node and what is inside; true when its bounds simply moved along.
+  bool translate(double dx, double dy);
   void updateBounds();
   void damage(const Rect& r);
   bool needsPlacement = true;

@@ -1,11 +1,34 @@
 #include "Platform/ViewKit/Layers/GaussianBlur.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 namespace vorbel {
 namespace {
+
+// Up to this standard deviation (pixels) the kernel is the Gaussian itself.
+constexpr double kExactUpTo = 4;
+
+// A picture as floats, `channels` per pixel, with a second buffer for the passes.
+struct Planes {
+  int width, height, channels;
+  std::vector<float> data, spare;
+  float* at(std::vector<float>& v, int x, int y) {
+    return &v[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * std::size_t(channels)];
+  }
+  // A pass along rows (or columns) from `data` into `spare`, then the two swap. `line` gets
+  // each line's first pixel in and out, its length and the step from one pixel to the next.
+  template <class Line>
+  void pass(bool horizontal, Line&& line) {
+    std::ptrdiff_t pixel = channels, row = std::ptrdiff_t(width) * channels;
+    std::ptrdiff_t step = horizontal ? pixel : row, next = horizontal ? row : pixel;
+    int length = horizontal ? width : height, lines = horizontal ? height : width;
+    for (int l = 0; l < lines; ++l) line(data.data() + l * next, spare.data() + l * next, length, step);
+    std::swap(data, spare);
+  }
+};
 
 std::vector<float> kernel(double sigma) {
   int radius = std::max(1, int(std::ceil(3 * sigma)));
@@ -20,59 +43,101 @@ std::vector<float> kernel(double sigma) {
   return k;
 }
 
-// One pass along rows (or columns) from `src` into `dst`, four channels per pixel; pixels
-// beyond the edge count as transparent.
-void pass(const std::vector<float>& src, std::vector<float>& dst, int width, int height, bool horizontal,
-          const std::vector<float>& k) {
+// Pixels beyond the edge count as transparent, in both kinds of pass.
+template <int Channels>
+void convolveLine(const float* in, float* out, int length, std::ptrdiff_t step, const std::vector<float>& k) {
   int radius = int(k.size() / 2);
-  int length = horizontal ? width : height, lines = horizontal ? height : width;
-  for (int line = 0; line < lines; ++line) {
-    for (int i = 0; i < length; ++i) {
-      float acc[4] = {0, 0, 0, 0};
-      int lo = std::max(0, i - radius), hi = std::min(length - 1, i + radius);
-      for (int j = lo; j <= hi; ++j) {
-        int x = horizontal ? j : line, y = horizontal ? line : j;
-        const float* px = &src[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
-        float w = k[std::size_t(j - i + radius)];
-        for (int c = 0; c < 4; ++c) acc[c] += w * px[c];
-      }
-      int x = horizontal ? i : line, y = horizontal ? line : i;
-      float* out = &dst[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
-      std::copy(acc, acc + 4, out);
+  for (int i = 0; i < length; ++i) {
+    float acc[Channels] = {};
+    for (int j = std::max(0, i - radius), hi = std::min(length - 1, i + radius); j <= hi; ++j) {
+      const float* px = in + j * step;
+      float w = k[std::size_t(j - i + radius)];
+      for (int c = 0; c < Channels; ++c) acc[c] += w * px[c];
+    }
+    std::copy(acc, acc + Channels, out + i * step);
+  }
+}
+
+template <int Channels>
+void boxLine(const float* in, float* out, int length, std::ptrdiff_t step, int radius) {
+  float scale = 1.0f / float(2 * radius + 1);
+  double sum[Channels] = {};
+  for (int i = 0; i <= std::min(radius, length - 1); ++i)
+    for (int c = 0; c < Channels; ++c) sum[c] += in[i * step + c];
+  for (int i = 0; i < length; ++i) {
+    for (int c = 0; c < Channels; ++c) {
+      out[i * step + c] = float(sum[c]) * scale;
+      if (i + radius + 1 < length) sum[c] += in[(i + radius + 1) * step + c];
+      if (i - radius >= 0) sum[c] -= in[(i - radius) * step + c];
     }
   }
 }
 
+void convolve(Planes& p, bool horizontal, const std::vector<float>& k) {
+  p.pass(horizontal, [&](const float* in, float* out, int length, std::ptrdiff_t step) {
+    p.channels == 4 ? convolveLine<4>(in, out, length, step, k) : convolveLine<1>(in, out, length, step, k);
+  });
+}
+
+void boxBlur(Planes& p, bool horizontal, int radius) {
+  p.pass(horizontal, [&](const float* in, float* out, int length, std::ptrdiff_t step) {
+    p.channels == 4 ? boxLine<4>(in, out, length, step, radius) : boxLine<1>(in, out, length, step, radius);
+  });
+}
+
+// Radii of three boxes whose widths together spread as a Gaussian of `sigma` does.
+std::array<int, 3> boxRadii(double sigma) {
+  constexpr int n = 3;
+  int lower = int(std::floor(std::sqrt(12 * sigma * sigma / n + 1)));
+  if (lower % 2 == 0) --lower;
+  int upper = lower + 2;
+  int atLower = int(std::lround((12 * sigma * sigma - n * lower * lower - 4.0 * n * lower - 3.0 * n) / (-4.0 * lower - 4)));
+  std::array<int, 3> radii{};
+  for (int i = 0; i < n; ++i) radii[std::size_t(i)] = ((i < atLower ? lower : upper) - 1) / 2;
+  return radii;
+}
+
 }  // namespace
 
-void gaussianBlur(QImage& image, double sigma) {
+void gaussianBlur(QImage& image, double sigma, BlurChannels channels) {
   if (image.isNull() || !(sigma >= 0.1)) return;
   if (image.format() != QImage::Format_ARGB32_Premultiplied) {
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   }
-  int w = image.width(), h = image.height();
-  std::vector<float> a(std::size_t(w) * std::size_t(h) * 4), b(a.size());
-  for (int y = 0; y < h; ++y) {
+  bool all = channels == BlurChannels::all;
+  Planes p{image.width(), image.height(), all ? 4 : 1, {}, {}};
+  p.data.resize(std::size_t(p.width) * std::size_t(p.height) * std::size_t(p.channels));
+  p.spare.resize(p.data.size());
+  for (int y = 0; y < p.height; ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < w; ++x) {
-      float* px = &a[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
+    for (int x = 0; x < p.width; ++x) {
+      float* px = p.at(p.data, x, y);
       px[0] = float(qAlpha(line[x]));
+      if (!all) continue;
       px[1] = float(qRed(line[x]));
       px[2] = float(qGreen(line[x]));
       px[3] = float(qBlue(line[x]));
     }
   }
-  auto k = kernel(sigma);
-  pass(a, b, w, h, true, k);
-  pass(b, a, w, h, false, k);
+  if (sigma <= kExactUpTo) {
+    auto k = kernel(sigma);
+    convolve(p, true, k);
+    convolve(p, false, k);
+  } else {
+    for (int r : boxRadii(sigma)) {
+      boxBlur(p, true, r);
+      boxBlur(p, false, r);
+    }
+  }
   auto channel = [](float v) { return std::clamp(int(std::lround(v)), 0, 255); };
-  for (int y = 0; y < h; ++y) {
+  for (int y = 0; y < p.height; ++y) {
     QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const float* px = &a[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
+    for (int x = 0; x < p.width; ++x) {
+      const float* px = p.at(p.data, x, y);
       int alpha = channel(px[0]);
       // Premultiplied channels never exceed alpha; rounding must not make them.
-      line[x] = qRgba(std::min(channel(px[1]), alpha), std::min(channel(px[2]), alpha), std::min(channel(px[3]), alpha), alpha);
+      line[x] = all ? qRgba(std::min(channel(px[1]), alpha), std::min(channel(px[2]), alpha), std::min(channel(px[3]), alpha), alpha)
+                    : qRgba(0, 0, 0, alpha);
     }
   }
 }

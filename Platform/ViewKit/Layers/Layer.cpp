@@ -45,7 +45,21 @@ void Layer::modify(const std::function<void(LayerState&)>& change) {
   change(model_);
   if (model_.contents != before.contents) contentsBefore_ = before.contents;
   if (implicit) addImplicitAnimations(before, shown);
+  noteTreeChange();
   if (engine_) engine_->setNeedsDisplay();
+}
+
+void Layer::noteTreeChange() {
+  Layer* top = this;
+  while (top->superlayer_) top = top->superlayer_;
+  top->treeChanged_ = true;
+}
+
+bool Layer::treeHasAnimations() const {
+  if (hasAnimations()) return true;
+  for (const auto& sub : sublayers_)
+    if (sub->treeHasAnimations()) return true;
+  return false;
 }
 
 void Layer::addImplicitAnimations(const LayerState& before, const LayerState& shown) {
@@ -128,6 +142,7 @@ void Layer::insertSublayer(std::shared_ptr<Layer> layer, std::size_t index) {
   layer->superlayer_ = this;
   sublayers_.insert(sublayers_.begin() + std::ptrdiff_t(index), layer);
   layer->setEngine(engine_);
+  noteTreeChange();
   if (engine_) engine_->setNeedsDisplay();
 }
 
@@ -143,6 +158,7 @@ void Layer::detach(const std::shared_ptr<Layer>& layer) {
   sublayers_.erase(it);
   layer->superlayer_ = nullptr;
   layer->setEngine(nullptr);
+  noteTreeChange();
   if (engine_) engine_->setNeedsDisplay();
 }
 
@@ -223,6 +239,7 @@ void Layer::removeWhere(const std::function<bool(const Running&)>& match) {
 }
 
 void Layer::changedAnimations() {
+  noteTreeChange();
   if (engine_) engine_->animationsChanged(*this);
 }
 

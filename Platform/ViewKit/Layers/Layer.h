@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorbel {
@@ -71,6 +72,11 @@ class Layer : public std::enable_shared_from_this<Layer> {
   void removeFromSuperlayer();
   LayerEngine* engine() const { return engine_; }
   bool isRoot() const { return isRoot_; }
+  // On a tree's top layer: whether any layer of the tree changed, gained or lost a sublayer,
+  // or an animation was added or ended since the last call (the area is to be drawn again).
+  bool takeTreeChanges() { return std::exchange(treeChanged_, false); }
+  // Whether any layer of the tree below (this one included) has animations.
+  bool treeHasAnimations() const;
 
   // Explicit animations. A begin time of 0 becomes the current layer time (on a layer not yet
   // in an engine's tree: the time it joins one). An animation under a key that is in use
@@ -114,6 +120,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   void addImplicitAnimations(const LayerState& before, const LayerState& presentationBefore);
   void removeWhere(const std::function<bool(const Running&)>& match);
   void changedAnimations();
+  void noteTreeChange();
 
   LayerState model_;
   LayerImage contentsBefore_;  // what the contents were before their latest change
@@ -121,6 +128,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   Layer* superlayer_ = nullptr;
   LayerEngine* engine_ = nullptr;
   bool isRoot_ = false;
+  bool treeChanged_ = false;
   std::vector<Running> animations_;
 };
 

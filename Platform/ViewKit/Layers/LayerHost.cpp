@@ -45,7 +45,16 @@ class LayerHostNode final : public ViewNode {
     state->node = &node;
     node.hooks = state;
     registry()[node.graph].push_back(state->view.get());
+    node.graph->addAnimatingView(node, true);
     scheduleUpdate(node);
+  }
+  // Each frame draws the view again where its layers changed or move.
+  bool advanceAnimation(Node& node) const override {
+    auto state = std::static_pointer_cast<HostState>(node.hooks);
+    if (!state) return false;
+    Layer& layer = LayerHostAccess::layer(*state->view);
+    if ((layer.takeTreeChanges() || layer.treeHasAnimations()) && node.placed) node.graph->addDamage(node.bounds);
+    return true;
   }
   void updated(Node& node, const ViewNode&) const override { scheduleUpdate(node); }
   void disappearing(Node& node) const override {
@@ -70,6 +79,7 @@ class LayerHostNode final : public ViewNode {
       layer.setFrame(bounds);
     }
     state->view->layout();
+    layer.takeTreeChanges();  // drawn with the view's new frame
   }
 
   void draw(const Node& node, DrawContext& cx) const override {

@@ -50,6 +50,16 @@ void writeMachine(FixtureTree& tree, const std::string& present) {
               {"sys/devices/system/cpu/present", present + "\n"}});
 }
 
+// The core loads of a reader over the fixture between two /proc/stat texts.
+std::vector<CoreStats> loadsBetween(FixtureTree& tree, const std::vector<std::string>& before,
+                                    const std::vector<std::string>& after) {
+  tree.write("proc/stat", procStat(before));
+  CPUMemoryReader reader(tree.root());
+  reader.read();
+  tree.write("proc/stat", procStat(after));
+  return reader.read().cores;
+}
+
 TEST(KernelTextTest, ReadsCPUListsAndKeyedNumbers) {
   EXPECT_EQ(KernelText::cpuList("0-3,8,10-11\n"),
             (std::vector<std::int64_t>{0, 1, 2, 3, 8, 10, 11}));
@@ -69,7 +79,7 @@ TEST(ProcStatTest, FoldsKernelStatesIntoUserSystemIdleNice) {
   const auto ticks = parseProcStatTicks(procStat({"10 1 20 100 5 2 3 7", "1 2 3 4"}));
   ASSERT_TRUE(ticks);
   ASSERT_EQ(ticks->size(), 2u);
-  EXPECT_EQ((*ticks)[0], (CPUTicks{.cpu = 0, .user = 10, .system = 25, .idle = 105, .nice = 1}));
+  EXPECT_EQ((*ticks)[0], (CPUTicks{.cpu = 0, .user = 10, .system = 25, .idle = 100, .nice = 1, .ioWait = 5}));
   EXPECT_EQ((*ticks)[1], (CPUTicks{.cpu = 1, .user = 1, .system = 3, .idle = 4, .nice = 2}));
   EXPECT_EQ(parseProcStatTicks("cpu0 1 2\n"), std::nullopt);
 }
@@ -101,11 +111,7 @@ TEST(CPUMemoryReaderTest, AlikeCoresAreEveryOneReadAsGeneral) {
   writeMachine(tree, "0-1");
   tree.write({{"sys/devices/system/cpu/cpu0/cpu_capacity", "1024\n"},
               {"sys/devices/system/cpu/cpu1/cpu_capacity", "1024\n"}});
-  tree.write("proc/stat", procStat({"0 0 0 0", "0 0 0 0"}));
-  CPUMemoryReader reader(tree.root());
-  reader.read();
-  tree.write("proc/stat", procStat({"25 0 0 75", "0 0 0 10"}));
-  const auto cores = reader.read().cores;
+  const auto cores = loadsBetween(tree, {"0 0 0 0", "0 0 0 0"}, {"25 0 0 75", "0 0 0 10"});
   ASSERT_EQ(cores.size(), 2u);
   EXPECT_EQ(cores[0].type, CoreType::general);
   EXPECT_DOUBLE_EQ(cores[0].load, 0.25);
@@ -145,51 +151,29 @@ TEST(CPUMemoryReaderTest, TopologyThatMissesACPUIsLoggedOnceAndLeavesMemory) {
   EXPECT_EQ(messages, 1);
 }
 
-TEST(CPUMemoryReaderTest, CoreLoadsHandleWrapsAndChangedCPUs) {
+TEST(CPUMemoryReaderTest, CoreLoadsCountBackwardCountersAsUnchangedAndRefuseChangedCPUs) {
   const CoreClasses alike;
-  const std::vector<CPUTicks> before{{.cpu = 0, .user = UINT64_MAX - 9, .system = 0, .idle = UINT64_MAX - 9, .nice = 0}};
-  const std::vector<CPUTicks> after{{.cpu = 0, .user = 10, .system = 0, .idle = 10, .nice = 0}};
+  const std::vector<CPUTicks> before{{.cpu = 0, .user = UINT64_MAX - 9, .system = 0, .idle = 50, .nice = 0}};
+  const std::vector<CPUTicks> after{{.cpu = 0, .user = 10, .system = 0, .idle = 60, .nice = 0}};
   const auto cores = CPUMemoryReader::coreLoads(before, after, alike);
   ASSERT_EQ(cores.size(), 1u);
-  EXPECT_DOUBLE_EQ(cores[0].load, 0.5);
+  EXPECT_DOUBLE_EQ(cores[0].load, 0);
   EXPECT_TRUE(CPUMemoryReader::coreLoads(std::nullopt, after, alike).empty());
   const std::vector<CPUTicks> otherCPU{{.cpu = 1, .user = 10, .system = 0, .idle = 10, .nice = 0}};
   EXPECT_TRUE(CPUMemoryReader::coreLoads(before, otherCPU, alike).empty());
   EXPECT_TRUE(CPUMemoryReader::coreLoads(before, {after[0], otherCPU[0]}, alike).empty());
 }
 
-TEST(MemInfoTest, BreaksMemoryDownAndReadsSwap) {
-  const MemInfo info = parseMemInfo(meminfo);
-  const auto memory = memoryStats(info, MemoryPressureLevel::normal);
-  ASSERT_TRUE(memory);
-  constexpr std::uint64_t kB = 1024;
-  EXPECT_EQ(memory->totalBytes, 16000000 * kB);
-  EXPECT_EQ(memory->freeBytes, 4000000 * kB);
-  EXPECT_EQ(memory->appBytes, 5200000 * kB);
-  EXPECT_EQ(memory->wiredBytes, 200000 * kB);
-  EXPECT_EQ(memory->compressedBytes, 0u);
-  EXPECT_EQ(memory->cachedBytes, (2800000 + 100000 + 300000) * kB);
-  EXPECT_EQ(memory->usedBytes, 5400000 * kB);
-  EXPECT_DOUBLE_EQ(*memory->pressure, 0.5);
-  EXPECT_EQ(swapStats(info), (SwapStats{500000 * kB, 2000000 * kB}));
-  EXPECT_EQ(memoryStats(parseMemInfo("MemTotal: 100 kB\n"), std::nullopt), std::nullopt);
-  EXPECT_EQ(swapStats(parseMemInfo("MemTotal: 100 kB\n")), std::nullopt);
-}
-
-TEST(MemInfoTest, PressureLevelFromStallShares) {
-  const struct {
-    const char* text;
-    std::optional<MemoryPressureLevel> level;
-  } cases[] = {
-      {calmPressure, MemoryPressureLevel::normal},
-      {"some avg10=10.00 avg60=1 avg300=0 total=1\nfull avg10=2.00 avg60=0 avg300=0 total=1\n",
-       MemoryPressureLevel::warn},
-      {"some avg10=40.00 avg60=1 avg300=0 total=1\nfull avg10=12.50 avg60=0 avg300=0 total=1\n",
-       MemoryPressureLevel::critical},
-      {"", std::nullopt},
-      {"some avg10=x\n", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(parseMemoryPressureLevel(c.text), c.level) << c.text;
+// The kernel's per-CPU I/O wait may go backwards; a fully busy core must still read as busy.
+TEST(CPUMemoryReaderTest, IOWaitGoingBackwardsLeavesABusyCoreBusy) {
+  FixtureTree tree;
+  writeMachine(tree, "0-1");
+  // user nice system idle iowait irq softirq steal
+  const auto cores = loadsBetween(tree, {"1000 0 0 500 40 0 0 0", "1000 0 0 500 40 0 0 0"},
+                                  {"1100 0 0 500 35 0 0 0", "1050 0 0 540 30 0 0 0"});
+  ASSERT_EQ(cores.size(), 2u);
+  EXPECT_DOUBLE_EQ(cores[0].load, 1.0);
+  EXPECT_DOUBLE_EQ(cores[1].load, 50.0 / 90.0);
 }
 
 }  // namespace

@@ -250,6 +250,44 @@ TEST(LinuxIOReportTest, AMachineWithoutSensorsSubscribesNothing) {
   EXPECT_FALSE(readers[0]->isSubscribed());
   EXPECT_FALSE(readers[0]->read());
   EXPECT_FALSE(readers[0]->gpuMemoryUsedBytes());
+  // The Linux source tells what is missing in its own words; the readers name no other
+  // platform's drivers or channels.
+  for (const LogLine& line : logs.lines()) ADD_FAILURE() << line.message;
+}
+
+TEST(LinuxIOReportTest, TellsWhatThisMachineLacksInItsOwnWords) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> missing;
+  };
+  const std::vector<Case> cases{
+      {"nothing at all",
+       {},
+       {"The kernel gives no CPU frequency information (cpufreq): CPU clocks are not reported",
+        "No RAPL energy counters or graphics card power sensor: power is not reported",
+        "No amdgpu or i915 graphics card: GPU use and GPU memory are not reported"}},
+      {"RAPL for root only, an i915 card without its load",
+       {{"sys/devices/system/cpu/cpufreq/policy0/related_cpus", "0\n"},
+        {"sys/devices/system/cpu/cpufreq/policy0/scaling_cur_freq", "1300000\n"},
+        {"sys/devices/system/cpu/cpufreq/policy0/cpuinfo_min_freq", "800000\n"},
+        {"sys/devices/system/cpu/cpufreq/policy0/cpuinfo_max_freq", "1800000\n"},
+        {"sys/class/powercap/intel-rapl:0/name", "package-0\n"},
+        {"sys/class/drm/card1/device/uevent", "DRIVER=i915\nPCI_SLOT_NAME=0000:00:02.0\n"}},
+       {"The RAPL energy counters are readable by root only: power is not reported",
+        "The i915 card shows no load or clock levels: GPU use is not reported"}},
+  };
+  for (const Case& c : cases) {
+    FixtureTree tree;
+    tree.folder("proc");
+    for (const auto& [path, text] : c.files) tree.write(path, text);
+    const ChipLayout layout = ChipLayout::read(tree.root());
+    EXPECT_EQ(LinuxIOReportSource(tree.root(), layout).missingCounters(), c.missing) << c.name;
+  }
+  FixtureTree full;
+  writeMachine(full);
+  EXPECT_EQ(LinuxIOReportSource(full.root(), ChipLayout::read(full.root())).missingCounters(),
+            std::vector<std::string>{});
 }
 
 TEST(IOReportReaderTest, SplitsReadersAndChannelsByVersion) {

@@ -8,9 +8,11 @@
 #include "MachineSensors/Sampling/CodingTools.h"
 #include "MachineSensors/Sampling/GPUShareTracker.h"
 #include "MachineSensors/Sampling/GPUTimeReader.h"
+#include "MachineSensors/Sampling/IOReportDemand.h"
 #include "MachineSensors/Sampling/LeftoverTracker.h"
 #include "MachineSensors/Sampling/Linux/DRMFdinfo.h"
 #include "MachineSensors/Sampling/ProcessReader.h"
+#include "MachineSensors/Sampling/TopListDemand.h"
 #include "tests/MachineSensors/Sampling/FixtureTree.h"
 
 namespace vorbel {
@@ -102,6 +104,111 @@ TEST(ProcessReaderTest, ReadsRatesGroupsAppsAndSkipsVanishedProcesses) {
   EXPECT_EQ(reader.cachedApps(), 1u);
 }
 
+// A process table in memory that counts what the reader asks of it.
+struct FakeProcesses {
+  struct Process {
+    std::uint64_t start = 0;
+    std::int32_t parent = 1;
+    std::uint64_t cpu = 0, read = 0;
+  };
+  std::map<std::int32_t, Process> table;
+  std::uint64_t now = 1'000'000'000;
+  int ownerReads = 0, identityReads = 0, diskReads = 0;
+
+  ProcessSystem system() {
+    ProcessSystem system;
+    system.listPIDs = [this] {
+      std::vector<std::int32_t> pids;
+      for (const auto& [pid, process] : table) pids.push_back(pid);
+      return pids;
+    };
+    system.owners = [this](std::int32_t) {
+      ++ownerReads;
+      return std::optional<ProcessOwner>(ProcessOwner{{501, 501}, 0});
+    };
+    system.counters = [this](std::int32_t pid, bool withDisk) -> std::optional<ProcessCounters> {
+      const Process& p = table.at(pid);
+      diskReads += withDisk;
+      return ProcessCounters{p.cpu, 4096, withDisk ? p.read : 0, 0, p.start, p.parent};
+    };
+    system.path = [this](std::int32_t pid) {
+      ++identityReads;
+      return std::optional<std::string>("/usr/bin/p" + std::to_string(pid));
+    };
+    system.name = [](std::int32_t) { return std::optional<std::string>(); };
+    system.appInfo = [](const std::string&) { return std::optional<AppInfo>(); };
+    system.now = [this] { return now; };
+    return system;
+  }
+};
+
+TEST(ProcessReaderTest, LearnsAProcessOnceAndAgainWhenItsPidIsReused) {
+  FakeProcesses fake;
+  fake.table = {{10, {.start = 5}}, {11, {.start = 6, .parent = 10}}};
+  ProcessReader reader(openFilter(), fake.system(), nullptr, [] { return false; }, [] { return false; });
+  ASSERT_TRUE(reader.read());
+  fake.now += 1'000'000'000;
+  fake.table[11].parent = 1;  // its parent ended: the parent comes from every read
+  fake.table[11].cpu = 500'000'000;
+  const auto second = reader.read();
+  EXPECT_EQ(fake.ownerReads, 2);
+  EXPECT_EQ(fake.identityReads, 2);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->topByMemory.size(), 2u);  // no longer folded into its old parent
+  EXPECT_DOUBLE_EQ(second->topByCPU.front().cpuPercent, 50);
+
+  fake.now += 1'000'000'000;
+  fake.table[11] = {.start = 9, .cpu = 900'000'000};  // a new process took pid 11
+  const auto third = reader.read();
+  EXPECT_EQ(fake.ownerReads, 3);
+  EXPECT_EQ(fake.identityReads, 3);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->topByCPU.front().cpuPercent, 0);  // no rate against the old process
+  EXPECT_EQ(reader.cachedIdentities(), 2u);
+}
+
+TEST(ProcessReaderTest, ReadsDiskCountersOnlyWhileTheyAreShown) {
+  FakeProcesses fake;
+  fake.table = {{10, {.start = 5}}};
+  bool shown = false;
+  ProcessReader reader(openFilter(), fake.system(), nullptr, [] { return false; }, [] { return false; },
+                       SystemWallClock::shared(), [&] { return shown; });
+  const auto step = [&](std::uint64_t readBytes) {
+    fake.now += 1'000'000'000;
+    fake.table[10].read = readBytes;
+    fake.table[10].cpu += 1;  // keeps the app in the lists
+    return reader.read()->topByDisk;
+  };
+  reader.read();
+  EXPECT_TRUE(step(1000).empty());
+  EXPECT_EQ(fake.diskReads, 0);
+  shown = true;
+  // The first read with disk counters has nothing to compare with.
+  EXPECT_TRUE(step(5000).empty());
+  const auto disk = step(7000);
+  ASSERT_EQ(disk.size(), 1u);
+  EXPECT_DOUBLE_EQ(disk.front().diskReadBytesPerSecond, 2000);
+  EXPECT_EQ(fake.diskReads, 2);
+}
+
+TEST(ProcessReaderTest, DiskCountersFollowTheViewsThatShowThem) {
+  TopListDemand hidden(false), shown(true);
+  IOReportDemand detail, panel;
+  detail.set(IOReportParts::all(), IOReportDemand::Viewer::detailWindow);
+  panel.set(IOReportParts::powerAndGPU(), IOReportDemand::Viewer::floatingPanel);
+  struct Case {
+    const char* name;
+    const TopListDemand* lists;
+    const IOReportDemand* viewers;
+    bool reads;
+  } cases[] = {{"no demand box: everything", nullptr, nullptr, true},
+               {"lists hidden", &hidden, nullptr, false},
+               {"lists shown", &shown, nullptr, true},
+               {"detail window open", &hidden, &detail, true},
+               {"only the panel open", &hidden, &panel, false}};
+  for (const Case& c : cases) EXPECT_EQ(ProcessReader::readsDiskBytes(c.lists, c.viewers), c.reads) << c.name;
+}
+
 TEST(ProcessGroupingTest, FoldsChildrenAndPicksTheMainProcess) {
   ProcessSample tool = sample(10, "claude", 5);
   tool.isToolRoot = true;
@@ -185,7 +292,6 @@ TEST(GPUTimeTest, ReadsDRMClientsOncePerClient) {
   tree.folder("sys/class/drm/renderD128");
   GPUTimeReader reader = GPUTimeReader::live(tree.root());
   EXPECT_EQ(reader.read({700, 701}), (std::map<std::int32_t, std::uint64_t>{{700, 5'000'000}}));
-  EXPECT_EQ(drmResidentBytes(tree.root(), ""), 1u << 20);
   EXPECT_EQ(GPUTimeReader::creatorPID("pid 4321, Safari"), 4321);
   EXPECT_FALSE(GPUTimeReader::creatorPID("pid x"));
   EXPECT_FALSE(GPUTimeReader::creatorPID("4321"));

@@ -1,6 +1,7 @@
 #include "Platform/Base/Clock.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/Task.h"
+#include "Platform/Base/WallClock.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,19 @@ TEST(SystemClock, AlreadyCancelledSleepReturnsAtOnce) {
   std::stop_source source;
   source.request_stop();
   EXPECT_FALSE(ContinuousClock::shared().sleepFor(1h, 0ms, source.get_token()));
+}
+
+TEST(WallClock, ReadingsRoundToTheNearestMillisecondHalvesAwayFromZero) {
+  struct Case {
+    std::chrono::nanoseconds sinceEpoch;
+    std::int64_t milliseconds;
+  };
+  for (const Case& c : {Case{2500us, 3}, Case{-2500us, -3}, Case{2499999ns, 2}, Case{-2499999ns, -2},
+                        Case{1500us, 2}, Case{-500us, -1}, Case{499999ns, 0}, Case{7ms, 7}}) {
+    const FakeWallClock::Exact reading(c.sinceEpoch);
+    EXPECT_EQ(nearestWallTime(reading).time_since_epoch().count(), c.milliseconds) << c.sinceEpoch.count();
+    EXPECT_EQ(FakeWallClock(reading).now(), nearestWallTime(reading));
+  }
 }
 
 TEST(FakeClock, SleeperWakesOnlyWhenTimeReachesTheDeadline) {

@@ -238,6 +238,20 @@ TEST_F(DefaultsStoreTest, NothingIsCopiedFromAMissingOrEmptyLegacyDomain) {
   EXPECT_FALSE(std::filesystem::exists(fileOf()));
 }
 
+TEST_F(DefaultsStoreTest, ADamagedLegacyDomainIsLeftInPlaceAndNothingCopied) {
+  DefaultsStore store = open();
+  writeBytes(fileOf(kLegacy), "{\"labelMode\": ");
+  LogCapture capture;
+  EXPECT_FALSE(store.copyDomainIfEmpty(kLegacy));
+  EXPECT_EQ(readBytes(fileOf(kLegacy)), "{\"labelMode\": ");
+  EXPECT_FALSE(std::filesystem::exists(fileOf(kLegacy).string() + ".bad"));
+  EXPECT_TRUE(capture.contains("defaults", "is damaged"));
+  EXPECT_TRUE(capture.contains("defaults", "left in place, nothing copied"));
+  // The store's own domain is still empty and usable.
+  store.set("labelMode", "icons");
+  EXPECT_EQ(onDisk()["labelMode"], "icons");
+}
+
 TEST_F(DefaultsStoreTest, RemoveDomainDropsEverythingStored) {
   DefaultsStore store = open("settings-screenshot-1");
   store.registerDefaults({{"watchesOllama", true}});

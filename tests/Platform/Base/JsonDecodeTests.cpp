@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace vorbel {
@@ -235,6 +236,37 @@ TEST(JsonDecode, MalformedTextIsADecodeErrorNotAnException) {
     EXPECT_EQ(result.error().kind, Kind::dataCorrupted);
     EXPECT_EQ(result.error().codingPath, "");
   }
+}
+
+TEST(JsonDecode, NestingAndSizeAreLimitedBeforeParsing) {
+  const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const auto size = [](const json& value, const std::string&) { return value.size(); };
+  struct Case {
+    const char* name;
+    std::string text;
+    JsonLimits limits;
+    std::optional<std::string> refusal;  // none: the text parses
+  };
+  const Case cases[] = {
+      {"as deep as allowed", nested(100), {}, std::nullopt},
+      {"one level deeper", nested(101), {}, "deeper than 100 levels"},
+      {"seven mebibytes of brackets", std::string(7 << 20, '['), {}, "deeper than 100 levels"},
+      {"brackets inside strings are text", "[\"" + std::string(500, '[') + "\\\"{\"]", {}, std::nullopt},
+      {"objects count too", R"({"a":{"b":[1]}})", {.maxDepth = 2}, "deeper than 2 levels"},
+      {"the size a use allows", "[1,2]", {.maxBytes = 5}, std::nullopt},
+      {"a byte more", "[1, 2]", {.maxBytes = 5}, "too large: 6 bytes, at most 5"},
+  };
+  for (const Case& c : cases) {
+    const auto result = decodeJson(c.text, size, c.limits);
+    if (!c.refusal) {
+      EXPECT_TRUE(result) << c.name;
+      continue;
+    }
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error().kind, Kind::dataCorrupted) << c.name;
+    EXPECT_NE(result.error().message.find(*c.refusal), std::string::npos) << c.name << ": " << result.error().message;
+  }
+  EXPECT_FALSE(parseJson(std::string(JsonLimits::standardMaxBytes + 1, ' ')));
 }
 
 TEST(JsonDecode, ExceptionsFromADecoderDoNotEscape) {

@@ -40,5 +40,14 @@ TEST(TextTransform, SplitsAtEverySeparatorKeepingEmptyPieces) {
   EXPECT_EQ(splitText(std::string_view("x\0y", 3), '\0'), (Pieces{"x", "y"}));
 }
 
+TEST(TextTransform, CharactersAreWholeGraphemes) {
+  using Chars = std::vector<std::string>;
+  EXPECT_EQ(characters(""), Chars{});
+  EXPECT_EQ(characters("12.5"), (Chars{"1", "2", ".", "5"}));
+  // A minus sign and an en dash are one character each, a letter with its accent too.
+  EXPECT_EQ(characters("\u22128\u2013"), (Chars{"\u2212", "8", "\u2013"}));
+  EXPECT_EQ(characters("e\u0301x"), (Chars{"e\u0301", "x"}));
+}
+
 }  // namespace
 }  // namespace vorbel

@@ -1,4 +1,4 @@
-// Crisp pixels and the colours of the desktop's appearance.
+// Crisp pixels, soft shadows and the colours of the desktop's appearance.
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/Shape.h"
@@ -49,6 +49,20 @@ TEST(PixelSnapping, FramesLandOnThePixelGridOfTheDisplayScale) {
     EXPECT_NEAR(bar.minY(), c.expected.minY(), 1e-9) << c.scale << " " << c.top;
     EXPECT_NEAR(bar.height(), c.expected.height(), 1e-9) << c.scale << " " << c.top;
   }
+}
+
+TEST(Shadows, ASoftShadowFadesOutBelowTheShapeItIsCastBy) {
+  // A 20 pt square at the top of a clear 40 x 80 pt field, its shadow (radius 6) cast 8 pt down.
+  View v = ZStack(Alignment::top(), {View(Color::clear()).frame({.width = 40, .height = 80}),
+                                     Rectangle().fill(Color::white()).frame({.width = 20, .height = 20}).shadow(Color::black(), 6, 0, 8)});
+  std::vector<int> alpha = columnAlpha(renderImage(v, {.scale = 2}), 40);  // the middle column
+  const int bottom = 40;  // the square's lower edge, in pixels; the shadow's is 16 further down
+  EXPECT_EQ(alpha[bottom - 2], 255);  // the square itself
+  // Below it the shadow: dark at first, fading with distance, gone well within two radii (24 px).
+  EXPECT_GT(alpha[bottom + 4], 100);
+  for (int y = bottom + 4; y < bottom + 40; y += 4) EXPECT_GE(alpha[size_t(y)], alpha[size_t(y + 4)]) << y;
+  EXPECT_GT(alpha[bottom + 16], 0);
+  EXPECT_EQ(alpha[bottom + 16 + 24], 0);
 }
 
 TEST(SemanticColors, EachResolvesPerColourScheme) {

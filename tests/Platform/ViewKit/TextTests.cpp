@@ -1,9 +1,12 @@
 // Text measurement, wrapping, truncation and scaling.
 #include "Platform/ViewKit/Internal/TextEngine.h"
+#include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace vorbel {
 namespace {
@@ -159,6 +162,127 @@ TEST(TextView, EnvironmentSettingsReachTheText) {
   ViewGraph own;
   own.update(View(Text("Hi").font(Font::system(30))).font(Font::system(10)));
   EXPECT_DOUBLE_EQ(own.idealSize().width, idealWidth("Hi", {Font::system(30)}));
+}
+
+// Texts joined with +: one paragraph of pieces in their own styles.
+
+const Font kBig = Font::system(24, FontWeight::bold);
+const TextStyle kBigStyle{kBig};
+
+double fontAscent(const Font& font) {
+  const FontFace& face = fontFace(font);
+  return face.ascender() * font.size / face.unitsPerEm();
+}
+
+// The text as a view sees it: laid out in an exact environment, frames in points.
+struct Shown {
+  ViewGraph graph;
+  explicit Shown(const View& v, ProposedSize proposal = {}) : graph(exact()) {
+    graph.update(v);
+    Size size = graph.sizeThatFits(proposal);
+    graph.layout(size);
+  }
+  static EnvironmentValues exact() {
+    EnvironmentValues env;
+    env.displayScale = 0;
+    return env;
+  }
+  Size size() { return graph.size(); }
+};
+
+TEST(TextPieces, EachPieceMeasuresInItsOwnStyle) {
+  struct Case {
+    const char* name;
+    Text joined;
+    double width;
+  };
+  TextStyle tabular{Font::system(13).monospacedDigit()}, tracked{Font::system(13), 2};
+  for (const auto& c : {
+           Case{"font and weight", Text("Core ") + Text("42").font(kBig), idealWidth("Core ") + idealWidth("42", kBigStyle)},
+           Case{"monospaced digits", Text("1111").monospacedDigit() + Text("1111"), idealWidth("1111", tabular) + idealWidth("1111")},
+           Case{"tracking", Text("ab") + Text("cd").tracking(2), idealWidth("ab") + idealWidth("cd", tracked)},
+       }) {
+    EXPECT_NEAR(Shown(c.joined).size().width, c.width, 1e-9) << c.name;
+  }
+}
+
+TEST(TextPieces, PiecesShareOneBaselineOnALineAsTallAsTheTallest) {
+  TextLayout l = layoutText({{"Fan ", {Font::system(11)}}, {"1,204", kBigStyle}, {" rpm", {Font::system(11)}}}, {}, {});
+  ASSERT_EQ(l.lines.size(), 1u);
+  EXPECT_DOUBLE_EQ(l.lines[0].ascent, fontAscent(kBig));
+  EXPECT_DOUBLE_EQ(l.size.height, lay("1", {}, {}, kBigStyle).lineHeight);
+  EXPECT_EQ((std::set<std::uint16_t>(l.lines[0].spans.begin(), l.lines[0].spans.end())), (std::set<std::uint16_t>{0, 1, 2}));
+
+  // In a row aligned on baselines the joined text's baseline is the big piece's.
+  Shown row(HStack(VerticalAlignment::firstTextBaseline, 0, {
+      (Text("Fan ").font(Font::system(11)) + Text("1,204").font(kBig)).accessibilityIdentifier("joined"),
+      Text("rpm").font(Font::system(9)).accessibilityIdentifier("unit")}));
+  EXPECT_NEAR(row.graph.frameOf("joined")->minY() + fontAscent(kBig),
+              row.graph.frameOf("unit")->minY() + fontAscent(Font::system(9)), 1e-9);
+}
+
+TEST(TextPieces, WrappingAndTruncationRunOverTheWhole) {
+  Text joined = Text("Memory pressure ") + Text("is high").font(kBig);
+  double full = Shown(joined).size().width;
+  // Wrapped: the break falls between words of different pieces; each line as tall as its pieces.
+  TextLayout wrapped = layoutText({{"Memory pressure ", {Font::system(13)}}, {"is high", kBigStyle}}, {},
+                                  {idealWidth("Memory pressure") + 1, std::nullopt});
+  ASSERT_EQ(wrapped.lines.size(), 2u);
+  EXPECT_EQ(wrapped.lines[1].text, "is high");
+  EXPECT_DOUBLE_EQ(wrapped.lines[1].top, wrapped.lines[0].height);
+  EXPECT_GT(wrapped.lines[1].height, wrapped.lines[0].height);
+  // One line allowed: cut at the end, the ellipsis in the style of the piece it follows.
+  TextLayout cut = layoutText({{"Memory pressure ", {Font::system(13)}}, {"is high", kBigStyle}}, {1}, {full - 10, std::nullopt});
+  ASSERT_EQ(cut.lines.size(), 1u);
+  EXPECT_TRUE(cut.truncated);
+  EXPECT_EQ(cut.lines[0].text.substr(cut.lines[0].text.size() - 3), "…");
+  EXPECT_EQ(cut.lines[0].spans.back(), 1);
+  EXPECT_LE(cut.size.width, full - 10 + 1e-9);
+  // Scaling down shrinks every piece alike.
+  TextLayout scaled = layoutText({{"Memory pressure ", {Font::system(13)}}, {"is high", kBigStyle}}, {1, TruncationMode::tail, 0.5},
+                                 {full * 0.8, std::nullopt});
+  EXPECT_FALSE(scaled.truncated);
+  EXPECT_NEAR(scaled.spanSizes[1] / scaled.spanSizes[0], 24.0 / 13, 1e-9);
+}
+
+TEST(TextPieces, AModifierOnTheWholeStylesOnlyPiecesWithoutTheirOwn) {
+  Text joined = (Text("A").font(kBig) + Text("b")).font(Font::system(9)).foregroundStyle(Color::sRGB(1, 0, 0));
+  ASSERT_EQ(joined.pieces().size(), 2u);
+  EXPECT_EQ(joined.pieces()[0].font, kBig);
+  EXPECT_EQ(joined.pieces()[1].font, Font::system(9));
+  EXPECT_EQ(joined.string(), "Ab");
+  // A single text's modifier still replaces what it set.
+  EXPECT_EQ(Text("x").font(kBig).font(Font::system(9)).attributes().font, Font::system(9));
+}
+
+TEST(TextPieces, TheScreenReaderReadsTheJoinedTextAsWritten) {
+  Shown shown(Text("**CPU** ") + Text("<b>42</b>").font(kBig));
+  EXPECT_EQ(shown.graph.accessibilityTree().children.at(0).label, "**CPU** <b>42</b>");
+}
+
+// A picture: a black "H" then a big red "H", standing on one baseline.
+TEST(TextPieces, APictureDrawsEachPieceInItsColourOnOneBaseline) {
+  RenderOptions options;
+  options.scale = 2;
+  options.environment.colorScheme = ColorScheme::light;
+  QImage image = renderImage(Text("H") + Text("H").font(Font::system(26)).foregroundStyle(Color::sRGB(1, 0, 0)), options);
+  ASSERT_FALSE(image.isNull());
+  // Rightmost black column, leftmost red column, and the lowest inked row of each.
+  int lastBlack = -1, firstRed = image.width(), blackBottom = -1, redBottom = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      QColor c = image.pixelColor(x, y);
+      if (c.alpha() < 200) continue;
+      bool red = c.red() > 200 && c.green() < 60;
+      bool black = c.red() < 60 && c.green() < 60;
+      if (black) lastBlack = std::max(lastBlack, x), blackBottom = y;
+      if (red) firstRed = std::min(firstRed, x), redBottom = y;
+    }
+  }
+  ASSERT_GE(lastBlack, 0);
+  ASSERT_GE(redBottom, 0);
+  EXPECT_LT(lastBlack, firstRed);
+  EXPECT_NEAR(blackBottom, redBottom, 1);  // both stand on the baseline
 }
 
 }  // namespace

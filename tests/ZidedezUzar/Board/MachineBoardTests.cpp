@@ -158,5 +158,12 @@ TEST(MachineSource, HistoryNameDefaultsToTheMachineIdentifier) {
   EXPECT_EQ(FixedSource().historyName(), "this-mac");
 }
 
+TEST(MachineEntry, OfflineAndNotSetUpHideTheirReadings) {
+  for (const auto& [status, offline] : {std::pair{MachineStatus::waiting, false}, {MachineStatus::live, false},
+                                        {MachineStatus::offline, true}, {MachineStatus::notSetUp, true}}) {
+    EXPECT_EQ(MachineEntry{.status = status}.isOffline(), offline) << rawValue(status);
+  }
+}
+
 }  // namespace
 }  // namespace vorbel

@@ -187,7 +187,9 @@ TEST_F(SampleLoopTest, StampsEachTickWithTheWallClockBeforeSampling) {
   const WallTime first = wall.now();
   ASSERT_EQ(stream.next().value().at, first);
   ASSERT_TRUE(clock.waitForSleeps(1));
-  wall.advance(1003ms);  // the wall clock need not agree with the loop's clock
+  // The wall clock need not agree with the loop's clock; its reading is rounded to the nearest
+  // millisecond, a half away from zero.
+  wall.advance(1002500us);
   clock.fake.advance(1s);
   EXPECT_EQ(stream.next().value().at, first + 1003ms);
 }

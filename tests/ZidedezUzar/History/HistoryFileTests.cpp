@@ -91,6 +91,17 @@ TEST(HistoryFile, AFileThatDoesNotDecodeIsSetAsideOnlyWithTheLock) {
   EXPECT_TRUE(log.contains("history", "would not load: notAHistoryFile"));
 }
 
+TEST(HistoryFile, AFileThatCannotBeSetAsideStaysInPlaceAsUnreadable) {
+  TempFolder temp;
+  const HistoryFile file(temp / "history-m.bin");
+  writeBytes(file.path(), "garbage");
+  fs::create_directories(file.quarantinePath() / "taken");  // the rename fails
+  LogCapture log;
+  EXPECT_EQ(file.load(true).outcome, Outcome::unreadable);
+  EXPECT_EQ(readBytes(file.path()), "garbage");
+  EXPECT_TRUE(log.contains("history", "Could not set the bad history file aside, left in place"));
+}
+
 TEST(HistoryFile, AFileThatCannotBeReadStaysInPlace) {
   TempFolder temp;
   const HistoryFile file(temp / "history-m.bin");

@@ -184,6 +184,25 @@ TEST_F(HistoryStoreTest, ABadFileIsSetAsideAndReplacedByTheNextSave) {
   EXPECT_TRUE(file().load(false).history);
 }
 
+TEST_F(HistoryStoreTest, ABadFileThatCannotBeSetAsideIsNeverSavedOver) {
+  testing::writeBytes(file().path(), "VRBH garbage");
+  fs::create_directories(file().quarantinePath() / "taken");  // setting it aside fails
+  LogCapture log;
+  auto store = makeStore(file());
+  load(*store);
+  recordMinutes(*store, 11);
+  store->waitForBackgroundWorkForTesting();
+  EXPECT_EQ(testing::readBytes(file().path()), "VRBH garbage");
+  EXPECT_TRUE(log.contains("history", "still cannot be read: not saved over it"));
+
+  // Once it can be set aside, the next save does so and writes the history.
+  fs::remove_all(file().quarantinePath());
+  recordMinutes(*store, 10);
+  wait(store->flush());
+  EXPECT_EQ(testing::readBytes(file().quarantinePath()), "VRBH garbage");
+  EXPECT_TRUE(file().load(false).history);
+}
+
 TEST_F(HistoryStoreTest, AFileThatCannotBeReadIsNeverSavedOver) {
   fs::create_directory(file().path());  // unreadable, whatever our permissions
   LogCapture log;

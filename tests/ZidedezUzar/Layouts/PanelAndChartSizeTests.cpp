@@ -97,5 +97,23 @@ TEST(DetailChartSizeTest, SnapsAndSteps) {
   EXPECT_DOUBLE_EQ(DetailChartSize(120).plotScale(), 1.2);
 }
 
+TEST(DetailChartSizeTest, TypeAndSpacingScaleWithinBounds) {
+  struct Case {
+    int percent;
+    double header, icon, timeLabel, gap;  // text(13), text(14), text(12), space(6)
+  };
+  for (const Case& c : {Case{40, 11, 11, 11, 2}, Case{90, 12, 13, 11, 5}, Case{100, 13, 14, 12, 6},
+                        Case{110, 14, 15, 13, 7}, Case{200, 16, 18, 15, 8}}) {
+    const DetailChartSize size(c.percent);
+    EXPECT_EQ(size.text(13), c.header) << c.percent;
+    EXPECT_EQ(size.text(14), c.icon) << c.percent;
+    EXPECT_EQ(size.text(12), c.timeLabel) << c.percent;
+    EXPECT_EQ(size.space(6), c.gap) << c.percent;
+  }
+  // Sizes below the 11-point floor keep their own size; halves round away from zero.
+  EXPECT_EQ(DetailChartSize(40).text(9), 9);
+  EXPECT_EQ(DetailChartSize(50).space(5), 3);
+}
+
 }  // namespace
 }  // namespace vorbel

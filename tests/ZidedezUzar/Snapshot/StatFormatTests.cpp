@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "Platform/Base/DefaultsStore.h"
@@ -71,7 +72,11 @@ TEST(StatFormatTest, FormattersAndTheirMissingText) {
 
 TEST(StatFormatTest, FiguresIgnoreTheProcessLocale) {
   const std::string previous = std::setlocale(LC_ALL, nullptr);
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale here";
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+    // The setup script provides the locale, so CI always runs this test.
+    if (std::getenv("CI")) FAIL() << "no German locale: run scripts/setup";
+    GTEST_SKIP() << "no German locale here (scripts/setup provides it)";
+  }
   EXPECT_EQ(memory(1'610'612'736), "1.5 GB");
   EXPECT_EQ(rpm(1234), "1,234 rpm");
   EXPECT_EQ(figure("1.5"), 1.5);

@@ -1,6 +1,8 @@
 // The hosting widget with synthetic Qt events on the offscreen platform.
 #include "Platform/Desktop/Hosting/HostingView.h"
+#include "Platform/ViewKit/Animation/Transaction.h"
 #include "Platform/ViewKit/Controls.h"
+#include "Platform/ViewKit/Layers/LayerHost.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 
@@ -8,6 +10,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTextDocument>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace vorbel {
@@ -113,6 +117,37 @@ TEST(HostingView, TheScreenReaderSeesTheHostedElements) {
   ASSERT_NE(actions, nullptr);
   actions->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_EQ(taps, 1);
+}
+
+TEST(HostingView, TooltipsAreShownAsPlainText) {
+  const std::string name = "<b>Studio</b> & co";
+  Shown s(Rectangle().frame(FixedFrame{.width = 60, .height = 30}).help(name));
+  QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), s.view.mapToGlobal(QPoint(10, 10)));
+  QApplication::sendEvent(&s.view, &help);
+  EXPECT_EQ(QToolTip::text(), Qt::convertFromPlainText(QString::fromStdString(name)));
+  QToolTip::hideText();
+}
+
+TEST(HostingView, ItsLayerEngineMovesItsViewsAndFollowsTheDesktopsReduceMotion) {
+  auto content = [](double gap) {
+    return VStack(0, {Rectangle().frame(FixedFrame{.width = 10, .height = gap}), Rectangle().frame(FixedFrame{10, 10}).animatesMoves()});
+  };
+  Shown s(content(0));
+  EXPECT_EQ(s.view.graph().environment().get<LayerEngineKey>(), &s.view.layerEngine());
+  EXPECT_TRUE(s.view.frameDriver().isIdle());  // still: no timer armed
+  // An animated change arms the frames until it is over ...
+  withAnimation(Animation::linear(10), [&] { s.view.setRootView(content(20)); });
+  s.view.flush();
+  EXPECT_TRUE(s.view.graph().isAnimating());
+  EXPECT_FALSE(s.view.frameDriver().isIdle());
+  // ... and reduce motion ends it at once, in the views and in the engine.
+  s.view.setAppearance({ColorScheme::light, true});
+  EXPECT_TRUE(s.view.graph().environment().reduceMotion);
+  EXPECT_EQ(s.view.graph().environment().colorScheme, ColorScheme::light);
+  EXPECT_TRUE(s.view.layerEngine().reduceMotion());
+  EXPECT_FALSE(s.view.layerEngine().isAnimating());
+  s.view.flush();
+  EXPECT_FALSE(s.view.graph().isAnimating());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Layer trees hosted in the view tree: one host view per identity, updates with the
-// environment, the layer sized to the view, drawing in place, and the probe of live hosts.
+// environment, the layer sized to the view, drawing in place, redrawn only while its layers
+// change, clicks passing through, and the probe of live hosts.
 #include "Platform/Base/FakeClock.h"
+#include "Platform/ViewKit/Controls.h"
+#include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
@@ -124,6 +127,53 @@ TEST(LayerHost, DrawsItsLayersWhereTheViewIsAtTheEnginesTime) {
   EXPECT_EQ(mid.pixelColor(180, 10).alpha(), 0);
   clock.advance(std::chrono::milliseconds(500));
   EXPECT_EQ(picture().pixelColor(195, 10), QColor(Qt::red));
+}
+
+TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
+  FakeClock clock;
+  LayerEngine engine(clock);
+  EnvironmentValues env;
+  env.set<LayerEngineKey>(&engine);
+  env.displayScale = 0;
+  ViewGraph graph(env);
+  auto tree = [](double fraction) {
+    return HStack(0.0, {View(Color::clear()).frame(FixedFrame{100, 20}), bar(fraction).frame(FixedFrame{100, 20})});
+  };
+  graph.update(tree(0.5));
+  graph.layout({200, 20});
+  graph.takeDamage();
+  graph.layout({200, 20});
+  EXPECT_FALSE(graph.takeDamage());  // still: nothing to draw
+
+  graph.update(tree(1));
+  graph.layout({200, 20});
+  graph.takeDamage();
+  clock.advance(std::chrono::milliseconds(500));  // a frame mid-animation
+  graph.layout({200, 20});
+  EXPECT_EQ(graph.takeDamage(), (Rect{{100, 0}, {100, 20}}));
+  clock.advance(std::chrono::milliseconds(600));
+  engine.tick();  // the frame that ends the animation
+  graph.layout({200, 20});
+  EXPECT_TRUE(graph.takeDamage());
+  graph.layout({200, 20});
+  EXPECT_FALSE(graph.takeDamage());
+
+  // A change made to the layers outside an update is drawn at the next frame.
+  auto* view = dynamic_cast<GrowingBar*>(liveLayerHosts(graph)[0]);
+  view->fill->setBackgroundColor(Color::sRGB(0, 0, 1));
+  graph.layout({200, 20});
+  EXPECT_EQ(graph.takeDamage(), (Rect{{100, 0}, {100, 20}}));
+}
+
+TEST(LayerHost, ClicksPassThroughToTheViewsBeneath) {
+  int taps = 0;
+  ViewGraph graph;
+  graph.update(ZStack({Button(View(Color::gray(0.5)).frame(FixedFrame{100, 20}), [&] { ++taps; }).buttonStyle(ButtonStyle::plain),
+                       bar(1).frame(FixedFrame{100, 20})}));
+  graph.layout({100, 20});
+  graph.handlePointer({.kind = PointerEvent::Kind::press, .location = {50, 10}});
+  graph.handlePointer({.kind = PointerEvent::Kind::release, .location = {50, 10}});
+  EXPECT_EQ(taps, 1);
 }
 
 }  // namespace

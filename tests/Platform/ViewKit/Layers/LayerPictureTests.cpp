@@ -141,31 +141,42 @@ TEST_F(LayerPictures, BlurSpreadsALayerBeyondItsEdges) {
   EXPECT_EQ(at(soft, 20, 20).alpha(), 255);
 }
 
-TEST(GaussianBlur, KeepsTheInkAndSpreadsItEvenly) {
-  QImage dot(41, 41, QImage::Format_ARGB32_Premultiplied);
+TEST(GaussianBlur, KeepsTheInkAndSpreadsItEvenlyByItsDeviation) {
+  QImage dot(81, 81, QImage::Format_ARGB32_Premultiplied);
   dot.fill(Qt::transparent);
-  dot.setPixelColor(20, 20, Qt::white);
+  dot.setPixelColor(40, 40, Qt::white);
   QImage blurred = dot;
   gaussianBlur(blurred, 0.05);  // below a tenth of a pixel: untouched
   EXPECT_EQ(blurred, dot);
   // A wider spot, so that rounding to whole alpha steps hardly changes the sum.
-  for (int y = 16; y <= 24; ++y) {
-    for (int x = 16; x <= 24; ++x) dot.setPixelColor(x, y, Qt::white);
+  for (int y = 36; y <= 44; ++y) {
+    for (int x = 36; x <= 44; ++x) dot.setPixelColor(x, y, Qt::white);
   }
-  blurred = dot;
-  gaussianBlur(blurred, 3);
-  long before = 0, after = 0;
-  for (int y = 0; y < 41; ++y) {
-    for (int x = 0; x < 41; ++x) {
-      before += qAlpha(dot.pixel(x, y));
-      after += qAlpha(blurred.pixel(x, y));
+  struct Case {
+    double sigma;  // 3: the Gaussian itself; 6: three boxes of the same spread
+    BlurChannels channels;
+  };
+  for (const auto& c : {Case{3, BlurChannels::all}, Case{6, BlurChannels::all}, Case{6, BlurChannels::alpha}}) {
+    blurred = dot;
+    gaussianBlur(blurred, c.sigma, c.channels);
+    double before = 0, after = 0, spread = 0;
+    for (int y = 0; y < 81; ++y) {
+      for (int x = 0; x < 81; ++x) {
+        before += qAlpha(dot.pixel(x, y));
+        after += qAlpha(blurred.pixel(x, y));
+        spread += qAlpha(blurred.pixel(x, y)) * (x - 40) * (x - 40);
+      }
     }
+    std::string name = "sigma " + std::to_string(c.sigma);
+    EXPECT_NEAR(after, before, before * 0.01) << name;
+    // The spot's own spread (a 9-pixel box: 80 / 12) plus the blur's.
+    EXPECT_NEAR(spread / after, 80.0 / 12 + c.sigma * c.sigma, 0.1 * c.sigma * c.sigma) << name;
+    EXPECT_EQ(blurred.pixel(34, 40), blurred.pixel(46, 40)) << name;
+    EXPECT_EQ(blurred.pixel(40, 34), blurred.pixel(40, 46)) << name;
+    EXPECT_LT(qAlpha(blurred.pixel(40, 40)), 255) << name;
+    QColor centre = blurred.pixelColor(40, 40);
+    EXPECT_EQ(centre.red() > 0, c.channels == BlurChannels::all) << name;  // coverage only: black
   }
-  EXPECT_NEAR(double(after), double(before), before * 0.01);
-  EXPECT_EQ(blurred.pixel(14, 20), blurred.pixel(26, 20));
-  EXPECT_EQ(blurred.pixel(20, 14), blurred.pixel(20, 26));
-  EXPECT_LT(qAlpha(blurred.pixel(20, 20)), 255);
-  EXPECT_GT(qAlpha(blurred.pixel(12, 20)), 0);
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+#include "MachineSensors/Sampling/Linux/ProcessFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "MachineSensors/Sampling/Linux/DirectoryEntries.h"
+#include "MachineSensors/Sampling/ProcessSystem.h"
+
+namespace vorbel {
+namespace {
+
+// The text of a small kernel file from its start, in one pread; none when it cannot be read.
+template <std::size_t N>
+std::optional<std::string_view> readFromStart(int fd, std::array<char, N>& buffer) {
+  while (true) {
+    const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), 0);
+    if (got >= 0) return std::string_view(buffer.data(), static_cast<std::size_t>(got));
+    if (errno != EINTR) return std::nullopt;
+  }
+}
+
+FileDescriptor openIn(int folder, const char* name) {
+  return FileDescriptor(::openat(folder, name, O_RDONLY | O_CLOEXEC));
+}
+
+}  // namespace
+
+ProcessFiles::ProcessFiles(const std::filesystem::path& root, DescriptorBudget& budget)
+    : proc_(::open((root / "proc").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+      budget_(budget),
+      uid_(::getuid()) {}
+
+ProcessFiles::~ProcessFiles() { budget_.give(kept_); }
+
+FileDescriptor ProcessFiles::openFolder(std::int32_t pid) const {
+  return FileDescriptor(::openat(proc_.get(), ProcPath(pid).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+void ProcessFiles::keep(FileDescriptor& slot, FileDescriptor&& opened) {
+  if (!opened || !budget_.take(1)) return;
+  slot = std::move(opened);
+  ++kept_;
+}
+
+void ProcessFiles::close(FileDescriptor& slot) {
+  if (!slot) return;
+  slot.reset();
+  budget_.give(1);
+  --kept_;
+}
+
+void ProcessFiles::closeAll(Files& files) {
+  close(files.stat);
+  close(files.statm);
+  close(files.io);
+  files.ioHidden = false;
+}
+
+std::vector<std::int32_t> ProcessFiles::listPIDs() {
+  std::vector<std::int32_t> pids;
+  ++listing_;
+  forEachEntry(proc_.get(), [&](const char* name) {
+    const auto pid = numberNamed(name);
+    if (!pid || *pid == 0) return;
+    // A process whose files are kept was the user's when they were opened.
+    if (const auto known = files_.find(*pid); known != files_.end() && known->second.stat) {
+      known->second.listing = listing_;
+      pids.push_back(*pid);
+      return;
+    }
+    // The folder of a process belongs to its effective user.
+    struct stat folder {};
+    if (::fstatat(proc_.get(), name, &folder, 0) == 0 && folder.st_uid == uid_) pids.push_back(*pid);
+  });
+  for (auto entry = files_.begin(); entry != files_.end();) {
+    if (entry->second.listing == listing_) {
+      ++entry;
+      continue;
+    }
+    closeAll(entry->second);
+    entry = files_.erase(entry);
+  }
+  return pids;
+}
+
+std::optional<ProcessOwner> ProcessFiles::owner(std::int32_t pid) {
+  FileDescriptor folder = openFolder(pid);
+  if (!folder) return std::nullopt;
+  const FileDescriptor status = openIn(folder.get(), "status");
+  if (!status) return std::nullopt;
+  // Uid and PPid come early in the file; a longer text is cut, which they survive.
+  const auto text = readFromStart(status.get(), stat_);
+  if (!text) return std::nullopt;
+  auto owner = parseProcessOwner(*text);
+  // The counters read that follows opens the files through this same folder.
+  if (owner) {
+    Files& files = files_[pid];
+    if (!files.stat) files.folder = std::move(folder);
+  }
+  return owner;
+}
+
+std::optional<ProcessCounters> ProcessFiles::counters(std::int32_t pid, bool withDisk) {
+  FileDescriptor folder;
+  if (const auto known = files_.find(pid); known != files_.end()) {
+    Files& files = known->second;
+    if (files.stat) {
+      if (auto counters = readKept(pid, files, withDisk)) return counters;
+      // The process ended, or another one took its pid: start again from its folder.
+      closeAll(files);
+    }
+    folder = std::move(files.folder);
+  }
+  return readFresh(pid, std::move(folder), withDisk);
+}
+
+std::optional<ProcessCounters> ProcessFiles::readKept(std::int32_t pid, Files& files, bool withDisk) {
+  const auto stat = readFromStart(files.stat.get(), stat_);
+  if (!stat) return std::nullopt;
+  const auto statm = readFromStart(files.statm.get(), statm_);
+  if (!statm) return std::nullopt;
+  std::string_view io;
+  if (withDisk) io = readIO(pid, files);
+  else close(files.io);
+  return parseProcessCounters(*stat, *statm, io);
+}
+
+std::string_view ProcessFiles::readIO(std::int32_t pid, Files& files) {
+  if (files.io) {
+    if (const auto text = readFromStart(files.io.get(), io_)) return *text;
+    close(files.io);
+    return {};
+  }
+  if (files.ioHidden) return {};
+  FileDescriptor opened = openIn(proc_.get(), ProcPath(pid, "io").c_str());
+  const auto text = opened ? readFromStart(opened.get(), io_) : std::nullopt;
+  if (!text) {
+    files.ioHidden = true;  // the kernel keeps this process's disk counters to itself
+    return {};
+  }
+  // The path named the pid, not the process: the file is this process's only while the stat
+  // file kept open still reads, so its process has not ended in between.
+  std::array<char, 1> probe;
+  if (!readFromStart(files.stat.get(), probe)) return {};
+  keep(files.io, std::move(opened));
+  return *text;
+}
+
+std::optional<ProcessCounters> ProcessFiles::readFresh(std::int32_t pid, FileDescriptor folder,
+                                                       bool withDisk) {
+  if (!folder) folder = openFolder(pid);
+  if (!folder) return std::nullopt;
+  FileDescriptor stat = openIn(folder.get(), "stat");
+  FileDescriptor statm = openIn(folder.get(), "statm");
+  FileDescriptor io = withDisk ? openIn(folder.get(), "io") : FileDescriptor();
+  if (!stat || !statm) return std::nullopt;
+  const auto statText = readFromStart(stat.get(), stat_);
+  const auto statmText = readFromStart(statm.get(), statm_);
+  const auto ioText = io ? readFromStart(io.get(), io_) : std::nullopt;
+  if (!statText || !statmText) return std::nullopt;
+  auto counters = parseProcessCounters(*statText, *statmText, ioText.value_or(std::string_view()));
+  if (!counters) return counters;
+
+  // Kept when the budget has room for both counters files; past it the next read opens them again.
+  Files& files = files_[pid];
+  if (budget_.take(2)) {
+    files.stat = std::move(stat);
+    files.statm = std::move(statm);
+    kept_ += 2;
+    files.listing = listing_;
+    files.ioHidden = withDisk && !ioText;
+    if (ioText) keep(files.io, std::move(io));
+  } else {
+    files_.erase(pid);
+  }
+  return counters;
+}
+
+}  // namespace vorbel

@@ -1,0 +1,69 @@
+#pragma once
+// The /proc files of the current user's processes, kept open between reads and read again with
+// one pread each, within a bounded number of descriptors; past the bound a process's files are
+// opened, read and closed on every read. Every file of a process is opened through its own
+// /proc folder (or checked against a file still open there), so a process that ended gives an
+// error, never the data of a new process that took its pid.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "MachineSensors/Sampling/Linux/DescriptorBudget.h"
+#include "MachineSensors/Sampling/ProcessCounters.h"
+#include "MachineSensors/Sampling/ProcessFilter.h"
+#include "Platform/Base/FileDescriptor.h"
+
+namespace vorbel {
+
+class ProcessFiles {
+ public:
+  // Kept files take their descriptors from `budget`, which must outlive this.
+  ProcessFiles(const std::filesystem::path& root, DescriptorBudget& budget);
+  ~ProcessFiles();
+  ProcessFiles(const ProcessFiles&) = delete;
+  ProcessFiles& operator=(const ProcessFiles&) = delete;
+
+  // The pids whose /proc folder belongs to the current user, in the order /proc lists them.
+  // Closes the files of processes that are no longer listed.
+  std::vector<std::int32_t> listPIDs();
+  // The owner from the status file; read once per process by the reader, so never kept open.
+  std::optional<ProcessOwner> owner(std::int32_t pid);
+  // stat and statm, and io when `withDisk` (its counters stay 0 otherwise, or when the kernel
+  // hides them). None when the process ended or its files cannot be read.
+  std::optional<ProcessCounters> counters(std::int32_t pid, bool withDisk);
+
+  // Descriptors the kept files hold now.
+  std::size_t keptDescriptors() const { return kept_; }
+
+ private:
+  struct Files {
+    FileDescriptor folder;  // only between an owner read and the counters read that follows
+    FileDescriptor stat, statm, io;
+    bool ioHidden = false;      // the kernel keeps the disk counters to itself
+    std::uint64_t listing = 0;  // the listing that last saw the process
+  };
+
+  FileDescriptor openFolder(std::int32_t pid) const;
+  void keep(FileDescriptor& file, FileDescriptor&& opened);
+  void close(FileDescriptor& file);
+  void closeAll(Files& files);
+  std::optional<ProcessCounters> readKept(std::int32_t pid, Files& files, bool withDisk);
+  std::optional<ProcessCounters> readFresh(std::int32_t pid, FileDescriptor folder, bool withDisk);
+  std::string_view readIO(std::int32_t pid, Files& files);
+
+  FileDescriptor proc_;
+  DescriptorBudget& budget_;
+  unsigned uid_;
+  std::size_t kept_ = 0;
+  std::uint64_t listing_ = 0;
+  std::unordered_map<std::int32_t, Files> files_;
+  std::array<char, 4096> stat_;  // also takes the status text
+  std::array<char, 512> statm_, io_;
+};
+
+}  // namespace vorbel

@@ -1,0 +1,54 @@
+#include "MonitorUI/Charts/ChartGrid.h"
+
+#include "MonitorUI/Theme/ThemeCharts.h"
+#include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Canvas.h"
+#include "Platform/ViewKit/Text.h"
+
+#include <cmath>
+
+namespace vorbel {
+
+namespace ChartGrid {
+
+std::vector<double> timeFractions(int n) {
+  std::vector<double> out;
+  for (int k = 1; k <= n - 2; ++k) out.push_back(static_cast<double>(k) / (n - 1));
+  return out;
+}
+
+double pixelCentre(double v) { return std::round(v) + 0.5; }
+
+void drawTimeLines(int labelCount, GraphicsContext& context, Size size) {
+  Path lines;
+  for (double f : timeFractions(labelCount)) {
+    const double x = pixelCentre(size.width * f);
+    lines.moveTo({x, 0});
+    lines.addLine({x, size.height});
+  }
+  if (!lines.isEmpty()) context.stroke(lines, Theme::colors(context.environment()).chartGrid, 1);
+}
+
+void drawValueLine(double y, const std::optional<std::string>& label, bool labelBelow, GraphicsContext& context,
+                   double width) {
+  const Theme::Colors& colors = Theme::colors(context.environment());
+  const double row = pixelCentre(y);
+  Path line;
+  line.moveTo({0, row});
+  line.addLine({width, row});
+  context.stroke(line, colors.chartGrid, 1);
+  if (!label) return;
+  const Text text = Text(*label)
+                        .font(Font::system(Theme::Chart::gridLabel, FontWeight::medium).monospacedDigit())
+                        .foregroundColor(colors.text3Low);
+  const double lift = Theme::Chart::gridLabelLift;
+  if (labelBelow) {
+    context.draw(text, {Theme::Chart::gridLabelInset, row + lift}, UnitPoint::topLeading());
+  } else {
+    context.draw(text, {Theme::Chart::gridLabelInset, row - lift}, UnitPoint::bottomLeading());
+  }
+}
+
+}  // namespace ChartGrid
+
+}  // namespace vorbel

@@ -1,0 +1,36 @@
+#pragma once
+// The faint grid inside a chart's plot: vertical lines under the interior time labels and
+// horizontal lines at chosen values, each with a small value label.
+#include "Platform/ViewKit/Geometry.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorbel {
+
+class GraphicsContext;
+
+namespace ChartGrid {
+
+// Fractions of the width under the interior labels of a row of `labelCount` (the end labels sit
+// on the edges, which get no line).
+std::vector<double> timeFractions(int labelCount);
+
+// True when two value labels fit between lines this far apart.
+inline bool hasRoomForTwoLabels(double spacing) { return spacing >= 31; }
+
+// A one-point line's position centred on a pixel row or column: round(v) + 0.5.
+double pixelCentre(double v);
+
+// One path of vertical lines at the time fractions, each on a pixel column, in the grid colour.
+void drawTimeLines(int labelCount, GraphicsContext& context, Size size);
+
+// A horizontal line at y (on a pixel row) across the width, and its small value label at the
+// left: hanging just under the line when `labelBelow`, else sitting just above it.
+void drawValueLine(double y, const std::optional<std::string>& label, bool labelBelow, GraphicsContext& context,
+                   double width);
+
+}  // namespace ChartGrid
+
+}  // namespace vorbel

@@ -1,0 +1,87 @@
+#include "MonitorUI/Charts/ChartPath.h"
+
+#include <algorithm>
+
+namespace vorbel {
+
+namespace ChartPath {
+
+namespace {
+
+// The Catmull-Rom segments of one run, the path already standing on its first point.
+void addCurves(Path& path, const std::vector<Point>& run) {
+  const auto m = static_cast<std::ptrdiff_t>(run.size());
+  auto at = [&](std::ptrdiff_t k) { return run[std::clamp<std::ptrdiff_t>(k, 0, m - 1)]; };
+  for (std::ptrdiff_t k = 0; k + 1 < m; ++k) {
+    const Point p0 = at(k - 1), p1 = at(k), p2 = at(k + 1), p3 = at(k + 2);
+    const Point c1{p1.x + (p2.x - p0.x) / 6, p1.y + (p2.y - p0.y) / 6};
+    const Point c2{p2.x - (p3.x - p1.x) / 6, p2.y - (p3.y - p1.y) / 6};
+    path.addCurve(p2, c1, c2);
+  }
+}
+
+}  // namespace
+
+ChartPoints points(const std::vector<std::optional<double>>& values, double width, const ChartYMapping& y) {
+  const std::size_t n = values.size();
+  ChartPoints out;
+  out.reserve(n);
+  if (n == 1) {
+    out.push_back(values[0] ? std::optional<Point>(Point{width, y(*values[0])}) : std::nullopt);
+    return out;
+  }
+  const double step = n >= 2 ? width / static_cast<double>(n - 1) : 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (values[i]) {
+      out.push_back(Point{step * static_cast<double>(i), y(*values[i])});
+    } else {
+      out.push_back(std::nullopt);
+    }
+  }
+  return out;
+}
+
+std::vector<std::vector<Point>> runs(const ChartPoints& points) {
+  std::vector<std::vector<Point>> out;
+  std::vector<Point> current;
+  for (const auto& point : points) {
+    if (point) {
+      current.push_back(*point);
+    } else if (!current.empty()) {
+      out.push_back(std::move(current));
+      current.clear();
+    }
+  }
+  if (!current.empty()) out.push_back(std::move(current));
+  return out;
+}
+
+Path line(const ChartPoints& points) {
+  Path path;
+  for (const auto& run : runs(points)) {
+    path.moveTo(run.front());
+    if (run.size() == 1) {
+      path.addLine(run.front());
+    } else {
+      addCurves(path, run);
+    }
+  }
+  return path;
+}
+
+Path area(const ChartPoints& points, double baselineY) {
+  Path path;
+  for (const auto& run : runs(points)) {
+    if (run.size() < 2) continue;
+    path.moveTo(run.front());
+    addCurves(path, run);
+    path.addLine({run.back().x, baselineY});
+    path.addLine({run.front().x, baselineY});
+    path.closeSubpath();
+  }
+  return path;
+}
+
+}  // namespace ChartPath
+
+}  // namespace vorbel

@@ -1,0 +1,54 @@
+#include "MonitorUI/Charts/LiveLevelMotion.h"
+
+#include "MonitorUI/Charts/GraphMotion.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+
+#include <unordered_set>
+
+namespace vorbel {
+
+namespace LiveLevelMotion {
+
+std::vector<LiveLevelMark> uniqueMarks(const std::vector<LiveLevelMark>& marks) {
+  std::unordered_set<std::string> seen;
+  std::vector<LiveLevelMark> out;
+  out.reserve(marks.size());
+  for (const LiveLevelMark& mark : marks) {
+    if (seen.insert(mark.id).second) out.push_back(mark);
+  }
+  return out;
+}
+
+std::unordered_map<std::string, Change> changes(const std::vector<LiveLevelMark>& from,
+                                                const std::vector<LiveLevelMark>& to) {
+  std::unordered_map<std::string, const LiveLevelMark*> old;
+  for (const LiveLevelMark& mark : from) old.emplace(mark.id, &mark);  // the first of an id stays
+  std::unordered_map<std::string, Change> out;
+  std::unordered_set<std::string> newIDs;
+  for (const LiveLevelMark& mark : to) {
+    if (!newIDs.insert(mark.id).second) continue;
+    const auto found = old.find(mark.id);
+    if (found == old.end()) {
+      out.emplace(mark.id, Change::appear);
+    } else if (!(*found->second == mark)) {
+      out.emplace(mark.id, Change::move);
+    }
+  }
+  for (const auto& [id, mark] : old) {
+    if (!newIDs.contains(id)) out.emplace(id, Change::remove);
+  }
+  return out;
+}
+
+}  // namespace LiveLevelMotion
+
+bool liveLevelMoves(bool graphMotionOn, bool reduceMotion, bool chartsLive, const std::optional<MachineEntry>& entry) {
+  if (!graphMotionOn || reduceMotion) return false;
+  return chartsLive && entry && entry->status == MachineStatus::live && entry->lastHeardAt.has_value();
+}
+
+bool liveLevelMoves(const EnvironmentValues& env, const std::optional<MachineEntry>& entry) {
+  return liveLevelMoves(GraphMotion::isOn(), env.reduceMotion, env.get<ChartsLiveKey>(), entry);
+}
+
+}  // namespace vorbel

@@ -1,0 +1,153 @@
+#include "MonitorUI/Charts/LiveSlide.h"
+
+#include "MonitorUI/Charts/LiveLayerView.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vorbel {
+
+LiveSlide::LiveSlide(const std::optional<MachineEntry>& entry, bool chartsLive, int slots, double trailing,
+                     double overhang, std::optional<double> step, bool endsAtPlot, LiveSlideContent content)
+    : lastHeardAt(chartsLive && entry && entry->status == MachineStatus::live ? entry->lastHeardAt : std::nullopt),
+      slots(slots),
+      trailing(trailing),
+      overhang(overhang),
+      step(step),
+      endsAtPlot(endsAtPlot),
+      content(std::move(content)) {}
+
+View LiveSlide::body(BodyContext& cx) const {
+  View form;
+  if (lastHeardAt && slots >= 3 && !cx.environment().reduceMotion) {
+    form = LayerHost<LiveSlideView>([t = trailing, o = overhang] { return std::make_unique<LiveSlideView>(t, o); },
+                                    [slide = *this](LiveSlideView& view, const EnvironmentValues& env) {
+                                      view.update(slide.content, *slide.lastHeardAt, slide.slots, slide.step,
+                                                  slide.endsAtPlot, slide.trailing, slide.overhang, env);
+                                    });
+  } else {
+    form = GeometryReader([content = content, t = trailing, o = overhang](const GeometryProxy& proxy) {
+      return content ? content(LiveSlideGeometry::stillFrame(proxy.size, t, o)) : View();
+    });
+  }
+  return form.padding(EdgeInsets{-overhang, 0, -overhang, -overhang});
+}
+
+LiveSlideView::LiveSlideView(double trailing, double overhang) : trailing_(trailing), overhang_(overhang) {
+  LayerTransaction tx;
+  tx.setDisableActions();
+  layer().setMasksToBounds(true);
+  pane_->setAnchorPoint({0, 0});
+  pane_->setMasksToBounds(true);
+  for (Picture& picture : pictures_) {
+    picture.layer->setAnchorPoint({0, 0});
+    pane_->addSublayer(picture.layer);
+  }
+  pictures_[1].layer->setOpacity(0);
+  layer().addSublayer(pane_);
+}
+
+Instant LiveSlideView::now() const { return environment_.get<ContinuousClockKey>()->now(); }
+
+void LiveSlideView::applyGeometry() {
+  geometry_ = LiveSlideGeometry::make(size(), slots_, trailing_, overhang_, fixedStep_, endsAtPlot_);
+  LayerTransaction tx;
+  tx.setDisableActions();
+  pane_->setFrame(geometry_.pane);
+  for (Picture& picture : pictures_) picture.layer->setFrame(geometry_.picture);
+}
+
+void LiveSlideView::render() {
+  if (!makeContent_) return;
+  builtFrame_ = geometry_.frame;
+  EnvironmentValues env = environment_;
+  env.colorScheme = ColorScheme::dark;
+  env.set<LiveSlideWaitKey>(schedule_ ? std::max(0.0, seconds(schedule_->shows - now())) : 0.0);
+  Picture& picture = pictures_[newest_];
+  const double scale = environment_.displayScale;
+  LayerImage image = picture.view.render(makeContent_(geometry_.frame), env, geometry_.picture.size, scale);
+  LayerTransaction tx;
+  tx.setDisableActions();
+  picture.layer->setContents(std::move(image), scale);
+}
+
+void LiveSlideView::turn(double duration, double begin) {
+  Layer& old = *pictures_[newest_].layer;
+  newest_ = 1 - newest_;
+  Layer& fresh = *pictures_[newest_].layer;
+  old.removeAnimation("turn");
+  fresh.removeAnimation("turn");
+  {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    old.setOpacity(0);
+    fresh.setOpacity(1);
+  }
+  if (duration <= 0) return;
+  // Each picture keeps its old opacity until the slide begins, then they swap at once.
+  // A hold changes nothing on screen: it asks for no more frames than the slide does.
+  old.addAnimation(LayerAnimation::basic("opacity", 1.0, 1.0, duration).beginning(begin).framed(kLiveFrameRates), "turn");
+  fresh.addAnimation(LayerAnimation::basic("opacity", 0.0, 0.0, duration).beginning(begin).framed(kLiveFrameRates),
+                     "turn");
+}
+
+void LiveSlideView::update(LiveSlideContent makeContent, Instant lastHeardAt, int slots, std::optional<double> step,
+                           bool endsAtPlot, double trailing, double overhang, const EnvironmentValues& environment) {
+  makeContent_ = std::move(makeContent);
+  environment_ = environment;
+  slots_ = slots;
+  fixedStep_ = step;
+  endsAtPlot_ = endsAtPlot;
+  trailing_ = trailing;
+  overhang_ = overhang;
+  applyGeometry();
+  if (!laidOut_) {  // the step needs the view's size: the sample waits for the first layout
+    pendingSample_ = lastHeardAt;
+    return;
+  }
+  handleSample(lastHeardAt);
+}
+
+void LiveSlideView::handleSample(Instant lastHeardAt) {
+  using Kind = LiveSlideMotion::Handover::Kind;
+  if (movedFor_ == lastHeardAt) {  // content and size changes between samples never slide
+    render();
+    return;
+  }
+  const bool first = !movedFor_;
+  movedFor_ = lastHeardAt;
+  const Instant n = now();
+  const LiveSlideMotion::Handover handover = geometry_.step <= 0
+                                                 ? LiveSlideMotion::Handover::rest()
+                                                 : LiveSlideMotion::handover(lastHeardAt, n, schedule_);
+  if (handover.kind == Kind::rest) schedule_.reset();
+  if (handover.kind != Kind::move) {
+    render();
+    return;
+  }
+  const LiveSlideMotion::Schedule s = handover.schedule;
+  schedule_ = s;
+  const double delay = std::max(0.0, seconds(s.shows - n));
+  const double t0 = pictures_[newest_].layer->currentTime();
+  if (!first) turn(delay, t0);
+  render();
+  pictures_[newest_].layer->addAnimation(LayerAnimation::basic("transform.translation.x", geometry_.step * s.start, 0.0,
+                                                               std::max(0.0, seconds(s.lands - s.shows)))
+                                             .beginning(t0 + delay)
+                                             .filling(FillMode::backwards)
+                                             .framed(kLiveFrameRates),
+                                         "slide");
+}
+
+void LiveSlideView::layout() {
+  applyGeometry();
+  laidOut_ = true;
+  if (const auto pending = std::exchange(pendingSample_, std::nullopt)) {
+    handleSample(*pending);
+    return;
+  }
+  if (!builtFrame_ || *builtFrame_ != geometry_.frame) render();
+}
+
+}  // namespace vorbel

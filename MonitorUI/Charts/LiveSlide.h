@@ -1,0 +1,79 @@
+#pragma once
+// The container in which live history charts draw themselves. While the machine is live, each
+// new sample scrolls the chart left by exactly one step: the picture with the new sample is
+// rendered at once but held back, the old one stays until the slide's start, then the new one
+// replaces it shifted right and glides linearly to rest. Otherwise the content is drawn once.
+#include "MonitorUI/Charts/LiveSlideMotion.h"
+#include "MonitorUI/Charts/ViewPicture.h"
+#include "Platform/ViewKit/Layers/LayerHost.h"
+#include "ZidedezUzar/Board/MachineEntry.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vorbel {
+
+using LiveSlideContent = std::function<View(const LiveSlideFrame&)>;
+
+struct LiveSlide {
+  std::optional<Instant> lastHeardAt;  // none: do not move
+  int slots = 0;             // sample slots the chart spans: the plot plus one step
+  double trailing = 0;       // kept free at the right of the plot
+  double overhang = 0;       // drawing may spill this far over the top, bottom and trailing edges
+  std::optional<double> step;  // a fixed distance between samples; none: from `slots`
+  bool endsAtPlot = false;   // clip the moving picture at the plot's right edge
+  LiveSlideContent content;  // the whole chart for a geometry, newest sample at the plot's right edge
+
+  // Moves only for a live machine with a heard sample while the charts are live.
+  LiveSlide(const std::optional<MachineEntry>& entry, bool chartsLive, int slots, double trailing, double overhang,
+            std::optional<double> step, bool endsAtPlot, LiveSlideContent content);
+
+  View body(BodyContext& cx) const;
+};
+
+class LiveSlideView final : public LayerHostView {
+ public:
+  LiveSlideView(double trailing, double overhang);
+
+  void update(LiveSlideContent makeContent, Instant lastHeardAt, int slots, std::optional<double> step, bool endsAtPlot,
+              double trailing, double overhang, const EnvironmentValues& environment);
+  void layout() override;
+
+  const std::optional<LiveSlideMotion::Schedule>& schedule() const { return schedule_; }
+  int newest() const { return newest_; }
+  const Layer& picture(int index) const { return *pictures_[index].layer; }
+  const Layer& pane() const { return *pane_; }
+  double step() const { return geometry_.step; }
+
+ private:
+  struct Picture {
+    std::shared_ptr<Layer> layer = Layer::make();
+    ViewPicture view;
+  };
+  void applyGeometry();
+  void handleSample(Instant lastHeardAt);
+  void render();
+  void turn(double duration, double begin);
+  Instant now() const;
+
+  std::array<Picture, 2> pictures_;
+  int newest_ = 0;
+  std::shared_ptr<Layer> pane_ = Layer::make();
+  LiveSlideContent makeContent_;
+  EnvironmentValues environment_;
+  int slots_ = 0;
+  double trailing_;
+  double overhang_;
+  std::optional<double> fixedStep_;
+  bool endsAtPlot_ = false;
+  LiveSlideGeometry geometry_;
+  std::optional<LiveSlideFrame> builtFrame_;
+  bool laidOut_ = false;
+  std::optional<Instant> pendingSample_;  // heard before the view had its size
+  std::optional<Instant> movedFor_;
+  std::optional<LiveSlideMotion::Schedule> schedule_;
+};
+
+}  // namespace vorbel

@@ -1,0 +1,238 @@
+#include "MonitorUI/Charts/NumberRollView.h"
+
+#include "MonitorUI/Charts/LiveLayerView.h"
+#include "MonitorUI/Theme/Theme.h"
+#include "Platform/Base/TextTransform.h"
+#include "Platform/ViewKit/Rendering.h"
+#include "Platform/ViewKit/Text.h"
+#include "Platform/ViewKit/ViewGraph.h"
+#include "ZidedezUzar/Snapshot/StatFormat.h"
+
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace vorbel {
+
+namespace {
+
+// One rendered character: the character and everything that changes its picture.
+struct Glyph {
+  std::string character;
+  double size;
+  FontWeight weight;
+  Color color;
+  ColorScheme scheme;
+  double scale;
+
+  auto tied() const {
+    return std::tie(character, size, weight, color.space, color.red, color.green, color.blue, color.opacity, scheme,
+                    scale);
+  }
+  bool operator<(const Glyph& other) const { return tied() < other.tied(); }
+};
+
+// Shared by every rolling figure, main thread only; emptied wholesale when full.
+std::map<Glyph, LayerImage>& glyphCache() {
+  static std::map<Glyph, LayerImage> cache;
+  return cache;
+}
+
+bool isDigit(const std::string& character) { return character.size() == 1 && character[0] >= '0' && character[0] <= '9'; }
+
+Font numberFont(const ValueTextLabel& label) { return Font::system(label.numberSize, label.numberWeight).monospacedDigit(); }
+
+double numberKern(const ValueTextLabel& label) { return label.tracking.value_or(Theme::numberTracking(label.numberSize)); }
+
+// The width of a text set in the number's font and letter spacing, as the hidden label sets it.
+double textWidth(const std::string& text, const ValueTextLabel& label) {
+  if (text.empty()) return 0;
+  static ViewGraph measure;
+  measure.update(Text(text).font(numberFont(label)).tracking(numberKern(label)));
+  return measure.idealSize().width;
+}
+
+LayerAnimation rolling(std::string keyPath, LayerValue from, LayerValue to) {
+  return LayerAnimation::basic(std::move(keyPath), std::move(from), std::move(to), NumberRollView::rollSeconds)
+      .timed(snappyCurve());
+}
+
+// The group carries the timing; its parts run linearly in the group's eased time.
+LayerAnimation rollGroup(double fromY, double toY, double fromOpacity, double toOpacity, double fromBlur, double toBlur) {
+  return LayerAnimation::group({LayerAnimation::basic("transform.translation.y", fromY, toY),
+                                LayerAnimation::basic("opacity", fromOpacity, toOpacity),
+                                LayerAnimation::basic("filters.blur.inputRadius", fromBlur, toBlur)},
+                               NumberRollView::rollSeconds)
+      .timed(snappyCurve())
+      .framed(kRollFrameRates);
+}
+
+}  // namespace
+
+NumberRollView::NumberRollView(ValueTextLabel label, bool trailing) : label_(std::move(label)), trailing_(trailing) {
+  LayerTransaction tx;
+  tx.setDisableActions();
+  layer().setMasksToBounds(true);
+}
+
+std::size_t NumberRollView::glyphCacheCount() { return glyphCache().size(); }
+
+std::optional<RollDirection> NumberRollView::rollDirection(const ValueTextContent& from, const ValueTextContent& to) {
+  if (from.number == to.number || from.isMissing || to.isMissing || from.unit != to.unit) return std::nullopt;
+  const auto old = StatFormat::figure(from.number);
+  const auto updated = StatFormat::figure(to.number);
+  if (!old || !updated) return std::nullopt;
+  return *old <= *updated ? RollDirection::up : RollDirection::down;
+}
+
+LayerImage NumberRollView::glyphImage(const std::string& character) {
+  const Color color = label_.content.isMissing ? label_.missingColor : label_.color;
+  const Glyph key{character, label_.numberSize, label_.numberWeight, color, label_.colorScheme, scale_};
+  auto& cache = glyphCache();
+  if (const auto found = cache.find(key); found != cache.end()) return found->second;
+  if (cache.size() >= glyphCacheLimit) cache.clear();
+  EnvironmentValues env;
+  env.colorScheme = label_.colorScheme;
+  const QImage picture = renderImage(
+      Text(character).font(numberFont(label_)).foregroundColor(color).padding(Edge::horizontal, glyphInset),
+      {.scale = scale_, .environment = env});
+  LayerImage image = picture.isNull() ? nullptr : std::make_shared<const QImage>(picture);
+  cache.emplace(key, image);
+  return image;
+}
+
+std::vector<Rect> NumberRollView::columnFrames(const std::vector<std::string>& characters) {
+  std::string text;
+  for (const auto& c : characters) text += c;
+  const double x0 = trailing_ ? size().width - textWidth(text, label_) : 0;
+  std::vector<Rect> frames;
+  std::string prefix;
+  for (const auto& character : characters) {
+    const LayerImage image = glyphImage(character);
+    const Size imageSize = image ? Size{image->width() / scale_, image->height() / scale_} : Size{};
+    frames.push_back({{x0 + textWidth(prefix, label_) - glyphInset, 0}, imageSize});
+    prefix += character;
+  }
+  return frames;
+}
+
+std::shared_ptr<Layer> NumberRollView::makeColumn(const std::string& character, const Rect& frame) {
+  auto column = Layer::make();
+  LayerTransaction tx;
+  tx.setDisableActions();
+  column->setContents(glyphImage(character), scale_);
+  column->setFrame(frame);
+  column->setBlurRadius(0.0);
+  layer().addSublayer(column);
+  return column;
+}
+
+void NumberRollView::move(Layer& column, const Rect& frame) {
+  if (column.frame() == frame) return;
+  const double fromX = column.position().x;
+  {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    column.setFrame(frame);
+  }
+  column.addAnimation(rolling("position.x", fromX, column.position().x).framed(kRollFrameRates), "slide");
+}
+
+void NumberRollView::rebuild() {
+  LayerTransaction tx;
+  tx.setDisableActions();
+  for (const auto& column : columns_) column->removeFromSuperlayer();
+  columns_.clear();
+  const auto characters = vorbel::characters(label_.content.number);
+  const auto frames = columnFrames(characters);
+  for (std::size_t i = 0; i < characters.size(); ++i) columns_.push_back(makeColumn(characters[i], frames[i]));
+  drawnSize_ = size();
+}
+
+void NumberRollView::roll(const std::vector<std::string>& oldCharacters, RollDirection direction, bool recolour) {
+  const auto newCharacters = vorbel::characters(label_.content.number);
+  const auto kept = NumberRoll::keptColumns(oldCharacters, newCharacters);
+  const double h = size().height;
+  const double travel = direction == RollDirection::up ? h : -h;  // positive is downwards
+  const double blur = blurFactor * label_.numberSize;
+  const auto frames = columnFrames(newCharacters);
+  std::set<std::size_t> reused;
+  std::vector<std::shared_ptr<Layer>> columns;
+  for (std::size_t i = 0; i < newCharacters.size(); ++i) {
+    if (const auto found = kept.find(i); found != kept.end()) {
+      auto column = columns_[found->second];
+      reused.insert(found->second);
+      if (recolour) {
+        LayerTransaction tx;
+        tx.setDisableActions();
+        column->setContents(glyphImage(newCharacters[i]), scale_);
+      }
+      move(*column, frames[i]);
+      columns.push_back(std::move(column));
+      continue;
+    }
+    auto column = makeColumn(newCharacters[i], frames[i]);
+    if (isDigit(newCharacters[i])) {
+      LayerTransaction tx;
+      tx.setDisableActions();
+      column->setTransform(LayerTransform::translation(0, 0));
+      column->setOpacity(1);
+      column->setBlurRadius(0.0);
+      column->addAnimation(rollGroup(travel, 0, 0, 1, blur, 0), "roll");
+    }
+    columns.push_back(std::move(column));
+  }
+  for (std::size_t j = 0; j < columns_.size(); ++j) {
+    if (reused.contains(j)) continue;
+    const auto& column = columns_[j];
+    LayerTransaction tx;
+    tx.setDisableActions();
+    if (!isDigit(oldCharacters[j])) {
+      column->removeFromSuperlayer();
+      continue;
+    }
+    tx.setCompletion([weak = std::weak_ptr<Layer>(column)] {
+      if (auto gone = weak.lock()) gone->removeFromSuperlayer();
+    });
+    column->setTransform(LayerTransform::translation(0, -travel));
+    column->setOpacity(0);
+    column->setBlurRadius(blur);
+    column->addAnimation(rollGroup(0, -travel, 1, 0, 0, blur), "roll");
+  }
+  columns_ = std::move(columns);
+}
+
+void NumberRollView::update(const ValueTextLabel& label, bool reduceMotion, double scale) {
+  if (scale != scale_) {  // another screen: images at the new scale
+    scale_ = scale;
+    label_ = label;
+    rebuild();
+    return;
+  }
+  if (label == label_) return;
+  const auto direction = rollDirection(label_.content, label.content);
+  const bool sameStyle = label.withNumber(label_.content.number, label_.color) == label_;
+  const bool recolour = !(label.color == label_.color);
+  const auto oldCharacters = vorbel::characters(label_.content.number);
+  label_ = label;
+  if (direction && sameStyle && size().height > 0 && columns_.size() == oldCharacters.size() && !reduceMotion) {
+    roll(oldCharacters, *direction, recolour);
+  } else {
+    rebuild();
+  }
+}
+
+void NumberRollView::layout() {
+  if (!drawnSize_ || *drawnSize_ != size()) rebuild();
+}
+
+View NumberRollHost(const ValueTextLabel& label, bool trailing) {
+  return LayerHost<NumberRollView>([label, trailing] { return std::make_unique<NumberRollView>(label, trailing); },
+                                   [label](NumberRollView& view, const EnvironmentValues& env) {
+                                     view.update(label, env.reduceMotion, env.displayScale);
+                                   });
+}
+
+std::size_t NumberRollProbe::count(const ViewGraph& graph) { return countLiveHosts<NumberRollView>(graph); }
+
+}  // namespace vorbel

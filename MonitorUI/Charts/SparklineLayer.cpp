@@ -1,0 +1,68 @@
+#include "MonitorUI/Charts/SparklineLayer.h"
+
+#include "MonitorUI/Charts/ChartGradients.h"
+#include "MonitorUI/Charts/LiveScroll.h"
+
+#include <algorithm>
+
+namespace vorbel {
+
+double SparklineLayer::plotWidth(Size canvas) const { return std::max(0.0, canvas.width - leading); }
+
+double SparklineLayer::y(double value, Size canvas) const {
+  const double f = scale.top > 0 ? std::clamp(value / scale.top, 0.0, 1.0) : 0.0;
+  return canvas.height - scale.bottomInset - (canvas.height - scale.verticalInsets) * f;
+}
+
+ChartPoints SparklineLayer::points(Size canvas) const {
+  return LiveScroll::resting.points(values, plotWidth(canvas), [&](double v) { return y(v, canvas); });
+}
+
+std::vector<Rect> SparklineLayer::spanRects(Size canvas) const {
+  std::vector<Rect> rects;
+  if (!spans) return rects;
+  const ChartPoints at = points(canvas);
+  for (const auto& [first, last] : spans->runs) {
+    if (first < 0 || last < 0 || static_cast<std::size_t>(last) >= at.size()) continue;
+    if (static_cast<std::size_t>(first) >= at.size() || !at[first] || !at[last]) continue;
+    const double x0 = at[first]->x, x1 = at[last]->x;
+    if (x0 < x1) rects.push_back({{x0, 0}, {x1 - x0, canvas.height}});
+  }
+  return rects;
+}
+
+void SparklineLayer::draw(GraphicsContext& context, Size canvas) const {
+  GraphicsContext cx = context;
+  cx.translateBy(leading, 0);
+  const double w = plotWidth(canvas), h = canvas.height;
+  const ChartPoints at = points(canvas);
+  if (spans) {
+    for (const Rect& band : spanRects(canvas)) {
+      Path path;
+      path.addRoundedRect(band, spans->radius);
+      cx.fill(path, spans->color);
+    }
+  }
+  const auto drawBaseline = [&] {
+    Path path;
+    path.moveTo({-leading, h - baseline->inset});
+    path.addLine({w, h - baseline->inset});
+    cx.stroke(path, baseline->color, baseline->width);
+  };
+  if (baseline && !baseline->onTop) drawBaseline();
+  // The heat gradients run from the zero line (location 0) to the top line (location 1).
+  const Point zero{0, y(0, canvas)}, top{0, y(scale.top, canvas)};
+  const auto shading = [&](const Gradient& gradient, Color plain) {
+    return usesHeatGradient ? Shading::linearGradient(gradient, zero, top) : Shading(plain);
+  };
+  cx.fill(ChartPath::area(at, h), shading(heatAreaGradient(), fill));
+  cx.stroke(ChartPath::line(at), shading(heatLineGradient(), line),
+            StrokeStyle{.lineWidth = lineWidth, .lineCap = LineCap::round, .lineJoin = LineJoin::round, .miterLimit = 10});
+  if (baseline && baseline->onTop) drawBaseline();
+}
+
+View SparklineLayer::body() const {
+  return Canvas([layer = *this](GraphicsContext& cx, Size size) { layer.draw(cx, size); });
+}
+
+}  // namespace vorbel

@@ -1,0 +1,59 @@
+#pragma once
+// One detail-tile series drawn in a single canvas pass: background spans, an optional baseline,
+// the filled area and the smooth line, on a fixed value scale. The series lies as a live chart
+// lies at rest, so the live slide can move the whole picture by one step per sample.
+#include "MonitorUI/Charts/ChartPath.h"
+#include "Platform/ViewKit/Canvas.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace vorbel {
+
+struct SparklineLayer {
+  struct Scale {
+    double top = 1;              // the value drawn at the top line
+    double bottomInset = 0;      // the zero line's distance above the bottom edge
+    double verticalInsets = 0;   // top inset plus bottom inset
+    bool operator==(const Scale&) const = default;
+  };
+  struct Baseline {
+    double inset = 0;  // distance above the bottom edge
+    Color color;
+    double width = 1;
+    bool onTop = false;  // drawn over the series
+    bool operator==(const Baseline&) const = default;
+  };
+  struct Spans {
+    std::vector<std::pair<int, int>> runs;  // value indices first...last
+    Color color;
+    double radius = 0;
+    bool operator==(const Spans&) const = default;
+  };
+
+  std::vector<std::optional<double>> values;  // oldest first, in the unit of scale.top
+  Scale scale;
+  Color line;
+  double lineWidth = 2;
+  Color fill;
+  std::optional<Baseline> baseline;
+  std::optional<Spans> spans;
+  bool usesHeatGradient = false;
+  double leading = 0;  // left margin kept free of the series
+
+  // Geometry for a canvas of the given size, in coordinates shifted right by `leading`.
+  double plotWidth(Size canvas) const;
+  double y(double value, Size canvas) const;
+  ChartPoints points(Size canvas) const;
+  // The bands behind the series: full canvas height, between the points of each run's ends.
+  std::vector<Rect> spanRects(Size canvas) const;
+
+  // Spans, baseline, area and line in one pass.
+  void draw(GraphicsContext& context, Size canvas) const;
+  View body() const;
+
+  bool operator==(const SparklineLayer&) const = default;
+};
+
+}  // namespace vorbel

@@ -1,0 +1,22 @@
+#pragma once
+// A view kept as a flat picture for a layer's contents: the live slide's two pictures and the
+// live swap's image. Its graph lives on between renders, so an unchanged view keeps its nodes
+// and state; layer hosts inside it draw their model values (the picture has no engine).
+#include "Platform/ViewKit/Layers/LayerState.h"
+#include "Platform/ViewKit/ViewGraph.h"
+
+#include <optional>
+
+namespace vorbel {
+
+class ViewPicture {
+ public:
+  // The view drawn at `size` (its ideal size when absent) at `scale` pixels per point; null
+  // when the size is empty.
+  LayerImage render(const View& view, EnvironmentValues environment, std::optional<Size> size, double scale);
+
+ private:
+  ViewGraph graph_;
+};
+
+}  // namespace vorbel

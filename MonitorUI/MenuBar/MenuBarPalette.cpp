@@ -1,0 +1,53 @@
+#include "MonitorUI/MenuBar/MenuBarPalette.h"
+
+#include "MonitorUI/Theme/HeatRamp.h"
+#include "MonitorUI/Theme/StateStyle.h"
+#include "MonitorUI/Theme/ThemeColors.h"
+#include "ZidedezUzar/Board/HeatBand.h"
+
+#include <algorithm>
+
+namespace vorbel {
+namespace {
+// The lightness a coloured figure keeps at most on a light menu bar.
+constexpr double kLightBarLightness = 0.52;
+}  // namespace
+
+MenuBarPalette MenuBarPalette::make(ColorScheme scheme) {
+  const Color text = Color::label().resolved(scheme);
+  const Color word = Color::secondaryLabel().resolved(scheme);
+  if (scheme == ColorScheme::light) {
+    return {true, text, word, Color::black().withOpacity(0.4), Color::black().withOpacity(0.28), Color::black().withOpacity(0.16),
+            Color::black().withOpacity(0.7)};
+  }
+  const Theme::Colors& c = Theme::colors(ColorScheme::dark);
+  return {false, text, word, c.offMenuBar, c.menuBarDivider, c.trackMenuBar, Color::white().withOpacity(0.7)};
+}
+
+Color MenuBarPalette::levelColor(HeatLevel level) const {
+  if (!isLight) return StateStyle::of(level, ColorScheme::dark).color;
+  switch (level) {
+    case HeatLevel::calm: return displayP3({kLightBarLightness, 0.15, 155});
+    case HeatLevel::warm: return displayP3({kLightBarLightness, 0.15, 75});
+    case HeatLevel::hot: return displayP3({kLightBarLightness, 0.20, 25});
+  }
+  return text;
+}
+
+Color MenuBarPalette::rampColor(double heat) const {
+  OKLCH stop = heatRampStop(heat);
+  if (isLight) stop.lightness = std::min(stop.lightness, kLightBarLightness);
+  return displayP3(stop);
+}
+
+Color MenuBarPalette::color(const StripReading& reading, MenuBarStyle look, bool isLive) const {
+  if (!isLive || reading.text.isMissing()) return off;
+  if (look == MenuBarStyle::numbers) {
+    if (reading.level == HeatLevel::warm || reading.level == HeatLevel::hot) return levelColor(*reading.level);
+    return text;
+  }
+  if (reading.heat && *reading.heat >= HeatBand::calmCeiling) return rampColor(*reading.heat);
+  return text;
+}
+
+}  // namespace vorbel

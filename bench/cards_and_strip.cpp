@@ -1,0 +1,90 @@
+// links: monitor_ui mock_source
+// The work of one sample in the menu bar and the dropdown: the strip steadied for this Mac, a
+// machine card model built from the entry and its five minutes of history, and the full card
+// laid out and drawn again with the new figures.
+#include "MockSource/MockGenerator.h"
+#include "MockSource/MockHistory.h"
+#include "MonitorUI/Cards/MachineCard.h"
+#include "MonitorUI/MenuBar/MenuBarStripSteadier.h"
+#include "Platform/ViewKit/ViewGraph.h"
+#include "bench/QtApplication.h"
+
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using namespace vorbel;
+
+// A minute of made-up samples of this Mac, one a second.
+std::vector<MetricsSnapshot> samples() {
+  MockGenerator generator(MachineID::thisMac(), false, MockHistory::standardSeed);
+  std::vector<MetricsSnapshot> out;
+  for (int i = 0; i < 60; ++i) out.push_back(generator.next(MockHistory::referenceDate() + std::chrono::seconds(i)));
+  return out;
+}
+
+MachineBoard boardWith(const MetricsSnapshot& snapshot) {
+  MachineBoard board({MachineInfo::demo()}, Instant{});
+  board.apply({MachineID::thisMac(), MachineStatus::live, snapshot}, Instant{});
+  return board;
+}
+
+void BM_StripSteadiedPerSample(benchmark::State& state) {
+  std::vector<MachineBoard> boards;
+  for (const auto& s : samples()) boards.push_back(boardWith(s));
+  MenuBarLayout layout({{MenuBarItem::cpuTemp, MenuBarForm::number, true},
+                        {MenuBarItem::everyCore, MenuBarForm::bar, true},
+                        {MenuBarItem::memoryPressure, MenuBarForm::bar, true},
+                        {MenuBarItem::gpuLoad, MenuBarForm::number, true},
+                        {MenuBarItem::networkDown, MenuBarForm::number, true}});
+  MenuBarStripSteadier steadier;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(steadier.strip(boards[i], layout, MenuBarLabels::icons));
+    i = (i + 1) % boards.size();
+  }
+}
+BENCHMARK(BM_StripSteadiedPerSample);
+
+void BM_CardModelWithHistory(benchmark::State& state) {
+  static const MockHistory history(MockHistory::standardSeed);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(MachineCardModel::make(history.entry, history.store.get(), Instant{}, LastSeenFormat{}));
+  }
+}
+BENCHMARK(BM_CardModelWithHistory);
+
+void BM_FullCardLayoutAndDraw(benchmark::State& state) {
+  bench::ensureApplication();
+  static const MockHistory history(MockHistory::standardSeed);
+  std::vector<MachineEntry> entries;
+  for (const auto& s : samples()) {
+    MachineEntry e = history.entry;
+    e.snapshot = s;
+    entries.push_back(e);
+  }
+  EnvironmentValues env;
+  env.colorScheme = ColorScheme::dark;
+  env.displayScale = 2;
+  ViewGraph graph(env);
+  QImage image(376 * 2, 600 * 2, QImage::Format_ARGB32_Premultiplied);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    MachineCard card{MachineCardModel::build(entries[i], {}, {}, Instant{}, LastSeenFormat{})};
+    graph.update(View(card));
+    graph.layout({376, 600});
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(2, 2);
+    graph.draw(painter);
+    i = (i + 1) % entries.size();
+  }
+}
+BENCHMARK(BM_FullCardLayoutAndDraw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,171 @@
+// Series geometry: spreading values, runs at gaps, the smooth line and the area, sparkline
+// averaging and outline, and the one-pass layer's geometry.
+#include "MonitorUI/Charts/ChartPath.h"
+#include "MonitorUI/Charts/Sparkline.h"
+#include "MonitorUI/Charts/SparklineLayer.h"
+#include "MonitorUI/Charts/SparklineShape.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vorbel {
+namespace {
+
+using Values = std::vector<std::optional<double>>;
+using Verb = Path::Verb;
+constexpr auto kNone = std::nullopt;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+double identity(double v) { return v; }
+
+std::vector<Verb> verbs(const Path& path) {
+  std::vector<Verb> out;
+  for (const auto& e : path.elements()) out.push_back(e.verb);
+  return out;
+}
+
+TEST(ChartPath, SpreadsValuesEvenlyWithTheSingleValueAtTheRightEdge) {
+  struct Case {
+    Values values;
+    ChartPoints expected;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{kNone}, {kNone}},
+      {{0.5}, {Point{100, 0.5}}},
+      {{1, kNone, 3}, {Point{0, 1}, kNone, Point{100, 3}}},
+      {{0, 1, 2, 3, 4}, {Point{0, 0}, Point{25, 1}, Point{50, 2}, Point{75, 3}, Point{100, 4}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChartPath::points(c.values, 100, identity), c.expected) << c.values.size();
+  }
+  int calls = 0;
+  ChartPath::points({1, kNone, 2}, 10, [&](double v) { return ++calls, v; });
+  EXPECT_EQ(calls, 2);  // once per present value
+}
+
+TEST(ChartPath, RunsBreakAtMissingPoints) {
+  const Point p{0, 1}, q{3, 4}, r{4, 5};
+  EXPECT_EQ(ChartPath::runs({p, kNone, kNone, q, r}), (std::vector<std::vector<Point>>{{p}, {q, r}}));
+  EXPECT_TRUE(ChartPath::runs({kNone, kNone}).empty());
+  EXPECT_EQ(ChartPath::runs({kNone, p}), (std::vector<std::vector<Point>>{{p}}));
+}
+
+TEST(ChartPath, LinePassesThroughEveryPointAsCatmullRom) {
+  // One point: a zero-length segment a round cap shows as a dot.
+  const Path dot = ChartPath::line({Point{5, 6}});
+  ASSERT_EQ(verbs(dot), (std::vector<Verb>{Verb::move, Verb::line}));
+  EXPECT_EQ(dot.elements()[1].points[0], (Point{5, 6}));
+
+  // Two points: one cubic with its control points at 1/6 and 5/6 of the straight segment.
+  const Path two = ChartPath::line({Point{0, 0}, Point{60, 30}});
+  ASSERT_EQ(verbs(two), (std::vector<Verb>{Verb::move, Verb::cubic}));
+  EXPECT_EQ(two.elements()[1].points[0], (Point{10, 5}));
+  EXPECT_EQ(two.elements()[1].points[1], (Point{50, 25}));
+  EXPECT_EQ(two.elements()[1].points[2], (Point{60, 30}));
+
+  // Inner points take their neighbours into the control points; a gap starts a new subpath.
+  const Path gapped = ChartPath::line({Point{0, 0}, Point{6, 6}, Point{12, 0}, kNone, Point{20, 1}});
+  ASSERT_EQ(verbs(gapped), (std::vector<Verb>{Verb::move, Verb::cubic, Verb::cubic, Verb::move, Verb::line}));
+  EXPECT_EQ(gapped.elements()[1].points[0], (Point{1, 1}));  // p0 + (p1 - p0) / 6
+  EXPECT_EQ(gapped.elements()[1].points[1], (Point{4, 6}));  // p1 - (p2 - p0) / 6
+  EXPECT_EQ(gapped.elements()[2].points[0], (Point{8, 6}));
+}
+
+TEST(ChartPath, AreaClosesEachRunDownToTheFloorAndSkipsLonePoints) {
+  EXPECT_TRUE(ChartPath::area({Point{1, 1}, kNone, Point{3, 3}}, 50).isEmpty());
+  const Path area = ChartPath::area({Point{0, 10}, Point{40, 20}, kNone, Point{60, 5}}, 50);
+  ASSERT_EQ(verbs(area), (std::vector<Verb>{Verb::move, Verb::cubic, Verb::line, Verb::line, Verb::close}));
+  EXPECT_EQ(area.elements()[2].points[0], (Point{40, 50}));
+  EXPECT_EQ(area.elements()[3].points[0], (Point{0, 50}));
+}
+
+TEST(Sparkline, ResamplingAveragesIntegerBuckets) {
+  Values hundredTwenty;
+  for (int i = 0; i < 120; ++i) hundredTwenty.push_back(i);
+  const Values halved = Sparkline::resampled(hundredTwenty, 60);
+  ASSERT_EQ(halved.size(), 60u);
+  EXPECT_EQ(halved[0], 0.5);
+  EXPECT_EQ(halved[59], 118.5);
+
+  // Seven values in three buckets: 0..<2, 2..<4, 4..<7; non-finite values are left out.
+  EXPECT_EQ(Sparkline::resampled({1, 3, 5, kNone, 2, 4, 6}, 3), (Values{2, 5, 4}));
+  EXPECT_EQ(Sparkline::resampled({kNone, kInf, 1, kNaN, 2, 2}, 3), (Values{kNone, 1, 2}));
+
+  const Values few{1, kNone, 3};
+  for (int count : {0, -4, 3, 10}) EXPECT_EQ(Sparkline::resampled(few, count), few) << count;
+  EXPECT_EQ(Sparkline(few, 2, Color::white(), 1.5, false).points, (Values{1, 3}));
+}
+
+TEST(Sparkline, ShapePlacesValuesBetweenItsInsetsAndDropsShortRuns) {
+  const Rect rect{{10, 20}, {100, 43}};  // h - 1 = 42 for value 0, h - 3 = 40 of travel
+  EXPECT_TRUE(SparklineShape{.points = {0.5}}.path(rect).isEmpty());
+  EXPECT_TRUE((SparklineShape{.points = {0.5, kNone, 0.2, kNaN}}.path(rect).isEmpty()));
+
+  // Flat: one line 1 point above the bottom, even with no values.
+  const Path flat = SparklineShape{.flat = true}.path(rect);
+  ASSERT_EQ(verbs(flat), (std::vector<Verb>{Verb::move, Verb::line}));
+  EXPECT_EQ(flat.elements()[0].points[0], (Point{10, 62}));
+  EXPECT_EQ(flat.elements()[1].points[0], (Point{110, 62}));
+
+  // Above 1 is drawn as 1 (two points below the top), below 0 as 0.
+  const Path line = SparklineShape{.points = {1.7, -0.2, 0.5}}.path(rect);
+  ASSERT_EQ(verbs(line), (std::vector<Verb>{Verb::move, Verb::line, Verb::line}));
+  EXPECT_EQ(line.elements()[0].points[0], (Point{10, 22}));
+  EXPECT_EQ(line.elements()[1].points[0], (Point{60, 62}));
+  EXPECT_EQ(line.elements()[2].points[0], (Point{110, 42}));
+
+  // Closed: from the bottom edge, through the run, back down to the bottom edge.
+  const Path closed = SparklineShape{.points = {0, 1}, .closed = true}.path(rect);
+  ASSERT_EQ(verbs(closed), (std::vector<Verb>{Verb::move, Verb::line, Verb::line, Verb::line, Verb::close}));
+  EXPECT_EQ(closed.elements()[0].points[0], (Point{10, 63}));
+  EXPECT_EQ(closed.elements()[3].points[0], (Point{110, 63}));
+}
+
+TEST(SparklineLayer, LaysOutTheSeriesAtRestWithTheOldestOffThePlot) {
+  const Size canvas{110, 60};
+  SparklineLayer layer{.values = {1, 2, 3}, .scale = {.top = 4, .bottomInset = 6, .verticalInsets = 20},
+                       .leading = 10};
+  const ChartPoints points = layer.points(canvas);
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_EQ(points[0]->x, -100);
+  EXPECT_EQ(points[1]->x, 0);
+  EXPECT_EQ(points[2]->x, 100);
+  EXPECT_EQ(layer.y(0, canvas), 54);   // the zero line
+  EXPECT_EQ(layer.y(4, canvas), 14);   // verticalInsets - bottomInset below the top
+  EXPECT_EQ(layer.y(9, canvas), 14);   // clamped to the top
+  EXPECT_EQ(layer.y(2, canvas), 34);
+
+  layer.scale.top = 0;  // every value on the zero line
+  EXPECT_EQ(layer.y(3, canvas), 54);
+
+  EXPECT_EQ(SparklineLayer{.values = {5}}.points({50, 10})[0]->x, 50);
+  EXPECT_EQ((SparklineLayer{.values = {5}, .leading = 80}.plotWidth({50, 10})), 0);
+}
+
+TEST(SparklineLayer, SpansCoverPresentRunsOnly) {
+  SparklineLayer layer{.values = {1, 2, kNone, 4, 5}};
+  const Size canvas{30, 40};  // step 10: values at x -10, 0, (gap), 20, 30
+  const auto rects = [&](std::vector<std::pair<int, int>> runs) {
+    layer.spans = SparklineLayer::Spans{.runs = std::move(runs)};
+    return layer.spanRects(canvas);
+  };
+  EXPECT_EQ(rects({{1, 3}}), (std::vector<Rect>{{{0, 0}, {20, 40}}}));
+  EXPECT_EQ(rects({{3, 4}}), (std::vector<Rect>{{{20, 0}, {10, 40}}}));  // reaches the right edge
+  EXPECT_TRUE(rects({{3, 5}}).empty());  // last index past the values
+  EXPECT_TRUE(rects({{1, 1}}).empty());  // no width
+  EXPECT_TRUE(rects({{1, 2}}).empty());  // an end on a missing value
+}
+
+TEST(SparklineLayer, EqualityComparesMissingValuesOnlyWithMissing) {
+  const SparklineLayer a{.values = {1, kNone}};
+  EXPECT_EQ(a, (SparklineLayer{.values = {1, kNone}}));
+  EXPECT_NE(a, (SparklineLayer{.values = {1, 0}}));
+  EXPECT_NE(a, (SparklineLayer{.values = {1, kNone}, .leading = 1}));
+}
+
+}  // namespace
+}  // namespace vorbel

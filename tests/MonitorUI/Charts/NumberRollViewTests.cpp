@@ -1,0 +1,208 @@
+// Rolling figures: which way digits roll, which stay, what falls back to showing the new figure
+// at once, and the shared cache of character images.
+#include "MonitorUI/Charts/NumberRollView.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "Platform/Base/FakeClock.h"
+#include "Platform/ViewKit/ViewGraph.h"
+
+#include <gtest/gtest.h>
+
+namespace vorbel {
+namespace {
+
+using namespace std::chrono_literals;
+const Color kWhite = Color::white();
+const Color kRed = Color::sRGB(1, 0.2, 0.2);
+
+ValueTextContent content(std::string number, std::optional<std::string> unit = "%") {
+  return ValueTextContent::from(StatText{std::move(number), unit.value_or("")});
+}
+
+ValueTextLabel label(std::string number, Color color = kWhite, std::optional<std::string> unit = "%") {
+  return {.content = content(std::move(number), std::move(unit)), .numberSize = 20, .numberWeight = FontWeight::semibold,
+          .unitSize = 12, .color = color, .missingColor = Color::gray(0.5)};
+}
+
+TEST(NumberRollDirection, FollowsTheValueAndRefusesWhatIsNotANewNumber) {
+  using D = std::optional<RollDirection>;
+  struct Case {
+    ValueTextContent from, to;
+    D direction;
+  };
+  const Case cases[] = {
+      {content("41"), content("42"), RollDirection::up},
+      {content("42"), content("41"), RollDirection::down},
+      {content("5"), content("5.0"), RollDirection::up},
+      {content("1,234"), content("987"), RollDirection::down},
+      {content("41"), content("41"), std::nullopt},
+      {content("41"), ValueTextContent::from(StatText::missing()), std::nullopt},
+      {ValueTextContent::from(StatText::missing()), content("41"), std::nullopt},
+      {content("41"), content("41", "W"), std::nullopt},
+      {content("41"), content("42", std::nullopt), std::nullopt},
+      {content("abc"), content("42"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NumberRollView::rollDirection(c.from, c.to), c.direction) << c.from.number << " -> " << c.to.number;
+  }
+}
+
+class NumberRollViewTest : public ::testing::Test {
+ protected:
+  NumberRollViewTest() {
+    view.layer().makeRoot(&engine);
+    resize({60, 30});
+  }
+  void resize(Size size) {
+    {
+      LayerTransaction tx;
+      tx.setDisableActions();
+      view.layer().setAnchorPoint({0, 0});
+      view.layer().setFrame({{0, 0}, size});
+    }
+    view.layout();
+  }
+  void show(const ValueTextLabel& l, bool reduceMotion = false) { view.update(l, reduceMotion, 2); }
+  bool rolls(std::size_t column) const { return view.columns()[column]->animation("roll") != nullptr; }
+  const LayerAnimation& translation(std::size_t column) const {
+    return view.columns()[column]->animation("roll")->animations[0];
+  }
+  std::size_t layersInTree() const { return view.layer().sublayers().size(); }
+
+  FakeClock clock;
+  LayerEngine engine{clock};
+  NumberRollView view{label("41"), false};
+};
+
+TEST_F(NumberRollViewTest, OnlyChangedDigitsRollAndTheirDirectionFollowsTheValue) {
+  ASSERT_EQ(view.columns().size(), 2u);
+  const auto four = view.columns()[0];
+  show(label("42"));
+  ASSERT_EQ(view.columns().size(), 2u);
+  EXPECT_EQ(view.columns()[0], four);  // the 4 stands still
+  EXPECT_FALSE(rolls(0));
+  ASSERT_TRUE(rolls(1));
+  EXPECT_EQ(std::get<double>(*translation(1).fromValue), 30);  // enters from one row below
+  EXPECT_EQ(view.columns()[1]->animation("roll")->frameRateRange, (FrameRateRange{15, 30, 30}));
+  EXPECT_EQ(layersInTree(), 3u);  // the 1 is still rolling out
+  clock.advance(450ms);
+  engine.tick();
+  EXPECT_EQ(layersInTree(), 2u);  // and removes itself when done
+
+  show(label("41"));
+  EXPECT_EQ(std::get<double>(*translation(1).fromValue), -30);  // falling: from one row above
+}
+
+TEST_F(NumberRollViewTest, KeptCharactersSlideToTheirNewPlace) {
+  show(label("12.5"));
+  const auto point = view.columns()[2];
+  show(label("9.8"));
+  ASSERT_EQ(view.columns().size(), 3u);
+  EXPECT_EQ(view.columns()[1], point);
+  EXPECT_NE(point->animation("slide"), nullptr);  // the point moves left, without rolling
+  EXPECT_FALSE(rolls(1));
+  EXPECT_TRUE(rolls(0));
+  EXPECT_TRUE(rolls(2));
+  EXPECT_EQ(std::get<double>(*translation(0).fromValue), -30);
+
+  show(label("9.80"));  // 9.8 to 9.80: nothing lines up from the right, every digit rolls
+  EXPECT_TRUE(rolls(0));
+  EXPECT_FALSE(rolls(1));  // a point is simply there
+}
+
+TEST_F(NumberRollViewTest, WiderFiguresGrowToTheRightUnlessTrailing) {
+  show(label("9"));
+  const double left = view.columns()[0]->frame().minX();
+  show(label("10"));
+  EXPECT_EQ(view.columns()[0]->frame().minX(), left);
+  EXPECT_GT(view.columns()[1]->frame().minX(), left);
+
+  NumberRollView trailing{label("9"), true};
+  trailing.layer().makeRoot(&engine);
+  {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    trailing.layer().setFrame({{0, 0}, {60, 30}});
+  }
+  trailing.layout();
+  trailing.update(label("10"), false, 2);
+  EXPECT_NEAR(trailing.columns()[1]->frame().maxX(), 60, 6);  // the last digit keeps to the right edge
+}
+
+TEST_F(NumberRollViewTest, AnythingButANewNumberShowsTheFigureAtOnce) {
+  const auto rebuilds = [&](const ValueTextLabel& next, bool reduceMotion = false) {
+    show(label("41"));
+    const auto first = view.columns()[0];
+    show(next, reduceMotion);
+    bool animated = false;
+    for (const auto& c : view.columns()) animated = animated || c->hasAnimations();
+    return view.columns()[0] != first && !animated;
+  };
+  EXPECT_TRUE(rebuilds(label("41", kRed)));                      // colour alone
+  EXPECT_TRUE(rebuilds(label("41", kWhite, "W")));               // unit
+  EXPECT_TRUE(rebuilds(label("\u2013", kWhite, std::nullopt)));  // missing
+  EXPECT_TRUE(rebuilds(label("42"), true));                      // reduce motion
+  ValueTextLabel bigger = label("42");
+  bigger.numberSize = 24;
+  EXPECT_TRUE(rebuilds(bigger));  // style
+
+  // A new number in a new colour rolls, and the kept digit takes the new colour at once.
+  show(label("41"));
+  const auto four = view.columns()[0];
+  const auto white = four->model().contents;
+  show(label("42", kRed));
+  EXPECT_EQ(view.columns()[0], four);
+  EXPECT_NE(four->model().contents, white);
+  EXPECT_TRUE(rolls(1));
+
+  resize({60, 0});  // no height: nothing can roll
+  show(label("43", kRed));
+  EXPECT_FALSE(rolls(1));
+}
+
+TEST_F(NumberRollViewTest, TheGlyphCacheIsEmptiedWholesaleWhenFull) {
+  ValueTextLabel l = label("0");
+  for (int i = 0; NumberRollView::glyphCacheCount() < NumberRollView::glyphCacheLimit; ++i) {
+    l.color = Color::gray(i / 4096.0);
+    show(l);
+  }
+  l.color = Color::sRGB(0, 0, 1);
+  show(l);
+  EXPECT_EQ(NumberRollView::glyphCacheCount(), 1u);
+}
+
+TEST(NumberRollProbe, CountsRollingFiguresInAViewTree) {
+  FakeClock clock;
+  LayerEngine engine(clock);
+  EnvironmentValues env;
+  env.set<LayerEngineKey>(&engine);
+  ViewGraph graph(env);
+  graph.update(VStack(ViewList{HStack(ViewList{VStack(ViewList{NumberRollHost(label("12"), false)})})}));
+  graph.layout({100, 50});
+  EXPECT_EQ(NumberRollProbe::count(graph), 1u);
+  ViewGraph empty(env);
+  empty.update(View(Color::black()));
+  EXPECT_EQ(NumberRollProbe::count(empty), 0u);
+}
+
+TEST(ValueTextRolling, RollsOnlyWhereNumbersRollAndChartsAreLive) {
+  FakeClock clock;
+  LayerEngine engine(clock);
+  const auto hosts = [&](bool roll, bool live) {
+    EnvironmentValues env;
+    env.set<LayerEngineKey>(&engine);
+    env.set<ContinuousClockKey>(&clock);
+    env.set<NumbersRollKey>(roll);
+    env.set<ChartsLiveKey>(live);
+    ViewGraph graph(env);
+    graph.update(View(ValueText(StatText{"42", "%"}, 20, 12, FontWeight::semibold, FontWeight::medium, kWhite,
+                                std::nullopt, 2)));
+    graph.layout(graph.idealSize());
+    return NumberRollProbe::count(graph);
+  };
+  EXPECT_EQ(hosts(true, true), 1u);
+  EXPECT_EQ(hosts(true, false), 0u);
+  EXPECT_EQ(hosts(false, true), 0u);
+}
+
+}  // namespace
+}  // namespace vorbel
