@@ -5,8 +5,7 @@
 namespace vorbel::LenientJson {
 
 std::optional<nlohmann::json> parse(std::string_view body, std::size_t maxBytes) {
-  if (body.size() > maxBytes) return std::nullopt;
-  auto document = parseJson(body);
+  auto document = parseJson(body, JsonLimits{.maxBytes = maxBytes});
   if (!document) return std::nullopt;
   return std::move(*document);
 }
