@@ -1,6 +1,5 @@
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,12 +8,12 @@
 #include <map>
 #include <set>
 
+#include "MachineSensors/LocalServers/Linux/ProcessNames.h"
 #include "MachineSensors/LocalServers/Linux/ProcessSockets.h"
 #include "MachineSensors/Ollama/ExecutableTrust.h"
 #include "MachineSensors/Ollama/LoopbackIdentity.h"
 #include "MachineSensors/Sampling/Linux/KernelFile.h"
 #include "MachineSensors/Sampling/Linux/KernelText.h"
-#include "Platform/Base/FileDescriptor.h"
 #include "Platform/Base/SafeFiles.h"
 #include "Platform/Base/TextTransform.h"
 
@@ -104,19 +103,6 @@ std::optional<std::vector<std::string>> readProcessArguments(std::int32_t pid, c
   return parseProcessArguments(*block);
 }
 
-std::optional<std::string> readProcessName(std::int32_t pid, const fs::path& root) {
-  if (pid <= 0) return std::nullopt;
-  // One small read: this runs for every process of the user on every scan.
-  const FileDescriptor fd(::open((root / "proc" / std::to_string(pid) / "comm").c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::nullopt;
-  char name[64];
-  const ssize_t got = ::read(fd.get(), name, sizeof name);
-  if (got <= 0) return std::nullopt;
-  std::string_view text(name, static_cast<std::size_t>(got));
-  if (text.ends_with('\n')) text.remove_suffix(1);
-  return std::string(text);
-}
-
 std::optional<fs::path> processExecutable(std::int32_t pid) {
   const fs::path folder = fs::path("/proc") / std::to_string(pid);
   std::error_code error;
@@ -176,9 +162,11 @@ std::vector<std::int32_t> accountPIDs(const std::set<std::uint32_t>& accounts) {
 
 RunnerProcessSystem liveRunnerProcessSystem() {
   RunnerProcessSystem system;
-  system.listPIDs = [] { return ownUserPIDs(); };
+  // Names and listing share the kept name files, so that a listing closes those of ended processes.
+  auto names = std::make_shared<ProcessNames>(DescriptorBudget::shared());
+  system.listPIDs = [names] { return names->listPIDs(); };
   system.owners = [](std::int32_t pid) { return processOwner(pid); };
-  system.name = [](std::int32_t pid) { return readProcessName(pid); };
+  system.name = [names](std::int32_t pid) { return names->name(pid); };
   system.info = [](std::int32_t pid, std::uint32_t) { return readRunnerProcessInfo(pid); };
   system.listeners = [](std::int32_t pid) { return listeningSocketsOf(pid); };
   system.arguments = [](std::int32_t pid) { return readProcessArguments(pid); };

@@ -19,8 +19,6 @@ std::optional<RunnerProcessInfo> parseRunnerProcessInfo(std::string_view stat, s
                                                         std::uint64_t ticksPerSecond);
 std::optional<RunnerProcessInfo> readRunnerProcessInfo(std::int32_t pid,
                                                        const std::filesystem::path& root = "/");
-// The short name alone, from /proc/PID/comm.
-std::optional<std::string> readProcessName(std::int32_t pid, const std::filesystem::path& root = "/");
 
 // A process's arguments from the text of /proc/PID/cmdline (zero-ended strings, argument 0
 // first); none for an empty block (a kernel thread or a process that has ended).

@@ -2,8 +2,12 @@
 // network namespace and a process's command line.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "MachineSensors/LocalServers/Linux/ProcNetTcp.h"
+#include "MachineSensors/LocalServers/Linux/ProcessNames.h"
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
+#include "Support/FixtureTree.h"
 
 namespace vorbel {
 namespace {
@@ -50,6 +54,31 @@ TEST(ProcessArgumentsTests, SplitsTheCommandLineAtZeroBytes) {
   EXPECT_EQ(parseProcessArguments(std::string_view("a\0\0b", 4)), (Arguments{{"a", "", "b"}}));
   EXPECT_EQ(parseProcessArguments("renamed by itself"), (Arguments{{"renamed by itself"}}));
   EXPECT_EQ(parseProcessArguments(""), std::nullopt);  // a kernel thread, or gone
+}
+
+TEST(ProcessNamesTests, KeepsNameFilesWithinTheBudgetUntilTheirProcessGoes) {
+  testing::FixtureTree tree;
+  tree.write("proc/41/comm", "bash\n");
+  tree.write("proc/42/comm", "llama-server\n");
+  DescriptorBudget budget(1);
+  {
+    ProcessNames names(budget, tree.root());
+    std::vector<std::int32_t> pids = names.listPIDs();
+    std::sort(pids.begin(), pids.end());
+    EXPECT_EQ(pids, (std::vector<std::int32_t>{41, 42}));
+    EXPECT_EQ(names.name(41), "bash");
+    EXPECT_EQ(names.name(42), "llama-server");  // past the budget: read afresh each time
+    EXPECT_EQ(budget.used(), 1u);
+    std::ofstream(tree.root() / "proc/41/comm") << "exec'd\n";  // a process may change its name
+    EXPECT_EQ(names.name(41), "exec'd");
+    EXPECT_EQ(names.name(43), std::nullopt);
+    std::filesystem::remove_all(tree.root() / "proc/41");
+    names.listPIDs();  // the process is gone: its file is closed
+    EXPECT_EQ(names.keptFiles(), 0u);
+    EXPECT_EQ(names.name(42), "llama-server");
+    EXPECT_EQ(names.keptFiles(), 1u);
+  }
+  EXPECT_EQ(budget.used(), 0u);
 }
 
 }  // namespace
