@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "MachineSensors/LocalServers/PrintableText.h"
 #include "MachineSensors/Ollama/OllamaClient.h"
 #include "MachineSensors/Ollama/OllamaEndpoint.h"
 #include "MachineSensors/Ollama/OllamaEngineDefault.h"
@@ -13,7 +14,6 @@
 #include "MachineSensors/Ollama/OllamaModelFiles.h"
 #include "MachineSensors/Ollama/OllamaProbe.h"
 #include "MachineSensors/Ollama/OllamaServerError.h"
-#include "MachineSensors/Ollama/PrintableText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vorbel;

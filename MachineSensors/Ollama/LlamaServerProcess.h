@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "MachineSensors/Ollama/OllamaHost.h"
+#include "MachineSensors/LocalServers/OllamaHost.h"
 
 namespace vorbel {
 

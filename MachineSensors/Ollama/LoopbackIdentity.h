@@ -13,8 +13,8 @@
 #include <set>
 #include <vector>
 
+#include "MachineSensors/LocalServers/LoopbackSockets.h"
 #include "MachineSensors/Ollama/LlamaServerProcess.h"
-#include "MachineSensors/Ollama/LoopbackSockets.h"
 #include "MachineSensors/Sampling/RunnerProcessSystem.h"
 
 namespace vorbel {

@@ -1,12 +1,10 @@
 #include "MachineSensors/Ollama/OllamaClient.h"
 
-#include <cmath>
-#include <limits>
-
+#include "MachineSensors/LocalServers/LenientJson.h"
+#include "MachineSensors/LocalServers/PrintableText.h"
 #include "MachineSensors/Ollama/OllamaDetailsReader.h"
 #include "MachineSensors/Ollama/OllamaEndpoint.h"
 #include "MachineSensors/Ollama/OllamaHostResolver.h"
-#include "MachineSensors/Ollama/PrintableText.h"
 #include "Platform/Base/Json.h"
 #include "Platform/Base/Rfc3339.h"
 
@@ -15,43 +13,7 @@ namespace vorbel {
 namespace {
 
 using nlohmann::json;
-
-const json* member(const json& object, std::string_view key) {
-  const auto found = object.find(key);
-  return found == object.end() || found->is_null() ? nullptr : &*found;
-}
-
-std::optional<std::string> stringMember(const json& object, std::string_view key) {
-  const json* value = member(object, key);
-  if (!value || !value->is_string()) return std::nullopt;
-  return value->get<std::string>();
-}
-
-// A whole number in [min, max]; a float counts when it holds a whole number.
-template <class T>
-std::optional<T> wholeMember(const json& object, std::string_view key) {
-  const json* value = member(object, key);
-  if (!value || !value->is_number()) return std::nullopt;
-  using Limits = std::numeric_limits<T>;
-  if (value->is_number_unsigned()) {
-    const auto number = value->get<std::uint64_t>();
-    if (number > static_cast<std::uint64_t>(Limits::max())) return std::nullopt;
-    return static_cast<T>(number);
-  }
-  if (value->is_number_integer()) {
-    const auto number = value->get<std::int64_t>();
-    if constexpr (std::is_unsigned_v<T>) {
-      if (number < 0) return std::nullopt;
-    }
-    return static_cast<T>(number);
-  }
-  const double number = value->get<double>();
-  if (!std::isfinite(number) || std::trunc(number) != number ||
-      number < static_cast<double>(Limits::min()) || number >= std::ldexp(1.0, Limits::digits)) {
-    return std::nullopt;
-  }
-  return static_cast<T>(number);
-}
+using LenientJson::member;
 
 bool isDigest(std::string_view text) {
   if (text.size() != 64) return false;
@@ -63,24 +25,24 @@ bool isDigest(std::string_view text) {
 
 std::optional<OllamaModel> modelOf(const json& entry) {
   if (!entry.is_object()) return std::nullopt;
-  const auto name = stringMember(entry, "name");
+  const auto name = LenientJson::string(entry, "name");
   if (!name || !isShortPrintableText(*name, OllamaClient::maxNameCharacters)) return std::nullopt;
   OllamaModel model;
   model.name = *name;
-  model.sizeBytes = wholeMember<std::uint64_t>(entry, "size").value_or(0);
-  model.vramBytes = wholeMember<std::uint64_t>(entry, "size_vram").value_or(0);
-  if (const auto expiry = stringMember(entry, "expires_at")) model.expiresAt = OllamaClient::parseExpiry(*expiry);
-  if (const auto context = wholeMember<std::int64_t>(entry, "context_length"); context && *context >= 1) {
+  model.sizeBytes = LenientJson::whole<std::uint64_t>(entry, "size").value_or(0);
+  model.vramBytes = LenientJson::whole<std::uint64_t>(entry, "size_vram").value_or(0);
+  if (const auto expiry = LenientJson::string(entry, "expires_at")) model.expiresAt = OllamaClient::parseExpiry(*expiry);
+  if (const auto context = LenientJson::whole<std::int64_t>(entry, "context_length"); context && *context >= 1) {
     model.contextLength = context;
   }
-  if (const auto runner = stringMember(entry, "runner")) model.runner = fromRawValue<OllamaRunner>(*runner);
+  if (const auto runner = LenientJson::string(entry, "runner")) model.runner = fromRawValue<OllamaRunner>(*runner);
   if (const json* details = member(entry, "details"); details && details->is_object()) {
-    model.format = OllamaDetailsReader::cleanLabel(stringMember(*details, "format"));
-    model.family = OllamaDetailsReader::cleanLabel(stringMember(*details, "family"));
-    model.parameterSize = OllamaDetailsReader::cleanLabel(stringMember(*details, "parameter_size"));
-    model.quantization = OllamaDetailsReader::cleanLabel(stringMember(*details, "quantization_level"));
+    model.format = OllamaDetailsReader::cleanLabel(LenientJson::string(*details, "format"));
+    model.family = OllamaDetailsReader::cleanLabel(LenientJson::string(*details, "family"));
+    model.parameterSize = OllamaDetailsReader::cleanLabel(LenientJson::string(*details, "parameter_size"));
+    model.quantization = OllamaDetailsReader::cleanLabel(LenientJson::string(*details, "quantization_level"));
   }
-  if (const auto digest = stringMember(entry, "digest"); digest && isDigest(*digest)) model.digest = digest;
+  if (const auto digest = LenientJson::string(entry, "digest"); digest && isDigest(*digest)) model.digest = digest;
   return model;
 }
 
@@ -108,7 +70,7 @@ std::optional<std::vector<OllamaModel>> OllamaClient::decodeModels(std::string_v
 std::optional<std::string> OllamaClient::decodeVersion(std::string_view body) {
   const auto document = parseJson(body);
   if (!document || !document->is_object()) return std::nullopt;
-  const auto version = stringMember(*document, "version");
+  const auto version = LenientJson::string(*document, "version");
   if (!version || !isPlainASCIIToken(*version, 32, ".-+")) return std::nullopt;
   return version;
 }

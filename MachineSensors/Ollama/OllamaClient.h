@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "MachineSensors/Ollama/LoopbackFetch.h"
-#include "MachineSensors/Ollama/OllamaHost.h"
+#include "MachineSensors/LocalServers/LoopbackFetch.h"
+#include "MachineSensors/LocalServers/OllamaHost.h"
 #include "Platform/Base/WallTime.h"
 #include "ZidedezUzar/Snapshot/OllamaModel.h"
 

@@ -1,8 +1,8 @@
 #include "MachineSensors/Ollama/OllamaDetailsReader.h"
 
+#include "MachineSensors/LocalServers/TimedRace.h"
 #include "MachineSensors/Ollama/OllamaClient.h"
 #include "MachineSensors/Ollama/OllamaHostResolver.h"
-#include "MachineSensors/Ollama/TimedRace.h"
 
 namespace vorbel {
 

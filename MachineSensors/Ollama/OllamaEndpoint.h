@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "MachineSensors/LocalServers/LoopbackFetch.h"
 #include "MachineSensors/Ollama/OllamaEnvironment.h"
 #include "ZidedezUzar/LocalAI/ExtraRunnerPorts.h"
 
@@ -40,9 +41,7 @@ struct OllamaEndpoint {
 };
 
 // Whether a port may be asked for Ollama at all: 1...65535 and not the refused port.
-constexpr bool isUsableOllamaPort(long long port) {
-  return port >= 1 && port <= 65535 && port != OllamaEndpoint::refusedPort;
-}
+constexpr bool isUsableOllamaPort(long long port) { return isUsableLocalPort(port); }
 
 // Keeps the endpoint for a minute, so the many readers do not read the launch environment each
 // time. One shared instance serves the program; tests make their own.

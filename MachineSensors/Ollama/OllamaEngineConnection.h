@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "MachineSensors/LocalServers/LoopbackFetch.h"
 #include "MachineSensors/Ollama/LlamaServerProcess.h"
-#include "MachineSensors/Ollama/LoopbackFetch.h"
 #include "MachineSensors/Ollama/LoopbackIdentity.h"
 #include "Platform/Base/Clock.h"
 #include "Platform/Base/RawValueEnum.h"

@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "MachineSensors/LocalServers/PrintableText.h"
 #include "MachineSensors/Ollama/ExecutableTrust.h"
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
 #include "MachineSensors/Ollama/Linux/ProgramRun.h"
-#include "MachineSensors/Ollama/PrintableText.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/SafeFiles.h"
+#include "Platform/Base/TextTransform.h"
 
 namespace vorbel {
 
@@ -37,16 +38,6 @@ std::optional<std::string> userHome() {
   std::string home = result->pw_dir;
   if (home.empty() || !isPrintableText(home)) return std::nullopt;
   return home;
-}
-
-std::vector<std::string_view> lines(std::string_view text) {
-  std::vector<std::string_view> found;
-  while (true) {
-    const std::size_t end = text.find('\n');
-    found.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) return found;
-    text.remove_prefix(end + 1);
-  }
 }
 
 // The option column of a help line: up to the first two spaces in a row.
@@ -122,7 +113,7 @@ bool OllamaEngineDefault::configAbsent(const fs::path& path, std::uint64_t start
 }
 
 std::optional<std::string> OllamaEngineDefault::defaultSleepValue(std::string_view helpText) {
-  const auto all = lines(helpText);
+  const auto all = splitText(helpText, '\n');
   std::optional<std::size_t> listed;
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (!listsSleepOption(all[i])) continue;

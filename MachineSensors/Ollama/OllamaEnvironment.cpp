@@ -1,8 +1,8 @@
 #include "MachineSensors/Ollama/OllamaEnvironment.h"
 
+#include "MachineSensors/LocalServers/PrintableText.h"
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
 #include "MachineSensors/Ollama/Linux/ProgramRun.h"
-#include "MachineSensors/Ollama/PrintableText.h"
 
 namespace vorbel {
 

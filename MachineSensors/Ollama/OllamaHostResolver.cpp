@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "MachineSensors/LocalServers/LoopbackSockets.h"
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
-#include "MachineSensors/Ollama/LoopbackSockets.h"
 
 namespace vorbel {
 

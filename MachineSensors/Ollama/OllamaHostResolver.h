@@ -6,7 +6,7 @@
 #include <optional>
 #include <tuple>
 
-#include "MachineSensors/Ollama/OllamaHost.h"
+#include "MachineSensors/LocalServers/OllamaHost.h"
 #include "MachineSensors/Sampling/ProcessFilter.h"
 #include "MachineSensors/Sampling/RunnerProcessSystem.h"
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "MachineSensors/Ollama/PrintableText.h"
+#include "MachineSensors/LocalServers/PrintableText.h"
 #include "Platform/Base/Json.h"
 #include "Platform/Base/SafeFiles.h"
 #include "ZidedezUzar/LocalAI/GGUFHeader.h"

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
+#include "MachineSensors/LocalServers/TimedRace.h"
 #include "MachineSensors/Ollama/OllamaProbe.h"
-#include "MachineSensors/Ollama/TimedRace.h"
 
 namespace vorbel {
 

@@ -11,7 +11,7 @@
 #include <stop_token>
 #include <vector>
 
-#include "MachineSensors/Ollama/LatestValue.h"
+#include "MachineSensors/LocalServers/LatestValue.h"
 #include "MachineSensors/Ollama/OllamaSwitch.h"
 #include "Platform/Base/Clock.h"
 #include "Platform/Base/Task.h"

@@ -1,6 +1,6 @@
 #include "MachineSensors/Ollama/OllamaProbe.h"
 
-#include "MachineSensors/Ollama/LoopbackFetch.h"
+#include "MachineSensors/LocalServers/LoopbackFetch.h"
 #include "MachineSensors/Ollama/OllamaClient.h"
 #include "MachineSensors/Ollama/OllamaHostResolver.h"
 #include "Platform/Base/Json.h"

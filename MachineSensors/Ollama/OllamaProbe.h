@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "MachineSensors/LocalServers/OllamaHost.h"
 #include "MachineSensors/Ollama/OllamaEndpoint.h"
-#include "MachineSensors/Ollama/OllamaHost.h"
 #include "ZidedezUzar/Snapshot/OllamaModel.h"
 
 namespace vorbel {

@@ -1,11 +1,27 @@
 #pragma once
-// Watches the local AI runners other than Ollama. Until runner discovery lands it finds none.
+// Watches the local AI runners for the sampler, one sample per tick. A sample never waits for a
+// network answer: it rescans the processes when due (every fifth sample, and when Ollama's model
+// or the watch switch changes), hands the pollers their targets, takes their latest answers,
+// measures GPU shares and merges it all into one state per runner: Ollama first, then the
+// stand-alone llama-servers, then the runners found by their fingerprints.
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
-#include "ZidedezUzar/Snapshot/OllamaStats.h"
+#include "MachineSensors/Runners/LlamaServerPoller.h"
+#include "MachineSensors/Runners/RunnerBusyWatch.h"
+#include "MachineSensors/Runners/RunnerFingerprintPoller.h"
+#include "MachineSensors/Runners/RunnerMemoryPoller.h"
+#include "MachineSensors/Runners/RunnerModelPoller.h"
+#include "MachineSensors/Runners/RunnerScan.h"
+#include "MachineSensors/Sampling/GPUShareTracker.h"
 #include "ZidedezUzar/LocalAI/RunnerState.h"
+#include "ZidedezUzar/Snapshot/OllamaStats.h"
 
 namespace vorbel {
 
@@ -14,15 +30,57 @@ class OllamaSwitch;
 
 class RunnerMonitor {
  public:
-  RunnerMonitor(std::shared_ptr<OllamaSwitch> ollamaSwitch, std::shared_ptr<ExtraPortsBox> extraPorts)
-      : ollamaSwitch_(std::move(ollamaSwitch)), extraPorts_(std::move(extraPorts)) {}
+  // None while watching Ollama is off, else the switch's change counter, so that turning it off
+  // and on again gives a new value.
+  using Consent = std::function<std::optional<std::uint64_t>()>;
+  using GPUTime = std::function<std::optional<std::map<std::int32_t, std::uint64_t>>(const std::set<std::int32_t>&)>;
 
-  // The runners for this tick, given Ollama's newest statistics.
-  std::vector<RunnerState> sample(const std::optional<OllamaStats>& /*ollamaModels*/) { return {}; }
+  struct Parts {
+    Consent consent;
+    std::function<RunnerScan()> scan;  // reads the switch itself
+    GPUTime gpuTime;
+    // Nanoseconds of a clock that stops while the machine sleeps, as GPU counters do.
+    std::function<std::uint64_t()> now;
+    std::unique_ptr<LlamaServerPoller> servers;
+    std::unique_ptr<RunnerFingerprintPoller> identities;
+    std::unique_ptr<RunnerModelPoller> models;
+    std::unique_ptr<RunnerMemoryPoller> memory;
+  };
+
+  static constexpr int rescanEvery = 5;
+
+  // The live monitor over this machine's processes, GPU clients and loopback servers.
+  RunnerMonitor(std::shared_ptr<OllamaSwitch> ollamaSwitch, std::shared_ptr<ExtraPortsBox> extraPorts);
+  explicit RunnerMonitor(Parts parts);
+
+  // The runners for this tick, given Ollama's newest statistics (none: no model list).
+  std::vector<RunnerState> sample(const std::optional<OllamaStats>& ollama);
+
+  // The fingerprinted runners, one per kind and port.
+  std::vector<DiscoveredRunner> discoveredRunners() const;
+
+  // The consent of a switch (always on without one).
+  static Consent consentOf(std::shared_ptr<OllamaSwitch> ollamaSwitch);
+  // The llama-server poller's check: a stand-alone server is always wanted, an Ollama engine
+  // while it was stamped with the current consent.
+  static LlamaServerPoller::Wanted wantedBy(Consent consent);
 
  private:
-  std::shared_ptr<OllamaSwitch> ollamaSwitch_;
-  std::shared_ptr<ExtraPortsBox> extraPorts_;
+  std::vector<RunnerModelTarget> modelTargets(const std::vector<DiscoveredRunner>& discovered) const;
+  std::vector<RunnerMemoryTarget> memoryTargets(const std::vector<DiscoveredRunner>& discovered,
+                                                bool includingOllama) const;
+  RunnerMemoryTarget memoryTarget(RunnerKind kind, std::int32_t pid) const;
+
+  Parts parts_;
+  std::int64_t tick_ = 0;
+  RunnerScan latestScan_;
+  GPUShareTracker tracker_;
+  RunnerBusyWatch ollamaWatch_;
+  std::map<std::int32_t, RunnerBusyWatch> serverWatches_;
+  std::optional<std::string> currentModel_;
+  std::optional<std::string> currentDigest_;
+  std::optional<std::uint64_t> currentRevision_ = 0;
+  std::uint64_t session_ = 0;
 };
 
 }  // namespace vorbel

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "MachineSensors/Ollama/LoopbackSockets.h"
-#include "MachineSensors/Ollama/OllamaHost.h"
+#include "MachineSensors/LocalServers/LoopbackSockets.h"
+#include "MachineSensors/LocalServers/OllamaHost.h"
 #include "MachineSensors/Sampling/ProcessFilter.h"
 #include "ZidedezUzar/LocalAI/RunnerKind.h"
 
@@ -38,10 +38,17 @@ struct RunnerCandidate {
 struct RunnerProcessSystem {
   std::function<std::vector<std::int32_t>()> listPIDs;
   std::function<std::optional<ProcessOwner>(std::int32_t)> owners;
+  // A process's short name alone, far cheaper than its information: a scan that finds no
+  // runner's name reads nothing more. Optional.
+  std::function<std::optional<std::string>(std::int32_t)> name;
   // A process's information, given its pid and its owner's first uid.
   std::function<std::optional<RunnerProcessInfo>(std::int32_t, std::uint32_t)> info;
   // A process's listening TCP sockets.
   std::function<std::vector<ListeningPort>(std::int32_t)> listeners;
+  // A process's command-line arguments, argument 0 first; none when they cannot be read.
+  std::function<std::optional<std::vector<std::string>>(std::int32_t)> arguments;
+  // Whether an engine that Ollama started (pid, start time) is sure never to sleep when idle.
+  std::function<bool(std::int32_t, std::uint64_t)> bundledDefault;
 
   // The allowed processes among `pids` with their information, in the order given. A process
   // that ended, cannot be read, belongs to an excluded account or has no information is left

@@ -41,6 +41,16 @@ std::string asciiLowercased(std::string_view text) {
   return lowered;
 }
 
+std::vector<std::string_view> splitText(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  while (true) {
+    const std::size_t end = text.find(separator);
+    pieces.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) return pieces;
+    text.remove_prefix(end + 1);
+  }
+}
+
 std::vector<std::string> characters(std::string_view text) {
   const icu::UnicodeString unicode = icu_support::fromUtf8(text);
   std::vector<std::string> out;

@@ -16,6 +16,10 @@ std::string lowercasedText(std::string_view text);
 // and file formats write in ASCII. Other bytes, UTF-8 included, stay as they are.
 std::string asciiLowercased(std::string_view text);
 
+// The pieces between the separators, empty ones included: "a//b" gives "a", "", "b"; the
+// empty text gives one empty piece. The views point into `text`.
+std::vector<std::string_view> splitText(std::string_view text, char separator);
+
 // The user-perceived characters (extended grapheme clusters) in order, each as UTF-8; ill-formed
 // UTF-8 becomes U+FFFD.
 std::vector<std::string> characters(std::string_view text);

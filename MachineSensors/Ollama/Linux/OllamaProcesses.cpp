@@ -8,8 +8,9 @@
 #include <map>
 #include <set>
 
+#include "MachineSensors/LocalServers/Linux/ProcessNames.h"
+#include "MachineSensors/LocalServers/Linux/ProcessSockets.h"
 #include "MachineSensors/Ollama/ExecutableTrust.h"
-#include "MachineSensors/Ollama/Linux/SocketDiag.h"
 #include "MachineSensors/Ollama/LoopbackIdentity.h"
 #include "MachineSensors/Sampling/Linux/KernelFile.h"
 #include "MachineSensors/Sampling/Linux/KernelText.h"
@@ -35,15 +36,10 @@ std::uint64_t ticksPerSecond() {
 // The sockets of a process: through its descriptors, or, for a process of another account whose
 // descriptors cannot be listed, every socket of that account.
 std::vector<TcpSocket> liveSockets(std::int32_t pid) {
-  const auto all = readTcpSockets();
+  const auto all = readSocketTable(pid, TcpStates::listeningAndConnected);
   if (!all) return {};
+  if (auto held = socketsOf(pid, *all)) return std::move(*held);
   std::vector<TcpSocket> held;
-  if (const auto inodes = socketInodes(pid)) {
-    for (const TcpSocket& socket : *all) {
-      if (inodes->contains(socket.inode)) held.push_back(socket);
-    }
-    return held;
-  }
   const auto owner = processOwner(pid);
   if (!owner || owner->uids.empty() || owner->uids.front() == ::getuid()) return {};
   for (const TcpSocket& socket : *all) {
@@ -88,6 +84,23 @@ std::optional<RunnerProcessInfo> readRunnerProcessInfo(std::int32_t pid, const f
   const auto text = readKernelText(root / "proc" / std::to_string(pid) / "stat");
   if (!text) return std::nullopt;
   return parseRunnerProcessInfo(*text, root == "/" ? boot : bootSeconds(root), ticksPerSecond());
+}
+
+std::optional<std::vector<std::string>> parseProcessArguments(std::string_view block) {
+  if (block.empty()) return std::nullopt;
+  if (block.back() == '\0') block.remove_suffix(1);
+  std::vector<std::string> arguments;
+  for (const std::string_view argument : splitText(block, '\0')) arguments.emplace_back(argument);
+  return arguments;
+}
+
+std::optional<std::vector<std::string>> readProcessArguments(std::int32_t pid, const fs::path& root) {
+  if (pid <= 0) return std::nullopt;
+  std::error_code error;
+  // Longer command lines exist, but not among the options a runner is started with.
+  const auto block = readSmallFile(root / "proc" / std::to_string(pid) / "cmdline", 1 << 20, SymlinkPolicy::follow, error);
+  if (!block) return std::nullopt;
+  return parseProcessArguments(*block);
 }
 
 std::optional<fs::path> processExecutable(std::int32_t pid) {
@@ -149,10 +162,14 @@ std::vector<std::int32_t> accountPIDs(const std::set<std::uint32_t>& accounts) {
 
 RunnerProcessSystem liveRunnerProcessSystem() {
   RunnerProcessSystem system;
-  system.listPIDs = [] { return ownUserPIDs(); };
+  // Names and listing share the kept name files, so that a listing closes those of ended processes.
+  auto names = std::make_shared<ProcessNames>(DescriptorBudget::shared());
+  system.listPIDs = [names] { return names->listPIDs(); };
   system.owners = [](std::int32_t pid) { return processOwner(pid); };
+  system.name = [names](std::int32_t pid) { return names->name(pid); };
   system.info = [](std::int32_t pid, std::uint32_t) { return readRunnerProcessInfo(pid); };
-  system.listeners = [](std::int32_t pid) { return listeningPorts(liveSockets(pid)); };
+  system.listeners = [](std::int32_t pid) { return listeningSocketsOf(pid); };
+  system.arguments = [](std::int32_t pid) { return readProcessArguments(pid); };
   return system;
 }
 

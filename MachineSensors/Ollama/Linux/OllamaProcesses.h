@@ -20,6 +20,12 @@ std::optional<RunnerProcessInfo> parseRunnerProcessInfo(std::string_view stat, s
 std::optional<RunnerProcessInfo> readRunnerProcessInfo(std::int32_t pid,
                                                        const std::filesystem::path& root = "/");
 
+// A process's arguments from the text of /proc/PID/cmdline (zero-ended strings, argument 0
+// first); none for an empty block (a kernel thread or a process that has ended).
+std::optional<std::vector<std::string>> parseProcessArguments(std::string_view block);
+std::optional<std::vector<std::string>> readProcessArguments(std::int32_t pid,
+                                                             const std::filesystem::path& root = "/");
+
 // The executable of a process: its /proc link, else (for another account's process, whose link
 // cannot be read) an absolute first argument; none otherwise.
 std::optional<std::filesystem::path> processExecutable(std::int32_t pid);

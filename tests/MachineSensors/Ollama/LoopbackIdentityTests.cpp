@@ -7,12 +7,12 @@
 
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
 #include "MachineSensors/Ollama/OllamaHostResolver.h"
-#include "OllamaTestServers.h"
+#include "Support/LoopbackPeers.h"
 
 namespace vorbel {
 namespace {
 
-using testing::FakeOllamaProcess;
+using testing::FakeRunnerProcess;
 using Reach = ListeningPort::Reach;
 
 TcpSocket listening(std::array<std::uint8_t, 16> address, std::uint16_t port, bool v6Only = false) {
@@ -198,13 +198,13 @@ TEST(LoopbackIdentityLive, FindsTheStandInOllamaByItsSockets) {
                                 {"::1", false, OllamaHost::ipv6}};
   const LoopbackIdentity identity = LoopbackIdentity::live();
   for (const Case& c : cases) {
-    FakeOllamaProcess process({"--bind", c.bind});
+    FakeRunnerProcess process({"--bind", c.bind});
     ASSERT_NE(process.port(), 0) << c.bind;
     EXPECT_EQ(identity.isUsersOllama(process.pid(), process.port(), 0), c.users) << c.bind;
     OllamaHostResolver resolver(liveRunnerProcessSystem(), ProcessFilter::standard());
     EXPECT_EQ(resolver.resolve(process.port()), c.host) << c.bind;
   }
-  FakeOllamaProcess other({"--name", "not-ollama"});
+  FakeRunnerProcess other({"--name", "not-ollama"});
   EXPECT_FALSE(identity.isUsersOllama(other.pid(), other.port(), 0));
   EXPECT_FALSE(identity.isUsersOllama(::getpid(), other.port(), 0));
 }

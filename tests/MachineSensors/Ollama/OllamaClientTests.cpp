@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MachineSensors/Ollama/OllamaDetailsReader.h"
-#include "OllamaTestServers.h"
+#include "Support/LoopbackPeers.h"
 
 namespace vorbel {
 namespace {

@@ -6,13 +6,13 @@
 #include "MachineSensors/Ollama/OllamaEngineConnection.h"
 #include "MachineSensors/Ollama/OllamaEngineDefault.h"
 #include "MachineSensors/Sampling/FixtureTree.h"
-#include "OllamaTestServers.h"
+#include "Support/LoopbackPeers.h"
 
 namespace vorbel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakeOllamaProcess;
+using testing::FakeRunnerProcess;
 using testing::FixtureTree;
 
 TEST(SleepIdleValues, ReadsEverySpelling) {
@@ -143,7 +143,7 @@ TEST(OllamaEngineConnectionTests, AsksTheSupervisingOllamaOverAPinnedConnection)
   const std::vector<std::pair<std::string, std::optional<HttpAnswer>>> cases{
       {"ok", HttpAnswer{200, "{\"models\":[]}"}}, {"chunked", std::nullopt}, {"short", std::nullopt}};
   for (const auto& [reply, answer] : cases) {
-    FakeOllamaProcess ollama({"--reply", (files.root() / reply).string()});
+    FakeRunnerProcess ollama({"--reply", (files.root() / reply).string()});
     OllamaEngineConnection connection;
     connection.server = LlamaServerProcess{.pid = 1, .port = 1, .supervisor = ollama.pid(), .supervisorPort = ollama.port()};
     EXPECT_EQ(connection.fetch(OllamaEngineConnection::Route::residency), answer) << reply;
@@ -154,7 +154,7 @@ TEST(OllamaEngineConnectionTests, AsksTheSupervisingOllamaOverAPinnedConnection)
   noPort.server = LlamaServerProcess{.pid = 1, .port = 1, .supervisor = 2};
   EXPECT_EQ(noPort.fetch(OllamaEngineConnection::Route::residency), std::nullopt);
   // An engine route goes to the engine, which must be Ollama's child named llama-server.
-  FakeOllamaProcess stranger({"--name", "llama-server"});
+  FakeRunnerProcess stranger({"--name", "llama-server"});
   noPort.server = LlamaServerProcess{.pid = stranger.pid(), .port = stranger.port(), .supervisor = ::getpid(), .supervisorPort = 1};
   EXPECT_EQ(noPort.fetch(OllamaEngineConnection::Route::health), std::nullopt);
 }

@@ -8,13 +8,13 @@
 #include "MachineSensors/Ollama/HttpHead.h"
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
 #include "MachineSensors/Sampling/FixtureTree.h"
-#include "OllamaTestServers.h"
+#include "Support/LoopbackPeers.h"
 #include "Platform/Base/FakeClock.h"
 
 namespace vorbel {
 namespace {
 
-using testing::FakeOllamaProcess;
+using testing::FakeRunnerProcess;
 using testing::FixtureTree;
 using testing::ScriptServer;
 using Kind = OllamaServerError::Kind;
@@ -244,7 +244,7 @@ TEST(OllamaLocalServerPinned, TalksOnlyToTheLocatedProcess) {
   FixtureTree files;
   files.write("reply", "HTTP/1.0 200 OK\r\nContent-Length: 21\r\n\r\n{\"version\":\"0.12.3\"}\n");
   for (const char* bind : {"127.0.0.1", "::"}) {
-    FakeOllamaProcess ollama({"--bind", bind, "--reply", (files.root() / "reply").string()});
+    FakeRunnerProcess ollama({"--bind", bind, "--reply", (files.root() / "reply").string()});
     const auto server = OllamaLocalServer::locate(ollama.port());
     ASSERT_TRUE(server) << bind;
     EXPECT_EQ(server->pid(), ollama.pid());
@@ -252,13 +252,13 @@ TEST(OllamaLocalServerPinned, TalksOnlyToTheLocatedProcess) {
     ollama.stop();
     EXPECT_EQ(server->get(OllamaRoute::version, kLong).error().kind, Kind::noServer) << bind;
   }
-  FakeOllamaProcess impostor({"--name", "llama-server"});
+  FakeRunnerProcess impostor({"--name", "llama-server"});
   EXPECT_EQ(OllamaLocalServer::locate(impostor.port()), std::nullopt);
 }
 
 TEST(OllamaLocalServerPinned, TheLowerPidOfTwoOllamasOnOnePortIsChosen) {
-  FakeOllamaProcess first({"--reuseport"});
-  FakeOllamaProcess second({"--reuseport", "--port", std::to_string(first.port())});
+  FakeRunnerProcess first({"--reuseport"});
+  FakeRunnerProcess second({"--reuseport", "--port", std::to_string(first.port())});
   ASSERT_EQ(first.port(), second.port());
   const auto server = OllamaLocalServer::locate(first.port());
   ASSERT_TRUE(server);

@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <thread>
 
-#include "MachineSensors/Ollama/TimedRace.h"
+#include "MachineSensors/LocalServers/TimedRace.h"
 #include "MachineSensors/Sampling/FixtureTree.h"
 #include "Platform/Base/FakeClock.h"
 

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "OllamaTestServers.h"
+#include "Support/LoopbackPeers.h"
 
 namespace vorbel {
 namespace {

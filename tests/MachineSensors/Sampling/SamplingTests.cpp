@@ -222,7 +222,10 @@ TEST(MacReadersTest, FirstTickCarriesTheFirstOllamaPoll) {
   MacReaders readers(ReaderSet{}, std::move(localAI), nullptr, nullptr);
   const MacReadings first = readers.tick();
   EXPECT_EQ(first.ollama, stats);
-  EXPECT_EQ(first.runners, std::nullopt);
+  // The runner monitor already reports Ollama's state: one model loaded, none in GPU memory.
+  ASSERT_TRUE(first.runners);
+  EXPECT_EQ(first.runners->front().kind, RunnerKind::ollama);
+  EXPECT_EQ(first.runners->front().status, RunnerStatus::unknown);
 
   MacReaders speedTest{ReaderSet{}};
   const MacReadings plain = speedTest.tick();

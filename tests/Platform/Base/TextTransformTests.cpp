@@ -32,6 +32,14 @@ TEST(TextTransform, AsciiLowercasingLeavesEveryOtherByteAlone) {
   EXPECT_EQ(asciiLowercased("\u00C4RGER \u212A"), "\u00C4rger \u212A");
 }
 
+TEST(TextTransform, SplitsAtEverySeparatorKeepingEmptyPieces) {
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(splitText("a//b", '/'), (Pieces{"a", "", "b"}));
+  EXPECT_EQ(splitText("/a/", '/'), (Pieces{"", "a", ""}));
+  EXPECT_EQ(splitText("", '/'), (Pieces{""}));
+  EXPECT_EQ(splitText(std::string_view("x\0y", 3), '\0'), (Pieces{"x", "y"}));
+}
+
 TEST(TextTransform, CharactersAreWholeGraphemes) {
   using Chars = std::vector<std::string>;
   EXPECT_EQ(characters(""), Chars{});

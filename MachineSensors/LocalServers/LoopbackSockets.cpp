@@ -1,4 +1,4 @@
-#include "MachineSensors/Ollama/LoopbackSockets.h"
+#include "MachineSensors/LocalServers/LoopbackSockets.h"
 
 #include <algorithm>
 

@@ -1,13 +1,10 @@
 #pragma once
-// Peers for the Ollama tests, all on this machine's loopback: a stand-in Ollama process that
-// names itself (for ownership and pinning), an HTTP server (cpp-httplib) and a raw byte-script
-// server for replies no proper server would send.
+// Peers for the local-server tests, all on this machine's loopback: a stand-in server process
+// that names itself (for ownership and pinning), an HTTP server (cpp-httplib) and a raw
+// byte-script server for replies no proper server would send.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <httplib.h>
@@ -20,59 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "Support/FakeRunnerProcess.h"
+
 namespace vorbel::testing {
-
-// The fake_ollama program, started with the given options; ended when this goes away.
-class FakeOllamaProcess {
- public:
-  explicit FakeOllamaProcess(std::vector<std::string> options) {
-    int input[2], output[2];
-    if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    ::posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-    std::vector<std::string> arguments{VORBEL_FAKE_OLLAMA};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    char* envp[] = {nullptr};
-    if (::posix_spawn(&pid_, VORBEL_FAKE_OLLAMA, &actions, nullptr, argv.data(), envp) != 0) pid_ = 0;
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::close(input[0]);
-    ::close(output[1]);
-    toChild_ = input[1];
-    // The child prints its port once it listens.
-    std::string line;
-    char c;
-    while (::read(output[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(output[0]);
-    if (!line.empty()) port_ = std::stoi(line);
-  }
-  ~FakeOllamaProcess() { stop(); }
-  FakeOllamaProcess(const FakeOllamaProcess&) = delete;
-  FakeOllamaProcess& operator=(const FakeOllamaProcess&) = delete;
-
-  std::int32_t pid() const { return pid_; }
-  int port() const { return port_; }  // 0 when it could not listen
-
-  // Ends the process and waits for it.
-  void stop() {
-    if (toChild_ >= 0) ::close(toChild_);
-    toChild_ = -1;
-    if (pid_ > 0) {
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-    pid_ = 0;
-  }
-
- private:
-  pid_t pid_ = 0;
-  int port_ = 0;
-  int toChild_ = -1;
-};
 
 // A cpp-httplib server on an address, on a free port, running until this goes away.
 class HttpFake {

@@ -1,8 +1,9 @@
-#include "MachineSensors/Ollama/PrintableText.h"
+#include "MachineSensors/LocalServers/PrintableText.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vorbel {
@@ -36,6 +37,24 @@ bool isPrintableText(std::string_view text) { return characterCount(text, true) 
 bool isShortPrintableText(std::string_view text, std::size_t maxCharacters) {
   const std::int64_t length = characterCount(text, true);
   return length > 0 && static_cast<std::size_t>(length) <= maxCharacters;
+}
+
+std::string printablePart(std::string_view text, std::size_t maxCharacters) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
+  std::string kept;
+  std::size_t characters = 0;
+  std::int32_t offset = 0;
+  while (offset < length && characters < maxCharacters) {
+    const std::int32_t start = offset;
+    UChar32 c = 0;
+    U8_NEXT(bytes, offset, length, c);
+    const int category = c < 0 ? int{U_CONTROL_CHAR} : int{u_charType(c)};
+    if (category == U_CONTROL_CHAR || category == U_FORMAT_CHAR) continue;
+    kept.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(offset - start)));
+    ++characters;
+  }
+  return kept;
 }
 
 bool isPlainASCIIToken(std::string_view text, std::size_t maxLength, std::string_view punctuation) {

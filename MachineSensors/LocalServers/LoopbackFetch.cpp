@@ -1,11 +1,9 @@
-#include "MachineSensors/Ollama/LoopbackFetch.h"
+#include "MachineSensors/LocalServers/LoopbackFetch.h"
 
 #include <curl/curl.h>
 
 #include <memory>
 #include <mutex>
-
-#include "MachineSensors/Ollama/OllamaEndpoint.h"
 
 namespace vorbel {
 
@@ -43,7 +41,7 @@ struct MultiDeleter {
 }  // namespace
 
 std::optional<std::string> loopbackURL(OllamaHost host, long long port, std::string_view path) {
-  if (!isUsableOllamaPort(port)) return std::nullopt;
+  if (!isUsableLocalPort(port)) return std::nullopt;
   return "http://" + std::string(rawValue(host)) + ":" + std::to_string(port) + std::string(path);
 }
 

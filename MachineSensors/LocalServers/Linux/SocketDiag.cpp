@@ -1,4 +1,4 @@
-#include "MachineSensors/Ollama/Linux/SocketDiag.h"
+#include "MachineSensors/LocalServers/Linux/SocketDiag.h"
 
 #include <dirent.h>
 #include <linux/inet_diag.h>
@@ -20,7 +20,6 @@ namespace vorbel {
 
 namespace {
 
-constexpr std::uint32_t kStates = (1u << TCP_LISTEN) | (1u << TCP_ESTABLISHED);
 // No answer of the kernel is ever this long; a reply that would be is cut off.
 constexpr std::size_t kMaxReplyBytes = 64 * 1024 * 1024;
 
@@ -62,7 +61,7 @@ TcpSocket socketOf(const inet_diag_msg& message, std::string_view attributes) {
   return socket;
 }
 
-bool askFamily(int fd, std::uint8_t family, std::vector<TcpSocket>& sockets) {
+bool askFamily(int fd, std::uint8_t family, std::uint32_t states, std::vector<TcpSocket>& sockets) {
   struct {
     nlmsghdr header;
     inet_diag_req_v2 request;
@@ -72,7 +71,7 @@ bool askFamily(int fd, std::uint8_t family, std::vector<TcpSocket>& sockets) {
   message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
   message.request.sdiag_family = family;
   message.request.sdiag_protocol = IPPROTO_TCP;
-  message.request.idiag_states = kStates;
+  message.request.idiag_states = states;
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
   if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) !=
@@ -127,13 +126,17 @@ std::vector<TcpSocket> parseSocketDiagReply(std::string_view reply, bool& done) 
   return sockets;
 }
 
-std::optional<std::vector<TcpSocket>> readTcpSockets() {
+std::optional<std::vector<TcpSocket>> readTcpSockets(TcpStates wanted) {
+  const std::uint32_t states =
+      wanted == TcpStates::listening ? 1u << TCP_LISTEN : (1u << TCP_LISTEN) | (1u << TCP_ESTABLISHED);
   FileDescriptor fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
   if (!fd) return std::nullopt;
   timeval limit{1, 0};
   ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   std::vector<TcpSocket> sockets;
-  if (!askFamily(fd.get(), AF_INET, sockets) || !askFamily(fd.get(), AF_INET6, sockets)) return std::nullopt;
+  if (!askFamily(fd.get(), AF_INET, states, sockets) || !askFamily(fd.get(), AF_INET6, states, sockets)) {
+    return std::nullopt;
+  }
   return sockets;
 }
 

@@ -8,13 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "MachineSensors/Ollama/LoopbackSockets.h"
+#include "MachineSensors/LocalServers/LoopbackSockets.h"
 
 namespace vorbel {
 
-// Every IPv4 and IPv6 TCP socket that is listening or connected; none when the kernel cannot be
-// asked.
-std::optional<std::vector<TcpSocket>> readTcpSockets();
+enum class TcpStates { listening, listeningAndConnected };
+
+// Every IPv4 and IPv6 TCP socket in the given states; none when the kernel cannot be asked.
+std::optional<std::vector<TcpSocket>> readTcpSockets(TcpStates states = TcpStates::listeningAndConnected);
 
 // The sockets of one netlink reply (a run of inet_diag messages); stops at the end marker or the
 // first malformed message. Exposed for the fuzz target.

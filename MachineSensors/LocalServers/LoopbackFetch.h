@@ -8,7 +8,8 @@
 #include <stop_token>
 #include <string>
 
-#include "MachineSensors/Ollama/OllamaHost.h"
+#include "MachineSensors/LocalServers/OllamaHost.h"
+#include "ZidedezUzar/LocalAI/ExtraRunnerPorts.h"
 
 namespace vorbel {
 
@@ -22,6 +23,12 @@ struct FetchLimits {
   std::size_t maxBodyBytes = 4'194'304;
   std::chrono::milliseconds timeLimit{10'000};
 };
+
+// Whether a local server may be asked on a port at all: 1...65535 and not the refused port,
+// which belongs to another well-known local server.
+constexpr bool isUsableLocalPort(long long port) {
+  return port >= 1 && port <= 65535 && port != ExtraRunnerPorts::refusedPort;
+}
 
 // "http://" + host + ":" + port + path for a port in 1...65535 other than the refused port;
 // none for any other port.
