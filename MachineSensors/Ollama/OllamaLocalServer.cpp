@@ -13,6 +13,7 @@
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
 #include "MachineSensors/Ollama/LoopbackConnection.h"
 #include "MachineSensors/Ollama/OllamaEndpoint.h"
+#include "MachineSensors/Sampling/ProcessFilter.h"
 #include "Platform/Base/FileDescriptor.h"
 #include "Platform/Base/TextTransform.h"
 
@@ -60,7 +61,7 @@ std::optional<OllamaLocalServer> OllamaLocalServer::locate(int port) {
   std::set<std::uint32_t> accounts{identity->currentUID};
   if (identity->serviceUID) accounts.insert(*identity->serviceUID);
   const RunnerProcessSystem system = liveRunnerProcessSystem();
-  const auto processes = system.processes(accountPIDs(accounts), filter.excludedUIDs);
+  const auto processes = system.processes(pidsOfAccounts(accounts), filter.excludedUIDs);
   return locate(port, processes, std::move(identity));
 }
 

@@ -96,8 +96,8 @@ std::vector<std::int32_t> ProcessFilter::allowedPIDs(
   return allowed;
 }
 
-std::vector<std::int32_t> ownUserPIDs(const std::filesystem::path& root) {
-  const uid_t me = ::getuid();
+std::vector<std::int32_t> pidsOfAccounts(const std::set<std::uint32_t>& accounts,
+                                         const std::filesystem::path& root) {
   std::vector<std::int32_t> pids;
   std::error_code error;
   // The folder of a process belongs to its effective user.
@@ -106,10 +106,14 @@ std::vector<std::int32_t> ownUserPIDs(const std::filesystem::path& root) {
     const auto pid = KernelText::unsignedNumber(it->path().filename().string());
     if (!pid || *pid == 0 || *pid > INT32_MAX) continue;
     struct stat info {};
-    if (::stat(it->path().c_str(), &info) != 0 || info.st_uid != me) continue;
+    if (::stat(it->path().c_str(), &info) != 0 || !accounts.contains(info.st_uid)) continue;
     pids.push_back(static_cast<std::int32_t>(*pid));
   }
   return pids;
+}
+
+std::vector<std::int32_t> ownUserPIDs(const std::filesystem::path& root) {
+  return pidsOfAccounts({static_cast<std::uint32_t>(::getuid())}, root);
 }
 
 }  // namespace vorbel

@@ -60,5 +60,8 @@ struct ProcessFilter {
 
 // The pids of the current user's processes under `root`/proc, in directory order.
 std::vector<std::int32_t> ownUserPIDs(const std::filesystem::path& root = "/");
+// The processes whose effective user is one of `accounts`.
+std::vector<std::int32_t> pidsOfAccounts(const std::set<std::uint32_t>& accounts,
+                                         const std::filesystem::path& root = "/");
 
 }  // namespace vorbel

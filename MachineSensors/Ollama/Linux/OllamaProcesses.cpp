@@ -147,19 +147,6 @@ std::vector<std::int32_t> ollamaProcessTree(
   return ordered;
 }
 
-std::vector<std::int32_t> accountPIDs(const std::set<std::uint32_t>& accounts) {
-  std::vector<std::int32_t> pids;
-  std::error_code error;
-  for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
-    const auto pid = KernelText::unsignedNumber(it->path().filename().string());
-    if (!pid || *pid == 0 || *pid > INT32_MAX) continue;
-    struct stat info {};
-    if (::stat(it->path().c_str(), &info) != 0 || !accounts.contains(info.st_uid)) continue;
-    pids.push_back(static_cast<std::int32_t>(*pid));
-  }
-  return pids;
-}
-
 RunnerProcessSystem liveRunnerProcessSystem() {
   RunnerProcessSystem system;
   // Names and listing share the kept name files, so that a listing closes those of ended processes.

@@ -38,9 +38,6 @@ std::optional<std::uint32_t> ollamaServiceUID();
 std::vector<std::int32_t> ollamaProcessTree(
     const std::vector<std::pair<std::int32_t, RunnerProcessInfo>>& processes);
 
-// The pids of the processes whose effective user is one of `accounts`, in /proc order.
-std::vector<std::int32_t> accountPIDs(const std::set<std::uint32_t>& accounts);
-
 // The live process-table operations.
 RunnerProcessSystem liveRunnerProcessSystem();
 
