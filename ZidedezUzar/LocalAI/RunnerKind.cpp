@@ -13,7 +13,10 @@ std::optional<RunnerKind> runnerKindForExecutable(std::string_view executableNam
   const std::string name = asciiLowercased(executableName);
   if (name == "ollama") return RunnerKind::ollama;
   if (name == "llama-server") return RunnerKind::llamaServer;
-  if (name == "lms" || name == "llmster" || name.starts_with("lm studio")) return RunnerKind::lmStudio;
+  // On Linux the desktop app runs as "lm-studio" (an AppImage's executable name).
+  if (name == "lms" || name == "llmster" || name.starts_with("lm studio") || name.starts_with("lm-studio")) {
+    return RunnerKind::lmStudio;
+  }
   if (name.starts_with("omlx")) return RunnerKind::omlx;
   if (name.starts_with("mlx_vlm") || name.starts_with("mlx-vlm")) return RunnerKind::mlxVlm;
   return std::nullopt;

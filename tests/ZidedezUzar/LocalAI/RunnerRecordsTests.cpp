@@ -20,6 +20,7 @@ TEST(RunnerKindTest, RecognisesRunnersByExecutableName) {
       {"LM Studio Helper", RunnerKind::lmStudio},
       {"LMS", RunnerKind::lmStudio},
       {"llmster", RunnerKind::lmStudio},
+      {"lm-studio", RunnerKind::lmStudio},
       {"lmstudio", std::nullopt},
       {"oMLX", RunnerKind::omlx},
       {"omlx-server", RunnerKind::omlx},
