@@ -50,18 +50,19 @@ StatusItem::~StatusItem() = default;
 
 bool StatusItem::hostAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-Size StatusItem::iconSize() const {
+StatusItem::IconRoom StatusItem::iconRoom() const {
   const QRect geometry = icon_->tray.geometry();
-  if (geometry.isValid() && !geometry.isEmpty()) {
-    const double side = std::min(geometry.width(), geometry.height());
-    return {side, side};
-  }
-  return {kTrayIconPoints, kTrayIconPoints};
+  if (geometry.isValid() && !geometry.isEmpty()) return {{double(geometry.width()), double(geometry.height())}, true};
+  return {{kTrayIconPoints, kTrayIconPoints}, false};
 }
 
-void StatusItem::setImage(const QImage& image) {
-  icon_->tray.setIcon(QIcon(QPixmap::fromImage(image)));
+void StatusItem::setImages(const std::vector<QImage>& images) {
+  QIcon icon;
+  for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
+  icon_->tray.setIcon(icon);
 }
+
+void StatusItem::setImage(const QImage& image) { setImages({image}); }
 
 void StatusItem::setToolTip(const std::string& tooltip, const std::string& spokenLabel) {
   icon_->tray.setToolTip(QString::fromStdString(statusToolTip(tooltip, spokenLabel)));
