@@ -48,7 +48,8 @@ class StatusItem {
   // the size it draws.
   void setImages(const std::vector<QImage>& images);
   void setImage(const QImage& image);
-  // `tooltip` first, then `spokenLabel` on a line of its own when it says something more.
+  // `tooltip` first, then `spokenLabel` on a line of its own when it says something more. The
+  // text shows as written, also when it looks like markup.
   void setToolTip(const std::string& tooltip, const std::string& spokenLabel);
   std::string toolTipText() const;
 
@@ -65,5 +66,12 @@ class StatusItem {
 
 // The tooltip text for a tooltip and a spoken label (either may be empty).
 std::string statusToolTip(const std::string& tooltip, const std::string& spokenLabel);
+
+// Who draws the tray's tooltip. XEmbed trays leave it to Qt's own tooltip, which takes text
+// that looks like markup for markup. Qt hands a StatusNotifierItem host the text as the title
+// of the item's tooltip, which that protocol keeps plain (only the description may hold markup).
+enum class TrayToolTipReader { qtToolTip, statusNotifierTitle };
+// The text to give the tray so that `plain` shows exactly as written by `reader`.
+std::string trayToolTip(const std::string& plain, TrayToolTipReader reader);
 
 }  // namespace vorbel
