@@ -9,6 +9,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The word for a machine whose firmware names no model. The placeholder machine's own word
+// would call every such PC a Mac.
+constexpr std::string_view kUnnamedModel = "Computer";
+
 // The value of the first "key : value" line of /proc/cpuinfo with this key.
 std::string cpuinfoValue(const fs::path& root, std::string_view wanted) {
   const auto text = readKernelText(root / "proc/cpuinfo");
@@ -90,7 +94,7 @@ std::optional<std::string> modelName(const fs::path& root) {
 }
 
 std::string detail(const std::optional<std::string>& model, std::string_view chipName) {
-  std::string shortModel = MachineInfo::placeholder().detail;
+  std::string shortModel(kUnnamedModel);
   if (model) {
     const std::string head(KernelText::trimmed(std::string_view(*model).substr(0, model->find(" ("))));
     if (!head.empty()) shortModel = head;

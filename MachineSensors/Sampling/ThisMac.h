@@ -23,7 +23,7 @@ std::string chipName(std::string_view brand);
 std::string computerName(const std::filesystem::path& root = "/");
 // The DMI product name (or the device tree's model); none when missing or blank.
 std::optional<std::string> modelName(const std::filesystem::path& root = "/");
-// The model up to its first " (" (or "Mac"), " · ", and the chip name.
+// The model up to its first " (" (or "Computer" when there is none), " · ", and the chip name.
 std::string detail(const std::optional<std::string>& model, std::string_view chipName);
 
 }  // namespace vorbel::ThisMac

@@ -24,6 +24,8 @@ namespace {
 
 const CardLabelMetrics kCaption{15, Theme::Size::label, 4, 18};
 const CardMetrics kDot{10, 4, true, 15};
+// The temperatures row's number sizes, largest first.
+constexpr double kTemperatureSizes[] = {Theme::Size::cardTemp, 28, 24};
 
 struct FullCard {
   const MachineCard& card;
@@ -104,9 +106,27 @@ struct FullCard {
                    HStack(VerticalAlignment::center, 8, {heatReadout(r, kind, Theme::Size::cardLoad).layoutPriority(1), Spacer(0), sparkline})});
   }
 
-  View temperatureColumn(const CardReading& r, StatKind kind, const std::string& symbol, const std::string& caption) const {
-    return VStack(HorizontalAlignment::leading, 4, {CardLabel{symbol, caption, card.labels, kCaption}, heatReadout(r, kind, Theme::Size::cardTemp)})
+  View temperatureColumn(const CardReading& r, StatKind kind, const std::string& symbol, const std::string& caption,
+                         double numberSize) const {
+    return VStack(HorizontalAlignment::leading, 4, {CardLabel{symbol, caption, card.labels, kCaption}, heatReadout(r, kind, numberSize)})
         .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()});
+  }
+
+  View temperaturesRow(double numberSize) const {
+    const MachineCardModel& model = m();
+    return ProportionalColumns{{1, 1, 1.5}, 8}({temperatureColumn(model.cpuTemp, StatKind::cpuTemp, "cpu", "CPU", numberSize),
+                                                temperatureColumn(model.gpuTemp, StatKind::gpuTemp, "custom.graphics.card", "GPU", numberSize),
+                                                plainColumn(model.fans, StatKind::fans, numberSize)});
+  }
+
+  // The row's figures are never squeezed, so a readout wider than its column would run into the
+  // next one. Our system font's digits are wider than those the sizes were chosen for: three
+  // Fahrenheit digits at full size do not fit a column of a 376-point card. The row then takes
+  // the largest size at which every readout fits its column, keeping the gaps between columns.
+  View temperaturesAndFans() const {
+    ViewList rows;
+    for (double size : kTemperatureSizes) rows.push_back(temperaturesRow(size));
+    return ViewThatFits(FitAxes::horizontal, std::move(rows));
   }
 
   View plainColumn(const StatText& text, StatKind kind, double numberSize) const {
@@ -136,9 +156,7 @@ struct FullCard {
         ProportionalColumns{{1, 1}, 16}({loadColumn(model.cpuLoad, StatKind::cpuLoad, "cpu", model.cpuLoadHistory),
                                          loadColumn(model.gpuLoad, StatKind::gpuLoad, "custom.graphics.card", model.gpuLoadHistory)}),
         divider(),
-        ProportionalColumns{{1, 1, 1.5}, 8}({temperatureColumn(model.cpuTemp, StatKind::cpuTemp, "cpu", "CPU"),
-                                             temperatureColumn(model.gpuTemp, StatKind::gpuTemp, "custom.graphics.card", "GPU"),
-                                             plainColumn(model.fans, StatKind::fans, Theme::Size::cardTemp)}),
+        temperaturesAndFans(),
         divider(),
         memoryBlock(),
         divider(),

@@ -105,6 +105,18 @@ struct StripDrawing {
         .clipShape(RoundedRectangle(radius));
   }
 
+  // A number alone, centred over the widest number of its item.
+  View bareNumber(const MenuBarStripView::Number& n) const {
+    return ZStack({Text(MenuBarStripView::widestText(n.item).number).hidden(), Text(n.reading.text.number)})
+        .lineLimit(1)
+        .foregroundStyle(palette.color(n.reading, model().look, model().isLive));
+  }
+
+  View barePiece(const MenuBarStripView::Piece& p) const {
+    if (const auto* n = std::get_if<MenuBarStripView::Number>(&p)) return bareNumber(*n);
+    return piece(p);
+  }
+
   View piece(const MenuBarStripView::Piece& p) const {
     if (const auto* n = std::get_if<MenuBarStripView::Number>(&p)) return number(*n);
     if (const auto* b = std::get_if<MenuBarStripView::Bars>(&p)) {
@@ -144,6 +156,30 @@ std::vector<MenuBarStripView::Piece> MenuBarStripView::pieces(const std::vector<
     }
   }
   return out;
+}
+
+namespace {
+
+// Whether a slot begins a piece of its own after `previous`: bar slots that follow each other
+// share one.
+bool beginsPiece(const StripSlot& slot, const StripSlot* previous) {
+  return !(slot.bar() && previous && previous->bar());
+}
+
+}  // namespace
+
+std::size_t MenuBarStripView::pieceCount(const std::vector<StripSlot>& slots) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < slots.size(); ++i) count += beginsPiece(slots[i], i ? &slots[i - 1] : nullptr);
+  return count;
+}
+
+std::size_t MenuBarStripView::slotsOfFirstPieces(const std::vector<StripSlot>& slots, std::size_t count) {
+  std::size_t pieces = 0;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (beginsPiece(slots[i], i ? &slots[i - 1] : nullptr) && ++pieces > count) return i;
+  }
+  return slots.size();
 }
 
 std::optional<std::string> MenuBarStripView::badgeSymbol(MenuBarItem item, const std::vector<StripSlot>& slots) {
@@ -192,6 +228,11 @@ View MenuBarStripView::body(BodyContext& cx) const {
   const MenuBarPalette palette = MenuBarPalette::make(env.colorScheme);
   const bool barsMove = rolls && model.isLive && GraphMotion::isOn() && !env.reduceMotion;
   const StripDrawing drawing{*this, palette, env.colorScheme, barsMove};
+  if (bare) {
+    View shown = model.slots.empty() ? SymbolSource::image(std::string(emptySymbol)).foregroundStyle(palette.text)
+                                     : drawing.barePiece(pieces(model.slots).front());
+    return shown.font(stripFont()).fixedSize().accessibilityHidden();
+  }
   ViewList content;
   if (model.slots.empty()) {
     content.push_back(SymbolSource::image(std::string(emptySymbol)).foregroundStyle(palette.text));

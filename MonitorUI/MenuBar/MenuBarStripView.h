@@ -38,9 +38,17 @@ struct MenuBarStripView {
 
   MenuBarStripModel model;
   bool rolls = false;  // digits roll into place; the status item passes true
+  // For a tray icon too small for the strip: only the first piece, with no side padding and no
+  // fixed height, no badge, symbol or word, and a number without its unit over the widest number
+  // its item can show (so its size does not follow the value).
+  bool bare = false;
 
   // Dividers stand only between two numbers; neighbouring bar slots share one piece.
   static std::vector<Piece> pieces(const std::vector<StripSlot>& slots);
+  // How many pieces the slots make (dividers not counted), and how many of the slots make the
+  // first `count` of them.
+  static std::size_t pieceCount(const std::vector<StripSlot>& slots);
+  static std::size_t slotsOfFirstPieces(const std::vector<StripSlot>& slots, std::size_t count);
   // The symbol drawn before a number when another number of the strip has the same symbol.
   static std::optional<std::string> badgeSymbol(MenuBarItem item, const std::vector<StripSlot>& slots);
   // The widest text an item can show, whose width its number always keeps.

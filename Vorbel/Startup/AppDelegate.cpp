@@ -99,7 +99,8 @@ void AppDelegate::didFinishLaunching() {
       default: break;
     }
   });
-  statusItem_ = std::make_unique<StatusItemController>(*model_, *settings_, *dropdown_, environment_.main);
+  statusItem_ = std::make_unique<StatusItemController>(*model_, *settings_, *dropdown_, environment_.main,
+                                                       environment_.appearance);
   model_->onBoardChange([this, alive = std::weak_ptr<int>(alive_)] {
     if (!alive.expired()) boardChanged();
   });

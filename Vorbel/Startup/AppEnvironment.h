@@ -15,6 +15,7 @@
 #include "Platform/Base/Clock.h"
 #include "Platform/Base/MainExecutor.h"
 #include "Platform/Base/WallClock.h"
+#include "Platform/Desktop/Appearance/Appearance.h"
 #include "Platform/Desktop/Services/DesktopServices.h"
 #include "Platform/Desktop/Windows/Screens.h"
 #include "Vorbel/Startup/LaunchArguments.h"
@@ -49,6 +50,8 @@ struct AppEnvironment {
   std::string systemRoot = "/";
   // Asks the application to quit (the dropdown's Quit).
   std::function<void()> quit;
+  // The desktop's light or dark appearance; none: dark.
+  AppearanceSource* appearance = nullptr;
 
   // This machine's sampler once a second, its GPU limit, the process's zone and locale.
   static AppEnvironment standard(LaunchArguments arguments, MainExecutor& main, DesktopServices& desktop,

@@ -8,6 +8,7 @@
 #include "Platform/Desktop/App/QtMainExecutor.h"
 #include "Platform/Desktop/App/SingleInstance.h"
 #include "Platform/Desktop/App/TerminationSignals.h"
+#include "Platform/Desktop/Appearance/PortalAppearance.h"
 #include "Platform/Desktop/Services/DesktopServices.h"
 #include "Platform/Desktop/Windows/Screens.h"
 #include "Vorbel/Startup/AppDelegate.h"
@@ -43,7 +44,10 @@ int runApplication(int& argc, char** argv) {
   QtMainExecutor main;
   QtDesktopServices desktop;
   QtScreens screens;
-  AppDelegate app_delegate(AppEnvironment::standard(arguments, main, desktop, screens));
+  PortalAppearance appearance;
+  AppEnvironment environment = AppEnvironment::standard(arguments, main, desktop, screens);
+  environment.appearance = &appearance;
+  AppDelegate app_delegate(std::move(environment));
   delegate = &app_delegate;
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { app_delegate.willTerminate(); });
   app_delegate.didFinishLaunching();

@@ -5,8 +5,11 @@
 // settings and does as little as it can per sample: it draws the strip again only when the
 // strip's model changed, measures its width again only when the strip's layout changed, and
 // changes the picture's width only for a difference of more than half a point. It sets the
-// tooltip and the spoken label only when their texts change. Made when launching has
-// finished; lives for the life of the process on the main thread.
+// tooltip and the spoken label only when their texts change. The strip is fitted into the
+// room the tray host gives the icon (see TrayStripFit), and a new picture is made only when
+// what it shows changes: in a square icon showing one reading, a change in another reading
+// draws nothing. The picture follows the desktop's light or dark appearance. Made when
+// launching has finished; lives for the life of the process on the main thread.
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,9 +19,11 @@
 #include "MonitorUI/MenuBar/MenuBarStripModel.h"
 #include "MonitorUI/MenuBar/MenuBarStripSteadier.h"
 #include "Platform/Base/MainExecutor.h"
+#include "Platform/Desktop/Appearance/Appearance.h"
 #include "Platform/Desktop/StatusItem/StatusItem.h"
 #include "Platform/ViewKit/View.h"
 #include "Vorbel/Dropdown/DropdownController.h"
+#include "Vorbel/StatusItem/TrayPicture.h"
 
 namespace vorbel {
 
@@ -31,15 +36,26 @@ class StatusItemController {
     std::string tooltip;
   };
 
-  // Shows the item and follows what the strip reads. Everything passed must outlive the
-  // controller.
-  StatusItemController(AppModel& model, AppSettings& settings, DropdownController& dropdown, MainExecutor& main);
+  // What the picture shows.
+  struct TrayContent {
+    MenuBarStripModel strip;  // the part of the strip that fits
+    FittedStrip fitted;
+    StatusItem::IconRoom room;
+    ColorScheme scheme = ColorScheme::dark;
+    bool operator==(const TrayContent&) const = default;
+  };
+
+  // Shows the item and follows what the strip reads and, when given, the desktop's appearance
+  // (dark without one). Everything passed must outlive the controller.
+  StatusItemController(AppModel& model, AppSettings& settings, DropdownController& dropdown, MainExecutor& main,
+                       AppearanceSource* appearance = nullptr);
   ~StatusItemController();
   StatusItemController(const StatusItemController&) = delete;
   StatusItemController& operator=(const StatusItemController&) = delete;
 
   const StatusItem& item() const { return item_; }
   const MenuBarStripModel& shown() const { return shown_; }
+  const std::optional<TrayContent>& drawn() const { return drawn_; }
   // The width the strip is drawn at; -1 before the first measure.
   double length() const { return length_; }
   int redraws() const { return redraws_; }
@@ -55,16 +71,24 @@ class StatusItemController {
   void applyStrip(const MenuBarStripModel& strip, const std::string& spoken);
   void measureIfLayoutChanged();
   void measure();
+  // Fits the strip again when the host gave the icon another room.
+  void checkRoom();
 
  private:
   View stripView() const;
+  void refit();
   void draw();
 
   AppModel& model_;
   AppSettings& settings_;
   DropdownController& dropdown_;
   MainExecutor& main_;
+  AppearanceSource* appearance_;
+  ColorScheme scheme_ = ColorScheme::dark;
   StatusItem item_;
+  StatusItem::IconRoom room_;
+  FittedStrip fitted_;
+  std::optional<TrayContent> drawn_;
   MenuBarStripSteadier steadier_;
   MenuBarStripModel shown_;
   std::optional<MenuBarStripModel::Layout> measuredLayout_;

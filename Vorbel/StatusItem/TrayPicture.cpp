@@ -7,31 +7,75 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MonitorUI/MenuBar/MenuBarStripView.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 namespace vorbel {
 
-EnvironmentValues trayEnvironment() {
+EnvironmentValues trayEnvironment(ColorScheme scheme) {
   EnvironmentValues environment;
-  environment.colorScheme = ColorScheme::dark;
+  environment.colorScheme = scheme;
   return environment;
 }
 
-double fittingWidth(const View& view) {
-  ViewGraph graph(trayEnvironment());
+Size trayIdealSize(const View& view, ColorScheme scheme) {
+  ViewGraph graph(trayEnvironment(scheme));
   graph.update(view);
-  return std::ceil(graph.idealSize().width);
+  return graph.idealSize();
 }
 
-QImage trayPicture(const View& view, Size size, double pixelRatio) {
+double fittingWidth(const View& view, ColorScheme scheme) { return std::ceil(trayIdealSize(view, scheme).width); }
+
+QImage trayPicture(const View& view, Size size, double pixelRatio, ColorScheme scheme) {
   RenderOptions options;
   options.scale = pixelRatio;
-  options.environment = trayEnvironment();
+  options.environment = trayEnvironment(scheme);
   options.size = size;
   QImage image = renderImage(view, options);
   image.setDevicePixelRatio(pixelRatio);
   return image;
+}
+
+QImage filledTrayPicture(const View& view, Size room, double pixelRatio, ColorScheme scheme) {
+  const Size natural = trayIdealSize(view, scheme);
+  RenderOptions options;
+  options.scale = pixelRatio * bareScale(natural, room);
+  options.environment = trayEnvironment(scheme);
+  options.size = natural;
+  const QImage drawn = renderImage(view, options);
+  QImage picture(std::max(int(std::ceil(room.width * pixelRatio - 1e-6)), 1),
+                 std::max(int(std::ceil(room.height * pixelRatio - 1e-6)), 1), QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  if (!drawn.isNull()) {
+    // Whole pixels apart, so the drawn pixels land on the picture's pixels unchanged.
+    QPainter(&picture).drawImage(QPoint((picture.width() - drawn.width()) / 2, (picture.height() - drawn.height()) / 2), drawn);
+  }
+  picture.setDevicePixelRatio(pixelRatio);
+  return picture;
+}
+
+namespace {
+
+View stripView(const MenuBarStripModel& strip, bool bare) { return View(MenuBarStripView{strip, true, bare}); }
+
+}  // namespace
+
+FittedStrip fitStrip(const MenuBarStripModel& strip, double fullWidth, Size room, ColorScheme scheme) {
+  const std::size_t pieces = MenuBarStripView::pieceCount(strip.slots);
+  auto widthOfFirst = [&](std::size_t count) {
+    if (count >= pieces) return fullWidth;
+    return fittingWidth(stripView(TrayStripFit{count, false}.applied(strip), false), scheme);
+  };
+  const TrayStripFit fit = TrayStripFit::make(pieces, room, widthOfFirst);
+  return {fit, fit.bare ? 0 : widthOfFirst(fit.pieces)};
+}
+
+QImage fittedStripPicture(const MenuBarStripModel& strip, const FittedStrip& fitted, Size room, double pixelRatio,
+                          ColorScheme scheme) {
+  const View view = stripView(fitted.fit.applied(strip), fitted.fit.bare);
+  if (fitted.fit.bare) return filledTrayPicture(view, room, pixelRatio, scheme);
+  return trayPicture(view, Size{fitted.width, room.height}, pixelRatio, scheme);
 }
 
 QImage appMarkPicture(Size size, double pixelRatio) {

@@ -1,21 +1,44 @@
 #pragma once
-// Pictures for the tray: a view drawn at the tray's icon size and the screen's pixel ratio,
-// and the app's mark (three heat bars), shown when there is no strip to show so the item is
-// never an empty, unclickable spot.
+// Pictures for the tray: a view drawn at the tray's icon size and the screen's pixel ratio, a
+// view scaled to fill the icon, and the app's mark (three heat bars), shown when there is no
+// strip to show so the item is never an empty, unclickable spot. All on a transparent ground.
 #include <QImage>
 
+#include "MonitorUI/MenuBar/MenuBarStripModel.h"
 #include "Platform/ViewKit/View.h"
+#include "Vorbel/StatusItem/TrayStripFit.h"
 
 namespace vorbel {
 
-// The environment the strip is drawn in: dark, as on a dark bar.
-EnvironmentValues trayEnvironment();
+// The environment the strip is drawn in: the desktop's colour scheme.
+EnvironmentValues trayEnvironment(ColorScheme scheme);
 
-// The view's ideal width in that environment, raised to the next whole point.
-double fittingWidth(const View& view);
+// The view's ideal size in that environment.
+Size trayIdealSize(const View& view, ColorScheme scheme);
+// Its ideal width raised to the next whole point.
+double fittingWidth(const View& view, ColorScheme scheme);
 
 // The view drawn at `size`, at `pixelRatio` pixels per point.
-QImage trayPicture(const View& view, Size size, double pixelRatio);
+QImage trayPicture(const View& view, Size size, double pixelRatio, ColorScheme scheme);
+
+// The view as large as fits `room` with its proportions kept, centred, on a picture of the
+// room's size. It is drawn at its final size, on the picture's pixel grid, so edges and text
+// stay sharp (a drawn bitmap scaled afterwards would blur).
+QImage filledTrayPicture(const View& view, Size room, double pixelRatio, ColorScheme scheme);
+
+// How a strip whose whole width is `fullWidth` fits `room`, and the width it is drawn at when
+// it is not bare.
+struct FittedStrip {
+  TrayStripFit fit;
+  double width = 0;
+  bool operator==(const FittedStrip&) const = default;
+};
+FittedStrip fitStrip(const MenuBarStripModel& strip, double fullWidth, Size room, ColorScheme scheme);
+
+// The tray picture of the strip so fitted, for a room of `room`: the fitted strip at its width
+// and the room's height, or its bare first piece filling the room.
+QImage fittedStripPicture(const MenuBarStripModel& strip, const FittedStrip& fitted, Size room, double pixelRatio,
+                          ColorScheme scheme);
 
 QImage appMarkPicture(Size size, double pixelRatio);
 

@@ -78,24 +78,29 @@ class StatusWatcher {
     return pictures;
   }
 
-  // The title of the item's tooltip. Call on the peer's thread.
-  static std::string toolTipTitle(sd_bus* bus, const std::string& item) {
+  // The title and the descriptive text of the item's tooltip. Call on the peer's thread.
+  struct ToolTip {
+    std::string title;
+    std::string description;
+  };
+  static ToolTip toolTip(sd_bus* bus, const std::string& item) {
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
-    std::string title;
+    ToolTip tip;
     if (sd_bus_get_property(bus, item.c_str(), kStatusItemPath, kStatusItemInterface, "ToolTip", &error, &reply,
                             "(sa(iiay)ss)") >= 0) {
-      const char *icon = nullptr, *text = nullptr, *subtitle = nullptr;
+      const char *icon = nullptr, *text = nullptr, *description = nullptr;
       sd_bus_message_enter_container(reply, 'r', "sa(iiay)ss");
       sd_bus_message_read(reply, "s", &icon);
       sd_bus_message_skip(reply, "a(iiay)");
-      sd_bus_message_read(reply, "ss", &text, &subtitle);
-      title = text ? text : "";
+      sd_bus_message_read(reply, "ss", &text, &description);
+      tip = {text ? text : "", description ? description : ""};
       sd_bus_message_unref(reply);
     }
     sd_bus_error_free(&error);
-    return title;
+    return tip;
   }
+  static std::string toolTipTitle(sd_bus* bus, const std::string& item) { return toolTip(bus, item).title; }
 
   // What a tray host sends for a primary click at (x, y).
   void activate(int x, int y) {

@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QIcon>
+#include <QTextDocument>
 #include <QImage>
 #include <QPixmap>
 #include <QSystemTrayIcon>
@@ -19,6 +20,11 @@ constexpr double kTrayIconPoints = 22;
 
 }  // namespace
 
+std::string trayToolTip(const std::string& plain, TrayToolTipReader reader) {
+  if (reader == TrayToolTipReader::statusNotifierTitle) return plain;
+  return Qt::convertFromPlainText(QString::fromStdString(plain)).toStdString();
+}
+
 std::string statusToolTip(const std::string& tooltip, const std::string& spokenLabel) {
   if (spokenLabel.empty() || spokenLabel == tooltip) return tooltip;
   if (tooltip.empty()) return spokenLabel;
@@ -28,6 +34,18 @@ std::string statusToolTip(const std::string& tooltip, const std::string& spokenL
 struct StatusItem::Icon {
   QSystemTrayIcon tray;
   std::function<void(const StatusItemClick&)> onClick;
+  std::string toolTip;  // as written
+
+  // Only an XEmbed tray, which Qt draws the item and its tooltip in, gives the icon a geometry.
+  bool inXEmbedTray() const {
+    const QRect geometry = tray.geometry();
+    return geometry.isValid() && !geometry.isEmpty();
+  }
+  void applyToolTip() {
+    const auto reader = inXEmbedTray() ? TrayToolTipReader::qtToolTip : TrayToolTipReader::statusNotifierTitle;
+    const QString text = QString::fromStdString(trayToolTip(toolTip, reader));
+    if (tray.toolTip() != text) tray.setToolTip(text);
+  }
 };
 
 StatusItem::StatusItem() : icon_(std::make_unique<Icon>()) {
@@ -50,24 +68,26 @@ StatusItem::~StatusItem() = default;
 
 bool StatusItem::hostAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-Size StatusItem::iconSize() const {
+StatusItem::IconRoom StatusItem::iconRoom() const {
   const QRect geometry = icon_->tray.geometry();
-  if (geometry.isValid() && !geometry.isEmpty()) {
-    const double side = std::min(geometry.width(), geometry.height());
-    return {side, side};
-  }
-  return {kTrayIconPoints, kTrayIconPoints};
+  if (geometry.isValid() && !geometry.isEmpty()) return {{double(geometry.width()), double(geometry.height())}, true};
+  return {{kTrayIconPoints, kTrayIconPoints}, false};
 }
 
-void StatusItem::setImage(const QImage& image) {
-  icon_->tray.setIcon(QIcon(QPixmap::fromImage(image)));
+void StatusItem::setImages(const std::vector<QImage>& images) {
+  QIcon icon;
+  for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
+  icon_->tray.setIcon(icon);
 }
+
+void StatusItem::setImage(const QImage& image) { setImages({image}); }
 
 void StatusItem::setToolTip(const std::string& tooltip, const std::string& spokenLabel) {
-  icon_->tray.setToolTip(QString::fromStdString(statusToolTip(tooltip, spokenLabel)));
+  icon_->toolTip = statusToolTip(tooltip, spokenLabel);
+  icon_->applyToolTip();
 }
 
-std::string StatusItem::toolTipText() const { return icon_->tray.toolTip().toStdString(); }
+std::string StatusItem::toolTipText() const { return icon_->toolTip; }
 
 void StatusItem::setOnClick(std::function<void(const StatusItemClick&)> onClick) {
   icon_->onClick = std::move(onClick);
@@ -80,6 +100,8 @@ void StatusItem::show() {
         "This desktop shows no tray items; launch Vorbel again to open its settings");
   }
   icon_->tray.show();
+  // Which tray holds the item is known from here on.
+  icon_->applyToolTip();
 }
 
 void StatusItem::hide() { icon_->tray.hide(); }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QImage;
 
@@ -33,13 +34,22 @@ class StatusItem {
   // showing it logs that once per process.
   static bool hostAvailable();
 
-  // The size in points the host draws an icon at. Tray hosts draw square icons: a strip wider
-  // than this is shrunk to fit, so render it at this size and keep the reading in the tooltip.
-  Size iconSize() const;
+  // The room the host gives the icon, in points. An XEmbed tray says how large its slot is
+  // once it holds the item; StatusNotifierItem hosts say nothing and draw icons square, so a
+  // square of the common tray size is assumed for them (and for a tray that has not said yet).
+  struct IconRoom {
+    Size size;
+    bool fromHost = false;
+    bool operator==(const IconRoom&) const = default;
+  };
+  IconRoom iconRoom() const;
 
-  // The picture, at the device pixel ratio it carries.
+  // The picture in one or more sizes, each at the device pixel ratio it carries; a host takes
+  // the size it draws.
+  void setImages(const std::vector<QImage>& images);
   void setImage(const QImage& image);
-  // `tooltip` first, then `spokenLabel` on a line of its own when it says something more.
+  // `tooltip` first, then `spokenLabel` on a line of its own when it says something more. The
+  // text shows as written, also when it looks like markup.
   void setToolTip(const std::string& tooltip, const std::string& spokenLabel);
   std::string toolTipText() const;
 
@@ -56,5 +66,12 @@ class StatusItem {
 
 // The tooltip text for a tooltip and a spoken label (either may be empty).
 std::string statusToolTip(const std::string& tooltip, const std::string& spokenLabel);
+
+// Who draws the tray's tooltip. XEmbed trays leave it to Qt's own tooltip, which takes text
+// that looks like markup for markup. Qt hands a StatusNotifierItem host the text as the title
+// of the item's tooltip, which that protocol keeps plain (only the description may hold markup).
+enum class TrayToolTipReader { qtToolTip, statusNotifierTitle };
+// The text to give the tray so that `plain` shows exactly as written by `reader`.
+std::string trayToolTip(const std::string& plain, TrayToolTipReader reader);
 
 }  // namespace vorbel

@@ -112,7 +112,8 @@ TEST(ThisMacTest, NamesTheMachineFromItsFiles) {
   EXPECT_EQ(ThisMac::chipName("Intel(R) Core(TM) i7-1365U"), "Intel(R) Core(TM) i7-1365U");
   EXPECT_EQ(ThisMac::chipName("   "), "");
   EXPECT_EQ(ThisMac::detail("ThinkPad X1 Carbon (Gen 11)", "i7"), "ThinkPad X1 Carbon \u00B7 i7");
-  EXPECT_EQ(ThisMac::detail(std::nullopt, "i7"), "Mac \u00B7 i7");
+  EXPECT_EQ(ThisMac::detail(std::nullopt, "AMD EPYC"), "Computer \u00B7 AMD EPYC");
+  EXPECT_EQ(ThisMac::detail(" (Gen 11)", "i7"), "Computer \u00B7 i7") << "a model that is all parenthesis";
 
   FixtureTree tree;
   tree.write({{"proc/cpuinfo",

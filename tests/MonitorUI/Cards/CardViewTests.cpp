@@ -5,11 +5,15 @@
 #include "MonitorUI/Cards/MachineCardCompact.h"
 #include "MonitorUI/Cards/MachineCardTiny.h"
 #include "MonitorUI/Charts/LiveLayerView.h"
+#include "MonitorUI/Controls/ValueTextContent.h"
 #include "MonitorUI/MachineFixtures.h"
+#include "MonitorUI/Theme/Theme.h"
 #include "Platform/ViewKit/Rendering.h"
+#include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
 #include "ZidedezUzar/History/HistoryStore.h"
 #include "ZidedezUzar/Snapshot/StatName.h"
+#include "ZidedezUzar/Snapshot/TemperatureUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +155,43 @@ TEST(FullCardTest, HeaderButtonsAndPill) {
   std::vector<std::string> plain = labelsOf(treeOf(card, Size{376, 900}));
   EXPECT_FALSE(contains(plain, "More"));
   EXPECT_EQ(treeOf(card, Size{376, 900}).find("Studio")->hint, "");
+}
+
+TEST(FullCardTest, TemperatureReadoutsKeepTheGapsBetweenTheirColumns) {
+  struct Case {
+    const char* name;
+    TemperatureUnit unit;
+    double cpuF, gpuF;
+    std::optional<double> fanRPM;
+    bool fullSize;  // the figures keep their largest size
+  };
+  const Case cases[] = {
+      {"three Fahrenheit digits and a four-digit fan", TemperatureUnit::fahrenheit, 146, 122, 3879, false},
+      {"the hottest Fahrenheit figures", TemperatureUnit::fahrenheit, 999, 999, 9999, false},
+      {"two Celsius digits and no fan", TemperatureUnit::celsius, 146, 122, std::nullopt, true},
+  };
+  constexpr double kCardWidth = 376, kPadding = 16, kGap = 8;
+  for (const Case& c : cases) {
+    setCurrentTemperatureUnit(c.unit);
+    MetricsSnapshot snapshot = warmSnapshot();
+    snapshot.temperatures = TemperatureStats{c.cpuF, c.gpuF, {}};
+    if (c.fanRPM) snapshot.fans = std::vector<FanReading>{{0, *c.fanRPM, std::nullopt, std::nullopt}};
+    const MachineCardModel model = cardOf(liveEntry(snapshot));
+    const AccessibilityNode tree = treeOf(full(model), Size{kCardWidth, 900});
+    const AccessibilityNode* cpu = tree.find(ValueTextContent::from(model.cpuTemp.text).spoken());
+    const AccessibilityNode* gpuCaption = tree.find("GPU");
+    const AccessibilityNode* gpu = tree.find(ValueTextContent::from(model.gpuTemp.text).spoken());
+    const AccessibilityNode* fansCaption = tree.find(label(StatKind::fans));
+    const AccessibilityNode* fans = tree.find(ValueTextContent::from(model.fans).spoken());
+    ASSERT_TRUE(cpu && gpuCaption && gpu && fansCaption && fans) << c.name << "\n" << tree.outline();
+    EXPECT_LE(cpu->frame.maxX() + kGap, gpuCaption->frame.minX() + 0.01) << c.name;
+    EXPECT_LE(gpu->frame.maxX() + kGap, fansCaption->frame.minX() + 0.01) << c.name;
+    EXPECT_LE(fans->frame.maxX(), kCardWidth - kPadding + 0.01) << c.name;
+    // A figure of the next size down is lower than a line of the full size.
+    const double smaller = sizeOf(Text("1").font(Font::system(Theme::Size::cardTemp - 4, FontWeight::semibold))).height;
+    EXPECT_EQ(cpu->frame.height() > smaller + 0.5, c.fullSize) << c.name << ": " << cpu->frame.height();
+  }
+  setCurrentTemperatureUnit(TemperatureUnit::fahrenheit);
 }
 
 TEST(FullCardTest, ExpandingAddsTheSections) {

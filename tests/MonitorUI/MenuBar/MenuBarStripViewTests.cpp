@@ -5,6 +5,7 @@
 #include "MonitorUI/MenuBar/MenuBarStripView.h"
 #include "MonitorUI/MachineFixtures.h"
 #include "MonitorUI/PictureSheet.h"
+#include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,31 @@ TEST(StripView, PiecesMergeBarsAndDivideNumbers) {
   // Core groups are never merged and get no divider.
   StripSlot cores{Item::everyCore, StripCores{{{StripBar{}}}}};
   EXPECT_EQ(Strip::pieces({cores, cores, number(Item::cpuLoad)}).size(), 3u);
+}
+
+TEST(StripView, CountsPiecesAndTheSlotsThatMakeThem) {
+  StripSlot cores{Item::everyCore, StripCores{{{StripBar{}}}}};
+  const std::vector<StripSlot> slots{number(Item::cpuTemp), bar(Item::cpuLoad), bar(Item::memoryPressure), cores,
+                                     bar(Item::gpuLoad), number(Item::fans)};
+  EXPECT_EQ(Strip::pieceCount(slots), 5u);
+  EXPECT_EQ(Strip::pieceCount({}), 0u);
+  const struct {
+    std::size_t pieces, slots;
+  } cases[] = {{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {9, 6}};
+  for (const auto& c : cases) EXPECT_EQ(Strip::slotsOfFirstPieces(slots, c.pieces), c.slots) << c.pieces << " pieces";
+}
+
+TEST(StripView, TheBareFormIsOnePieceWithoutPaddingSymbolsOrUnits) {
+  const MenuBarStripModel temperature = modelOf({number(Item::cpuTemp, {"57", "\u00B0F"}), number(Item::fans, {"1,200", "rpm"})});
+  Strip bare{temperature, false, true};
+  const Size bareSize = idealSize(bare);
+  // The number alone, as wide as the widest number of its item, whatever the value.
+  EXPECT_DOUBLE_EQ(bareSize.width, idealSize(Text("999").font(Font::system(13, FontWeight::semibold).monospacedDigit())).width);
+  EXPECT_LT(bareSize.height, 22) << "no bar height";
+  bare.model.slots[0] = number(Item::cpuTemp, {"7", "\u00B0F"});
+  EXPECT_EQ(idealSize(bare), bareSize);
+  // Bars keep their own size: 4-point bars, 2 apart, 14 high.
+  EXPECT_EQ(idealSize(Strip{modelOf({bar(Item::cpuLoad), bar(Item::gpuLoad)}), false, true}), (Size{10, 14}));
 }
 
 TEST(StripView, BadgesOnlyWhereTwoNumbersShareASymbol) {

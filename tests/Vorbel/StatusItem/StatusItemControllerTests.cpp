@@ -1,22 +1,16 @@
 // The tray item's strip on a fed source: what is drawn again, measured again and told.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QPainter>
 
 #include <cmath>
 
-#include "MockSource/MockGenerator.h"
 #include "MonitorModel/ModelFakes.h"
 #include "Vorbel/FedModel.h"
 #include "MonitorUI/MenuBar/MenuBarStripView.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/TempFolder.h"
 #include "Vorbel/Dropdown/DropdownFakes.h"
-#include "Platform/ViewKit/Rendering.h"
 #include "Vorbel/StatusItem/StatusItemController.h"
-#include "Vorbel/StatusItem/TrayPicture.h"
 
 namespace vorbel {
 namespace {
@@ -41,10 +35,15 @@ class StatusItemControllerTest : public ::testing::Test, protected testing::FedM
     main.runUntilIdle();
   }
 
-  // One sample of this machine with the CPU at `load`, a second after the last.
-  void sample(double load) {
+  // One sample of this machine with the CPU at `load` (and memory pressure at `pressure`), a
+  // second after the last.
+  void sample(double load, double pressure = 0.2) {
     MetricsSnapshot snapshot = testing::snapshotAt(++seconds);
     snapshot.cpu = CPUStats{{CoreStats{0, CoreType::general, load}, CoreStats{1, CoreType::general, load}}, {}};
+    MemoryStats memory;
+    memory.pressure = pressure;
+    memory.pressureLevel = MemoryPressureLevel::normal;
+    snapshot.memory = memory;
     source->send({MachineID::thisMac(), MachineStatus::live, snapshot});
     settle();
   }
@@ -115,6 +114,43 @@ TEST_F(StatusItemControllerTest, AChangeOfTheTemperatureUnitAloneRebuildsTheStri
   settings.setTemperatureUnit(TemperatureUnit::fahrenheit);
 }
 
+TEST_F(StatusItemControllerTest, ASquareIconIsDrawnAgainOnlyWhenWhatItShowsChanges) {
+  settings.setMenuBarLayout(showing({{MenuBarItem::cpuLoad, MenuBarForm::number}, {MenuBarItem::memoryPressure, MenuBarForm::number}}));
+  StatusItemController controller(model, settings, dropdown, main);
+  for (int i = 0; i < 3; ++i) sample(0.20, 0.20);
+  ASSERT_TRUE(controller.drawn().has_value());
+  EXPECT_TRUE(controller.drawn()->fitted.fit.bare) << "no tray without a size of its own allows the strip";
+  ASSERT_EQ(controller.drawn()->strip.slots.size(), 1u);
+  EXPECT_EQ(controller.drawn()->strip.slots.front().item, MenuBarItem::cpuLoad);
+  const int redraws = controller.redraws();
+
+  sample(0.20, 0.60);
+  sample(0.20, 0.60);
+  EXPECT_NE(controller.shown().slots.back(), controller.shown().slots.front()) << "the strip changed";
+  EXPECT_EQ(controller.redraws(), redraws) << "only the reading the icon does not show changed";
+
+  sample(0.45, 0.60);
+  sample(0.45, 0.60);
+  EXPECT_EQ(controller.redraws(), redraws + 1);
+}
+
+TEST_F(StatusItemControllerTest, ThePictureFollowsTheDesktopAppearance) {
+  FakeAppearance appearance;
+  appearance.value.scheme = ColorScheme::light;
+  StatusItemController controller(model, settings, dropdown, main, &appearance);
+  ASSERT_TRUE(controller.drawn().has_value());
+  EXPECT_EQ(controller.drawn()->scheme, ColorScheme::light);
+  const int redraws = controller.redraws();
+  appearance.set({ColorScheme::dark, false});
+  EXPECT_EQ(controller.drawn()->scheme, ColorScheme::dark);
+  EXPECT_EQ(controller.redraws(), redraws + 1);
+  appearance.set({ColorScheme::dark, true});  // reduce motion alone draws nothing new
+  EXPECT_EQ(controller.redraws(), redraws + 1);
+
+  StatusItemController unknown(model, settings, dropdown, main);
+  EXPECT_EQ(unknown.drawn()->scheme, ColorScheme::dark) << "dark when the desktop does not say";
+}
+
 TEST_F(StatusItemControllerTest, AClickOpensTheDropdownUnderTheItemAndTheNextClosesIt) {
   StatusItemController controller(model, settings, dropdown, main);
   screens.list = {ScreenInfo{"", "main", {{0, 0}, {1280, 800}}, {{0, 0}, {1280, 776}}, 1}};
@@ -124,37 +160,6 @@ TEST_F(StatusItemControllerTest, AClickOpensTheDropdownUnderTheItemAndTheNextClo
   controller.buttonClicked({{{1256, 776}, {24, 24}}, false});
   EXPECT_FALSE(dropdown.isVisible());
   EXPECT_FALSE(cards.open);
-}
-
-}  // namespace
-}  // namespace vorbel
-
-namespace vorbel {
-namespace {
-
-TEST(TrayPictureTest, TheStripIsDrawnAtTheIconHeightAndItsOwnWidth) {
-  MachineInfo demo = MachineInfo::demo();
-  MockGenerator generator(MachineID::thisMac(), false, 7);
-  MachineBoard board({demo}, Instant{});
-  MenuBarStripSteadier steadier;
-  for (int second = 0; second < 3; ++second) {
-    board.apply({MachineID::thisMac(), MachineStatus::live, generator.next(testing::wallAt(second))},
-                testing::instantAt(second));
-    steadier.strip(board, MenuBarLayout::preset(MenuBarStyle::bars), MenuBarLabels::icons);
-  }
-  const View strip(MenuBarStripView{steadier.strip(board, MenuBarLayout::preset(MenuBarStyle::bars), MenuBarLabels::icons), true});
-  const double width = fittingWidth(strip);
-  EXPECT_GT(width, 22);
-  EXPECT_EQ(width, std::ceil(width));
-  const QImage picture = trayPicture(strip, {width, 22}, 2);
-  EXPECT_EQ(picture.size(), QSize(int(2 * width), 44));
-  EXPECT_EQ(picture.devicePixelRatio(), 2);
-  QDir dir(QCoreApplication::applicationDirPath());
-  dir.mkpath("artifacts");
-  QImage shown(picture.size(), QImage::Format_ARGB32_Premultiplied);
-  shown.fill(QColor(40, 40, 44));
-  QPainter(&shown).drawImage(QRectF(0, 0, picture.width(), picture.height()), picture);
-  ASSERT_FALSE(writePng(shown, dir.filePath("artifacts/vorbel-tray-strip.png").toStdString()).has_value());
 }
 
 }  // namespace

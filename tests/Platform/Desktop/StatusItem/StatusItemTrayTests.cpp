@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTextDocument>
 
 #include <cstdlib>
 #include <string>
@@ -34,6 +35,28 @@ TEST(StatusToolTipTest, TheSpokenReadingFollowsTheTooltipWhenItSaysMore) {
   EXPECT_EQ(statusToolTip("Vorbel", "Vorbel"), "Vorbel");
   EXPECT_EQ(statusToolTip("CPU load", ""), "CPU load");
   EXPECT_EQ(statusToolTip("", "This Mac waiting"), "This Mac waiting");
+}
+
+const std::string kMarkupName = "<b>Studio</b> & co";
+
+// What Qt's own tooltip shows of a text: like any label, it takes text that looks like markup
+// for markup.
+std::string shownByQtToolTip(const std::string& text) {
+  const QString given = QString::fromStdString(text);
+  if (!Qt::mightBeRichText(given)) return text;
+  QTextDocument document;
+  document.setHtml(given);
+  return document.toPlainText().toStdString();
+}
+
+TEST(TrayToolTipTest, NamesShowAsWrittenWhoeverDrawsTheTooltip) {
+  const std::string texts[] = {kMarkupName, "Studio & co waiting", "a &lt; b", "<i>Lab</i>\nCPU load 12 percent",
+                               "CPU load, GPU load\nCPU load 12 percent"};
+  for (const std::string& text : texts) {
+    EXPECT_EQ(shownByQtToolTip(trayToolTip(text, TrayToolTipReader::qtToolTip)), text);
+    EXPECT_EQ(trayToolTip(text, TrayToolTipReader::statusNotifierTitle), text) << "a plain title is sent as it is";
+  }
+  EXPECT_NE(shownByQtToolTip(kMarkupName), kMarkupName) << "Qt's tooltip would take the name for markup";
 }
 
 // ---- the child: runs on X11 with the fake watcher on its session bus ----
@@ -83,6 +106,14 @@ TEST(StatusItemTrayChild, RegistersChangesItsPictureAndReportsAClick) {
   for (std::uint32_t pixel : red) EXPECT_EQ(pixel, 0xFFFF0000u);
   EXPECT_EQ(onWatcher<std::string>(watcher.peer(), [&](sd_bus* bus) { return StatusWatcher::toolTipTitle(bus, name); }),
             "CPU load\nCPU load 12 percent");
+
+  // Names from outside reach the host as written: as the tooltip's title, which the protocol
+  // keeps plain, with nothing in the description.
+  item.setToolTip(kMarkupName + " waiting", "");
+  const auto tip = onWatcher<StatusWatcher::ToolTip>(watcher.peer(), [&](sd_bus* bus) { return StatusWatcher::toolTip(bus, name); });
+  EXPECT_EQ(tip.title, kMarkupName + " waiting");
+  EXPECT_EQ(tip.description, "");
+  EXPECT_EQ(item.toolTipText(), kMarkupName + " waiting");
 
   item.setImage(filled(Qt::blue));
   ASSERT_TRUE(runEventsUntil([&] { return watcher.newIcons() > 0; })) << "no NewIcon signal";

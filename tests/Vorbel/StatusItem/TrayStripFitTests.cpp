@@ -1,0 +1,219 @@
+// The strip in the room a tray host gives its icon: the fitting rule, the strip it draws, and
+// the pictures at the sizes trays use.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "MockSource/MockGenerator.h"
+#include "MonitorUI/MenuBar/MenuBarPalette.h"
+#include "MonitorUI/MenuBar/MenuBarStripSteadier.h"
+#include "MonitorUI/MenuBar/MenuBarStripView.h"
+#include "MonitorModel/MonitorFixtures.h"
+#include "Platform/ViewKit/Rendering.h"
+#include "Vorbel/StatusItem/TrayPicture.h"
+#include "Vorbel/StatusItem/TrayStripFit.h"
+
+namespace vorbel {
+namespace {
+
+using Item = MenuBarItem;
+
+StripSlot number(Item item, StatText text) { return {item, StripReading{text, std::nullopt, std::nullopt}}; }
+StripSlot bar(Item item) { return {item, StripBar{0.5, std::nullopt, std::nullopt, false}}; }
+
+TEST(TrayStripFitTest, DropsTrailingPiecesThenGoesBare) {
+  // Widths of the first 1, 2 and 3 pieces of a strip.
+  const std::vector<double> widths{48, 80, 150};
+  auto widthOf = [&](std::size_t count) { return widths.at(count - 1); };
+  const struct {
+    Size room;
+    TrayStripFit expected;
+  } cases[] = {
+      {{400, 22}, {3, false}},  // a host that allows the width keeps the whole strip
+      {{150, 22}, {3, false}},  // exactly as wide
+      {{149, 22}, {2, false}},
+      {{80, 22}, {2, false}},
+      {{60, 22}, {1, false}},
+      {{48, 22}, {1, false}},
+      {{47, 22}, {1, true}},  // not even the first piece: bare
+      {{22, 22}, {1, true}},
+      {{48, 48}, {1, true}},  // a square is always bare, even where the first piece would fit
+      {{30, 40}, {1, true}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrayStripFit::make(3, c.room, widthOf), c.expected) << c.room.width << "x" << c.room.height;
+  // The empty strip's symbol counts as one piece.
+  EXPECT_EQ(TrayStripFit::make(0, {40, 22}, [](std::size_t) { return 29.0; }), (TrayStripFit{1, false}));
+  EXPECT_EQ(TrayStripFit::make(0, {28, 22}, [](std::size_t) { return 29.0; }), (TrayStripFit{1, true}));
+}
+
+TEST(TrayStripFitTest, DrawsTheFirstPiecesOrOneBarePieceWithSomethingToShow) {
+  MenuBarStripModel strip;
+  strip.slots = {number(Item::cpuTemp, StatText::missing()), bar(Item::cpuLoad), bar(Item::memoryPressure),
+                 number(Item::fans, {"1,200", "rpm"})};
+  auto items = [](const MenuBarStripModel& m) {
+    std::vector<Item> out;
+    for (const StripSlot& slot : m.slots) out.push_back(slot.item);
+    return out;
+  };
+  const struct {
+    const char* name;
+    TrayStripFit fit;
+    std::vector<Item> drawn;
+  } cases[] = {
+      {"whole", {3, false}, {Item::cpuTemp, Item::cpuLoad, Item::memoryPressure, Item::fans}},
+      {"first two pieces", {2, false}, {Item::cpuTemp, Item::cpuLoad, Item::memoryPressure}},
+      {"bare skips the missing reading", {1, true}, {Item::cpuLoad, Item::memoryPressure}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(items(c.fit.applied(strip)), c.drawn) << c.name;
+
+  // With nothing to show anywhere, the first piece stays.
+  MenuBarStripModel waiting;
+  waiting.slots = {number(Item::cpuTemp, StatText::missing()), number(Item::fans, StatText::missing())};
+  EXPECT_EQ(items(TrayStripFit{1, true}.applied(waiting)), std::vector<Item>{Item::cpuTemp});
+}
+
+TEST(TrayStripFitTest, BareScaleFillsTheRoomWithoutLeavingIt) {
+  const struct {
+    Size natural, room;
+    double scale;
+  } cases[] = {
+      {{25, 16}, {22, 22}, 0.88},   // a number, narrowed to the width
+      {{10, 14}, {22, 22}, 22.0 / 14},  // two bars, grown to the height
+      {{10, 14}, {48, 48}, 48.0 / 14},
+      {{0, 14}, {22, 22}, 1},  // nothing to scale
+  };
+  for (const auto& c : cases) EXPECT_NEAR(bareScale(c.natural, c.room), c.scale, 1e-9) << c.natural.width;
+}
+
+// ---- pictures ----
+
+// A layout that shows these items in this order.
+MenuBarLayout showing(std::initializer_list<std::pair<MenuBarItem, MenuBarForm>> items) {
+  std::vector<MenuBarEntry> entries;
+  for (auto [item, form] : items) entries.push_back({item, form, true});
+  return MenuBarLayout(entries);
+}
+
+// This machine's strip after a few mock samples, as the steadier gives it.
+MenuBarStripModel mockStrip(const MenuBarLayout& layout) {
+  MachineInfo demo = MachineInfo::demo();
+  MockGenerator generator(MachineID::thisMac(), false, 7);
+  MachineBoard board({demo}, Instant{});
+  MenuBarStripSteadier steadier;
+  MenuBarStripModel strip;
+  for (int second = 0; second < 3; ++second) {
+    board.apply({MachineID::thisMac(), MachineStatus::live, generator.next(testing::wallAt(second))}, testing::instantAt(second));
+    strip = steadier.strip(board, layout, MenuBarLabels::icons);
+  }
+  return strip;
+}
+
+// The box around every pixel that is not fully transparent.
+QRect inkBounds(const QImage& image) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(image.pixel(x, y)) > 0) box |= QRect(x, y, 1, 1);
+    }
+  }
+  return box;
+}
+
+bool hasPixelNear(const QImage& image, Color expected) {
+  const Color c = expected.toSRGB();
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor p = image.pixelColor(x, y);
+      // Thin strokes of small text cover few pixels whole.
+      if (p.alpha() >= 160 && std::abs(p.red() - int(std::lround(c.red * 255))) <= 24 &&
+          std::abs(p.green() - int(std::lround(c.green * 255))) <= 24 && std::abs(p.blue() - int(std::lround(c.blue * 255))) <= 24) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+QDir artifacts() {
+  QDir dir(QCoreApplication::applicationDirPath());
+  dir.mkpath("artifacts");
+  dir.cd("artifacts");
+  return dir;
+}
+
+TEST(TrayStripPictureTest, SquareTraysShowOneBarePieceFillingTheIcon) {
+  const int sides[] = {22, 24, 32, 48};
+  const MenuBarLayout layouts[] = {
+      MenuBarLayout::preset(MenuBarStyle::numbers),
+      showing({{Item::cpuLoad, MenuBarForm::bar}, {Item::memoryPressure, MenuBarForm::bar}, {Item::cpuTemp, MenuBarForm::number}}),
+  };
+  constexpr int kZoom = 4, kGap = 8;
+  QImage sheet((std::size(sides) * 2) * (48 * kZoom + kGap), std::size(layouts) * (48 * kZoom + kGap), QImage::Format_ARGB32_Premultiplied);
+  sheet.fill(QColor(128, 128, 128));
+  QPainter sheetPainter(&sheet);
+  for (std::size_t row = 0; row < std::size(layouts); ++row) {
+    const MenuBarStripModel strip = mockStrip(layouts[row]);
+    const double fullWidth = fittingWidth(View(MenuBarStripView{strip, true}), ColorScheme::dark);
+    for (std::size_t column = 0; column < std::size(sides); ++column) {
+      const int side = sides[column];
+      const std::string name = std::string(row == 0 ? "numbers " : "bars ") + std::to_string(side);
+      const Size room{double(side), double(side)};
+      const FittedStrip fitted = fitStrip(strip, fullWidth, room, ColorScheme::dark);
+      ASSERT_TRUE(fitted.fit.bare) << name;
+      const MenuBarStripModel shown = fitted.fit.applied(strip);
+      ASSERT_EQ(MenuBarStripView::pieceCount(shown.slots), 1u) << name;
+      const QImage picture = fittedStripPicture(strip, fitted, room, 1, ColorScheme::dark);
+      ASSERT_EQ(picture.size(), QSize(side, side)) << name;
+      EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << name << ": a transparent ground";
+      const QRect ink = inkBounds(picture);
+      ASSERT_FALSE(ink.isEmpty()) << name;
+      if (const StripReading* reading = shown.slots.front().reading()) {
+        const MenuBarPalette palette = MenuBarPalette::make(ColorScheme::dark);
+        EXPECT_TRUE(hasPixelNear(picture, palette.color(*reading, strip.look, strip.isLive))) << name << ": the heat colour";
+        EXPECT_GE(ink.height(), side / 3) << name << ": a readable number";
+      } else {
+        EXPECT_GE(std::max(ink.width(), ink.height()), side - 1) << name << ": the bars fill the square";
+        EXPECT_LE(std::abs(ink.left() - (side - 1 - ink.right())), 2) << name << ": centred across";
+        EXPECT_LE(std::abs(ink.top() - (side - 1 - ink.bottom())), 1) << name << ": centred up and down";
+      }
+      // For people: each picture four times as large, pixel for pixel, on a light and a dark bar.
+      for (int ground = 0; ground < 2; ++ground) {
+        const QPoint at(int((column * 2 + ground) * (48 * kZoom + kGap)), int(row * (48 * kZoom + kGap)));
+        sheetPainter.fillRect(QRect(at, QSize(side * kZoom, side * kZoom)), ground ? QColor(30, 30, 34) : QColor(220, 218, 213));
+        sheetPainter.drawImage(QRect(at, QSize(side * kZoom, side * kZoom)), picture);
+      }
+    }
+  }
+  sheetPainter.end();
+  ASSERT_FALSE(writePng(sheet, artifacts().filePath("vorbel-tray-square.png").toStdString()).has_value());
+}
+
+TEST(TrayStripPictureTest, AHostThatAllowsTheWidthGetsTheWholeStripOrItsFirstPieces) {
+  const MenuBarStripModel strip = mockStrip(MenuBarLayout::preset(MenuBarStyle::bars));
+  const double fullWidth = fittingWidth(View(MenuBarStripView{strip, true}), ColorScheme::dark);
+  EXPECT_EQ(fullWidth, std::ceil(fullWidth));
+  const FittedStrip whole = fitStrip(strip, fullWidth, {400, 22}, ColorScheme::dark);
+  EXPECT_EQ(whole, (FittedStrip{{MenuBarStripView::pieceCount(strip.slots), false}, fullWidth}));
+  const QImage picture = fittedStripPicture(strip, whole, {400, 22}, 2, ColorScheme::dark);
+  EXPECT_EQ(picture.size(), QSize(int(2 * fullWidth), 44));
+  EXPECT_EQ(picture.devicePixelRatio(), 2);
+
+  const FittedStrip part = fitStrip(strip, fullWidth, {fullWidth - 1, 22}, ColorScheme::dark);
+  EXPECT_FALSE(part.fit.bare);
+  EXPECT_LT(part.fit.pieces, whole.fit.pieces);
+  EXPECT_LE(part.width, fullWidth - 1);
+
+  QImage shown(picture.size(), QImage::Format_ARGB32_Premultiplied);
+  shown.fill(QColor(40, 40, 44));
+  QPainter(&shown).drawImage(QRectF(0, 0, picture.width(), picture.height()), picture);
+  ASSERT_FALSE(writePng(shown, artifacts().filePath("vorbel-tray-strip.png").toStdString()).has_value());
+}
+
+}  // namespace
+}  // namespace vorbel
