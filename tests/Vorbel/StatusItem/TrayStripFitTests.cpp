@@ -182,11 +182,14 @@ TEST(TrayStripPictureTest, SquareTraysShowOneBarePieceFillingTheIcon) {
         EXPECT_LE(std::abs(ink.left() - (side - 1 - ink.right())), 2) << name << ": centred across";
         EXPECT_LE(std::abs(ink.top() - (side - 1 - ink.bottom())), 1) << name << ": centred up and down";
       }
-      // For people: each picture four times as large, pixel for pixel, on a light and a dark bar.
+      // For people: each picture four times as large, pixel for pixel, drawn for a light bar on a
+      // light ground and for a dark bar on a dark one.
       for (int ground = 0; ground < 2; ++ground) {
         const QPoint at(int((column * 2 + ground) * (48 * kZoom + kGap)), int(row * (48 * kZoom + kGap)));
+        const QImage shownPicture =
+            ground ? picture : fittedStripPicture(strip, fitted, room, 1, ColorScheme::light);
         sheetPainter.fillRect(QRect(at, QSize(side * kZoom, side * kZoom)), ground ? QColor(30, 30, 34) : QColor(220, 218, 213));
-        sheetPainter.drawImage(QRect(at, QSize(side * kZoom, side * kZoom)), picture);
+        sheetPainter.drawImage(QRect(at, QSize(side * kZoom, side * kZoom)), shownPicture);
       }
     }
   }
