@@ -2,6 +2,7 @@
 
 #include "MonitorUI/Theme/SymbolSource.h"
 #include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 
@@ -59,19 +60,26 @@ std::string SizeSlider::spokenValue(int percent) { return std::to_string(percent
 View SizeSlider::body(BodyContext& cx) const {
   const Theme::Colors& c = Theme::colors(cx.environment());
   int value = percent.get();
-  View ends = HStack(VerticalAlignment::center, 8, {
-                                                       SymbolSource::image(symbol).font(Font::system(11)),
-                                                       track(fraction(value, range), c),
-                                                       SymbolSource::image(symbol).font(Font::system(17)),
-                                                   })
-                  .foregroundStyle(c.text2)
-                  .accessibilityHidden();
-  // Until the view kit's slider is hooked up, the interactive form draws the same picture and
-  // takes its changes through the accessibility actions.
+  auto endSymbol = [&](double size) { return SymbolSource::image(symbol).font(Font::system(size)).foregroundStyle(c.text2); };
+  View ends;
+  if (drawn) {
+    ends = HStack(VerticalAlignment::center, 8, {endSymbol(11), track(fraction(value, range), c), endSymbol(17)});
+  } else {
+    // The kit's slider over the value as a decimal; a set value is written back as a whole percent.
+    Binding<int> target = percent;
+    Binding<double> position([target] { return double(target.get()); },
+                             [target](double v) { target.set(percentFromSliderValue(v)); });
+    ends = HStack(VerticalAlignment::center, 8,
+                  {endSymbol(11),
+                   Slider(position, range.lower, range.upper, double(std::max(step, 1)))
+                       .tint(c.text1)
+                       .accessibilityIdentifier("sizeSlider.slider"),
+                   endSymbol(17)});
+  }
   Binding<int> binding = percent;
   PercentRange r = range;
   int by = std::max(step, 1);
-  View slider = ZStack({Color::clear(), ends})
+  View slider = ends.accessibilityHidden()
                     .frame(FixedFrame{.width = kSliderWidth, .height = kRowHeight})
                     .accessibilityElement(AccessibilityChildBehavior::ignore)
                     .accessibilityLabel(title)

@@ -286,7 +286,8 @@ class SliderNode final : public ViewNode, public Responder {
     thumb.addEllipse({{left + width * t - knob / 2, f.midY() - knob / 2}, {knob, knob}});
     ColorScheme s = node.env.colorScheme;
     p.fillPath(toQPainterPath(track), QBrush(toQColor(Color::quaternaryLabel(), s)));
-    p.fillPath(toQPainterPath(filled), QBrush(toQColor(Color::accent(), s)));
+    const Color tint = node.env.get<TintKey>().value_or(Color::accent());
+    p.fillPath(toQPainterPath(filled), QBrush(toQColor(tint, s)));
     p.fillPath(toQPainterPath(thumb), QBrush(toQColor(Color::white(), s)));
     p.strokePath(toQPainterPath(thumb), QPen(toQColor(Color::separator(), s), 1));
   }

@@ -14,6 +14,13 @@
 
 namespace vorbel {
 
+// The colour controls draw their active parts in (a slider's filled track, a switch that is on);
+// absent: the accent colour.
+struct TintKey {
+  using Value = std::optional<Color>;
+  static Value defaultValue() { return std::nullopt; }
+};
+
 class EnvironmentValues {
  public:
   // The platform's values.

@@ -1321,6 +1321,7 @@ View View::multilineTextAlignment(TextAlignment a) const {
 }
 View View::imageScale(ImageScale s) const { return environment(&EnvironmentValues::imageScale, s); }
 View View::colorScheme(ColorScheme s) const { return environment(&EnvironmentValues::colorScheme, s); }
+View View::tint(Color color) const { return environment<TintKey>(color); }
 View View::disabled(bool disabled) const {
   struct Disabled {};
   auto setting = std::make_shared<const bool>(disabled);

@@ -197,6 +197,8 @@ class View {
   View multilineTextAlignment(TextAlignment alignment) const;
   View imageScale(ImageScale scale) const;
   View colorScheme(ColorScheme scheme) const;
+  // The colour of the active parts of the controls inside (TintKey).
+  View tint(Color color) const;
   View disabled(bool disabled) const;
   View buttonStyle(ButtonStyle style) const;  // Controls.h
   View textFieldStyle(TextFieldStyle style) const;

@@ -3,6 +3,7 @@
 #include "MonitorUI/Controls/AppButton.h"
 #include "MonitorUI/Controls/ProportionalColumns.h"
 #include "MonitorUI/Controls/SizeSlider.h"
+#include "Platform/ViewKit/Interaction.h"
 #include "MonitorUI/Controls/SpeedTestEntry.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/ThemeColors.h"
@@ -140,6 +141,32 @@ TEST(SizeSliders, DrawnKnobMeetsTheEndOfTheFill) {
   ASSERT_EQ(leaves.size(), 1u);
   EXPECT_EQ(leaves[0]->label, "Text size");
   EXPECT_EQ(leaves[0]->value, "80 percent");
+}
+
+TEST(SizeSliders, TheInteractiveSliderWritesWholePercentsWithinTheRange) {
+  int percent = 80;
+  Binding<int> bound([&] { return percent; }, [&](int v) { percent = v; });
+  SizeSlider slider("Text size", "textformat.size", bound, {40, 200}, 10, false, false);
+  ViewGraph g;
+  g.update(slider);
+  g.layout(g.idealSize());
+  const auto area = g.frameOf("sizeSlider.slider");
+  ASSERT_TRUE(area);
+  const double y = area->midY();
+  auto pressAt = [&](double x) {
+    g.handlePointer({.kind = PointerEvent::Kind::press, .location = {x, y}});
+    g.handlePointer({.kind = PointerEvent::Kind::release, .location = {x, y}});
+  };
+  pressAt(area->maxX() - 2);
+  EXPECT_EQ(percent, 200);
+  pressAt(area->minX() - 4);
+  EXPECT_EQ(percent, 200) << "a press on the low-end symbol is not on the slider";
+  pressAt(area->minX() + 2);
+  EXPECT_EQ(percent, 40);
+  pressAt(area->midX() + 3);
+  EXPECT_GT(percent, 40);
+  EXPECT_LT(percent, 200);
+  EXPECT_EQ(percent % 10, 0) << "the slider moves by its step";
 }
 
 // A view that offers the speed test only where an action is installed.
