@@ -14,7 +14,7 @@ seconds="${1:-60}"
 settle=5
 
 # The comparison programs and the tray host are installed here only, not by scripts/setup.
-packages=(btop htop trayer xvfb dbus util-linux)
+packages=(btop htop trayer xvfb dbus bsdutils procps)  # bsdutils: script; procps: pgrep
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

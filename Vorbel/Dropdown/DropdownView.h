@@ -13,6 +13,7 @@
 #include "Platform/ViewKit/View.h"
 #include "ZidedezUzar/Snapshot/LabelMode.h"
 #include "Vorbel/Dropdown/DropdownActions.h"
+#include "Vorbel/Dropdown/DropdownPlacement.h"
 #include "ZidedezUzar/Layouts/FloatingPanelMenu.h"
 
 namespace vorbel {
@@ -23,7 +24,8 @@ class HistoryStore;
 struct DropdownView {
   using Histories = std::unordered_map<MachineID, std::shared_ptr<HistoryStore>>;
 
-  static constexpr double width = 408;
+  // The panel's width: the content fills the panel it is placed in.
+  static constexpr double width = DropdownMetrics::width;
   static constexpr double padding = 16;
   static constexpr double contentWidth = width - 2 * padding;
 

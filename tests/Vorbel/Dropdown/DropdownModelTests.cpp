@@ -8,7 +8,6 @@
 namespace vorbel {
 namespace {
 
-using testing::FakeSource;
 
 class DropdownModelTest : public ::testing::Test, protected testing::FedModel {
  protected:
@@ -59,12 +58,6 @@ TEST_F(DropdownModelTest, WithoutBoxesOpeningAndExpandingStillWork) {
   EXPECT_TRUE(bare.isOpen());
   EXPECT_TRUE(ioReport->showing().empty());
 }
-
-}  // namespace
-}  // namespace vorbel
-
-namespace vorbel {
-namespace {
 
 TEST_F(DropdownModelTest, CardsFollowTheBoardOnlyWhileOpen) {
   model.start();

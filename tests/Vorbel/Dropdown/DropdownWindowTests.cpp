@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 
+#include "Platform/Desktop/Hosting/HostingView.h"
+#include "Vorbel/Dropdown/DropdownView.h"
 #include "Vorbel/Dropdown/DropdownWindow.h"
 
 namespace vorbel {
@@ -55,17 +58,6 @@ TEST(DropdownWindowTest, ADismissalTakesTheShadowAlong) {
   EXPECT_TRUE(dismissed);
   EXPECT_FALSE(window.shadow().isVisible());
 }
-
-}  // namespace
-}  // namespace vorbel
-
-#include <QMouseEvent>
-
-#include "Platform/Desktop/Hosting/HostingView.h"
-#include "Vorbel/Dropdown/DropdownView.h"
-
-namespace vorbel {
-namespace {
 
 TEST(DropdownWindowTest, AClickOnAFooterButtonReachesItsAction) {
   auto* hosting = new HostingView();

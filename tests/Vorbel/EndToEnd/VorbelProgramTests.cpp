@@ -99,15 +99,22 @@ TEST(VorbelProgramTest, TheCommandLineModesEndBeforeTheAppStarts) {
   std::vector<std::string> withHomes = environment;
   withHomes.push_back("XDG_CONFIG_HOME=" + (folder.root() / "config").string());
   withHomes.push_back("XDG_DATA_HOME=" + (folder.root() / "data").string());
+  // The export into a folder that cannot be made ends at once, before drawing: the pictures are
+  // the export program test's.
+  folder.write("file", "not a folder");
+  const std::string blocked = (folder.root() / "file" / "shots").string();
+  const std::string noAppGroup = "This build has no app group. Run the signed app.";
   struct Case {
     std::vector<std::string> arguments;
     int status;
     std::string says;
+    bool reportRuns;
   };
   const Case cases[] = {
-      {{"-exportScreenshots"}, 2, "screenshots: -exportScreenshots needs a directory"},
-      {{"-widgetFeedReport"}, 1, "This build has no app group. Run the signed app."},
-      {{"-exportScreenshots", (folder.root() / "shots").string(), "-widgetFeedReport"}, 0, ""},
+      {{"-exportScreenshots"}, 2, "screenshots: -exportScreenshots needs a directory", false},
+      {{"-widgetFeedReport"}, 1, noAppGroup, true},
+      // The export ends the run: the report after it is never reached.
+      {{"-exportScreenshots", blocked, "-widgetFeedReport"}, 1, "screenshots: cannot create " + blocked, false},
   };
   for (const Case& c : cases) {
     const std::string log = (folder.root() / "modes.log").string();
@@ -116,7 +123,9 @@ TEST(VorbelProgramTest, TheCommandLineModesEndBeforeTheAppStarts) {
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     ChildProcess program(argv, withHomes, log);
     ASSERT_EQ(program.wait(20'000), c.status) << testing::readAll(log);
-    EXPECT_NE(testing::readAll(log).find(c.says), std::string::npos) << testing::readAll(log);
+    const std::string said = testing::readAll(log);
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_EQ(said.find(noAppGroup) != std::string::npos, c.reportRuns) << said;
   }
   // A command-line life touches no settings and no history.
   EXPECT_FALSE(std::filesystem::exists(folder.root() / "config"));

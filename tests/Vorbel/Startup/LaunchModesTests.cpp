@@ -26,25 +26,32 @@ struct Streams {
 };
 
 TEST(LaunchModesTest, TheScreenshotExportNeedsAFolder) {
+  // A folder that cannot be made ends the export before it draws anything; the pictures
+  // themselves are the export's own tests.
   FixtureTree folder;
-  const std::string target = (folder.root() / "shots").string();
+  folder.write("file", "not a folder");
+  const std::string blocked = (folder.root() / "file" / "shots").string();
   struct Case {
     LaunchArguments arguments;
     ModeAnswer answer;
-    std::string error;
+    std::string error;  // how the error output begins; nothing at all when empty
   };
   const Case cases[] = {
       {{"vorbel"}, {0, true}, ""},
       {{"vorbel", "-exportScreenshotsNow"}, {0, true}, ""},
       {{"vorbel", "-exportScreenshots"}, {2, false}, "screenshots: -exportScreenshots needs a directory\n"},
-      {{"vorbel", "-exportScreenshots", target}, {0, false}, ""},
+      {{"vorbel", "-exportScreenshots", blocked}, {1, false}, "screenshots: cannot create " + blocked + ": "},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
     Streams streams;
-    EXPECT_EQ(exportScreenshotsIfRequested(c.arguments, streams.error), c.answer) << c.arguments.size();
-    EXPECT_EQ(streams.error.str(), c.error);
+    EXPECT_EQ(exportScreenshotsIfRequested(c.arguments, streams.error), c.answer);
+    if (c.error.empty()) {
+      EXPECT_EQ(streams.error.str(), "");
+    } else {
+      EXPECT_EQ(streams.error.str().rfind(c.error, 0), 0u) << streams.error.str();
+    }
   }
-  EXPECT_TRUE(std::filesystem::is_directory(target));
 }
 
 TEST(LaunchModesTest, TheWidgetFeedReportWithoutTheAppGroupEndsWithStatusOne) {
