@@ -36,18 +36,15 @@ struct FakeState {
 
 int listInhibitors(sd_bus_message* call, void* userdata, sd_bus_error*) {
   const auto& state = *static_cast<const FakeState*>(userdata);
-  sd_bus_message* reply = nullptr;
-  int result = sd_bus_message_new_method_return(call, &reply);
-  if (result >= 0) result = sd_bus_message_open_container(reply, 'a', "(ssssuu)");
-  for (const Inhibitor& row : state.inhibitors) {
-    if (result < 0) break;
-    result = sd_bus_message_append(reply, "(ssssuu)", row.what.c_str(), row.who.c_str(),
-                                   row.why.c_str(), row.mode.c_str(), row.uid, row.pid);
-  }
-  if (result >= 0) result = sd_bus_message_close_container(reply);
-  if (result >= 0) result = sd_bus_send(nullptr, reply, nullptr);
-  sd_bus_message_unref(reply);
-  return result;
+  return testing::replyWith(call, [&](sd_bus_message* reply) {
+    int result = sd_bus_message_open_container(reply, 'a', "(ssssuu)");
+    for (const Inhibitor& row : state.inhibitors) {
+      if (result < 0) break;
+      result = sd_bus_message_append(reply, "(ssssuu)", row.what.c_str(), row.who.c_str(),
+                                     row.why.c_str(), row.mode.c_str(), row.uid, row.pid);
+    }
+    return result >= 0 ? sd_bus_message_close_container(reply) : result;
+  });
 }
 
 int activeProfile(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
