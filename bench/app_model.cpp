@@ -6,7 +6,7 @@
 
 #include "MonitorModel/AlertDecider.h"
 #include "MonitorModel/AppModel.h"
-#include "Platform/Base/Channel.h"
+#include "tests/MonitorModel/ModelFakes.h"
 
 namespace vorbel {
 namespace {
@@ -71,24 +71,9 @@ void BM_AlertEvaluation(benchmark::State& state) {
 }
 BENCHMARK(BM_AlertEvaluation);
 
-class HandSource final : public MachineSource {
- public:
-  const MachineInfo& machine() const override { return info_; }
-  MachineUpdateStream updates() override {
-    auto channel = LatestChannel<MachineUpdate>::make();
-    sender_.emplace(std::move(channel.sender));
-    return MachineUpdateStream(std::move(channel.receiver), Task());
-  }
-  void send(MachineUpdate update) { sender_->send(std::move(update)); }
-
- private:
-  MachineInfo info_{MachineID::thisMac(), "Studio", "", ChipProfile::m5Pro()};
-  std::optional<ChannelSender<MachineUpdate>> sender_;
-};
-
 void BM_UpdateThroughTheMainExecutor(benchmark::State& state) {
   ManualExecutor executor;
-  auto source = std::make_shared<HandSource>();
+  auto source = std::make_shared<testing::FakeSource>(MachineInfo{MachineID::thisMac(), "Studio", "", ChipProfile::m5Pro()});
   AppModel model({source}, [](const std::string&) { return std::nullopt; },
                  ContinuousClock::shared(), executor, SystemWallClock::shared(),
                  [] { return std::string("UTC"); });

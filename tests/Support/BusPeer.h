@@ -104,6 +104,18 @@ class BusPeer {
   std::thread thread_;
 };
 
+// Answers the method `call` with a reply whose body `fill(reply)` appends, for bodies one
+// format string cannot give (arrays built in a loop, values of a type chosen when asked).
+template <class Fill>
+int replyWith(sd_bus_message* call, Fill&& fill) {
+  sd_bus_message* reply = nullptr;
+  int result = sd_bus_message_new_method_return(call, &reply);
+  if (result >= 0) result = fill(reply);
+  if (result >= 0) result = sd_bus_send(nullptr, reply, nullptr);
+  sd_bus_message_unref(reply);
+  return result;
+}
+
 // Emits a signal with a body of the given signature from the peer.
 template <class... Args>
 void emitSignal(BusPeer& peer, const char* path, const char* interface, const char* member,

@@ -94,6 +94,17 @@ inline std::vector<std::string> environmentWithout(std::initializer_list<std::st
   return kept;
 }
 
+// The first line written to the pipe `readEnd`, without its newline: what a program that
+// reports readiness on a descriptor prints once it serves. Empty when nothing came within
+// `limitMillis` or the writer ended first.
+inline std::string firstLine(int readEnd, int limitMillis) {
+  std::string line;
+  pollfd ready{readEnd, POLLIN, 0};
+  char c = 0;
+  while (::poll(&ready, 1, limitMillis) == 1 && ::read(readEnd, &c, 1) == 1 && c != '\n') line += c;
+  return line;
+}
+
 // An X server of our own (Xvfb) on a display it chooses, ready once constructed.
 class XvfbDisplay {
  public:
@@ -109,9 +120,7 @@ class XvfbDisplay {
                     environmentWithout({}), log_.string(), pipe[1]);
     ::close(pipe[1]);
     // Xvfb writes its display number to the pipe once it accepts clients.
-    pollfd ready{pipe[0], POLLIN, 0};
-    char c = 0;
-    while (::poll(&ready, 1, 20'000) == 1 && ::read(pipe[0], &c, 1) == 1 && c != '\n') display_ += c;
+    display_ = firstLine(pipe[0], 20'000);
     ::close(pipe[0]);
   }
 

@@ -5,20 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Support/ChildProcess.h"
 #include "Support/FixtureTree.h"
-
-extern char** environ;
 
 namespace vorbel::testing {
 
@@ -63,48 +58,24 @@ class PrivateBus {
     std::filesystem::remove(folder_.root() / "bus");
     int pipe[2];
     ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
-    constexpr int addressFd = 3;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe[1], addressFd);
-    // What the daemon says goes to a log, shown when it fails to start.
-    const std::string log = (folder_.root() / "daemon.log").string();
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    const std::string config = "--config-file=" + (folder_.root() / "bus.conf").string();
-    const std::string print = "--print-address=" + std::to_string(addressFd);
-    std::vector<char*> argv = {const_cast<char*>("dbus-daemon"), const_cast<char*>("--nofork"),
-                               const_cast<char*>("--nopidfile"), const_cast<char*>(config.c_str()),
-                               const_cast<char*>(print.c_str()), nullptr};
-    const int spawned = ::posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    daemon_.emplace(std::vector<std::string>{"dbus-daemon", "--nofork", "--nopidfile",
+                                             "--config-file=" + (folder_.root() / "bus.conf").string(),
+                                             "--print-address=" + std::to_string(pipe[1])},
+                    environmentWithout({}), log().string(), pipe[1]);
     ::close(pipe[1]);
-    if (spawned != 0) pid_ = 0;
-    ASSERT_EQ(spawned, 0) << "dbus-daemon could not be started";
-    // Blocks until the daemon prints its address, or sees the end when it exits first.
-    std::string printed;
-    char c = 0;
-    while (::read(pipe[0], &c, 1) == 1 && c != '\n') printed += c;
+    address_ = daemon_->started() ? firstLine(pipe[0], 20'000) : "";
     ::close(pipe[0]);
-    ASSERT_FALSE(printed.empty()) << "dbus-daemon printed no address:\n" << daemonLog();
-    address_ = printed;
+    ASSERT_TRUE(daemon_->started()) << "dbus-daemon could not be started";
+    ASSERT_FALSE(address_.empty()) << "dbus-daemon printed no address:\n" << readAll(log());
   }
 
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = 0;
-  }
+  void stop() { daemon_.reset(); }
 
  private:
-  std::string daemonLog() const {
-    std::ifstream file(folder_.root() / "daemon.log");
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
+  std::filesystem::path log() const { return folder_.root() / "daemon.log"; }
 
   const FixtureTree& folder_;
-  pid_t pid_ = 0;
+  std::optional<ChildProcess> daemon_;
   std::string address_;
 };
 

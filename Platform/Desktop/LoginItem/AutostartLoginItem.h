@@ -49,22 +49,4 @@ std::string desktopExecLine(const std::vector<std::string>& command);
 // not Hidden, not disabled by X-GNOME-Autostart-enabled.
 bool autostartEntryEnabled(const std::string& text);
 
-class FakeLoginItem final : public LoginItemService {
- public:
-  LoginItemStatus current = LoginItemStatus::off;
-  std::string failure;  // non-empty: register and unregister fail with it
-  int opened = 0;
-  LoginItemStatus status() const override { return current; }
-  Expected<void, std::string> registerItem() override { return change(LoginItemStatus::on); }
-  Expected<void, std::string> unregisterItem() override { return change(LoginItemStatus::off); }
-  void openLoginItems() override { ++opened; }
-
- private:
-  Expected<void, std::string> change(LoginItemStatus to) {
-    if (!failure.empty()) return unexpected(failure);
-    current = to;
-    return {};
-  }
-};
-
 }  // namespace vorbel

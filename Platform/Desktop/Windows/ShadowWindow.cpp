@@ -1,16 +1,13 @@
 #include "Platform/Desktop/Windows/ShadowWindow.h"
 
 #include "Platform/Desktop/Windows/QtGeometry.h"
+#include "Platform/ViewKit/Layers/GaussianBlur.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
 #include <QWindow>
-
-#include <algorithm>
-#include <cmath>
-#include <vector>
 
 namespace vorbel {
 
@@ -19,37 +16,6 @@ Rect shadowWindowFrame(const Rect& panel, const ShadowLook& look) {
   return {{panel.minX() - margin, panel.minY() - margin - look.offsetY},
           {panel.width() + 2 * margin, panel.height() + margin + look.offsetY}};
 }
-
-namespace {
-
-// Three box blurs of the alpha channel approximate a Gaussian of the given radius.
-void blurAlpha(QImage& image, int radius) {
-  if (radius <= 0) return;
-  const int width = image.width(), height = image.height();
-  std::vector<int> line(std::max(width, height));
-  auto pass = [&](bool horizontal) {
-    const int count = horizontal ? height : width, length = horizontal ? width : height;
-    for (int i = 0; i < count; ++i) {
-      auto alpha = [&](int j) -> uchar& {
-        uchar* pixel = horizontal ? image.scanLine(i) + 4 * j : image.scanLine(j) + 4 * i;
-        return pixel[3];
-      };
-      for (int j = 0; j < length; ++j) line[j] = alpha(j);
-      int sum = 0;
-      for (int j = -radius; j <= radius; ++j) sum += line[std::clamp(j, 0, length - 1)];
-      for (int j = 0; j < length; ++j) {
-        alpha(j) = uchar(sum / (2 * radius + 1));
-        sum += line[std::min(j + radius + 1, length - 1)] - line[std::max(j - radius, 0)];
-      }
-    }
-  };
-  for (int round = 0; round < 3; ++round) {
-    pass(true);
-    pass(false);
-  }
-}
-
-}  // namespace
 
 class ShadowWindow::Widget final : public QWidget {
  public:
@@ -72,14 +38,15 @@ class ShadowWindow::Widget final : public QWidget {
     QPainterPath path;
     path.addRoundedRect(shape, look_.cornerRadius, look_.cornerRadius);
     if (cache_.size() != size()) {
-      // Drawn in black at full strength, blurred, then faded to the look's opacity.
-      cache_ = QImage(size(), QImage::Format_ARGB32);
+      // Drawn in black at the look's opacity, blurred, then cut out where the panel lies.
+      cache_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
       cache_.fill(Qt::transparent);
       QPainter shadow(&cache_);
       shadow.setRenderHint(QPainter::Antialiasing);
       shadow.fillPath(path.translated(0, look_.offsetY), QColor(0, 0, 0, int(255 * look_.opacity)));
       shadow.end();
-      blurAlpha(cache_, int(std::lround(look_.radius / 3)));
+      // A deviation of a third of the radius: the blur reaches the radius out, within the margins.
+      gaussianBlur(cache_, look_.radius / 3, BlurChannels::alpha);
       QPainter cut(&cache_);
       cut.setRenderHint(QPainter::Antialiasing);
       cut.setCompositionMode(QPainter::CompositionMode_Clear);

@@ -2,19 +2,16 @@
 // daemons served from a thread. The clients find the bus through DBUS_SYSTEM_BUS_ADDRESS.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <systemd/sd-bus.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "Support/BusPeer.h"
 #include "Support/PrivateBus.h"
+#include "Support/ScopedEnvironment.h"
 #include "MachineSensors/Sampling/Linux/SystemBus.h"
 
 namespace vorbel {
@@ -26,25 +23,10 @@ void PrintTo(const Inhibitor& row, std::ostream* out) {
 
 namespace {
 
+using testing::BusPeer;
 using testing::FixtureTree;
 using testing::PrivateBus;
-
-// Points the system bus at `address` for the life of this object.
-class SystemBusAddress {
- public:
-  explicit SystemBusAddress(const std::string& address) {
-    if (const char* old = std::getenv(variable)) old_ = old;
-    ::setenv(variable, address.c_str(), 1);
-  }
-  ~SystemBusAddress() {
-    if (old_) ::setenv(variable, old_->c_str(), 1);
-    else ::unsetenv(variable);
-  }
-
- private:
-  static constexpr const char* variable = "DBUS_SYSTEM_BUS_ADDRESS";
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnvironment;
 
 // What the fake daemons answer.
 struct FakeState {
@@ -54,18 +36,15 @@ struct FakeState {
 
 int listInhibitors(sd_bus_message* call, void* userdata, sd_bus_error*) {
   const auto& state = *static_cast<const FakeState*>(userdata);
-  sd_bus_message* reply = nullptr;
-  int result = sd_bus_message_new_method_return(call, &reply);
-  if (result >= 0) result = sd_bus_message_open_container(reply, 'a', "(ssssuu)");
-  for (const Inhibitor& row : state.inhibitors) {
-    if (result < 0) break;
-    result = sd_bus_message_append(reply, "(ssssuu)", row.what.c_str(), row.who.c_str(),
-                                   row.why.c_str(), row.mode.c_str(), row.uid, row.pid);
-  }
-  if (result >= 0) result = sd_bus_message_close_container(reply);
-  if (result >= 0) result = sd_bus_send(nullptr, reply, nullptr);
-  sd_bus_message_unref(reply);
-  return result;
+  return testing::replyWith(call, [&](sd_bus_message* reply) {
+    int result = sd_bus_message_open_container(reply, 'a', "(ssssuu)");
+    for (const Inhibitor& row : state.inhibitors) {
+      if (result < 0) break;
+      result = sd_bus_message_append(reply, "(ssssuu)", row.what.c_str(), row.who.c_str(),
+                                     row.why.c_str(), row.mode.c_str(), row.uid, row.pid);
+    }
+    return result >= 0 ? sd_bus_message_close_container(reply) : result;
+  });
 }
 
 int activeProfile(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
@@ -91,67 +70,33 @@ enum class Daemon { logind, powerProfiles, powerProfilesBeforeRename };
 // until this object ends or the bus goes away. `state` must not change while it serves.
 class FakeServices {
  public:
-  FakeServices(const std::string& address, const FakeState& state, std::vector<Daemon> daemons)
-      : state_(state) {
-    EXPECT_GE(sd_bus_new(&bus_), 0);
-    EXPECT_GE(sd_bus_set_address(bus_, address.c_str()), 0);
-    EXPECT_GE(sd_bus_set_bus_client(bus_, 1), 0);
-    EXPECT_GE(sd_bus_start(bus_), 0);
-    for (const Daemon daemon : daemons) serve(daemon);
-    stop_ = ::eventfd(0, EFD_CLOEXEC);
-    // The bus is handed over: from here only the thread touches it.
-    thread_ = std::thread([this] { run(); });
+  FakeServices(const std::string& address, const FakeState& state, const std::vector<Daemon>& daemons)
+      : peer_(address) {
+    auto* userdata = const_cast<FakeState*>(&state);
+    for (const Daemon daemon : daemons) {
+      const Served& served = servedAs(daemon);
+      peer_.serve(served.path, served.interface, served.vtable, userdata, served.name);
+    }
   }
-  ~FakeServices() {
-    const std::uint64_t one = 1;
-    EXPECT_EQ(::write(stop_, &one, sizeof one), static_cast<ssize_t>(sizeof one));
-    thread_.join();
-    ::close(stop_);
-    sd_bus_flush_close_unref(bus_);
-  }
-  FakeServices(const FakeServices&) = delete;
-  FakeServices& operator=(const FakeServices&) = delete;
 
  private:
-  // Adds the daemon's object and owns its name; the name is ours once the call returns.
-  void serve(Daemon daemon) {
-    auto* userdata = const_cast<FakeState*>(&state_);
-    if (daemon == Daemon::logind) {
-      EXPECT_GE(sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/login1",
-                                         "org.freedesktop.login1.Manager", logindVTable, userdata),
-                0);
-      EXPECT_GE(sd_bus_request_name(bus_, "org.freedesktop.login1", 0), 0);
-    } else if (daemon == Daemon::powerProfiles) {
-      EXPECT_GE(sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/UPower/PowerProfiles",
-                                         "org.freedesktop.UPower.PowerProfiles",
-                                         powerProfilesVTable, userdata),
-                0);
-      EXPECT_GE(sd_bus_request_name(bus_, "org.freedesktop.UPower.PowerProfiles", 0), 0);
-    } else {
-      EXPECT_GE(sd_bus_add_object_vtable(bus_, nullptr, "/net/hadess/PowerProfiles",
-                                         "net.hadess.PowerProfiles", powerProfilesVTable, userdata),
-                0);
-      EXPECT_GE(sd_bus_request_name(bus_, "net.hadess.PowerProfiles", 0), 0);
-    }
+  struct Served {
+    const char* name;
+    const char* path;
+    const char* interface;
+    const sd_bus_vtable* vtable;
+  };
+  static const Served& servedAs(Daemon daemon) {
+    static const Served served[] = {
+        {"org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager", logindVTable},
+        {"org.freedesktop.UPower.PowerProfiles", "/org/freedesktop/UPower/PowerProfiles",
+         "org.freedesktop.UPower.PowerProfiles", powerProfilesVTable},
+        {"net.hadess.PowerProfiles", "/net/hadess/PowerProfiles", "net.hadess.PowerProfiles", powerProfilesVTable},
+    };
+    return served[static_cast<int>(daemon)];
   }
 
-  void run() {
-    while (true) {
-      int result = 0;
-      while ((result = sd_bus_process(bus_, nullptr)) > 0) {
-      }
-      if (result < 0) return;  // the bus went away
-      pollfd fds[] = {{sd_bus_get_fd(bus_), static_cast<short>(sd_bus_get_events(bus_)), 0},
-                      {stop_, POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
-      if (fds[1].revents) return;
-    }
-  }
-
-  const FakeState& state_;
-  sd_bus* bus_ = nullptr;
-  int stop_ = -1;
-  std::thread thread_;
+  BusPeer peer_;
 };
 
 class SystemBusTest : public ::testing::Test {
@@ -159,7 +104,7 @@ class SystemBusTest : public ::testing::Test {
   FixtureTree folder_;
   PrivateBus bus_{folder_, {"org.freedesktop.login1", "org.freedesktop.UPower.PowerProfiles",
                             "net.hadess.PowerProfiles"}};
-  SystemBusAddress environment_{bus_.socketAddress()};
+  ScopedEnvironment environment_{"DBUS_SYSTEM_BUS_ADDRESS", bus_.socketAddress()};
 };
 
 TEST_F(SystemBusTest, InhibitorsAreDecodedFieldByField) {

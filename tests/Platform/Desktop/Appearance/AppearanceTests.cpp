@@ -64,14 +64,12 @@ int read(sd_bus_message* call, void* userdata, sd_bus_error* error, bool wrapped
   if (found == portal.values.end()) {
     return sd_bus_error_set(error, "org.freedesktop.portal.Error.NotFound", "Requested setting not found");
   }
-  sd_bus_message* reply = nullptr;
-  sd_bus_message_new_method_return(call, &reply);
-  if (wrappedTwice) sd_bus_message_open_container(reply, 'v', "v");
-  appendValue(reply, found->second);
-  if (wrappedTwice) sd_bus_message_close_container(reply);
-  const int result = sd_bus_send(nullptr, reply, nullptr);
-  sd_bus_message_unref(reply);
-  return result;
+  return testing::replyWith(call, [&](sd_bus_message* reply) {
+    if (!wrappedTwice) return appendValue(reply, found->second);
+    int result = sd_bus_message_open_container(reply, 'v', "v");
+    if (result >= 0) result = appendValue(reply, found->second);
+    return result >= 0 ? sd_bus_message_close_container(reply) : result;
+  });
 }
 
 int readOne(sd_bus_message* call, void* userdata, sd_bus_error* error) {

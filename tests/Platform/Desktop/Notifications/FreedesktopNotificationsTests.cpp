@@ -42,15 +42,10 @@ struct ServerState {
 
 int getCapabilities(sd_bus_message* call, void* userdata, sd_bus_error*) {
   const auto& state = *static_cast<ServerState*>(userdata);
-  sd_bus_message* reply = nullptr;
-  sd_bus_message_new_method_return(call, &reply);
   std::vector<char*> list;
   for (const std::string& c : state.capabilities) list.push_back(const_cast<char*>(c.c_str()));
   list.push_back(nullptr);
-  sd_bus_message_append_strv(reply, list.data());
-  const int result = sd_bus_send(nullptr, reply, nullptr);
-  sd_bus_message_unref(reply);
-  return result;
+  return testing::replyWith(call, [&](sd_bus_message* reply) { return sd_bus_message_append_strv(reply, list.data()); });
 }
 
 int readHints(sd_bus_message* call, std::map<std::string, std::string>& hints) {
