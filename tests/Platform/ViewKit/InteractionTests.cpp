@@ -189,6 +189,40 @@ TEST(TextFields, TypingEditsTheBindingAndReturnOrLeavingCommits) {
   EXPECT_EQ(w.graph.focusedId(), "next");
 }
 
+TEST(TextFields, EachIsFocusedByItsOwnIdentifierNotItsContainers) {
+  std::string a, b, c;
+  Window w(VStack({TextField("First", bound(a)).accessibilityIdentifier("first"),
+                   TextField("Second", bound(b)).accessibilityIdentifier("second"), TextField("Third", bound(c))})
+               .accessibilityIdentifier("form"));
+  std::vector<std::string> ids;
+  for (const auto& s : w.graph.focusStops()) ids.push_back(s.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"first", "second", "Third"}));
+  EXPECT_TRUE(w.graph.focus("second"));
+  w.type("x");
+  EXPECT_EQ(b, "x");
+  EXPECT_EQ(a, "");
+}
+
+TEST(DragGestures, ADragStartsOnlyOnceThePressMovedItsMinimumDistance) {
+  struct Case {
+    std::optional<double> minimum;  // absent: the default
+    double moved;
+    bool starts;
+  };
+  for (const Case& c : {Case{std::nullopt, 9, false}, Case{std::nullopt, 10, true}, Case{3, 2.9, false}, Case{3, 3, true},
+                        Case{0, 0, true}}) {
+    int changes = 0, ends = 0;
+    DragGesture drag{.onChanged = [&](const DragValue&) { ++changes; }, .onEnded = [&](const DragValue&) { ++ends; }};
+    if (c.minimum) drag.minimumDistance = *c.minimum;
+    Window w(Rectangle().frame(FixedFrame{.width = 100, .height = 100}).gesture(drag));
+    w.graph.handlePointer({.kind = Kind::press, .location = {20, 20}});
+    w.graph.handlePointer({.kind = Kind::move, .location = {20 + c.moved, 20}});
+    w.graph.handlePointer({.kind = Kind::release, .location = {20 + c.moved, 20}});
+    EXPECT_EQ(changes > 0, c.starts) << c.minimum.value_or(-1) << " " << c.moved;
+    EXPECT_EQ(ends, c.starts ? 1 : 0) << c.minimum.value_or(-1) << " " << c.moved;
+  }
+}
+
 // A list reordered live as a dragged row enters the others, as the stat list does.
 struct Reorder : DropDelegate {
   std::vector<std::string>* order;
