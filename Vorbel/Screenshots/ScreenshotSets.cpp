@@ -1,5 +1,6 @@
 #include "Vorbel/Screenshots/ScreenshotSets.h"
 
+#include "Vorbel/Screenshots/CoreTileScreenshots.h"
 #include "Vorbel/Screenshots/DropdownScreenshots.h"
 #include "Vorbel/Screenshots/MenuBarScreenshots.h"
 #include "Vorbel/Screenshots/TokenScreenshots.h"
@@ -11,6 +12,7 @@ const std::vector<ScreenshotSet>& screenshotSets() {
       TokenScreenshots::entries,
       MenuBarScreenshots::entries,
       DropdownScreenshots::entries,
+      CoreTileScreenshots::entries,
   };
   return sets;
 }
