@@ -2,7 +2,7 @@
 // Machines for the core tiles' tests: chips of a chosen core layout and live entries whose
 // sample carries given cores or apps.
 #include "ZidedezUzar/Snapshot/StatText.h"
-#include "MonitorUI/MachineFixtures.h"
+#include "tests/MonitorUI/MachineFixtures.h"
 
 #include <string>
 #include <vector>
