@@ -1,5 +1,6 @@
 #include "Vorbel/Screenshots/ScreenshotSets.h"
 
+#include "Vorbel/Screenshots/CoreTileScreenshots.h"
 #include "Vorbel/Screenshots/DropdownScreenshots.h"
 #include "Vorbel/Screenshots/HistoryTileScreenshots.h"
 #include "Vorbel/Screenshots/MenuBarScreenshots.h"
@@ -12,6 +13,7 @@ const std::vector<ScreenshotSet>& screenshotSets() {
       TokenScreenshots::entries,
       MenuBarScreenshots::entries,
       DropdownScreenshots::entries,
+      CoreTileScreenshots::entries,
       HistoryTileScreenshots::entries,
   };
   return sets;
