@@ -78,7 +78,7 @@ View emptyLine(const std::string& symbolName, const std::string& title, std::opt
                   .frame(FlexibleFrame{.minHeight = 26})
                   .accessibilityElement(AccessibilityChildBehavior::combine);
   if (beside.isEmpty()) return line;
-  return HStack(VerticalAlignment::center, 8, {line, Spacer(8), beside});
+  return HStack(VerticalAlignment::center, 8, {line.layoutPriority(1), Spacer(8), beside.fixedSize()});
 }
 
 struct FitLook {
