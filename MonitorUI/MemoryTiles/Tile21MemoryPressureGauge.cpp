@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace vorbel {
 namespace {
@@ -82,12 +83,14 @@ Tile21GaugeHandView::Tile21GaugeHandView() {
 
 void Tile21GaugeHandView::show(std::optional<double> percent, Color color, ColorScheme scheme) {
   const std::optional<double> previous = std::exchange(shown_, percent);
-  {
+  const Color well = Theme::colors(scheme).chartWell;
+  // Touching a layer asks the engine for a frame: a sample that changes nothing touches none.
+  if (std::tuple(percent.has_value(), color, well) != std::tuple(!arc_->model().hidden, arc_->model().strokeColor.value_or(Color::clear()),
+                                                                  ring_->model().fillColor.value_or(Color::clear()))) {
     LayerTransaction tx;
     tx.setDisableActions();
     arc_->setHidden(!percent);
     knob_->setHidden(!percent);
-    const Color well = Theme::colors(scheme).chartWell;
     arc_->modify([&](LayerState& s) { s.strokeColor = color; });
     ring_->modify([&](LayerState& s) {
       s.strokeColor = color;
@@ -146,7 +149,9 @@ View Tile21MemoryPressureGauge::body(BodyContext& cx) const {
   const StatName& name = StatName::memoryPressure;
   const Size box{T::gaugeWidth, T::gaugeHeight};
 
-  ViewList dial{Canvas(std::pair{reading, moves}, [reading, moves](GraphicsContext& context, Size) {
+  // While the hand moves on its own layers the face stays the same picture from sample to sample.
+  const std::optional<Tile21Reading> still = moves ? std::nullopt : std::optional(reading);
+  ViewList dial{Canvas(still, [reading, moves](GraphicsContext& context, Size) {
                   drawFace(context);
                   if (!moves) drawHand(reading, context);
                 }).frame(FixedFrame{box.width, box.height})};
