@@ -3,6 +3,7 @@
 #include "Vorbel/Screenshots/CoreTileScreenshots.h"
 #include "Vorbel/Screenshots/DropdownScreenshots.h"
 #include "Vorbel/Screenshots/HistoryTileScreenshots.h"
+#include "Vorbel/Screenshots/MemoryTileScreenshots.h"
 #include "Vorbel/Screenshots/MenuBarScreenshots.h"
 #include "Vorbel/Screenshots/TokenScreenshots.h"
 
@@ -15,6 +16,7 @@ const std::vector<ScreenshotSet>& screenshotSets() {
       DropdownScreenshots::entries,
       CoreTileScreenshots::entries,
       HistoryTileScreenshots::entries,
+      MemoryTileScreenshots::entries,
   };
   return sets;
 }
