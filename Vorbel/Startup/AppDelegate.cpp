@@ -2,10 +2,13 @@
 
 #include "MockSource/MockMachineSource.h"
 #include "Platform/Base/Log.h"
+#include "Platform/Desktop/Notifications/NotificationPermission.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "Vorbel/Dropdown/DropdownRoot.h"
 #include "Vorbel/Menu/Feedback.h"
 #include "Vorbel/Menu/MainMenu.h"
+#include "Vorbel/Windows/FloatingPanel.h"
+#include "Vorbel/Windows/FloatingPanelView.h"
 #include "Vorbel/Startup/Following.h"
 #include "ZidedezUzar/History/HistoryFile.h"
 #include "ZidedezUzar/Snapshot/AppIdentity.h"
@@ -50,8 +53,23 @@ AppDelegate::AppDelegate(AppEnvironment environment)
       [](const std::string& name) { return HistoryFile::standard(name); }, environment_.clock, environment_.main,
       environment_.wallClock, environment_.timeZone);
 
-  router_ = std::make_unique<WindowRouter>(*settings_, nullptr);
+  makeFloatingPanel();
+  router_ = std::make_unique<WindowRouter>(*settings_, nullptr, WindowRouter::Windows{.floatingPanel = floatingPanel_.get()});
+  floatingPanel_->setRouter(router_.get());
   makeDropdown();
+}
+
+void AppDelegate::makeFloatingPanel() {
+  AppSettings* settings = settings_.get();
+  MakeFloatingPanelSurface makeSurface = [settings](FloatingPanelModel& rows, FloatingPanelHooks hooks) {
+    auto* hosting = new HostingView();
+    hosting->setRootView(View(FloatingPanelRoot{&rows, settings, hooks.showDetail}));
+    return std::make_unique<FloatingPanel>(hosting, std::move(hooks));
+  };
+  floatingPanel_ = std::make_unique<FloatingPanelController>(
+      *model_, *settings_, defaults_,
+      FloatingPanelController::Services{environment_.screens, environment_.main, environment_.clock, demand_.ioReport,
+                                        environment_.arguments, std::move(makeSurface), {}});
 }
 
 void AppDelegate::makeDropdown() {
@@ -107,7 +125,17 @@ void AppDelegate::didFinishLaunching() {
   model_->start();
   if (environment_.readGPUWorkingSet) model_->startGPUWorkingSetRefresh(environment_.readGPUWorkingSet);
   followSettings();
+  makeAlerts();
+  floatingPanel_->openAfterLaunch();
   log().info("launched on the {} data source", settings_->dataSource() == DataSource::mock ? "mock" : "live");
+}
+
+void AppDelegate::makeAlerts() {
+  if (!environment_.notifications) return;
+  alerts_ = AlertController::make(
+      *model_, *settings_, router_.get(), environment_.arguments,
+      {*environment_.notifications, std::make_shared<NotificationPermission>(*environment_.notifications),
+       environment_.sleepWake, environment_.main, environment_.clock, environment_.wallClock, environment_.timeZone});
 }
 
 void AppDelegate::followSettings() {
@@ -149,9 +177,12 @@ void AppDelegate::copyDiagnostics() {
   vorbel::copyDiagnostics(model_->board(), environment_.desktop, environment_.systemRoot);
 }
 
+void AppDelegate::screensChanged() { floatingPanel_->screensChanged(); }
+
 void AppDelegate::willTerminate() {
   if (terminated_) return;
   terminated_ = true;
+  floatingPanel_->appWillTerminate();
   model_->stopGPUWorkingSetRefresh();
   model_->stop();
   if (!AppModel::waitForFlushes(model_->flushHistories())) {

@@ -16,6 +16,8 @@
 #include "Platform/Base/MainExecutor.h"
 #include "Platform/Base/WallClock.h"
 #include "Platform/Desktop/Appearance/Appearance.h"
+#include "Platform/Desktop/Notifications/NotificationCenter.h"
+#include "Platform/Desktop/Power/SleepWake.h"
 #include "Platform/Desktop/Services/DesktopServices.h"
 #include "Platform/Desktop/Windows/Screens.h"
 #include "Vorbel/Startup/LaunchArguments.h"
@@ -52,6 +54,9 @@ struct AppEnvironment {
   std::function<void()> quit;
   // The desktop's light or dark appearance; none: dark.
   AppearanceSource* appearance = nullptr;
+  // The desktop's notification centre and its sleep and wake notices; none: no alerts.
+  NotificationCenter* notifications = nullptr;
+  SleepWakeSource* sleepWake = nullptr;
 
   // This machine's sampler once a second, its GPU limit, the process's zone and locale.
   static AppEnvironment standard(LaunchArguments arguments, MainExecutor& main, DesktopServices& desktop,
