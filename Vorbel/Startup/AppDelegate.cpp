@@ -1,7 +1,10 @@
 #include "Vorbel/Startup/AppDelegate.h"
 
 #include "MockSource/MockMachineSource.h"
+#include "MonitorModel/UsageSharing.h"
+#include "Platform/Base/BuildInfo.h"
 #include "Platform/Base/Log.h"
+#include "Platform/Base/Uuid.h"
 #include "Platform/Desktop/Notifications/NotificationPermission.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "Vorbel/Dropdown/DropdownRoot.h"
@@ -18,6 +21,9 @@
 namespace vorbel {
 
 namespace {
+
+// The random id of this installation's usage events.
+constexpr std::string_view usageAnonymousIDKey = "usageAnonymousID";
 
 const Logger& log() {
   static const Logger logger("AppDelegate");
@@ -53,10 +59,43 @@ AppDelegate::AppDelegate(AppEnvironment environment)
       [](const std::string& name) { return HistoryFile::standard(name); }, environment_.clock, environment_.main,
       environment_.wallClock, environment_.timeZone);
 
+  makeServices();
   makeFloatingPanel();
-  router_ = std::make_unique<WindowRouter>(*settings_, nullptr, WindowRouter::Windows{.floatingPanel = floatingPanel_.get()});
+  router_ = std::make_unique<WindowRouter>(*settings_, usage_.get(),
+                                           WindowRouter::Windows{.floatingPanel = floatingPanel_.get()});
+  router_->setUpdates(updates_.get());
   floatingPanel_->setRouter(router_.get());
   makeDropdown();
+}
+
+void AppDelegate::makeServices() {
+  const InfoDictionary& info = environment_.info;
+  const std::optional<std::string> token = info.text(InfoDictionary::analyticsTokenKey);
+  // A random id for this installation's usage events, made only for a build that shares usage.
+  std::string anonymousID;
+  if (UsageSharing::isConfigured(token, environment_.arguments)) {
+    anonymousID = defaults_.string(usageAnonymousIDKey).value_or("");
+    if (anonymousID.empty()) {
+      anonymousID = Uuid::random().uuidString();
+      defaults_.set(usageAnonymousIDKey, anonymousID);
+    }
+  }
+  analytics_ = std::make_unique<HttpsAnalyticsClient>(
+      HttpsAnalyticsClient::Config{.host = info.text(InfoDictionary::analyticsHostKey).value_or(""),
+                                   .token = token.value_or(""),
+                                   .anonymousID = anonymousID,
+                                   .caFile = environment_.caFile},
+      environment_.wallClock);
+  usage_ = std::make_unique<Usage>(*settings_, *analytics_, token, environment_.arguments, environment_.timeZone);
+  updates_ = Updates::make(info, environment_.arguments,
+                           {.main = environment_.main,
+                            .clock = environment_.clock,
+                            .wallClock = environment_.wallClock,
+                            .openWebLink = [&desktop = environment_.desktop](const std::string& url) {
+                              desktop.openWebLink(url);
+                            },
+                            .currentVersion = info.text(InfoDictionary::versionKey).value_or(build_info::version),
+                            .caFile = environment_.caFile});
 }
 
 void AppDelegate::makeFloatingPanel() {
@@ -94,6 +133,7 @@ DropdownRoutes AppDelegate::dropdownRoutes() {
   routes.showSpeedTest = [&router] { router.showSpeedTest(); };
   routes.openFloatingPanelLayout = [&router](const std::string& layout) { router.openFloatingPanel(layout); };
   routes.sendFeedback = [this] { sendFeedback(); };
+  routes.showUpdate = [this] { updates_->checkNow(); };
   return routes;
 }
 
@@ -126,6 +166,8 @@ void AppDelegate::didFinishLaunching() {
   if (environment_.readGPUWorkingSet) model_->startGPUWorkingSetRefresh(environment_.readGPUWorkingSet);
   followSettings();
   makeAlerts();
+  // Until there is a first-run welcome window to wait for, sharing is followed from launch.
+  usage_->followSharing();
   floatingPanel_->openAfterLaunch();
   log().info("launched on the {} data source", settings_->dataSource() == DataSource::mock ? "mock" : "live");
 }

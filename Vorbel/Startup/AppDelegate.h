@@ -19,6 +19,8 @@
 #include "Vorbel/Menu/MainMenuBar.h"
 #include "Vorbel/Services/AlertController.h"
 #include "Vorbel/Services/AppIconCache.h"
+#include "Vorbel/Services/HttpsAnalyticsClient.h"
+#include "Vorbel/Services/Updates.h"
 #include "Vorbel/StatusItem/StatusItemController.h"
 #include "Vorbel/Startup/AppEnvironment.h"
 #include "Vorbel/Windows/FloatingPanelController.h"
@@ -52,6 +54,8 @@ class AppDelegate {
   const SamplerDemand& demand() const { return demand_; }
   WindowRouter& router() { return *router_; }
   FloatingPanelController& floatingPanel() { return *floatingPanel_; }
+  Updates& updates() { return *updates_; }
+  Usage& usage() { return *usage_; }
   DropdownModel& dropdownModel() { return *dropdownModel_; }
   DropdownController& dropdown() { return *dropdown_; }
   const DropdownWindow& dropdownWindow() const { return *dropdownWindow_; }
@@ -70,6 +74,7 @@ class AppDelegate {
   void makeDropdown();
   void makeAlerts();
   void makeFloatingPanel();
+  void makeServices();
   DropdownRoutes dropdownRoutes();
 
   AppEnvironment environment_;
@@ -79,6 +84,9 @@ class AppDelegate {
   std::unique_ptr<AppSettings> settings_;
   SamplerDemand demand_;
   std::unique_ptr<AppModel> model_;
+  std::unique_ptr<HttpsAnalyticsClient> analytics_;
+  std::unique_ptr<Usage> usage_;
+  std::unique_ptr<Updates> updates_;
   std::unique_ptr<FloatingPanelController> floatingPanel_;
   std::unique_ptr<WindowRouter> router_;
   std::unique_ptr<DropdownModel> dropdownModel_;

@@ -53,6 +53,7 @@ int runApplication(int& argc, char** argv) {
   environment.appearance = &appearance;
   environment.notifications = &notifications;
   environment.sleepWake = &sleepWake;
+  environment.info = InfoDictionary::installed();
   AppDelegate app_delegate(std::move(environment));
   delegate = &app_delegate;
   screens.setOnChange([&app_delegate] { app_delegate.screensChanged(); });
