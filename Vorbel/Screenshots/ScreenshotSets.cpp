@@ -1,6 +1,7 @@
 #include "Vorbel/Screenshots/ScreenshotSets.h"
 
 #include "Vorbel/Screenshots/DropdownScreenshots.h"
+#include "Vorbel/Screenshots/FloatingPanelScreenshots.h"
 #include "Vorbel/Screenshots/MenuBarScreenshots.h"
 #include "Vorbel/Screenshots/TokenScreenshots.h"
 
@@ -11,6 +12,7 @@ const std::vector<ScreenshotSet>& screenshotSets() {
       TokenScreenshots::entries,
       MenuBarScreenshots::entries,
       DropdownScreenshots::entries,
+      FloatingPanelScreenshots::entries,
   };
   return sets;
 }

@@ -18,7 +18,8 @@ View grabber(const Theme::Colors& colors) {
       .frame(FixedFrame{.width = Measure::grabberWidth, .height = Measure::grabberHeight})
       .padding(EdgeInsets{.top = Measure::grabberPaddingTop, .bottom = Measure::grabberPaddingBottom})
       .frame(FlexibleFrame{.maxWidth = kInfinity})
-      .accessibilityHidden();
+      .accessibilityHidden()
+      .accessibilityIdentifier("grabber");
 }
 
 }  // namespace
@@ -28,12 +29,19 @@ bool FloatingPanelView::operator==(const FloatingPanelView& other) const {
          heldLevels == other.heldLevels && bool(showDetail) == bool(other.showDetail);
 }
 
+// The panel is sized to the stack's ideal size; laid out at that size, the grabber centres
+// and the hairlines span the widest row.
 View FloatingPanelView::body() const {
   const Theme::Colors& colors = Theme::colors(ColorScheme::dark);
   ViewList children{grabber(colors)};
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const MachineCardModel& row = rows[i];
-    if (i > 0) children.push_back(Rectangle().fill(colors.divider).frame(FixedFrame{.height = Measure::ruleHeight}));
+    if (i > 0) {
+      children.push_back(Rectangle()
+                             .fill(colors.divider)
+                             .frame(FixedFrame{.height = Measure::ruleHeight})
+                             .accessibilityIdentifier("divider " + std::to_string(i)));
+    }
     MachineCard card{row};
     card.variant = MachineCardVariant::row;
     card.rowLayout = layout;
@@ -42,14 +50,13 @@ View FloatingPanelView::body() const {
     if (row.presence != MachineCardModel::Presence::notSetUp && showDetail) {
       card.onOpenDetail = [show = showDetail, id = row.id] { show(id); };
     }
-    children.push_back(View(std::move(card)).id(ViewId(row.id.rawValue)));
+    children.push_back(View(std::move(card)).id(ViewId(row.id.rawValue)).accessibilityIdentifier("row " + row.id.rawValue));
   }
   return VStack(HorizontalAlignment::leading, 0, std::move(children))
       .padding(EdgeInsets{.top = Theme::Spacing::floatingTop,
                           .leading = Theme::Spacing::floatingSides,
                           .bottom = Theme::Spacing::floatingBottom,
                           .trailing = Theme::Spacing::floatingSides})
-      .fixedSize()
       .overlay(RoundedRectangle(Theme::Radius::floatingPanel)
                    .strokeBorder(ShapeStyle(colors.floatBorder), 0.5)
                    .allowsHitTesting(false))
