@@ -6,11 +6,14 @@
 #
 # The app runs on a private X server (Xvfb) with a real tray host (trayer), its own
 # session bus, and settings and history in a throw-away folder; btop and htop run in
-# pseudo-terminals. Usage: bench/idle_tray.sh [seconds]
+# pseudo-terminals. Usage: bench/idle_tray.sh [seconds] [panel]; with "panel" the app also shows
+# its floating panel on live data for the whole run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VORBEL_BUILD_DIR:-$root/build}"
 seconds="${1:-60}"
+app_arguments=()
+[[ "${2:-}" == panel ]] && app_arguments=(-openFloatingPanel)
 settle=5
 
 # The comparison programs and the tray host are installed here only, not by scripts/setup.
@@ -56,7 +59,7 @@ pids+=($!)
 sleep 1
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-"$build/Vorbel/vorbel" >"$work/vorbel.log" 2>&1 &
+"$build/Vorbel/vorbel" "${app_arguments[@]}" >"$work/vorbel.log" 2>&1 &
 app=$!
 pids+=($app)
 
@@ -98,4 +101,5 @@ for name in app btop htop; do
   awk -v used="$used" -v hz="$hz" -v a="$began" -v b="$ended" -v rss="$(rss_kib "${pid[$name]}")" -v peak="${peak[$name]}" \
       -v name="$name" 'BEGIN { printf "%-8s %10.2f %14.1f %14.1f\n", name, 100 * used / hz / (b - a), rss / 1024, peak / 1024 }'
 done
+[[ ${#app_arguments[@]} -eq 0 ]] || grep -h "^floating panel open: " "$work/vorbel.log" || echo "the floating panel did not report"
 echo "(CPU % of one core over $(awk -v a="$began" -v b="$ended" 'BEGIN{printf "%.1f", b - a}') s; app log: $(wc -l <"$work/vorbel.log") lines)"

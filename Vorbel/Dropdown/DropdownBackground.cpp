@@ -9,11 +9,12 @@
 
 namespace vorbel {
 
-DropdownBackground::DropdownBackground(QWidget* content) : content_(content) {
+DropdownBackground::DropdownBackground(QWidget* content, double radius, Color tint)
+    : content_(content), radius_(radius) {
   setAttribute(Qt::WA_TranslucentBackground);
   content_->setParent(this);
-  // The dropdown is always dark; the mask is drawn at the highest scale a screen may have.
-  mask_ = roundedMaskImage(RoundedMaskRadius::dropdown, 3, toQColor(Theme::colors(ColorScheme::dark).dropdownBg));
+  // The panels are always dark; the mask is drawn at the highest scale a screen may have.
+  mask_ = roundedMaskImage(radius_, 3, toQColor(tint));
 }
 
 QSize DropdownBackground::sizeHint() const { return content_->sizeHint(); }
@@ -26,7 +27,7 @@ bool DropdownBackground::event(QEvent* event) {
 
 void DropdownBackground::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  drawRoundedMask(painter, QRectF(rect()), mask_, RoundedMaskRadius::dropdown);
+  drawRoundedMask(painter, QRectF(rect()), mask_, radius_);
 }
 
 void DropdownBackground::resizeEvent(QResizeEvent* event) {

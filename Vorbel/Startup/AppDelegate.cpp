@@ -1,11 +1,17 @@
 #include "Vorbel/Startup/AppDelegate.h"
 
 #include "MockSource/MockMachineSource.h"
+#include "MonitorModel/UsageSharing.h"
+#include "Platform/Base/BuildInfo.h"
 #include "Platform/Base/Log.h"
+#include "Platform/Base/Uuid.h"
+#include "Platform/Desktop/Notifications/NotificationPermission.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "Vorbel/Dropdown/DropdownRoot.h"
 #include "Vorbel/Menu/Feedback.h"
 #include "Vorbel/Menu/MainMenu.h"
+#include "Vorbel/Windows/FloatingPanel.h"
+#include "Vorbel/Windows/FloatingPanelView.h"
 #include "Vorbel/Startup/Following.h"
 #include "ZidedezUzar/History/HistoryFile.h"
 #include "ZidedezUzar/Snapshot/AppIdentity.h"
@@ -15,6 +21,9 @@
 namespace vorbel {
 
 namespace {
+
+// The random id of this installation's usage events.
+constexpr std::string_view usageAnonymousIDKey = "usageAnonymousID";
 
 const Logger& log() {
   static const Logger logger("AppDelegate");
@@ -50,8 +59,56 @@ AppDelegate::AppDelegate(AppEnvironment environment)
       [](const std::string& name) { return HistoryFile::standard(name); }, environment_.clock, environment_.main,
       environment_.wallClock, environment_.timeZone);
 
-  router_ = std::make_unique<WindowRouter>(*settings_, nullptr);
+  makeServices();
+  makeFloatingPanel();
+  router_ = std::make_unique<WindowRouter>(*settings_, usage_.get(),
+                                           WindowRouter::Windows{.floatingPanel = floatingPanel_.get()});
+  router_->setUpdates(updates_.get());
+  floatingPanel_->setRouter(router_.get());
   makeDropdown();
+}
+
+void AppDelegate::makeServices() {
+  const InfoDictionary& info = environment_.info;
+  const std::optional<std::string> token = info.text(InfoDictionary::analyticsTokenKey);
+  // A random id for this installation's usage events, made only for a build that shares usage.
+  std::string anonymousID;
+  if (UsageSharing::isConfigured(token, environment_.arguments)) {
+    anonymousID = defaults_.string(usageAnonymousIDKey).value_or("");
+    if (anonymousID.empty()) {
+      anonymousID = Uuid::random().uuidString();
+      defaults_.set(usageAnonymousIDKey, anonymousID);
+    }
+  }
+  analytics_ = std::make_unique<HttpsAnalyticsClient>(
+      HttpsAnalyticsClient::Config{.host = info.text(InfoDictionary::analyticsHostKey).value_or(""),
+                                   .token = token.value_or(""),
+                                   .anonymousID = anonymousID,
+                                   .caFile = environment_.caFile},
+      environment_.wallClock);
+  usage_ = std::make_unique<Usage>(*settings_, *analytics_, token, environment_.arguments, environment_.timeZone);
+  updates_ = Updates::make(info, environment_.arguments,
+                           {.main = environment_.main,
+                            .clock = environment_.clock,
+                            .wallClock = environment_.wallClock,
+                            .openWebLink = [&desktop = environment_.desktop](const std::string& url) {
+                              desktop.openWebLink(url);
+                            },
+                            .currentVersion = info.text(InfoDictionary::versionKey).value_or(build_info::version),
+                            .caFile = environment_.caFile});
+}
+
+void AppDelegate::makeFloatingPanel() {
+  AppSettings* settings = settings_.get();
+  MakeFloatingPanelSurface makeSurface = [settings](FloatingPanelModel& rows, FloatingPanelHooks hooks) {
+    auto* hosting = new HostingView();
+    hosting->setRootView(View(FloatingPanelRoot{&rows, settings, hooks.showDetail}));
+    return std::make_unique<FloatingPanel>(hosting, std::move(hooks));
+  };
+  floatingPanel_ = std::make_unique<FloatingPanelController>(
+      *model_, *settings_, defaults_,
+      FloatingPanelController::Services{environment_.screens, environment_.main, environment_.clock, demand_.ioReport,
+                                        environment_.arguments, std::move(makeSurface), {}});
 }
 
 void AppDelegate::makeDropdown() {
@@ -76,6 +133,7 @@ DropdownRoutes AppDelegate::dropdownRoutes() {
   routes.showSpeedTest = [&router] { router.showSpeedTest(); };
   routes.openFloatingPanelLayout = [&router](const std::string& layout) { router.openFloatingPanel(layout); };
   routes.sendFeedback = [this] { sendFeedback(); };
+  routes.showUpdate = [this] { updates_->checkNow(); };
   return routes;
 }
 
@@ -107,7 +165,19 @@ void AppDelegate::didFinishLaunching() {
   model_->start();
   if (environment_.readGPUWorkingSet) model_->startGPUWorkingSetRefresh(environment_.readGPUWorkingSet);
   followSettings();
+  makeAlerts();
+  // Until there is a first-run welcome window to wait for, sharing is followed from launch.
+  usage_->followSharing();
+  floatingPanel_->openAfterLaunch();
   log().info("launched on the {} data source", settings_->dataSource() == DataSource::mock ? "mock" : "live");
+}
+
+void AppDelegate::makeAlerts() {
+  if (!environment_.notifications) return;
+  alerts_ = AlertController::make(
+      *model_, *settings_, router_.get(), environment_.arguments,
+      {*environment_.notifications, std::make_shared<NotificationPermission>(*environment_.notifications),
+       environment_.sleepWake, environment_.main, environment_.clock, environment_.wallClock, environment_.timeZone});
 }
 
 void AppDelegate::followSettings() {
@@ -149,9 +219,12 @@ void AppDelegate::copyDiagnostics() {
   vorbel::copyDiagnostics(model_->board(), environment_.desktop, environment_.systemRoot);
 }
 
+void AppDelegate::screensChanged() { floatingPanel_->screensChanged(); }
+
 void AppDelegate::willTerminate() {
   if (terminated_) return;
   terminated_ = true;
+  floatingPanel_->appWillTerminate();
   model_->stopGPUWorkingSetRefresh();
   model_->stop();
   if (!AppModel::waitForFlushes(model_->flushHistories())) {
