@@ -25,6 +25,7 @@ class DropdownBackground final : public QWidget {
  private:
   QWidget* content_;
   QImage mask_;
+  QImage drawn_;  // the background at the widget's size and scale
   std::function<void()> onResized_;
 };
 
