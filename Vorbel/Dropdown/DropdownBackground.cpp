@@ -1,6 +1,7 @@
 #include "Vorbel/Dropdown/DropdownBackground.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "MonitorUI/Theme/ThemeColors.h"
@@ -25,9 +26,19 @@ bool DropdownBackground::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void DropdownBackground::paintEvent(QPaintEvent*) {
+void DropdownBackground::paintEvent(QPaintEvent* event) {
+  // Drawn once per size and scale; a paint copies the part it repaints, unscaled.
+  const double scale = devicePixelRatioF();
+  if (drawn_.size() != size() * scale || drawn_.devicePixelRatio() != scale) {
+    drawn_ = QImage(size() * scale, QImage::Format_ARGB32_Premultiplied);
+    drawn_.setDevicePixelRatio(scale);
+    drawn_.fill(Qt::transparent);
+    QPainter background(&drawn_);
+    drawRoundedMask(background, QRectF(rect()), mask_, radius_);
+  }
   QPainter painter(this);
-  drawRoundedMask(painter, QRectF(rect()), mask_, radius_);
+  const QRect area = event->rect();
+  painter.drawImage(area, drawn_, QRectF(area.topLeft() * scale, area.size() * scale));
 }
 
 void DropdownBackground::resizeEvent(QResizeEvent* event) {

@@ -31,6 +31,7 @@ class DropdownBackground final : public QWidget {
   QWidget* content_;
   double radius_;
   QImage mask_;
+  QImage drawn_;  // the background at the widget's size and scale
   std::function<void()> onResized_;
 };
 

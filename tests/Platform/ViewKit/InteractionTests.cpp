@@ -537,6 +537,19 @@ TEST(Redraw, OnlyTheChangedViewIsDamaged) {
   std::optional<Rect> damage = g.takeDamage();
   ASSERT_TRUE(damage);
   EXPECT_EQ(*damage, (Rect{{0, 20}, {40, 20}}));
+
+  // Two changes far apart are two areas, not everything between them.
+  auto top = std::make_shared<std::optional<State<int>>>(), bottom = std::make_shared<std::optional<State<int>>>();
+  ViewGraph h;
+  h.update(VStack(0, {Counter{top}, View(Color::clear()).frame(FixedFrame{.height = 200}), Counter{bottom}}));
+  h.layout({40, 240});
+  h.takeDamagedAreas();
+  (*top)->set(1);
+  (*bottom)->set(2);
+  h.refresh();
+  h.layout({40, 240});
+  EXPECT_EQ(h.takeDamagedAreas(), (std::vector<Rect>{{{0, 0}, {40, 20}}, {{0, 220}, {40, 20}}}));
+  EXPECT_TRUE(h.takeDamagedAreas().empty());
 }
 
 }  // namespace
