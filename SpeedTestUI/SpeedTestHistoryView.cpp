@@ -21,6 +21,8 @@ namespace {
 
 constexpr double kRowHeight = 40;
 constexpr double kListCap = 236;
+constexpr double kNameWidth = 120;
+constexpr double kColumnWidth = 240;
 
 View divider(const Theme::Colors& c) {
   return Rectangle().fill(c.divider).frame(FlexibleFrame{.maxWidth = kInfinity}).frame(FixedFrame{.height = 0.5});
@@ -149,15 +151,10 @@ View SpeedTestCompareTable::body(BodyContext& cx) const {
                        .foregroundColor(c.text2)})
         .accessibilityElement(AccessibilityChildBehavior::combine);
   };
-  const auto cell = [&](const std::string& text, bool missing) {
-    return View(Text(text).font(Font::system(16, FontWeight::semibold).monospacedDigit()).foregroundColor(missing ? c.off : c.text1));
-  };
   const auto row = [&](const std::string& name, const std::string& first, bool firstMissing, const std::string& second,
                        bool secondMissing, const std::string& spokenFirst, const std::string& spokenSecond) {
-    return makeGridRow(GridRow{{Text(name).font(Font::system(14)).foregroundColor(c.text2), cell(first, firstMissing),
-                                cell(second, secondMissing)}})
-        .accessibilityElement(AccessibilityChildBehavior::ignore)
-        .accessibilityLabel(name + ", A " + spokenFirst + ", B " + spokenSecond);
+    return speedTestTableRow(name, kNameWidth, {speedTestValue(first, firstMissing, env), speedTestValue(second, secondMissing, env)},
+                             kColumnWidth, name + ", A " + spokenFirst + ", B " + spokenSecond, env);
   };
   const auto figureRow = [&](const std::string& name, const StatText& x, const StatText& y) {
     return row(name, appendingUnit(x), x.isMissing(), appendingUnit(y), y.isMissing(), SpeedTestWords::spokenFigure(x),
@@ -166,7 +163,10 @@ View SpeedTestCompareTable::body(BodyContext& cx) const {
   const auto textRow = [&](const std::string& name, const std::string& x, const std::string& y) {
     return row(name, x, x == StatFormat::missing, y, y == StatFormat::missing, x, y);
   };
-  std::vector<GridItem> rows{GridRow{{Text(""), header("A", first), header("B", second)}},
+  ViewList rows{HStack(VerticalAlignment::top, 16,
+                       {Spacer(0).frame(FixedFrame{.width = kNameWidth}),
+                        header("A", first).frame(FixedFrame{.width = kColumnWidth, .alignment = Alignment::leading()}),
+                        header("B", second).frame(FixedFrame{.width = kColumnWidth, .alignment = Alignment::leading()})}),
                              textRow("Verdict", std::string(SpeedTestVerdictStyle::word(first.verdict.status)),
                                      std::string(SpeedTestVerdictStyle::word(second.verdict.status))),
                              figureRow("Decode", a.decode, b.decode),
@@ -188,7 +188,7 @@ View SpeedTestCompareTable::body(BodyContext& cx) const {
     };
     rows.push_back(textRow("Thermal rise", rise(a), rise(b)));
   }
-  return Grid(Alignment::leading(), 28, 8, std::move(rows));
+  return VStack(HorizontalAlignment::leading, 8, std::move(rows));
 }
 
 }  // namespace vorbel

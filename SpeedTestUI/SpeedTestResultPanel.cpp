@@ -1,7 +1,6 @@
 #include "SpeedTestUI/SpeedTestResultPanel.h"
 
 #include "MonitorUI/Theme/ThemeColors.h"
-#include "Platform/ViewKit/Grid.h"
 #include "Platform/ViewKit/Image.h"
 #include "Platform/ViewKit/Text.h"
 #include "SpeedTestEngine/SpeedTestFigures.h"
@@ -10,6 +9,9 @@
 
 namespace vorbel {
 namespace {
+
+constexpr double kLabelWidth = 120;
+constexpr double kValueWidth = 200;
 
 std::string_view verdictSentence(SpeedTestVerdict::Status status) {
   switch (status) {
@@ -27,12 +29,19 @@ std::string spokenSeconds(std::string text) {
 
 }  // namespace
 
-GridRow speedTestFigureRow(const std::string& label, const StatText& figure, const EnvironmentValues& environment) {
+View speedTestTableRow(const std::string& label, double labelWidth, ViewList values, double valueWidth,
+                       const std::string& spoken, const EnvironmentValues& environment) {
+  ViewList cells{Text(label).font(Font::system(14)).foregroundColor(Theme::colors(environment).text2)
+                     .frame(FixedFrame{.width = labelWidth, .alignment = Alignment::leading()})};
+  for (View& value : values) cells.push_back(value.frame(FixedFrame{.width = valueWidth, .alignment = Alignment::leading()}));
+  return HStack(VerticalAlignment::firstTextBaseline, 16, std::move(cells))
+      .accessibilityElement(AccessibilityChildBehavior::ignore)
+      .accessibilityLabel(spoken);
+}
+
+View speedTestValue(const std::string& text, bool missing, const EnvironmentValues& environment) {
   const Theme::Colors& c = Theme::colors(environment);
-  return GridRow{{Text(label).font(Font::system(14)).foregroundColor(c.text2),
-                  Text(appendingUnit(figure))
-                      .font(Font::system(16, FontWeight::semibold).monospacedDigit())
-                      .foregroundColor(figure.isMissing() ? c.off : c.text1)}};
+  return Text(text).font(Font::system(16, FontWeight::semibold).monospacedDigit()).foregroundColor(missing ? c.off : c.text1);
 }
 
 View SpeedTestResultPanel::body(BodyContext& cx) const {
@@ -68,28 +77,23 @@ View SpeedTestResultPanel::body(BodyContext& cx) const {
                                            figures.decodeNote));
 
   const auto row = [&](const std::string& label, const StatText& figure) {
-    return View(makeGridRow(speedTestFigureRow(label, figure, env)))
-        .accessibilityElement(AccessibilityChildBehavior::ignore)
-        .accessibilityLabel(label + ", " + SpeedTestWords::spokenFigure(figure));
+    return speedTestTableRow(label, kLabelWidth, {speedTestValue(appendingUnit(figure), figure.isMissing(), env)},
+                             kValueWidth, label + ", " + SpeedTestWords::spokenFigure(figure), env);
   };
-  blocks.push_back(Grid(Alignment::leading(), 16, 8,
-                        {row("Prompt", figures.prompt), row("First token", figures.firstToken), row("Load", figures.load),
-                         row("Per joule", figures.perJoule), row("Peak GPU temp", figures.peakGPU)}));
+  blocks.push_back(VStack(HorizontalAlignment::leading, 8,
+                          {row("Prompt", figures.prompt), row("First token", figures.firstToken), row("Load", figures.load),
+                           row("Per joule", figures.perJoule), row("Peak GPU temp", figures.peakGPU)}));
 
   if (const auto& sustained = figures.sustained) {
-    View rise = makeGridRow(GridRow{{Text("Thermal rise").font(Font::system(14)).foregroundColor(c.text2),
-                                     Text(sustained->thermalRise)
-                                         .font(Font::system(16, FontWeight::semibold).monospacedDigit())
-                                         .foregroundColor(c.text1)}})
-                    .accessibilityElement(AccessibilityChildBehavior::ignore)
-                    .accessibilityLabel("Thermal rise, " + spokenSeconds(sustained->thermalRise));
+    View rise = speedTestTableRow("Thermal rise", kLabelWidth, {speedTestValue(sustained->thermalRise, false, env)},
+                                  kValueWidth, "Thermal rise, " + spokenSeconds(sustained->thermalRise), env);
     blocks.push_back(VStack(
         HorizontalAlignment::leading, 8,
         {Text(sustained->title)
              .font(Font::system(16, FontWeight::semibold))
              .foregroundColor(c.text1)
              .accessibilityAddTraits(AccessibilityTrait::isHeader),
-         Grid(Alignment::leading(), 16, 8,
+         VStack(HorizontalAlignment::leading, 8,
               {row("First minute", sustained->firstMinute), row("Last minute", sustained->lastMinute),
                row("Change", sustained->change), row("Peak CPU temp", sustained->peakCPU),
                row("Peak GPU temp", sustained->peakGPU), rise})}));

@@ -2,7 +2,6 @@
 // What one finished test found, in words and numbers: the verdict with its reasons, the decode
 // speed, a grid of the other figures and, for a sustained test, its own figures. No background
 // of its own; its callers give it 360 points.
-#include "Platform/ViewKit/Grid.h"
 #include "Platform/ViewKit/View.h"
 #include "SpeedTestEngine/SpeedTestResult.h"
 #include "ZidedezUzar/Snapshot/StatText.h"
@@ -16,7 +15,10 @@ struct SpeedTestResultPanel {
   View body(BodyContext& cx) const;
 };
 
-// One label and figure of a grid: the missing figure in the off colour; spoken as one element.
-GridRow speedTestFigureRow(const std::string& label, const StatText& figure, const EnvironmentValues& environment);
+// A row of a figure table: its label and values in columns, read as one element.
+View speedTestTableRow(const std::string& label, double labelWidth, ViewList values, double valueWidth,
+                       const std::string& spoken, const EnvironmentValues& environment);
+// A figure's value: the missing figure in the off colour.
+View speedTestValue(const std::string& text, bool missing, const EnvironmentValues& environment);
 
 }  // namespace vorbel
