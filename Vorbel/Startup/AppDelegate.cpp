@@ -50,7 +50,10 @@ AppDelegate::AppDelegate(AppEnvironment environment)
       [](const std::string& name) { return HistoryFile::standard(name); }, environment_.clock, environment_.main,
       environment_.wallClock, environment_.timeZone);
 
-  router_ = std::make_unique<WindowRouter>(*settings_, nullptr);
+  speedTest_ = std::make_unique<SpeedTestWindowController>(*settings_, speedTestEnvironment());
+  WindowRouter::Windows windows;
+  windows.speedTest = speedTest_.get();
+  router_ = std::make_unique<WindowRouter>(*settings_, nullptr, windows);
   makeDropdown();
 }
 
@@ -62,6 +65,19 @@ void AppDelegate::makeDropdown() {
                                                    environment_.main, dropdownRoutes());
   hosting->setRootView(View(DropdownRoot{dropdownModel_.get(), settings_.get(), &icons_, router_.get(), dropdown_->actions()}));
   hosting->setOnSizeChange([controller = dropdown_.get()] { controller->schedulePlacement(); });
+}
+
+SpeedTestWindowController::Environment AppDelegate::speedTestEnvironment() {
+  SpeedTestWindowController::Environment environment;
+  environment.main = &environment_.main;
+  environment.localeId = environment_.localeId;
+  environment.timeZoneId = environment_.timeZone();
+  environment.screenHeight = [&screens = environment_.screens]() -> std::optional<double> {
+    const std::vector<ScreenInfo> all = screens.screens();
+    if (all.empty()) return std::nullopt;
+    return all.front().visibleFrame.size.height;
+  };
+  return environment;
 }
 
 DropdownRoutes AppDelegate::dropdownRoutes() {

@@ -20,6 +20,7 @@
 #include "Vorbel/Services/AppIconCache.h"
 #include "Vorbel/StatusItem/StatusItemController.h"
 #include "Vorbel/Startup/AppEnvironment.h"
+#include "Vorbel/Windows/SpeedTestWindowController.h"
 #include "Vorbel/Windows/WindowRouter.h"
 
 namespace vorbel {
@@ -47,6 +48,7 @@ class AppDelegate {
   AppModel& model() { return *model_; }
   const SamplerDemand& demand() const { return demand_; }
   WindowRouter& router() { return *router_; }
+  SpeedTestWindowController& speedTest() { return *speedTest_; }
   DropdownModel& dropdownModel() { return *dropdownModel_; }
   DropdownController& dropdown() { return *dropdown_; }
   const DropdownWindow& dropdownWindow() const { return *dropdownWindow_; }
@@ -62,6 +64,7 @@ class AppDelegate {
   void followSettings();
   void makeDropdown();
   DropdownRoutes dropdownRoutes();
+  SpeedTestWindowController::Environment speedTestEnvironment();
 
   AppEnvironment environment_;
   DesktopAppIcons workspace_;
@@ -70,6 +73,7 @@ class AppDelegate {
   std::unique_ptr<AppSettings> settings_;
   SamplerDemand demand_;
   std::unique_ptr<AppModel> model_;
+  std::unique_ptr<SpeedTestWindowController> speedTest_;
   std::unique_ptr<WindowRouter> router_;
   std::unique_ptr<DropdownModel> dropdownModel_;
   std::unique_ptr<DropdownWindow> dropdownWindow_;
