@@ -13,6 +13,7 @@
 #include "SpeedTestEngine/SpeedTestFigures.h"
 #include "SpeedTestUI/SpeedTestCard.h"
 #include "SpeedTestUI/SpeedTestResultPanel.h"
+#include "SpeedTestUI/SpeedTestTraceView.h"
 #include "SpeedTestUI/SpeedTestWords.h"
 #include "ZidedezUzar/Snapshot/StatFormat.h"
 
@@ -24,16 +25,19 @@ constexpr double kListCap = 236;
 constexpr double kNameWidth = 120;
 constexpr double kColumnWidth = 240;
 
-View divider(const Theme::Colors& c) {
-  return Rectangle().fill(c.divider).frame(FlexibleFrame{.maxWidth = kInfinity}).frame(FixedFrame{.height = 0.5});
-}
-
 View compactButton(std::string title, std::optional<std::string> symbol, bool isOn, std::function<void()> action) {
   return View(AppButton(std::move(title), AppButton::Size::compact, AppButton::Role::plain, std::move(symbol), std::nullopt,
                         false, isOn, false, std::move(action)));
 }
 
 }  // namespace
+
+View speedTestDivider(const EnvironmentValues& environment) {
+  return Rectangle()
+      .fill(Theme::colors(environment).divider)
+      .frame(FlexibleFrame{.maxWidth = kInfinity})
+      .frame(FixedFrame{.height = 0.5});
+}
 
 View speedTestNotice(const std::string& symbol, const std::string& text, const EnvironmentValues& environment) {
   return HStack(VerticalAlignment::firstTextBaseline, 8,
@@ -112,11 +116,15 @@ View SpeedTestHistoryView::body(BodyContext& cx) const {
     const SpeedTestWindowModel::HistoryView shown = m->historyView();
     if (shown.kind == SpeedTestWindowModel::HistoryView::Kind::one) {
       parts.push_back(VStack(HorizontalAlignment::leading, 18,
-                             {divider(c), View(SpeedTestResultPanel{shown.first->result})
-                                              .frame(FixedFrame{.width = 360, .alignment = Alignment::leading()})}));
+                             {speedTestDivider(env),
+                              View(SpeedTestResultPanel{shown.first->result})
+                                  .frame(FixedFrame{.width = 360, .alignment = Alignment::leading()}),
+                              View(SpeedTestTraceView{SpeedTestTraceCharts(shown.first->result, currentTemperatureUnit()), width})}));
     } else if (shown.kind == SpeedTestWindowModel::HistoryView::Kind::compare) {
+      const SpeedTestTraceCharts pair(shown.first->result, shown.second->result, currentTemperatureUnit());
       parts.push_back(VStack(HorizontalAlignment::leading, 18,
-                             {divider(c), View(SpeedTestCompareTable{shown.first->result, shown.second->result})}));
+                             {speedTestDivider(env), View(SpeedTestCompareTable{shown.first->result, shown.second->result}),
+                              View(SpeedTestTraceView{pair, width})}));
     }
   } else {
     parts.push_back(speedTestNotice("clock.arrow.circlepath", std::string(SpeedTestWords::historyEmpty), env));

@@ -24,6 +24,8 @@ struct SpeedTestCompareTable {
   View body(BodyContext& cx) const;
 };
 
+// A thin full-width line between parts.
+View speedTestDivider(const EnvironmentValues& environment);
 // A symbol and a wrapping text, read as one element.
 View speedTestNotice(const std::string& symbol, const std::string& text, const EnvironmentValues& environment);
 

@@ -12,6 +12,7 @@
 #include "SpeedTestUI/SpeedTestCard.h"
 #include "SpeedTestUI/SpeedTestHistoryView.h"
 #include "SpeedTestUI/SpeedTestResultPanel.h"
+#include "SpeedTestUI/SpeedTestTraceView.h"
 #include "SpeedTestUI/SpeedTestWords.h"
 #include "ZidedezUzar/Snapshot/StatFormat.h"
 
@@ -185,6 +186,10 @@ View SpeedTestWindowView::resultArea(const SpeedTestResult& result, const Enviro
     parts.push_back(statusLine(saved ? "checkmark.circle" : "exclamationmark.triangle", *message, env));
   }
   if (const auto& message = m->historyMessage.get()) parts.push_back(statusLine("exclamationmark.triangle", *message, env));
+  if (const auto charts = m->traceCharts(currentTemperatureUnit())) {
+    parts.push_back(speedTestDivider(env));
+    parts.push_back(View(SpeedTestTraceView{*charts, paneWidth}));
+  }
   return VStack(HorizontalAlignment::leading, 18, std::move(parts));
 }
 
