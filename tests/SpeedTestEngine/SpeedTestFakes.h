@@ -25,6 +25,17 @@ struct ManualClock {
   void advanceMs(std::uint64_t ms) const { *ns += ms * 1'000'000u; }
 };
 
+// A timed run from request to done with its decode speed, for summaries and charts.
+inline SpeedTestRun timedRun(std::uint64_t requestMs, std::optional<std::uint64_t> doneMs,
+                             std::optional<double> decodeTokensPerSecond, bool valid = true) {
+  SpeedTestRun run;
+  run.requestMs = requestMs;
+  run.doneMs = doneMs;
+  run.decodeTokensPerSecond = decodeTokensPerSecond;
+  run.isValid = valid;
+  return run;
+}
+
 class FakeSampler final : public MachineSampler {
  public:
   void start(Handler handler) override {

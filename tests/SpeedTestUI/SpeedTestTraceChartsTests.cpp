@@ -2,21 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "SpeedTestUI/SpeedTestSample.h"
+#include "SpeedTestEngine/SpeedTestFakes.h"
 
 namespace vorbel {
 namespace {
 
 using Kind = SpeedTestTraceChart::Kind;
 
-SpeedTestRun run(std::uint64_t from, std::optional<std::uint64_t> to, std::optional<double> rate, bool valid = true) {
-  SpeedTestRun r;
-  r.requestMs = from;
-  r.doneMs = to;
-  r.decodeTokensPerSecond = rate;
-  r.isValid = valid;
-  return r;
-}
+const auto run = [](auto... fields) { return testing::timedRun(fields...); };
 
 TraceSample sample(std::uint64_t ms, std::optional<double> gpuWatts, std::optional<ThermalPressure> pressure = std::nullopt,
                    std::optional<double> swap = std::nullopt) {
