@@ -61,8 +61,11 @@ AppDelegate::AppDelegate(AppEnvironment environment)
 
   makeServices();
   makeFloatingPanel();
-  router_ = std::make_unique<WindowRouter>(*settings_, usage_.get(),
-                                           WindowRouter::Windows{.floatingPanel = floatingPanel_.get()});
+  speedTest_ = std::make_unique<SpeedTestWindowController>(*settings_, speedTestEnvironment());
+  WindowRouter::Windows windows;
+  windows.floatingPanel = floatingPanel_.get();
+  windows.speedTest = speedTest_.get();
+  router_ = std::make_unique<WindowRouter>(*settings_, usage_.get(), windows);
   router_->setUpdates(updates_.get());
   floatingPanel_->setRouter(router_.get());
   makeDropdown();
@@ -119,6 +122,19 @@ void AppDelegate::makeDropdown() {
                                                    environment_.main, dropdownRoutes());
   hosting->setRootView(View(DropdownRoot{dropdownModel_.get(), settings_.get(), &icons_, router_.get(), dropdown_->actions()}));
   hosting->setOnSizeChange([controller = dropdown_.get()] { controller->schedulePlacement(); });
+}
+
+SpeedTestWindowController::Environment AppDelegate::speedTestEnvironment() {
+  SpeedTestWindowController::Environment environment;
+  environment.main = &environment_.main;
+  environment.localeId = environment_.localeId;
+  environment.timeZoneId = environment_.timeZone();
+  environment.screenHeight = [&screens = environment_.screens]() -> std::optional<double> {
+    const std::vector<ScreenInfo> all = screens.screens();
+    if (all.empty()) return std::nullopt;
+    return all.front().visibleFrame.size.height;
+  };
+  return environment;
 }
 
 DropdownRoutes AppDelegate::dropdownRoutes() {

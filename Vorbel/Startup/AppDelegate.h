@@ -24,6 +24,7 @@
 #include "Vorbel/StatusItem/StatusItemController.h"
 #include "Vorbel/Startup/AppEnvironment.h"
 #include "Vorbel/Windows/FloatingPanelController.h"
+#include "Vorbel/Windows/SpeedTestWindowController.h"
 #include "Vorbel/Windows/WindowRouter.h"
 
 namespace vorbel {
@@ -56,6 +57,7 @@ class AppDelegate {
   FloatingPanelController& floatingPanel() { return *floatingPanel_; }
   Updates& updates() { return *updates_; }
   Usage& usage() { return *usage_; }
+  SpeedTestWindowController& speedTest() { return *speedTest_; }
   DropdownModel& dropdownModel() { return *dropdownModel_; }
   DropdownController& dropdown() { return *dropdown_; }
   const DropdownWindow& dropdownWindow() const { return *dropdownWindow_; }
@@ -76,6 +78,7 @@ class AppDelegate {
   void makeFloatingPanel();
   void makeServices();
   DropdownRoutes dropdownRoutes();
+  SpeedTestWindowController::Environment speedTestEnvironment();
 
   AppEnvironment environment_;
   DesktopAppIcons workspace_;
@@ -88,6 +91,7 @@ class AppDelegate {
   std::unique_ptr<Usage> usage_;
   std::unique_ptr<Updates> updates_;
   std::unique_ptr<FloatingPanelController> floatingPanel_;
+  std::unique_ptr<SpeedTestWindowController> speedTest_;
   std::unique_ptr<WindowRouter> router_;
   std::unique_ptr<DropdownModel> dropdownModel_;
   std::unique_ptr<DropdownWindow> dropdownWindow_;
