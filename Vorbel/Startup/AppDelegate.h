@@ -19,6 +19,7 @@
 #include "Vorbel/Menu/MainMenuBar.h"
 #include "Vorbel/Services/AppIconCache.h"
 #include "Vorbel/StatusItem/StatusItemController.h"
+#include "Vorbel/StatusItem/TrayFallback.h"
 #include "Vorbel/Startup/AppEnvironment.h"
 #include "Vorbel/Windows/WindowRouter.h"
 
@@ -42,6 +43,9 @@ class AppDelegate {
   void openSettings();
   void sendFeedback();
   void copyDiagnostics();
+  void runMenuCommand(MenuCommand command);
+  // The dropdown hung from the tray item, as a click opens it.
+  void openDropdown();
 
   AppSettings& settings() { return *settings_; }
   AppModel& model() { return *model_; }
@@ -52,6 +56,7 @@ class AppDelegate {
   const DropdownWindow& dropdownWindow() const { return *dropdownWindow_; }
   // Absent until launching has finished.
   StatusItemController* statusItem() { return statusItem_.get(); }
+  TrayFallback* trayFallback() { return trayFallback_.get(); }
   AppIconCache& icons() { return icons_; }
   const MainMenuBar* mainMenu() const { return mainMenu_.get(); }
   bool hasFinishedLaunching() const { return launched_; }
@@ -62,6 +67,8 @@ class AppDelegate {
   void followSettings();
   void makeDropdown();
   DropdownRoutes dropdownRoutes();
+  std::vector<StatusItemMenuEntry> trayMenu();
+  void makeTrayFallback();
 
   AppEnvironment environment_;
   DesktopAppIcons workspace_;
@@ -76,6 +83,7 @@ class AppDelegate {
   std::unique_ptr<DropdownController> dropdown_;
   std::unique_ptr<MainMenuBar> mainMenu_;
   std::unique_ptr<StatusItemController> statusItem_;
+  std::unique_ptr<TrayFallback> trayFallback_;
   bool launched_ = false;
   bool terminated_ = false;
   // Follow-ups and posted work check it: they do nothing once the delegate is gone.

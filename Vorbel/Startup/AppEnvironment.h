@@ -23,6 +23,8 @@
 
 namespace vorbel {
 
+class NotificationCenter;
+
 // The boxes through which the windows tell the sampler what they draw; they guard themselves
 // and are read on the sampling thread.
 struct SamplerDemand {
@@ -52,6 +54,12 @@ struct AppEnvironment {
   std::function<void()> quit;
   // The desktop's light or dark appearance; none: dark.
   AppearanceSource* appearance = nullptr;
+  // Light or dark by the platform theme's palette; none when no theme gives one.
+  std::function<std::optional<ColorScheme>()> paletteScheme;
+  // Whether the desktop shows tray items now; none: the tray's own answer.
+  std::function<bool()> trayHostAvailable;
+  // The desktop's notifications; none: nothing is posted.
+  NotificationCenter* notifications = nullptr;
 
   // This machine's sampler once a second, its GPU limit, the process's zone and locale.
   static AppEnvironment standard(LaunchArguments arguments, MainExecutor& main, DesktopServices& desktop,

@@ -9,6 +9,7 @@
 #include "Platform/Desktop/App/SingleInstance.h"
 #include "Platform/Desktop/App/TerminationSignals.h"
 #include "Platform/Desktop/Appearance/PortalAppearance.h"
+#include "Platform/Desktop/Notifications/FreedesktopNotifications.h"
 #include "Platform/Desktop/Services/DesktopServices.h"
 #include "Platform/Desktop/Windows/Screens.h"
 #include "Vorbel/Startup/AppDelegate.h"
@@ -45,8 +46,11 @@ int runApplication(int& argc, char** argv) {
   QtDesktopServices desktop;
   QtScreens screens;
   PortalAppearance appearance;
+  FreedesktopNotifications notifications;
   AppEnvironment environment = AppEnvironment::standard(arguments, main, desktop, screens);
   environment.appearance = &appearance;
+  environment.notifications = &notifications;
+  environment.paletteScheme = applicationPaletteScheme;
   AppDelegate app_delegate(std::move(environment));
   delegate = &app_delegate;
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { app_delegate.willTerminate(); });
