@@ -12,8 +12,17 @@ namespace vorbel {
 DropdownBackground::DropdownBackground(QWidget* content) : content_(content) {
   setAttribute(Qt::WA_TranslucentBackground);
   content_->setParent(this);
+  setTintOpacity(Theme::colors(ColorScheme::dark).dropdownBg.opacity);
+}
+
+void DropdownBackground::setTintOpacity(double opacity) {
+  if (opacity == opacity_) return;
+  opacity_ = opacity;
   // The dropdown is always dark; the mask is drawn at the highest scale a screen may have.
-  mask_ = roundedMaskImage(RoundedMaskRadius::dropdown, 3, toQColor(Theme::colors(ColorScheme::dark).dropdownBg));
+  Color tint = Theme::colors(ColorScheme::dark).dropdownBg;
+  tint.opacity = opacity;
+  mask_ = roundedMaskImage(RoundedMaskRadius::dropdown, 3, toQColor(tint));
+  update();
 }
 
 QSize DropdownBackground::sizeHint() const { return content_->sizeHint(); }
