@@ -71,6 +71,20 @@ TEST(DropdownFooterTest, ANarrowDropdownPutsTheCommandsOnALineOfTheirOwnAbove) {
   EXPECT_LT(narrow.find("Graphs: last 5 min")->frame.minY(), feedback.maxY());
 }
 
+// Every control of the footer stays within the content's 376 points, the floating panel marked
+// open or not, with and without the layout menu.
+TEST(DropdownFooterTest, TheFooterKeepsWithinTheContentsWidth) {
+  for (const bool panelOpen : {false, true}) {
+    for (const auto& layouts : {kLayouts, std::vector<FloatingPanelLayoutChoice>{}}) {
+      const AccessibilityNode footer = footerAt(DropdownFooter{std::nullopt, panelOpen, layouts, {}}, 376);
+      for (const AccessibilityNode* leaf : footer.leaves()) {
+        EXPECT_GE(leaf->frame.minX(), -0.01) << leaf->label << (panelOpen ? ", panel open" : "");
+        EXPECT_LE(leaf->frame.maxX(), 376.01) << leaf->label << (panelOpen ? ", panel open" : "");
+      }
+    }
+  }
+}
+
 TEST(DropdownViewPicture, RendersTheDropdownAsItOpens) {
   // A live made-up machine, and one that has not been set up.
   const Instant now(std::chrono::seconds(1000));
