@@ -272,6 +272,8 @@ TEST(TrayStripPictureTest, TheFigureReadsOnLightAndDarkPanels) {
       {"hot number", MenuBarStyle::numbers, {{"96", "%"}, std::nullopt, HeatLevel::hot}},
       {"hot number among bars", MenuBarStyle::bars, {{"96", "%"}, 0.95, HeatLevel::hot}},
   };
+  // For people: each figure at ratio 2, for a light panel, a dark one, and edged on both.
+  std::vector<std::pair<QImage, QColor>> shown;
   for (const auto& figure : figures) {
     MenuBarStripModel strip;
     strip.look = figure.look;
@@ -295,6 +297,12 @@ TEST(TrayStripPictureTest, TheFigureReadsOnLightAndDarkPanels) {
       const TrayLook unknown = TrayLook::forPanel(std::nullopt);
       const QImage plain = picture({unknown.scheme, false});
       const QImage edged = picture(unknown);
+      if (ratio == 2) {
+        shown.insert(shown.end(), {{picture({ColorScheme::light, false}), lightPanels[1]},
+                                   {picture({ColorScheme::dark, false}), darkPanels[1]},
+                                   {edged, lightPanels[0]},
+                                   {edged, darkPanels[1]}});
+      }
       const Legibility onLight = legibility(plain, edged, lightPanels[0]);
       EXPECT_LT(onLight.withEdge, 100) << name << ": no edge around the figure";
       EXPECT_GE(onLight.withEdge, 4.5) << name << ": the edge around the figure";
@@ -312,6 +320,18 @@ TEST(TrayStripPictureTest, TheFigureReadsOnLightAndDarkPanels) {
       }
     }
   }
+  constexpr int kZoom = 3, kCell = 44 * kZoom, kColumns = 4;
+  QImage sheet(kColumns * kCell, int(shown.size() / kColumns) * kCell, QImage::Format_RGB32);
+  QPainter painter(&sheet);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const QRect cell(int(i % kColumns) * kCell, int(i / kColumns) * kCell, kCell, kCell);
+    painter.fillRect(cell, shown[i].second);
+    QImage pixels = shown[i].first;
+    pixels.setDevicePixelRatio(1);
+    painter.drawImage(cell, pixels);
+  }
+  painter.end();
+  ASSERT_FALSE(writePng(sheet, artifacts().filePath("vorbel-tray-panels.png").toStdString()).has_value());
 }
 
 TEST(TrayStripPictureTest, AHostThatAllowsTheWidthGetsTheWholeStripOrItsFirstPieces) {
