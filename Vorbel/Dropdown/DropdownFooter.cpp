@@ -14,10 +14,17 @@ namespace {
 using Size = AppButton::Size;
 using Role = AppButton::Role;
 
+// A stop of the keyboard's Tab walk: the focused button wears the kit's focus ring, and Space
+// presses it.
 View compactButton(std::string title, Role role, std::optional<std::string> symbol, bool isOn,
                    std::function<void()> action) {
-  return AppButton(std::move(title), Size::compact, role, std::move(symbol), std::nullopt, false, isOn, false,
-                   std::move(action));
+  const std::string id = title;
+  return View(AppButton(std::move(title), Size::compact, role, std::move(symbol), std::nullopt, false, isOn, false, action))
+      .focusable(true, id)
+      .onKeyPress(Key::space, [action] {
+        if (action) action();
+        return KeyPressResult::handled;
+      });
 }
 
 const Theme::Colors& dark() { return Theme::colors(ColorScheme::dark); }

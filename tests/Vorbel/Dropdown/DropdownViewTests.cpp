@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPainter>
 
 #include "MockSource/MockGenerator.h"
 #include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/ViewGraph.h"
 #include "Vorbel/Dropdown/DropdownFooter.h"
@@ -83,6 +85,32 @@ TEST(DropdownFooterTest, TheFooterKeepsWithinTheContentsWidth) {
       }
     }
   }
+}
+
+// Tab moves the keyboard focus through the footer's buttons, the focused one wears the kit's
+// focus ring, and Space presses it.
+TEST(DropdownFooterTest, TabShowsTheFocusRing) {
+  EnvironmentValues dark;
+  dark.colorScheme = ColorScheme::dark;
+  ViewGraph graph(dark);
+  int details = 0;
+  DropdownActions actions;
+  actions.showDetail = [&](const MachineID&) { ++details; };
+  graph.update(View(DropdownFooter{std::nullopt, false, kLayouts, actions}));
+  graph.layout({376, 80});
+  auto drawn = [&] {
+    QImage image(376, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    graph.draw(painter);
+    return image;
+  };
+  const QImage before = drawn();
+  graph.handleKey({Key::tab, {}, KeyModifiers::none});
+  ASSERT_EQ(graph.focusedId(), "Details\u2026");
+  EXPECT_NE(drawn(), before);
+  graph.handleKey({Key::space, {}, KeyModifiers::none});
+  EXPECT_EQ(details, 1);
 }
 
 TEST(DropdownViewPicture, RendersTheDropdownAsItOpens) {
