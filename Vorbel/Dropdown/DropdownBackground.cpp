@@ -4,18 +4,24 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "MonitorUI/Theme/ThemeColors.h"
 #include "Vorbel/Windows/QtColor.h"
-#include "Vorbel/Windows/RoundedMask.h"
 
 namespace vorbel {
 
 DropdownBackground::DropdownBackground(QWidget* content, double radius, Color tint)
-    : content_(content), radius_(radius) {
+    : content_(content), radius_(radius), tint_(tint) {
   setAttribute(Qt::WA_TranslucentBackground);
   content_->setParent(this);
   // The panels are always dark; the mask is drawn at the highest scale a screen may have.
-  mask_ = roundedMaskImage(radius_, 3, toQColor(tint));
+  mask_ = roundedMaskImage(radius_, 3, toQColor(tint_));
+}
+
+void DropdownBackground::setTintOpacity(double opacity) {
+  if (opacity == tint_.opacity) return;
+  tint_.opacity = opacity;
+  mask_ = roundedMaskImage(radius_, 3, toQColor(tint_));
+  drawn_ = QImage();
+  update();
 }
 
 QSize DropdownBackground::sizeHint() const { return content_->sizeHint(); }
@@ -27,7 +33,7 @@ bool DropdownBackground::event(QEvent* event) {
 }
 
 void DropdownBackground::paintEvent(QPaintEvent* event) {
-  // Drawn once per size and scale; a paint copies the part it repaints, unscaled.
+  // Drawn once per size, scale and tint; a paint copies the part it repaints, unscaled.
   const double scale = devicePixelRatioF();
   if (drawn_.size() != size() * scale || drawn_.devicePixelRatio() != scale) {
     drawn_ = QImage(size() * scale, QImage::Format_ARGB32_Premultiplied);

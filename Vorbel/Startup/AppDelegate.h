@@ -22,6 +22,7 @@
 #include "Vorbel/Services/HttpsAnalyticsClient.h"
 #include "Vorbel/Services/Updates.h"
 #include "Vorbel/StatusItem/StatusItemController.h"
+#include "Vorbel/StatusItem/TrayFallback.h"
 #include "Vorbel/Startup/AppEnvironment.h"
 #include "Vorbel/Windows/FloatingPanelController.h"
 #include "Vorbel/Windows/SpeedTestWindowController.h"
@@ -49,6 +50,9 @@ class AppDelegate {
   void openSettings();
   void sendFeedback();
   void copyDiagnostics();
+  void runMenuCommand(MenuCommand command);
+  // The dropdown hung from the tray item, as a click opens it.
+  void openDropdown();
 
   AppSettings& settings() { return *settings_; }
   AppModel& model() { return *model_; }
@@ -65,6 +69,7 @@ class AppDelegate {
   StatusItemController* statusItem() { return statusItem_.get(); }
   // Absent until launching has finished, in a check run and without a notification centre.
   AlertController* alerts() { return alerts_.get(); }
+  TrayFallback* trayFallback() { return trayFallback_.get(); }
   AppIconCache& icons() { return icons_; }
   const MainMenuBar* mainMenu() const { return mainMenu_.get(); }
   bool hasFinishedLaunching() const { return launched_; }
@@ -79,6 +84,8 @@ class AppDelegate {
   void makeServices();
   DropdownRoutes dropdownRoutes();
   SpeedTestWindowController::Environment speedTestEnvironment();
+  std::vector<StatusItemMenuEntry> trayMenu();
+  void makeTrayFallback();
 
   AppEnvironment environment_;
   DesktopAppIcons workspace_;
@@ -99,6 +106,7 @@ class AppDelegate {
   std::unique_ptr<MainMenuBar> mainMenu_;
   std::unique_ptr<StatusItemController> statusItem_;
   std::unique_ptr<AlertController> alerts_;
+  std::unique_ptr<TrayFallback> trayFallback_;
   bool launched_ = false;
   bool terminated_ = false;
   // Follow-ups and posted work check it: they do nothing once the delegate is gone.
