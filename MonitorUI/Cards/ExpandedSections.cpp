@@ -1,6 +1,7 @@
 #include "MonitorUI/Cards/ExpandedSections.h"
 
 #include "MonitorUI/Cards/CardPieces.h"
+#include "MonitorUI/HistoryTiles/Tile19NeuralEngine.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/Theme.h"
 #include "MonitorUI/Theme/ThemeColors.h"
@@ -80,6 +81,7 @@ View ExpandedSection::body(BodyContext& cx) const {
 }
 
 View SectionTile::body(BodyContext& cx) const {
+  if (kind == Kind::neuralEngine) return Tile19NeuralEngine{entry, history, labels};
   const Theme::Colors& c = Theme::colors(cx.environment());
   return Text(std::string(tileTitle(kind)))
       .font(Font::system(11, FontWeight::medium))
