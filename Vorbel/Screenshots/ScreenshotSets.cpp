@@ -1,7 +1,9 @@
 #include "Vorbel/Screenshots/ScreenshotSets.h"
 
+#include "Vorbel/Screenshots/CoreTileScreenshots.h"
 #include "Vorbel/Screenshots/DropdownScreenshots.h"
 #include "Vorbel/Screenshots/HistoryTileScreenshots.h"
+#include "Vorbel/Screenshots/MemoryTileScreenshots.h"
 #include "Vorbel/Screenshots/MenuBarScreenshots.h"
 #include "Vorbel/Screenshots/TokenScreenshots.h"
 
@@ -12,7 +14,9 @@ const std::vector<ScreenshotSet>& screenshotSets() {
       TokenScreenshots::entries,
       MenuBarScreenshots::entries,
       DropdownScreenshots::entries,
+      CoreTileScreenshots::entries,
       HistoryTileScreenshots::entries,
+      MemoryTileScreenshots::entries,
   };
   return sets;
 }
