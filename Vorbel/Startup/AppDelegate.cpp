@@ -1,5 +1,7 @@
 #include "Vorbel/Startup/AppDelegate.h"
 
+#include <cstdio>
+
 #include "MockSource/MockMachineSource.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
@@ -7,6 +9,7 @@
 #include "Vorbel/Menu/Feedback.h"
 #include "Vorbel/Menu/MainMenu.h"
 #include "Vorbel/Startup/Following.h"
+#include "Vorbel/Startup/LaunchArguments.h"
 #include "ZidedezUzar/History/HistoryFile.h"
 #include "ZidedezUzar/Snapshot/AppIdentity.h"
 #include "ZidedezUzar/Snapshot/FeedbackLink.h"
@@ -50,7 +53,9 @@ AppDelegate::AppDelegate(AppEnvironment environment)
       [](const std::string& name) { return HistoryFile::standard(name); }, environment_.clock, environment_.main,
       environment_.wallClock, environment_.timeZone);
 
-  router_ = std::make_unique<WindowRouter>(*settings_, nullptr);
+  detail_ = std::make_unique<DetailWindowController>(*model_, *settings_, demand_.ioReport, environment_.readSleepHolds,
+                                                     environment_.clock, environment_.main);
+  router_ = std::make_unique<WindowRouter>(*settings_, nullptr, WindowRouter::Windows{.detail = detail_.get()});
   makeDropdown();
 }
 
@@ -107,7 +112,18 @@ void AppDelegate::didFinishLaunching() {
   model_->start();
   if (environment_.readGPUWorkingSet) model_->startGPUWorkingSetRefresh(environment_.readGPUWorkingSet);
   followSettings();
+  if (hasArgument(environment_.arguments, "-openDetail")) openDetailAfterLaunch();
   log().info("launched on the {} data source", settings_->dataSource() == DataSource::mock ? "mock" : "live");
+}
+
+void AppDelegate::openDetailAfterLaunch() {
+  router_->showDetail(MachineID::thisMac());
+  const DesktopWindow* window = detail_->window();
+  if (!window) return;
+  const Rect frame = window->frame();
+  std::printf("Detail window open: %d x %d, seen %s\n", int(frame.size.width), int(frame.size.height),
+              detail_->selection()->isVisible() ? "true" : "false");
+  std::fflush(stdout);
 }
 
 void AppDelegate::followSettings() {

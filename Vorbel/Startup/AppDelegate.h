@@ -20,6 +20,7 @@
 #include "Vorbel/Services/AppIconCache.h"
 #include "Vorbel/StatusItem/StatusItemController.h"
 #include "Vorbel/Startup/AppEnvironment.h"
+#include "Vorbel/Windows/DetailWindowController.h"
 #include "Vorbel/Windows/WindowRouter.h"
 
 namespace vorbel {
@@ -47,6 +48,7 @@ class AppDelegate {
   AppModel& model() { return *model_; }
   const SamplerDemand& demand() const { return demand_; }
   WindowRouter& router() { return *router_; }
+  DetailWindowController& detail() { return *detail_; }
   DropdownModel& dropdownModel() { return *dropdownModel_; }
   DropdownController& dropdown() { return *dropdown_; }
   const DropdownWindow& dropdownWindow() const { return *dropdownWindow_; }
@@ -60,6 +62,9 @@ class AppDelegate {
   std::shared_ptr<MachineSource> makeSource();
   void boardChanged();
   void followSettings();
+  // "-openDetail": the detail window on this machine once launching has finished, and one line
+  // with its frame and whether it counts as seen.
+  void openDetailAfterLaunch();
   void makeDropdown();
   DropdownRoutes dropdownRoutes();
 
@@ -70,6 +75,7 @@ class AppDelegate {
   std::unique_ptr<AppSettings> settings_;
   SamplerDemand demand_;
   std::unique_ptr<AppModel> model_;
+  std::unique_ptr<DetailWindowController> detail_;
   std::unique_ptr<WindowRouter> router_;
   std::unique_ptr<DropdownModel> dropdownModel_;
   std::unique_ptr<DropdownWindow> dropdownWindow_;
