@@ -13,41 +13,10 @@ seconds="${1:-60}"
 settle=8
 
 # The comparison program is installed here only, not by scripts/setup.
-packages=(gnome-system-monitor openbox xvfb dbus procps)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [[ $(id -u) -eq 0 ]] || sudo="sudo"
-  $sudo apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+source "$root/bench/headless_session.sh"
+ensure_packages gnome-system-monitor openbox xvfb dbus procps
 [[ -x "$build/Vorbel/vorbel" ]] || "$root/scripts/build"
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 1 -nolisten tcp -screen 0 1920x1200x24 >"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-[[ -s "$work/display" ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
-
-mkdir -p "$work/config" "$work/data" "$work/runtime"
-chmod 700 "$work/runtime"
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/bus"
-dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork --nopidfile 2>"$work/dbus.log" &
-pids+=($!)
-for _ in $(seq 50); do [[ -S "$work/runtime/bus" ]] && break; sleep 0.1; done
+start_session 1920x1200x24
 
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)

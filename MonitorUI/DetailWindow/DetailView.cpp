@@ -1,6 +1,7 @@
 #include "MonitorUI/DetailWindow/DetailView.h"
 
 #include "MonitorUI/DetailWindow/DetailChartSizeControl.h"
+#include "MonitorUI/DetailWindow/DetailEditing.h"
 #include "MonitorUI/DetailWindow/DetailEnvironment.h"
 #include "MonitorUI/DetailWindow/DetailOptions.h"
 #include "MonitorUI/DetailWindow/DetailTheme.h"
@@ -26,7 +27,9 @@ View DetailView::body(BodyContext&) const {
   const std::optional<MachineEntry> shown = s->shownEntry();
 
   ViewList rows;
+  if (s->isEditingLayout()) rows.push_back(View(DetailEditHint{}).id(std::string("hint")));
   for (const DetailRow& row : s->layout().rows()) rows.push_back(View(DetailRowView{row, s}).id(rowID(row)));
+  if (s->isEditingLayout()) rows.push_back(View(DetailHiddenTray{s}).id(std::string("tray")));
   const EdgeInsets margins{Theme::Spacing::detailTopInset, sideMargin, bottomMargin, sideMargin};
   View grid = scrolls ? ScrollView(LazyVStack(HorizontalAlignment::leading, size.tileGap(), std::move(rows)).padding(margins))
                       : VStack(HorizontalAlignment::leading, size.tileGap(), std::move(rows))

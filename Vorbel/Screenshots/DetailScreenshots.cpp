@@ -69,6 +69,15 @@ View optionsShot(const std::shared_ptr<DetailSelection>& popover) {
                  options});
 }
 
+// The bottom of the window while editing: the end of the grid and the tray of hidden tiles.
+View trayShot(const DetailLayout& layout) {
+  Recipe recipe;
+  recipe.layout = layout;
+  auto selection = selectionFor(recipe);
+  selection->setIsEditingLayout(true);
+  return detailShot(selection).frame(FixedFrame{.height = 420, .alignment = Alignment::bottom()}).clipped();
+}
+
 const std::vector<ID>& fullOnlyTiles() {
   static const std::vector<ID> tiles = [] {
     std::vector<ID> out;
@@ -152,6 +161,8 @@ const ScreenshotEntries& entries() {
         {"detail-options-undo.png", optionsShot(resetPopover), std::nullopt},
         shot("detail-layout-mixed.png", withLayout(mixedLayout())),
         {"detail-edit.png", detailShot(editSelection), std::nullopt},
+        {"detail-edit-tray.png", trayShot(mixedLayoutWithHidden()), std::nullopt},
+        {"detail-edit-tray-empty.png", trayShot(mixedLayout()), std::nullopt},
         shot("detail-offline.png", offline),
         shot("detail-hover.png", Recipe{}, 0.62),
         shot("detail-range-24h.png", withRange(HistoryRange::day), 0.62),

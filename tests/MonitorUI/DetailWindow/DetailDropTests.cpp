@@ -47,8 +47,8 @@ TEST(DetailTileDrop, ADragStartsEntersLeavesAndLandsAfterAForwardTarget) {
   EXPECT_TRUE(onCore.performDrop(info));
   EXPECT_FALSE(s->drag());
   // The first tile dropped on the third lands right after it.
-  const std::vector<ID> expected{ID::gpuLoad, ID::coreLoadAll, ID::cpuLoad};
-  EXPECT_EQ(std::vector<ID>(order(*s).begin(), order(*s).begin() + 3), expected);
+  const std::vector<ID> now = order(*s);
+  EXPECT_EQ(std::vector<ID>(now.begin(), now.begin() + 3), (std::vector<ID>{ID::gpuLoad, ID::coreLoadAll, ID::cpuLoad}));
 }
 
 TEST(DetailTileDrop, RefusedOrIdleDrops) {

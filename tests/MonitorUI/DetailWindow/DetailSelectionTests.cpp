@@ -1,11 +1,13 @@
 // The detail window's state: which assignments notify, the rules that follow a change of the
 // machine, the layout and the editing flag, the layout reset and its undo, and what the tiles
 // are shown; the drop mark of a dragged tile; the tiles' titles and notes.
+#include "MonitorUI/DetailWindow/DetailEditing.h"
 #include "MonitorUI/DetailWindow/DetailSelection.h"
 #include "MonitorUI/DetailWindow/DetailTileCard.h"
 #include "MonitorUI/DetailWindow/DetailTileContent.h"
 #include "MonitorUI/DetailWindow/LiveNearView.h"
 #include "MonitorUI/MachineFixtures.h"
+#include "Platform/ViewKit/ViewGraph.h"
 #include "ZidedezUzar/History/HistoryStore.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +31,11 @@ DetailSelection fresh() {
 // How many times a read of the selection is told of a change while `change` runs.
 template <class Read, class Change>
 int notices(DetailSelection&, Read read, Change change) {
-  int count = 0;
-  withObservationTracking([&] { read(); }, [&] { ++count; });
+  // The tracker outlives this call when nothing changes: it counts into a counter of its own.
+  auto count = std::make_shared<int>(0);
+  withObservationTracking([&] { read(); }, [count] { ++*count; });
   change();
-  return count;
+  return *count;
 }
 
 DetailLayout moved() {
@@ -161,6 +164,18 @@ TEST(DetailTiles, EveryTileHasItsOwnTitleAndRowsAreKnownByTheirFirstTile) {
   EXPECT_FALSE(nearViewLive(true, true, false));
   EXPECT_TRUE(nearViewLive(true, false, false));
   EXPECT_FALSE(nearViewLive(false, false, true));
+}
+
+TEST(DetailHiddenTiles, ChipsWrapOntoNewLinesWhereTheyNoLongerFit) {
+  ViewList chips;
+  for (int i = 0; i < 3; ++i)
+    chips.push_back(View(Color::white()).frame(FixedFrame{100, 20}).accessibilityIdentifier("chip" + std::to_string(i)));
+  ViewGraph g;
+  g.update(CustomLayout(DetailFlowLayout{8}, std::move(chips)));
+  EXPECT_EQ(g.sizeThatFits(ProposedSize{250.0, std::nullopt}), (Size{208, 48}));
+  g.layout({250, 48});
+  EXPECT_EQ(g.frameOf("chip1")->origin, (Point{108, 0}));
+  EXPECT_EQ(g.frameOf("chip2")->origin, (Point{0, 28}));
 }
 
 }  // namespace
