@@ -21,42 +21,11 @@ app_arguments=()
 settle=5
 
 # The comparison programs and the tray host are installed here only, not by scripts/setup.
-packages=(btop htop gnome-system-monitor trayer xdotool xvfb dbus bsdutils procps)  # bsdutils: script; procps: pgrep
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [[ $(id -u) -eq 0 ]] || sudo="sudo"
-  $sudo apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+source "$root/bench/headless_session.sh"
+ensure_packages btop htop gnome-system-monitor trayer xdotool xvfb dbus bsdutils procps  # bsdutils: script; procps: pgrep
 [[ -x "$build/Vorbel/vorbel" ]] || "$root/scripts/build"
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of our own; Xvfb prints its number once it accepts clients.
-Xvfb -displayfd 1 -nolisten tcp -screen 0 1920x1080x24 >"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-[[ -s "$work/display" ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
-
-mkdir -p "$work/config/btop" "$work/data" "$work/runtime" "$work/home"
-chmod 700 "$work/runtime"
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/bus"
-dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork --nopidfile 2>"$work/dbus.log" &
-pids+=($!)
-for _ in $(seq 50); do [[ -S "$work/runtime/bus" ]] && break; sleep 0.1; done
+start_session 1920x1080x24
+mkdir -p "$work/config/btop" "$work/home"
 
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true >"$work/tray.log" 2>&1 &
 pids+=($!)

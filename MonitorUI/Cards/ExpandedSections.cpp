@@ -2,6 +2,7 @@
 
 #include "MonitorUI/Cards/CardPieces.h"
 #include "MonitorUI/CoreTiles/CoreSectionTiles.h"
+#include "MonitorUI/HistoryTiles/Tile19NeuralEngine.h"
 #include "MonitorUI/MemoryTiles/Tile20LoadedModels.h"
 #include "MonitorUI/MemoryTiles/Tile21MemoryPressureGauge.h"
 #include "MonitorUI/MemoryTiles/Tile22MemoryBreakdown.h"
@@ -100,6 +101,7 @@ View ExpandedSection::body(BodyContext& cx) const {
 }
 
 View SectionTile::body(BodyContext& cx) const {
+  if (kind == Kind::neuralEngine) return Tile19NeuralEngine{entry, history, labels};
   if (std::optional<View> tile = coreSectionTile(*this)) return *tile;
   if (std::optional<View> tile = memoryTile(*this)) return *tile;
   const Theme::Colors& c = Theme::colors(cx.environment());

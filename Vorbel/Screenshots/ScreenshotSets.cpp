@@ -1,6 +1,7 @@
 #include "Vorbel/Screenshots/ScreenshotSets.h"
 
 #include "Vorbel/Screenshots/CoreTileScreenshots.h"
+#include "Vorbel/Screenshots/DetailScreenshots.h"
 #include "Vorbel/Screenshots/DropdownScreenshots.h"
 #include "Vorbel/Screenshots/HistoryTileScreenshots.h"
 #include "Vorbel/Screenshots/MemoryTileScreenshots.h"
@@ -17,6 +18,7 @@ const std::vector<ScreenshotSet>& screenshotSets() {
       DropdownScreenshots::entries,
       CoreTileScreenshots::entries,
       HistoryTileScreenshots::entries,
+      DetailScreenshots::entries,
       MemoryTileScreenshots::entries,
       FloatingPanelScreenshots::entries,
   };

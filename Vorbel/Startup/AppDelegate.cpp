@@ -1,5 +1,7 @@
 #include "Vorbel/Startup/AppDelegate.h"
 
+#include <cstdio>
+
 #include "MockSource/MockMachineSource.h"
 #include "MonitorModel/UsageSharing.h"
 #include "Platform/Base/BuildInfo.h"
@@ -14,6 +16,7 @@
 #include "Vorbel/Windows/FloatingPanel.h"
 #include "Vorbel/Windows/FloatingPanelView.h"
 #include "Vorbel/Startup/Following.h"
+#include "Vorbel/Startup/LaunchArguments.h"
 #include "ZidedezUzar/History/HistoryFile.h"
 #include "ZidedezUzar/Snapshot/AppIdentity.h"
 #include "ZidedezUzar/Snapshot/FeedbackLink.h"
@@ -66,7 +69,10 @@ AppDelegate::AppDelegate(AppEnvironment environment)
   makeServices();
   makeFloatingPanel();
   speedTest_ = std::make_unique<SpeedTestWindowController>(*settings_, speedTestEnvironment());
+  detail_ = std::make_unique<DetailWindowController>(*model_, *settings_, demand_.ioReport, environment_.readSleepHolds,
+                                                     environment_.clock, environment_.main);
   WindowRouter::Windows windows;
+  windows.detail = detail_.get();
   windows.floatingPanel = floatingPanel_.get();
   windows.speedTest = speedTest_.get();
   router_ = std::make_unique<WindowRouter>(*settings_, usage_.get(), windows);
@@ -184,6 +190,7 @@ void AppDelegate::didFinishLaunching() {
   // Until there is a first-run welcome window to wait for, sharing is followed from launch.
   usage_->followSharing();
   floatingPanel_->openAfterLaunch();
+  if (hasArgument(environment_.arguments, "-openDetail")) openDetailAfterLaunch();
   log().info("launched on the {} data source", settings_->dataSource() == DataSource::mock ? "mock" : "live");
 }
 
@@ -193,6 +200,16 @@ void AppDelegate::makeAlerts() {
       *model_, *settings_, router_.get(), environment_.arguments,
       {*environment_.notifications, std::make_shared<NotificationPermission>(*environment_.notifications),
        environment_.sleepWake, environment_.main, environment_.clock, environment_.wallClock, environment_.timeZone});
+}
+
+void AppDelegate::openDetailAfterLaunch() {
+  router_->showDetail(MachineID::thisMac());
+  const DesktopWindow* window = detail_->window();
+  if (!window) return;
+  const Rect frame = window->frame();
+  std::printf("Detail window open: %d x %d, seen %s\n", int(frame.size.width), int(frame.size.height),
+              detail_->selection()->isVisible() ? "true" : "false");
+  std::fflush(stdout);
 }
 
 void AppDelegate::followSettings() {

@@ -26,6 +26,7 @@
 #include "Vorbel/Startup/AppEnvironment.h"
 #include "Vorbel/Windows/FloatingPanelController.h"
 #include "Vorbel/Windows/SpeedTestWindowController.h"
+#include "Vorbel/Windows/DetailWindowController.h"
 #include "Vorbel/Windows/WindowRouter.h"
 
 namespace vorbel {
@@ -62,6 +63,7 @@ class AppDelegate {
   Updates& updates() { return *updates_; }
   Usage& usage() { return *usage_; }
   SpeedTestWindowController& speedTest() { return *speedTest_; }
+  DetailWindowController& detail() { return *detail_; }
   DropdownModel& dropdownModel() { return *dropdownModel_; }
   DropdownController& dropdown() { return *dropdown_; }
   const DropdownWindow& dropdownWindow() const { return *dropdownWindow_; }
@@ -78,6 +80,9 @@ class AppDelegate {
   std::shared_ptr<MachineSource> makeSource();
   void boardChanged();
   void followSettings();
+  // "-openDetail": the detail window on this machine once launching has finished, and one line
+  // with its frame and whether it counts as seen.
+  void openDetailAfterLaunch();
   void makeDropdown();
   void makeAlerts();
   void makeFloatingPanel();
@@ -99,6 +104,7 @@ class AppDelegate {
   std::unique_ptr<Updates> updates_;
   std::unique_ptr<FloatingPanelController> floatingPanel_;
   std::unique_ptr<SpeedTestWindowController> speedTest_;
+  std::unique_ptr<DetailWindowController> detail_;
   std::unique_ptr<WindowRouter> router_;
   std::unique_ptr<DropdownModel> dropdownModel_;
   std::unique_ptr<DropdownWindow> dropdownWindow_;

@@ -4,6 +4,7 @@
 
 #include "MachineSensors/Sampling/GPUWorkingSet.h"
 #include "MachineSensors/Sampling/MacMachineSource.h"
+#include "MachineSensors/Sampling/SleepAssertionReader.h"
 #include "MachineSensors/Sampling/ThisMac.h"
 #include "Platform/Base/LocaleInfo.h"
 
@@ -20,6 +21,7 @@ AppEnvironment AppEnvironment::standard(LaunchArguments arguments, MainExecutor&
                                               demand.ioReport);
   };
   environment.readGPUWorkingSet = [] { return GPUWorkingSet::shared().refresh(GPUWorkingSet::live()); };
+  environment.readSleepHolds = [reader = std::make_shared<SleepAssertionReader>()] { return reader->read(); };
   environment.quit = [] { QCoreApplication::quit(); };
   return environment;
 }

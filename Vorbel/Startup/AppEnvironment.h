@@ -14,6 +14,7 @@
 #include "MachineSensors/Sampling/TopListDemand.h"
 #include "Platform/Base/Clock.h"
 #include "Platform/Base/MainExecutor.h"
+#include "ZidedezUzar/Snapshot/SleepHolds.h"
 #include "Platform/Base/WallClock.h"
 #include "Platform/Desktop/Appearance/Appearance.h"
 #include "Platform/Desktop/Notifications/NotificationCenter.h"
@@ -51,6 +52,9 @@ struct AppEnvironment {
   std::string localeId;
   MakeLiveSource makeLiveSource;
   ReadGPUWorkingSet readGPUWorkingSet;
+  // What keeps this machine awake, read off the main thread; none: the detail window shows no
+  // reading.
+  std::function<std::optional<SleepHolds>()> readSleepHolds;
   // The root of the file system the facts of feedback mails are read under.
   std::string systemRoot = "/";
   // Asks the application to quit (the dropdown's Quit).

@@ -99,6 +99,7 @@ constexpr std::pair<std::string_view, char32_t> kSymbols[] = {
     {"questionmark.circle", 0xe8fd},                     // help_outline
     {"record.circle", 0xe837},                           // radio_button_checked
     {"rectangle.2.swap", 0xe8d4},                        // swap_horiz
+    {"rectangle.3.group", 0xe871},                       // dashboard
     {"slider.horizontal.3", 0xe429},                     // tune
     {"speedometer", 0xe9e4},                             // speed
     {"square.3.layers.3d", 0xe53b},                      // layers

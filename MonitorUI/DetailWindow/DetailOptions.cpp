@@ -1,0 +1,139 @@
+#include "MonitorUI/DetailWindow/DetailOptions.h"
+
+#include "MonitorUI/DetailWindow/DetailChartSizeControl.h"
+#include "MonitorUI/DetailWindow/DetailEnvironment.h"
+#include "MonitorUI/DetailWindow/DetailTheme.h"
+#include "MonitorUI/DetailWindow/HistoryRangePicker.h"
+#include "MonitorUI/Theme/SymbolSource.h"
+#include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Controls.h"
+#include "Platform/ViewKit/Interaction.h"
+#include "Platform/ViewKit/Shape.h"
+#include "Platform/ViewKit/Text.h"
+
+#include <limits>
+
+namespace vorbel {
+
+namespace {
+
+namespace S = Theme::Spacing;
+
+View optionRow(const std::string& title, View control, const Theme::Colors& c) {
+  return VStack(HorizontalAlignment::leading, S::optionsRowTitleGap,
+                {Text(title).font(Font::system(12, FontWeight::semibold)).foregroundStyle(c.text2), control});
+}
+
+struct Command {
+  std::string title, symbol;
+  std::optional<std::string> note;
+  bool enabled = true;
+  std::function<void()> action;
+};
+
+View command(const Command& cmd, bool drawn, const Theme::Colors& c) {
+  ViewList parts{SymbolSource::image(cmd.symbol)
+                     .font(Font::system(13, FontWeight::semibold))
+                     .frame(FixedFrame{.width = S::optionsCommandIconWidth})
+                     .accessibilityHidden(),
+                 Text(cmd.title).font(Font::system(13, FontWeight::semibold))};
+  if (cmd.note) parts.push_back(Text(*cmd.note).font(Font::system(12, FontWeight::medium)).foregroundStyle(c.text3));
+  View label = HStack(VerticalAlignment::center, S::optionsCommandIconGap, std::move(parts))
+                   .foregroundStyle(cmd.enabled ? c.text1 : c.text3)
+                   .padding(Edge::horizontal, S::optionsCommandPaddingX)
+                   .frame(FlexibleFrame{.maxWidth = std::numeric_limits<double>::infinity(), .minHeight = 28,
+                                        .alignment = Alignment::leading()})
+                   .contentShape(Rectangle());
+  if (drawn) return label;
+  return Button(label, cmd.action).buttonStyle(ButtonStyle::plain).disabled(!cmd.enabled);
+}
+
+View roundLook(View label, const Shape& shape, ColorScheme scheme, const Theme::Colors& c) {
+  return label.background(ShapeStyle(Theme::segmentTrack(scheme)), shape).overlay(shape.strokeBorder(c.cardBorder, 0.5));
+}
+
+}  // namespace
+
+View DetailOptionsPopover::body(BodyContext& cx) const {
+  const EnvironmentValues& env = cx.environment();
+  const Theme::Colors& c = Theme::colors(env);
+  const std::shared_ptr<DetailSelection> s = selection;
+  const DismissAction dismiss = env.get<DismissActionKey>();
+  const bool isStandard = s->layout() == DetailLayout::standard();
+  std::vector<Command> commands{
+      {"Edit layout", "rectangle.3.group", std::nullopt, true,
+       [s, dismiss] {
+         s->setIsEditingLayout(true);
+         dismiss();
+       }},
+      {"Reset layout", "arrow.counterclockwise",
+       isStandard ? std::optional<std::string>("Already the standard layout") : std::nullopt, !isStandard,
+       [s] { s->resetLayout(); }}};
+  if (s->layoutBeforeReset())
+    commands.push_back({"Undo reset", "arrow.uturn.backward", "Back to your layout", true, [s] { s->undoLayoutReset(); }});
+  ViewList commandViews;
+  for (const Command& cmd : commands) commandViews.push_back(command(cmd, drawn, c));
+
+  ViewList rows;
+  rows.push_back(optionRow("Time",
+                           HistoryRangePicker{Binding<HistoryRange>([s] { return s->range(); },
+                                                                    [s](HistoryRange r) { s->setRange(r); }),
+                                              drawn},
+                           c));
+  rows.push_back(optionRow("Chart size",
+                           DetailChartSizeControl{Binding<DetailChartSize>([s] { return s->chartSize(); },
+                                                                           [s](DetailChartSize v) { s->setChartSize(v); }),
+                                                  drawn},
+                           c));
+  rows.push_back(Divider());
+  rows.push_back(VStack(HorizontalAlignment::leading, S::optionsCommandGap, std::move(commandViews)));
+  return VStack(HorizontalAlignment::leading, S::optionsRowGap, std::move(rows))
+      .fixedSize()
+      .padding(S::optionsPopoverPadding)
+      .colorScheme(ColorScheme::dark);
+}
+
+View DetailOptionsButton::body(BodyContext& cx) const {
+  const EnvironmentValues& env = cx.environment();
+  const Theme::Colors& c = Theme::colors(env);
+  const bool inWindow = env.get<DetailTilesScrollKey>();
+  const std::shared_ptr<DetailSelection> s = selection;
+  if (s->isEditingLayout()) {
+    View label = HStack(VerticalAlignment::center, 5,
+                        {SymbolSource::image("checkmark").font(Font::system(12, FontWeight::bold)).accessibilityHidden(),
+                         Text("Done").font(Font::system(13, FontWeight::semibold))})
+                     .foregroundStyle(c.text1)
+                     .padding(Edge::horizontal, 12)
+                     .frame(FixedFrame{.height = S::segmentHeight});
+    if (!inWindow) return roundLook(label, Capsule(RoundedCornerStyle::continuous), env.colorScheme, c);
+    View done = Button(roundLook(label, Capsule(RoundedCornerStyle::continuous), env.colorScheme, c),
+                       [s] {
+                         s->setIsEditingLayout(false);
+                         s->setDrag(std::nullopt);
+                       })
+                    .buttonStyle(ButtonStyle::plain)
+                    .keyboardShortcut(KeyboardShortcut::defaultAction())
+                    .help("Finish editing the layout");
+    View escape = Button("Done", [s] { s->setIsEditingLayout(false); })
+                      .buttonStyle(ButtonStyle::plain)
+                      .keyboardShortcut(KeyboardShortcut::cancelAction())
+                      .opacity(0)
+                      .accessibilityHidden();
+    return ZStack({escape, done});
+  }
+  View label = SymbolSource::image("slider.horizontal.3")
+                   .font(Font::system(13, FontWeight::semibold))
+                   .foregroundStyle(c.text1)
+                   .frame(FixedFrame{S::optionsButtonSize, S::optionsButtonSize})
+                   .contentShape(Circle());
+  if (!inWindow) return roundLook(label, Circle(), env.colorScheme, c);
+  const State<bool> isOpen = cx.state<bool>(false);
+  return Button(roundLook(label, Circle(), env.colorScheme, c), [isOpen] { isOpen.set(!*isOpen); })
+      .buttonStyle(ButtonStyle::plain)
+      .help("View options")
+      .accessibilityLabel("View options")
+      .popover(Binding<bool>([isOpen] { return *isOpen; }, [isOpen](bool open) { isOpen.set(open); }), Edge::bottom,
+               DetailOptionsPopover{s, false});
+}
+
+}  // namespace vorbel

@@ -1,0 +1,33 @@
+#pragma once
+// The chart that fills each of the detail window's tiles, with the note about the history range
+// for tiles whose span does not follow the picker, and the name a tile is shown and announced by.
+#include "Platform/ViewKit/View.h"
+#include "ZidedezUzar/Board/MachineEntry.h"
+#include "ZidedezUzar/Layouts/DetailLayout.h"
+#include "ZidedezUzar/Layouts/DetailTileID.h"
+#include "ZidedezUzar/Snapshot/SleepHolds.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vorbel {
+
+class HistoryStore;
+
+// "CPU load", "GPU active", ... "Keeping the Mac awake".
+const std::string& title(DetailTileID id);
+// A grid row is known by its first tile.
+inline DetailTileID rowID(const DetailRow& row) { return row.left.id; }
+
+struct DetailTileContent {
+  DetailTileID id = DetailTileID::cpuLoad;
+  std::optional<MachineEntry> entry;
+  std::shared_ptr<const HistoryStore> history;
+  std::optional<SleepHolds> sleepHolds;
+
+  View body() const;
+  bool operator==(const DetailTileContent&) const = default;
+};
+
+}  // namespace vorbel

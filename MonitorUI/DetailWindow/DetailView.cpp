@@ -1,0 +1,59 @@
+#include "MonitorUI/DetailWindow/DetailView.h"
+
+#include "MonitorUI/DetailWindow/DetailChartSizeControl.h"
+#include "MonitorUI/DetailWindow/DetailEditing.h"
+#include "MonitorUI/DetailWindow/DetailEnvironment.h"
+#include "MonitorUI/DetailWindow/DetailOptions.h"
+#include "MonitorUI/DetailWindow/DetailTheme.h"
+#include "MonitorUI/DetailWindow/DetailTileCard.h"
+#include "MonitorUI/DetailWindow/DetailTileContent.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/ScrollView.h"
+
+#include <limits>
+
+namespace vorbel {
+
+namespace {
+constexpr double sideMargin = 20, bottomMargin = 20;
+constexpr double infinity = std::numeric_limits<double>::infinity();
+}  // namespace
+
+View DetailView::body(BodyContext&) const {
+  const Theme::Colors& c = Theme::colors(ColorScheme::dark);
+  const std::shared_ptr<DetailSelection> s = selection;
+  const DetailChartSize size = s->chartSize();
+  const std::optional<MachineEntry> shown = s->shownEntry();
+
+  ViewList rows;
+  if (s->isEditingLayout()) rows.push_back(View(DetailEditHint{}).id(std::string("hint")));
+  for (const DetailRow& row : s->layout().rows()) rows.push_back(View(DetailRowView{row, s}).id(rowID(row)));
+  if (s->isEditingLayout()) rows.push_back(View(DetailHiddenTray{s}).id(std::string("tray")));
+  const EdgeInsets margins{Theme::Spacing::detailTopInset, sideMargin, bottomMargin, sideMargin};
+  View grid = scrolls ? ScrollView(LazyVStack(HorizontalAlignment::leading, size.tileGap(), std::move(rows)).padding(margins))
+                      : VStack(HorizontalAlignment::leading, size.tileGap(), std::move(rows))
+                            .frame(FlexibleFrame{.maxWidth = infinity, .alignment = Alignment::leading()})
+                            .padding(margins);
+  View shortcuts = DetailChartSizeShortcuts{
+      Binding<DetailChartSize>([s] { return s->chartSize(); }, [s](DetailChartSize v) { s->setChartSize(v); })};
+  return ZStack(Alignment::topTrailing(),
+                {shortcuts, grid, View(DetailOptionsButton{s}).padding(Theme::Spacing::optionsButtonInset)})
+      .frame(FlexibleFrame{.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading()})
+      .background(c.chartWell)
+      .environment<ChartsLiveKey>(s->isVisible())
+      .environment<DetailChartSizeKey>(size)
+      .environment<HistoryRangeKey>(s->range())
+      .environment<NumbersRollKey>(scrolls)
+      .environment<DetailTilesScrollKey>(scrolls)
+      .environment<SampleBeatKey>(shown ? shown->lastHeardAt : std::nullopt)
+      .colorScheme(ColorScheme::dark);
+}
+
+View DetailWindowRoot::body() const {
+  return View(DetailView{selection, true})
+      .frame(FlexibleFrame{.minWidth = DetailView::minimumSize.width, .maxWidth = infinity,
+                           .minHeight = DetailView::minimumSize.height, .maxHeight = infinity});
+}
+
+}  // namespace vorbel

@@ -1,0 +1,31 @@
+#pragma once
+// The detail window's content: the grid of tile rows of the current layout, the options button
+// in the top trailing corner, the chart-size shortcuts, and the environment every tile reads
+// (live charts, chart size, history range, rolling numbers, scrolling, the sample beat). In the
+// window it scrolls; drawn into an image it lays out the whole grid at once.
+#include "MonitorUI/DetailWindow/DetailSelection.h"
+#include "Platform/ViewKit/View.h"
+
+#include <memory>
+
+namespace vorbel {
+
+struct DetailView {
+  static constexpr Size minimumSize{1000, 700};
+
+  std::shared_ptr<DetailSelection> selection;
+  bool scrolls = true;
+
+  View body(BodyContext& cx) const;
+  bool operator==(const DetailView&) const = default;
+};
+
+// What the detail window hosts: the scrolling view, never smaller than the minimum size.
+struct DetailWindowRoot {
+  std::shared_ptr<DetailSelection> selection;
+
+  View body() const;
+  bool operator==(const DetailWindowRoot&) const = default;
+};
+
+}  // namespace vorbel

@@ -1,0 +1,42 @@
+# Shared by the benchmark run scripts (sourced, not run): installs the Debian packages a script
+# needs, and starts a private X server and session bus in a throw-away folder, all stopped and
+# removed on exit. Sets `work` (the folder), `pids` (what to stop) and DISPLAY and the XDG and
+# bus variables.
+
+ensure_packages() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+  done
+  ((${#missing[@]})) || return 0
+  local sudo=""
+  [[ $(id -u) -eq 0 ]] || sudo="sudo"
+  $sudo apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own (Xvfb prints its number once it accepts clients) and a private bus.
+start_session() {
+  local screen="$1"
+  Xvfb -displayfd 1 -nolisten tcp -screen 0 "$screen" >"$work/display" 2>"$work/xvfb.log" &
+  pids+=($!)
+  for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+  [[ -s "$work/display" ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+  export DISPLAY=":$(head -1 "$work/display")"
+  mkdir -p "$work/config" "$work/data" "$work/runtime"
+  chmod 700 "$work/runtime"
+  export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/bus"
+  dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork --nopidfile 2>"$work/dbus.log" &
+  pids+=($!)
+  for _ in $(seq 50); do [[ -S "$work/runtime/bus" ]] && break; sleep 0.1; done
+}

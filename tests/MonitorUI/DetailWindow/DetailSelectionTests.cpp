@@ -1,0 +1,182 @@
+// The detail window's state: which assignments notify, the rules that follow a change of the
+// machine, the layout and the editing flag, the layout reset and its undo, and what the tiles
+// are shown; the drop mark of a dragged tile; the tiles' titles and notes.
+#include "MonitorUI/DetailWindow/DetailEditing.h"
+#include "MonitorUI/DetailWindow/DetailSelection.h"
+#include "MonitorUI/DetailWindow/DetailTileCard.h"
+#include "MonitorUI/DetailWindow/DetailTileContent.h"
+#include "MonitorUI/DetailWindow/LiveNearView.h"
+#include "MonitorUI/MachineFixtures.h"
+#include "Platform/ViewKit/ViewGraph.h"
+#include "ZidedezUzar/History/HistoryStore.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace vorbel {
+namespace {
+
+using namespace test_support;
+
+std::shared_ptr<const HistoryStore> storeFor(const MachineID& id) {
+  return std::make_shared<HistoryStore>(id, std::nullopt, [] { return sampleTime(0); }, HistoryStore::dayBeforeIn(""));
+}
+
+DetailSelection fresh() {
+  return DetailSelection(MachineID::thisMac(), true, std::nullopt, nullptr, DetailChartSize::standard,
+                         DetailLayout::standard(), HistoryRange::fiveMinutes);
+}
+
+// How many times a read of the selection is told of a change while `change` runs.
+template <class Read, class Change>
+int notices(DetailSelection&, Read read, Change change) {
+  // The tracker outlives this call when nothing changes: it counts into a counter of its own.
+  auto count = std::make_shared<int>(0);
+  withObservationTracking([&] { read(); }, [count] { ++*count; });
+  change();
+  return *count;
+}
+
+DetailLayout moved() {
+  DetailLayout l = DetailLayout::standard();
+  l.move(0, 3);
+  return l;
+}
+
+TEST(DetailSelectionState, EqualAssignmentsNotifyNobodyButAStoreAlwaysDoes) {
+  DetailSelection s = fresh();
+  const MachineEntry entry = liveEntry(snapshotAt(0));
+  s.setEntry(entry);
+  s.setSleepHolds(SleepHolds{});
+  s.setDrag(DetailLayoutDrag{DetailTileID::network, std::nullopt});
+  EXPECT_EQ(notices(s, [&] { s.chartSize(); }, [&] { s.setChartSize(DetailChartSize::standard); }), 0);
+  EXPECT_EQ(notices(s, [&] { s.range(); }, [&] { s.setRange(HistoryRange::fiveMinutes); }), 0);
+  EXPECT_EQ(notices(s, [&] { s.isVisible(); }, [&] { s.setIsVisible(true); }), 0);
+  EXPECT_EQ(notices(s, [&] { s.entry(); }, [&] { s.setEntry(entry); }), 0);
+  EXPECT_EQ(notices(s, [&] { s.sleepHolds(); }, [&] { s.setSleepHolds(SleepHolds{}); }), 0);
+  EXPECT_EQ(notices(s, [&] { s.layout(); }, [&] { s.setLayout(DetailLayout::standard()); }), 0);
+  EXPECT_EQ(notices(s, [&] { s.drag(); }, [&] { s.setDrag(DetailLayoutDrag{DetailTileID::network, std::nullopt}); }), 0);
+  EXPECT_EQ(notices(s, [&] { s.range(); }, [&] { s.setRange(HistoryRange::week); }), 1);
+  const auto store = storeFor(MachineID::thisMac());
+  s.setHistory(store);
+  EXPECT_EQ(notices(s, [&] { s.history(); }, [&] { s.setHistory(store); }), 1) << "the same store again";
+  // A change in place notifies even when it changes nothing.
+  EXPECT_EQ(notices(s, [&] { s.layout(); }, [&] { s.changeLayout([](DetailLayout& l) { l.move(0, 0); }); }), 1);
+}
+
+TEST(DetailSelectionState, TheMachineStaysAnOfferedOne) {
+  DetailSelection s(MachineID{"studio"}, false, std::nullopt, nullptr, DetailChartSize::standard,
+                    DetailLayout::standard(), HistoryRange::fiveMinutes);
+  EXPECT_EQ(s.machine(), MachineID::thisMac());
+  s.setMachine(MachineID{"other"});
+  EXPECT_EQ(s.machine(), MachineID::thisMac());
+  EXPECT_FALSE(DetailMachineOption::showsSwitch());
+  EXPECT_EQ(DetailMachineOption::all().front().title, "This Mac");
+}
+
+TEST(DetailSelectionState, LeavingEditingClearsTheDrag) {
+  DetailSelection s = fresh();
+  s.setIsEditingLayout(true);
+  s.setDrag(DetailLayoutDrag{DetailTileID::network, DetailTileID::cpuLoad});
+  s.setIsEditingLayout(false);
+  EXPECT_FALSE(s.drag());
+  s.setDrag(DetailLayoutDrag{DetailTileID::network, std::nullopt});
+  s.setIsEditingLayout(false);
+  EXPECT_FALSE(s.drag()) << "a leftover drag goes even when editing was already off";
+}
+
+TEST(DetailSelectionState, ResetUndoAndTheLifeOfTheUndoPoint) {
+  DetailSelection s = fresh();
+  s.setLayout(moved());
+  s.resetLayout();
+  EXPECT_EQ(s.layout(), DetailLayout::standard());
+  EXPECT_EQ(s.layoutBeforeReset(), moved());
+  s.resetLayout();
+  EXPECT_EQ(s.layoutBeforeReset(), moved()) << "a second reset keeps the first undo point";
+  s.undoLayoutReset();
+  EXPECT_EQ(s.layout(), moved());
+  EXPECT_FALSE(s.layoutBeforeReset());
+
+  s.resetLayout();
+  s.changeLayout([](DetailLayout& l) { l.move(0, 0); });
+  EXPECT_TRUE(s.layoutBeforeReset()) << "an edit that leaves the standard layout keeps the undo point";
+  s.changeLayout([](DetailLayout& l) { l.move(0, 2); });
+  EXPECT_FALSE(s.layoutBeforeReset());
+
+  DetailSelection idle = fresh();
+  EXPECT_EQ(notices(idle, [&] { idle.isEditingLayout(); idle.layoutBeforeReset(); idle.drag(); },
+                    [&] { idle.endLayoutSession(); }),
+            0);
+  s.setIsEditingLayout(true);
+  s.setLayout(moved());
+  s.resetLayout();
+  s.setDrag(DetailLayoutDrag{DetailTileID::network, std::nullopt});
+  s.endLayoutSession();
+  EXPECT_FALSE(s.isEditingLayout());
+  EXPECT_FALSE(s.layoutBeforeReset());
+  EXPECT_FALSE(s.drag());
+}
+
+TEST(DetailSelectionState, ShowsOnlyTheShownMachinesDataAndHistoryOnlyWhileVisible) {
+  DetailSelection s = fresh();
+  s.setEntry(liveEntry(snapshotAt(0)));
+  s.setHistory(storeFor(MachineID::thisMac()));
+  EXPECT_TRUE(s.shownEntry());
+  EXPECT_TRUE(s.shownHistory());
+  s.setIsVisible(false);
+  EXPECT_FALSE(s.shownHistory());
+  EXPECT_TRUE(s.history());
+  s.setIsVisible(true);
+  s.setEntry(liveEntry(snapshotAt(0), machineInfo("Studio", ChipProfile::m5Pro(), MachineID{"studio"})));
+  s.setHistory(storeFor(MachineID{"studio"}));
+  EXPECT_FALSE(s.shownEntry());
+  EXPECT_FALSE(s.shownHistory());
+}
+
+TEST(DetailDropMark, StandsWhereTheDraggedTileWillLand) {
+  const DetailLayout layout = DetailLayout::standard();  // cpuLoad first, network later
+  using E = DetailDropEdge;
+  const auto drag = [](DetailTileID dragged, DetailTileID target) { return DetailLayoutDrag{dragged, target}; };
+  EXPECT_EQ(detailDropEdge(drag(DetailTileID::cpuLoad, DetailTileID::network), layout, DetailTileID::network, false), E::bottom);
+  EXPECT_EQ(detailDropEdge(drag(DetailTileID::network, DetailTileID::cpuLoad), layout, DetailTileID::cpuLoad, false), E::top);
+  EXPECT_EQ(detailDropEdge(drag(DetailTileID::cpuLoad, DetailTileID::network), layout, DetailTileID::network, true), E::trailing);
+  EXPECT_EQ(detailDropEdge(drag(DetailTileID::network, DetailTileID::cpuLoad), layout, DetailTileID::cpuLoad, true), E::leading);
+  EXPECT_FALSE(detailDropEdge(drag(DetailTileID::network, DetailTileID::network), layout, DetailTileID::network, false));
+  EXPECT_FALSE(detailDropEdge(drag(DetailTileID::network, DetailTileID::cpuLoad), layout, DetailTileID::gpuLoad, false));
+  EXPECT_FALSE(detailDropEdge(std::nullopt, layout, DetailTileID::gpuLoad, false));
+  EXPECT_EQ(detailDropEdge(drag(DetailTileID::network, DetailTileID::cpuLoad), DetailLayout{}, DetailTileID::cpuLoad, true),
+            E::leading);
+}
+
+TEST(DetailTiles, EveryTileHasItsOwnTitleAndRowsAreKnownByTheirFirstTile) {
+  std::set<std::string> titles;
+  for (DetailTileID id : allCases<DetailTileID>()) titles.insert(title(id));
+  EXPECT_EQ(titles.size(), 13u);
+  EXPECT_EQ(title(DetailTileID::gpuLoad), "GPU active");
+  EXPECT_EQ(title(DetailTileID::sleepHolds), "Keeping the Mac awake");
+  const DetailLayoutEntry a{DetailTileID::network, DetailTileWidth::half, false},
+      b{DetailTileID::chipPower, DetailTileWidth::half, false};
+  EXPECT_EQ(rowID(DetailRow::pair(a, b)), DetailTileID::network);
+  EXPECT_EQ(rowID(DetailRow::pair(b, a)), DetailTileID::chipPower);
+  // Charts are live near the view in the scrolling window, and wherever the window is drawn.
+  EXPECT_TRUE(nearViewLive(true, true, true));
+  EXPECT_FALSE(nearViewLive(true, true, false));
+  EXPECT_TRUE(nearViewLive(true, false, false));
+  EXPECT_FALSE(nearViewLive(false, false, true));
+}
+
+TEST(DetailHiddenTiles, ChipsWrapOntoNewLinesWhereTheyNoLongerFit) {
+  ViewList chips;
+  for (int i = 0; i < 3; ++i)
+    chips.push_back(View(Color::white()).frame(FixedFrame{100, 20}).accessibilityIdentifier("chip" + std::to_string(i)));
+  ViewGraph g;
+  g.update(CustomLayout(DetailFlowLayout{8}, std::move(chips)));
+  EXPECT_EQ(g.sizeThatFits(ProposedSize{250.0, std::nullopt}), (Size{208, 48}));
+  g.layout({250, 48});
+  EXPECT_EQ(g.frameOf("chip1")->origin, (Point{108, 0}));
+  EXPECT_EQ(g.frameOf("chip2")->origin, (Point{0, 28}));
+}
+
+}  // namespace
+}  // namespace vorbel

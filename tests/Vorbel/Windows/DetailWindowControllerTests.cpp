@@ -1,0 +1,64 @@
+// The detail window controller over a fed app model: showing feeds the selection this
+// machine's entry and history and asks for every IOReport part; closing stops the charts, drops
+// the demand and ends the editing session; chart size and layout follow the settings both ways.
+#include <gtest/gtest.h>
+
+#include "MonitorModel/ModelFakes.h"
+#include "Platform/Base/TempFolder.h"
+#include "Vorbel/FedModel.h"
+#include "Vorbel/Windows/DetailWindowController.h"
+
+namespace vorbel {
+namespace {
+
+using testing::TempFolder;
+
+class DetailWindowControllerTest : public ::testing::Test, protected testing::FedModel {
+ protected:
+  TempFolder folder;
+  DefaultsStore defaults{"com.kelmora.vorbel", folder.path()};
+  AppSettings settings{defaults, {"/usr/bin/vorbel"}, "en_US"};
+  std::shared_ptr<IOReportDemand> ioReport = std::make_shared<IOReportDemand>();
+  DetailWindowController controller{model, settings, ioReport, nullptr, clock, main};
+};
+
+TEST_F(DetailWindowControllerTest, ShowingFeedsTheShownMachineAndClosingStopsIt) {
+  model.start();
+  source->sendLive(1);
+  testing::runPosted(main);
+  EXPECT_FALSE(controller.window()) << "no window before the first show";
+  controller.show(MachineID::thisMac());
+  ASSERT_TRUE(controller.window());
+  const auto& selection = *controller.selection();
+  EXPECT_TRUE(selection.isVisible());
+  ASSERT_TRUE(selection.shownEntry());
+  EXPECT_EQ(selection.shownEntry()->info.id, MachineID::thisMac());
+  EXPECT_TRUE(selection.shownHistory());
+  EXPECT_EQ(ioReport->showing().at(IOReportDemand::Viewer::detailWindow), IOReportParts::all());
+
+  controller.selection()->setIsEditingLayout(true);
+  controller.windowWillClose();
+  EXPECT_FALSE(selection.isVisible());
+  EXPECT_FALSE(selection.shownHistory());
+  EXPECT_FALSE(selection.isEditingLayout());
+  EXPECT_FALSE(ioReport->showing().contains(IOReportDemand::Viewer::detailWindow));
+  model.stop();
+}
+
+TEST_F(DetailWindowControllerTest, ChartSizeAndLayoutFollowTheSettingsBothWays) {
+  controller.selection()->setChartSize(DetailChartSize(140));
+  main.runUntilIdle();
+  EXPECT_EQ(settings.detailChartSize(), DetailChartSize(140)) << "a change in the window is saved";
+  settings.setDetailChartSize(DetailChartSize(60));
+  main.runUntilIdle();
+  EXPECT_EQ(controller.selection()->chartSize(), DetailChartSize(60)) << "a change in the settings reaches the window";
+
+  DetailLayout layout = DetailLayout::standard();
+  layout.hide(DetailTileID::network);
+  controller.selection()->setLayout(layout);
+  main.runUntilIdle();
+  EXPECT_EQ(settings.detailLayout(), layout);
+}
+
+}  // namespace
+}  // namespace vorbel
