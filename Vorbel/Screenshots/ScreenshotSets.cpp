@@ -2,6 +2,7 @@
 
 #include "Vorbel/Screenshots/CoreTileScreenshots.h"
 #include "Vorbel/Screenshots/DropdownScreenshots.h"
+#include "Vorbel/Screenshots/HistoryTileScreenshots.h"
 #include "Vorbel/Screenshots/MenuBarScreenshots.h"
 #include "Vorbel/Screenshots/TokenScreenshots.h"
 
@@ -12,6 +13,7 @@ const std::vector<ScreenshotSet>& screenshotSets() {
       TokenScreenshots::entries,
       MenuBarScreenshots::entries,
       DropdownScreenshots::entries,
+      HistoryTileScreenshots::entries,
       CoreTileScreenshots::entries,
   };
   return sets;
