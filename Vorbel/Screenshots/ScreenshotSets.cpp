@@ -3,6 +3,7 @@
 #include "Vorbel/Screenshots/CoreTileScreenshots.h"
 #include "Vorbel/Screenshots/DropdownScreenshots.h"
 #include "Vorbel/Screenshots/HistoryTileScreenshots.h"
+#include "Vorbel/Screenshots/MemoryTileScreenshots.h"
 #include "Vorbel/Screenshots/MenuBarScreenshots.h"
 #include "Vorbel/Screenshots/TokenScreenshots.h"
 
@@ -13,8 +14,9 @@ const std::vector<ScreenshotSet>& screenshotSets() {
       TokenScreenshots::entries,
       MenuBarScreenshots::entries,
       DropdownScreenshots::entries,
-      HistoryTileScreenshots::entries,
       CoreTileScreenshots::entries,
+      HistoryTileScreenshots::entries,
+      MemoryTileScreenshots::entries,
   };
   return sets;
 }
