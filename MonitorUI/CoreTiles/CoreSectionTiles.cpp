@@ -4,6 +4,7 @@
 #include "MonitorUI/CoreTiles/Tile10CoreTypeSplit.h"
 #include "MonitorUI/CoreTiles/Tile12PerCoreBars.h"
 #include "MonitorUI/CoreTiles/Tile14TopApps.h"
+#include "MonitorUI/HistoryTiles/Tile19NeuralEngine.h"
 
 namespace vorbel {
 
@@ -13,6 +14,7 @@ std::optional<View> coreSectionTile(const SectionTile& tile) {
     case SectionTileKind::coreTypeSplit: return View(Tile10CoreTypeSplit{tile.entry, tile.history, tile.labels});
     case SectionTileKind::perCoreBars: return View(Tile12PerCoreBars{tile.entry, tile.history, tile.labels});
     case SectionTileKind::topApps: return View(Tile14TopApps{tile.entry, tile.icons, tile.labels});
+    case SectionTileKind::neuralEngine: return View(Tile19NeuralEngine{tile.entry, tile.history, tile.labels});
     default: return std::nullopt;
   }
 }

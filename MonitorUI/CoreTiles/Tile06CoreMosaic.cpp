@@ -198,14 +198,12 @@ View Tile06CoreMosaic::body(BodyContext& cx) const {
                              grid})
                          .id(ViewId(static_cast<int>(group.type))));
   }
-  return VStack(HorizontalAlignment::leading, T::groupGap,
+  return coreTileWell(VStack(HorizontalAlignment::leading, T::groupGap,
                 {header(*this, model, cx.environment().colorScheme),
                  VStack(HorizontalAlignment::leading, T::groupGap, std::move(groups))
                      .accessibilityElement(AccessibilityChildBehavior::ignore)
-                     .accessibilityLabel(model.spokenCells())})
-      .padding(Theme::Spacing::chartWellPadding)
-      .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()})
-      .background(ShapeStyle(c.chartWell), RoundedRectangle(Theme::Radius::chartWell));
+                     .accessibilityLabel(model.spokenCells())}),
+                      Theme::Spacing::chartWellPadding, cx.environment().colorScheme);
 }
 
 }  // namespace vorbel

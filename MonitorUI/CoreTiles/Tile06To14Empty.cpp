@@ -2,6 +2,7 @@
 
 #include "MonitorUI/Cards/CardPieces.h"
 #include "MonitorUI/CoreTiles/CoreTileTheme.h"
+#include "MonitorUI/HistoryTiles/HistoryTileParts.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
@@ -44,6 +45,10 @@ View Tile06To14EmptyNote::body(BodyContext& cx) const {
       .padding(EdgeInsets{T::emptyNotePaddingY, T::emptyNotePaddingX, T::emptyNotePaddingY, T::emptyNotePaddingX})
       .background(ShapeStyle(c.chartWell), RoundedRectangle(T::emptyNoteRadius))
       .accessibilityElement(AccessibilityChildBehavior::combine);
+}
+
+View coreTileWell(View content, double padding, ColorScheme scheme) {
+  return inChartWell(content.frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()}), padding, scheme);
 }
 
 double secondsSinceReferenceDate(WallTime time) {

@@ -34,6 +34,9 @@ struct Tile06To14EmptyNote {
   View body(BodyContext& cx) const;
 };
 
+// A core tile's content as wide as offered, leading, padded on a chart well.
+View coreTileWell(View content, double padding, ColorScheme scheme);
+
 // Seconds since 1 January 2001, 00:00 UTC: the clock the tiles' five-second columns and hatch
 // phases are aligned to.
 double secondsSinceReferenceDate(WallTime time);

@@ -297,10 +297,8 @@ View Tile10CoreTypeSplit::body(BodyContext& cx) const {
   } else {
     parts.push_back(oneKindNote(c));
   }
-  return VStack(HorizontalAlignment::leading, T::headerToChart, std::move(parts))
-      .padding(Theme::Spacing::chartWellPadding)
-      .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()})
-      .background(ShapeStyle(c.chartWell), RoundedRectangle(Theme::Radius::chartWell));
+  return coreTileWell(VStack(HorizontalAlignment::leading, T::headerToChart, std::move(parts)),
+                      Theme::Spacing::chartWellPadding, cx.environment().colorScheme);
 }
 
 }  // namespace vorbel

@@ -5,6 +5,7 @@
 #include "MonitorUI/Charts/LiveSlide.h"
 #include "MonitorUI/Charts/StillCanvas.h"
 #include "MonitorUI/CoreTiles/CoreTileTheme.h"
+#include "MonitorUI/CoreTiles/Tile06To14Empty.h"
 #include "MonitorUI/CoreTiles/Tile11NewestColumn.h"
 #include "MonitorUI/Theme/HeatRamp.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
@@ -75,11 +76,6 @@ View plot(const Model& model, const std::optional<MachineEntry>& entry, double r
 
 }  // namespace
 
-double chartWellPadding(const DetailChartSize& size) {
-  const double t = std::clamp((100.0 - size.percent()) / 50.0, 0.0, 1.0);
-  return std::round(20 - 8 * t);
-}
-
 double Tile11Heatmap::height(const Model& model, double rowScale) {
   const Tile11Placement place{0, 1, rowScale, model.labelTops};
   return std::round(place.placedY(model.height));
@@ -146,7 +142,6 @@ View Tile11CoreTimeline::body(BodyContext& cx) const {
   namespace T = Theme::Tile11;
   const DetailChartSize size = cx.environment().get<DetailChartSizeKey>();
   const bool chartsLive = cx.environment().get<ChartsLiveKey>();
-  const Theme::Colors& c = Theme::colors(cx.environment());
   State<Tile11CoreGroup::Memory> remembered = cx.state(Tile11CoreGroup::Memory{});
   const std::optional<std::string> machine = entry ? std::optional(entry->info.id.rawValue) : std::nullopt;
   const std::vector<Tile11CoreGroup> fresh = Tile11CoreGroup::groups(
@@ -158,12 +153,10 @@ View Tile11CoreTimeline::body(BodyContext& cx) const {
                                   [&](std::int64_t core) { return CoreTimelineSeconds::coreValues(core, store, newest); });
   View header = View(ChartHeader{"Core load, all cores", symbolName(StatKind::cpuLoad), "5 min", LabelMode::both}).opacity(entry ? 1 : 0);
   const Tile11CoreGroup::Memory seen{machine, fresh};
-  return VStack(HorizontalAlignment::leading, size.space(T::legendGap),
+  return coreTileWell(VStack(HorizontalAlignment::leading, size.space(T::legendGap),
                 {VStack(HorizontalAlignment::leading, size.space(T::headerGap), {header, View(Tile11Heatmap{model, entry})}),
-                 View(Tile11Legend{})})
-      .padding(chartWellPadding(size))
-      .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()})
-      .background(ShapeStyle(c.chartWell), RoundedRectangle(Theme::Radius::chartWell))
+                 View(Tile11Legend{})}),
+                      size.wellPadding(), cx.environment().colorScheme)
       .onChange(seen, [remembered, seen] { remembered.set(remembered->remember(seen)); }, true);
 }
 

@@ -39,8 +39,4 @@ struct Tile11Legend {
   static const std::vector<GradientStop>& stops();
 };
 
-// The inner margin of a detail chart well: 20 at the standard size and above, falling to 12 at
-// half size and below.
-double chartWellPadding(const DetailChartSize& size);
-
 }  // namespace vorbel

@@ -163,13 +163,11 @@ View Tile12PerCoreBars::body(BodyContext& cx) const {
                                                 VStack(HorizontalAlignment::leading, T::groupGap, groups)});
   if (model.groups.empty()) row = row.frame(FlexibleFrame{.minHeight = T::barHeight});
   if (model.empty) row = row.accessibilityHidden().overlay(Tile06To14EmptyNote{*model.empty});
-  return VStack(HorizontalAlignment::leading, T::barsToFootnote,
+  return coreTileWell(VStack(HorizontalAlignment::leading, T::barsToFootnote,
                 {VStack(HorizontalAlignment::leading, T::headerToBars,
                         {View(ChartHeader{name(StatKind::coreLoads).full(), "cpu", "Now", labels}), row}),
-                 footnote(c)})
-      .padding(Theme::Spacing::chartWellPadding)
-      .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()})
-      .background(ShapeStyle(c.chartWell), RoundedRectangle(Theme::Radius::chartWell));
+                 footnote(c)}),
+                      Theme::Spacing::chartWellPadding, cx.environment().colorScheme);
 }
 
 }  // namespace vorbel

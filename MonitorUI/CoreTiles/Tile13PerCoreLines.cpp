@@ -224,10 +224,8 @@ View Tile13PerCoreLines::body(BodyContext& cx) const {
                      ? View(Text("No core data").font(Font::system(12, FontWeight::medium)).foregroundColor(c.text3Mid))
                      : View(Tile13Grid{layout, tile13Series(layout.placed, env.get<ChartsLiveKey>() ? history.get() : nullptr), entry});
   const Tile11CoreGroup::Memory seen{machine, fresh};
-  return VStack(HorizontalAlignment::leading, 10, {header, content})
-      .padding(chartWellPadding(size))
-      .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()})
-      .background(ShapeStyle(c.chartWell), RoundedRectangle(Theme::Radius::chartWell))
+  return coreTileWell(VStack(HorizontalAlignment::leading, 10, {header, content}),
+                      size.wellPadding(), cx.environment().colorScheme)
       .onChange(seen, [remembered, seen] { remembered.set(remembered->remember(seen)); }, true);
 }
 

@@ -109,10 +109,8 @@ View Tile14TopApps::body(BodyContext& cx) const {
     parts.push_back(VStack(HorizontalAlignment::center, T::rowGap, std::move(rows)));
     parts.push_back(Text("100% is one full core.").font(Font::system(T::footnoteText)).foregroundColor(c.text3));
   }
-  return VStack(HorizontalAlignment::leading, T::headerToRows, std::move(parts))
-      .padding(Theme::Spacing::chartWellPadding)
-      .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()})
-      .background(ShapeStyle(c.chartWell), RoundedRectangle(Theme::Radius::chartWell));
+  return coreTileWell(VStack(HorizontalAlignment::leading, T::headerToRows, std::move(parts)),
+                      Theme::Spacing::chartWellPadding, cx.environment().colorScheme);
 }
 
 }  // namespace vorbel

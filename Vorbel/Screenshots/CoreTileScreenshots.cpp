@@ -1,14 +1,12 @@
 #include "Vorbel/Screenshots/CoreTileScreenshots.h"
 
-#include "MonitorUI/Controls/AppIconProviding.h"
 #include "MonitorUI/CoreTiles/Tile06CoreMosaic.h"
 #include "MonitorUI/CoreTiles/Tile10CoreTypeSplit.h"
 #include "MonitorUI/CoreTiles/Tile11CoreTimeline.h"
 #include "MonitorUI/CoreTiles/Tile12PerCoreBars.h"
 #include "MonitorUI/CoreTiles/Tile13PerCoreLines.h"
 #include "MonitorUI/CoreTiles/Tile14TopApps.h"
-#include "MonitorUI/Theme/ThemeColors.h"
-#include "Platform/Desktop/AppIcons/AppIconWorkspace.h"
+#include "Vorbel/Screenshots/TileScreenshotFrames.h"
 
 #include <algorithm>
 #include <array>
@@ -29,68 +27,20 @@ double ageOf(const MetricsSnapshot& s) {
   return std::chrono::duration<double>(MockHistory::referenceDate() - s.timestamp).count();
 }
 
-// The icons of installed apps by their ids, from the desktop's own entries.
-class InstalledAppIcons final : public AppIconProviding {
- public:
-  AppIcon icon(const std::optional<std::string>& bundleID, std::int32_t) override {
-    if (!bundleID) return nullptr;
-    const std::optional<std::filesystem::path> app = workspace_.installedApp(*bundleID);
-    if (!app) return nullptr;
-    QImage image = workspace_.iconForApp(*app);
-    return image.isNull() ? nullptr : std::make_shared<const QImage>(std::move(image));
-  }
-
- private:
-  DesktopAppIcons workspace_ = DesktopAppIcons::standard();
-};
-
-InstalledAppIcons& installedIcons() {
-  static InstalledAppIcons icons;
-  return icons;
-}
-
-// A card tile: 344 points wide on the dropdown's background.
-struct CPUTileShot {
-  std::shared_ptr<const MockHistory> history;
-  std::function<View(const MockHistory&)> tile;
-  View body(BodyContext& cx) const {
-    const Theme::Colors& c = Theme::colors(cx.environment());
-    return tile(*history)
-        .frame(FixedFrame{.width = 344})
-        .padding(16)
-        .background(c.dropdownBg)
-        .background(Color::black());
-  }
-};
-
-// A detail tile: 928 points wide on a card inside a chart well, dark.
-struct CoresTileShot {
-  View tile;
-  View body(BodyContext& cx) const {
-    const Theme::Colors& c = Theme::colors(ColorScheme::dark);
-    (void)cx;
-    return tile.frame(FixedFrame{.width = 928}).padding(16).background(c.cardBg).background(c.chartWell).colorScheme(ColorScheme::dark);
-  }
-};
-
-std::shared_ptr<const MockHistory> historyWith(MockHistory::Adjust adjust) {
-  return std::make_shared<const MockHistory>(MockHistory::standardSeed, adjust);
-}
-
-const std::shared_ptr<const MockHistory>& sampleHistory() {
-  static const auto h = historyWith(sampleReadings);
+const MockHistory& sampleHistory() {
+  static const MockHistory h(MockHistory::standardSeed, sampleReadings);
   return h;
 }
-const std::shared_ptr<const MockHistory>& measuringHistory() {
-  static const auto h = historyWith(measuring);
+const MockHistory& measuringHistory() {
+  static const MockHistory h(MockHistory::standardSeed, measuring);
   return h;
 }
-const std::shared_ptr<const MockHistory>& plainHistory() {
-  static const auto h = historyWith({});
+const MockHistory& plainHistory() {
+  static const MockHistory h(MockHistory::standardSeed);
   return h;
 }
-const std::shared_ptr<const MockHistory>& gapHistory() {
-  static const auto h = historyWith(gaps);
+const MockHistory& gapHistory() {
+  static const MockHistory h(MockHistory::standardSeed, gaps);
   return h;
 }
 
@@ -99,15 +49,10 @@ using TileOf = std::function<View(const MockHistory&)>;
 View mosaic(const MockHistory& h) { return Tile06CoreMosaic{h.entry, LabelMode::both}; }
 View split(const MockHistory& h) { return Tile10CoreTypeSplit{h.entry, h.store, LabelMode::both}; }
 View bars(const MockHistory& h) { return Tile12PerCoreBars{h.entry, h.store, LabelMode::both}; }
-View apps(const MockHistory& h) { return Tile14TopApps{h.entry, &installedIcons(), LabelMode::both}; }
+View apps(const MockHistory& h) { return Tile14TopApps{h.entry, InstalledAppIcons::shared(), LabelMode::both}; }
 
-ScreenshotEntry cardShot(std::string file, const std::shared_ptr<const MockHistory>& history, TileOf tile) {
+ScreenshotEntry cardShot(std::string file, const MockHistory& history, TileOf tile) {
   return {std::move(file), CPUTileShot{history, std::move(tile)}, std::nullopt};
-}
-
-std::shared_ptr<const MockHistory> threeKindsShared() {
-  static const auto h = historyWith(threeKinds);
-  return h;
 }
 
 }  // namespace
@@ -153,31 +98,6 @@ std::optional<MetricsSnapshot> gaps(MetricsSnapshot s) {
   return s;
 }
 
-std::optional<MetricsSnapshot> threeKinds(MetricsSnapshot s) {
-  std::vector<CoreStats> kept;
-  if (s.cpu) {
-    for (const CoreStats& core : s.cpu->cores) {
-      if (kept.size() == 12) break;
-      const CoreType type = core.index <= 5 ? CoreType::efficiencyCore : core.index <= 7 ? CoreType::superCore : CoreType::performanceCore;
-      kept.push_back({core.index, type, core.load, std::nullopt});
-    }
-  }
-  s.cpu = CPUStats{std::move(kept), {}};
-  return s;
-}
-
-const MockHistory& threeKindsHistory() { return *threeKindsShared(); }
-
-const MachineEntry& threeKindsEntry() {
-  static const MachineEntry entry = [] {
-    MachineEntry e = threeKindsHistory().entry;
-    e.info = MachineInfo{MachineID::thisMac(), "m6 mini", "Mac mini \u00B7 M6",
-                         ChipProfile::matching("M6", {{"Super", 2}, {"Performance", 4}, {"Efficiency", 6}}, 12)};
-    return e;
-  }();
-  return entry;
-}
-
 MachineEntry oneKindEntry(const MachineEntry& entry) {
   MachineEntry e = entry;
   ChipProfile chip = ChipProfile::m5Pro();
@@ -211,11 +131,11 @@ const ScreenshotEntries& cpuSectionEntries() {
         cardShot("tile-14-top-apps-measuring.png", measuringHistory(), apps),
         cardShot("tile-10-core-type-split-one-kind.png", sampleHistory(),
                  [](const MockHistory& h) { return View(Tile10CoreTypeSplit{oneKindEntry(h.entry), nullptr, LabelMode::both}); }),
-        cardShot("tile-06-core-mosaic-three-kinds.png", threeKindsShared(),
+        cardShot("tile-06-core-mosaic-three-kinds.png", threeKindsHistory(),
                  [](const MockHistory&) { return View(Tile06CoreMosaic{threeKindsEntry(), LabelMode::both}); }),
-        cardShot("tile-10-core-type-split-three-kinds.png", threeKindsShared(),
+        cardShot("tile-10-core-type-split-three-kinds.png", threeKindsHistory(),
                  threeKindsTile([](const MachineEntry& e, const auto& store) { return View(Tile10CoreTypeSplit{e, store, LabelMode::both}); })),
-        cardShot("tile-12-per-core-bars-three-kinds.png", threeKindsShared(),
+        cardShot("tile-12-per-core-bars-three-kinds.png", threeKindsHistory(),
                  threeKindsTile([](const MachineEntry& e, const auto& store) { return View(Tile12PerCoreBars{e, store, LabelMode::both}); })),
     };
   }();
@@ -225,8 +145,8 @@ const ScreenshotEntries& cpuSectionEntries() {
 const ScreenshotEntries& coreTileEntries() {
   static const ScreenshotEntries list = [] {
     const auto shot = [](std::string file, View tile) { return ScreenshotEntry{std::move(file), CoresTileShot{std::move(tile)}, std::nullopt}; };
-    const MockHistory& plain = *plainHistory();
-    const MockHistory& gap = *gapHistory();
+    const MockHistory& plain = plainHistory();
+    const MockHistory& gap = gapHistory();
     const auto& three = threeKindsHistory().store;
     return ScreenshotEntries{
         shot("tile-11-core-timeline.png", Tile11CoreTimeline{plain.entry, plain.store}),

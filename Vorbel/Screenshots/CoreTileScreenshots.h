@@ -12,11 +12,8 @@ namespace vorbel::CoreTileScreenshots {
 std::optional<MetricsSnapshot> sampleReadings(MetricsSnapshot snapshot);
 std::optional<MetricsSnapshot> measuring(MetricsSnapshot snapshot);
 std::optional<MetricsSnapshot> gaps(MetricsSnapshot snapshot);
-std::optional<MetricsSnapshot> threeKinds(MetricsSnapshot snapshot);
 
-// The machine with super, performance and efficiency cores, and an entry on a chip of one kind.
-const MockHistory& threeKindsHistory();
-const MachineEntry& threeKindsEntry();
+// The entry on a chip of one kind made from an entry.
 MachineEntry oneKindEntry(const MachineEntry& entry);
 
 // The CPU-section set then the core-tile set, in order, built once.

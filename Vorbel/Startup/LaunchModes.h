@@ -2,6 +2,7 @@
 // The command-line modes that are offered the launch arguments before the application exists.
 // A mode that finds its flag does its work and ends the process with a status; otherwise the
 // program goes on and starts the tray application.
+#include "ZidedezUzar/WidgetFeed/SharedSnapshotStore.h"
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -34,10 +35,11 @@ std::optional<std::int32_t> runLaunchModes(const std::vector<LaunchMode>& modes,
 // `error`.
 ModeAnswer exportScreenshotsIfRequested(const LaunchArguments& arguments, std::ostream& error);
 
-// "-widgetFeedReport": prints the report of the widgets' shared snapshot file. A build without
-// the shared app-group container answers status 1 with a line on `error`.
-ModeAnswer runWidgetFeedReport(const LaunchArguments& arguments, std::ostream& output,
-                               std::ostream& error);
+// "-widgetFeedReport": prints the report of the widgets' shared snapshot file and refresh log
+// in the app-group container (status 0). Without the container (a build that is not installed
+// with its entitlement) status 1 with a line on `error`.
+ModeAnswer runWidgetFeedReport(const LaunchArguments& arguments, std::ostream& output, std::ostream& error,
+                               const std::optional<SharedSnapshotStore>& store, WallTime now, const std::string& timeZone);
 
 // The program's modes, in the order they are offered the arguments, on the standard streams.
 std::vector<LaunchMode> standardLaunchModes();

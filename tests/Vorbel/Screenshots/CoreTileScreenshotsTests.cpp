@@ -1,6 +1,7 @@
 // The made-up states the CPU and core tile pictures document.
 #include "MonitorUI/CoreTiles/Tile14TopApps.h"
 #include "Vorbel/Screenshots/CoreTileScreenshots.h"
+#include "Vorbel/Screenshots/TileScreenshotFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -58,19 +59,11 @@ TEST(CoreTileScreenshots, GapsAndMeasuring) {
   EXPECT_EQ(Tile14TopAppsModel::make(adjusted.processes, 4, false).empty, Tile06To14Empty::measuring());
 }
 
-TEST(CoreTileScreenshots, ThreeKindsAndOneKindMachines) {
+TEST(CoreTileScreenshots, OneKindMachine) {
   MetricsSnapshot s = finalSample();
   CPUStats cpu;
   for (int i = 0; i < 14; ++i) cpu.cores.push_back({i, CoreType::performanceCore, 0.1 * (i % 10), 2000.0});
   s.cpu = cpu;
-  const MetricsSnapshot three = *threeKinds(s);
-  ASSERT_EQ(three.cpu->cores.size(), 12u);
-  EXPECT_EQ(three.cpu->cores[5].type, CoreType::efficiencyCore);
-  EXPECT_EQ(three.cpu->cores[6].type, CoreType::superCore);
-  EXPECT_EQ(three.cpu->cores[8].type, CoreType::performanceCore);
-  EXPECT_EQ(three.cpu->cores[8].clockMHz, std::nullopt);
-  EXPECT_TRUE(threeKinds(MetricsSnapshot{})->cpu->cores.empty());
-
   MachineEntry entry;
   entry.snapshot = s;
   const MachineEntry one = oneKindEntry(entry);
@@ -79,8 +72,6 @@ TEST(CoreTileScreenshots, ThreeKindsAndOneKindMachines) {
   EXPECT_EQ(one.info.chip.totalCores, 12);
   ASSERT_EQ(one.snapshot->cpu->cores.size(), 12u);
   EXPECT_EQ(one.snapshot->cpu->cores[0].type, CoreType::general);
-  EXPECT_EQ(threeKindsEntry().info.name, "m6 mini");
-  EXPECT_EQ(threeKindsEntry().info.chip.coreClasses().size(), 3u);
 }
 
 }  // namespace

@@ -54,13 +54,32 @@ TEST(LaunchModesTest, TheScreenshotExportNeedsAFolder) {
   }
 }
 
+const WallTime kReportTime{std::chrono::milliseconds(1'740'834'309'000)};
+
 TEST(LaunchModesTest, TheWidgetFeedReportWithoutTheAppGroupEndsWithStatusOne) {
   Streams streams;
-  EXPECT_EQ(runWidgetFeedReport({"vorbel", "-widgetFeedReport", "-widgetFeedReport"}, streams.output, streams.error),
+  EXPECT_EQ(runWidgetFeedReport({"vorbel", "-widgetFeedReport", "-widgetFeedReport"}, streams.output, streams.error,
+                                std::nullopt, kReportTime, "UTC"),
             (ModeAnswer{1, false}));
   EXPECT_EQ(streams.error.str(), "This build has no app group. Run the signed app.\n");
   EXPECT_EQ(streams.output.str(), "");
-  EXPECT_EQ(runWidgetFeedReport({"vorbel", "-widgetFeedReports"}, streams.output, streams.error), (ModeAnswer{0, true}));
+  EXPECT_EQ(runWidgetFeedReport({"vorbel", "-widgetFeedReports"}, streams.output, streams.error, std::nullopt, kReportTime, "UTC"),
+            (ModeAnswer{0, true}));
+}
+
+TEST(LaunchModesTest, TheWidgetFeedReportPrintsTheContainersFileAndLog) {
+  testing::FixtureTree folder;
+  folder.write("widget-refresh.log", "1 x timeline stat systemSmall 170x170\n");
+  Streams streams;
+  EXPECT_EQ(runWidgetFeedReport({"vorbel", "-widgetFeedReport"}, streams.output, streams.error,
+                                SharedSnapshotStore{folder.root()}, kReportTime, "UTC"),
+            (ModeAnswer{0, false}));
+  const std::string root = folder.root().string();
+  EXPECT_EQ(streams.output.str(), "shared file: " + root + "/widget-snapshot.json\n"
+                                  "written: never (missing or unreadable), widgets show waiting\n"
+                                  "refresh log: " + root + "/widget-refresh.log (1 calls)\n"
+                                  "1 x timeline stat systemSmall 170x170\n");
+  EXPECT_EQ(streams.error.str(), "");
 }
 
 TEST(LaunchModesTest, TheFirstModeThatStopsEndsTheRunAndLaterOnesAreNotAsked) {
