@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "MonitorModel/Settings/ShownMemoryNumber.h"
 #include "MonitorModel/Settings/StrictWholeNumber.h"
 #include "ZidedezUzar/Layouts/FloatingPanelOllamaReading.h"
 #include "ZidedezUzar/Snapshot/StatFormat.h"
@@ -26,11 +27,6 @@ std::optional<std::string_view> settingText(OllamaSetting setting, const std::op
 std::uint64_t saturatingSum(std::uint64_t a, std::uint64_t b) {
   std::uint64_t sum = 0;
   return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
-}
-
-// The number a memory text shows, read back ("1,024 GB" reads 1024).
-double shownMemoryNumber(std::uint64_t bytes) {
-  return StatFormat::figure(StatFormat::memoryText(bytes).number).value_or(0);
 }
 
 constexpr const char* smallerNext = "Try a smaller version, or lower its context length.";
