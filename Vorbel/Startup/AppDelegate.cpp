@@ -2,10 +2,12 @@
 
 #include "MockSource/MockMachineSource.h"
 #include "Platform/Base/Log.h"
+#include "Platform/Base/BuildInfo.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "Vorbel/Dropdown/DropdownRoot.h"
 #include "Vorbel/Menu/Feedback.h"
 #include "Vorbel/Menu/MainMenu.h"
+#include "Vorbel/Services/SystemLoginItem.h"
 #include "Vorbel/Startup/Following.h"
 #include "ZidedezUzar/History/HistoryFile.h"
 #include "ZidedezUzar/Snapshot/AppIdentity.h"
@@ -51,7 +53,30 @@ AppDelegate::AppDelegate(AppEnvironment environment)
       environment_.wallClock, environment_.timeZone);
 
   router_ = std::make_unique<WindowRouter>(*settings_, nullptr);
+  makeSettingsWindow();
   makeDropdown();
+}
+
+void AppDelegate::makeSettingsWindow() {
+  const Screens& screens = environment_.screens;
+  DesktopServices& desktop = environment_.desktop;
+  settingsWindow_ = std::make_unique<SettingsWindowController>(SettingsWindowController::Services{
+      .model = *model_,
+      .settings = *settings_,
+      .makeLoginItem = [&desktop] { return makeLoginItem(desktop); },
+      .ioReport = demand_.ioReport,
+      .visibleHeight = [&screens]() -> std::optional<double> {
+        const auto all = screens.screens();
+        if (all.empty()) return std::nullopt;
+        return all.front().visibleFrame.size.height;
+      },
+      .quit = environment_.quit,
+      .sendFeedback = [this] { sendFeedback(); },
+      .copyDiagnostics = [this] { copyDiagnostics(); },
+      .timeZone = environment_.timeZone,
+      .version = build_info::version,
+  });
+  router_->setSettingsWindow(settingsWindow_.get());
 }
 
 void AppDelegate::makeDropdown() {
@@ -103,6 +128,9 @@ void AppDelegate::didFinishLaunching() {
                                                        environment_.appearance);
   model_->onBoardChange([this, alive = std::weak_ptr<int>(alive_)] {
     if (!alive.expired()) boardChanged();
+  });
+  model_->onBoardChange([this, alive = std::weak_ptr<int>(alive_)] {
+    if (!alive.expired()) settingsWindow_->boardChanged();
   });
   model_->start();
   if (environment_.readGPUWorkingSet) model_->startGPUWorkingSetRefresh(environment_.readGPUWorkingSet);

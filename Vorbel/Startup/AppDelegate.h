@@ -20,6 +20,7 @@
 #include "Vorbel/Services/AppIconCache.h"
 #include "Vorbel/StatusItem/StatusItemController.h"
 #include "Vorbel/Startup/AppEnvironment.h"
+#include "Vorbel/Windows/SettingsWindowController.h"
 #include "Vorbel/Windows/WindowRouter.h"
 
 namespace vorbel {
@@ -60,6 +61,7 @@ class AppDelegate {
   std::shared_ptr<MachineSource> makeSource();
   void boardChanged();
   void followSettings();
+  void makeSettingsWindow();
   void makeDropdown();
   DropdownRoutes dropdownRoutes();
 
@@ -71,6 +73,7 @@ class AppDelegate {
   SamplerDemand demand_;
   std::unique_ptr<AppModel> model_;
   std::unique_ptr<WindowRouter> router_;
+  std::unique_ptr<SettingsWindowController> settingsWindow_;
   std::unique_ptr<DropdownModel> dropdownModel_;
   std::unique_ptr<DropdownWindow> dropdownWindow_;
   std::unique_ptr<DropdownController> dropdown_;

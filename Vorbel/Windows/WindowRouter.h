@@ -29,6 +29,8 @@ class WindowRouter {
   AppSettings& settings() const { return settings_; }
   Usage* usage() const { return usage_; }
   const Windows& windows() const { return windows_; }
+  // A window whose controller is made after the router.
+  void setSettingsWindow(SettingsWindow* window) { windows_.settings = window; }
   void track(UsageEvent event) const;
 
   // A notification about a machine was clicked.

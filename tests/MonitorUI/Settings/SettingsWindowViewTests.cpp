@@ -1,0 +1,104 @@
+// The settings window's content driven by synthetic keys and clicks: focus stops and Tab
+// order, Space on a focused control, and pictures of the general pages.
+#include <gtest/gtest.h>
+
+#include "MonitorUI/Settings/SettingsSidebar.h"
+#include "Platform/ViewKit/Interaction.h"
+#include "tests/MonitorUI/PictureSheet.h"
+#include "tests/MonitorUI/Settings/SettingsFixture.h"
+
+namespace vorbel {
+namespace {
+
+using test_support::HostedSettings;
+using test_support::SettingsFixture;
+using Zone = SettingsFocusStop::Zone;
+
+std::vector<std::string> stopIds(const SettingsNavigation& navigation) {
+  std::vector<std::string> ids;
+  for (const auto& stop : navigation.focusStops()) ids.push_back(stop.id);
+  return ids;
+}
+
+TEST(SettingsWindowFocus, StopsFollowTheScreenAndTabWalksThem) {
+  SettingsFixture f;
+  HostedSettings window(View(f.view()));
+  const std::vector<std::string> general{"search", "page.general", "page.menuBar", "page.floatingPanel",
+                                         "page.aiModels", "page.alerts", "page.widgets", "page.about",
+                                         "openAtLogin", "Temperature.\u00B0F", "Temperature.\u00B0C"};
+  EXPECT_EQ(f.navigation.focusOrder(), general);
+
+  f.navigation.setFocused("page.about");
+  f.navigation.moveFocus(false);
+  window.settle();
+  EXPECT_EQ(f.navigation.focused(), "openAtLogin");
+
+  // Space on the focused switch flips the login item.
+  window.key(Key::space);
+  EXPECT_TRUE(f.loginItem.isOn());
+
+  f.navigation.moveFocus(false);
+  window.settle();
+  f.navigation.moveFocus(false);
+  window.settle();
+  EXPECT_EQ(f.navigation.focused(), "Temperature.\u00B0C");
+  window.key(Key::space);
+  EXPECT_EQ(f.settings.temperatureUnit(), TemperatureUnit::celsius);
+
+  f.navigation.moveFocus(false);  // wraps to the first stop
+  window.settle();
+  EXPECT_EQ(f.navigation.focused(), "search");
+}
+
+TEST(SettingsWindowFocus, SearchingSwapsThePageRowsForResults) {
+  SettingsFixture f;
+  HostedSettings window(View(f.view()));
+  f.navigation.setQuery("hot chip");
+  window.settle();
+  const auto stops = f.navigation.focusOrder();
+  ASSERT_GE(stops.size(), 2u);
+  EXPECT_EQ(stops[1], "result.hotChip");
+  EXPECT_EQ(std::count_if(stops.begin(), stops.end(), [](auto& id) { return id.starts_with("page."); }), 0);
+  f.navigation.pickSelected();
+  window.settle();
+  EXPECT_EQ(f.navigation.page(), SettingsPage::alerts);
+  EXPECT_EQ(f.navigation.ringed(), "hotChip");
+  const auto alerts = stopIds(f.navigation);
+  EXPECT_NE(std::find(alerts.begin(), alerts.end(), "panelWarningAlert.onBattery"), alerts.end());
+  EXPECT_EQ(std::find(alerts.begin(), alerts.end(), "panelWarningAlert.heat"), alerts.end());
+}
+
+TEST(SettingsWindowFocus, SwitchingAnAlertWritesItsSetting) {
+  SettingsFixture f;
+  f.navigation.show(SettingsPage::alerts);
+  HostedSettings window(View(f.view()));
+  const bool before = f.settings.alertsHotChip();
+  f.navigation.focus("hotChip");
+  window.settle();
+  window.key(Key::space);
+  EXPECT_EQ(f.settings.alertsHotChip(), !before);
+  f.navigation.focus("localAIAlert.twoRunners");
+  window.settle();
+  const bool twoRunners = f.settings.alertsLocalAI().contains(LocalAIAlert::twoRunners);
+  window.key(Key::space);
+  EXPECT_EQ(f.settings.alertsLocalAI().contains(LocalAIAlert::twoRunners), !twoRunners);
+}
+
+TEST(SettingsSidebarWords, CountsResults) {
+  EXPECT_EQ(SettingsSidebar::countWords(0), "No results");
+  EXPECT_EQ(SettingsSidebar::countWords(1), "1 result");
+  EXPECT_EQ(SettingsSidebar::countWords(2), "2 results");
+}
+
+TEST(SettingsWindowPictures, GeneralPages) {
+  for (SettingsPage page : {SettingsPage::general, SettingsPage::alerts, SettingsPage::widgets, SettingsPage::about}) {
+    SettingsFixture f;
+    f.navigation.show(page);
+    const QImage image =
+        test_support::writePicture(View(f.view(true)), "settings-" + std::string(rawValue(page)) + ".png");
+    EXPECT_FALSE(image.isNull()) << rawValue(page);
+  }
+}
+
+}  // namespace
+}  // namespace vorbel
