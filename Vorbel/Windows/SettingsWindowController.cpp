@@ -14,6 +14,11 @@ namespace vorbel {
 
 namespace {
 
+std::vector<MenuBarItem> everyMenuBarItem() {
+  constexpr auto all = allCases<MenuBarItem>();
+  return {all.begin(), all.end()};
+}
+
 const ChipProfile* thisChip(const MachineBoard& board) {
   const MachineEntry* entry = board.entry(MachineID::thisMac());
   return entry ? &entry->info.chip : nullptr;
@@ -72,7 +77,7 @@ std::vector<MenuBarItem> searchableMenuBarItems(const MenuBarLayout& layout, con
 
 SettingsWindowController::SettingsWindowController(Services services)
     : services_(std::move(services)),
-      navigation_(SettingsSearch::index({allCases<MenuBarItem>().begin(), allCases<MenuBarItem>().end()},
+      navigation_(SettingsSearch::index(everyMenuBarItem(),
                                         FloatingPanelItem::allCases(), true,
                                         services_.updates && services_.updates->isAvailable(), false,
                                         services_.usageAvailable)) {}
@@ -95,6 +100,7 @@ void SettingsWindowController::show() {
   }
   if (!window_) makeWindow();
   window_->show();
+  hosting_->setFocus();  // the window's keys reach the hosted views, through the key filter
   setDrawing(true);
 }
 
@@ -144,6 +150,7 @@ void SettingsWindowController::makeWindow() {
   keyFilter_ = std::make_unique<KeyFilter>(*this);
   hosting_->installEventFilter(keyFilter_.get());
   window_ = std::make_unique<DesktopWindow>("Settings");
+  window_->widget()->installEventFilter(keyFilter_.get());
   window_->setContent(hosting_);
   window_->setContentSize(Size{width, height}, false);
   window_->setOnWillClose([this, alive] {
