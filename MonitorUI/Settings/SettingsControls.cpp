@@ -61,23 +61,6 @@ View sampleChip(const SettingsSample& sample) {
       .accessibilityHidden();
 }
 
-View choiceButton(std::string id, const std::string& title, bool isSelected, double minWidth,
-                  std::function<void()> action) {
-  const auto& c = dark();
-  ViewList label;
-  if (isSelected) label.push_back(Image::systemName("checkmark").font(Font::system(13, FontWeight::bold)).accessibilityHidden());
-  label.push_back(Text(title).font(Font::system(16, FontWeight::semibold)).lineLimit(1).minimumScaleFactor(0.8));
-  View face = HStack(VerticalAlignment::center, 6, std::move(label))
-                  .foregroundStyle(isSelected ? c.chartWell : c.text1)
-                  .padding(Edge::horizontal, 10)
-                  .frame(FlexibleFrame{.minWidth = minWidth, .minHeight = 44})
-                  .background(ShapeStyle(isSelected ? c.text1 : c.button), RoundedRectangle(12))
-                  .contentShape(RoundedRectangle(12));
-  View button = Button(face, action).buttonStyle(ButtonStyle::plain);
-  if (isSelected) button = button.accessibilityAddTraits(AccessibilityTrait::isSelected);
-  return settingsFocus(button, std::move(id), Zone::page, 12, action);
-}
-
 }  // namespace
 
 View SettingsGroup(std::optional<std::string> title, std::optional<std::string> subtitle, ViewList rows) {
@@ -172,6 +155,23 @@ View SettingsWarning(std::string words, std::string symbol, Color color) {
       .accessibilityElement(AccessibilityChildBehavior::combine);
 }
 
+View ChoiceButton(std::string id, const std::string& title, bool isSelected, double minWidth,
+                  std::function<void()> action) {
+  const auto& c = dark();
+  ViewList label;
+  if (isSelected) label.push_back(Image::systemName("checkmark").font(Font::system(13, FontWeight::bold)).accessibilityHidden());
+  label.push_back(Text(title).font(Font::system(16, FontWeight::semibold)).lineLimit(1).minimumScaleFactor(0.8));
+  View face = HStack(VerticalAlignment::center, 6, std::move(label))
+                  .foregroundStyle(isSelected ? c.chartWell : c.text1)
+                  .padding(Edge::horizontal, 10)
+                  .frame(FlexibleFrame{.minWidth = minWidth, .minHeight = 44})
+                  .background(ShapeStyle(isSelected ? c.text1 : c.button), RoundedRectangle(12))
+                  .contentShape(RoundedRectangle(12));
+  View button = Button(face, action).buttonStyle(ButtonStyle::plain);
+  if (isSelected) button = button.accessibilityAddTraits(AccessibilityTrait::isSelected);
+  return settingsFocus(button, std::move(id), Zone::page, 12, action);
+}
+
 View ChoiceGroupOfTitles(std::string label, Binding<int> selected, std::vector<std::string> titles, double minWidth,
                          std::optional<std::string> stopPrefix) {
   const std::string prefix = stopPrefix.value_or(label);
@@ -179,7 +179,7 @@ View ChoiceGroupOfTitles(std::string label, Binding<int> selected, std::vector<s
   ViewList choices;
   for (std::size_t i = 0; i < titles.size(); ++i) {
     const int index = static_cast<int>(i);
-    choices.push_back(choiceButton(prefix + "." + titles[i], titles[i], index == current, minWidth,
+    choices.push_back(ChoiceButton(prefix + "." + titles[i], titles[i], index == current, minWidth,
                                    [selected, index] { selected.set(index); })
                           .id(ViewId(index)));
   }

@@ -48,6 +48,10 @@ View SwitchRow(SwitchRowSpec spec);
 // A warning line: a coloured symbol and words.
 View SettingsWarning(std::string words, std::string symbol, Color color);
 
+// One choice: a light tile with a check mark when selected, a dark one otherwise.
+View ChoiceButton(std::string id, const std::string& title, bool isSelected, double minWidth,
+                  std::function<void()> action);
+
 // One value among a few; each choice's control id is the prefix (the label when absent), a full
 // stop and the option's title.
 View ChoiceGroupOfTitles(std::string label, Binding<int> selected, std::vector<std::string> titles, double minWidth,

@@ -1,5 +1,6 @@
 #include "MonitorUI/Settings/SettingsView.h"
 
+#include "MonitorUI/Settings/MenuBarPage.h"
 #include "MonitorUI/Settings/SettingsFocusKeys.h"
 #include "MonitorUI/Settings/SettingsSidebar.h"
 #include "MonitorUI/Theme/ThemeColors.h"
@@ -23,7 +24,7 @@ View SettingsView::page() const {
     case SettingsPage::about:
       return View(AboutPage{settings, updates, usageAvailable, version, quit, sendFeedback, copyDiagnostics, now,
                             timeZoneId});
-    case SettingsPage::menuBar:
+    case SettingsPage::menuBar: return View(MenuBarPage{settings, board, !forPicture});
     case SettingsPage::floatingPanel:
     case SettingsPage::aiModels: break;
   }
@@ -40,6 +41,11 @@ View SettingsView::body(BodyContext&) const {
                    .accessibilityAddTraits(AccessibilityTrait::isHeader)
                    .padding(EdgeInsets{20, 24, 14, 24})
                    .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()});
+  ViewList column{title};
+  if (shown == SettingsPage::menuBar) {
+    column.push_back(View(MenuBarHeader{settings, board, now, previewMoves, timeZoneId}).padding(EdgeInsets{0, 24, 14, 24}));
+    column.push_back(Rectangle().fill(c.divider).frame(FixedFrame{.height = 0.5}));
+  }
   View content = Group({page()})
                      .padding(EdgeInsets{12, 24, 32, 24})
                      .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::topLeading()});
@@ -58,7 +64,8 @@ View SettingsView::body(BodyContext&) const {
           true);
     });
   }
-  View column = VStack(HorizontalAlignment::leading, 0, {title, content})
+  column.push_back(content);
+  View pageColumn = VStack(HorizontalAlignment::leading, 0, std::move(column))
                     .frame(FlexibleFrame{.minHeight = forPicture ? std::optional<double>(480) : std::nullopt,
                                          .maxHeight = kInfinity,
                                          .alignment = Alignment::top()});
@@ -69,7 +76,7 @@ View SettingsView::body(BodyContext&) const {
                      .background(c.settingsSidebar)
                      .overlay(Rectangle().fill(c.divider).frame(FixedFrame{.width = 0.5}), Alignment::trailing());
   SettingsNavigation* nav = navigation;
-  return column.padding(Edge::leading, sidebarWidth)
+  return pageColumn.padding(Edge::leading, sidebarWidth)
       .background(sidebar, Alignment::leading())
       .frame(FlexibleFrame{.minWidth = width, .maxWidth = width, .maxHeight = kInfinity,
                            .alignment = Alignment::topLeading()})

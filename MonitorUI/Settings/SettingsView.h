@@ -14,6 +14,7 @@ namespace vorbel {
 struct SettingsView {
   AppSettings* settings = nullptr;
   std::function<MachineBoard()> board;
+  std::function<bool()> previewMoves;  // the window is visible: the strip preview's numbers roll
   LoginItem* loginItem = nullptr;
   UpdatesService* updates = nullptr;
   bool usageAvailable = false;

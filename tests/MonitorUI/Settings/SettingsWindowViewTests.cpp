@@ -84,6 +84,64 @@ TEST(SettingsWindowFocus, SwitchingAnAlertWritesItsSetting) {
   EXPECT_EQ(f.settings.alertsLocalAI().contains(LocalAIAlert::twoRunners), !twoRunners);
 }
 
+std::vector<MenuBarItem> shownItems(const AppSettings& settings) {
+  std::vector<MenuBarItem> items;
+  for (const auto& entry : settings.menuBarLayout().shown()) items.push_back(entry.item);
+  return items;
+}
+
+TEST(StatListEditorDrag, ADraggedRowReordersTheStripAsItEntersOtherRows) {
+  SettingsFixture f;
+  f.settings.setMenuBarLayout(MenuBarLayout({{MenuBarItem::cpuTemp, MenuBarForm::number, true},
+                                             {MenuBarItem::cpuLoad, MenuBarForm::number, true},
+                                             {MenuBarItem::gpuLoad, MenuBarForm::number, true}}));
+  f.navigation.show(SettingsPage::menuBar);
+  HostedSettings window(View(f.view()));
+  const auto centre = [&](const std::string& id) {
+    const Rect frame = *window.graph.frameOf(id);
+    return Point{frame.midX(), frame.midY()};
+  };
+  using Kind = PointerEvent::Kind;
+  const Point start = centre("menuBar.cpuTemp.handle");
+  const Point gpu = centre("menuBar.gpuLoad.handle");
+  window.graph.handlePointer({.kind = Kind::press, .location = start});
+  window.graph.handlePointer({.kind = Kind::move, .location = {start.x, start.y + 5}});
+  window.graph.handlePointer({.kind = Kind::move, .location = centre("menuBar.cpuLoad.handle")});
+  window.settle();
+  EXPECT_EQ(shownItems(f.settings), (std::vector<MenuBarItem>{MenuBarItem::cpuLoad, MenuBarItem::cpuTemp, MenuBarItem::gpuLoad}));
+  window.graph.handlePointer({.kind = Kind::move, .location = gpu});
+  window.settle();
+  window.graph.handlePointer({.kind = Kind::release, .location = gpu});
+  window.settle();
+  EXPECT_EQ(shownItems(f.settings), (std::vector<MenuBarItem>{MenuBarItem::cpuLoad, MenuBarItem::gpuLoad, MenuBarItem::cpuTemp}));
+}
+
+TEST(StatListEditorKeys, FormChoicesOpenOnSpaceAndEscapeClosesThem) {
+  SettingsFixture f;
+  f.settings.setMenuBarLayout(MenuBarLayout({{MenuBarItem::cpuLoad, MenuBarForm::bar, true}}));
+  f.navigation.show(SettingsPage::menuBar);
+  HostedSettings window(View(f.view()));
+  f.navigation.focus("menuBar.cpuLoad.form");
+  window.settle();
+  window.key(Key::space);
+  window.settle();
+  EXPECT_EQ(f.navigation.focused(), "menuBar.cpuLoad.form.bar");
+  f.navigation.moveFocus(true);
+  window.settle();
+  EXPECT_EQ(f.navigation.focused(), "menuBar.cpuLoad.form.number");
+  window.key(Key::space);
+  window.settle();
+  EXPECT_EQ(f.settings.menuBarLayout().shown().at(0).form, MenuBarForm::number);
+  EXPECT_EQ(f.navigation.focused(), "menuBar.cpuLoad.form");
+
+  // Opened again, Escape closes the choices first, then the step is gone.
+  window.key(Key::space);
+  EXPECT_TRUE(f.navigation.stepBack());
+  window.settle();
+  EXPECT_EQ(f.navigation.focused(), "menuBar.cpuLoad.form");
+  EXPECT_FALSE(f.navigation.stepBack());
+}
+
 TEST(SettingsSidebarWords, CountsResults) {
   EXPECT_EQ(SettingsSidebar::countWords(0), "No results");
   EXPECT_EQ(SettingsSidebar::countWords(1), "1 result");
@@ -91,7 +149,8 @@ TEST(SettingsSidebarWords, CountsResults) {
 }
 
 TEST(SettingsWindowPictures, GeneralPages) {
-  for (SettingsPage page : {SettingsPage::general, SettingsPage::alerts, SettingsPage::widgets, SettingsPage::about}) {
+  for (SettingsPage page : {SettingsPage::general, SettingsPage::menuBar, SettingsPage::alerts, SettingsPage::widgets,
+                            SettingsPage::about}) {
     SettingsFixture f;
     f.navigation.show(page);
     const QImage image =
