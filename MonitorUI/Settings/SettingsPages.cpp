@@ -70,25 +70,27 @@ View accessNote(std::optional<NotificationAccess> access) {
 
 }  // namespace
 
-View GeneralPage::body(BodyContext&) const {
-  if (!settings || !loginItem) return View();
-  const LoginItemStatus status = loginItem->status();
+View loginSwitchRow(LoginItem& item) {
+  LoginItem* login = &item;
+  const LoginItemStatus status = item.status();
   const bool troubled = status == LoginItemStatus::needsApproval || status == LoginItemStatus::unavailable;
   ViewList below;
-  if (!loginItem->isInstalledCopy()) below.push_back(warning(std::string(LoginItem::notInstalledCopyNote)));
+  if (!item.isInstalledCopy()) below.push_back(warning(std::string(LoginItem::notInstalledCopyNote)));
   if (status == LoginItemStatus::needsApproval) below.push_back(warning("Needs approval in System Settings"));
   if (status == LoginItemStatus::unavailable) below.push_back(warning("Check Login Items in System Settings"));
-  if (const auto& error = loginItem->lastError()) below.push_back(warning("Could not change it: " + *error));
-  LoginItem* item = loginItem;
+  if (const auto& error = item.lastError()) below.push_back(warning("Could not change it: " + *error));
   if (troubled) {
     below.push_back(SettingsButton({"Open Login Items\u2026", "openLoginItems", std::nullopt, false, true,
-                                    [item] { item->openLoginItems(); }}));
+                                    [login] { login->openLoginItems(); }}));
   }
-  const SettingsEntry& login = SettingsEntry::openAtLogin();
-  View loginRow = SwitchRow({login.id, "power", login.title,
-                             troubled ? std::nullopt : std::optional<std::string>(login.subtitle), std::nullopt,
-                             Binding<bool>([item] { return item->isOn(); }, [item](bool on) { item->setOn(on); }),
-                             status != LoginItemStatus::unavailable, std::nullopt, std::move(below)});
+  const SettingsEntry& entry = SettingsEntry::openAtLogin();
+  return SwitchRow({entry.id, "power", entry.title, troubled ? std::nullopt : std::optional<std::string>(entry.subtitle),
+                    std::nullopt, Binding<bool>([login] { return login->isOn(); }, [login](bool on) { login->setOn(on); }),
+                    status != LoginItemStatus::unavailable, std::nullopt, std::move(below)});
+}
+
+View GeneralPage::body(BodyContext&) const {
+  if (!settings || !loginItem) return View();
   AppSettings* store = settings;
   const SettingsEntry& temperature = SettingsEntry::temperature();
   View unitChoice = ChoiceGroup<TemperatureUnit>(
@@ -97,7 +99,7 @@ View GeneralPage::body(BodyContext&) const {
                                [store](TemperatureUnit unit) { store->setTemperatureUnit(unit); }),
       {{TemperatureUnit::fahrenheit, "\u00B0F"}, {TemperatureUnit::celsius, "\u00B0C"}}, 68);
   View temperatureRow = SettingsRow(temperature.id, "thermometer.medium", temperature.title, temperature.subtitle, unitChoice);
-  return pageStack(28, {SettingsGroup("Startup", std::nullopt, {loginRow}),
+  return pageStack(28, {SettingsGroup("Startup", std::nullopt, {loginSwitchRow(*loginItem)}),
                         SettingsGroup("Units", std::nullopt, {temperatureRow})});
 }
 

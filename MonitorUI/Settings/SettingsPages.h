@@ -15,6 +15,9 @@
 
 namespace vorbel {
 
+// The login item's switch with the lines that explain a refused or held registration.
+View loginSwitchRow(LoginItem& item);
+
 struct GeneralPage {
   AppSettings* settings = nullptr;
   LoginItem* loginItem = nullptr;

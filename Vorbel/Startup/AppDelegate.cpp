@@ -79,6 +79,30 @@ void AppDelegate::makeSettingsWindow() {
   router_->setSettingsWindow(settingsWindow_.get());
 }
 
+void AppDelegate::showWelcome() {
+  DesktopServices& desktop = environment_.desktop;
+  welcome_ = std::make_unique<WelcomeWindowController>(WelcomeWindowController::Services{
+      .model = *model_,
+      .settings = *settings_,
+      .defaults = defaults_,
+      .usageAvailable = router_->usage() != nullptr,
+      .makeLoginItem = [&desktop] { return makeLoginItem(desktop); },
+      .timeZone = environment_.timeZone,
+  });
+  // Usage sharing is followed only once the user has seen its switch.
+  const bool shown = welcome_->showIfFirstRun(environment_.arguments, [this, alive = std::weak_ptr<int>(alive_)] {
+    if (!alive.expired()) startUsageFollowing();
+  });
+  if (!shown) startUsageFollowing();
+}
+
+void AppDelegate::startUsageFollowing() {
+  Usage* usage = router_->usage();
+  if (!usage || usageStarted_) return;
+  usageStarted_ = true;
+  usage->followSharing();
+}
+
 void AppDelegate::makeDropdown() {
   dropdownModel_ = std::make_unique<DropdownModel>(*model_, demand_.topLists, demand_.ioReport, environment_.clock);
   auto* hosting = new HostingView();
@@ -135,6 +159,7 @@ void AppDelegate::didFinishLaunching() {
   model_->start();
   if (environment_.readGPUWorkingSet) model_->startGPUWorkingSetRefresh(environment_.readGPUWorkingSet);
   followSettings();
+  showWelcome();
   log().info("launched on the {} data source", settings_->dataSource() == DataSource::mock ? "mock" : "live");
 }
 

@@ -21,6 +21,7 @@
 #include "Vorbel/StatusItem/StatusItemController.h"
 #include "Vorbel/Startup/AppEnvironment.h"
 #include "Vorbel/Windows/SettingsWindowController.h"
+#include "Vorbel/Windows/WelcomeWindowController.h"
 #include "Vorbel/Windows/WindowRouter.h"
 
 namespace vorbel {
@@ -62,6 +63,8 @@ class AppDelegate {
   void boardChanged();
   void followSettings();
   void makeSettingsWindow();
+  void showWelcome();
+  void startUsageFollowing();
   void makeDropdown();
   DropdownRoutes dropdownRoutes();
 
@@ -74,6 +77,8 @@ class AppDelegate {
   std::unique_ptr<AppModel> model_;
   std::unique_ptr<WindowRouter> router_;
   std::unique_ptr<SettingsWindowController> settingsWindow_;
+  std::unique_ptr<WelcomeWindowController> welcome_;
+  bool usageStarted_ = false;
   std::unique_ptr<DropdownModel> dropdownModel_;
   std::unique_ptr<DropdownWindow> dropdownWindow_;
   std::unique_ptr<DropdownController> dropdown_;
