@@ -106,7 +106,7 @@ View MenuBarHeader::body(BodyContext& cx) const {
                            .offset(28, 0)})
                    .accessibilityHidden();
   View preview = ZStack(Alignment::leading(),
-                        {View(backdrop), trailing.frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::trailing()}),
+                        {View(backdrop), trailing.frame(FlexibleFrame{.minWidth = 0, .maxWidth = kInfinity, .alignment = Alignment::trailing()}),
                          notch})
                      .frame(FixedFrame{.height = 44})
                      .frame(FlexibleFrame{.maxWidth = kInfinity})

@@ -111,7 +111,7 @@ View resultRow(SettingsNavigation& navigation, const SettingsSearchResult& resul
   // The matched letters stand out in the accent of the focus ring.
   Text title = Text(result.before).foregroundStyle(c.text1) +
                Text(result.match).foregroundStyle(c.focusRing) + Text(result.after).foregroundStyle(c.text1);
-  ViewList titleLine{title.font(titleFont)};
+  ViewList titleLine{title.font(titleFont).layoutPriority(1)};
   const std::string pageTitle(vorbel::title(entry.page));
   if (!entry.isPage()) titleLine.push_back(Text(pageTitle).font(Font::system(12)).foregroundStyle(c.text3));
   View label = VStack(HorizontalAlignment::leading, 2,

@@ -19,6 +19,8 @@ using Dragging = State<std::optional<std::string>>;
 
 const Theme::Colors& dark() { return Theme::colors(ColorScheme::dark); }
 
+constexpr double popUpWidth = 108;
+
 View listName(const std::string& name, const std::optional<std::string>& note) {
   ViewList lines{Text(name).font(Font::system(16, FontWeight::semibold)).foregroundStyle(dark().text1).lineLimit(1)};
   if (note) {
@@ -65,12 +67,14 @@ View popUp(std::string id, const std::string& label, const std::string& selected
            std::function<void()> toggle) {
   const auto& c = dark();
   View face = HStack(VerticalAlignment::center, 4,
-                     {Text(selectedTitle).font(Font::system(16, FontWeight::semibold)).lineLimit(1).minimumScaleFactor(0.8),
-                      Spacer(0),
+                     {Text(selectedTitle)
+                          .font(Font::system(16, FontWeight::semibold))
+                          .lineLimit(1)
+                          .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()}),
                       Image::systemName("chevron.up.chevron.down").font(Font::system(11, FontWeight::bold)).accessibilityHidden()})
                   .foregroundStyle(c.text1)
                   .padding(Edge::horizontal, 10)
-                  .frame(FixedFrame{.width = 108, .height = 44})
+                  .frame(FixedFrame{.width = popUpWidth, .height = 44})
                   .background(ShapeStyle(c.button), RoundedRectangle(12))
                   .contentShape(RoundedRectangle(12));
   return settingsFocus(Button(face, toggle).buttonStyle(ButtonStyle::plain), std::move(id), Zone::page, 12, toggle)
@@ -172,7 +176,7 @@ struct ShownRowView {
                          .foregroundStyle(c.text2)
                          .lineLimit(1)
                          .padding(Edge::horizontal, 10)
-                         .frame(FixedFrame{.width = 108, .alignment = Alignment::leading()}));
+                         .frame(FixedFrame{.width = popUpWidth, .alignment = Alignment::leading()}));
     }
     const auto move = actions.move;
     const auto remove = actions.remove;

@@ -2,6 +2,7 @@
 
 #include "Vorbel/Screenshots/DropdownScreenshots.h"
 #include "Vorbel/Screenshots/MenuBarScreenshots.h"
+#include "Vorbel/Screenshots/SettingsScreenshots.h"
 #include "Vorbel/Screenshots/TokenScreenshots.h"
 
 namespace vorbel {
@@ -11,6 +12,8 @@ const std::vector<ScreenshotSet>& screenshotSets() {
       TokenScreenshots::entries,
       MenuBarScreenshots::entries,
       DropdownScreenshots::entries,
+      SettingsScreenshots::entries,
+      WelcomeScreenshots::entries,
   };
   return sets;
 }
