@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
+
 #include "MonitorUI/Controls/AppButton.h"
 #include "MonitorUI/Theme/SymbolSource.h"
 #include "MonitorUI/Theme/ThemeColors.h"
@@ -195,6 +199,55 @@ View SettingsButton(SettingsButtonSpec spec) {
                         spec.isProminent ? AppButton::Role::prominent : AppButton::Role::plain, spec.symbol,
                         std::nullopt, false, false, spec.fillsWidth, spec.action));
   return settingsFocus(button, id, Zone::page, 12, spec.action);
+}
+
+View SettingsCopyButton::body(BodyContext& cx) const {
+  const State<int> copies = cx.state(0);  // clicks so far; a click restarts the confirmation
+  const State<bool> showsCopied = cx.state(false);
+  const std::string copied = text;
+  const auto copy = [copied, copies, showsCopied] {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(QString::fromStdString(copied));
+    showsCopied.set(true);
+    const int click = copies.get() + 1;
+    copies.set(click);
+    QTimer::singleShot(2000, [copies, showsCopied, click] {
+      if (copies.get() == click) showsCopied.set(false);
+    });
+  };
+  const bool done = showsCopied.get();
+  return SettingsButton({done ? "Copied" : "Copy", id, done ? "checkmark" : "doc.on.doc", false, false, copy});
+}
+
+View SettingsTextField::body(BodyContext& cx) const {
+  const auto& c = dark();
+  View content;
+  if (forPicture) {
+    content = Text(text.get());
+  } else {
+    content = TextField("", text, commit).textFieldStyle(TextFieldStyle::plain);
+  }
+  View field = content.font(Font::system(16, FontWeight::semibold))
+                   .foregroundStyle(c.text1)
+                   .padding(Edge::horizontal, 12)
+                   .frame(FixedFrame{.width = 240, .height = 44, .alignment = Alignment::leading()})
+                   .background(ShapeStyle(c.chartWell), RoundedRectangle(10))
+                   .overlay(RoundedRectangle(10).strokeBorder(c.cardBorder, 1));
+  field = focusRing(field, id, 10).accessibilityLabel(label);
+  if (forPicture) return field;
+  SettingsNavigation* navigation = cx.environment().get<SettingsNavigationKey>();
+  const std::string stop = id;
+  field = textFieldFocus(field, id, Zone::page);
+  if (takesFocus) {
+    field = field.onAppear([navigation, stop] {
+      if (navigation) navigation->focus(stop);
+    });
+  }
+  // Leaving the field applies what was typed.
+  const auto apply = commit;
+  return field.onChange(navigation && navigation->focused() == stop,
+                        std::function<void(const bool&, const bool&)>([apply](const bool& was, const bool& now) {
+                          if (was && !now && apply) apply();
+                        }));
 }
 
 }  // namespace vorbel

@@ -86,4 +86,25 @@ struct SettingsButtonSpec {
 };
 View SettingsButton(SettingsButtonSpec spec);
 
+// A button that copies `text` to the clipboard and says "Copied" for two seconds after the
+// last click.
+struct SettingsCopyButton {
+  std::string text;
+  std::string id;
+  bool operator==(const SettingsCopyButton&) const = default;
+  View body(BodyContext& cx) const;
+};
+
+// A one-line field, 240 wide. Return and every loss of focus run `commit` (it must be safe
+// to repeat); with `takesFocus` it takes the keyboard when shown.
+struct SettingsTextField {
+  std::string id;
+  std::string label;
+  Binding<std::string> text;
+  bool forPicture = false;
+  bool takesFocus = false;
+  std::function<void()> commit;
+  View body(BodyContext& cx) const;
+};
+
 }  // namespace vorbel

@@ -2,6 +2,8 @@
 // order, Space on a focused control, and pictures of the general pages.
 #include <gtest/gtest.h>
 
+#include "MonitorUI/Settings/NumberStepperRow.h"
+#include "MonitorUI/Settings/SettingsFocusKeys.h"
 #include "MonitorUI/Settings/SettingsSidebar.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "tests/MonitorUI/PictureSheet.h"
@@ -140,6 +142,40 @@ TEST(StatListEditorKeys, FormChoicesOpenOnSpaceAndEscapeClosesThem) {
   window.settle();
   EXPECT_EQ(f.navigation.focused(), "menuBar.cpuLoad.form");
   EXPECT_FALSE(f.navigation.stepBack());
+}
+
+TEST(NumberStepper, CommitsOnlyAWholeNumberThatDiffers) {
+  const std::pair<std::string, std::optional<std::int64_t>> cases[] = {
+      {"42", 42},           {" 7\t", 7},          {"-3", -3},          {"+5", 5},
+      {"40", std::nullopt}, {"7a", std::nullopt},  {"1.5", std::nullopt}, {"-", std::nullopt},
+      {"", std::nullopt},   {"99999999999999999999", std::nullopt}};
+  for (const auto& [typed, reported] : cases) EXPECT_EQ(NumberStepperRow::committed(typed, 40), reported) << typed;
+}
+
+TEST(NumberStepper, TypingRegistersAnEscapeThatPutsTheValueBackAndArrowsStep) {
+  SettingsNavigation navigation;
+  std::vector<std::int64_t> steps, sets;
+  NumberStepperRow row{"fitKeepFree", "Free memory drops below", "", 4, "GB", "gigabytes", 0, 16,
+                       [&](std::int64_t by) { steps.push_back(by); }, [&](std::int64_t n) { sets.push_back(n); }};
+  HostedSettings window(View(row)
+                            .onPreferenceChange<SettingsFocusStopsKey>(
+                                [&](const std::vector<SettingsFocusStop>& stops) { navigation.setFocusStops(stops); })
+                            .environment<SettingsNavigationKey>(&navigation));
+  EXPECT_EQ(navigation.focusOrder(),
+            (std::vector<std::string>{"fitKeepFree.less", "fitKeepFree.value", "fitKeepFree.more"}));
+  navigation.focus("fitKeepFree.value");
+  window.settle();
+  EXPECT_EQ(navigation.focused(), "fitKeepFree.value");
+  window.key(Key::upArrow);
+  window.key(Key::downArrow);
+  EXPECT_EQ(steps, (std::vector<std::int64_t>{1, -1}));
+  window.graph.handleKey(KeyPress::typed("2"));
+  window.settle();
+  EXPECT_TRUE(navigation.stepBack()) << "the first Escape throws the typing away";
+  window.settle();
+  EXPECT_FALSE(navigation.stepBack());
+  window.key(Key::returnKey);
+  EXPECT_TRUE(sets.empty());
 }
 
 TEST(SettingsSidebarWords, CountsResults) {
