@@ -179,16 +179,7 @@ void AppDelegate::boardChanged() {
   if (Usage* usage = router_->usage()) usage->noteBoard(*model_, environment_.wallClock.now());
 }
 
-void AppDelegate::reopen() {
-  openSettings();
-  // Until the settings window exists, the running copy answers with its dropdown, hung from the
-  // top right of the primary screen where trays usually are.
-  if (router_->windows().settings || dropdown_->isVisible()) return;
-  const std::vector<ScreenInfo> screens = environment_.screens.screens();
-  if (screens.empty()) return;
-  const Rect visible = screens.front().visibleFrame;
-  dropdown_->show(Rect{{visible.maxX(), visible.maxY()}, {0, 0}});
-}
+void AppDelegate::reopen() { openSettings(); }
 
 void AppDelegate::openSettings() { router_->showSettings(); }
 

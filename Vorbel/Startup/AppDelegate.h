@@ -48,6 +48,7 @@ class AppDelegate {
   AppSettings& settings() { return *settings_; }
   AppModel& model() { return *model_; }
   const SamplerDemand& demand() const { return demand_; }
+  SettingsWindowController& settingsWindow() { return *settingsWindow_; }
   WindowRouter& router() { return *router_; }
   DropdownModel& dropdownModel() { return *dropdownModel_; }
   DropdownController& dropdown() { return *dropdown_; }

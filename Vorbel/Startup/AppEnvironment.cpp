@@ -20,7 +20,7 @@ AppEnvironment AppEnvironment::standard(LaunchArguments arguments, MainExecutor&
                                               demand.ioReport);
   };
   environment.readGPUWorkingSet = [] { return GPUWorkingSet::shared().refresh(GPUWorkingSet::live()); };
-  environment.quit = [] { QCoreApplication::quit(); };
+  environment.quit = [] { QCoreApplication::exit(0); };  // quit() would stop at windows that only hide
   return environment;
 }
 
