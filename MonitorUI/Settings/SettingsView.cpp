@@ -1,5 +1,6 @@
 #include "MonitorUI/Settings/SettingsView.h"
 
+#include "MonitorUI/Settings/FloatingPanelPage.h"
 #include "MonitorUI/Settings/MenuBarPage.h"
 #include "MonitorUI/Settings/SettingsFocusKeys.h"
 #include "MonitorUI/Settings/SettingsSidebar.h"
@@ -25,7 +26,12 @@ View SettingsView::page() const {
       return View(AboutPage{settings, updates, usageAvailable, version, quit, sendFeedback, copyDiagnostics, now,
                             timeZoneId});
     case SettingsPage::menuBar: return View(MenuBarPage{settings, board, !forPicture});
-    case SettingsPage::floatingPanel:
+    case SettingsPage::floatingPanel: {
+      // In a picture, the list of the control holding focus starts open.
+      const auto& focused = navigation->focused();
+      return View(FloatingPanelPage{settings, board, forPicture, forPicture && focused == "floatingPanel.picker",
+                                    forPicture && focused == "floatingPanel.new"});
+    }
     case SettingsPage::aiModels: break;
   }
   return View();

@@ -178,6 +178,29 @@ TEST(NumberStepper, TypingRegistersAnEscapeThatPutsTheValueBackAndArrowsStep) {
   EXPECT_TRUE(sets.empty());
 }
 
+TEST(FloatingPanelPageKeys, StartersOpenCloseOnEscapeAndABlankStarterAddsALayout) {
+  SettingsFixture f;
+  f.navigation.show(SettingsPage::floatingPanel);
+  HostedSettings window(View(f.view()));
+  const auto layouts = f.settings.floatingPanelLayouts().layouts().size();
+  f.navigation.focus("floatingPanel.new");
+  window.settle();
+  window.key(Key::space);
+  const auto order = f.navigation.focusOrder();
+  EXPECT_NE(std::find(order.begin(), order.end(), "floatingPanel.starter.blank"), order.end());
+  EXPECT_TRUE(f.navigation.stepBack());
+  window.settle();
+  EXPECT_FALSE(f.navigation.stepBack());
+
+  window.key(Key::space);  // focus is still on New
+  f.navigation.focus("floatingPanel.starter.blank");
+  window.settle();
+  window.key(Key::space);
+  EXPECT_EQ(f.settings.floatingPanelLayouts().layouts().size(), layouts + 1);
+  EXPECT_EQ(f.settings.floatingPanelLayouts().active().name, "New layout");
+  EXPECT_TRUE(f.settings.floatingPanelLayouts().active().items.empty());
+}
+
 TEST(SettingsSidebarWords, CountsResults) {
   EXPECT_EQ(SettingsSidebar::countWords(0), "No results");
   EXPECT_EQ(SettingsSidebar::countWords(1), "1 result");
@@ -185,8 +208,8 @@ TEST(SettingsSidebarWords, CountsResults) {
 }
 
 TEST(SettingsWindowPictures, GeneralPages) {
-  for (SettingsPage page : {SettingsPage::general, SettingsPage::menuBar, SettingsPage::alerts, SettingsPage::widgets,
-                            SettingsPage::about}) {
+  for (SettingsPage page : {SettingsPage::general, SettingsPage::menuBar, SettingsPage::floatingPanel,
+                            SettingsPage::alerts, SettingsPage::widgets, SettingsPage::about}) {
     SettingsFixture f;
     f.navigation.show(page);
     const QImage image =

@@ -5,7 +5,7 @@
 namespace vorbel {
 namespace {
 
-TEST(ScreenshotSetsTest, TheSetsJoinInOrderAndOnlyTheCelsiusSheetCarriesAUnit) {
+TEST(ScreenshotSetsTest, TheSetsJoinInOrderAndOnlyTheCelsiusSheetsCarryAUnit) {
   const std::vector<std::string> names{
       "tokens.png",
       "menu-bar-bars.png",
@@ -25,6 +25,10 @@ TEST(ScreenshotSetsTest, TheSetsJoinInOrderAndOnlyTheCelsiusSheetCarriesAUnit) {
       "settings-menu-bar-notch.png",
       "settings-menu-bar-keyboard.png",
       "settings-menu-bar-form-open.png",
+      "settings-floating-panel.png",
+      "settings-floating-panel-celsius.png",
+      "settings-floating-panel-keyboard.png",
+      "settings-floating-panel-new.png",
       "settings-menu-bar-ai-not-watching.png",
       "settings-alerts.png",
       "settings-alerts-blocked.png",
@@ -43,7 +47,7 @@ TEST(ScreenshotSetsTest, TheSetsJoinInOrderAndOnlyTheCelsiusSheetCarriesAUnit) {
   ASSERT_EQ(entries.size(), names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(entries[i].filename, names[i]);
-    const bool celsius = names[i] == "status-causes-celsius.png";
+    const bool celsius = names[i] == "status-causes-celsius.png" || names[i] == "settings-floating-panel-celsius.png";
     EXPECT_EQ(entries[i].temperatureUnit, celsius ? std::optional(TemperatureUnit::celsius) : std::nullopt) << names[i];
   }
   EXPECT_EQ(&allScreenshotEntries(), &entries);  // built once
