@@ -200,9 +200,10 @@ View MenuBarPage::body(BodyContext& cx) const {
                         reset,
                         dragEnabled,
                         actions,
-                        [more, entry](const std::string& id) {
+                        // The editor draws the samples later: they keep their own copy of this Mac.
+                        [more, machine = entry ? std::optional<MachineEntry>(*entry) : std::nullopt](const std::string& id) {
                           for (const auto& row : more) {
-                            if (rawValue(row.item) == id) return itemSample(row.sample, entry);
+                            if (rawValue(row.item) == id) return itemSample(row.sample, machine ? &*machine : nullptr);
                           }
                           return View();
                         }};

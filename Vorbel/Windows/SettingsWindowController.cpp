@@ -167,6 +167,12 @@ bool SettingsWindowController::handleKey(const QKeyEvent& event) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
       navigation_.moveFocus(event.key() == Qt::Key_Backtab || (event.modifiers() & Qt::ShiftModifier));
+      // Take the focus over now, so that a key typed right after lands on the new control: the
+      // first pass runs the request, the second the control taking focus.
+      if (hosting_) {
+        hosting_->flush();
+        hosting_->flush();
+      }
       return true;
     case Qt::Key_Escape:
       if (!navigation_.stepBack()) close();

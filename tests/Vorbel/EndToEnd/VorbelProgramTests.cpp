@@ -204,7 +204,9 @@ TEST(VorbelProgramTest, ASecondLaunchOpensTheSettingsWhoseChangesAreSavedAndAppl
   VorbelProgram program(folder);
   ASSERT_TRUE(program.displayUp()) << "Xvfb did not start:\n" << program.xvfbLog();
   const std::filesystem::path settingsFolder = folder.root() / "config" / "vorbel";
-  DefaultsStore("com.kelmora.vorbel", settingsFolder).set("temperatureUnit", "fahrenheit");
+  DefaultsStore stored("com.kelmora.vorbel", settingsFolder);
+  stored.set("temperatureUnit", "fahrenheit");
+  stored.set("welcomeShown", true);  // the keys go to the settings window alone
   StatusWatcher& watcher = program.watcher();
   ChildProcess app = program.start({"-mock"});
   ASSERT_TRUE(app.started());
