@@ -1,6 +1,12 @@
 #include "MonitorUI/Cards/ExpandedSections.h"
 
 #include "MonitorUI/Cards/CardPieces.h"
+#include "MonitorUI/CoreTiles/CoreSectionTiles.h"
+#include "MonitorUI/MemoryTiles/Tile20LoadedModels.h"
+#include "MonitorUI/MemoryTiles/Tile21MemoryPressureGauge.h"
+#include "MonitorUI/MemoryTiles/Tile22MemoryBreakdown.h"
+#include "MonitorUI/MemoryTiles/Tile23Swap.h"
+#include "MonitorUI/MemoryTiles/TopAppsTiles.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/Theme.h"
 #include "MonitorUI/Theme/ThemeColors.h"
@@ -63,6 +69,20 @@ View section(std::string title, std::string symbol, const SectionInputs& in, con
 
 bool chartsLive(BodyContext& cx) { return cx.environment().get<ChartsLiveKey>(); }
 
+// The memory, disk and GPU apps tiles; none for the tiles of the other sections.
+std::optional<View> memoryTile(const SectionTile& t) {
+  switch (t.kind) {
+    case Kind::memoryPressureGauge: return Tile21MemoryPressureGauge{t.entry, t.labels};
+    case Kind::memoryBreakdown: return Tile22MemoryBreakdown{t.entry, t.labels};
+    case Kind::swap: return Tile23Swap{t.entry, t.history, t.labels};
+    case Kind::topMemoryApps: return Tile24TopMemoryApps{t.entry, t.icons, t.labels};
+    case Kind::loadedModels: return Tile20LoadedModels{t.entry, t.labels};
+    case Kind::topDiskApps: return Tile26TopDiskApps{t.entry, t.icons, t.labels};
+    case Kind::topGPUApps: return Tile27TopGPUApps{t.entry, t.icons, t.labels};
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
 
 View ExpandedSection::body(BodyContext& cx) const {
@@ -80,6 +100,8 @@ View ExpandedSection::body(BodyContext& cx) const {
 }
 
 View SectionTile::body(BodyContext& cx) const {
+  if (std::optional<View> tile = coreSectionTile(*this)) return *tile;
+  if (std::optional<View> tile = memoryTile(*this)) return *tile;
   const Theme::Colors& c = Theme::colors(cx.environment());
   return Text(std::string(tileTitle(kind)))
       .font(Font::system(11, FontWeight::medium))
@@ -96,8 +118,8 @@ std::vector<SectionTile> CPUSection::tiles(bool live) const {
 std::vector<SectionTile> GPUAppsSection::tiles(bool live) const { return tilesOf(inputs, live, {Kind::topGPUApps}); }
 std::vector<SectionTile> GPUSection::tiles(bool live) const { return tilesOf(inputs, live, {Kind::neuralEngine}); }
 std::vector<SectionTile> MemorySection::tiles(bool live) const {
-  // TODO: leave the loaded-models tile out when its model (with the default fit rule) says
-  // hidden, once that model is in.
+  // The loaded-models tile always shows: its model has a state for every case (offline, off,
+  // not installed, not running, nothing loaded), none that hides it.
   return tilesOf(inputs, live,
                  {Kind::memoryPressureGauge, Kind::memoryBreakdown, Kind::swap, Kind::topMemoryApps, Kind::loadedModels});
 }

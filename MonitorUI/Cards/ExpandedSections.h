@@ -39,7 +39,7 @@ struct SectionTile {
   AppIconProviding* icons = nullptr;            // for the app tiles
   LabelMode labels = LabelMode::both;
   bool operator==(const SectionTile&) const = default;
-  // TODO: the tile itself once the tiles are in; until then an empty slot named after it.
+  // The tile itself; the tiles not yet built show an empty slot named after them.
   View body(BodyContext& cx) const;
 };
 

@@ -131,12 +131,17 @@ inline constexpr double sparkFillOpacity = 0.16, cardInnerMargin = 14, valueNumb
 namespace Tile21 {  // memory pressure gauge and band
 inline constexpr Dash guideDash{2, 5};
 inline constexpr double gaugeWidth = 300, gaugeHeight = 168, gaugeBoxHeight = 176, gaugeRadius = 118,
-                        gaugeStroke = 22, knobRadius = 14, knobStroke = 3, knobDot = 5, stateWord = 34,
-                        bandChartHeight = 190, bandLineWidth = 2.5;
+                        gaugeStroke = 22, zoneLabelOffset = 28, zoneLabel = 12, knobRadius = 14, knobStroke = 3,
+                        knobDotRadius = 5, centerTextTop = 92, stateWord = 34, stateWordLineHeight = 38,
+                        pressureText = 14, usedText = 13, gaugeGap = 12, bandHeight = 190, rowGap = 10,
+                        lineWidth = 2.5, guideLabel = 11, nowDotRoom = 8, labelGap = 8, readoutNumber = 36,
+                        readoutNumberLineHeight = 40, readoutUnit = 15, readoutWord = 13, readoutCaption = 11,
+                        readoutWidth = 88, smallestReadoutWidth = 76, readoutGap = 16;
 }  // namespace Tile21
 
 namespace Tile25 {  // memory timeline
-inline constexpr double chartHeight = 150, legendSwatch = 12;
+inline constexpr double height = 150, rowGap = 10, legendSwatch = 12, legendSwatchRadius = 3, legendText = 12,
+                        legendGap = 16;
 }
 
 }  // namespace vorbel::Theme

@@ -1,6 +1,7 @@
 #include "Vorbel/Dropdown/DropdownBackground.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "MonitorUI/Theme/ThemeColors.h"
@@ -9,11 +10,12 @@
 
 namespace vorbel {
 
-DropdownBackground::DropdownBackground(QWidget* content) : content_(content) {
+DropdownBackground::DropdownBackground(QWidget* content, double radius, Color tint)
+    : content_(content), radius_(radius) {
   setAttribute(Qt::WA_TranslucentBackground);
   content_->setParent(this);
-  // The dropdown is always dark; the mask is drawn at the highest scale a screen may have.
-  mask_ = roundedMaskImage(RoundedMaskRadius::dropdown, 3, toQColor(Theme::colors(ColorScheme::dark).dropdownBg));
+  // The panels are always dark; the mask is drawn at the highest scale a screen may have.
+  mask_ = roundedMaskImage(radius_, 3, toQColor(tint));
 }
 
 QSize DropdownBackground::sizeHint() const { return content_->sizeHint(); }
@@ -24,9 +26,19 @@ bool DropdownBackground::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void DropdownBackground::paintEvent(QPaintEvent*) {
+void DropdownBackground::paintEvent(QPaintEvent* event) {
+  // Drawn once per size and scale; a paint copies the part it repaints, unscaled.
+  const double scale = devicePixelRatioF();
+  if (drawn_.size() != size() * scale || drawn_.devicePixelRatio() != scale) {
+    drawn_ = QImage(size() * scale, QImage::Format_ARGB32_Premultiplied);
+    drawn_.setDevicePixelRatio(scale);
+    drawn_.fill(Qt::transparent);
+    QPainter background(&drawn_);
+    drawRoundedMask(background, QRectF(rect()), mask_, radius_);
+  }
   QPainter painter(this);
-  drawRoundedMask(painter, QRectF(rect()), mask_, RoundedMaskRadius::dropdown);
+  const QRect area = event->rect();
+  painter.drawImage(area, drawn_, QRectF(area.topLeft() * scale, area.size() * scale));
 }
 
 void DropdownBackground::resizeEvent(QResizeEvent* event) {

@@ -6,12 +6,17 @@
 
 #include <functional>
 
+#include "MonitorUI/Theme/ThemeColors.h"
+#include "Vorbel/Windows/RoundedMask.h"
+
 namespace vorbel {
 
 class DropdownBackground final : public QWidget {
  public:
-  // Takes ownership of `content`, which fills the background.
-  explicit DropdownBackground(QWidget* content);
+  // Takes ownership of `content`, which fills the background. The floating panel's background
+  // is the same with its own radius and tint.
+  explicit DropdownBackground(QWidget* content, double radius = RoundedMaskRadius::dropdown,
+                              Color tint = Theme::colors(ColorScheme::dark).dropdownBg);
 
   QWidget* content() const { return content_; }
   void setOnContentResized(std::function<void()> onResized) { onResized_ = std::move(onResized); }
@@ -24,7 +29,9 @@ class DropdownBackground final : public QWidget {
 
  private:
   QWidget* content_;
+  double radius_;
   QImage mask_;
+  QImage drawn_;  // the background at the widget's size and scale
   std::function<void()> onResized_;
 };
 

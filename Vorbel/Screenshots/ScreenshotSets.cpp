@@ -1,6 +1,10 @@
 #include "Vorbel/Screenshots/ScreenshotSets.h"
 
+#include "Vorbel/Screenshots/CoreTileScreenshots.h"
 #include "Vorbel/Screenshots/DropdownScreenshots.h"
+#include "Vorbel/Screenshots/HistoryTileScreenshots.h"
+#include "Vorbel/Screenshots/MemoryTileScreenshots.h"
+#include "Vorbel/Screenshots/FloatingPanelScreenshots.h"
 #include "Vorbel/Screenshots/MenuBarScreenshots.h"
 #include "Vorbel/Screenshots/SettingsScreenshots.h"
 #include "Vorbel/Screenshots/TokenScreenshots.h"
@@ -12,8 +16,12 @@ const std::vector<ScreenshotSet>& screenshotSets() {
       TokenScreenshots::entries,
       MenuBarScreenshots::entries,
       DropdownScreenshots::entries,
+      CoreTileScreenshots::entries,
+      HistoryTileScreenshots::entries,
+      MemoryTileScreenshots::entries,
       SettingsScreenshots::entries,
       WelcomeScreenshots::entries,
+      FloatingPanelScreenshots::entries,
   };
   return sets;
 }

@@ -1,13 +1,19 @@
 #include "Vorbel/Startup/AppDelegate.h"
 
 #include "MockSource/MockMachineSource.h"
-#include "Platform/Base/Log.h"
+#include "MonitorModel/UsageSharing.h"
 #include "Platform/Base/BuildInfo.h"
+#include "Platform/Base/Log.h"
+#include "Platform/Base/Uuid.h"
+#include "Platform/Desktop/Notifications/NotificationPermission.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "Vorbel/Dropdown/DropdownRoot.h"
 #include "Vorbel/Menu/Feedback.h"
 #include "Vorbel/Menu/MainMenu.h"
+#include "Vorbel/Services/SettingsUpdates.h"
 #include "Vorbel/Services/SystemLoginItem.h"
+#include "Vorbel/Windows/FloatingPanel.h"
+#include "Vorbel/Windows/FloatingPanelView.h"
 #include "Vorbel/Startup/Following.h"
 #include "ZidedezUzar/History/HistoryFile.h"
 #include "ZidedezUzar/Snapshot/AppIdentity.h"
@@ -17,6 +23,9 @@
 namespace vorbel {
 
 namespace {
+
+// The random id of this installation's usage events.
+constexpr std::string_view usageAnonymousIDKey = "usageAnonymousID";
 
 const Logger& log() {
   static const Logger logger("AppDelegate");
@@ -52,12 +61,69 @@ AppDelegate::AppDelegate(AppEnvironment environment)
       [](const std::string& name) { return HistoryFile::standard(name); }, environment_.clock, environment_.main,
       environment_.wallClock, environment_.timeZone);
 
-  router_ = std::make_unique<WindowRouter>(*settings_, nullptr);
+  makeServices();
+  makeFloatingPanel();
+  router_ = std::make_unique<WindowRouter>(*settings_, usage_.get(),
+                                           WindowRouter::Windows{.floatingPanel = floatingPanel_.get()});
+  router_->setUpdates(updates_.get());
+  floatingPanel_->setRouter(router_.get());
   makeSettingsWindow();
   makeDropdown();
 }
 
+void AppDelegate::makeServices() {
+  const InfoDictionary& info = environment_.info;
+  const std::optional<std::string> token = info.text(InfoDictionary::analyticsTokenKey);
+  // A random id for this installation's usage events, made only for a build that shares usage.
+  std::string anonymousID;
+  if (UsageSharing::isConfigured(token, environment_.arguments)) {
+    anonymousID = defaults_.string(usageAnonymousIDKey).value_or("");
+    if (anonymousID.empty()) {
+      anonymousID = Uuid::random().uuidString();
+      defaults_.set(usageAnonymousIDKey, anonymousID);
+    }
+  }
+  analytics_ = std::make_unique<HttpsAnalyticsClient>(
+      HttpsAnalyticsClient::Config{.host = info.text(InfoDictionary::analyticsHostKey).value_or(""),
+                                   .token = token.value_or(""),
+                                   .anonymousID = anonymousID,
+                                   .caFile = environment_.caFile},
+      environment_.wallClock);
+  usage_ = std::make_unique<Usage>(*settings_, *analytics_, token, environment_.arguments, environment_.timeZone);
+  updates_ = Updates::make(info, environment_.arguments,
+                           {.main = environment_.main,
+                            .clock = environment_.clock,
+                            .wallClock = environment_.wallClock,
+                            .openWebLink = [&desktop = environment_.desktop](const std::string& url) {
+                              desktop.openWebLink(url);
+                            },
+                            .currentVersion = info.text(InfoDictionary::versionKey).value_or(build_info::version),
+                            .caFile = environment_.caFile});
+}
+
+void AppDelegate::makeFloatingPanel() {
+  AppSettings* settings = settings_.get();
+  MakeFloatingPanelSurface makeSurface = [settings](FloatingPanelModel& rows, FloatingPanelHooks hooks) {
+    auto* hosting = new HostingView();
+    hosting->setRootView(View(FloatingPanelRoot{&rows, settings, hooks.showDetail}));
+    return std::make_unique<FloatingPanel>(hosting, std::move(hooks));
+  };
+  floatingPanel_ = std::make_unique<FloatingPanelController>(
+      *model_, *settings_, defaults_,
+      FloatingPanelController::Services{environment_.screens, environment_.main, environment_.clock, demand_.ioReport,
+                                        environment_.arguments, std::move(makeSurface), {}});
+}
+
 void AppDelegate::makeSettingsWindow() {
+  settingsUpdates_ = std::make_unique<SettingsUpdates>(*updates_);
+  AlertsPage::ReadAccess readAccess;
+  if (NotificationCenter* center = environment_.notifications) {
+    readAccess = [center, main = &environment_.main](std::function<void(NotificationAccess)> done) {
+      center->authorizationStatus([main, done](NotificationAuthorization authorization) {
+        main->post([done, authorization] { done(notificationAccess(authorization)); });
+      });
+    };
+  }
   const Screens& screens = environment_.screens;
   DesktopServices& desktop = environment_.desktop;
   settingsWindow_ = std::make_unique<SettingsWindowController>(SettingsWindowController::Services{
@@ -65,11 +131,14 @@ void AppDelegate::makeSettingsWindow() {
       .settings = *settings_,
       .makeLoginItem = [&desktop] { return makeLoginItem(desktop); },
       .ioReport = demand_.ioReport,
+      .updates = settingsUpdates_.get(),
+      .usageAvailable = usage_->isConfigured(),
       .visibleHeight = [&screens]() -> std::optional<double> {
         const auto all = screens.screens();
         if (all.empty()) return std::nullopt;
         return all.front().visibleFrame.size.height;
       },
+      .readNotificationAccess = readAccess,
       .quit = environment_.quit,
       .sendFeedback = [this] { sendFeedback(); },
       .copyDiagnostics = [this] { copyDiagnostics(); },
@@ -85,7 +154,7 @@ void AppDelegate::showWelcome() {
       .model = *model_,
       .settings = *settings_,
       .defaults = defaults_,
-      .usageAvailable = router_->usage() != nullptr,
+      .usageAvailable = usage_->isConfigured(),
       .makeLoginItem = [&desktop] { return makeLoginItem(desktop); },
       .timeZone = environment_.timeZone,
   });
@@ -101,6 +170,7 @@ void AppDelegate::startUsageFollowing() {
   if (!usage || usageStarted_) return;
   usageStarted_ = true;
   usage->followSharing();
+}
 }
 
 void AppDelegate::makeDropdown() {
@@ -125,6 +195,7 @@ DropdownRoutes AppDelegate::dropdownRoutes() {
   routes.showSpeedTest = [&router] { router.showSpeedTest(); };
   routes.openFloatingPanelLayout = [&router](const std::string& layout) { router.openFloatingPanel(layout); };
   routes.sendFeedback = [this] { sendFeedback(); };
+  routes.showUpdate = [this] { updates_->checkNow(); };
   return routes;
 }
 
@@ -159,8 +230,18 @@ void AppDelegate::didFinishLaunching() {
   model_->start();
   if (environment_.readGPUWorkingSet) model_->startGPUWorkingSetRefresh(environment_.readGPUWorkingSet);
   followSettings();
+  makeAlerts();
   showWelcome();
+  floatingPanel_->openAfterLaunch();
   log().info("launched on the {} data source", settings_->dataSource() == DataSource::mock ? "mock" : "live");
+}
+
+void AppDelegate::makeAlerts() {
+  if (!environment_.notifications) return;
+  alerts_ = AlertController::make(
+      *model_, *settings_, router_.get(), environment_.arguments,
+      {*environment_.notifications, std::make_shared<NotificationPermission>(*environment_.notifications),
+       environment_.sleepWake, environment_.main, environment_.clock, environment_.wallClock, environment_.timeZone});
 }
 
 void AppDelegate::followSettings() {
@@ -193,9 +274,12 @@ void AppDelegate::copyDiagnostics() {
   vorbel::copyDiagnostics(model_->board(), environment_.desktop, environment_.systemRoot);
 }
 
+void AppDelegate::screensChanged() { floatingPanel_->screensChanged(); }
+
 void AppDelegate::willTerminate() {
   if (terminated_) return;
   terminated_ = true;
+  floatingPanel_->appWillTerminate();
   model_->stopGPUWorkingSetRefresh();
   model_->stop();
   if (!AppModel::waitForFlushes(model_->flushHistories())) {

@@ -17,11 +17,15 @@
 #include "Vorbel/Dropdown/DropdownModel.h"
 #include "Vorbel/Dropdown/DropdownWindow.h"
 #include "Vorbel/Menu/MainMenuBar.h"
+#include "Vorbel/Services/AlertController.h"
 #include "Vorbel/Services/AppIconCache.h"
+#include "Vorbel/Services/HttpsAnalyticsClient.h"
+#include "Vorbel/Services/Updates.h"
 #include "Vorbel/StatusItem/StatusItemController.h"
 #include "Vorbel/Startup/AppEnvironment.h"
 #include "Vorbel/Windows/SettingsWindowController.h"
 #include "Vorbel/Windows/WelcomeWindowController.h"
+#include "Vorbel/Windows/FloatingPanelController.h"
 #include "Vorbel/Windows/WindowRouter.h"
 
 namespace vorbel {
@@ -36,6 +40,8 @@ class AppDelegate {
   void didFinishLaunching();
   // A second launch of the program.
   void reopen();
+  // A screen came, went or changed its geometry.
+  void screensChanged();
   // The orderly quit, for the Quit command and SIGTERM alike. Returns once the histories are
   // saved, or after 2 s.
   void willTerminate();
@@ -50,11 +56,16 @@ class AppDelegate {
   const SamplerDemand& demand() const { return demand_; }
   SettingsWindowController& settingsWindow() { return *settingsWindow_; }
   WindowRouter& router() { return *router_; }
+  FloatingPanelController& floatingPanel() { return *floatingPanel_; }
+  Updates& updates() { return *updates_; }
+  Usage& usage() { return *usage_; }
   DropdownModel& dropdownModel() { return *dropdownModel_; }
   DropdownController& dropdown() { return *dropdown_; }
   const DropdownWindow& dropdownWindow() const { return *dropdownWindow_; }
   // Absent until launching has finished.
   StatusItemController* statusItem() { return statusItem_.get(); }
+  // Absent until launching has finished, in a check run and without a notification centre.
+  AlertController* alerts() { return alerts_.get(); }
   AppIconCache& icons() { return icons_; }
   const MainMenuBar* mainMenu() const { return mainMenu_.get(); }
   bool hasFinishedLaunching() const { return launched_; }
@@ -67,6 +78,9 @@ class AppDelegate {
   void showWelcome();
   void startUsageFollowing();
   void makeDropdown();
+  void makeAlerts();
+  void makeFloatingPanel();
+  void makeServices();
   DropdownRoutes dropdownRoutes();
 
   AppEnvironment environment_;
@@ -76,7 +90,12 @@ class AppDelegate {
   std::unique_ptr<AppSettings> settings_;
   SamplerDemand demand_;
   std::unique_ptr<AppModel> model_;
+  std::unique_ptr<HttpsAnalyticsClient> analytics_;
+  std::unique_ptr<Usage> usage_;
+  std::unique_ptr<Updates> updates_;
+  std::unique_ptr<FloatingPanelController> floatingPanel_;
   std::unique_ptr<WindowRouter> router_;
+  std::unique_ptr<UpdatesService> settingsUpdates_;
   std::unique_ptr<SettingsWindowController> settingsWindow_;
   std::unique_ptr<WelcomeWindowController> welcome_;
   bool usageStarted_ = false;
@@ -85,6 +104,7 @@ class AppDelegate {
   std::unique_ptr<DropdownController> dropdown_;
   std::unique_ptr<MainMenuBar> mainMenu_;
   std::unique_ptr<StatusItemController> statusItem_;
+  std::unique_ptr<AlertController> alerts_;
   bool launched_ = false;
   bool terminated_ = false;
   // Follow-ups and posted work check it: they do nothing once the delegate is gone.

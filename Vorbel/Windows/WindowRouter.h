@@ -12,6 +12,8 @@
 
 namespace vorbel {
 
+class Updates;
+
 class WindowRouter {
  public:
   struct Windows {
@@ -31,6 +33,9 @@ class WindowRouter {
   const Windows& windows() const { return windows_; }
   // A window whose controller is made after the router.
   void setSettingsWindow(SettingsWindow* window) { windows_.settings = window; }
+  // The software updates, whose ready version the dropdown shows; none until set.
+  Updates* updates() const { return updates_; }
+  void setUpdates(Updates* updates) { updates_ = updates; }
   void track(UsageEvent event) const;
 
   // A notification about a machine was clicked.
@@ -55,6 +60,7 @@ class WindowRouter {
   AppSettings& settings_;
   Usage* usage_;
   Windows windows_;
+  Updates* updates_ = nullptr;
 };
 
 }  // namespace vorbel

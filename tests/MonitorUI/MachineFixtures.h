@@ -8,6 +8,7 @@
 #include "ZidedezUzar/Board/MachineEntry.h"
 #include "ZidedezUzar/Board/MachineInfo.h"
 #include "ZidedezUzar/Snapshot/MetricsSnapshot.h"
+#include "ZidedezUzar/Snapshot/StatText.h"
 
 #include <chrono>
 #include <ostream>

@@ -18,32 +18,9 @@
 #include <vector>
 
 #include "Support/FakeRunnerProcess.h"
+#include "Support/HttpFake.h"
 
 namespace vorbel::testing {
-
-// A cpp-httplib server on an address, on a free port, running until this goes away.
-class HttpFake {
- public:
-  explicit HttpFake(const std::string& address = "127.0.0.1") {
-    port_ = server.bind_to_any_port(address);
-  }
-  // Routes are added before start().
-  void start() {
-    // The socket already listens, so requests wait in its queue until the loop accepts them.
-    thread_ = std::thread([this] { server.listen_after_bind(); });
-  }
-  ~HttpFake() {
-    server.stop();
-    if (thread_.joinable()) thread_.join();
-  }
-
-  int port() const { return port_; }
-  httplib::Server server;
-
- private:
-  int port_ = 0;
-  std::thread thread_;
-};
 
 // Accepts connections on 127.0.0.1 one after another; for each, reads the request head (and
 // its declared body), records it, then runs the script: send each chunk in turn, calling the
@@ -56,7 +33,10 @@ class ScriptServer {
     std::function<void()> afterRequest;    // runs once the request is in
   };
 
-  explicit ScriptServer(Script script) : script_(std::move(script)) {
+  // Answers every connection with the same script.
+  explicit ScriptServer(Script script) : ScriptServer([script](const std::string&) { return script; }) {}
+  // Answers each connection with the script chosen for its request (head and body).
+  explicit ScriptServer(std::function<Script(const std::string& request)> respond) : respond_(std::move(respond)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -115,10 +95,11 @@ class ScriptServer {
         requests_.push_back(request);
       }
       arrived_.notify_all();
-      if (script_.afterRequest) script_.afterRequest();
-      for (const std::string& chunk : script_.chunks) ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+      const Script script = respond_(request);
+      if (script.afterRequest) script.afterRequest();
+      for (const std::string& chunk : script.chunks) ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
       std::lock_guard lock(mutex_);
-      if (script_.holdOpen && !ending_) {
+      if (script.holdOpen && !ending_) {
         held_.push_back(fd);
       } else {
         ::close(fd);
@@ -126,7 +107,7 @@ class ScriptServer {
     }
   }
 
-  Script script_;
+  std::function<Script(const std::string&)> respond_;
   int listener_ = -1;
   int port_ = 0;
   std::thread thread_;

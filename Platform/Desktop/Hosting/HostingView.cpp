@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegion>
 #include <QTimer>
 #include <QTextDocument>
 #include <QToolTip>
@@ -223,10 +224,10 @@ void HostingView::relayout() {
     if (onSizeChange_) onSizeChange_();
   }
   graph_.layout({double(width()), double(height())});
-  if (auto damage = graph_.takeDamage()) {
-    QRectF r(damage->minX(), damage->minY(), damage->width(), damage->height());
-    update(r.toAlignedRect().adjusted(-1, -1, 1, 1));
-  }
+  QRegion damaged;
+  for (const Rect& d : graph_.takeDamagedAreas())
+    damaged += QRectF(d.minX(), d.minY(), d.width(), d.height()).toAlignedRect().adjusted(-1, -1, 1, 1);
+  if (!damaged.isEmpty()) update(damaged);
 }
 
 bool HostingView::event(QEvent* e) {
@@ -253,8 +254,9 @@ bool HostingView::event(QEvent* e) {
 void HostingView::paintEvent(QPaintEvent* e) {
   ++paints_;
   QPainter painter(this);
-  QRect r = e->rect();
-  graph_.draw(painter, Rect{{double(r.x()), double(r.y())}, {double(r.width()), double(r.height())}});
+  // Each damaged area on its own: views between them are neither drawn nor blended twice.
+  for (const QRect& r : e->region())
+    graph_.draw(painter, Rect{{double(r.x()), double(r.y())}, {double(r.width()), double(r.height())}});
 }
 
 void HostingView::resizeEvent(QResizeEvent* e) {

@@ -28,6 +28,7 @@ class AppDelegateTest : public ::testing::Test {
       return source;
     };
     environment.readGPUWorkingSet = [] { return std::optional<std::uint64_t>(24ull << 30); };
+    environment.notifications = &notifications;
     return std::make_unique<AppDelegate>(std::move(environment));
   }
 
@@ -41,6 +42,7 @@ class AppDelegateTest : public ::testing::Test {
   FakeScreens screens;
   std::shared_ptr<FakeSource> source = std::make_shared<FakeSource>(testing::studio());
   std::optional<SamplerDemand> liveDemand;
+  FakeNotificationCenter notifications;
 };
 
 TEST_F(AppDelegateTest, TheLiveSourceGetsTheSamplersBoxes) {
@@ -159,6 +161,22 @@ TEST_F(AppDelegateTest, TheMenuCommandsReachTheMailAppAndTheClipboard) {
   delegate->sendFeedback();
   ASSERT_EQ(desktop.opened.size(), 1u);
   EXPECT_EQ(desktop.opened.front().rfind("mailto:support@kelmora.com?subject=Vorbel%20feedback", 0), 0u);
+}
+
+TEST_F(AppDelegateTest, LaunchingWiresAlertsUsageAndTheFloatingPanelThroughTheRouter) {
+  auto delegate = make();
+  EXPECT_EQ(delegate->alerts(), nullptr);
+  delegate->didFinishLaunching();
+  EXPECT_NE(delegate->alerts(), nullptr);
+  EXPECT_TRUE(notifications.onClick);
+  EXPECT_EQ(delegate->router().usage(), &delegate->usage());
+  EXPECT_EQ(delegate->router().windows().floatingPanel, &delegate->floatingPanel());
+  EXPECT_EQ(delegate->router().updates(), &delegate->updates());
+  EXPECT_FALSE(delegate->updates().isAvailable());  // no feed in this build's dictionary
+
+  auto checkRun = make({"/usr/bin/vorbel", "-dropdownSelfCheck"});
+  checkRun->didFinishLaunching();
+  EXPECT_EQ(checkRun->alerts(), nullptr);
 }
 
 }  // namespace

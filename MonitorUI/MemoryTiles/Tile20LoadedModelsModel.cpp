@@ -1,0 +1,191 @@
+#include "MonitorUI/MemoryTiles/Tile20LoadedModelsModel.h"
+
+#include "MonitorModel/Settings/ShellQuoted.h"
+#include "ZidedezUzar/Layouts/FloatingPanelOllamaReading.h"
+#include "ZidedezUzar/LocalAI/LoadedModelGroup.h"
+#include "ZidedezUzar/Snapshot/StatFormat.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace vorbel {
+namespace {
+
+using Model = Tile20LoadedModelsModel;
+constexpr std::string_view smallerVersion = "Try a smaller version, or lower its context length.";
+
+std::string memoryWords(std::uint64_t bytes) { return StatFormat::joined(StatFormat::memoryText(bytes)); }
+
+// The bar scale all rows share, and whether it is the GPU limit.
+struct Scale {
+  std::uint64_t bytes = 0;
+  bool isGPULimit = false;
+};
+
+// What the model reads of a live entry; nothing of any other.
+struct Reading {
+  std::optional<MemoryStats> memory;
+  std::optional<std::uint64_t> gpuLimit;
+  std::optional<WallTime> now;
+  std::optional<OllamaStats> ollama;
+  std::optional<OllamaAbsence> absence;
+  std::vector<LoadedModelGroup> groups;  // Ollama's first, then every other runner's with models
+};
+
+Reading readingOf(const MachineEntry& entry) {
+  Reading r;
+  const std::uint64_t limit = entry.info.chip.gpuWorkingSetBytes.value_or(0);
+  if (limit > 0) r.gpuLimit = limit;
+  if (entry.status != MachineStatus::live || !entry.snapshot) return r;
+  const MetricsSnapshot& s = *entry.snapshot;
+  r.memory = s.memory;
+  r.now = s.timestamp;
+  r.ollama = s.ollama;
+  r.absence = s.ollamaAbsence;
+  if (s.ollama && !s.ollama->models.empty()) r.groups.push_back({RunnerKind::ollama, s.ollama->models});
+  for (LoadedModelGroup& g : loadedModelGroups(s)) {
+    if (g.kind != RunnerKind::ollama && !g.models.empty()) r.groups.push_back(std::move(g));
+  }
+  return r;
+}
+
+std::optional<Scale> scaleOf(const Reading& r) {
+  if (r.gpuLimit) return Scale{*r.gpuLimit, true};
+  if (r.memory && r.memory->totalBytes > 0) return Scale{r.memory->totalBytes, false};
+  return std::nullopt;
+}
+
+std::optional<std::string> poolOf(const Reading& r) {
+  if (!r.memory || r.memory->totalBytes == 0) return std::nullopt;
+  const StatText total = StatFormat::memoryText(r.memory->totalBytes);
+  if (total.isMissing()) return std::nullopt;
+  return StatFormat::joined(total) + " unified memory";
+}
+
+std::optional<std::string> unloadsText(const Reading& r, const OllamaModel& model) {
+  if (!r.now || !model.expiresAt) return std::nullopt;
+  const double left = std::chrono::duration<double>(*model.expiresAt - *r.now).count();
+  if (left <= 0) return "Unloading";
+  if (left >= 86'400) return std::string(FloatingPanelOllamaReading::keptLoadedText);
+  return "Unloads in " + StatFormat::durationText(left);
+}
+
+std::optional<Model::Verdict> verdictOf(const Reading& r, const FitRule& rule, RunnerKind runner,
+                                        const OllamaModel& model, bool isBiggest) {
+  if (!r.memory || r.memory->totalBytes == 0) return std::nullopt;
+  const std::uint64_t size = model.sizeBytes;
+  if (r.gpuLimit && *r.gpuLimit < size) {
+    return Model::Verdict{Tile20Fit::wontFit, "Bigger than the " + memoryWords(*r.gpuLimit) + " GPU limit",
+                          std::string(smallerVersion), std::nullopt};
+  }
+  if (r.gpuLimit && double(*r.gpuLimit) * rule.tightAbovePercent / 100.0 < double(size)) {
+    return Model::Verdict{Tile20Fit::tight,
+                          "Uses more than " + std::to_string(rule.tightAbovePercent) + "% of the " +
+                              memoryWords(*r.gpuLimit) + " GPU limit",
+                          std::string(smallerVersion), std::nullopt};
+  }
+  const MemoryStats& m = *r.memory;
+  const std::uint64_t freeBytes = m.usedBytes > m.totalBytes ? 0 : m.totalBytes - m.usedBytes;
+  if (isBiggest && shownMemoryNumber(freeBytes) < rule.keepFreeGB) {
+    UnloadAdvice advice = unloadAdvice(runner, model.name);
+    return Model::Verdict{Tile20Fit::tight, "Free memory is under the " + std::to_string(rule.keepFreeGB) + " GB you set",
+                          std::move(advice.text), std::move(advice.command)};
+  }
+  if (model.vramBytes > 0 && model.vramBytes < size) {
+    return Model::Verdict{Tile20Fit::tight, "Part runs on the CPU, so it is slower", std::string(smallerVersion),
+                          std::nullopt};
+  }
+  if (m.pressureLevel == MemoryPressureLevel::critical) {
+    UnloadAdvice advice = unloadAdvice(runner, model.name);
+    return Model::Verdict{Tile20Fit::tight, "Memory pressure is critical", std::move(advice.text),
+                          std::move(advice.command)};
+  }
+  return Model::Verdict{Tile20Fit::fits, "Fits on the GPU", std::nullopt, std::nullopt};
+}
+
+Model::Row rowOf(const Reading& r, const FitRule& rule, const std::optional<Scale>& scale, RunnerKind runner,
+                 const OllamaModel& model, int index, std::uint64_t biggest) {
+  Model::Row row;
+  row.id = index;
+  row.name = model.name;
+  row.details = model.detailText();
+  row.unloads = unloadsText(r, model);
+  if (model.sizeBytes == 0) {
+    row.size = StatText::missing();
+    row.legend = "No size reported";
+    row.reason = "Size unknown";
+    return row;
+  }
+  row.size = StatFormat::memoryText(model.sizeBytes);
+  row.legend = row.size.isMissing() ? std::string(StatFormat::missing) : StatFormat::joined(row.size) + " in memory";
+  if (scale) {
+    row.barShare = std::min(double(model.sizeBytes) / double(scale->bytes), 1.0);
+    row.isOverScale = scale->bytes < model.sizeBytes;
+  }
+  row.verdict = verdictOf(r, rule, runner, model, model.sizeBytes == biggest);
+  row.reason = row.verdict ? row.verdict->reason : "No memory data";
+  return row;
+}
+
+Model::Content contentOf(const MachineEntry& entry, const Reading& r, const FitRule& rule,
+                         const std::optional<Scale>& scale) {
+  if (entry.isOffline()) return Model::Offline{};
+  if (!r.groups.empty()) {
+    std::uint64_t biggest = 0;
+    for (const OllamaModel& m : LoadedModelGroup::allModels(r.groups)) biggest = std::max(biggest, m.sizeBytes);
+    Model::Groups groups;
+    for (const LoadedModelGroup& g : r.groups) {
+      Model::Group group{g.kind, std::string(shownName(g.kind)), {}};
+      for (std::size_t i = 0; i < g.models.size(); ++i) {
+        group.rows.push_back(rowOf(r, rule, scale, g.kind, g.models[i], int(i), biggest));
+      }
+      groups.groups.push_back(std::move(group));
+    }
+    return groups;
+  }
+  if (r.ollama) return Model::NothingLoaded{};
+  if (!r.absence) return Model::NotRunning{};
+  switch (*r.absence) {
+    case OllamaAbsence::off: return Model::Off{};
+    case OllamaAbsence::notInstalled: return Model::NotInstalled{};
+    case OllamaAbsence::appNotRunning: return Model::NotRunning{true, std::nullopt};
+    case OllamaAbsence::commandNotRunning: return Model::NotRunning{false, "Start it with ollama serve"};
+    case OllamaAbsence::notOllama: return Model::NotRunning{false, "Another app answers on Ollama's port"};
+  }
+  return Model::NotRunning{};
+}
+
+}  // namespace
+
+Tile20LoadedModelsModel::Tile20LoadedModelsModel(const MachineEntry& entry, const FitRule& rule) {
+  const Reading r = readingOf(entry);
+  const std::optional<Scale> scale = scaleOf(r);
+  pool = poolOf(r);
+  if (scale) {
+    scaleNote = "Bar scale: 0 to " + memoryWords(scale->bytes) + (scale->isGPULimit ? " GPU limit." : " memory.");
+  }
+  content = contentOf(entry, r, rule, scale);
+}
+
+UnloadAdvice unloadAdvice(RunnerKind runner, const std::string& model) {
+  switch (runner) {
+    case RunnerKind::ollama: return {"Quit other apps or unload a model:", "ollama stop " + shellQuoted(model)};
+    case RunnerKind::lmStudio: return {"Quit other apps, or eject the model in LM Studio.", std::nullopt};
+    case RunnerKind::omlx: return {"Quit other apps, or unload the model in oMLX.", std::nullopt};
+    case RunnerKind::llamaServer:
+    case RunnerKind::mlxVlm:
+      return {"Quit other apps, or stop " + std::string(shownName(runner)) + " to free the model.", std::nullopt};
+  }
+  return {};
+}
+
+double shownMemoryNumber(std::uint64_t bytes) {
+  std::string number = StatFormat::memoryText(bytes).number;
+  std::erase(number, ',');
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size() || number.empty()) return 0;
+  return value;
+}
+
+}  // namespace vorbel

@@ -1,0 +1,96 @@
+#pragma once
+// What the loaded-models tile says about a machine: whether Ollama is watched, installed and
+// running, which models each local runner holds, how big each is on one shared bar scale, and
+// whether each fits (with the next step when it does not). A pure function of the board entry
+// and the fit rule, rebuilt on every render.
+#include "ZidedezUzar/Board/MachineEntry.h"
+#include "ZidedezUzar/LocalAI/FitRule.h"
+#include "ZidedezUzar/LocalAI/RunnerKind.h"
+#include "ZidedezUzar/Snapshot/StatText.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace vorbel {
+
+enum class Tile20Fit { fits, tight, wontFit };
+
+// The tile body's cases.
+struct Tile20NotRunning {
+  bool canStart = false;  // the Ollama application is installed and can be opened from the tile
+  std::optional<std::string> detail;
+  bool operator==(const Tile20NotRunning&) const = default;
+};
+struct Tile20Offline { bool operator==(const Tile20Offline&) const = default; };
+struct Tile20Off { bool operator==(const Tile20Off&) const = default; };  // watching Ollama is off
+struct Tile20NotInstalled { bool operator==(const Tile20NotInstalled&) const = default; };
+struct Tile20NothingLoaded { bool operator==(const Tile20NothingLoaded&) const = default; };
+struct Tile20Verdict {
+  Tile20Fit fit = Tile20Fit::fits;
+  std::string reason;
+  std::optional<std::string> next;         // the advice
+  std::optional<std::string> nextCommand;  // a command to copy that carries it out; only with `next`
+  bool operator==(const Tile20Verdict&) const = default;
+};
+struct Tile20Row {
+  int id = 0;  // position in its group
+  std::string name;
+  StatText size;
+  double barShare = 0;
+  bool isOverScale = false;
+  std::string legend;
+  std::optional<std::string> details;
+  std::optional<std::string> unloads;
+  std::optional<Tile20Verdict> verdict;
+  std::string reason;
+  bool operator==(const Tile20Row&) const = default;
+};
+struct Tile20Group {
+  RunnerKind id = RunnerKind::ollama;
+  std::string name;
+  std::vector<Tile20Row> rows;
+  bool operator==(const Tile20Group&) const = default;
+};
+struct Tile20Groups {  // at least one runner has at least one model loaded
+  std::vector<Tile20Group> groups;
+  bool operator==(const Tile20Groups&) const = default;
+};
+
+struct Tile20LoadedModelsModel {
+  using Verdict = Tile20Verdict;
+  using Row = Tile20Row;
+  using Group = Tile20Group;
+  using NotRunning = Tile20NotRunning;
+  using Groups = Tile20Groups;
+  using Offline = Tile20Offline;
+  using Off = Tile20Off;
+  using NotInstalled = Tile20NotInstalled;
+  using NothingLoaded = Tile20NothingLoaded;
+  using Content = std::variant<NotRunning, Groups, Offline, Off, NotInstalled, NothingLoaded>;
+
+  std::optional<std::string> pool;  // "16 GB unified memory"
+  Content content;
+  std::optional<std::string> scaleNote;
+
+  Tile20LoadedModelsModel(const MachineEntry& entry, const FitRule& rule);
+  bool operator==(const Tile20LoadedModelsModel&) const = default;
+};
+
+// The advice for freeing the memory a model of a runner holds, with the command that does it
+// where there is one (only Ollama's: "ollama stop <name>", the name quoted for the shell; shown
+// to copy, never run).
+struct UnloadAdvice {
+  std::string text;
+  std::optional<std::string> command;
+  bool operator==(const UnloadAdvice&) const = default;
+};
+UnloadAdvice unloadAdvice(RunnerKind runner, const std::string& model);
+
+// The gigabyte figure of a byte count exactly as shown (the memory text's number read back);
+// 0 when the shown text is not a number.
+double shownMemoryNumber(std::uint64_t bytes);
+
+}  // namespace vorbel

@@ -1,0 +1,80 @@
+#include "MonitorUI/MemoryTiles/Tile21Reading.h"
+
+#include "ZidedezUzar/History/HistoryLevel.h"
+#include "ZidedezUzar/Snapshot/StatFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorbel {
+namespace {
+
+HeatLevel heatOf(MemoryPressureLevel level) {
+  switch (level) {
+    case MemoryPressureLevel::normal: return HeatLevel::calm;
+    case MemoryPressureLevel::warn: return HeatLevel::warm;
+    case MemoryPressureLevel::critical: return HeatLevel::hot;
+  }
+  return HeatLevel::calm;
+}
+
+std::string wordOf(MemoryPressureLevel level) {
+  switch (level) {
+    case MemoryPressureLevel::normal: return "Normal";
+    case MemoryPressureLevel::warn: return "Tight";
+    case MemoryPressureLevel::critical: return "Critical";
+  }
+  return {};
+}
+
+std::optional<double> percentOf(std::optional<double> pressure) {
+  if (!pressure || !std::isfinite(*pressure) || std::abs(*pressure) > 1e12) return std::nullopt;
+  return std::clamp(*pressure, 0.0, 1.0) * 100;
+}
+
+}  // namespace
+
+Tile21Reading::Tile21Reading(const std::optional<MachineEntry>& entry, ColorScheme scheme)
+    : style(StateStyle::noReading(scheme)), usedText(StatFormat::missing) {
+  if (!entry) return;
+  if (entry->isOffline()) {
+    style = StateStyle::offline(scheme);
+    return;
+  }
+  if (!entry->snapshot || !entry->snapshot->memory) return;
+  const MemoryStats& m = *entry->snapshot->memory;
+  style = pressureStyle(m.pressureLevel, scheme);
+  usedText = usedTextFor(m.usedBytes, m.totalBytes);
+  percent = percentOf(m.pressure);
+}
+
+std::string Tile21Reading::accessibilityText() const {
+  std::string text = "Memory pressure ";
+  text += percent ? std::to_string(static_cast<long long>(std::round(*percent))) + " percent" : "no reading";
+  return text + ", " + style.word.value_or(std::string(StatFormat::missing));
+}
+
+std::string Tile21Reading::usedTextFor(std::uint64_t used, std::uint64_t total) {
+  const StatText u = StatFormat::memoryText(used);
+  const StatText t = StatFormat::memoryText(total);
+  if (u.isMissing() || t.isMissing()) return std::string(StatFormat::missing);
+  return u.number + " of " + t.number + " " + t.unit + " used";
+}
+
+StateStyle Tile21Reading::pressureStyle(std::optional<MemoryPressureLevel> level, ColorScheme scheme) {
+  if (!level) return StateStyle::noReading(scheme);
+  StateStyle s = StateStyle::of(heatOf(*level), scheme);
+  s.word = wordOf(*level);
+  s.namesCause = false;
+  s.shortWord = std::nullopt;
+  s.isHollow = false;
+  s.drawsShape = true;
+  return s;
+}
+
+StateStyle Tile21Reading::historyStyle(std::optional<double> historyLevel, ColorScheme scheme) {
+  if (!historyLevel) return StateStyle::noReading(scheme);
+  return pressureStyle(memoryPressureLevelFromHistoryLevel(*historyLevel), scheme);
+}
+
+}  // namespace vorbel

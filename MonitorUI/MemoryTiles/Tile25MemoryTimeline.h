@@ -1,0 +1,51 @@
+#pragma once
+// The memory timeline of the detail window: the memory used in each of the last 60 minutes
+// and in the current one, on a scale of the installed memory, each stretch coloured by the
+// worst pressure level of its minute; beside it the memory used now with the pressure word.
+// Always the last hour, whatever range the window shows.
+#include "MonitorUI/MemoryTiles/Tile21PressureLayout.h"
+#include "Platform/ViewKit/View.h"
+#include "Platform/Base/WallTime.h"
+#include "ZidedezUzar/Board/MachineEntry.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vorbel {
+
+class HistoryStore;
+struct MinuteSample;
+struct TimedValue;
+
+struct Tile25TimelineModel {
+  std::vector<std::optional<double>> values;  // GiB, oldest first; the last is the current minute
+  std::vector<StateStyle> styles;
+  std::vector<std::optional<WallTime>> starts;
+  std::optional<double> topGiB;  // the installed memory
+
+  // From the four history answers: minutes of used memory and of the pressure level, and the
+  // last seconds of both. `live`: the entry is live with a snapshot (else there is no now value).
+  static Tile25TimelineModel make(const std::vector<MinuteSample>& usedMinutes,
+                                  const std::vector<MinuteSample>& levelMinutes,
+                                  const std::vector<TimedValue>& usedSeconds, const std::vector<TimedValue>& levelSeconds,
+                                  std::optional<std::uint64_t> totalBytes, bool live, ColorScheme scheme);
+  static Tile25TimelineModel make(const HistoryStore& history, std::optional<std::uint64_t> totalBytes, bool live,
+                                  ColorScheme scheme);
+
+  // The plot layout for a plot of `size`: 8 pt free at the top, 4 at the bottom, the minutes
+  // spread over the whole width, the top of the scale the installed memory.
+  Tile21PressureLayout layout(Size size) const;
+
+  bool operator==(const Tile25TimelineModel&) const = default;
+};
+
+struct Tile25MemoryTimeline {
+  std::optional<MachineEntry> entry;
+  std::shared_ptr<const HistoryStore> history;
+
+  View body(BodyContext& cx) const;
+  bool operator==(const Tile25MemoryTimeline&) const = default;
+};
+
+}  // namespace vorbel

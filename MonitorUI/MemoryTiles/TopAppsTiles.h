@@ -1,0 +1,111 @@
+#pragma once
+// The top-apps tiles of an expanded card: the apps holding the most memory, the busiest on
+// disk, and those using the GPU. Each keeps the sampler's order, shows at most five rows
+// identified by position, and says why when it has none.
+#include "Platform/ViewKit/View.h"
+#include "ZidedezUzar/Board/MachineEntry.h"
+#include "ZidedezUzar/Snapshot/LabelMode.h"
+#include "ZidedezUzar/Snapshot/StatText.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace vorbel {
+
+class AppIconProviding;
+
+// The states every list shows in place of rows.
+struct TileOffline { bool operator==(const TileOffline&) const = default; };
+struct TileNoReading { bool operator==(const TileNoReading&) const = default; };
+struct TileQuiet { bool operator==(const TileQuiet&) const = default; };  // a reading with nothing to list
+
+struct Tile24TopMemoryAppsModel {
+  struct Row {
+    int slot = 0;
+    std::int32_t pid = 0;
+    std::string name;
+    std::optional<std::string> bundleID;
+    std::optional<std::string> detail;  // "3 processes"
+    StatText value;
+    double barShare = 0;
+    std::string spokenLabel() const;  // "Mail, 3 processes, 1.2 GB"
+    bool operator==(const Row&) const = default;
+  };
+  using Content = std::variant<std::vector<Row>, TileOffline, TileNoReading, TileQuiet>;  // quiet: "No apps"
+  Content content;
+  std::optional<std::string> leftoverLine;
+
+  Tile24TopMemoryAppsModel(const std::optional<ProcessStats>& processes, bool offline);
+  explicit Tile24TopMemoryAppsModel(const MachineEntry& entry);
+  bool operator==(const Tile24TopMemoryAppsModel&) const = default;
+};
+
+struct Tile26TopDiskAppsModel {
+  struct Row {
+    int slot = 0;
+    std::int32_t pid = 0;
+    std::string name;
+    std::optional<std::string> bundleID;
+    std::optional<std::string> detail;
+    StatText total;  // reads plus writes per second
+    double barShare = 0;
+    std::string spokenLabel;  // "Photos, 3 processes, reads 2.4 MB/s, writes 120 KB/s"
+    // `scale` in bytes per second.
+    Row(int slot, const ProcessUsage& usage, double scale);
+    bool operator==(const Row&) const = default;
+  };
+  using Content = std::variant<std::vector<Row>, TileOffline, TileNoReading, TileQuiet>;  // quiet: "No disk activity"
+  Content content;
+
+  Tile26TopDiskAppsModel(const std::optional<ProcessStats>& processes, bool offline);
+  explicit Tile26TopDiskAppsModel(const MachineEntry& entry);
+  bool operator==(const Tile26TopDiskAppsModel&) const = default;
+};
+
+struct Tile27TopGPUAppsModel {
+  enum class Use { using_, aLot };
+  struct Row {
+    int slot = 0;
+    std::int32_t pid = 0;
+    std::string name;
+    std::optional<std::string> bundleID;
+    Use use = Use::using_;
+    bool operator==(const Row&) const = default;
+  };
+  struct Measuring { bool operator==(const Measuring&) const = default; };
+  using Content = std::variant<std::vector<Row>, TileOffline, TileNoReading, Measuring, TileQuiet>;
+  Content content;
+
+  static std::string word(Use use);  // "Using the GPU", "Using the GPU a lot"
+  Tile27TopGPUAppsModel(const std::optional<ProcessStats>& processes, bool offline);
+  explicit Tile27TopGPUAppsModel(const MachineEntry& entry);
+  bool operator==(const Tile27TopGPUAppsModel&) const = default;
+};
+
+struct Tile24TopMemoryApps {
+  MachineEntry entry;
+  AppIconProviding* icons = nullptr;
+  LabelMode labels = LabelMode::both;
+  View body(BodyContext& cx) const;
+  bool operator==(const Tile24TopMemoryApps&) const = default;
+};
+
+struct Tile26TopDiskApps {
+  MachineEntry entry;
+  AppIconProviding* icons = nullptr;
+  LabelMode labels = LabelMode::both;
+  View body(BodyContext& cx) const;
+  bool operator==(const Tile26TopDiskApps&) const = default;
+};
+
+struct Tile27TopGPUApps {
+  MachineEntry entry;
+  AppIconProviding* icons = nullptr;
+  LabelMode labels = LabelMode::both;
+  View body(BodyContext& cx) const;
+  bool operator==(const Tile27TopGPUApps&) const = default;
+};
+
+}  // namespace vorbel

@@ -1,0 +1,182 @@
+// The memory-pressure pieces: a machine's reading, the level looks, the band's layout and
+// colour spans, and the gauge's geometry and animated hand on a fake clock.
+#include "MonitorUI/MemoryTiles/Tile21MemoryPressureGauge.h"
+#include "MonitorUI/MemoryTiles/Tile21PressureLayout.h"
+#include "MonitorUI/MemoryTiles/Tile21Reading.h"
+#include "MonitorUI/MemoryTiles/Tile21SeriesCanvas.h"
+#include "Platform/Base/FakeClock.h"
+
+#include "../MachineFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vorbel {
+namespace {
+
+using namespace test_support;
+using namespace std::chrono_literals;
+constexpr ColorScheme dark = ColorScheme::dark;
+
+MachineEntry withMemory(std::optional<MemoryStats> memory, MachineStatus status = MachineStatus::live) {
+  MetricsSnapshot s = snapshotAt(0);
+  s.memory = memory;
+  return entryOf(status, s);
+}
+
+TEST(MemoryPressureReading, MissingAndOfflineMachinesReadNothing) {
+  const Tile21Reading offline(withMemory(MemoryStats{.pressure = 0.4}, MachineStatus::offline), dark);
+  EXPECT_EQ(offline.percent, std::nullopt);
+  EXPECT_EQ(offline.style, StateStyle::offline(dark));
+  EXPECT_EQ(offline.usedText, "\u2013");
+  EXPECT_EQ(offline.accessibilityText(), "Memory pressure no reading, Offline");
+  EXPECT_EQ(Tile21Reading(withMemory(MemoryStats{}, MachineStatus::notSetUp), dark).style, StateStyle::offline(dark));
+
+  for (const Tile21Reading& r : {Tile21Reading(std::nullopt, dark), Tile21Reading(withMemory(std::nullopt), dark)}) {
+    EXPECT_EQ(r.percent, std::nullopt);
+    EXPECT_EQ(r.style, StateStyle::noReading(dark));
+    EXPECT_EQ(r.accessibilityText(), "Memory pressure no reading, \u2013");
+  }
+}
+
+TEST(MemoryPressureReading, PercentIsClampedAndUnusableValuesAreMissing) {
+  const std::pair<double, std::optional<double>> cases[] = {
+      {0.42, 42}, {1.3, 100}, {-0.1, 0}, {NAN, std::nullopt}, {INFINITY, std::nullopt}, {2e12, std::nullopt}};
+  for (const auto& [pressure, percent] : cases) {
+    EXPECT_EQ(Tile21Reading(withMemory(MemoryStats{.pressure = pressure}), dark).percent, percent) << pressure;
+  }
+  const Tile21Reading r(withMemory(MemoryStats{.pressureLevel = MemoryPressureLevel::normal,
+                                               .pressure = 0.424,
+                                               .totalBytes = 17179869184,
+                                               .usedBytes = 5600000000}),
+                        dark);
+  EXPECT_EQ(r.usedText, "5.2 of 16 GB used");
+  EXPECT_EQ(r.accessibilityText(), "Memory pressure 42 percent, Normal");
+}
+
+TEST(MemoryPressureReading, LevelsAndHistoryLevelsTakeTheirLooks) {
+  const StateStyle normal = Tile21Reading::pressureStyle(MemoryPressureLevel::normal, dark);
+  EXPECT_EQ(normal.word, "Normal");
+  EXPECT_EQ(normal.color, StateStyle::calm(dark).color);
+  EXPECT_FALSE(normal.namesCause);
+  EXPECT_EQ(normal.shortWord, std::nullopt);
+  EXPECT_EQ(Tile21Reading::pressureStyle(MemoryPressureLevel::warn, dark).word, "Tight");
+  EXPECT_EQ(Tile21Reading::pressureStyle(std::nullopt, dark), StateStyle::noReading(dark));
+
+  const std::pair<std::optional<double>, std::optional<std::string>> history[] = {
+      {0.4, "Normal"}, {1.6, "Critical"}, {2.0, "Critical"}, {3.0, std::nullopt}, {NAN, std::nullopt}, {std::nullopt, std::nullopt}};
+  for (const auto& [level, word] : history) EXPECT_EQ(Tile21Reading::historyStyle(level, dark).word, word);
+}
+
+TEST(MemoryPressureLayout, SlotsSitAtTheEdgesOrOneStepLeftOfThePlot) {
+  const StateStyle n = Tile21Reading::pressureStyle(MemoryPressureLevel::normal, dark);
+  const Size plot{100, 114};  // y(v) = 108 - 100 v
+  const Tile21PressureLayout one({0.5}, {n}, 1, plot);
+  ASSERT_EQ(one.points.size(), 1u);
+  EXPECT_EQ(one.points[0], (Point{100, 58}));
+  ASSERT_EQ(one.spans.size(), 1u);
+  EXPECT_EQ(one.spans[0].minX, 0);
+  EXPECT_EQ(one.spans[0].maxX, 108);
+
+  const Tile21PressureLayout two({0, 1}, {n, n}, 1, plot);
+  EXPECT_EQ(two.points[0], (Point{0, 108}));
+  EXPECT_EQ(two.points[1], (Point{100, 8}));
+
+  const Tile21PressureLayout five({0.1, std::nullopt, 0.3, 0.4, 0.8}, {n, n, n, n, n}, 1, plot);
+  EXPECT_NEAR(five.points[0]->x, -100.0 / 3, 1e-9);
+  EXPECT_EQ(five.points[1], std::nullopt);  // a gap, but its slot still belongs to the span
+  EXPECT_NEAR(five.spans[0].minX, -100.0 / 3, 1e-9);
+  EXPECT_EQ(five.now, (Point{100, 28}));
+
+  // Mid-step the newest value eases from the one before.
+  const Tile21PressureLayout mid({0.1, 0.2, 0.4, 0.8}, {n, n, n, n}, 0.5, plot);
+  EXPECT_NEAR(mid.now->y, 108 - 100 * 0.6, 1e-9);
+  EXPECT_TRUE(Tile21PressureLayout({}, {}, 1, plot) == Tile21PressureLayout::empty());
+}
+
+TEST(MemoryPressureLayout, SpansSplitMidwayBetweenSlotsOfDifferentLevels) {
+  const StateStyle n = Tile21Reading::pressureStyle(MemoryPressureLevel::normal, dark);
+  const StateStyle t = Tile21Reading::pressureStyle(MemoryPressureLevel::warn, dark);
+  const auto spans = Tile21PressureLayout::spansOf({0, 10, 20, 30, 40}, {n, n, t, t, n}, -10, 48);
+  const std::vector<Tile21PressureSpan> expected{{-10, 15, n}, {15, 35, t}, {35, 48, n}};
+  EXPECT_EQ(spans, expected);
+  EXPECT_TRUE(Tile21PressureLayout::spansOf({}, {}, 0, 10).empty());
+
+  const auto stops = Tile21SeriesCanvas::stops({{0, 50, n}, {50, 50, t}, {50, 100, n}}, 0.5);
+  ASSERT_EQ(stops.size(), 4u);  // the zero-width span adds none
+  EXPECT_EQ(stops[1].location, 0.5);
+  EXPECT_EQ(stops[2].location, 0.5);
+  EXPECT_EQ(stops[0].color, n.color.withOpacity(0.5));
+  EXPECT_TRUE(Tile21SeriesCanvas::stops({{10, 10, n}}, 1).empty());
+}
+
+TEST(MemoryPressureGauge, PercentsMapOntoTheHalfCircle) {
+  const auto near = [](Point a, Point b) { return std::abs(a.x - b.x) < 1e-6 && std::abs(a.y - b.y) < 1e-6; };
+  EXPECT_TRUE(near(Tile21Gauge::point(0, 118), {32, 150}));
+  EXPECT_TRUE(near(Tile21Gauge::point(50, 118), {150, 32}));
+  EXPECT_TRUE(near(Tile21Gauge::point(100, 118), {268, 150}));
+  EXPECT_TRUE(near(Tile21Gauge::point(NAN, 118), {32, 150}));
+  EXPECT_TRUE(near(Tile21Gauge::point(250, 118), {268, 150}));
+  EXPECT_TRUE(near(Tile21Gauge::point(50, 146), {150, 4}));  // the 50 % label
+  const Rect arc = tile21GaugeArc(0, 100, 118).boundingRect();
+  EXPECT_NEAR(arc.minY(), 32, 1);  // over the top, not under the centre
+  EXPECT_NEAR(arc.maxY(), 150, 1e-6);
+}
+
+class GaugeHandTest : public ::testing::Test {
+ protected:
+  GaugeHandTest() { hand.layer().makeRoot(&engine); }
+  double end() const { return hand.arc().presentation().strokeEnd; }
+  double angle() const { return hand.knob().presentation().transform.rotationZ; }
+  const Color calm = StateStyle::calm(dark).color, hot = StateStyle::hot(dark).color;
+
+  FakeClock clock;
+  LayerEngine engine{clock};
+  Tile21GaugeHandView hand;
+};
+
+TEST_F(GaugeHandTest, FirstReadingJumpsAndLaterOnesTurnFromTheScreen) {
+  EXPECT_TRUE(hand.arc().model().hidden);
+  hand.show(40, calm);
+  EXPECT_FALSE(hand.arc().model().hidden);
+  EXPECT_FALSE(hand.arc().hasAnimations());
+  EXPECT_NEAR(end(), 0.4, 1e-9);
+  EXPECT_NEAR(angle(), 0.4 * M_PI, 1e-9);
+
+  hand.show(80, calm);
+  ASSERT_NE(hand.arc().animation("strokeEnd"), nullptr);
+  EXPECT_EQ(hand.arc().animation("strokeEnd")->duration, Tile21GaugeHandView::duration);
+  EXPECT_EQ(hand.arc().animation("strokeEnd")->frameRateRange, kLiveFrameRates);
+  clock.advance(150ms);
+  const double midway = end();
+  EXPECT_GT(midway, 0.6);  // the curve starts fast
+  EXPECT_LT(midway, 0.8);
+
+  hand.show(20, hot);  // a new sample mid-flight starts where the hand is
+  EXPECT_NEAR(end(), midway, 1e-6);
+  clock.advance(450ms);
+  EXPECT_NEAR(end(), 0.2, 1e-9);
+  EXPECT_NEAR(angle(), 0.2 * M_PI, 1e-9);
+}
+
+TEST_F(GaugeHandTest, SameValuesAnimateNothingAndEndsKeepASliver) {
+  hand.show(0, calm);
+  EXPECT_NEAR(end(), 0.005, 1e-12);
+  EXPECT_EQ(angle(), 0);
+  hand.show(0, hot);  // a colour change alone applies at once
+  EXPECT_FALSE(hand.arc().hasAnimations());
+  EXPECT_EQ(hand.arc().model().strokeColor, hot);
+  hand.show(150, hot);
+  clock.advance(1s);
+  EXPECT_EQ(end(), 1);
+  EXPECT_NEAR(angle(), M_PI, 1e-12);
+
+  hand.show(std::nullopt, hot);  // no reading hides the hand; the next reading jumps
+  EXPECT_TRUE(hand.knob().model().hidden);
+  hand.show(30, hot);
+  EXPECT_NEAR(end(), 0.3, 1e-9);
+}
+
+}  // namespace
+}  // namespace vorbel

@@ -1,0 +1,107 @@
+// Pictures of the memory, swap, app and local-AI tiles on the mock machine, dark and light side
+// by side, kept as test artifacts; and what each tile says to a screen reader.
+#include "MockSource/MockHistory.h"
+#include "MonitorUI/MemoryTiles/Tile20LoadedModels.h"
+#include "MonitorUI/MemoryTiles/Tile21MemoryPressureGauge.h"
+#include "MonitorUI/MemoryTiles/Tile22MemoryBreakdown.h"
+#include "MonitorUI/MemoryTiles/Tile23Swap.h"
+#include "MonitorUI/MemoryTiles/Tile25MemoryTimeline.h"
+#include "MonitorUI/MemoryTiles/TopAppsTiles.h"
+#include "MonitorUI/PictureSheet.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+
+#include "../MachineFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace vorbel {
+namespace {
+
+using namespace test_support;
+constexpr std::uint64_t GiB = 1ull << 30;
+
+const MockHistory& mock() {
+  static const MockHistory history(MockHistory::standardSeed, [](MetricsSnapshot s) -> std::optional<MetricsSnapshot> {
+    if (s.memory) {
+      s.memory->pressure = 0.42;
+      s.memory->pressureLevel = MemoryPressureLevel::normal;
+    }
+    s.swap = SwapStats{.usedBytes = GiB * 12 / 10, .totalBytes = 4 * GiB};
+    OllamaModel big{.name = "qwen3:32b", .sizeBytes = 19 * GiB, .vramBytes = 14 * GiB};
+    OllamaModel small{.name = "llama3.1:8b", .sizeBytes = 6 * GiB, .vramBytes = 6 * GiB};
+    small.quantization = "Q4_K_M";
+    small.parameterSize = "8.0B";
+    s.ollama = OllamaStats{.models = {big, small}};
+    return s;
+  });
+  return history;
+}
+
+MachineEntry stillEntry() {
+  MachineEntry e = mock().entry;
+  e.lastHeardAt.reset();  // drawn still, as a picture
+  return e;
+}
+
+View column(ViewList tiles) { return VStack(HorizontalAlignment::leading, 16, std::move(tiles)).frame(FixedFrame{.width = 344}); }
+
+std::vector<std::string> labels(const AccessibilityNode& node) {
+  std::vector<std::string> out;
+  if (!node.label.empty()) out.push_back(node.label);
+  for (const AccessibilityNode& child : node.children) {
+    for (std::string& l : labels(child)) out.push_back(std::move(l));
+  }
+  return out;
+}
+
+bool saysSomething(const View& view, const std::string& phrase) {
+  for (const std::string& l : labels(accessibilityTree(view))) {
+    if (l.find(phrase) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(MemoryTilePictures, CardTilesOnTheMockMachine) {
+  const MachineEntry entry = stillEntry();
+  View sheet = schemesSideBySide([&](ColorScheme) {
+    return HStack(VerticalAlignment::top, 16,
+                  {column({Tile21MemoryPressureGauge{entry, LabelMode::both}, Tile22MemoryBreakdown{entry, LabelMode::both},
+                           Tile23Swap{entry, mock().store, LabelMode::both}}),
+                   column({Tile24TopMemoryApps{entry, nullptr, LabelMode::both}, Tile26TopDiskApps{entry, nullptr, LabelMode::both},
+                           Tile27TopGPUApps{entry, nullptr, LabelMode::both}}),
+                   column({Tile20LoadedModels{entry, LabelMode::both}})});
+  });
+  ASSERT_FALSE(writePicture(sheet, "monitorui-memory-tiles.png").isNull());
+}
+
+TEST(MemoryTilePictures, TimelineAndStatesOfTheLoadedModelsTile) {
+  MachineEntry offline = stillEntry();
+  offline.status = MachineStatus::offline;
+  MachineEntry notRunning = stillEntry();
+  notRunning.snapshot->ollama.reset();
+  notRunning.snapshot->ollamaAbsence = OllamaAbsence::appNotRunning;
+  const OpenOllamaAction start = [](std::function<void(OllamaLaunchResult)>) {};
+  View sheet = schemesSideBySide([&](ColorScheme) {
+    return VStack(HorizontalAlignment::leading, 16,
+                  {View(Tile25MemoryTimeline{stillEntry(), mock().store}).frame(FixedFrame{.width = 720}),
+                   HStack(VerticalAlignment::top, 16,
+                          {column({Tile20LoadedModels{notRunning, LabelMode::both}}).environment<OpenOllamaKey>(start),
+                           column({Tile20LoadedModels{offline, LabelMode::text}, Tile21MemoryPressureGauge{offline, LabelMode::both},
+                                   Tile22MemoryBreakdown{offline, LabelMode::both}})})});
+  });
+  ASSERT_FALSE(writePicture(sheet, "monitorui-memory-timeline-and-states.png").isNull());
+}
+
+TEST(MemoryTilePictures, TilesReadAsOneElementEach) {
+  const MachineEntry entry = stillEntry();
+  EXPECT_TRUE(saysSomething(Tile21MemoryPressureGauge{entry, LabelMode::both},
+                            "Memory pressure 42 percent, Normal, "));
+  EXPECT_TRUE(saysSomething(Tile23Swap{entry, mock().store, LabelMode::both}, "Swap, last 5 minutes"));
+  EXPECT_TRUE(saysSomething(Tile23Swap{entry, mock().store, LabelMode::both}, "In use"));
+  EXPECT_TRUE(saysSomething(Tile22MemoryBreakdown{entry, LabelMode::both}, "Wired "));
+  EXPECT_TRUE(saysSomething(Tile25MemoryTimeline{entry, mock().store}, ", pressure Normal, last hour"));
+  EXPECT_TRUE(saysSomething(Tile20LoadedModels{entry, LabelMode::both}, "Ollama"));
+}
+
+}  // namespace
+}  // namespace vorbel
