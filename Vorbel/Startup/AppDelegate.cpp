@@ -171,7 +171,6 @@ void AppDelegate::startUsageFollowing() {
   usageStarted_ = true;
   usage->followSharing();
 }
-}
 
 void AppDelegate::makeDropdown() {
   dropdownModel_ = std::make_unique<DropdownModel>(*model_, demand_.topLists, demand_.ioReport, environment_.clock);
