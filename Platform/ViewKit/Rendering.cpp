@@ -15,6 +15,13 @@ Size laidOut(ViewGraph& graph, const View& view, const RenderOptions& options) {
   graph.update(view);
   Size size = options.size ? *options.size : graph.idealSize();
   graph.layout(size);
+  // A view that measures itself and lays out again (a preference written into state) settles
+  // within two more passes, as it would in a window.
+  for (int pass = 0; pass < 2 && graph.needsRefresh(); ++pass) {
+    graph.refresh();
+    size = options.size ? *options.size : graph.idealSize();
+    graph.layout(size);
+  }
   return size;
 }
 

@@ -7,6 +7,7 @@
 #include "Vorbel/Screenshots/MemoryTileScreenshots.h"
 #include "Vorbel/Screenshots/FloatingPanelScreenshots.h"
 #include "Vorbel/Screenshots/MenuBarScreenshots.h"
+#include "Vorbel/Screenshots/SettingsScreenshots.h"
 #include "Vorbel/Screenshots/TokenScreenshots.h"
 
 namespace vorbel {
@@ -20,6 +21,8 @@ const std::vector<ScreenshotSet>& screenshotSets() {
       HistoryTileScreenshots::entries,
       DetailScreenshots::entries,
       MemoryTileScreenshots::entries,
+      SettingsScreenshots::entries,
+      WelcomeScreenshots::entries,
       FloatingPanelScreenshots::entries,
   };
   return sets;

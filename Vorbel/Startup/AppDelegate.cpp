@@ -13,6 +13,8 @@
 #include "Vorbel/Dropdown/DropdownRoot.h"
 #include "Vorbel/Menu/Feedback.h"
 #include "Vorbel/Menu/MainMenu.h"
+#include "Vorbel/Services/SettingsUpdates.h"
+#include "Vorbel/Services/SystemLoginItem.h"
 #include "Vorbel/Windows/FloatingPanel.h"
 #include "Vorbel/Windows/FloatingPanelView.h"
 #include "Vorbel/Startup/Following.h"
@@ -78,6 +80,7 @@ AppDelegate::AppDelegate(AppEnvironment environment)
   router_ = std::make_unique<WindowRouter>(*settings_, usage_.get(), windows);
   router_->setUpdates(updates_.get());
   floatingPanel_->setRouter(router_.get());
+  makeSettingsWindow();
   makeDropdown();
 }
 
@@ -122,6 +125,64 @@ void AppDelegate::makeFloatingPanel() {
       *model_, *settings_, defaults_,
       FloatingPanelController::Services{environment_.screens, environment_.main, environment_.clock, demand_.ioReport,
                                         environment_.arguments, std::move(makeSurface), {}});
+}
+
+void AppDelegate::makeSettingsWindow() {
+  settingsUpdates_ = std::make_unique<SettingsUpdates>(*updates_);
+  AlertsPage::ReadAccess readAccess;
+  if (NotificationCenter* center = environment_.notifications) {
+    readAccess = [center, main = &environment_.main](std::function<void(NotificationAccess)> done) {
+      center->authorizationStatus([main, done](NotificationAuthorization authorization) {
+        main->post([done, authorization] { done(notificationAccess(authorization)); });
+      });
+    };
+  }
+  const Screens& screens = environment_.screens;
+  DesktopServices& desktop = environment_.desktop;
+  settingsWindow_ = std::make_unique<SettingsWindowController>(SettingsWindowController::Services{
+      .model = *model_,
+      .settings = *settings_,
+      .makeLoginItem = [&desktop] { return makeLoginItem(desktop); },
+      .ioReport = demand_.ioReport,
+      .updates = settingsUpdates_.get(),
+      .usageAvailable = usage_->isConfigured(),
+      .visibleHeight = [&screens]() -> std::optional<double> {
+        const auto all = screens.screens();
+        if (all.empty()) return std::nullopt;
+        return all.front().visibleFrame.size.height;
+      },
+      .readNotificationAccess = readAccess,
+      .quit = environment_.quit,
+      .sendFeedback = [this] { sendFeedback(); },
+      .copyDiagnostics = [this] { copyDiagnostics(); },
+      .timeZone = environment_.timeZone,
+      .version = build_info::version,
+  });
+  router_->setSettingsWindow(settingsWindow_.get());
+}
+
+void AppDelegate::showWelcome() {
+  DesktopServices& desktop = environment_.desktop;
+  welcome_ = std::make_unique<WelcomeWindowController>(WelcomeWindowController::Services{
+      .model = *model_,
+      .settings = *settings_,
+      .defaults = defaults_,
+      .usageAvailable = usage_->isConfigured(),
+      .makeLoginItem = [&desktop] { return makeLoginItem(desktop); },
+      .timeZone = environment_.timeZone,
+  });
+  // Usage sharing is followed only once the user has seen its switch.
+  const bool shown = welcome_->showIfFirstRun(environment_.arguments, [this, alive = std::weak_ptr<int>(alive_)] {
+    if (!alive.expired()) startUsageFollowing();
+  });
+  if (!shown) startUsageFollowing();
+}
+
+void AppDelegate::startUsageFollowing() {
+  Usage* usage = router_->usage();
+  if (!usage || usageStarted_) return;
+  usageStarted_ = true;
+  usage->followSharing();
 }
 
 void AppDelegate::makeDropdown() {
@@ -183,12 +244,14 @@ void AppDelegate::didFinishLaunching() {
   model_->onBoardChange([this, alive = std::weak_ptr<int>(alive_)] {
     if (!alive.expired()) boardChanged();
   });
+  model_->onBoardChange([this, alive = std::weak_ptr<int>(alive_)] {
+    if (!alive.expired()) settingsWindow_->boardChanged();
+  });
   model_->start();
   if (environment_.readGPUWorkingSet) model_->startGPUWorkingSetRefresh(environment_.readGPUWorkingSet);
   followSettings();
   makeAlerts();
-  // Until there is a first-run welcome window to wait for, sharing is followed from launch.
-  usage_->followSharing();
+  showWelcome();
   floatingPanel_->openAfterLaunch();
   if (hasArgument(environment_.arguments, "-openDetail")) openDetailAfterLaunch();
   log().info("launched on the {} data source", settings_->dataSource() == DataSource::mock ? "mock" : "live");
@@ -257,10 +320,6 @@ void AppDelegate::reopen() {
   // Without a tray, the monitor's window is its place.
   if (trayFallback_ && trayFallback_->raise()) return;
   openSettings();
-  // Until the settings window exists, the running copy answers with its dropdown, hung from
-  // the tray item as a click would.
-  if (router_->windows().settings || dropdown_->isVisible()) return;
-  openDropdown();
 }
 
 void AppDelegate::openDropdown() {

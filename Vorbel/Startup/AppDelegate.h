@@ -24,6 +24,8 @@
 #include "Vorbel/StatusItem/StatusItemController.h"
 #include "Vorbel/StatusItem/TrayFallback.h"
 #include "Vorbel/Startup/AppEnvironment.h"
+#include "Vorbel/Windows/SettingsWindowController.h"
+#include "Vorbel/Windows/WelcomeWindowController.h"
 #include "Vorbel/Windows/FloatingPanelController.h"
 #include "Vorbel/Windows/SpeedTestWindowController.h"
 #include "Vorbel/Windows/DetailWindowController.h"
@@ -58,6 +60,7 @@ class AppDelegate {
   AppSettings& settings() { return *settings_; }
   AppModel& model() { return *model_; }
   const SamplerDemand& demand() const { return demand_; }
+  SettingsWindowController& settingsWindow() { return *settingsWindow_; }
   WindowRouter& router() { return *router_; }
   FloatingPanelController& floatingPanel() { return *floatingPanel_; }
   Updates& updates() { return *updates_; }
@@ -83,6 +86,9 @@ class AppDelegate {
   // "-openDetail": the detail window on this machine once launching has finished, and one line
   // with its frame and whether it counts as seen.
   void openDetailAfterLaunch();
+  void makeSettingsWindow();
+  void showWelcome();
+  void startUsageFollowing();
   void makeDropdown();
   void makeAlerts();
   void makeFloatingPanel();
@@ -106,6 +112,10 @@ class AppDelegate {
   std::unique_ptr<SpeedTestWindowController> speedTest_;
   std::unique_ptr<DetailWindowController> detail_;
   std::unique_ptr<WindowRouter> router_;
+  std::unique_ptr<UpdatesService> settingsUpdates_;
+  std::unique_ptr<SettingsWindowController> settingsWindow_;
+  std::unique_ptr<WelcomeWindowController> welcome_;
+  bool usageStarted_ = false;
   std::unique_ptr<DropdownModel> dropdownModel_;
   std::unique_ptr<DropdownWindow> dropdownWindow_;
   std::unique_ptr<DropdownController> dropdown_;

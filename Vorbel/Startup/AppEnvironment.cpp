@@ -22,7 +22,7 @@ AppEnvironment AppEnvironment::standard(LaunchArguments arguments, MainExecutor&
   };
   environment.readGPUWorkingSet = [] { return GPUWorkingSet::shared().refresh(GPUWorkingSet::live()); };
   environment.readSleepHolds = [reader = std::make_shared<SleepAssertionReader>()] { return reader->read(); };
-  environment.quit = [] { QCoreApplication::quit(); };
+  environment.quit = [] { QCoreApplication::exit(0); };  // quit() would stop at windows that only hide
   return environment;
 }
 

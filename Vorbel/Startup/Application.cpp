@@ -61,7 +61,9 @@ int runApplication(int& argc, char** argv) {
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { app_delegate.willTerminate(); });
   app_delegate.didFinishLaunching();
   // From here on SIGTERM and SIGINT end in the same orderly quit as the Quit command.
-  TerminationSignals quitSignals([](int) { QApplication::quit(); });
+  // exit(), not quit(): quit() first asks every window to close, and a window that only hides
+  // when closed (settings, welcome) would refuse and keep the app running.
+  TerminationSignals quitSignals([](int) { QCoreApplication::exit(0); });
   const int status = app.exec();
   app_delegate.willTerminate();
   delegate = nullptr;

@@ -31,6 +31,8 @@ class WindowRouter {
   AppSettings& settings() const { return settings_; }
   Usage* usage() const { return usage_; }
   const Windows& windows() const { return windows_; }
+  // A window whose controller is made after the router.
+  void setSettingsWindow(SettingsWindow* window) { windows_.settings = window; }
   // The software updates, whose ready version the dropdown shows; none until set.
   Updates* updates() const { return updates_; }
   void setUpdates(Updates* updates) { updates_ = updates; }

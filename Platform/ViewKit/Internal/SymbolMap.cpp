@@ -58,6 +58,7 @@ constexpr std::pair<std::string_view, char32_t> kSymbols[] = {
     {"doc.on.doc", 0xe14d},                              // content_copy
     {"doc.text", 0xe873},                                // description
     {"ellipsis.circle", 0xe5d3},                         // more_horiz
+    {"envelope", 0xe0e1},                                // mail_outline
     {"exclamationmark.octagon.fill", 0xe160},            // report
     {"exclamationmark.triangle", 0xf083},                // warning_amber
     {"exclamationmark.triangle.fill", 0xe002},           // warning

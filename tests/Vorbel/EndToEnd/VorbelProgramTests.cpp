@@ -14,6 +14,7 @@
 #include "Support/ChildProcess.h"
 #include "Support/PrivateBus.h"
 #include "Support/StatusWatcher.h"
+#include "Platform/Base/DefaultsStore.h"
 #include "ZidedezUzar/History/HistoryFile.h"
 
 namespace vorbel {
@@ -62,6 +63,16 @@ class VorbelProgram {
   }
 
   std::string log() const { return (folder_.root() / "vorbel.log").string(); }
+
+#ifdef VORBEL_SEND_KEYS
+  // Types the keys into the window; true when they were all sent.
+  bool sendKeys(const std::string& window, const std::vector<std::string>& keys) {
+    std::vector<std::string> argv{VORBEL_SEND_KEYS, xvfb_.display(), window};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    ChildProcess typing(argv, testing::environmentWithout({}), (folder_.root() / "keys.txt").string());
+    return typing.wait(10'000) == 0;
+  }
+#endif
   std::string output() const { return testing::readAll(log()); }
 
   // The ids of the top-level windows `width` points wide that are mapped now.
@@ -185,6 +196,53 @@ TEST(VorbelProgramTest, InTheTrayItOpensTheDropdownSamplesAndQuitsCleanlyOnSigte
   ASSERT_EQ(saved.outcome, HistoryFile::LoadOutcome::loaded) << program.output();
   EXPECT_FALSE(saved.history->isEmpty());
 }
+
+#ifdef VORBEL_SEND_KEYS
+TEST(VorbelProgramTest, ASecondLaunchOpensTheSettingsWhoseChangesAreSavedAndApplied) {
+  if (!XvfbDisplay::installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  FixtureTree folder;
+  VorbelProgram program(folder);
+  ASSERT_TRUE(program.displayUp()) << "Xvfb did not start:\n" << program.xvfbLog();
+  const std::filesystem::path settingsFolder = folder.root() / "config" / "vorbel";
+  DefaultsStore stored("com.kelmora.vorbel", settingsFolder);
+  stored.set("temperatureUnit", "fahrenheit");
+  stored.set("welcomeShown", true);  // the keys go to the settings window alone
+  StatusWatcher& watcher = program.watcher();
+  ChildProcess app = program.start({"-mock"});
+  ASSERT_TRUE(app.started());
+  ASSERT_TRUE(waitUntil([&] { return !watcher.item().empty(); })) << "the tray item never registered:\n"
+                                                                   << program.output();
+  const auto toolTip = [&] {
+    std::string title;
+    watcher.peer().run([&](sd_bus* bus) { title = StatusWatcher::toolTipTitle(bus, watcher.item()); });
+    return title;
+  };
+  ASSERT_TRUE(waitUntil([&] { return toolTip().find("degrees Fahrenheit") != std::string::npos; }))
+      << "no temperature in Fahrenheit: " << toolTip() << "\n" << program.output();
+
+  ChildProcess second = program.start({});
+  EXPECT_EQ(second.wait(10'000), 0) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return program.mappedWindows(740).size() == 1; }))
+      << "the settings window did not open:\n" << program.output();
+  const std::string window = program.mappedWindows(740).front();
+
+  // Shift-Tab from nowhere reaches the last control of the General page, the Celsius choice.
+  ASSERT_TRUE(program.sendKeys(window, {"shift+Tab", "space"}));
+  const auto savedUnit = [&] {
+    return DefaultsStore("com.kelmora.vorbel", settingsFolder).string("temperatureUnit").value_or("");
+  };
+  EXPECT_TRUE(waitUntil([&] { return savedUnit() == "celsius"; })) << savedUnit() << "\n" << program.output();
+  EXPECT_TRUE(waitUntil([&] { return toolTip().find("degrees Celsius") != std::string::npos; }))
+      << "the running app still shows: " << toolTip();
+
+  // Escape with nothing to undo closes the window.
+  ASSERT_TRUE(program.sendKeys(window, {"Escape"}));
+  EXPECT_TRUE(waitUntil([&] { return program.mappedWindows(740).empty(); })) << program.output();
+
+  app.signal(SIGTERM);
+  EXPECT_EQ(app.wait(10'000), 0) << program.output();
+}
+#endif
 
 }  // namespace
 }  // namespace vorbel

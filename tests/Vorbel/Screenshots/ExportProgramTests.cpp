@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using testing::ChildProcess;
 using testing::FixtureTree;
 
-// The picture's size in pixels, as the scene lays out at its ideal size.
+// The picture's size in pixels, as the scene lays out at its ideal size once settled.
 QSize expectedPixels(const ScreenshotEntry& entry) {
   const TemperatureUnit before = currentTemperatureUnit();
   if (entry.temperatureUnit) setCurrentTemperatureUnit(*entry.temperatureUnit);
@@ -29,7 +29,14 @@ QSize expectedPixels(const ScreenshotEntry& entry) {
   environment.displayScale = kScreenshotScale;
   ViewGraph graph(environment);
   graph.update(entry.view);
-  const Size size = graph.idealSize();
+  Size size = graph.idealSize();
+  // As the export does: a view that measures itself settles within two more passes.
+  graph.layout(size);
+  for (int pass = 0; pass < 2 && graph.needsRefresh(); ++pass) {
+    graph.refresh();
+    size = graph.idealSize();
+    graph.layout(size);
+  }
   setCurrentTemperatureUnit(before);
   return QSize(int(std::ceil(size.width * kScreenshotScale - 1e-6)), int(std::ceil(size.height * kScreenshotScale - 1e-6)));
 }

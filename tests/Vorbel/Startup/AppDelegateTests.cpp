@@ -150,17 +150,15 @@ TEST_F(AppDelegateTest, QuittingSavesTheHistoryOfWhatWasSampled) {
   EXPECT_TRUE(std::filesystem::exists(file->path()));
 }
 
-TEST_F(AppDelegateTest, ASecondLaunchIsAnsweredWithTheDropdownUntilThereIsASettingsWindow) {
+TEST_F(AppDelegateTest, ASecondLaunchOpensTheSettingsWindow) {
   screens.list = {ScreenInfo{"", "main", {{0, 0}, {1280, 800}}, {{0, 0}, {1280, 776}}, 1}};
   auto delegate = make();
   delegate->didFinishLaunching();
   delegate->reopen();
-  EXPECT_TRUE(delegate->dropdown().isVisible());
-  EXPECT_TRUE(delegate->dropdownModel().isOpen());
-  EXPECT_EQ(delegate->dropdownWindow().frame().maxX(), 1272);
-  delegate->reopen();  // already open: stays as it is
-  EXPECT_TRUE(delegate->dropdown().isVisible());
-  delegate->dropdown().close();
+  ASSERT_NE(delegate->settingsWindow().window(), nullptr);
+  EXPECT_TRUE(delegate->settingsWindow().window()->isVisible());
+  EXPECT_FALSE(delegate->dropdown().isVisible());
+  delegate->settingsWindow().close();
   delegate->willTerminate();
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+// The menu bar page: the header above the scrolled content (a live preview of the strip beside
+// a mock notch, the notch warning, the icons-or-words choice) and the page, a stat list editor
+// of the strip's stats with Reset and a one-step Undo.
+#include <chrono>
+#include <functional>
+
+#include "MonitorModel/AppSettings.h"
+#include "Platform/ViewKit/View.h"
+#include "ZidedezUzar/Board/MachineBoard.h"
+
+namespace vorbel {
+
+struct MenuBarHeader {
+  // Wider than this at its normal size, the strip may hide behind the notch.
+  static constexpr double notchWidth = 220;
+
+  AppSettings* settings = nullptr;
+  std::function<MachineBoard()> board;
+  std::function<std::chrono::system_clock::time_point()> now;
+  std::function<bool()> moves;
+  std::string timeZoneId;
+
+  // Whether the strip is likely to be hidden: more than 8 stats, or wider than 220 points.
+  static bool warnsOfNotch(const MenuBarLayout& layout, double stripWidth);
+
+  View body(BodyContext& cx) const;
+};
+
+struct MenuBarPage {
+  AppSettings* settings = nullptr;
+  std::function<MachineBoard()> board;
+  bool dragEnabled = true;
+
+  View body(BodyContext& cx) const;
+};
+
+}  // namespace vorbel

@@ -1,0 +1,76 @@
+#pragma once
+// The general pages of the settings window: General (login item and temperature unit), Alerts
+// (the built-in notifications), Widgets (the widget styles) and About (version, updates,
+// usage sharing and the application's commands).
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "MonitorModel/AppSettings.h"
+#include "MonitorModel/LoginItem.h"
+#include "MonitorModel/Settings/UpdatesService.h"
+#include "Platform/ViewKit/View.h"
+#include "ZidedezUzar/Board/MachineBoard.h"
+
+namespace vorbel {
+
+// The login item's switch with the lines that explain a refused or held registration.
+View loginSwitchRow(LoginItem& item);
+
+struct GeneralPage {
+  AppSettings* settings = nullptr;
+  LoginItem* loginItem = nullptr;
+
+  bool operator==(const GeneralPage&) const = default;
+  View body(BodyContext& cx) const;
+};
+
+// Whether notifications can reach the user, as the desktop's notification server tells.
+enum class NotificationAccess { allowed, denied, notAsked };
+
+struct AlertsPage {
+  // Asks for the notification access and answers through the callback, on the main thread.
+  using ReadAccess = std::function<void(std::function<void(NotificationAccess)>)>;
+
+  AppSettings* settings = nullptr;
+  std::function<MachineBoard()> board;
+  bool forPicture = false;
+  std::optional<NotificationAccess> fixedAccess;  // a fixed answer for pictures
+  ReadAccess readAccess;                          // none: nothing is read, no note shows
+
+  View body(BodyContext& cx) const;
+};
+
+struct WidgetsPage {
+  struct Picture {
+    std::string file;
+    std::string size;
+  };
+  struct Style {
+    std::string name;
+    std::string detail;
+    std::vector<Picture> pictures;
+  };
+  static const std::vector<Style>& styles();
+
+  bool operator==(const WidgetsPage&) const = default;
+  View body(BodyContext& cx) const;
+};
+
+struct AboutPage {
+  AppSettings* settings = nullptr;
+  UpdatesService* updates = nullptr;  // none: no updates group
+  bool usageAvailable = false;
+  std::string version;
+  std::function<void()> quit;
+  std::function<void()> sendFeedback;
+  std::function<void()> copyDiagnostics;
+  std::function<std::chrono::system_clock::time_point()> now;
+  std::string timeZoneId;
+  std::string localeId = "en_US";
+
+  View body(BodyContext& cx) const;
+};
+
+}  // namespace vorbel

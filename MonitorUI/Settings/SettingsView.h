@@ -1,0 +1,41 @@
+#pragma once
+// The whole content of the settings window: the sidebar on the left, and the page column with
+// the current page's title and the page, scrolled. It gathers the focus stops of everything on
+// screen into the navigation, scrolls to a control a search pick rings, and puts the navigation
+// and the dark colour scheme into the environment below it. With `forPicture` it draws whole
+// pages unscrolled, for still pictures.
+#include <functional>
+
+#include "MonitorModel/Settings/SettingsNavigation.h"
+#include "MonitorUI/Settings/SettingsPages.h"
+
+namespace vorbel {
+
+struct SettingsView {
+  AppSettings* settings = nullptr;
+  std::function<MachineBoard()> board;
+  std::function<bool()> previewMoves;  // the window is visible: the strip preview's numbers roll
+  LoginItem* loginItem = nullptr;
+  UpdatesService* updates = nullptr;
+  bool usageAvailable = false;
+  std::string version;
+  std::function<void()> quit;
+  std::function<void()> sendFeedback;
+  std::function<void()> copyDiagnostics;
+  SettingsNavigation* navigation = nullptr;
+  bool forPicture = false;
+  std::optional<NotificationAccess> notificationAccess;
+  AlertsPage::ReadAccess readNotificationAccess;
+  std::function<std::chrono::system_clock::time_point()> now;
+  std::string timeZoneId;
+
+  static constexpr double width = 740;
+  static constexpr double sidebarWidth = 220;
+
+  View body(BodyContext& cx) const;
+
+ private:
+  View page() const;
+};
+
+}  // namespace vorbel

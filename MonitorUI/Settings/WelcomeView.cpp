@@ -1,0 +1,101 @@
+#include "MonitorUI/Settings/WelcomeView.h"
+
+#include "MonitorModel/Settings/SettingsEntry.h"
+#include "MonitorModel/Settings/UsageWords.h"
+#include "MonitorUI/Controls/AppButton.h"
+#include "MonitorUI/MenuBar/MenuBarStripView.h"
+#include "MonitorUI/Settings/SettingsControls.h"
+#include "MonitorUI/Settings/SettingsPages.h"
+#include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/Base/DateText.h"
+#include "Platform/ViewKit/Image.h"
+#include "Platform/ViewKit/Interaction.h"
+#include "Platform/ViewKit/Shape.h"
+#include "Platform/ViewKit/Text.h"
+
+namespace vorbel {
+
+namespace {
+
+const Theme::Colors& dark() { return Theme::colors(ColorScheme::dark); }
+
+// Each row keeps a navigation of its own for the control kit's focus pieces.
+struct WithOwnNavigation {
+  std::function<View()> content;
+
+  View body(BodyContext& cx) const {
+    const State<std::shared_ptr<SettingsNavigation>> navigation =
+        cx.state(std::shared_ptr<SettingsNavigation>(std::make_shared<SettingsNavigation>()));
+    return content().environment<SettingsNavigationKey>(navigation.get().get());
+  }
+};
+
+View usageRow(Binding<bool> isOn) {
+  const auto& c = dark();
+  const SettingsEntry& entry = SettingsEntry::shareUsage();
+  ViewList texts;
+  for (const std::string& line : {UsageWords::sends(), UsageWords::never(), std::string(UsageWords::changeLater)}) {
+    texts.push_back(Text(line).font(Font::system(13)).foregroundStyle(c.text3).fixedSize(false, true));
+  }
+  return VStack(HorizontalAlignment::leading, 8,
+                {SettingsGroup(std::nullopt, std::nullopt,
+                               {SwitchRow({entry.id, "chart.bar", entry.title, std::string(UsageWords::switchSubtitle),
+                                           UsageWords::detail() + " " + std::string(UsageWords::changeLater),
+                                           std::move(isOn), true, std::nullopt, {}})}),
+                 VStack(HorizontalAlignment::leading, 2, std::move(texts)).padding(Edge::horizontal, 4).accessibilityHidden()});
+}
+
+}  // namespace
+
+View MenuBarPicture(const MenuBarStripModel& strip, std::chrono::system_clock::time_point clock,
+                    const std::string& timeZoneId) {
+  const auto& c = dark();
+  return HStack(VerticalAlignment::center, 12,
+                {Spacer(0),
+                 View(MenuBarStripView{strip, false})
+                     .fixedSize()
+                     .padding(EdgeInsets{3, 6, 3, 6})
+                     .background(RoundedRectangle(5).strokeBorder(c.text2, 1)),
+                 Image::systemName("wifi").font(Font::system(13, FontWeight::semibold)),
+                 Text(formatDateWithSkeleton(clock, "EEEjmm", "en_US", timeZoneId))
+                     .font(Font::system(13, FontWeight::medium))
+                     .fixedSize()})
+      .foregroundStyle(c.text2)
+      .padding(Edge::horizontal, 12)
+      .frame(FixedFrame{.height = 36})
+      .background(ShapeStyle(Color::sRGB(40 / 255.0, 40 / 255.0, 48 / 255.0)), RoundedRectangle(8))
+      .accessibilityElement()
+      .accessibilityLabel("The Vorbel readings at the right of the menu bar");
+}
+
+View WelcomeView::body(BodyContext&) const {
+  const auto& c = dark();
+  ViewList parts{MenuBarPicture(strip, clock, timeZoneId),
+                 VStack(HorizontalAlignment::leading, 6,
+                        {Text("Vorbel lives in your menu bar")
+                             .font(Font::system(17, FontWeight::semibold))
+                             .foregroundStyle(c.text1)
+                             .accessibilityAddTraits(AccessibilityTrait::isHeader),
+                         Text("Click the readings at the top right of your screen to open it.")
+                             .font(Font::system(14))
+                             .foregroundStyle(c.text2)
+                             .fixedSize(false, true)})};
+  if (loginItem) {
+    LoginItem* item = loginItem;
+    parts.push_back(View(WithOwnNavigation{[item] { return SettingsGroup(std::nullopt, std::nullopt, {loginSwitchRow(*item)}); }}));
+  }
+  if (sharesUsage) {
+    const Binding<bool> isOn = *sharesUsage;
+    parts.push_back(View(WithOwnNavigation{[isOn] { return usageRow(isOn); }}));
+  }
+  parts.push_back(View(AppButton("Done", AppButton::Size::regular, AppButton::Role::prominent, std::nullopt, std::nullopt,
+                                 false, false, true, done))
+                      .keyboardShortcut(KeyboardShortcut::defaultAction()));
+  return VStack(HorizontalAlignment::leading, 20, std::move(parts))
+      .padding(24)
+      .frame(FixedFrame{.width = width, .alignment = Alignment::leading()})
+      .background(c.chartWell)
+      .colorScheme(ColorScheme::dark);
+}
+
+}  // namespace vorbel

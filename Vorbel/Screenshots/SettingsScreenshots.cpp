@@ -1,0 +1,191 @@
+#include "Vorbel/Screenshots/SettingsScreenshots.h"
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+
+#include <stdlib.h>
+
+#include "MockSource/MockHistory.h"
+#include "MonitorModel/AppSettings.h"
+#include "MonitorModel/LoginItem.h"
+#include "MonitorModel/Settings/SettingsSearch.h"
+#include "MonitorUI/Settings/SettingsView.h"
+#include "MonitorUI/Settings/WelcomeView.h"
+#include "Platform/Base/CalendarMath.h"
+#include "Platform/Base/DefaultsStore.h"
+#include "Platform/Base/Uuid.h"
+#include "Platform/ViewKit/Shape.h"
+#include "Vorbel/Screenshots/MenuBarScreenshots.h"
+
+namespace vorbel {
+
+namespace {
+
+// 4 November 2026, 13:46:40 UTC.
+const std::chrono::system_clock::time_point fixedScreenshotDate{std::chrono::seconds(1'793'800'000)};
+
+// One scratch folder for every scene's store, removed when the process ends.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorbel-screenshots-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+const std::filesystem::path& scratchFolder() {
+  static const ScratchFolder folder;
+  return folder.path();
+}
+
+// What one picture's window owns; it lives as long as the process.
+struct Scene {
+  DefaultsStore defaults{"settings-screenshot-" + Uuid::random().uuidString(), scratchFolder()};
+  AppSettings settings{defaults, {"vorbel"}, "en_US"};
+  SettingsNavigation navigation;
+  LoginItem loginItem{std::make_unique<FixedLoginService>(LoginItemStatus::needsApproval), true};
+  MachineBoard board;
+
+  explicit Scene(MachineBoard board) : board(std::move(board)) {}
+};
+
+struct SceneDescription {
+  SettingsPage page = SettingsPage::general;
+  std::string query;
+  std::optional<MenuBarLayout> menuBarLayout;
+  std::optional<std::string> focused;
+  bool watchesOllama = true;
+  NotificationAccess notificationAccess = NotificationAccess::allowed;
+};
+
+std::vector<MenuBarItem> everyMenuBarItem() {
+  constexpr auto all = allCases<MenuBarItem>();
+  return {all.begin(), all.end()};
+}
+
+View makeSettingsScene(const SceneDescription& description) {
+  static std::deque<Scene> scenes;
+  Scene& scene = scenes.emplace_back(MenuBarScreenshots::stripBoard(HeatLevel::calm));
+  // A store that kept values from an earlier run of the same name must not leak into the scene.
+  scene.defaults.removeDomain();
+  if (description.menuBarLayout) scene.settings.setMenuBarLayout(*description.menuBarLayout);
+  scene.settings.setWatchesOllama(description.watchesOllama);
+  scene.navigation.setEntries(
+      SettingsSearch::index(everyMenuBarItem(), FloatingPanelItem::allCases(), true, true, true, false));
+  scene.navigation.show(description.page);
+  scene.navigation.setQuery(description.query);
+  scene.navigation.setFocused(description.focused);
+  const MachineBoard* board = &scene.board;
+  SettingsView view;
+  view.settings = &scene.settings;
+  view.board = [board] { return *board; };
+  view.previewMoves = [] { return false; };
+  view.loginItem = &scene.loginItem;
+  view.usageAvailable = true;
+  view.version = "1.0";
+  view.quit = view.sendFeedback = view.copyDiagnostics = [] {};
+  view.navigation = &scene.navigation;
+  view.forPicture = true;
+  view.notificationAccess = description.notificationAccess;
+  view.now = [] { return fixedScreenshotDate; };
+  view.timeZoneId = MockHistory::timeZone();
+  return View(view);
+}
+
+// The default layout and then, in order, each item shown after the ones shown before it.
+MenuBarLayout wideStripLayout() {
+  return MenuBarLayout::defaultLayout()
+      .showingAtEnd(MenuBarItem::gpuTemp)
+      .setting(MenuBarItem::power, MenuBarForm::number)
+      .showingAtEnd(MenuBarItem::power)
+      .showingAtEnd(MenuBarItem::networkDown)
+      .showingAtEnd(MenuBarItem::everyCore);
+}
+
+MenuBarLayout emptyMenuBarLayout() {
+  MenuBarLayout layout = MenuBarLayout::defaultLayout();
+  for (const MenuBarEntry& entry : MenuBarLayout::defaultLayout().shown()) layout = layout.setting(entry.item, false);
+  return layout;
+}
+
+View welcomeScene(LoginItemStatus status, bool sharesUsage) {
+  static std::deque<LoginItem> loginItems;
+  LoginItem& login = loginItems.emplace_back(std::make_unique<FixedLoginService>(status), true);
+  const MachineBoard board = MenuBarScreenshots::stripBoard(HeatLevel::calm);
+  WelcomeView welcome{MenuBarStripModel::make(board.entry(MachineID::thisMac()), MenuBarLayout::defaultLayout(),
+                                              MenuBarLabels::icons, false),
+                      WelcomeScreenshots::welcomeClock(),
+                      MockHistory::timeZone(),
+                      &login,
+                      Binding<bool>::constant(sharesUsage),
+                      [] {}};
+  return View(welcome)
+      .clipShape(RoundedRectangle(12))
+      .padding(32)
+      .background(Color::sRGB(20 / 255.0, 21 / 255.0, 26 / 255.0));
+}
+
+}  // namespace
+
+const ScreenshotEntries& SettingsScreenshots::entries() {
+  using P = SettingsPage;
+  static const ScreenshotEntries list{
+      {"settings.png", makeSettingsScene({.page = P::general}), std::nullopt},
+      {"settings-menu-bar.png", makeSettingsScene({.page = P::menuBar}), std::nullopt},
+      {"settings-menu-bar-notch.png", makeSettingsScene({.page = P::menuBar, .menuBarLayout = wideStripLayout()}),
+       std::nullopt},
+      {"settings-menu-bar-keyboard.png", makeSettingsScene({.page = P::menuBar, .focused = "menuBar.cpuLoad.form"}),
+       std::nullopt},
+      {"settings-menu-bar-form-open.png",
+       makeSettingsScene({.page = P::menuBar, .focused = "menuBar.cpuLoad.form.bar"}), std::nullopt},
+      {"settings-floating-panel.png", makeSettingsScene({.page = P::floatingPanel}), std::nullopt},
+      {"settings-floating-panel-celsius.png", makeSettingsScene({.page = P::floatingPanel}), TemperatureUnit::celsius},
+      {"settings-floating-panel-keyboard.png",
+       makeSettingsScene({.page = P::floatingPanel, .focused = "floatingPanel.size"}), std::nullopt},
+      {"settings-floating-panel-new.png", makeSettingsScene({.page = P::floatingPanel, .focused = "floatingPanel.new"}),
+       std::nullopt},
+      {"settings-menu-bar-ai-not-watching.png",
+       makeSettingsScene({.page = P::menuBar,
+                          .menuBarLayout = MenuBarLayout::defaultLayout().showingAtEnd(MenuBarItem::aiMemory),
+                          .watchesOllama = false}),
+       std::nullopt},
+      {"settings-alerts.png", makeSettingsScene({.page = P::alerts}), std::nullopt},
+      {"settings-alerts-blocked.png",
+       makeSettingsScene({.page = P::alerts, .notificationAccess = NotificationAccess::denied}), std::nullopt},
+      {"settings-alerts-not-asked.png",
+       makeSettingsScene({.page = P::alerts, .notificationAccess = NotificationAccess::notAsked}), std::nullopt},
+      {"settings-menu-bar-empty.png", makeSettingsScene({.page = P::menuBar, .menuBarLayout = emptyMenuBarLayout()}),
+       std::nullopt},
+      {"settings-search-page.png", makeSettingsScene({.page = P::general, .query = "alerts"}), std::nullopt},
+      {"settings-widgets.png", makeSettingsScene({.page = P::widgets}), std::nullopt},
+      {"settings-about.png", makeSettingsScene({.page = P::about}), std::nullopt},
+      {"settings-search.png", makeSettingsScene({.page = P::general, .query = "temp"}), std::nullopt},
+  };
+  return list;
+}
+
+std::chrono::system_clock::time_point WelcomeScreenshots::welcomeClock() {
+  using namespace std::chrono;
+  return startOfDay(fixedScreenshotDate, MockHistory::timeZone()) + hours(9) + minutes(41);
+}
+
+const ScreenshotEntries& WelcomeScreenshots::entries() {
+  static const ScreenshotEntries list{
+      {"welcome.png", welcomeScene(LoginItemStatus::off, true), std::nullopt},
+      {"welcome-login-on.png", welcomeScene(LoginItemStatus::on, true), std::nullopt},
+      {"welcome-login-needs-approval.png", welcomeScene(LoginItemStatus::needsApproval, true), std::nullopt},
+      {"welcome-usage-off.png", welcomeScene(LoginItemStatus::off, false), std::nullopt},
+  };
+  return list;
+}
+
+}  // namespace vorbel

@@ -1,0 +1,94 @@
+#pragma once
+// The one settings window: built on the first show and kept for the life of the process
+// (closing hides it, so its page, search and focus survive). It routes the window's keys to the
+// navigation (Tab and Shift-Tab before Qt's own focus chain, Escape through the ranked steps,
+// Ctrl+W closes), tells the sampler what the open window draws, and keeps the search index in
+// step with this machine's chip, the layouts and whether Ollama is present. Main thread only.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "MachineSensors/Sampling/IOReportDemand.h"
+#include "MonitorModel/AppModel.h"
+#include "MonitorModel/AppSettings.h"
+#include "MonitorModel/LoginItem.h"
+#include "MonitorModel/Settings/LoadedModelRows.h"
+#include "MonitorModel/Settings/SettingsNavigation.h"
+#include "MonitorModel/Settings/UpdatesService.h"
+#include "MonitorUI/Settings/SettingsPages.h"
+#include "Platform/Desktop/Windows/DesktopWindow.h"
+#include "Vorbel/Windows/AppWindows.h"
+
+class QKeyEvent;
+
+namespace vorbel {
+
+class HostingView;
+
+class SettingsWindowController final : public SettingsWindow {
+ public:
+  struct Services {
+    AppModel& model;
+    AppSettings& settings;
+    std::function<std::unique_ptr<LoginItem>()> makeLoginItem;
+    std::shared_ptr<IOReportDemand> ioReport;  // may be absent
+    UpdatesService* updates = nullptr;         // none until the app has an update service
+    bool usageAvailable = false;
+    // The height of the primary screen's visible area; none without a screen.
+    std::function<std::optional<double>()> visibleHeight;
+    AlertsPage::ReadAccess readNotificationAccess;
+    std::function<void()> quit;
+    std::function<void()> sendFeedback;
+    std::function<void()> copyDiagnostics;
+    std::function<std::string()> timeZone;
+    std::string version;
+  };
+
+  static constexpr double width = 740;
+  static constexpr double tallest = 720;
+
+  explicit SettingsWindowController(Services services);
+  ~SettingsWindowController() override;
+
+  void show() override;
+  void showAIModels() override;
+  void close();
+
+  // After every board change: when Ollama was last seen, and the index's two flags.
+  void boardChanged();
+
+  SettingsNavigation& navigation() { return navigation_; }
+  const std::optional<OllamaLastSeen>& ollamaLastSeen() const { return ollamaLastSeen_; }
+  DesktopWindow* window() { return window_.get(); }
+  HostingView* hostingView() { return hosting_; }
+
+  // The window's content height for a visible screen height: 60 less, at most 720.
+  static double contentHeight(std::optional<double> visibleHeight);
+  // What the window does with a key before anything inside sees it; true when consumed.
+  bool handleKey(const QKeyEvent& event);
+
+ private:
+  class KeyFilter;
+
+  void makeWindow();
+  void rebuildSearchIndex();
+  void setDrawing(bool drawing);
+
+  Services services_;
+  SettingsNavigation navigation_;
+  std::unique_ptr<LoginItem> loginItem_;
+  std::unique_ptr<DesktopWindow> window_;
+  HostingView* hosting_ = nullptr;  // owned by the window
+  std::unique_ptr<KeyFilter> keyFilter_;
+  std::optional<OllamaLastSeen> ollamaLastSeen_;
+  bool showsOllamaSettings_ = false;
+  bool floatingPanelResets_ = true;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+// The menu-bar stats the search lists: every stat, except core-class loads the chip lacks
+// unless the menu bar already shows them.
+std::vector<MenuBarItem> searchableMenuBarItems(const MenuBarLayout& layout, const ChipProfile* chip);
+
+}  // namespace vorbel

@@ -1,0 +1,97 @@
+#include "Vorbel/Windows/WelcomeWindowController.h"
+
+#include <QTimer>
+
+#include "MonitorModel/CheckRun.h"
+#include "MonitorUI/Settings/WelcomeView.h"
+#include "Platform/Desktop/Hosting/HostingView.h"
+
+namespace vorbel {
+
+namespace {
+
+// Follows the board (this machine's strip) and the settings it shows.
+struct WelcomeRoot {
+  AppModel* model = nullptr;
+  AppSettings* settings = nullptr;
+  LoginItem* loginItem = nullptr;
+  bool usageAvailable = false;
+  std::string timeZoneId;
+  std::function<void()> done;
+
+  View body(BodyContext&) const {
+    const MachineEntry* entry = model->board().entry(MachineID::thisMac());
+    AppSettings* s = settings;
+    std::optional<Binding<bool>> sharesUsage;
+    if (usageAvailable) {
+      sharesUsage = Binding<bool>([s] { return s->sharesUsage(); }, [s](bool on) { s->setSharesUsage(on); });
+    }
+    return View(WelcomeView{
+        MenuBarStripModel::make(entry, settings->menuBarLayout(), settings->menuBarLabels(), false),
+        std::chrono::system_clock::now(), timeZoneId, loginItem, sharesUsage, done});
+  }
+};
+
+}  // namespace
+
+WelcomeWindowController::WelcomeWindowController(Services services) : services_(std::move(services)) {}
+
+WelcomeWindowController::~WelcomeWindowController() { window_.reset(); }
+
+bool WelcomeWindowController::showIfFirstRun(const std::vector<std::string>& arguments,
+                                             std::function<void()> whenClosed) {
+  if (CheckRun::isCheckRun(arguments)) return false;
+  if (services_.defaults.boolValue(shownKey).value_or(false)) return false;
+  // Set before anything shows: a launch that ends with the window open does not show it again.
+  services_.defaults.set(shownKey, true);
+  whenClosed_ = std::move(whenClosed);
+  show();
+  return true;
+}
+
+void WelcomeWindowController::show() {
+  if (!window_) makeWindow();
+  window_->show();
+  hosting_->setFocus();
+}
+
+void WelcomeWindowController::done() {
+  if (!window_) return;
+  windowWillClose();
+  window_->hide();
+  // Let go of the window once the click that closed it is over.
+  std::weak_ptr<int> alive = alive_;
+  QTimer::singleShot(0, [this, alive] {
+    if (!alive.expired() && window_ && !window_->isVisible()) {
+      window_.reset();
+      hosting_ = nullptr;
+    }
+  });
+}
+
+void WelcomeWindowController::makeWindow() {
+  if (!loginItem_ && services_.makeLoginItem) loginItem_ = services_.makeLoginItem();
+  std::weak_ptr<int> alive = alive_;
+  hosting_ = new HostingView();
+  hosting_->setRootView(View(WelcomeRoot{&services_.model, &services_.settings, loginItem_.get(),
+                                         services_.usageAvailable,
+                                         services_.timeZone ? services_.timeZone() : std::string(),
+                                         [this, alive] {
+                                           if (!alive.expired()) done();
+                                         }}));
+  window_ = std::make_unique<DesktopWindow>("Welcome to Vorbel");
+  window_->setContent(hosting_);
+  window_->followContentSize();
+  window_->setOnWillClose([this, alive] {
+    if (!alive.expired()) windowWillClose();
+  });
+  window_->centerOnScreen();
+}
+
+void WelcomeWindowController::windowWillClose() {
+  std::function<void()> action = std::move(whenClosed_);
+  whenClosed_ = nullptr;
+  if (action) action();
+}
+
+}  // namespace vorbel

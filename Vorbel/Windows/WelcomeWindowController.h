@@ -1,0 +1,57 @@
+#pragma once
+// The welcome window of the first launch: shown once per user (the "welcomeShown" flag, set
+// before it shows), never in a check run; when it closes, by Done, Return or the close button,
+// it runs its caller's action once. Main thread only.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MonitorModel/AppModel.h"
+#include "MonitorModel/AppSettings.h"
+#include "MonitorModel/LoginItem.h"
+#include "Platform/Base/DefaultsStore.h"
+#include "Platform/Desktop/Windows/DesktopWindow.h"
+
+namespace vorbel {
+
+class HostingView;
+
+class WelcomeWindowController {
+ public:
+  static constexpr std::string_view shownKey = "welcomeShown";
+
+  struct Services {
+    AppModel& model;
+    AppSettings& settings;
+    DefaultsStore& defaults;
+    bool usageAvailable = false;
+    std::function<std::unique_ptr<LoginItem>()> makeLoginItem;
+    std::function<std::string()> timeZone;
+  };
+
+  explicit WelcomeWindowController(Services services);
+  ~WelcomeWindowController();
+
+  // Shows the window on the first launch that is not a check run; true when it did.
+  bool showIfFirstRun(const std::vector<std::string>& arguments, std::function<void()> whenClosed);
+  void show();
+  // What Done does: closes the window and lets it go.
+  void done();
+
+  DesktopWindow* window() { return window_.get(); }
+  HostingView* hostingView() { return hosting_; }
+
+ private:
+  void makeWindow();
+  void windowWillClose();
+
+  Services services_;
+  std::unique_ptr<LoginItem> loginItem_;
+  std::unique_ptr<DesktopWindow> window_;
+  HostingView* hosting_ = nullptr;  // owned by the window
+  std::function<void()> whenClosed_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace vorbel

@@ -1,0 +1,222 @@
+// The settings window's content driven by synthetic keys and clicks: focus stops and Tab
+// order, Space on a focused control, and pictures of the general pages.
+#include <gtest/gtest.h>
+
+#include "MonitorUI/Settings/NumberStepperRow.h"
+#include "MonitorUI/Settings/SettingsFocusKeys.h"
+#include "MonitorUI/Settings/SettingsSidebar.h"
+#include "Platform/ViewKit/Interaction.h"
+#include "tests/MonitorUI/PictureSheet.h"
+#include "tests/MonitorUI/Settings/SettingsFixture.h"
+
+namespace vorbel {
+namespace {
+
+using test_support::HostedSettings;
+using test_support::SettingsFixture;
+using Zone = SettingsFocusStop::Zone;
+
+std::vector<std::string> stopIds(const SettingsNavigation& navigation) {
+  std::vector<std::string> ids;
+  for (const auto& stop : navigation.focusStops()) ids.push_back(stop.id);
+  return ids;
+}
+
+TEST(SettingsWindowFocus, StopsFollowTheScreenAndTabWalksThem) {
+  SettingsFixture f;
+  HostedSettings window(View(f.view()));
+  const std::vector<std::string> general{"search", "page.general", "page.menuBar", "page.floatingPanel",
+                                         "page.aiModels", "page.alerts", "page.widgets", "page.about",
+                                         "openAtLogin", "Temperature.\u00B0F", "Temperature.\u00B0C"};
+  EXPECT_EQ(f.navigation.focusOrder(), general);
+
+  f.navigation.setFocused("page.about");
+  f.navigation.moveFocus(false);
+  window.settle();
+  EXPECT_EQ(f.navigation.focused(), "openAtLogin");
+
+  // Space on the focused switch flips the login item.
+  window.key(Key::space);
+  EXPECT_TRUE(f.loginItem.isOn());
+
+  f.navigation.moveFocus(false);
+  window.settle();
+  f.navigation.moveFocus(false);
+  window.settle();
+  EXPECT_EQ(f.navigation.focused(), "Temperature.\u00B0C");
+  window.key(Key::space);
+  EXPECT_EQ(f.settings.temperatureUnit(), TemperatureUnit::celsius);
+
+  f.navigation.moveFocus(false);  // wraps to the first stop
+  window.settle();
+  EXPECT_EQ(f.navigation.focused(), "search");
+}
+
+TEST(SettingsWindowFocus, SearchingSwapsThePageRowsForResults) {
+  SettingsFixture f;
+  HostedSettings window(View(f.view()));
+  f.navigation.setQuery("hot chip");
+  window.settle();
+  const auto stops = f.navigation.focusOrder();
+  ASSERT_GE(stops.size(), 2u);
+  EXPECT_EQ(stops[1], "result.hotChip");
+  EXPECT_EQ(std::count_if(stops.begin(), stops.end(), [](auto& id) { return id.starts_with("page."); }), 0);
+  f.navigation.pickSelected();
+  window.settle();
+  EXPECT_EQ(f.navigation.page(), SettingsPage::alerts);
+  EXPECT_EQ(f.navigation.ringed(), "hotChip");
+  const auto alerts = stopIds(f.navigation);
+  EXPECT_NE(std::find(alerts.begin(), alerts.end(), "panelWarningAlert.onBattery"), alerts.end());
+  EXPECT_EQ(std::find(alerts.begin(), alerts.end(), "panelWarningAlert.heat"), alerts.end());
+}
+
+TEST(SettingsWindowFocus, SwitchingAnAlertWritesItsSetting) {
+  SettingsFixture f;
+  f.navigation.show(SettingsPage::alerts);
+  HostedSettings window(View(f.view()));
+  const bool before = f.settings.alertsHotChip();
+  f.navigation.focus("hotChip");
+  window.settle();
+  window.key(Key::space);
+  EXPECT_EQ(f.settings.alertsHotChip(), !before);
+  f.navigation.focus("localAIAlert.twoRunners");
+  window.settle();
+  const bool twoRunners = f.settings.alertsLocalAI().contains(LocalAIAlert::twoRunners);
+  window.key(Key::space);
+  EXPECT_EQ(f.settings.alertsLocalAI().contains(LocalAIAlert::twoRunners), !twoRunners);
+}
+
+std::vector<MenuBarItem> shownItems(const AppSettings& settings) {
+  std::vector<MenuBarItem> items;
+  for (const auto& entry : settings.menuBarLayout().shown()) items.push_back(entry.item);
+  return items;
+}
+
+TEST(StatListEditorDrag, ADraggedRowReordersTheStripAsItEntersOtherRows) {
+  SettingsFixture f;
+  f.settings.setMenuBarLayout(MenuBarLayout({{MenuBarItem::cpuTemp, MenuBarForm::number, true},
+                                             {MenuBarItem::cpuLoad, MenuBarForm::number, true},
+                                             {MenuBarItem::gpuLoad, MenuBarForm::number, true}}));
+  f.navigation.show(SettingsPage::menuBar);
+  HostedSettings window(View(f.view()));
+  const auto centre = [&](const std::string& id) {
+    const Rect frame = *window.graph.frameOf(id);
+    return Point{frame.midX(), frame.midY()};
+  };
+  using Kind = PointerEvent::Kind;
+  const Point start = centre("menuBar.cpuTemp.handle");
+  const Point gpu = centre("menuBar.gpuLoad.handle");
+  window.graph.handlePointer({.kind = Kind::press, .location = start});
+  window.graph.handlePointer({.kind = Kind::move, .location = {start.x, start.y + 5}});
+  window.graph.handlePointer({.kind = Kind::move, .location = centre("menuBar.cpuLoad.handle")});
+  window.settle();
+  EXPECT_EQ(shownItems(f.settings), (std::vector<MenuBarItem>{MenuBarItem::cpuLoad, MenuBarItem::cpuTemp, MenuBarItem::gpuLoad}));
+  window.graph.handlePointer({.kind = Kind::move, .location = gpu});
+  window.settle();
+  window.graph.handlePointer({.kind = Kind::release, .location = gpu});
+  window.settle();
+  EXPECT_EQ(shownItems(f.settings), (std::vector<MenuBarItem>{MenuBarItem::cpuLoad, MenuBarItem::gpuLoad, MenuBarItem::cpuTemp}));
+}
+
+TEST(StatListEditorKeys, FormChoicesOpenOnSpaceAndEscapeClosesThem) {
+  SettingsFixture f;
+  f.settings.setMenuBarLayout(MenuBarLayout({{MenuBarItem::cpuLoad, MenuBarForm::bar, true}}));
+  f.navigation.show(SettingsPage::menuBar);
+  HostedSettings window(View(f.view()));
+  f.navigation.focus("menuBar.cpuLoad.form");
+  window.settle();
+  window.key(Key::space);
+  window.settle();
+  EXPECT_EQ(f.navigation.focused(), "menuBar.cpuLoad.form.bar");
+  f.navigation.moveFocus(true);
+  window.settle();
+  EXPECT_EQ(f.navigation.focused(), "menuBar.cpuLoad.form.number");
+  window.key(Key::space);
+  window.settle();
+  EXPECT_EQ(f.settings.menuBarLayout().shown().at(0).form, MenuBarForm::number);
+  EXPECT_EQ(f.navigation.focused(), "menuBar.cpuLoad.form");
+
+  // Opened again, Escape closes the choices first, then the step is gone.
+  window.key(Key::space);
+  EXPECT_TRUE(f.navigation.stepBack());
+  window.settle();
+  EXPECT_EQ(f.navigation.focused(), "menuBar.cpuLoad.form");
+  EXPECT_FALSE(f.navigation.stepBack());
+}
+
+TEST(NumberStepper, CommitsOnlyAWholeNumberThatDiffers) {
+  const std::pair<std::string, std::optional<std::int64_t>> cases[] = {
+      {"42", 42},           {" 7\t", 7},          {"-3", -3},          {"+5", 5},
+      {"40", std::nullopt}, {"7a", std::nullopt},  {"1.5", std::nullopt}, {"-", std::nullopt},
+      {"", std::nullopt},   {"99999999999999999999", std::nullopt}};
+  for (const auto& [typed, reported] : cases) EXPECT_EQ(NumberStepperRow::committed(typed, 40), reported) << typed;
+}
+
+TEST(NumberStepper, TypingRegistersAnEscapeThatPutsTheValueBackAndArrowsStep) {
+  SettingsNavigation navigation;
+  std::vector<std::int64_t> steps, sets;
+  NumberStepperRow row{"fitKeepFree", "Free memory drops below", "", 4, "GB", "gigabytes", 0, 16,
+                       [&](std::int64_t by) { steps.push_back(by); }, [&](std::int64_t n) { sets.push_back(n); }};
+  HostedSettings window(View(row)
+                            .onPreferenceChange<SettingsFocusStopsKey>(
+                                [&](const std::vector<SettingsFocusStop>& stops) { navigation.setFocusStops(stops); })
+                            .environment<SettingsNavigationKey>(&navigation));
+  EXPECT_EQ(navigation.focusOrder(),
+            (std::vector<std::string>{"fitKeepFree.less", "fitKeepFree.value", "fitKeepFree.more"}));
+  navigation.focus("fitKeepFree.value");
+  window.settle();
+  EXPECT_EQ(navigation.focused(), "fitKeepFree.value");
+  window.key(Key::upArrow);
+  window.key(Key::downArrow);
+  EXPECT_EQ(steps, (std::vector<std::int64_t>{1, -1}));
+  window.graph.handleKey(KeyPress::typed("2"));
+  window.settle();
+  EXPECT_TRUE(navigation.stepBack()) << "the first Escape throws the typing away";
+  window.settle();
+  EXPECT_FALSE(navigation.stepBack());
+  window.key(Key::returnKey);
+  EXPECT_TRUE(sets.empty());
+}
+
+TEST(FloatingPanelPageKeys, StartersOpenCloseOnEscapeAndABlankStarterAddsALayout) {
+  SettingsFixture f;
+  f.navigation.show(SettingsPage::floatingPanel);
+  HostedSettings window(View(f.view()));
+  const auto layouts = f.settings.floatingPanelLayouts().layouts().size();
+  f.navigation.focus("floatingPanel.new");
+  window.settle();
+  window.key(Key::space);
+  const auto order = f.navigation.focusOrder();
+  EXPECT_NE(std::find(order.begin(), order.end(), "floatingPanel.starter.blank"), order.end());
+  EXPECT_TRUE(f.navigation.stepBack());
+  window.settle();
+  EXPECT_FALSE(f.navigation.stepBack());
+
+  window.key(Key::space);  // focus is still on New
+  f.navigation.focus("floatingPanel.starter.blank");
+  window.settle();
+  window.key(Key::space);
+  EXPECT_EQ(f.settings.floatingPanelLayouts().layouts().size(), layouts + 1);
+  EXPECT_EQ(f.settings.floatingPanelLayouts().active().name, "New layout");
+  EXPECT_TRUE(f.settings.floatingPanelLayouts().active().items.empty());
+}
+
+TEST(SettingsSidebarWords, CountsResults) {
+  EXPECT_EQ(SettingsSidebar::countWords(0), "No results");
+  EXPECT_EQ(SettingsSidebar::countWords(1), "1 result");
+  EXPECT_EQ(SettingsSidebar::countWords(2), "2 results");
+}
+
+TEST(SettingsWindowPictures, GeneralPages) {
+  for (SettingsPage page : {SettingsPage::general, SettingsPage::menuBar, SettingsPage::floatingPanel,
+                            SettingsPage::alerts, SettingsPage::widgets, SettingsPage::about}) {
+    SettingsFixture f;
+    f.navigation.show(page);
+    const QImage image =
+        test_support::writePicture(View(f.view(true)), "settings-" + std::string(rawValue(page)) + ".png");
+    EXPECT_FALSE(image.isNull()) << rawValue(page);
+  }
+}
+
+}  // namespace
+}  // namespace vorbel

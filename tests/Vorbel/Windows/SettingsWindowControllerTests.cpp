@@ -1,0 +1,179 @@
+// The settings and welcome windows' controllers on a fed app model, offscreen: window size,
+// the window's keys, reuse on a second show, the search index following the board, and the
+// welcome window's once-per-user showing.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+
+#include "Platform/Base/DefaultsStore.h"
+#include "Platform/Desktop/Hosting/HostingView.h"
+#include "tests/Platform/Base/TempFolder.h"
+#include "tests/Vorbel/FedModel.h"
+#include "Vorbel/Windows/SettingsWindowController.h"
+#include "Vorbel/Windows/WelcomeWindowController.h"
+
+namespace vorbel {
+namespace {
+
+using testing::TempFolder;
+
+class CountingLoginService final : public LoginItemService {
+ public:
+  explicit CountingLoginService(int& reads) : reads_(reads) {}
+  LoginItemStatus status() const override {
+    ++reads_;
+    return LoginItemStatus::off;
+  }
+  Expected<void, std::string> registerItem() override { return {}; }
+  Expected<void, std::string> unregisterItem() override { return {}; }
+  void openLoginItems() override {}
+
+ private:
+  int& reads_;
+};
+
+class SettingsWindowControllerTest : public ::testing::Test {
+ protected:
+  SettingsWindowController::Services services() {
+    return {.model = fed.model,
+            .settings = settings,
+            .makeLoginItem =
+                [this] {
+                  ++loginItemsMade;
+                  return std::make_unique<LoginItem>(std::make_unique<CountingLoginService>(statusReads), true);
+                },
+            .ioReport = ioReport,
+            .visibleHeight = [] { return std::optional<double>(900); }};
+  }
+
+  static QKeyEvent key(int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    return QKeyEvent(QEvent::KeyPress, code, modifiers);
+  }
+
+  bool hasEntry(const std::string& id) {
+    const auto& entries = controller.navigation().entries();
+    return std::any_of(entries.begin(), entries.end(), [&](const SettingsEntry& e) { return e.id == id; });
+  }
+
+  testing::FedModel fed;
+  TempFolder folder;
+  DefaultsStore defaults{"com.kelmora.vorbel", folder.path()};
+  AppSettings settings{defaults, {"/usr/bin/vorbel"}, "en_US"};
+  std::shared_ptr<IOReportDemand> ioReport = std::make_shared<IOReportDemand>();
+  int loginItemsMade = 0;
+  int statusReads = 0;
+  SettingsWindowController controller{services()};
+};
+
+TEST(SettingsWindowSize, HeightIsSixtyLessThanTheScreenUpTo720) {
+  const std::pair<std::optional<double>, double> cases[] = {{900, 720}, {700, 640}, {420, 360}, {std::nullopt, 720}};
+  for (const auto& [visible, height] : cases) EXPECT_EQ(SettingsWindowController::contentHeight(visible), height);
+}
+
+TEST_F(SettingsWindowControllerTest, ShowingTwiceReusesTheWindowAndRereadsTheLoginItem) {
+  controller.show();
+  DesktopWindow* first = controller.window();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_FALSE(ioReport->showing().empty());
+  const int reads = statusReads;
+  controller.close();
+  EXPECT_FALSE(first->isVisible());
+  EXPECT_TRUE(ioReport->showing().empty());
+  controller.show();
+  EXPECT_EQ(controller.window(), first);
+  EXPECT_EQ(loginItemsMade, 1);
+  EXPECT_GT(statusReads, reads);
+  controller.close();
+}
+
+TEST_F(SettingsWindowControllerTest, WindowKeysWalkFocusUndoTheSearchAndClose) {
+  controller.show();
+  controller.navigation().setFocusStops({{"search", SettingsFocusStop::Zone::sidebar}, {"a", SettingsFocusStop::Zone::page}});
+  EXPECT_TRUE(controller.handleKey(key(Qt::Key_Tab)));
+  EXPECT_EQ(controller.navigation().focusRequest()->id, "search");
+  EXPECT_TRUE(controller.handleKey(key(Qt::Key_Backtab, Qt::ShiftModifier)));
+  EXPECT_EQ(controller.navigation().focusRequest()->id, "a");
+
+  controller.navigation().setQuery("cpu");
+  EXPECT_TRUE(controller.handleKey(key(Qt::Key_Escape)));
+  EXPECT_EQ(controller.navigation().query(), "");
+  EXPECT_TRUE(controller.window()->isVisible()) << "the first Escape only ends the search";
+  EXPECT_TRUE(controller.handleKey(key(Qt::Key_Escape)));
+  EXPECT_FALSE(controller.window()->isVisible());
+
+  controller.show();
+  controller.navigation().setQuery("cpu");
+  EXPECT_TRUE(controller.handleKey(key(Qt::Key_W, Qt::ControlModifier)));
+  EXPECT_FALSE(controller.window()->isVisible());
+  EXPECT_EQ(controller.navigation().query(), "cpu") << "closing keeps the search";
+}
+
+TEST_F(SettingsWindowControllerTest, TheIndexFollowsOllamaAndTheLayoutKind) {
+  EXPECT_FALSE(hasEntry("ollamaSetting.OLLAMA_MODELS"));
+  fed.model.start();
+  MetricsSnapshot snapshot = testing::snapshotAt(1);
+  snapshot.ollama = OllamaStats{};
+  fed.source->send({MachineID::thisMac(), MachineStatus::live, snapshot});
+  testing::runPosted(fed.main);
+  controller.boardChanged();
+  EXPECT_TRUE(hasEntry("ollamaSetting.OLLAMA_MODELS"));
+  EXPECT_EQ(controller.ollamaLastSeen(), (OllamaLastSeen{testing::wallAt(1), 0}));
+
+  settings.setWatchesOllama(false);
+  fed.source->sendLive(2);
+  testing::runPosted(fed.main);
+  controller.boardChanged();
+  EXPECT_FALSE(hasEntry("ollamaSetting.OLLAMA_MODELS"));
+  EXPECT_EQ(controller.ollamaLastSeen(), (OllamaLastSeen{testing::wallAt(1), 0})) << "silence keeps the record";
+  fed.model.stop();
+}
+
+TEST(SearchableMenuBarItems, CoreClassesTheChipLacksAreLeftOutUnlessShown) {
+  ChipProfile chip = ChipProfile::unknown();
+  chip.superCores.reset();
+  chip.performanceCores = 8;
+  const auto has = [](const std::vector<MenuBarItem>& items, MenuBarItem item) {
+    return std::find(items.begin(), items.end(), item) != items.end();
+  };
+  const MenuBarLayout none(std::vector<MenuBarEntry>{});
+  EXPECT_FALSE(has(searchableMenuBarItems(none, &chip), MenuBarItem::superCoreLoad));
+  EXPECT_TRUE(has(searchableMenuBarItems(none, &chip), MenuBarItem::performanceCoreLoad));
+  EXPECT_TRUE(has(searchableMenuBarItems(none, nullptr), MenuBarItem::superCoreLoad));
+  const MenuBarLayout shown({{MenuBarItem::superCoreLoad, MenuBarForm::number, true}});
+  EXPECT_TRUE(has(searchableMenuBarItems(shown, &chip), MenuBarItem::superCoreLoad));
+}
+
+class WelcomeWindowTest : public SettingsWindowControllerTest {
+ protected:
+  WelcomeWindowController::Services welcomeServices() {
+    return {.model = fed.model, .settings = settings, .defaults = defaults, .usageAvailable = true,
+            .makeLoginItem = [this] {
+              return std::make_unique<LoginItem>(std::make_unique<CountingLoginService>(statusReads), true);
+            }};
+  }
+};
+
+TEST_F(WelcomeWindowTest, ShowsOncePerUserNeverInACheckRunAndRunsItsActionOnce) {
+  int closed = 0;
+  {
+    WelcomeWindowController checkRun(welcomeServices());
+    EXPECT_FALSE(checkRun.showIfFirstRun({"/usr/bin/vorbel", "-dropdownSelfCheck"}, [&] { ++closed; }));
+    EXPECT_FALSE(defaults.boolValue("welcomeShown").has_value());
+  }
+  WelcomeWindowController welcome(welcomeServices());
+  EXPECT_TRUE(welcome.showIfFirstRun({"/usr/bin/vorbel"}, [&] { ++closed; }));
+  EXPECT_EQ(defaults.boolValue("welcomeShown"), true);
+  ASSERT_NE(welcome.window(), nullptr);
+  EXPECT_TRUE(welcome.window()->isVisible());
+  welcome.done();
+  welcome.done();
+  EXPECT_EQ(closed, 1);
+
+  WelcomeWindowController later(welcomeServices());
+  EXPECT_FALSE(later.showIfFirstRun({"/usr/bin/vorbel"}, [&] { ++closed; }));
+  EXPECT_EQ(later.window(), nullptr);
+}
+
+}  // namespace
+}  // namespace vorbel
