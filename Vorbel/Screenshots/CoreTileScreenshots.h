@@ -19,9 +19,8 @@ const MockHistory& threeKindsHistory();
 const MachineEntry& threeKindsEntry();
 MachineEntry oneKindEntry(const MachineEntry& entry);
 
-// The CPU-section set then the core-tile set, in order, built once.
+// The CPU-section set and the core-tile set, each in order, built once.
 const ScreenshotEntries& cpuSectionEntries();
 const ScreenshotEntries& coreTileEntries();
-const ScreenshotEntries& entries();
 
 }  // namespace vorbel::CoreTileScreenshots

@@ -1,11 +1,9 @@
 #include "Vorbel/Screenshots/ScreenshotSets.h"
 
-#include "Vorbel/Screenshots/CoreTileScreenshots.h"
 #include "Vorbel/Screenshots/DropdownScreenshots.h"
-#include "Vorbel/Screenshots/HistoryTileScreenshots.h"
-#include "Vorbel/Screenshots/MemoryTileScreenshots.h"
 #include "Vorbel/Screenshots/FloatingPanelScreenshots.h"
 #include "Vorbel/Screenshots/MenuBarScreenshots.h"
+#include "Vorbel/Screenshots/TileScreenshots.h"
 #include "Vorbel/Screenshots/TokenScreenshots.h"
 
 namespace vorbel {
@@ -15,10 +13,10 @@ const std::vector<ScreenshotSet>& screenshotSets() {
       TokenScreenshots::entries,
       MenuBarScreenshots::entries,
       DropdownScreenshots::entries,
-      CoreTileScreenshots::entries,
-      HistoryTileScreenshots::entries,
-      MemoryTileScreenshots::entries,
+      // the detail window's pictures join here
+      TileScreenshots::allTileEntries,
       FloatingPanelScreenshots::entries,
+      // then the widgets', the settings window's and the welcome window's
   };
   return sets;
 }

@@ -1,56 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "Vorbel/Screenshots/FloatingPanelScreenshots.h"
+#include "Vorbel/Screenshots/ExpectedScreenshots.h"
 #include "Vorbel/Screenshots/ScreenshotSets.h"
 
 namespace vorbel {
 namespace {
 
-TEST(ScreenshotSetsTest, TheSetsJoinInOrderAndOnlyTheCelsiusScenesCarryAUnit) {
-  const std::vector<std::string> names{
-      "tokens.png",
-      "menu-bar-bars.png",
-      "menu-bar-numbers.png",
-      "menu-bar-new-items.png",
-      "dropdown.png",
-      "dropdown-expanded.png",
-      "dropdown-expanded-offline.png",
-      "dropdown-update-ready.png",
-      "dropdown-panel-open.png",
-      "status-causes.png",
-      "status-causes-celsius.png",
-      "status-causes-long-name.png",
-      "card-name-fit.png",
-      "tile-11-core-timeline.png",
-      "tile-11-core-timeline-gap.png",
-      "tile-13-per-core-lines.png",
-      "tile-13-per-core-lines-gap.png",
-      "tile-11-core-timeline-three-kinds.png",
-      "tile-13-per-core-lines-three-kinds.png",
-      "tile-06-core-mosaic.png",
-      "tile-10-core-type-split.png",
-      "tile-12-per-core-bars.png",
-      "tile-14-top-apps.png",
-      "tile-06-core-mosaic-measuring.png",
-      "tile-12-per-core-bars-measuring.png",
-      "tile-14-top-apps-measuring.png",
-      "tile-10-core-type-split-one-kind.png",
-      "tile-06-core-mosaic-three-kinds.png",
-      "tile-10-core-type-split-three-kinds.png",
-      "tile-12-per-core-bars-three-kinds.png",
-  };
+TEST(ScreenshotSetsTest, TheSetsJoinInTheListedOrderWithTheirUnits) {
+  const std::vector<testing::ExpectedScreenshot> expected = testing::expectedScreenshots();
   const ScreenshotEntries& entries = allScreenshotEntries();
-  const ScreenshotEntries& panel = FloatingPanelScreenshots::entries();
-  ASSERT_EQ(entries.size(), names.size() + panel.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(entries[i].filename, names[i]);
-    const bool celsius = names[i] == "status-causes-celsius.png";
-    EXPECT_EQ(entries[i].temperatureUnit, celsius ? std::optional(TemperatureUnit::celsius) : std::nullopt) << names[i];
-  }
-  // The floating panel's set follows with its own units.
-  for (std::size_t i = 0; i < panel.size(); ++i) {
-    EXPECT_EQ(entries[names.size() + i].filename, panel[i].filename);
-    EXPECT_EQ(entries[names.size() + i].temperatureUnit, panel[i].temperatureUnit);
+  for (std::size_t i = 0; i < std::max(entries.size(), expected.size()); ++i) {
+    ASSERT_LT(i, entries.size()) << "missing from the export: " << expected[i].filename;
+    ASSERT_LT(i, expected.size()) << "not in the expected list: " << entries[i].filename;
+    EXPECT_EQ(entries[i].filename, expected[i].filename) << "at " << i;
+    EXPECT_EQ(entries[i].temperatureUnit, expected[i].unit) << entries[i].filename;
   }
   EXPECT_EQ(&allScreenshotEntries(), &entries);  // built once
 }
