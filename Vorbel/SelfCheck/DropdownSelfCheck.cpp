@@ -78,9 +78,7 @@ std::optional<double> availableHeight(const Run& run, const Rect& anchor) {
   return vorbel::availableHeight(dropdownEdge(anchor, *visible), *visible);
 }
 
-HostingView* dropdownContent(const Run& run) {
-  return WindowProbe::hostedContent(const_cast<DropdownWindow&>(run.parts.window).panel().widget());
-}
+QWidget* dropdownPanel(const Run& run) { return const_cast<DropdownWindow&>(run.parts.window).panel().widget(); }
 
 struct DropdownOutcome {
   std::vector<CheckResult> results;
@@ -136,9 +134,9 @@ CheckStep<DropdownOutcome> checkDropdown(Run& run, const Rect& anchor) {
     out.reading = co_await idleCPUPercent(run.timer, run.readingSeconds);
   }
   check("dropdown stays open while measured", window.isVisible());
-  HostingView* content = dropdownContent(run);
-  check("dropdown numbers roll", content && WindowProbe::rollingNumbers(content) > 0);
-  const std::size_t levels = WindowProbe::liveLevels(content);
+  QWidget* panel = dropdownPanel(run);
+  check("dropdown numbers roll", WindowProbe::hostedContent(panel) && WindowProbe::rollingNumbers(panel) > 0);
+  const std::size_t levels = WindowProbe::liveLevels(panel);
   check(fmt::format("dropdown bars grow ({})", levels), GraphMotion::isOn(run.parts.arguments) ? levels >= 1 : levels == 0);
   if (window.isVisible()) toggle(run, anchor);
   co_await sleepFor(run.timer, kShortWait);
@@ -167,8 +165,8 @@ CheckStep<std::vector<CheckResult>> checkFloatingPanel(Run& run) {
     if (!panel.isVisible()) panel.open();
     co_await sleepFor(run.timer, kShortWait);
     QWidget* found = WindowProbe::visibleWindowOfKind(panelWindowKind(PanelKind::floating));
-    if (HostingView* content = WindowProbe::hostedContent(found)) {
-      const std::size_t numbers = WindowProbe::rollingNumbers(content);
+    if (WindowProbe::hostedContent(found)) {
+      const std::size_t numbers = WindowProbe::rollingNumbers(found);
       panel.close(false);
       co_await sleepFor(run.timer, kShortWait);
       out.push_back({fmt::format("floating panel numbers roll ({})", numbers), numbers > 3});

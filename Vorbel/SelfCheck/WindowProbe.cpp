@@ -39,8 +39,21 @@ Rect frame(const QWidget& window, const ScreenSpace& space) {
   return space.flip(Rect{{double(g.x()), double(g.y())}, {double(g.width()), double(g.height())}});
 }
 
-std::size_t rollingNumbers(HostingView* content) { return content ? NumberRollProbe::count(content->graph()) : 0; }
+namespace {
 
-std::size_t liveLevels(HostingView* content) { return content ? LiveLevelProbe::count(content->graph()) : 0; }
+// A window may host several view graphs (its content and parts drawn apart); all are counted.
+std::size_t countInWindow(QWidget* window, std::size_t (*count)(const ViewGraph&)) {
+  if (!window) return 0;
+  std::size_t total = 0;
+  if (auto* self = dynamic_cast<HostingView*>(window)) total += count(self->graph());
+  for (HostingView* hosted : window->findChildren<HostingView*>()) total += count(hosted->graph());
+  return total;
+}
+
+}  // namespace
+
+std::size_t rollingNumbers(QWidget* window) { return countInWindow(window, NumberRollProbe::count); }
+
+std::size_t liveLevels(QWidget* window) { return countInWindow(window, LiveLevelProbe::count); }
 
 }  // namespace vorbel::WindowProbe

@@ -22,9 +22,9 @@ QWidget* visibleWindowOfKind(std::string_view kind);
 HostingView* hostedContent(QWidget* window);
 
 Rect frame(const QWidget& window, const ScreenSpace& space);
-// Rolling numbers and live level views the hosted content draws now; 0 without content.
-std::size_t rollingNumbers(HostingView* content);
-std::size_t liveLevels(HostingView* content);
+// Rolling numbers and live level views the window's hosted views draw now; 0 without a window.
+std::size_t rollingNumbers(QWidget* window);
+std::size_t liveLevels(QWidget* window);
 
 }  // namespace WindowProbe
 }  // namespace vorbel
