@@ -64,6 +64,12 @@ ShadowState shadowOf(const DropdownWindow& window) {
   return {shadow.isVisible(), shadow.passesInput(), shadow.frame()};
 }
 
+// Without a compositor the dropdown goes without its shadow window (it would be an opaque
+// rectangle): there the shadow is right when it stays hidden.
+bool shadowRight(const DropdownWindow& window, const Rect& panelFrame) {
+  return window.look().shadow ? shadowCovers(shadowOf(window), panelFrame) : !window.shadow().isVisible();
+}
+
 void toggle(Run& run, const Rect& anchor) {
   if (run.parts.window.isVisible()) {
     run.parts.dropdown.close();
@@ -98,7 +104,7 @@ CheckStep<DropdownOutcome> checkDropdown(Run& run, const Rect& anchor) {
   check("opens", window.isVisible());
   check("one card wide", collapsed.width() == DropdownMetrics::width);
   check("top 6 pt under the menu bar", std::abs(collapsed.maxY() - (anchor.minY() - DropdownMetrics::gap)) <= 0.5);
-  check("shadow window under the panel", shadowCovers(shadowOf(window), collapsed));
+  check("shadow window under the panel", shadowRight(window, collapsed));
   print(fmt::format("collapsed: {} x {}, screen allows {}", whole(collapsed.width()), whole(collapsed.height()),
                     whole(*available)));
 
@@ -108,7 +114,7 @@ CheckStep<DropdownOutcome> checkDropdown(Run& run, const Rect& anchor) {
   const Rect expanded = window.frame();
   check("stays within the screen", expanded.height() <= *available + 0.5);
   check("top stays pinned", std::abs(expanded.maxY() - collapsed.maxY()) <= 0.5);
-  check("shadow follows the panel", shadowCovers(shadowOf(window), expanded));
+  check("shadow follows the panel", shadowRight(window, expanded));
   print(fmt::format("expanded: {} x {}{}", whole(expanded.width()), whole(expanded.height()),
                     expanded.height() >= *available - 0.5 ? ", capped, cards scroll" : ""));
 

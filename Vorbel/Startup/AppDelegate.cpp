@@ -7,6 +7,7 @@
 #include "Platform/Base/Uuid.h"
 #include "Platform/Desktop/Notifications/NotificationPermission.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
+#include "Platform/Desktop/Notifications/NotificationCenter.h"
 #include "Vorbel/Dropdown/DropdownRoot.h"
 #include "Vorbel/Menu/Feedback.h"
 #include "Vorbel/Menu/MainMenu.h"
@@ -32,6 +33,9 @@ const Logger& log() {
   static const Logger logger("AppDelegate");
   return logger;
 }
+
+// Set once the user has been told that, without a tray, the monitor runs in a window.
+constexpr std::string_view kTrayFallbackToldKey = "trayFallbackTold";
 
 // The union of the IOReport parts the shown menu-bar items need.
 IOReportParts menuBarParts(const MenuBarLayout& layout) {
@@ -64,8 +68,11 @@ AppDelegate::AppDelegate(AppEnvironment environment)
 
   makeServices();
   makeFloatingPanel();
-  router_ = std::make_unique<WindowRouter>(*settings_, usage_.get(),
-                                           WindowRouter::Windows{.floatingPanel = floatingPanel_.get()});
+  speedTest_ = std::make_unique<SpeedTestWindowController>(*settings_, speedTestEnvironment());
+  WindowRouter::Windows windows;
+  windows.floatingPanel = floatingPanel_.get();
+  windows.speedTest = speedTest_.get();
+  router_ = std::make_unique<WindowRouter>(*settings_, usage_.get(), windows);
   router_->setUpdates(updates_.get());
   floatingPanel_->setRouter(router_.get());
   makeDropdown();
@@ -126,6 +133,19 @@ void AppDelegate::makeDropdown() {
   hosting->setOnSizeChange([controller = dropdown_.get()] { controller->schedulePlacement(); });
 }
 
+SpeedTestWindowController::Environment AppDelegate::speedTestEnvironment() {
+  SpeedTestWindowController::Environment environment;
+  environment.main = &environment_.main;
+  environment.localeId = environment_.localeId;
+  environment.timeZoneId = environment_.timeZone();
+  environment.screenHeight = [&screens = environment_.screens]() -> std::optional<double> {
+    const std::vector<ScreenInfo> all = screens.screens();
+    if (all.empty()) return std::nullopt;
+    return all.front().visibleFrame.size.height;
+  };
+  return environment;
+}
+
 DropdownRoutes AppDelegate::dropdownRoutes() {
   WindowRouter& router = *router_;
   DropdownRoutes routes;
@@ -154,16 +174,11 @@ std::shared_ptr<MachineSource> AppDelegate::makeSource() {
 void AppDelegate::didFinishLaunching() {
   if (launched_) return;
   launched_ = true;
-  mainMenu_ = std::make_unique<MainMenuBar>(makeMainMenu(), [this](MenuCommand command) {
-    switch (command) {
-      case MenuCommand::openSettings: openSettings(); break;
-      case MenuCommand::sendFeedback: sendFeedback(); break;
-      case MenuCommand::copyDiagnostics: copyDiagnostics(); break;
-      default: break;
-    }
-  });
+  mainMenu_ = std::make_unique<MainMenuBar>(makeMainMenu(), [this](MenuCommand command) { runMenuCommand(command); });
   statusItem_ = std::make_unique<StatusItemController>(*model_, *settings_, *dropdown_, environment_.main,
-                                                       environment_.appearance);
+                                                       environment_.appearance, environment_.paletteScheme);
+  statusItem_->setMenu(trayMenu());
+  makeTrayFallback();
   model_->onBoardChange([this, alive = std::weak_ptr<int>(alive_)] {
     if (!alive.expired()) boardChanged();
   });
@@ -206,20 +221,80 @@ void AppDelegate::followSettings() {
                 [this](IOReportParts parts) { demand_.ioReport->set(parts, IOReportDemand::Viewer::menuBar); });
 }
 
+void AppDelegate::makeTrayFallback() {
+  TrayFallback::Parts parts;
+  parts.hostAvailable = environment_.trayHostAvailable ? environment_.trayHostAvailable : &StatusItem::hostAvailable;
+  parts.makeContent = [this]() -> QWidget* {
+    auto* hosting = new HostingView();
+    hosting->setRootView(View(DropdownRoot{dropdownModel_.get(), settings_.get(), &icons_, router_.get(), dropdown_->actions()}));
+    return hosting;
+  };
+  parts.setShown = [this](bool shown) { dropdownModel_->setOpen(shown); };
+  parts.quit = environment_.quit;
+  parts.toldBefore = [this] {
+    const bool told = defaults_.boolValue(kTrayFallbackToldKey).value_or(false);
+    defaults_.set(kTrayFallbackToldKey, true);
+    return told;
+  };
+  if (NotificationCenter* notifications = environment_.notifications) {
+    parts.tell = [notifications](const std::string& title, const std::string& body) {
+      notifications->add({"tray-fallback", title, body, {}, false}, [](const NotificationCenter::ErrorText&) {});
+    };
+  }
+  parts.showTrayItem = [this] { statusItem_->item().show(); };
+  trayFallback_ = std::make_unique<TrayFallback>(std::move(parts), environment_.clock.now());
+}
+
 void AppDelegate::boardChanged() {
+  if (trayFallback_) trayFallback_->sampled(environment_.clock.now());
   if (settings_->dataSource() == DataSource::mock) return;
   if (Usage* usage = router_->usage()) usage->noteBoard(*model_, environment_.wallClock.now());
 }
 
 void AppDelegate::reopen() {
+  // Without a tray, the monitor's window is its place.
+  if (trayFallback_ && trayFallback_->raise()) return;
   openSettings();
-  // Until the settings window exists, the running copy answers with its dropdown, hung from the
-  // top right of the primary screen where trays usually are.
+  // Until the settings window exists, the running copy answers with its dropdown, hung from
+  // the tray item as a click would.
   if (router_->windows().settings || dropdown_->isVisible()) return;
+  openDropdown();
+}
+
+void AppDelegate::openDropdown() {
+  if (dropdown_->isVisible()) return;
+  if (auto anchor = statusItem_ ? statusItem_->dropdownAnchor() : std::nullopt) {
+    dropdown_->show(*anchor);
+    return;
+  }
+  // Nothing known of the item yet: the top right of the primary screen, where trays usually are.
   const std::vector<ScreenInfo> screens = environment_.screens.screens();
   if (screens.empty()) return;
   const Rect visible = screens.front().visibleFrame;
   dropdown_->show(Rect{{visible.maxX(), visible.maxY()}, {0, 0}});
+}
+
+void AppDelegate::runMenuCommand(MenuCommand command) {
+  switch (command) {
+    case MenuCommand::openSettings: openSettings(); break;
+    case MenuCommand::sendFeedback: sendFeedback(); break;
+    case MenuCommand::copyDiagnostics: copyDiagnostics(); break;
+    default: break;
+  }
+}
+
+std::vector<StatusItemMenuEntry> AppDelegate::trayMenu() {
+  std::vector<StatusItemMenuEntry> entries;
+  for (const TrayMenuItem& item : makeTrayMenu()) {
+    std::function<void()> action;
+    switch (item.action) {
+      case TrayMenuItem::Action::open: action = [this] { openDropdown(); }; break;
+      case TrayMenuItem::Action::command: action = [this, command = *item.command] { runMenuCommand(command); }; break;
+      case TrayMenuItem::Action::quit: action = environment_.quit; break;
+    }
+    entries.push_back({item.title, item.isSeparator() ? nullptr : std::move(action)});
+  }
+  return entries;
 }
 
 void AppDelegate::openSettings() { router_->showSettings(); }

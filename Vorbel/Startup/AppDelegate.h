@@ -23,8 +23,10 @@
 #include "Vorbel/SelfCheck/CheckTask.h"
 #include "Vorbel/Services/Updates.h"
 #include "Vorbel/StatusItem/StatusItemController.h"
+#include "Vorbel/StatusItem/TrayFallback.h"
 #include "Vorbel/Startup/AppEnvironment.h"
 #include "Vorbel/Windows/FloatingPanelController.h"
+#include "Vorbel/Windows/SpeedTestWindowController.h"
 #include "Vorbel/Windows/WindowRouter.h"
 
 namespace vorbel {
@@ -52,6 +54,9 @@ class AppDelegate {
   void openSettings();
   void sendFeedback();
   void copyDiagnostics();
+  void runMenuCommand(MenuCommand command);
+  // The dropdown hung from the tray item, as a click opens it.
+  void openDropdown();
 
   AppSettings& settings() { return *settings_; }
   AppModel& model() { return *model_; }
@@ -60,6 +65,7 @@ class AppDelegate {
   FloatingPanelController& floatingPanel() { return *floatingPanel_; }
   Updates& updates() { return *updates_; }
   Usage& usage() { return *usage_; }
+  SpeedTestWindowController& speedTest() { return *speedTest_; }
   DropdownModel& dropdownModel() { return *dropdownModel_; }
   DropdownController& dropdown() { return *dropdown_; }
   const DropdownWindow& dropdownWindow() const { return *dropdownWindow_; }
@@ -67,6 +73,7 @@ class AppDelegate {
   StatusItemController* statusItem() { return statusItem_.get(); }
   // Absent until launching has finished, in a check run and without a notification centre.
   AlertController* alerts() { return alerts_.get(); }
+  TrayFallback* trayFallback() { return trayFallback_.get(); }
   AppIconCache& icons() { return icons_; }
   const MainMenuBar* mainMenu() const { return mainMenu_.get(); }
   bool hasFinishedLaunching() const { return launched_; }
@@ -82,6 +89,9 @@ class AppDelegate {
   // "-dropdownSelfCheck": the run that checks the windows and ends the process.
   void startSelfChecks();
   DropdownRoutes dropdownRoutes();
+  SpeedTestWindowController::Environment speedTestEnvironment();
+  std::vector<StatusItemMenuEntry> trayMenu();
+  void makeTrayFallback();
 
   AppEnvironment environment_;
   DesktopAppIcons workspace_;
@@ -94,6 +104,7 @@ class AppDelegate {
   std::unique_ptr<Usage> usage_;
   std::unique_ptr<Updates> updates_;
   std::unique_ptr<FloatingPanelController> floatingPanel_;
+  std::unique_ptr<SpeedTestWindowController> speedTest_;
   std::unique_ptr<WindowRouter> router_;
   std::unique_ptr<DropdownModel> dropdownModel_;
   std::unique_ptr<DropdownWindow> dropdownWindow_;
@@ -101,6 +112,7 @@ class AppDelegate {
   std::unique_ptr<MainMenuBar> mainMenu_;
   std::unique_ptr<StatusItemController> statusItem_;
   std::unique_ptr<AlertController> alerts_;
+  std::unique_ptr<TrayFallback> trayFallback_;
   std::unique_ptr<CheckTimer> checkTimer_;
   bool launched_ = false;
   bool terminated_ = false;

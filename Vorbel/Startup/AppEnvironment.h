@@ -26,6 +26,8 @@
 
 namespace vorbel {
 
+class NotificationCenter;
+
 // The boxes through which the windows tell the sampler what they draw; they guard themselves
 // and are read on the sampling thread.
 struct SamplerDemand {
@@ -62,6 +64,10 @@ struct AppEnvironment {
   // updates and no usage sharing. `caFile` replaces the system's certificate authorities.
   InfoDictionary info;
   std::string caFile;
+  // Light or dark by the platform theme's palette; none when no theme gives one.
+  std::function<std::optional<ColorScheme>()> paletteScheme;
+  // Whether the desktop shows tray items now; none: the tray's own answer.
+  std::function<bool()> trayHostAvailable;
 
   // This machine's sampler once a second, its GPU limit, the process's zone and locale.
   static AppEnvironment standard(LaunchArguments arguments, MainExecutor& main, DesktopServices& desktop,

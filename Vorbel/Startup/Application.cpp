@@ -54,6 +54,7 @@ int runApplication(int& argc, char** argv) {
   environment.notifications = &notifications;
   environment.sleepWake = &sleepWake;
   environment.info = InfoDictionary::installed();
+  environment.paletteScheme = applicationPaletteScheme;
   AppDelegate app_delegate(std::move(environment));
   delegate = &app_delegate;
   screens.setOnChange([&app_delegate] { app_delegate.screensChanged(); });

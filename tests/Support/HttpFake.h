@@ -39,6 +39,8 @@ class BasicHttpFake {
 };
 
 using HttpFake = BasicHttpFake<httplib::Server>;
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
 using HttpsFake = BasicHttpFake<httplib::SSLServer>;
+#endif
 
 }  // namespace vorbel::testing
