@@ -160,14 +160,4 @@ const ScreenshotEntries& coreTileEntries() {
   return list;
 }
 
-const ScreenshotEntries& entries() {
-  static const ScreenshotEntries all = [] {
-    ScreenshotEntries joined = coreTileEntries();
-    const ScreenshotEntries& cpu = cpuSectionEntries();
-    joined.insert(joined.end(), cpu.begin(), cpu.end());
-    return joined;
-  }();
-  return all;
-}
-
 }  // namespace vorbel::CoreTileScreenshots

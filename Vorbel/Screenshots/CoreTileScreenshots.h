@@ -16,9 +16,8 @@ std::optional<MetricsSnapshot> gaps(MetricsSnapshot snapshot);
 // The entry on a chip of one kind made from an entry.
 MachineEntry oneKindEntry(const MachineEntry& entry);
 
-// The CPU-section set then the core-tile set, in order, built once.
+// The CPU-section set and the core-tile set, each in order, built once.
 const ScreenshotEntries& cpuSectionEntries();
 const ScreenshotEntries& coreTileEntries();
-const ScreenshotEntries& entries();
 
 }  // namespace vorbel::CoreTileScreenshots

@@ -144,15 +144,4 @@ const ScreenshotEntries& neuralEngineEntries() {
   return entries;
 }
 
-const ScreenshotEntries& entries() {
-  static const ScreenshotEntries all = [] {
-    ScreenshotEntries joined;
-    for (const ScreenshotEntries* set : {&throttleEntries(), &heatHistoryEntries(), &loadHistoryEntries(),
-                                         &neuralEngineEntries()})
-      joined.insert(joined.end(), set->begin(), set->end());
-    return joined;
-  }();
-  return all;
-}
-
 }  // namespace vorbel::HistoryTileScreenshots

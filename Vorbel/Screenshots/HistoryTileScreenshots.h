@@ -12,7 +12,4 @@ const ScreenshotEntries& heatHistoryEntries();
 const ScreenshotEntries& loadHistoryEntries();
 const ScreenshotEntries& neuralEngineEntries();
 
-// The four sets joined in that order; built once.
-const ScreenshotEntries& entries();
-
 }  // namespace vorbel::HistoryTileScreenshots

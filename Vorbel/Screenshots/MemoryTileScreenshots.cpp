@@ -120,10 +120,9 @@ ScreenshotEntry loadedModels(std::string file, const Adjust& adjust, std::functi
   return {std::move(file), cardTile(tile), std::nullopt};
 }
 
-ScreenshotEntries build() {
+ScreenshotEntries buildMemoryTiles() {
   const MockHistory timeline(MockHistory::standardSeed, timelineShape);
-  const OpenOllamaAction started = [](std::function<void(OllamaLaunchResult)> done) { done(OllamaLaunchResult::started); };
-  ScreenshotEntries list{
+  return ScreenshotEntries{
       {"tile-21-gauge.png",
        sectionBackdrop(344, Tile21MemoryPressureGauge{entryOf(finalSample([](MemoryStats& m) { m.pressure = 0.24; })),
                                                       LabelMode::both}),
@@ -136,6 +135,12 @@ ScreenshotEntries build() {
                                                       LabelMode::both}),
        std::nullopt},
       {"tile-25-timeline.png", sectionBackdrop(928, Tile25MemoryTimeline{timeline.entry, timeline.store}), std::nullopt},
+  };
+}
+
+ScreenshotEntries buildMachineTiles() {
+  const OpenOllamaAction started = [](std::function<void(OllamaLaunchResult)> done) { done(OllamaLaunchResult::started); };
+  ScreenshotEntries list{
       loadedModels("tile-20-loaded-models.png", {}),
       loadedModels("tile-20-loaded-models-tight.png", tight),
       loadedModels("tile-20-loaded-models-keep-free.png", keepFree),
@@ -162,8 +167,13 @@ ScreenshotEntries build() {
 
 }  // namespace
 
-const ScreenshotEntries& entries() {
-  static const ScreenshotEntries list = build();
+const ScreenshotEntries& memoryTileEntries() {
+  static const ScreenshotEntries list = buildMemoryTiles();
+  return list;
+}
+
+const ScreenshotEntries& machineTileEntries() {
+  static const ScreenshotEntries list = buildMachineTiles();
   return list;
 }
 

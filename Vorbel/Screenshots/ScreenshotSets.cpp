@@ -1,13 +1,11 @@
 #include "Vorbel/Screenshots/ScreenshotSets.h"
 
-#include "Vorbel/Screenshots/CoreTileScreenshots.h"
 #include "Vorbel/Screenshots/DetailScreenshots.h"
 #include "Vorbel/Screenshots/DropdownScreenshots.h"
-#include "Vorbel/Screenshots/HistoryTileScreenshots.h"
-#include "Vorbel/Screenshots/MemoryTileScreenshots.h"
 #include "Vorbel/Screenshots/FloatingPanelScreenshots.h"
 #include "Vorbel/Screenshots/MenuBarScreenshots.h"
 #include "Vorbel/Screenshots/SettingsScreenshots.h"
+#include "Vorbel/Screenshots/TileScreenshots.h"
 #include "Vorbel/Screenshots/TokenScreenshots.h"
 
 namespace vorbel {
@@ -17,13 +15,12 @@ const std::vector<ScreenshotSet>& screenshotSets() {
       TokenScreenshots::entries,
       MenuBarScreenshots::entries,
       DropdownScreenshots::entries,
-      CoreTileScreenshots::entries,
-      HistoryTileScreenshots::entries,
       DetailScreenshots::entries,
-      MemoryTileScreenshots::entries,
+      TileScreenshots::allTileEntries,
+      FloatingPanelScreenshots::entries,
+      // the widgets' pictures join here
       SettingsScreenshots::entries,
       WelcomeScreenshots::entries,
-      FloatingPanelScreenshots::entries,
   };
   return sets;
 }

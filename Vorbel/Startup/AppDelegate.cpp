@@ -15,6 +15,9 @@
 #include "Vorbel/Menu/MainMenu.h"
 #include "Vorbel/Services/SettingsUpdates.h"
 #include "Vorbel/Services/SystemLoginItem.h"
+#include "Vorbel/SelfCheck/DropdownSelfCheck.h"
+#include "Vorbel/SelfCheck/IdleCPU.h"
+#include "Vorbel/SelfCheck/QtCheckTimer.h"
 #include "Vorbel/Windows/FloatingPanel.h"
 #include "Vorbel/Windows/FloatingPanelView.h"
 #include "Vorbel/Startup/Following.h"
@@ -114,17 +117,19 @@ void AppDelegate::makeServices() {
                             .caFile = environment_.caFile});
 }
 
-void AppDelegate::makeFloatingPanel() {
-  AppSettings* settings = settings_.get();
-  MakeFloatingPanelSurface makeSurface = [settings](FloatingPanelModel& rows, FloatingPanelHooks hooks) {
+MakeFloatingPanelSurface hostedFloatingPanelSurfaces(AppSettings* settings) {
+  return [settings](FloatingPanelModel& rows, FloatingPanelHooks hooks) {
     auto* hosting = new HostingView();
     hosting->setRootView(View(FloatingPanelRoot{&rows, settings, hooks.showDetail}));
     return std::make_unique<FloatingPanel>(hosting, std::move(hooks));
   };
+}
+
+void AppDelegate::makeFloatingPanel() {
   floatingPanel_ = std::make_unique<FloatingPanelController>(
       *model_, *settings_, defaults_,
       FloatingPanelController::Services{environment_.screens, environment_.main, environment_.clock, demand_.ioReport,
-                                        environment_.arguments, std::move(makeSurface), {}});
+                                        environment_.arguments, hostedFloatingPanelSurfaces(settings_.get()), {}});
 }
 
 void AppDelegate::makeSettingsWindow() {
@@ -254,7 +259,17 @@ void AppDelegate::didFinishLaunching() {
   showWelcome();
   floatingPanel_->openAfterLaunch();
   if (hasArgument(environment_.arguments, "-openDetail")) openDetailAfterLaunch();
+  startSelfChecks();
   log().info("launched on the {} data source", settings_->dataSource() == DataSource::mock ? "mock" : "live");
+}
+
+void AppDelegate::startSelfChecks() {
+  const LaunchArguments& arguments = environment_.arguments;
+  if (!hasArgument(arguments, DropdownSelfCheck::argument)) return;
+  checkTimer_ = std::make_unique<QtCheckTimer>(environment_.clock);
+  DropdownSelfCheck::start({*dropdown_, *dropdownModel_, *dropdownWindow_, *router_, *model_, demand_.ioReport,
+                            environment_.screens, environment_.main, arguments, environment_.localeId},
+                           *checkTimer_, selfCheckReadingSeconds(arguments, DropdownSelfCheck::readingSeconds));
 }
 
 void AppDelegate::makeAlerts() {

@@ -20,6 +20,7 @@
 #include "Vorbel/Services/AlertController.h"
 #include "Vorbel/Services/AppIconCache.h"
 #include "Vorbel/Services/HttpsAnalyticsClient.h"
+#include "Vorbel/SelfCheck/CheckTask.h"
 #include "Vorbel/Services/Updates.h"
 #include "Vorbel/StatusItem/StatusItemController.h"
 #include "Vorbel/StatusItem/TrayFallback.h"
@@ -32,6 +33,9 @@
 #include "Vorbel/Windows/WindowRouter.h"
 
 namespace vorbel {
+
+// The floating panel's window, hosting its rows in the panel view of these settings.
+MakeFloatingPanelSurface hostedFloatingPanelSurfaces(AppSettings* settings);
 
 class AppDelegate {
  public:
@@ -93,6 +97,8 @@ class AppDelegate {
   void makeAlerts();
   void makeFloatingPanel();
   void makeServices();
+  // "-dropdownSelfCheck": the run that checks the windows and ends the process.
+  void startSelfChecks();
   DropdownRoutes dropdownRoutes();
   SpeedTestWindowController::Environment speedTestEnvironment();
   std::vector<StatusItemMenuEntry> trayMenu();
@@ -123,6 +129,7 @@ class AppDelegate {
   std::unique_ptr<StatusItemController> statusItem_;
   std::unique_ptr<AlertController> alerts_;
   std::unique_ptr<TrayFallback> trayFallback_;
+  std::unique_ptr<CheckTimer> checkTimer_;
   bool launched_ = false;
   bool terminated_ = false;
   // Follow-ups and posted work check it: they do nothing once the delegate is gone.

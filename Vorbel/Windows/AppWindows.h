@@ -2,6 +2,7 @@
 // The application's windows as the window router opens them. Each window's controller makes
 // its window on first show and keeps it when closed. A window whose controller the application
 // does not have yet is absent from the router, and what would open it does nothing.
+#include <optional>
 #include <string>
 
 #include "ZidedezUzar/Board/MachineID.h"
@@ -25,6 +26,15 @@ class DetailWindow {
   virtual ~DetailWindow() = default;
   // Selects the machine and brings the window to the front.
   virtual void show(const MachineID& machine) = 0;
+  // What the self-check reads of the window's model: whether it counts as seen (its charts
+  // run), and whether it shows the machine's entry with its history.
+  virtual bool isSeen() const { return false; }
+  virtual bool showsEntryAndHistory(const MachineID&) const { return false; }
+  // The grid's scroll position in points from the top, none without a scroll view; how far
+  // its content reaches below the visible part; scrolling it there.
+  virtual std::optional<double> scrollPosition() const { return std::nullopt; }
+  virtual double scrollableHeight() const { return 0; }
+  virtual void scrollTo(double) {}
 };
 
 class SettingsWindow {

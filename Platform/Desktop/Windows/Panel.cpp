@@ -23,9 +23,15 @@ Qt::WindowFlags flagsFor(PanelKind kind) {
 
 }  // namespace
 
+std::string_view panelWindowKind(PanelKind kind) {
+  return kind == PanelKind::dropdown ? "DropdownPanel" : "FloatingPanel";
+}
+
 class Panel::Widget final : public QWidget {
  public:
   explicit Widget(PanelKind kind) : QWidget(nullptr, flagsFor(kind)), kind_(kind) {
+    const std::string_view name = panelWindowKind(kind);
+    setObjectName(QString::fromLatin1(name.data(), qsizetype(name.size())));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating, kind == PanelKind::floating);
     layout_ = new QVBoxLayout(this);

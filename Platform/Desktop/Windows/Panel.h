@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 class QMenu;
 class QWidget;
@@ -19,6 +20,10 @@ class QWidget;
 namespace vorbel {
 
 enum class PanelKind { dropdown, floating };
+
+// The object name of a panel's window ("DropdownPanel", "FloatingPanel"), by which checks find
+// it among the top-level windows.
+std::string_view panelWindowKind(PanelKind kind);
 
 // A key pressed while a dropdown is shown. `key` is the Qt::Key code; `text` what it types.
 struct PanelKeyPress {

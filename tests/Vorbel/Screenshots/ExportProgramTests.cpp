@@ -1,6 +1,7 @@
-// The built program's export: every picture of every set, written the same on every run
-// whatever the machine's time zone and language, at twice its scene's size, and nothing
-// written outside the folder. The second run's pictures stay as build artifacts to look at.
+// The built program's export: every listed picture and no other, written the same on every run
+// whatever the machine's time zone, language and home, at twice its scene's size (and at the
+// listed size where the scene fixes one), and nothing written outside the folder. The second
+// run's pictures stay as build artifacts to look at.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,10 +9,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 #include "Platform/ViewKit/ViewGraph.h"
 #include "Support/ChildProcess.h"
 #include "Support/FixtureTree.h"
+#include "Vorbel/Screenshots/ExpectedScreenshots.h"
 #include "Vorbel/Screenshots/ScreenshotExport.h"
 
 namespace vorbel {
@@ -43,27 +46,46 @@ QSize expectedPixels(const ScreenshotEntry& entry) {
 
 std::string bytes(const fs::path& file) { return testing::readAll(file); }
 
+std::set<std::string> filesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& file : fs::directory_iterator(folder)) names.insert(file.path().filename().string());
+  return names;
+}
+
+// The listed size in pixels, where the list fixes one.
+void expectListedSize(QSize pixels, const testing::ExpectedScreenshot& listed) {
+  if (listed.width) {
+    EXPECT_EQ(pixels.width(), int(std::lround(*listed.width * kScreenshotScale))) << "width";
+  }
+  if (listed.height) {
+    EXPECT_EQ(pixels.height(), int(std::lround(*listed.height * kScreenshotScale))) << "height";
+  }
+}
+
 TEST(ScreenshotExportProgramTest, WritesEveryPictureTheSameOnEveryMachineAndNothingElse) {
   FixtureTree tree;
-  const fs::path home = tree.root() / "home";
-  fs::create_directories(home);
   const fs::path artifacts = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artifacts" / "screenshots";
   fs::remove_all(artifacts);
   std::vector<std::string> base = testing::environmentWithout(
       {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TZ", "LANG", "LC_ALL", "DISPLAY",
        "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
-  base.push_back("HOME=" + home.string());
   struct Run {
     fs::path folder;
+    fs::path home;  // empty, of its own
     std::vector<std::string> machine;
   };
   const Run runs[] = {
-      {tree.root() / "first", {"TZ=UTC", "LANG=C.UTF-8"}},
-      {artifacts, {"TZ=Asia/Tokyo", "LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8"}},
+      {tree.root() / "first", tree.root() / "home-1", {"TZ=UTC", "LANG=C.UTF-8"}},
+      {artifacts, tree.root() / "home-2", {"TZ=Asia/Tokyo", "LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8"}},
   };
   const ScreenshotEntries& entries = allScreenshotEntries();
+  const std::vector<testing::ExpectedScreenshot> listed = testing::expectedScreenshots();
+  std::set<std::string> listedNames;
+  for (const testing::ExpectedScreenshot& picture : listed) listedNames.insert(picture.filename);
   for (const Run& run : runs) {
+    fs::create_directories(run.home);
     std::vector<std::string> environment = base;
+    environment.push_back("HOME=" + run.home.string());
     environment.insert(environment.end(), run.machine.begin(), run.machine.end());
     const fs::path log = tree.root() / (run.folder.filename().string() + ".log");
     ChildProcess program({VORBEL_PROGRAM, "-exportScreenshots", run.folder.string()}, environment, log.string());
@@ -75,14 +97,20 @@ TEST(ScreenshotExportProgramTest, WritesEveryPictureTheSameOnEveryMachineAndNoth
       from = said.find("wrote " + (run.folder / entry.filename).string() + "\n", from);
       ASSERT_NE(from, std::string::npos) << entry.filename << " missing or out of order:\n" << said;
     }
+    EXPECT_EQ(filesIn(run.folder), listedNames);
   }
-  for (const ScreenshotEntry& entry : entries) {
+  ASSERT_EQ(entries.size(), listed.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const ScreenshotEntry& entry = entries[i];
     SCOPED_TRACE(entry.filename);
+    ASSERT_EQ(entry.filename, listed[i].filename);
     const fs::path first = runs[0].folder / entry.filename, second = runs[1].folder / entry.filename;
-    EXPECT_EQ(QImageReader(QString::fromStdString(second.string())).size(), expectedPixels(entry));
+    const QSize pixels = QImageReader(QString::fromStdString(second.string())).size();
+    EXPECT_EQ(pixels, expectedPixels(entry));
+    expectListedSize(pixels, listed[i]);
     EXPECT_TRUE(bytes(first) == bytes(second)) << "the two runs wrote different pictures";
   }
-  EXPECT_TRUE(fs::is_empty(home)) << "the export wrote outside its folder";
+  for (const Run& run : runs) EXPECT_TRUE(fs::is_empty(run.home)) << "the export wrote outside its folder";
 }
 
 }  // namespace
