@@ -4,17 +4,6 @@
 
 namespace vorbel {
 
-namespace {
-
-// The locale with the calendar as its keyword, so every field follows that calendar.
-std::string localeWithCalendar(std::string_view locale, std::string_view calendar) {
-  std::string id(locale);
-  if (!calendar.empty() && id.find('@') == std::string::npos) id += "@calendar=" + std::string(calendar);
-  return id;
-}
-
-}  // namespace
-
 std::string ChartHoverReadout::timeText(std::string_view calendar, std::string_view locale,
                                         std::string_view timeZone) const {
   const std::string id = localeWithCalendar(locale, calendar);

@@ -89,4 +89,10 @@ std::string formatDateWithPattern(std::chrono::system_clock::time_point instant,
                 instant, timeZoneId);
 }
 
+std::string localeWithCalendar(std::string_view localeId, std::string_view calendar) {
+  std::string id(localeId);
+  if (!calendar.empty() && id.find('@') == std::string::npos) id += "@calendar=" + std::string(calendar);
+  return id;
+}
+
 }  // namespace vorbel

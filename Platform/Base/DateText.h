@@ -36,4 +36,8 @@ std::string formatDateWithPattern(std::chrono::system_clock::time_point instant,
                                   std::string_view pattern, std::string_view localeId,
                                   std::string_view timeZoneId);
 
+// The locale id with the calendar as its keyword ("en_US@calendar=buddhist"), so every field
+// follows that calendar; a locale that already names keywords is kept as it is.
+std::string localeWithCalendar(std::string_view localeId, std::string_view calendar);
+
 }  // namespace vorbel

@@ -1,14 +1,14 @@
 #include "Vorbel/Screenshots/MemoryTileScreenshots.h"
 
 #include "MockSource/MockHistory.h"
-#include "MonitorUI/Controls/AppIconProviding.h"
 #include "MonitorUI/MemoryTiles/Tile20LoadedModels.h"
+#include "MonitorUI/MemoryTiles/Tile21MemoryPressureBand.h"
 #include "MonitorUI/MemoryTiles/Tile21MemoryPressureGauge.h"
 #include "MonitorUI/MemoryTiles/Tile22MemoryBreakdown.h"
 #include "MonitorUI/MemoryTiles/Tile23Swap.h"
 #include "MonitorUI/MemoryTiles/Tile25MemoryTimeline.h"
 #include "MonitorUI/MemoryTiles/TopAppsTiles.h"
-#include "MonitorUI/Theme/ThemeColors.h"
+#include "Vorbel/Screenshots/TileScreenshotFrames.h"
 #include "ZidedezUzar/LocalAI/LoadedModelGroup.h"
 
 #include <cmath>
@@ -24,36 +24,29 @@ double age(const MetricsSnapshot& s) {
   return std::chrono::duration<double>(MockHistory::referenceDate() - s.timestamp).count();
 }
 
-// The pictures hold no installed apps: every row shows its placeholder.
-class NoAppIcons final : public AppIconProviding {
- public:
-  AppIcon icon(const std::optional<std::string>&, std::int32_t) override { return nullptr; }
-};
-AppIconProviding* icons() {
-  static NoAppIcons none;
-  return &none;
-}
-
-// The tile `width` wide, padded 16 on every side, on the card's ground over the dropdown's
-// (card tiles) or the chart well's (section backdrops).
-struct TileFrame {
-  View tile;
-  double width = 344;
-  bool onDropdown = true;
-  View body(BodyContext& cx) const {
-    const Theme::Colors& c = Theme::colors(cx.environment());
-    return tile.frame(FixedFrame{.width = width}).padding(16).background(c.cardBg).background(onDropdown ? c.dropdownBg : c.chartWell);
-  }
-  bool operator==(const TileFrame&) const = default;
-};
-View cardTile(View tile) { return TileFrame{std::move(tile), 344, true}; }
-View sectionBackdrop(double width, View tile) { return TileFrame{std::move(tile), width, false}; }
+AppIconProviding* icons() { return InstalledAppIcons::shared(); }
+View cardTile(View tile) { return cardTileShot(std::move(tile)); }
+View sectionBackdrop(double width, View tile) { return SectionBackdrop{width, std::move(tile)}; }
 
 Adjust finalSample(std::function<void(MemoryStats&)> change) {
   return [change](MetricsSnapshot s) -> std::optional<MetricsSnapshot> {
     if (age(s) == 0 && s.memory) change(*s.memory);
     return s;
   };
+}
+
+std::optional<MetricsSnapshot> bandShape(MetricsSnapshot s) {
+  const double a = age(s);
+  if (a >= 300) return s;
+  if (a >= 40 && a < 46) return std::nullopt;
+  if (!s.memory) return s;
+  const double d = 0.24 + 0.02 * std::sin(a / 9) + 0.48 * std::exp(-std::pow((a - 140) / 28, 2)) +
+                   0.2 * std::exp(-std::pow((a - 128) / 6, 2));
+  s.memory->pressure = d;
+  s.memory->pressureLevel = d >= 0.8 ? MemoryPressureLevel::critical
+                            : d >= 0.62 ? MemoryPressureLevel::warn
+                                        : MemoryPressureLevel::normal;
+  return s;
 }
 
 std::optional<MetricsSnapshot> timelineShape(MetricsSnapshot s) {
@@ -121,6 +114,7 @@ ScreenshotEntry loadedModels(std::string file, const Adjust& adjust, std::functi
 }
 
 ScreenshotEntries build() {
+  const MockHistory band(MockHistory::standardSeed, bandShape);
   const MockHistory timeline(MockHistory::standardSeed, timelineShape);
   const OpenOllamaAction started = [](std::function<void(OllamaLaunchResult)> done) { done(OllamaLaunchResult::started); };
   ScreenshotEntries list{
@@ -135,6 +129,7 @@ ScreenshotEntries build() {
                                                       })),
                                                       LabelMode::both}),
        std::nullopt},
+      {"tile-21-band.png", sectionBackdrop(928, Tile21MemoryPressureBand{band.entry, band.store}), std::nullopt},
       {"tile-25-timeline.png", sectionBackdrop(928, Tile25MemoryTimeline{timeline.entry, timeline.store}), std::nullopt},
       loadedModels("tile-20-loaded-models.png", {}),
       loadedModels("tile-20-loaded-models-tight.png", tight),

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "MockSource/MockHistory.h"
+#include "MonitorUI/DetailWindow/DetailEnvironment.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Vorbel/Startup/LaunchModes.h"
 
@@ -66,6 +67,9 @@ EnvironmentValues screenshotEnvironment() {
   environment.locale = "en_US";
   environment.calendar = "gregorian";
   environment.timeZone = MockHistory::timeZone();
+  // Time labels are worked out from the made-up history's own "now".
+  static const FakeWallClock referenceClock(MockHistory::referenceDate());
+  environment.set<WallClockKey>(&referenceClock);
   return environment;
 }
 

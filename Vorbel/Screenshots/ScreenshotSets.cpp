@@ -1,6 +1,7 @@
 #include "Vorbel/Screenshots/ScreenshotSets.h"
 
 #include "Vorbel/Screenshots/DropdownScreenshots.h"
+#include "Vorbel/Screenshots/HistoryTileScreenshots.h"
 #include "Vorbel/Screenshots/MemoryTileScreenshots.h"
 #include "Vorbel/Screenshots/MenuBarScreenshots.h"
 #include "Vorbel/Screenshots/TokenScreenshots.h"
@@ -12,6 +13,7 @@ const std::vector<ScreenshotSet>& screenshotSets() {
       TokenScreenshots::entries,
       MenuBarScreenshots::entries,
       DropdownScreenshots::entries,
+      HistoryTileScreenshots::entries,
       MemoryTileScreenshots::entries,
   };
   return sets;

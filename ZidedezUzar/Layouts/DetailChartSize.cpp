@@ -21,6 +21,17 @@ double DetailChartSize::space(double length) const { return std::round(length * 
 
 double DetailChartSize::text(double size) const { return std::max(space(size), std::min(size, 11.0)); }
 
+double DetailChartSize::number(double size) const { return std::max(space(size), 13.0); }
+
+double DetailChartSize::plotHeight(double height) const { return std::round(height * percent_ / 100.0); }
+
+double DetailChartSize::room(double normal, double tight) const {
+  // How far below the standard size towards 50 percent, as a fraction held within 0...1.
+  const double t = (standardPercent - percent_) / double(standardPercent - 50);
+  const double f = std::clamp(t, 0.0, 1.0);
+  return std::round(normal + (tight - normal) * f);
+}
+
 std::string DetailChartSize::label() const { return std::to_string(percent_) + "%"; }
 
 }  // namespace vorbel

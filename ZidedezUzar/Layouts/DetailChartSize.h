@@ -34,6 +34,18 @@ class DetailChartSize {
   double space(double length) const;
   // A type size scaled the same way, never below 11 points (or below the size when smaller).
   double text(double size) const;
+  // A type size for large figures, scaled the same way, never below 13 points.
+  double number(double size) const;
+  // A plot height scaled by the whole percent, without any clamp.
+  double plotHeight(double height) const;
+  // A length that is `normal` at the standard size and above and shrinks linearly to `tight`
+  // at 50 percent and below.
+  double room(double normal, double tight) const;
+  // The gap between tiles (12 down to 6), the padding inside a chart well (20 down to 12) and
+  // inside a card (16 down to 10).
+  double tileGap() const { return room(12, 6); }
+  double wellPadding() const { return room(20, 12); }
+  double cardPadding() const { return room(16, 10); }
   DetailChartSize larger() const { return DetailChartSize(percent_ + step); }
   DetailChartSize smaller() const { return DetailChartSize(percent_ - step); }
 

@@ -115,5 +115,32 @@ TEST(DetailChartSizeTest, TypeAndSpacingScaleWithinBounds) {
   EXPECT_EQ(DetailChartSize(50).space(5), 3);
 }
 
+TEST(DetailChartSizeTest, PlotsAndRoomShrinkBelowTheStandardSize) {
+  struct Case {
+    int percent;
+    double number20, plot100, space100, tileGap, wellPadding, cardPadding;
+  };
+  for (const Case& c : {Case{40, 13, 40, 40, 6, 12, 10}, Case{50, 13, 50, 50, 6, 12, 10},
+                        Case{70, 14, 70, 70, 8, 15, 12}, Case{90, 18, 90, 90, 11, 18, 15},
+                        Case{100, 20, 100, 100, 12, 20, 16}, Case{150, 25, 150, 125, 12, 20, 16},
+                        Case{200, 25, 200, 125, 12, 20, 16}}) {
+    const DetailChartSize size(c.percent);
+    EXPECT_EQ(size.number(20), c.number20) << c.percent;
+    EXPECT_EQ(size.plotHeight(100), c.plot100) << c.percent;  // never clamped, unlike space
+    EXPECT_EQ(size.space(100), c.space100) << c.percent;
+    EXPECT_EQ(size.tileGap(), c.tileGap) << c.percent;
+    EXPECT_EQ(size.wellPadding(), c.wellPadding) << c.percent;
+    EXPECT_EQ(size.cardPadding(), c.cardPadding) << c.percent;
+  }
+  // A room of its own: the given ends at and beyond the two sizes, halves away from zero between.
+  EXPECT_EQ(DetailChartSize(80).room(30, 10), 22);
+  EXPECT_EQ(DetailChartSize(40).room(30, 10), 10);
+  EXPECT_EQ(DetailChartSize(120).room(30, 10), 30);
+  EXPECT_EQ(DetailChartSize(90).room(9, 4), 8);  // 8.0
+  EXPECT_EQ(DetailChartSize(70).room(9, 4), 6);  // 6.0
+  EXPECT_EQ(DetailChartSize(60).room(1, 0), 0);  // 0.2
+  EXPECT_EQ(DetailChartSize(80).room(2.5, 0), 2);  // 1.5 rounds up to 2
+}
+
 }  // namespace
 }  // namespace vorbel

@@ -1,0 +1,47 @@
+#include "MonitorUI/HistoryTiles/HistoryTileParts.h"
+
+#include "MonitorUI/Charts/LiveNowDotMark.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "MonitorUI/Theme/Theme.h"
+#include "MonitorUI/Theme/ThemeCharts.h"
+#include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Controls.h"
+#include "Platform/ViewKit/Shape.h"
+#include "ZidedezUzar/History/HistoryStore.h"
+
+namespace vorbel {
+
+View inChartWell(View content, EdgeInsets padding, ColorScheme scheme) {
+  return content.padding(padding).background(ShapeStyle(Theme::colors(scheme).chartWell),
+                                             RoundedRectangle(Theme::Radius::chartWell));
+}
+
+void drawStillNowDot(GraphicsContext& context, Point centre, Color color, double radius, std::optional<double> halo) {
+  const auto disc = [&](double r) {
+    Path path;
+    path.addEllipse({{centre.x - r, centre.y - r}, {2 * r, 2 * r}});
+    return path;
+  };
+  if (halo) context.fill(disc(*halo), color.withOpacity(Theme::nowHaloOpacity));
+  context.fill(disc(radius), color);
+  context.stroke(disc(radius), Theme::colors(context.environment()).chartWell, 2);
+}
+
+std::vector<std::optional<double>> valuesOf(const std::vector<TimedValue>& points) {
+  std::vector<std::optional<double>> out;
+  out.reserve(points.size());
+  for (const TimedValue& p : points) out.push_back(p.value);
+  return out;
+}
+
+std::optional<double> newestValue(const std::vector<std::optional<double>>& values) {
+  return values.empty() ? std::nullopt : values.back();
+}
+
+std::vector<TimedValue> liveSeries(const EnvironmentValues& environment, const std::shared_ptr<const HistoryStore>& history,
+                                   const SeriesKey& key, bool worst) {
+  if (!environment.get<ChartsLiveKey>() || !history) return {};
+  return series(*history, key, environment.get<HistoryRangeKey>(), worst);
+}
+
+}  // namespace vorbel

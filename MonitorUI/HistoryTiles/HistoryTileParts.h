@@ -1,0 +1,38 @@
+#pragma once
+// Pieces the history tiles share: the chart well they sit in, the still now-dot drawn inside a
+// canvas, and the series a tile reads only while its charts are live.
+#include "MonitorUI/DetailWindow/HistoryRange.h"
+#include "Platform/ViewKit/Canvas.h"
+#include "Platform/ViewKit/View.h"
+#include "ZidedezUzar/History/SeriesKey.h"
+#include "ZidedezUzar/History/TimedValue.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vorbel {
+
+class HistoryStore;
+
+// The content padded on a rounded chart-well plate.
+View inChartWell(View content, EdgeInsets padding, ColorScheme scheme);
+inline View inChartWell(View content, double padding, ColorScheme scheme) {
+  return inChartWell(std::move(content), EdgeInsets{padding, padding, padding, padding}, scheme);
+}
+
+// The still dot on a chart's newest value, drawn into a canvas: a faint halo, a ring of the
+// well's colour, the disc.
+void drawStillNowDot(GraphicsContext& context, Point centre, Color color, double radius, std::optional<double> halo);
+
+// The values of a series, in order.
+std::vector<std::optional<double>> valuesOf(const std::vector<TimedValue>& points);
+// The last value, none when there is none or it is missing.
+std::optional<double> newestValue(const std::vector<std::optional<double>>& values);
+
+// A series over the environment's range, read only while charts are live and a store is at
+// hand; otherwise empty.
+std::vector<TimedValue> liveSeries(const EnvironmentValues& environment, const std::shared_ptr<const HistoryStore>& history,
+                                   const SeriesKey& key, bool worst = false);
+
+}  // namespace vorbel

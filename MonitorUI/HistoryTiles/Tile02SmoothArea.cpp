@@ -1,0 +1,180 @@
+#include "MonitorUI/HistoryTiles/Tile02SmoothArea.h"
+
+#include "MonitorUI/Charts/ChartGradients.h"
+#include "MonitorUI/Charts/ChartGrid.h"
+#include "MonitorUI/Charts/ChartHeader.h"
+#include "MonitorUI/Charts/ChartHover.h"
+#include "MonitorUI/Charts/ChartHoverAxis.h"
+#include "MonitorUI/Charts/ChartTimeLabels.h"
+#include "MonitorUI/Charts/LiveLevelMotion.h"
+#include "MonitorUI/Charts/LiveNowDot.h"
+#include "MonitorUI/Charts/NowDot.h"
+#include "MonitorUI/Charts/LiveScroll.h"
+#include "MonitorUI/Charts/LiveSlide.h"
+#include "MonitorUI/Charts/StillCanvas.h"
+#include "MonitorUI/Controls/ValueText.h"
+#include "MonitorUI/DetailWindow/DetailEnvironment.h"
+#include "MonitorUI/HistoryTiles/HistoryTileParts.h"
+#include "MonitorUI/Theme/HeatRamp.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "MonitorUI/Theme/SymbolSource.h"
+#include "MonitorUI/Theme/ThemeCharts.h"
+#include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Text.h"
+#include "ZidedezUzar/Board/HeatBand.h"
+#include "ZidedezUzar/History/HistoryStore.h"
+#include "ZidedezUzar/Snapshot/StatFormat.h"
+
+#include <algorithm>
+
+namespace vorbel {
+
+namespace T = Theme::Tile02;
+
+namespace Tile02SmoothAreaModel {
+
+double y(double value, double height) {
+  const double v = std::clamp(value, 0.0, 1.0);
+  return (height - T::bottomInset) - (height - T::bottomInset - T::topInset) * v;
+}
+
+Frame frame(const std::vector<std::optional<double>>& values, double width, double height) {
+  Frame f;
+  f.points = LiveScroll::resting.points(values, width, [height](double v) { return y(v, height); });
+  f.now = newestValue(values);
+  if (f.now) f.nowPoint = Point{width, y(*f.now, height)};
+  return f;
+}
+
+std::optional<LiveNowDotMark> nowMark(const std::vector<std::optional<double>>& values, double width, double height) {
+  const std::size_t n = values.size();
+  if (n == 0 || !values.back()) return std::nullopt;
+  const auto heightAt = [&](std::size_t back) -> std::optional<double> {
+    if (n <= back || !values[n - 1 - back]) return std::nullopt;
+    return y(*values[n - 1 - back], height);
+  };
+  LiveNowDotMark mark;
+  mark.point = {width, y(*values.back(), height)};
+  mark.color = heatRamp(heatOfLoad(*values.back()));
+  mark.radius = NowDot::radius;
+  mark.haloRadius = T::haloRadius;
+  mark.previousY = heightAt(1);
+  mark.beforeY = heightAt(2);
+  return mark;
+}
+
+}  // namespace Tile02SmoothAreaModel
+
+namespace {
+
+// The area, line, baseline and (when still) the dot of one plot, in a slide's frame.
+void drawPlot(GraphicsContext& context, const std::vector<std::optional<double>>& values, const LiveSlideFrame& slide,
+              bool showsDot) {
+  const double w = slide.plot.width, h = slide.plot.height;
+  const auto f = Tile02SmoothAreaModel::frame(values, w, h);
+  GraphicsContext cx = context;
+  cx.translateBy(slide.origin.x, slide.origin.y);
+  Path clip;
+  clip.addRect({{-slide.origin.x, -h}, {2 * w + slide.origin.x, 3 * h}});
+  cx.clip(clip);
+  const Point zero{0, h - T::bottomInset}, full{0, T::topInset};
+  cx.fill(ChartPath::area(f.points, h), Shading::linearGradient(heatAreaGradient(), zero, full));
+  cx.stroke(ChartPath::line(f.points), Shading::linearGradient(heatLineGradient(), zero, full),
+            StrokeStyle{.lineWidth = T::lineWidth, .lineCap = LineCap::round, .lineJoin = LineJoin::round});
+  Path baseline;
+  baseline.moveTo({-slide.origin.x, h - 0.5});
+  baseline.addLine({w, h - 0.5});
+  cx.stroke(baseline, Theme::colors(cx.environment()).tile02.baseline, 1);
+  if (showsDot && f.nowPoint)
+    drawStillNowDot(cx, *f.nowPoint, heatRamp(heatOfLoad(*f.now)), NowDot::radius, T::haloRadius);
+}
+
+// Time lines and the 50% and 100% guides; the 100% label only where two labels fit.
+void drawGrid(GraphicsContext& cx, Size size, int labelCount) {
+  ChartGrid::drawTimeLines(labelCount, cx, size);
+  const double half = Tile02SmoothAreaModel::y(0.5, size.height), full = Tile02SmoothAreaModel::y(1, size.height);
+  ChartGrid::drawValueLine(std::round(half), StatFormat::percent(0.5), false, cx, size.width);
+  const bool roomForBoth = ChartGrid::hasRoomForTwoLabels((size.height - T::bottomInset - T::topInset) / 2);
+  ChartGrid::drawValueLine(std::round(full), roomForBoth ? std::optional(StatFormat::percent(1.0)) : std::nullopt, true,
+                           cx, size.width);
+}
+
+SeriesKey loadKey(ChipPart part) {
+  return SeriesKey(part == ChipPart::cpu ? SeriesKey::Case::cpuLoad : SeriesKey::Case::gpuLoad);
+}
+
+}  // namespace
+
+std::optional<ChartHoverReadout> Tile02AreaWell::readout(int index, HistoryRange range) const {
+  if (index < 0 || index >= int(samples.size()) || !samples[std::size_t(index)].value) return std::nullopt;
+  const TimedValue& s = samples[std::size_t(index)];
+  return ChartHoverReadout(hoverMoment(range, s.time, index + 1 == int(samples.size())), StatFormat::percent(*s.value));
+}
+
+View Tile02AreaWell::body(BodyContext& cx) const {
+  const EnvironmentValues& env = cx.environment();
+  const DetailChartSize size = env.get<DetailChartSizeKey>();
+  const HistoryRange range = env.get<HistoryRangeKey>();
+  const bool chartsLive = env.get<ChartsLiveKey>();
+  const Theme::Colors& c = Theme::colors(env);
+  const std::vector<std::optional<double>> values = valuesOf(samples);
+  const bool live = range == HistoryRange::fiveMinutes;
+  const bool moves = live && liveLevelMoves(env, entry);
+  const double plotHeight = size.plotHeight(T::chartHeight);
+  const WallTime now = env.get<WallClockKey>()->now();
+  const ChartTimeLabels labels = timeLabels(range, now, env.calendar, env.locale, env.timeZone);
+  const int labelCount = labels.count();
+
+  ViewList plotLayers{
+      LiveSlide(live ? entry : std::nullopt, chartsLive, int(values.size()), 0, T::haloRadius, std::nullopt, moves,
+                [values, moves](const LiveSlideFrame& frame) {
+                  return Canvas([values, moves, frame](GraphicsContext& g, Size) { drawPlot(g, values, frame, !moves); });
+                })};
+  if (moves)
+    plotLayers.push_back(LiveNowDot{entry->lastHeardAt, LiveNowDot::Travel::alongSlide, [values](Size s) {
+                                      return Tile02SmoothAreaModel::nowMark(values, s.width, s.height);
+                                    }});
+  plotLayers.push_back(ChartHover{ChartHoverAxis::live(int(values.size())), 0,
+                                  [well = *this, range](int i) { return well.readout(i, range); }});
+  View plot = ZStack(std::move(plotLayers))
+                  .background(View(StillCanvas<int>{labelCount, [labelCount](GraphicsContext& g, Size s) {
+                    drawGrid(g, s, labelCount);
+                  }}))
+                  .frame(FixedFrame{.height = plotHeight});
+
+  const std::optional<double> newest = newestValue(values);
+  const Color valueColor = newest ? heatRamp(heatOfLoad(*newest)) : c.off;
+  const double columnWidth = std::max(T::smallestValueColumnWidth, size.space(T::valueColumnWidth));
+  View value = HStack(VerticalAlignment::center, size.space(4),
+                      {SymbolSource::image(symbolName(kind))
+                           .font(Font::system(size.text(T::valueUnit), FontWeight::bold))
+                           .accessibilityHidden(),
+                       ValueText(StatFormat::percentText(newest), size.number(T::valueNumber), size.text(T::valueUnit),
+                                 FontWeight::semibold, FontWeight::semibold, valueColor, std::nullopt, 2)})
+                   .foregroundStyle(valueColor)
+                   .frame(FixedFrame{.height = size.space(44)})
+                   .frame(FixedFrame{.width = columnWidth, .height = plotHeight, .alignment = Alignment::topLeading()});
+
+  const std::optional<ChipPart> chipPart = part(kind);
+  View header = View(ChartHeader{label(kind), std::string(symbolName(chipPart.value_or(ChipPart::cpu))), label(range),
+                                 LabelMode::both})
+                    .opacity(entry ? 1 : 0);
+  View plotColumn = VStack(HorizontalAlignment::center, size.space(8), {plot, View(labels)});
+  View row = HStack(VerticalAlignment::top, size.space(16), {plotColumn, value});
+  return inChartWell(VStack(HorizontalAlignment::leading, size.tileGap(), {header, row}), size.wellPadding(),
+                     env.colorScheme)
+      .accessibilityElement(AccessibilityChildBehavior::combine);
+}
+
+View Tile02SmoothArea::body(BodyContext& cx) const {
+  const EnvironmentValues& env = cx.environment();
+  ViewList wells;
+  for (ChipPart p : parts) {
+    if (p == ChipPart::neuralEngine) continue;
+    const StatKind kind = p == ChipPart::cpu ? StatKind::cpuLoad : StatKind::gpuLoad;
+    wells.push_back(View(Tile02AreaWell{entry, kind, liveSeries(env, history, loadKey(p))}).id(int(p)));
+  }
+  return VStack(HorizontalAlignment::leading, env.get<DetailChartSizeKey>().tileGap(), std::move(wells));
+}
+
+}  // namespace vorbel

@@ -1,0 +1,70 @@
+#pragma once
+// The load of chip parts over the history range: for each part a chart well with a smooth,
+// heat-coloured line over a filled area, guide lines at 50% and 100%, time labels, and the
+// newest load as a large number beside the plot. In the five-minute range of a live machine
+// the plot slides one sample a second and a dot rides its newest point.
+#include "MonitorUI/Charts/ChartHoverReadout.h"
+#include "MonitorUI/Charts/ChartPath.h"
+#include "MonitorUI/Charts/LiveNowDotMark.h"
+#include "MonitorUI/DetailWindow/HistoryRange.h"
+#include "Platform/ViewKit/View.h"
+#include "ZidedezUzar/Board/MachineEntry.h"
+#include "ZidedezUzar/Snapshot/ChipPart.h"
+#include "ZidedezUzar/Snapshot/StatKind.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vorbel {
+
+class HistoryStore;
+
+namespace Tile02SmoothAreaModel {
+
+// One plot's points (none at a missing value), the newest value and where it is drawn.
+struct Frame {
+  ChartPoints points;
+  std::optional<double> now;
+  std::optional<Point> nowPoint;
+  bool operator==(const Frame&) const = default;
+};
+
+// The height of a load in a plot: load 0 sits 6 above the bottom, load 1 (and more) 14 below
+// the top.
+double y(double value, double height);
+// The newest value on the right edge, the others one step apart, the oldest of three or more
+// one step left of the plot.
+Frame frame(const std::vector<std::optional<double>>& values, double width, double height);
+// The live dot on the newest value, with the two values before it to ride along.
+std::optional<LiveNowDotMark> nowMark(const std::vector<std::optional<double>>& values, double width, double height);
+
+}  // namespace Tile02SmoothAreaModel
+
+// One part's well.
+struct Tile02AreaWell {
+  std::optional<MachineEntry> entry;
+  StatKind kind = StatKind::cpuLoad;
+  std::vector<TimedValue> samples;
+
+  // The load and time of a sample, none where it has no value.
+  std::optional<ChartHoverReadout> readout(int index, HistoryRange range) const;
+
+  View body(BodyContext& cx) const;
+  bool operator==(const Tile02AreaWell&) const = default;
+};
+
+struct Tile02SmoothArea {
+  std::optional<MachineEntry> entry;
+  std::shared_ptr<const HistoryStore> history;
+  std::vector<ChipPart> parts;
+
+  Tile02SmoothArea(std::optional<MachineEntry> entry, std::shared_ptr<const HistoryStore> history,
+                   std::vector<ChipPart> parts)
+      : entry(std::move(entry)), history(std::move(history)), parts(std::move(parts)) {}
+
+  View body(BodyContext& cx) const;
+  bool operator==(const Tile02SmoothArea&) const = default;
+};
+
+}  // namespace vorbel

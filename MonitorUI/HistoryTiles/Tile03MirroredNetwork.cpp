@@ -1,0 +1,146 @@
+#include "MonitorUI/HistoryTiles/Tile03MirroredNetwork.h"
+
+#include "MonitorUI/Charts/ChartGrid.h"
+#include "MonitorUI/Charts/ChartHeader.h"
+#include "MonitorUI/Charts/ChartHover.h"
+#include "MonitorUI/Charts/ChartHoverAxis.h"
+#include "MonitorUI/Charts/ChartTimeLabels.h"
+#include "MonitorUI/Charts/LiveScroll.h"
+#include "MonitorUI/Charts/LiveSlide.h"
+#include "MonitorUI/Charts/StillCanvas.h"
+#include "MonitorUI/Controls/ValueText.h"
+#include "MonitorUI/DetailWindow/DetailEnvironment.h"
+#include "MonitorUI/HistoryTiles/HistoryTileParts.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "MonitorUI/Theme/SymbolSource.h"
+#include "MonitorUI/Theme/ThemeCharts.h"
+#include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Text.h"
+#include "ZidedezUzar/History/HistoryStore.h"
+#include "ZidedezUzar/Snapshot/StatFormat.h"
+#include "ZidedezUzar/Snapshot/StatKind.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorbel {
+
+namespace T = Theme::Tile03;
+
+namespace {
+
+constexpr double edgeInset = 6;
+
+// Full scale's distance from the centre line.
+double amplitude(double height) { return std::max(height / 2 - edgeInset, 0.0); }
+
+void drawPlot(GraphicsContext& context, const std::vector<std::optional<double>>& down,
+              const std::vector<std::optional<double>>& up, const LiveSlideFrame& slide) {
+  const double w = slide.plot.width, h = slide.plot.height, m = h / 2;
+  const auto p = Tile03MirroredNetwork::points(down, up, w, h);
+  const Theme::Colors& c = Theme::colors(context.environment());
+  GraphicsContext cx = context;
+  cx.translateBy(slide.origin.x, slide.origin.y);
+  const auto fade = [&](Color color, double edgeY) {
+    Gradient g;
+    g.stops = {{color.withOpacity(T::fillOpacityAtCenter), 0}, {color.withOpacity(T::fillOpacityAtEdge), 1}};
+    return Shading::linearGradient(g, {0, m}, {0, edgeY});
+  };
+  cx.fill(ChartPath::area(p.down, m), fade(c.netDown, 0));
+  cx.fill(ChartPath::area(p.up, m), fade(c.netUp, h));
+  const StrokeStyle line{.lineWidth = T::lineWidth, .lineCap = LineCap::round, .lineJoin = LineJoin::round};
+  cx.stroke(ChartPath::line(p.down), c.netDown, line);
+  cx.stroke(ChartPath::line(p.up), c.netUp, line);
+  Path centre;
+  centre.moveTo({-slide.origin.x, m});
+  centre.addLine({w, m});
+  cx.stroke(centre, c.tile03.centerLine, 1);
+}
+
+View valueRow(StatKind kind, Color color, std::optional<double> rate, DetailChartSize size, const Theme::Colors& c) {
+  return HStack(VerticalAlignment::center, size.space(4),
+                {SymbolSource::image(symbolName(kind))
+                     .font(Font::system(size.text(15), FontWeight::bold))
+                     .foregroundStyle(color)
+                     .accessibilityLabel(label(kind)),
+                 ValueText(StatFormat::networkRateText(rate), size.number(T::valueNumber), size.text(T::valueUnit),
+                           FontWeight::semibold, FontWeight::medium, color, c.text3, 2)})
+      .accessibilityElement(AccessibilityChildBehavior::combine);
+}
+
+}  // namespace
+
+double Tile03MirroredNetwork::deflection(double bytesPerSecond) {
+  if (!(bytesPerSecond > 0)) return 0;
+  return std::sqrt(std::min(bytesPerSecond, fullScaleBytesPerSecond) / fullScaleBytesPerSecond);
+}
+
+Tile03MirroredNetwork::Points Tile03MirroredNetwork::points(const std::vector<std::optional<double>>& down,
+                                                            const std::vector<std::optional<double>>& up, double width,
+                                                            double height) {
+  const double m = height / 2, a = amplitude(height);
+  return {LiveScroll::resting.points(down, width, [=](double r) { return m - a * deflection(r); }),
+          LiveScroll::resting.points(up, width, [=](double r) { return m + a * deflection(r); })};
+}
+
+std::optional<ChartHoverReadout> Tile03MirroredNetwork::readout(int index, const std::vector<TimedValue>& down,
+                                                                const std::vector<TimedValue>& up, HistoryRange range) {
+  if (index < 0) return std::nullopt;
+  std::vector<ChartHoverReadout::Value> values;
+  std::optional<WallTime> time;
+  const auto add = [&](const std::vector<TimedValue>& series, StatKind kind) {
+    if (std::size_t(index) >= series.size() || !series[std::size_t(index)].value) return;
+    values.push_back({label(kind), StatFormat::networkRate(series[std::size_t(index)].value)});
+    time = series[std::size_t(index)].time;
+  };
+  add(down, StatKind::networkDown);
+  add(up, StatKind::networkUp);
+  if (!time) return std::nullopt;
+  const bool live = std::size_t(index) + 1 == std::min(down.size(), up.size());
+  return ChartHoverReadout(hoverMoment(range, *time, live), std::move(values));
+}
+
+View Tile03MirroredNetwork::body(BodyContext& cx) const {
+  const EnvironmentValues& env = cx.environment();
+  const DetailChartSize size = env.get<DetailChartSizeKey>();
+  const HistoryRange range = env.get<HistoryRangeKey>();
+  const Theme::Colors& c = Theme::colors(env);
+  const std::vector<TimedValue> downSeries = liveSeries(env, history, SeriesKey(SeriesKey::Case::networkInBytesPerSecond));
+  const std::vector<TimedValue> upSeries = liveSeries(env, history, SeriesKey(SeriesKey::Case::networkOutBytesPerSecond));
+  const auto down = valuesOf(downSeries), up = valuesOf(upSeries);
+  const int slots = int(std::min(down.size(), up.size()));
+  const double plotHeight = std::max(size.plotHeight(T::chartHeight), size.space(T::smallestChartHeight));
+  const ChartTimeLabels labels = timeLabels(range, env.get<WallClockKey>()->now(), env.calendar, env.locale, env.timeZone);
+  const int labelCount = labels.count();
+
+  View slide = View(LiveSlide(range == HistoryRange::fiveMinutes ? entry : std::nullopt, env.get<ChartsLiveKey>(), slots,
+                              0, 0, std::nullopt, false,
+                              [down, up](const LiveSlideFrame& frame) {
+                                return Canvas([down, up, frame](GraphicsContext& g, Size) { drawPlot(g, down, up, frame); });
+                              }))
+                   .clipped()
+                   .accessibilityHidden();
+  View plot = ZStack({slide, View(ChartHover{ChartHoverAxis::live(slots), 0,
+                                             [downSeries, upSeries, range](int i) {
+                                               return readout(i, downSeries, upSeries, range);
+                                             }})})
+                  .background(View(StillCanvas<int>{labelCount, [labelCount](GraphicsContext& g, Size s) {
+                    ChartGrid::drawTimeLines(labelCount, g, s);
+                  }}))
+                  .frame(FixedFrame{.height = plotHeight});
+  View values = VStack(HorizontalAlignment::leading, std::nullopt,
+                       {valueRow(StatKind::networkDown, c.netDown, newestValue(down), size, c), Spacer(0),
+                        valueRow(StatKind::networkUp, c.netUp, newestValue(up), size, c)})
+                    .padding(Edge::vertical, size.space(10))
+                    .frame(FixedFrame{.width = std::max(T::smallestValuesColumnWidth, size.space(T::valuesColumnWidth)),
+                                      .alignment = Alignment::leading()})
+                    .frame(FixedFrame{.height = plotHeight});
+  View header = View(ChartHeader{"Network", "network", label(range), LabelMode::both}).opacity(entry ? 1 : 0);
+  View row = HStack(VerticalAlignment::top, size.space(16),
+                    {VStack(HorizontalAlignment::center, size.space(8), {plot, View(labels)}), values});
+  return inChartWell(VStack(HorizontalAlignment::leading, size.space(8), {header, row}), size.wellPadding(),
+                     env.colorScheme)
+      .accessibilityElement(AccessibilityChildBehavior::combine);
+}
+
+}  // namespace vorbel

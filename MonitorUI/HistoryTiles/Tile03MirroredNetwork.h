@@ -1,0 +1,47 @@
+#pragma once
+// Network traffic over the history range as two mirrored areas around a centre line, download
+// above and upload below, on one fixed square-root scale, with the newest rates beside it.
+#include "MonitorUI/Charts/ChartHoverReadout.h"
+#include "MonitorUI/Charts/ChartPath.h"
+#include "MonitorUI/DetailWindow/HistoryRange.h"
+#include "Platform/ViewKit/View.h"
+#include "ZidedezUzar/Board/MachineEntry.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vorbel {
+
+class HistoryStore;
+
+struct Tile03MirroredNetwork {
+  // A rate of this many bytes per second and more reaches full scale.
+  static constexpr double fullScaleBytesPerSecond = 40'000'000;
+
+  std::optional<MachineEntry> entry;
+  std::shared_ptr<const HistoryStore> history;
+
+  Tile03MirroredNetwork(std::optional<MachineEntry> entry, std::shared_ptr<const HistoryStore> history)
+      : entry(std::move(entry)), history(std::move(history)) {}
+
+  // The share of the half-height a rate takes: the square root of its share of full scale.
+  static double deflection(double bytesPerSecond);
+  struct Points {
+    ChartPoints down;
+    ChartPoints up;
+    bool operator==(const Points&) const = default;
+  };
+  // Download above the centre line, upload below; each series over its own length, newest on
+  // the right edge.
+  static Points points(const std::vector<std::optional<double>>& down, const std::vector<std::optional<double>>& up,
+                       double width, double height);
+  // Both rates of a sample, each where it has a value; the upload's time wins.
+  static std::optional<ChartHoverReadout> readout(int index, const std::vector<TimedValue>& down,
+                                                  const std::vector<TimedValue>& up, HistoryRange range);
+
+  View body(BodyContext& cx) const;
+  bool operator==(const Tile03MirroredNetwork&) const = default;
+};
+
+}  // namespace vorbel

@@ -1,0 +1,257 @@
+#include "MonitorUI/HistoryTiles/Tile09ThrottleChart.h"
+
+#include "MonitorUI/Charts/ChartGrid.h"
+#include "MonitorUI/Charts/ChartHeader.h"
+#include "MonitorUI/Charts/ChartHover.h"
+#include "MonitorUI/Charts/ChartHoverAxis.h"
+#include "MonitorUI/Charts/ChartPath.h"
+#include "MonitorUI/Charts/ChartTimeLabels.h"
+#include "MonitorUI/Charts/LiveLevelMotion.h"
+#include "MonitorUI/Charts/LiveNowDot.h"
+#include "MonitorUI/Charts/LiveScroll.h"
+#include "MonitorUI/Charts/LiveSlide.h"
+#include "MonitorUI/Charts/NowDot.h"
+#include "MonitorUI/HistoryTiles/HistoryTileParts.h"
+#include "MonitorUI/HistoryTiles/Tile09ThrottleLabels.h"
+#include "MonitorUI/Theme/HeatRamp.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "MonitorUI/Theme/Theme.h"
+#include "MonitorUI/Theme/ThemeCharts.h"
+#include "Platform/ViewKit/Controls.h"
+#include "ZidedezUzar/Board/HeatBand.h"
+#include "ZidedezUzar/History/HistoryStore.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorbel {
+
+namespace T = Theme::Tile09;
+
+namespace {
+
+constexpr double dotOverhang = 8, clockInsetY = 10, tempInsetY = 8;
+const ChartTimeLabels fiveMinuteLabels(5, ChartTimeLabelStyle::everyMinute());
+
+using Values = std::vector<std::optional<double>>;
+
+// What one plate draws: its values, their heights and their colours.
+struct Plate {
+  Tile09ThrottleModel model;
+  Tile09PlateKind kind;
+  Tile09TempRamp ramp;
+
+  const Values& values() const { return kind == Tile09PlateKind::clock ? model.clockGHz : model.tempF; }
+  double y(double v, double h) const {
+    return kind == Tile09PlateKind::clock ? Tile09PlateScale::clockY(v, model.clockRange(), h)
+                                          : Tile09PlateScale::tempY(v, h);
+  }
+  Color dotColor(double v, const Theme::Colors& c) const {
+    if (kind == Tile09PlateKind::clock) return c.clockLine;
+    return model.thresholds ? heatRamp(heatOfTemperature(v, *model.thresholds)) : c.text2;
+  }
+  ChartPoints points(const Values& list, double w, double h) const {
+    return LiveScroll::resting.points(list, w, [&](double v) { return y(v, h); });
+  }
+  bool operator==(const Plate&) const = default;
+};
+
+// A gradient of the ramp along the temperature axis, each colour at its own opacity.
+Gradient rampGradient(const Tile09TempRamp& ramp, const std::function<double(int)>& opacity) {
+  Gradient g;
+  const int last = int(ramp.colors.size()) - 1;
+  for (int k = 0; k <= last; ++k)
+    g.stops.push_back({ramp.colors[std::size_t(k)].withOpacity(opacity(k)), last > 0 ? double(k) / last : 0});
+  return g;
+}
+
+void drawBands(GraphicsContext& cx, const Plate& plate, double w, double h) {
+  const Theme::Colors& c = Theme::colors(cx.environment());
+  const auto ranges = plate.model.bandRanges(w);
+  for (std::size_t s = 0; s < ranges.size(); ++s) {
+    const auto [x0, x1] = ranges[s];
+    const std::optional<ClockSlowdown> reason = plate.model.reasons[std::size_t(plate.model.spans[s].first)];
+    const Color tint = reason == ClockSlowdown::heat ? c.hotRamp : Color::white();
+    const Rect band{{x0, 0}, {x1 - x0, h}};
+    cx.fill(Path(band), tint.withOpacity(T::bandFillOpacity));
+    cx.drawLayer([&](GraphicsContext& g) {
+      g.clip(Path(band));
+      Path hatch;
+      for (double x = band.origin.x - h; x <= band.origin.x + band.size.width; x += T::hatchPitch * std::sqrt(2.0)) {
+        hatch.moveTo({x, h});
+        hatch.addLine({x + h, 0});
+      }
+      g.stroke(hatch, tint.withOpacity(T::hatchOpacity), T::hatchWidth);
+    });
+    Path edges;
+    for (double x : {x0, x1}) {
+      edges.moveTo({x, 0});
+      edges.addLine({x, h});
+    }
+    cx.stroke(edges, tint.withOpacity(T::bandEdgeOpacity),
+              StrokeStyle{.lineWidth = 1, .dash = {T::bandEdgeDash[0], T::bandEdgeDash[1]}});
+  }
+}
+
+void drawLines(GraphicsContext& context, const Plate& plate, const LiveSlideFrame& frame) {
+  const Theme::Colors& c = Theme::colors(context.environment());
+  const double w = frame.plot.width, h = frame.plot.height;
+  GraphicsContext cx = context;
+  cx.translateBy(frame.origin.x, frame.origin.y);
+  drawBands(cx, plate, w, h);
+  const StrokeStyle line{.lineWidth = T::lineWidth, .lineCap = LineCap::round, .lineJoin = LineJoin::round};
+  if (plate.kind == Tile09PlateKind::clock) {
+    Path full;
+    for (const auto& run : ChartPath::runs(plate.points(plate.model.fullSpeedGHz, w, h))) {
+      full.moveTo(run.front());
+      for (std::size_t i = 1; i < run.size(); ++i) full.addLine(run[i]);
+    }
+    cx.stroke(full, c.tile09.fullSpeedLine, StrokeStyle{.lineWidth = 1, .dash = {T::thresholdDash[0], T::thresholdDash[1]}});
+    cx.stroke(ChartPath::line(plate.points(plate.model.clockGHz, w, h)), c.clockLine, line);
+    return;
+  }
+  const ChartPoints points = plate.points(plate.model.tempF, w, h);
+  const Point bottom{0, h - tempInsetY}, top{0, tempInsetY};
+  const int last = int(plate.ramp.colors.size()) - 1;
+  cx.fill(ChartPath::area(points, h),
+          Shading::linearGradient(rampGradient(plate.ramp, [last](int k) { return T::tempFillLow + T::tempFillRise * k / last; }),
+                                  bottom, top));
+  cx.stroke(ChartPath::line(points), Shading::linearGradient(rampGradient(plate.ramp, [](int) { return 1.0; }), bottom, top),
+            line);
+}
+
+void drawBackground(GraphicsContext& cx, Size size) {
+  Path plate;
+  plate.addRoundedRect({{0, 0}, size}, Theme::Radius::chartPlate);
+  cx.fill(plate, Theme::colors(cx.environment()).chartPlate);
+  ChartGrid::drawTimeLines(fiveMinuteLabels.count(), cx, size);
+}
+
+void drawHotLine(GraphicsContext& cx, Size size, const Tile09ThrottleModel& model) {
+  if (!model.thresholds) return;
+  const double y = Tile09PlateScale::tempY(model.thresholds->hotAt, size.height);
+  Path line;
+  line.moveTo({0, y});
+  line.addLine({size.width, y});
+  cx.stroke(line, Theme::colors(cx.environment()).hot.withOpacity(T::hotLineOpacity),
+            StrokeStyle{.lineWidth = 1, .dash = {T::thresholdDash[0], T::thresholdDash[1]}});
+}
+
+std::optional<LiveNowDotMark> nowMark(const Plate& plate, Size size, const Theme::Colors& c) {
+  const Values& v = plate.values();
+  const std::size_t n = v.size();
+  if (n < 2 || !v.back()) return std::nullopt;
+  const auto heightAt = [&](std::size_t back) -> std::optional<double> {
+    if (n <= back || !v[n - 1 - back]) return std::nullopt;
+    return plate.y(*v[n - 1 - back], size.height);
+  };
+  LiveNowDotMark mark;
+  mark.point = {size.width, plate.y(*v.back(), size.height)};
+  mark.color = plate.dotColor(*v.back(), c);
+  mark.radius = NowDot::radius;
+  mark.previousY = heightAt(1);
+  mark.beforeY = heightAt(2);
+  return mark;
+}
+
+void drawStillDot(GraphicsContext& cx, const Plate& plate, const LiveSlideFrame& frame) {
+  const Values& v = plate.values();
+  if (v.size() < 2) return;
+  const std::optional<double> value = LiveScroll::resting.nowValue(v[v.size() - 2], v.back());
+  if (!value) return;
+  const Point at{frame.origin.x + frame.plot.width, frame.origin.y + plate.y(*value, frame.plot.height)};
+  drawStillNowDot(cx, at, plate.dotColor(*value, Theme::colors(cx.environment())), NowDot::radius, std::nullopt);
+}
+
+View plateView(const Plate& plate, const std::optional<MachineEntry>& entry, const EnvironmentValues& env) {
+  const DetailChartSize size = env.get<DetailChartSizeKey>();
+  const bool chartsLive = env.get<ChartsLiveKey>();
+  const bool moves = liveLevelMoves(env, entry);
+  const Theme::Colors& c = Theme::colors(env);
+  const int n = int(plate.values().size());
+  View content = GeometryReader([plate, entry, chartsLive, moves, n, c](const GeometryProxy& proxy) {
+    const double w = std::max(0.0, proxy.size.width - dotOverhang), h = proxy.size.height;
+    const auto slide = [&](double overhang, LiveSlideContent draw) {
+      return View(LiveSlide(entry, chartsLive, n, 0, overhang, std::nullopt, false, std::move(draw)));
+    };
+    ViewList layers{
+        Canvas(drawBackground).frame(FixedFrame{.width = w}),
+        slide(0, [plate](const LiveSlideFrame& f) {
+          return Canvas([plate, f](GraphicsContext& g, Size) { drawLines(g, plate, f); });
+        }).frame(FixedFrame{w, h}).clipped()};
+    if (plate.kind == Tile09PlateKind::temp)
+      layers.push_back(Canvas([model = plate.model](GraphicsContext& g, Size s) { drawHotLine(g, s, model); })
+                           .frame(FixedFrame{.width = w}));
+    if (moves)
+      layers.push_back(View(LiveNowDot{entry->lastHeardAt, LiveNowDot::Travel::alongSlide,
+                                       [plate, c](Size s) { return nowMark(plate, s, c); }})
+                           .frame(FixedFrame{w, h}));
+    else
+      layers.push_back(slide(dotOverhang, [plate](const LiveSlideFrame& f) {
+                         return Canvas([plate, f](GraphicsContext& g, Size) { drawStillDot(g, plate, f); });
+                       }).frame(FixedFrame{w, h}));
+    return ZStack(Alignment::topLeading(), std::move(layers));
+  });
+  return content
+      .overlay(View(ChartHover{ChartHoverAxis::live(n), dotOverhang,
+                               [model = plate.model, kind = plate.kind](int i) { return model.hoverReadout(i, kind); }}))
+      .frame(FixedFrame{.height = size.plotHeight(T::plateHeight)});
+}
+
+}  // namespace
+
+Tile09TempRamp::Tile09TempRamp(const Tile09ThrottleModel& model, const Theme::Colors& theme) {
+  for (int k = 0; k < T::tempGradientStops; ++k)
+    colors.push_back(model.thresholds ? heatRamp(heatOfTemperature(T::tempGradientStopF(k), *model.thresholds))
+                                      : theme.text2);
+}
+
+namespace Tile09PlateScale {
+
+double clockY(double ghz, std::pair<double, double> range, double height) {
+  const auto [lo, hi] = range;
+  const double t = lo >= hi ? 0 : std::clamp((ghz - lo) / (hi - lo), 0.0, 1.0);
+  return (height - clockInsetY) - (height - 2 * clockInsetY) * t;
+}
+
+double tempY(double fahrenheit, double height) {
+  const double t = std::clamp((fahrenheit - T::tempGradientLowF) / (T::tempGradientHighF - T::tempGradientLowF), 0.0, 1.0);
+  return (height - tempInsetY) - (height - 2 * tempInsetY) * t;
+}
+
+}  // namespace Tile09PlateScale
+
+View Tile09ThrottleChart::body(BodyContext& cx) const {
+  const EnvironmentValues& env = cx.environment();
+  const DetailChartSize size = env.get<DetailChartSizeKey>();
+  const Theme::Colors& c = Theme::colors(env);
+  const bool cpu = part == Tile09ThrottlePart::cpu;
+  const std::optional<ChipProfile> chip = entry ? std::optional(entry->info.chip) : std::nullopt;
+  const Tile09ThrottleSeries series = env.get<ChartsLiveKey>() && history
+                                          ? Tile09ThrottleSeries(*history, part, chip)
+                                          : Tile09ThrottleSeries::empty;
+  const std::optional<HeatThresholds> thresholds =
+      chip ? std::optional(cpu ? chip->cpuTempF : chip->gpuTempF) : std::nullopt;
+  const Tile09ThrottleModel model(series, part, thresholds);
+  const Tile09TempRamp ramp(model, c);
+
+  View header = View(ChartHeader{std::string(cpu ? "CPU" : "GPU") + " slowdowns", "flame.fill", "5 min", LabelMode::both})
+                    .opacity(entry ? 1 : 0);
+  View plates = VStack(HorizontalAlignment::leading, size.space(6),
+                       {tile09ClockHeaderRow(model, size, c), plateView({model, Tile09PlateKind::clock, ramp}, entry, env),
+                        tile09TempHeaderRow(model, size, c.hot)
+                            .padding(EdgeInsets{size.space(14), 0, 0, dotOverhang}),
+                        plateView({model, Tile09PlateKind::temp, ramp}, entry, env),
+                        View(fiveMinuteLabels).padding(EdgeInsets{size.space(4), 0, 0, dotOverhang})})
+                    .accessibilityElement(AccessibilityChildBehavior::ignore)
+                    .accessibilityLabel(model.spokenSummary());
+  View readout = View(Tile09ThrottleReadoutView{Tile09ThrottleReadout(entry, part, model)})
+                     .frame(FixedFrame{.width = std::max(T::smallestReadoutColumnWidth, size.space(T::readoutColumnWidth)),
+                                       .alignment = Alignment::topLeading()});
+  View body = VStack(HorizontalAlignment::leading, size.space(12),
+                     {header, HStack(VerticalAlignment::top, size.space(40), {plates, readout})});
+  const double pad = size.wellPadding();
+  return inChartWell(body, EdgeInsets{pad, pad, size.room(24, 12), pad}, env.colorScheme);
+}
+
+}  // namespace vorbel

@@ -1,0 +1,224 @@
+#include "MonitorUI/HistoryTiles/Tile15PowerDraw.h"
+
+#include "MonitorUI/Charts/ChartHover.h"
+#include "MonitorUI/Charts/ChartHoverAxis.h"
+#include "MonitorUI/Charts/GraphMotion.h"
+#include "MonitorUI/Charts/LiveBar.h"
+#include "MonitorUI/Charts/LiveLevelMotion.h"
+#include "MonitorUI/Charts/LiveSlide.h"
+#include "MonitorUI/Charts/SparklineLayer.h"
+#include "MonitorUI/Controls/ValueText.h"
+#include "MonitorUI/HistoryTiles/HistoryTileParts.h"
+#include "MonitorUI/Theme/HeatRamp.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "MonitorUI/Theme/StateMark.h"
+#include "MonitorUI/Theme/StateStyle.h"
+#include "MonitorUI/Theme/SymbolSource.h"
+#include "MonitorUI/Theme/ThemeCharts.h"
+#include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Controls.h"
+#include "Platform/ViewKit/Shape.h"
+#include "Platform/ViewKit/Text.h"
+#include "ZidedezUzar/Board/HeatBand.h"
+#include "ZidedezUzar/History/HistoryStore.h"
+#include "ZidedezUzar/Snapshot/StatFormat.h"
+#include "ZidedezUzar/Snapshot/StatKind.h"
+#include "ZidedezUzar/Snapshot/StatName.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace vorbel {
+
+namespace T = Theme::Tile15;
+
+namespace Tile15PowerDrawModel {
+
+namespace {
+constexpr double unscaledTop = 360;
+constexpr double infinity = std::numeric_limits<double>::infinity();
+}  // namespace
+
+std::optional<double> Card::share() const {
+  if (!watts || !spec.limitWatts) return std::nullopt;
+  return *watts / *spec.limitWatts;
+}
+
+std::optional<double> Card::heat() const {
+  const std::optional<double> s = share();
+  return s ? std::optional(heatOfLoad(*s)) : std::nullopt;
+}
+
+std::optional<HeatLevel> Card::level() const {
+  const std::optional<double> h = heat();
+  return h ? std::optional(heatLevelAtPosition(*h)) : std::nullopt;
+}
+
+StatText Card::wattsText() const {
+  if (!watts || !std::isfinite(*watts) || std::abs(*watts) > 1e12) return StatText::missing();
+  const double r = std::round(*watts);
+  if (r < 0) return StatText::missing();
+  return {std::to_string(static_cast<long long>(r == 0 ? 0 : r)), "W"};
+}
+
+double Card::scaleTop(const std::vector<std::optional<double>>& values) const {
+  if (spec.limitWatts) return *spec.limitWatts;
+  std::optional<double> highest;
+  for (const auto& v : values)
+    if (const auto s = StatFormat::sane(v); s && (!highest || *s > *highest)) highest = s;
+  return highest && *highest > 0 ? *highest : unscaledTop;
+}
+
+std::vector<Spec> specs(const MachineInfo& machine) {
+  const StatName& name = StatName::chipPower;
+  std::optional<double> limit = StatFormat::sane(machine.chip.cpuPackageLimitWatts);
+  if (limit && *limit <= 0) limit.reset();
+  return {Spec{machine, name.full(), name.symbol(), SeriesKey(SeriesKey::Case::packageWatts), limit}};
+}
+
+std::vector<Card> cards(const std::vector<Spec>& specs, const std::vector<std::vector<std::optional<double>>>& values) {
+  std::vector<Card> out;
+  for (std::size_t i = 0; i < std::min(specs.size(), values.size()); ++i)
+    out.push_back({specs[i], newestValue(values[i])});
+  return out;
+}
+
+std::vector<std::vector<std::optional<int>>> rows(int count, int columns) {
+  std::vector<std::vector<std::optional<int>>> out;
+  if (count < 1 || columns < 1) return out;
+  for (int start = 0; start < count; start += columns) {
+    std::vector<std::optional<int>> row;
+    for (int k = start; k < start + columns; ++k) row.push_back(k < count ? std::optional(k) : std::nullopt);
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+std::string caption(const std::vector<Spec>& specs, HistoryRange range) {
+  std::string text = "Last " + label(range);
+  if (specs.empty()) return text + ".";
+  std::set<double> tops;
+  bool anyLimit = false;
+  for (const Spec& s : specs) {
+    anyLimit = anyLimit || s.limitWatts.has_value();
+    tops.insert(s.limitWatts.value_or(unscaledTop));
+  }
+  if (!anyLimit) return text + ", 0 to the highest draw.";
+  if (tops.size() == 1) return text + ", 0 to " + std::to_string(static_cast<long long>(std::round(*tops.begin()))) + " W scale.";
+  return text + ", each card to its own typical peak.";
+}
+
+}  // namespace Tile15PowerDrawModel
+
+std::optional<ChartHoverReadout> Tile15PowerCard::readout(int index, HistoryRange range) const {
+  if (index < 0 || index >= int(samples.size())) return std::nullopt;
+  const TimedValue& s = samples[std::size_t(index)];
+  const std::optional<double> v = StatFormat::sane(s.value);
+  if (!v) return std::nullopt;
+  return ChartHoverReadout(hoverMoment(range, s.time, index + 1 == int(samples.size())), StatFormat::watts(v));
+}
+
+View Tile15PowerCard::body(BodyContext& cx) const {
+  using namespace Tile15PowerDrawModel;
+  const EnvironmentValues& env = cx.environment();
+  const DetailChartSize size = env.get<DetailChartSizeKey>();
+  const HistoryRange range = env.get<HistoryRangeKey>();
+  const Theme::Colors& c = Theme::colors(env);
+  const std::vector<std::optional<double>> values = valuesOf(samples);
+  const std::optional<double> heat = card.heat();
+  const Color valueColor = !card.watts ? c.off : !heat ? c.text1 : numberColor(*heat, c.text1, env.colorScheme);
+  const Color barColor = !card.watts ? c.off : !heat ? c.text1 : heatRamp(*heat);
+
+  View header = VStack(HorizontalAlignment::leading, size.space(2),
+                       {HStack(VerticalAlignment::center, size.space(4),
+                               {SymbolSource::image(card.spec.partSymbol)
+                                    .font(Font::system(size.text(13), FontWeight::medium))
+                                    .accessibilityHidden(),
+                                Text(card.spec.part).font(Font::system(size.text(13), FontWeight::semibold))})
+                            .foregroundStyle(c.chartHeaderName),
+                        Text("CPU + GPU + Neural Engine").font(Font::system(size.text(12))).foregroundStyle(c.text3Mid)})
+                    .lineLimit(1);
+  View value = HStack(VerticalAlignment::center, size.space(4),
+                      {View(StateGlyph{card.level(), symbolName(StatKind::power), size.text(16), valueColor}),
+                       ValueText(card.wattsText(), size.number(T::valueNumber), size.text(T::valueUnit), FontWeight::semibold,
+                                 FontWeight::semibold, valueColor, std::nullopt, 2)});
+  const bool heatGradient = card.watts && card.spec.limitWatts;
+  const double top = card.scaleTop(values);
+  View spark = View(LiveSlide(range == HistoryRange::fiveMinutes ? entry : std::nullopt,
+                              env.get<ChartsLiveKey>() && GraphMotion::isOn(), int(values.size()), 0, 0, std::nullopt,
+                              false,
+                              [values, top, heatGradient, c](const LiveSlideFrame& frame) {
+                                return View(SparklineLayer{values, {top, 2, 4}, c.text2, T::sparkLineWidth,
+                                                           c.text2.withOpacity(T::sparkFillOpacity), std::nullopt,
+                                                           std::nullopt, heatGradient, frame.origin.x});
+                              }))
+                   .overlay(View(ChartHover{ChartHoverAxis::live(int(values.size())), 0,
+                                            [me = *this, range](int i) { return me.readout(i, range); }}))
+                   .frame(FixedFrame{.height = std::max(T::smallestSparkHeight, size.plotHeight(T::sparkHeight))})
+                   .clipped()
+                   .accessibilityHidden();
+  ViewList sections{header, value, spark};
+  if (card.spec.limitWatts) {
+    const double fill = std::clamp(card.share().value_or(0), 0.0, 1.0);
+    sections.push_back(VStack(HorizontalAlignment::leading, size.space(4),
+                              {View(LiveBar{fill, barColor, c.trackApp, 3, liveLevelMoves(env, entry), LiveLevelPace::flowing})
+                                   .frame(FixedFrame{.height = 6})
+                                   .clipShape(Capsule())
+                                   .accessibilityHidden(),
+                               Text("of about " + std::to_string(static_cast<long long>(std::round(*card.spec.limitWatts))) +
+                                    " W typical peak")
+                                   .font(Font::system(size.text(12)))
+                                   .foregroundStyle(c.text3Mid)}));
+  }
+  const std::optional<HeatLevel> level = card.level();
+  const std::string spoken =
+      level && *level != HeatLevel::calm ? StateStyle::of(*level, env.colorScheme).word.value_or("") : "";
+  const auto box = RoundedRectangle(12);
+  return VStack(HorizontalAlignment::leading, size.space(10), std::move(sections))
+      .padding(size.space(14))
+      .frame(FlexibleFrame{.maxWidth = infinity, .alignment = Alignment::leading()})
+      .background(ShapeStyle(c.cardBg), box)
+      .overlay(box.strokeBorder(c.cardBorder, 0.5))
+      .accessibilityElement(AccessibilityChildBehavior::combine)
+      .accessibilityValue(spoken);
+}
+
+View Tile15PowerDraw::body(BodyContext& cx) const {
+  using namespace Tile15PowerDrawModel;
+  const EnvironmentValues& env = cx.environment();
+  const DetailChartSize size = env.get<DetailChartSizeKey>();
+  const Theme::Colors& c = Theme::colors(env);
+  const std::vector<Spec> list = specs(entry ? entry->info : MachineInfo::placeholder());
+  std::vector<std::vector<TimedValue>> samples;
+  std::vector<std::vector<std::optional<double>>> values;
+  for (const Spec& s : list) {
+    samples.push_back(liveSeries(env, history, s.series));
+    values.push_back(valuesOf(samples.back()));
+  }
+  const std::vector<Card> all = cards(list, values);
+  const int columns = std::clamp(int(all.size()), 1, T::columns);
+  ViewList gridRows;
+  for (const auto& row : rows(int(all.size()), columns)) {
+    ViewList slots;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      const std::optional<int> k = row[i];
+      View slot = k && std::size_t(*k) < all.size()
+                      ? View(Tile15PowerCard{all[std::size_t(*k)], samples[std::size_t(*k)], entry})
+                      : View(Color::clear()).frame(FlexibleFrame{.maxWidth = infinity});
+      slots.push_back(slot.id(int(i)));
+    }
+    gridRows.push_back(HStack(VerticalAlignment::top, 12, std::move(slots)));
+  }
+  View content = VStack(HorizontalAlignment::leading, size.space(12),
+                        {VStack(HorizontalAlignment::center, 12, std::move(gridRows)),
+                         Text(caption(list, env.get<HistoryRangeKey>()))
+                             .font(Font::system(size.text(12)))
+                             .foregroundStyle(c.text3Mid)})
+                     .opacity(entry ? 1 : 0)
+                     .frame(FlexibleFrame{.maxWidth = infinity, .alignment = Alignment::leading()});
+  return inChartWell(content, size.wellPadding(), env.colorScheme);
+}
+
+}  // namespace vorbel
