@@ -18,8 +18,13 @@ bool hasReach(const std::vector<Tile21PressureSpan>& spans) {
 
 Shading spanShading(const std::vector<Tile21PressureSpan>& spans, double opacity) {
   if (spans.size() == 1) return Shading::color(spans.front().style.color.withOpacity(opacity));
-  return Shading::linearGradient(Gradient{Tile21SeriesCanvas::stops(spans, opacity)}, {spans.front().minX, 0},
-                                 {spans.back().maxX, 0});
+  std::vector<GradientStop> stops = Tile21SeriesCanvas::stops(spans, opacity);
+  // The painter keeps one stop of any two at one location, which would blend neighbouring
+  // spans; a hair's breadth apart they meet in a hard edge.
+  for (std::size_t i = 1; i < stops.size(); ++i) {
+    stops[i].location = std::min(std::max(stops[i].location, stops[i - 1].location + 1e-6), 1.0);
+  }
+  return Shading::linearGradient(Gradient{std::move(stops)}, {spans.front().minX, 0}, {spans.back().maxX, 0});
 }
 
 }  // namespace
