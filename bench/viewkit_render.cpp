@@ -2,7 +2,8 @@
 // Layout and drawing of a 400 x 600 point view of about 500 nodes (text, shapes, stacks) at
 // scale 2, redrawn as a window would once a second with new figures; a hosted window whose
 // one row changes state once a second (only that row is laid out and drawn), an unchanged
-// hosted window, and a 1,000-row scroll view scrolled by the wheel.
+// hosted window, a 1,000-row scroll view scrolled by the wheel, and a 10,000-row list of
+// uneven rows laid out near its top and near its end (a frame should cost the same at both).
 #include "bench/QtApplication.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/ScrollView.h"
@@ -185,5 +186,32 @@ void BM_ScrollThousandRows(benchmark::State& state) {
   state.counters["nodes"] = double(graph.nodeCount());
 }
 BENCHMARK(BM_ScrollThousandRows)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// One wheel step and the layout that follows, in a 10,000-row list of rows of uneven heights,
+// scrolled first to near the top (argument 0) or near the end (argument 1).
+void BM_LayoutTenThousandRows(benchmark::State& state) {
+  ensureApplication();
+  constexpr int kRows = 10000;
+  ViewGraph graph;
+  graph.update(ScrollView(LazyVStack(HorizontalAlignment::leading, 2, {ForEach(0, kRows, [](int i) {
+    return Text("Row " + std::to_string(i)).frame({.height = double(16 + i * 7 % 13)});
+  })})));
+  graph.layout(kSize);
+  auto wheel = [&](double dy) {
+    bool moved = graph.handlePointer({.kind = PointerEvent::Kind::scroll, .location = {200, 300}, .scrollDelta = {0, dy}});
+    graph.layout(kSize);
+    return moved;
+  };
+  if (state.range(0) == 1) {
+    wheel(1e9);
+    wheel(-2000);
+  } else {
+    wheel(2000);
+  }
+  int step = 0;  // back and forth over 400 points, so it stays where it was put
+  for (auto _ : state) wheel(++step / 10 % 2 ? -40 : 40);
+  state.counters["nodes"] = double(graph.nodeCount());
+}
+BENCHMARK(BM_LayoutTenThousandRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "MonitorUI/Cards/ExpandedSections.h"
 
 #include "MonitorUI/Cards/CardPieces.h"
+#include "MonitorUI/CoreTiles/CoreSectionTiles.h"
 #include "MonitorUI/MemoryTiles/Tile20LoadedModels.h"
 #include "MonitorUI/MemoryTiles/Tile21MemoryPressureGauge.h"
 #include "MonitorUI/MemoryTiles/Tile22MemoryBreakdown.h"
@@ -99,6 +100,7 @@ View ExpandedSection::body(BodyContext& cx) const {
 }
 
 View SectionTile::body(BodyContext& cx) const {
+  if (std::optional<View> tile = coreSectionTile(*this)) return *tile;
   if (std::optional<View> tile = memoryTile(*this)) return *tile;
   const Theme::Colors& c = Theme::colors(cx.environment());
   return Text(std::string(tileTitle(kind)))

@@ -147,9 +147,8 @@ class TextFieldNode final : public ViewNode, public Responder {
   bool isFocusStop(const Node& node) const override { return node.env.isEnabled; }
   bool focusesOnClick(const Node&) const override { return true; }
   std::string focusId(const Node& node) const override {
-    for (const Node* n = &node; n; n = n->parent)
-      if (const std::string* id = n->view->identifier()) return *id;
-    return prompt_;
+    const std::string* id = ownIdentifier(node);
+    return id ? *id : prompt_;
   }
   void focusChanged(Node& node, bool focused) const override {
     if (focused) editing(node).caret = int(QString::fromStdString(text_.get()).size());

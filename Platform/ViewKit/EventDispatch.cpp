@@ -7,21 +7,33 @@
 namespace vorbel {
 namespace {
 
+// The first non-null answer of `f` for the shown children, the topmost first.
+template <class F>
+Node* topmostChild(Node& n, F&& f) {
+  size_t count = n.children.size();
+  bool inOrder = n.view->drawsChildrenInOrder();
+  for (size_t k = 0; k < count; ++k) {
+    size_t i = inOrder ? count - 1 - k : k;
+    if (!n.view->childShown(n, i)) continue;
+    if (Node* found = f(*n.children[i])) return found;
+  }
+  return nullptr;
+}
+
 // The deepest view that takes the pointer at `p`: the topmost child first, then the view.
 Node* hitNode(Node& n, Point p) {
-  if (!n.placed) return nullptr;
-  if (n.view->childrenHit(n, p)) {
-    size_t count = n.children.size();
-    bool inOrder = n.view->drawsChildrenInOrder();
-    for (size_t k = 0; k < count; ++k) {
-      size_t i = inOrder ? count - 1 - k : k;
-      if (!n.view->childShown(n, i)) continue;
-      if (Node* hit = hitNode(*n.children[i], p)) return hit;
-    }
-  } else {
-    return nullptr;
-  }
+  if (!n.placed || !n.view->childrenHit(n, p)) return nullptr;
+  if (Node* hit = topmostChild(n, [p](Node& c) { return hitNode(c, p); })) return hit;
   return n.view->hitsSelf(n, p) ? &n : nullptr;
+}
+
+// The innermost scroll view whose bounds hold `p`, drawn there or not (a gap between rows,
+// padding): the wheel scrolls it anywhere inside.
+Node* scrollerAt(Node& n, Point p) {
+  if (!n.placed || !n.bounds.contains(p)) return nullptr;
+  if (n.view->childrenHit(n, p))
+    if (Node* inner = topmostChild(n, [p](Node& c) { return scrollerAt(c, p); })) return inner;
+  return dynamic_cast<const Scroller*>(n.view.get()) && n.frame.contains(p) ? &n : nullptr;
 }
 
 template <class F>
@@ -207,7 +219,7 @@ bool ViewGraph::handlePointer(const PointerEvent& e) {
       return true;
     }
     case Kind::scroll: {
-      for (Node* n = hit; n; n = n->parent)
+      for (Node* n = scrollerAt(*root_, e.location); n; n = n->parent)
         if (auto* s = dynamic_cast<const Scroller*>(n->view.get()); s && s->scrollBy(*n, e.scrollDelta)) return true;
       return false;
     }

@@ -10,19 +10,34 @@ namespace {
 
 constexpr double kDefaultSpacing = 8;
 
+// Outside a grid a row lays its cells out as a horizontal stack does.
 class GridRowNode final : public ViewNode {
  public:
-  explicit GridRowNode(GridRow row) : row_(std::move(row)) {}
+  explicit GridRowNode(GridRow row)
+      : row_(std::move(row)), stack_(HStack(row_.alignment.value_or(VerticalAlignment::center), std::nullopt, row_.cells)) {}
   bool equals(const ViewNode& o) const override {
     const auto& r = static_cast<const GridRowNode&>(o);
     return row_.alignment == r.row_.alignment && row_.cells == r.row_.cells;
   }
   ViewList childViews(Node&) const override { return row_.cells; }
+  std::optional<Axis> childStackAxis(const Node&) const override { return Axis::horizontal; }
+  LayoutPlan plan(Node& node, ProposedSize p) const override { return stack_.node()->plan(node, p); }
   std::optional<VerticalAlignment> alignment() const { return row_.alignment; }
 
  private:
   GridRow row_;
+  View stack_;
 };
+
+// The row a grid's child stands for, itself or inside the modifiers around it.
+Node* gridRowIn(Node& child) {
+  for (Node* n = &child; n;) {
+    if (dynamic_cast<const GridRowNode*>(n->view.get())) return n;
+    bool wraps = n->children.size() == 1 && dynamic_cast<const UnaryNode*>(n->view.get());
+    n = wraps ? n->children[0].get() : nullptr;
+  }
+  return nullptr;
+}
 
 // What a cell tells its grid; the outermost setting of each wins.
 struct CellSettings {
@@ -73,6 +88,7 @@ struct Row {
   bool spansAll;  // a plain view rather than a GridRow
   std::optional<VerticalAlignment> alignment;
   std::vector<Cell> cells;
+  Node* rowNode = nullptr;  // the GridRow itself (r.node or inside the modifiers on it)
 };
 
 // Shares `available` among `count` tracks the way a stack does: the least flexible first, each
@@ -101,6 +117,21 @@ class GridNode final : public ViewNode {
     return alignment_ == g.alignment_ && hSpacing_ == g.hSpacing_ && vSpacing_ == g.vSpacing_ && rows_ == g.rows_;
   }
   ViewList childViews(Node&) const override { return rows_; }
+
+  // The grid places the cells itself; a row (and any modifier on it) covers its cells, across
+  // the grid's width.
+  void placeChildren(Node& node, ProposedSize proposal) const override {
+    ViewNode::placeChildren(node, proposal);
+    for (const Row& r : collectRows(node)) {
+      if (r.spansAll || r.cells.empty()) continue;
+      Rect cells = r.cells.front().node->exactFrame;
+      for (const Cell& c : r.cells) cells = cells.unionWith(c.node->exactFrame);
+      Rect area{{node.exactFrame.minX(), cells.minY()}, {node.exactFrame.width(), cells.height()}};
+      std::vector<Node*> chain{r.node};  // the modifiers around the row, outermost first
+      while (chain.back() != r.rowNode) chain.push_back(chain.back()->children[0].get());
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) cover(**it, area);
+    }
+  }
 
   LayoutPlan plan(Node& node, ProposedSize p) const override {
     std::vector<Row> rows = collectRows(node);
@@ -166,6 +197,14 @@ class GridNode final : public ViewNode {
   }
 
  private:
+  static void cover(Node& n, const Rect& area) {
+    n.exactFrame = area;
+    n.frame = area.snappedToPixels(n.env.displayScale);
+    n.placed = true;
+    n.needsPlacement = false;
+    n.updateBounds();
+  }
+
   static bool unsized(const Node& n, Axis axis) {
     CellSettings s = settingsOf(n);
     return s.unsized && contains(*s.unsized, axis);
@@ -174,11 +213,12 @@ class GridNode final : public ViewNode {
   std::vector<Row> collectRows(Node& node) const {
     std::vector<Row> rows;
     for (Node* child : subviews(node)) {
-      auto* row = dynamic_cast<const GridRowNode*>(child->view.get());
-      Row r{child, row == nullptr, row ? row->alignment() : std::nullopt, {}};
+      Node* rowNode = gridRowIn(*child);
+      auto* row = rowNode ? static_cast<const GridRowNode*>(rowNode->view.get()) : nullptr;
+      Row r{child, row == nullptr, row ? row->alignment() : std::nullopt, {}, rowNode};
       size_t column = 0;
       if (row) {
-        for (Node* cell : subviews(*child)) {
+        for (Node* cell : subviews(*rowNode)) {
           CellSettings s = settingsOf(*cell);
           size_t span = size_t(std::max(1, s.columns.value_or(1)));
           r.cells.push_back({cell, column, span, s});

@@ -190,15 +190,13 @@ class FocusableNode final : public Modifier<FocusableNode>, public Responder {
     return focusable_ == f.focusable_ && id_ == f.id_ && contentEquals(f);
   }
   bool isFocusStop(const Node& node) const override { return focusable_ && node.env.isEnabled; }
-  std::string focusId(const Node& node) const override { return id_.empty() ? identityOf(node) : id_; }
+  // Without an id of its own, a stop is named by the identifier set on it.
+  std::string focusId(const Node& node) const override {
+    const std::string* id = id_.empty() ? ownIdentifier(node) : nullptr;
+    return id ? *id : id_;
+  }
 
  private:
-  // Without an id of its own, a stop is named by the view's explicit identity.
-  static std::string identityOf(const Node& node) {
-    for (const Node* n = &node; n; n = n->parent)
-      if (const std::string* id = n->view->identifier()) return *id;
-    return {};
-  }
   bool focusable_;
   std::string id_;
 };

@@ -83,7 +83,7 @@ struct DragValue {
   Point translation() const { return {location.x - startLocation.x, location.y - startLocation.y}; }
 };
 struct DragGesture {
-  double minimumDistance = 3;
+  double minimumDistance = 10;  // points the press moves before the drag starts
   std::function<void(const DragValue&)> onChanged;
   std::function<void(const DragValue&)> onEnded;
 };

@@ -6,8 +6,12 @@
 #include "Platform/ViewKit/Internal/ViewMotion.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
 
+#include "Platform/ViewKit/Internal/RowHeights.h"
+
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 
 namespace vorbel {
 
@@ -31,6 +35,7 @@ struct ScrollState {
   double placedOffset = -1;  // where the content was placed last (shown)
   double contentLength = 0;
   std::optional<ScrollRequest> pending;
+  std::optional<ScrollRequest> aiming;  // an animated scroll's target, aimed at again as rows are measured
   std::unique_ptr<ViewMotion> motion;  // an animated scroll: the way from where it was shown
 };
 
@@ -58,29 +63,52 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
     };
     return {pick(p.width, c.width), pick(p.height, c.height)};
   }
+  // Places the content at the offset. Rows measured while placing can change the content's
+  // length and move what is in view (a lazy stack then scrolls along), and a requested target
+  // is aimed at again once it is measured; so it places again until nothing moves.
   void placeChildren(Node& node, ProposedSize) const override {
     if (node.children.empty()) return;
     ScrollState& s = state(node);
     Node& content = *node.children[0];
-    ProposedSize cp = contentProposal(node.frame.size);
-    for (int pass = 0; pass < 3; ++pass) {
+    ProposedSize cp = contentProposal(node.exactFrame.size);
+    bool requested = s.pending.has_value();
+    std::optional<ScrollRequest> aim = requested ? std::exchange(s.pending, std::nullopt) : s.aiming;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
       s.contentLength = content.measure(cp).along(options_.axis);
+      if (aim) {
+        auto target = targetRect(node, aim->id);
+        // Without an anchor, the edge nearest to it lines up, measured or not.
+        if (target && !aim->anchor) aim->anchor = edgeShowing(node, *target, s.offset);
+        if (!target || !aim->anchor) aim.reset();
+        if (aim) {
+          double next = clamp(node, offsetShowing(node, *target, *aim->anchor));
+          if (pass == 0 && requested)
+            scrollTo(node, next, aim->animation);
+          else
+            s.offset = next;  // the same scroll, its end corrected by what was measured
+        }
+      }
       s.offset = clamp(node, s.offset);
       double shown = shownOffset(s);
       if (shown != s.placedOffset) markViewportDependents(content);
       s.placedOffset = shown;
+      double placedAt = s.offset;
       content.place(origin(node, shown), cp);
-      if (!s.pending) {
-        // Rows seen for the first time may change the content's length.
-        if (content.measure(cp).along(options_.axis) == s.contentLength) break;
-        continue;
+      bool settled = content.measure(cp).along(options_.axis) == s.contentLength && s.offset == placedAt;
+      if (aim && settled) {
+        auto target = targetRect(node, aim->id);
+        settled = !target || clamp(node, offsetShowing(node, *target, *aim->anchor)) == s.offset;
       }
-      ScrollRequest request = std::move(*s.pending);
-      s.pending.reset();
-      if (auto target = targetRect(node, request.id))
-        scrollTo(node, clamp(node, offsetShowing(node, *target, request.anchor, s.offset)), request.animation);
+      if (settled) break;
     }
+    s.aiming = s.motion && s.motion->isMoving() ? aim : std::nullopt;
     if (options_.onOffsetChange) options_.onOffsetChange(point(s.placedOffset));
+  }
+  // What is shown moved by `delta` along the content (rows above it were measured): the
+  // offset follows, so the view keeps showing the same content.
+  void scrollAlong(Node& node, double delta) const {
+    if (options_.axis != Axis::vertical) return;
+    state(node).offset += delta;
   }
   bool advanceAnimation(Node& node) const override {
     node.markNeedsPlacement();
@@ -94,6 +122,7 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
     double next = clamp(node, from + (options_.axis == Axis::vertical ? delta.y : delta.x));
     if (next == from && next == s.offset) return false;
     if (s.motion) s.motion->stop();
+    s.aiming.reset();
     s.offset = next;
     node.graph->setNeedsDisplay(node, true);
     return true;
@@ -131,31 +160,35 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
   Point point(double offset) const { return options_.axis == Axis::vertical ? Point{0, offset} : Point{offset, 0}; }
   Point origin(const Node& node, double offset) const {
     Point o = point(offset);
-    return {node.frame.minX() - o.x, node.frame.minY() - o.y};
+    return {node.exactFrame.minX() - o.x, node.exactFrame.minY() - o.y};
   }
   double clamp(const Node& node, double offset) const {
     const ScrollState* s = static_cast<const ScrollState*>(node.hooks.get());
-    double room = std::max(0.0, (s ? s->contentLength : 0) - node.frame.size.along(options_.axis));
+    double room = std::max(0.0, (s ? s->contentLength : 0) - node.exactFrame.size.along(options_.axis));
     return std::clamp(offset, 0.0, room);
   }
   // The target's frame in the content's coordinates.
   std::optional<Rect> targetRect(Node& node, const ViewId& id) const {
     Node& content = *node.children[0];
-    if (Node* n = findById(content, id)) return n->frame.offsetBy(-content.frame.minX(), -content.frame.minY());
-    if (auto r = locateInLazyStacks(content, id)) return r->offsetBy(-content.frame.minX(), -content.frame.minY());
+    if (Node* n = findById(content, id)) return n->exactFrame.offsetBy(-content.exactFrame.minX(), -content.exactFrame.minY());
+    if (auto r = locateInLazyStacks(content, id)) return r->offsetBy(-content.exactFrame.minX(), -content.exactFrame.minY());
     return std::nullopt;
   }
-  double offsetShowing(const Node& node, const Rect& target, std::optional<UnitPoint> anchor, double current) const {
+  // The offset that lines the target's `anchor` point up with the same point of the view.
+  double offsetShowing(const Node& node, const Rect& target, UnitPoint anchor) const {
     bool v = options_.axis == Axis::vertical;
     double start = v ? target.minY() : target.minX(), length = v ? target.height() : target.width();
-    double visible = node.frame.size.along(options_.axis);
-    if (anchor) {
-      double a = v ? anchor->y : anchor->x;
-      return start + a * length - a * visible;
-    }
-    if (start < current) return start;
-    if (start + length > current + visible) return start + length - visible;
-    return current;
+    double a = v ? anchor.y : anchor.x;
+    return start + a * length - a * node.exactFrame.size.along(options_.axis);
+  }
+  // The edge to line up to show the target whole by the least scroll from `current`; absent
+  // when it is shown whole already.
+  std::optional<UnitPoint> edgeShowing(const Node& node, const Rect& target, double current) const {
+    bool v = options_.axis == Axis::vertical;
+    double start = v ? target.minY() : target.minX(), length = v ? target.height() : target.width();
+    if (start < current) return UnitPoint::topLeading();
+    if (start + length > current + node.exactFrame.size.along(options_.axis)) return UnitPoint{1, 1};
+    return std::nullopt;
   }
   static ScrollState& state(Node& node) {
     if (!node.hooks) node.hooks = std::make_shared<ScrollState>();
@@ -177,14 +210,30 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
     }
     s.offset = next;
   }
+  static constexpr int kMaxPasses = 6;
   ScrollViewOptions options_;
 };
 
+void scrollAlong(Node& scroller, double delta) {
+  if (auto* scroll = dynamic_cast<const ScrollNode*>(scroller.view.get())) scroll->scrollAlong(scroller, delta);
+}
+
+struct ChildKeyHash {
+  std::size_t operator()(const ChildKey& k) const { return k.id.hash() * 31 + std::hash<std::uint64_t>{}(k.slot); }
+};
+
 struct LazyState {
-  std::vector<double> heights;  // NaN until the row was seen
+  RowHeights heights{kEstimatedRow};
   std::vector<KeyedView> rows;
   double width = 0;
 };
+
+// The scroll view a lazy stack is shown in, if any.
+Node* enclosingScroller(Node& node) {
+  for (Node* n = node.parent; n; n = n->parent)
+    if (dynamic_cast<const Scroller*>(n->view.get())) return n;
+  return nullptr;
+}
 
 class LazyStackNode final : public ViewNode {
  public:
@@ -196,71 +245,100 @@ class LazyStackNode final : public ViewNode {
   }
   ViewList childViews(Node& node) const override {
     LazyState& s = state(node);
-    s.rows = flatten(children_);
-    if (s.heights.size() != s.rows.size()) s.heights.assign(s.rows.size(), std::nan(""));
+    std::vector<KeyedView> rows = flatten(children_);
+    if (!sameKeys(rows, s.rows)) keepHeights(s, rows);
+    s.rows = std::move(rows);
     return {};  // rows are made when they come into view
   }
   Size sizeThatFits(Node& node, ProposedSize p) const override {
     LazyState& s = state(node);
     double width = p.width && std::isfinite(*p.width) ? *p.width : s.width;
-    return {width, offsetOf(s, s.rows.size()) - (s.rows.empty() ? 0 : spacing_)};
+    return {width, s.rows.empty() ? 0 : s.heights.top(s.rows.size(), spacing_) - spacing_};
   }
+  // Lays out the rows in view, measuring those seen for the first time. Measured heights replace
+  // estimates, which moves the rows below and changes the estimate for the rows above; a row in
+  // view is kept where it was shown, by scrolling along with it, and rows are taken again until
+  // the measured ones fill the view.
   void placeChildren(Node& node, ProposedSize) const override {
     LazyState& s = state(node);
-    Rect visible = node.frame;
-    for (Node* n = node.parent; n; n = n->parent)
-      if (dynamic_cast<const Scroller*>(n->view.get())) {
-        visible = n->frame;
-        break;
-      }
+    Node* scroller = enclosingScroller(node);
+    Rect visible = scroller ? scroller->exactFrame : node.exactFrame;
+    double top = visible.minY() - node.exactFrame.minY(), bottom = visible.maxY() - node.exactFrame.minY();
+    size_t anchor = keptRow(s, top, bottom);
+    double anchorTop = s.heights.top(anchor, spacing_), shift = 0;
+    ProposedSize rowProposal{node.exactFrame.width(), std::nullopt};
     std::vector<size_t> shown;
-    for (size_t i = 0; i < s.rows.size(); ++i) {
-      double top = node.frame.minY() + offsetOf(s, i);
-      if (top > visible.maxY()) break;
-      if (top + heightOf(s, i) >= visible.minY()) shown.push_back(i);
-    }
-    std::vector<KeyedView> views;
-    for (size_t i : shown) views.push_back(s.rows[i]);
-    resolveKeyedChildren(node, std::move(views));
     bool learned = false;
-    ProposedSize rowProposal{node.frame.width(), std::nullopt};
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+      shown = rowsBetween(s, top + shift, bottom + shift);
+      resolveShown(node, s, shown);
+      bool changed = false;
+      for (size_t k = 0; k < shown.size(); ++k) {
+        Size size = node.children[k]->measure(rowProposal);
+        changed = s.heights.set(shown[k], size.height) || changed;
+        s.width = std::max(s.width, size.width);
+      }
+      learned = learned || changed;
+      if (scroller) shift = s.heights.top(anchor, spacing_) - anchorTop;
+      if (!changed) break;
+    }
     for (size_t k = 0; k < shown.size(); ++k) {
       Node& row = *node.children[k];
       Size size = row.measure(rowProposal);
-      double& h = s.heights[shown[k]];
-      learned = learned || h != size.height;
-      h = size.height;
-      s.width = std::max(s.width, size.width);
-      double x = horizontalGuide(alignment_, node.frame.size) - horizontalGuide(row, alignment_, rowProposal, size);
-      row.place({node.frame.minX() + x, node.frame.minY() + offsetOf(s, shown[k])}, rowProposal);
+      double x = horizontalGuide(alignment_, node.exactFrame.size) - horizontalGuide(row, alignment_, rowProposal, size);
+      row.place({node.exactFrame.minX() + x, node.exactFrame.minY() + s.heights.top(shown[k], spacing_)}, rowProposal);
     }
     if (learned)  // the stack's length changed: measure it (and what holds it) again
-      for (Node* n = &node; n && !dynamic_cast<const Scroller*>(n->view.get()); n = n->parent) n->cacheCount = 0;
+      for (Node* n = &node; n && n != scroller; n = n->parent) n->forgetSizes();
+    if (shift != 0) scrollAlong(*scroller, shift);
   }
   std::optional<Rect> locate(Node& node, const ViewId& id) const {
     LazyState& s = state(node);
     for (size_t i = 0; i < s.rows.size(); ++i)
       if (s.rows[i].key.id == id)
-        return Rect{{node.frame.minX(), node.frame.minY() + offsetOf(s, i)}, {node.frame.width(), heightOf(s, i)}};
+        return Rect{{node.exactFrame.minX(), node.exactFrame.minY() + s.heights.top(i, spacing_)},
+                    {node.exactFrame.width(), s.heights.height(i)}};
     return std::nullopt;
   }
 
  private:
-  static double estimate(const LazyState& s) {
-    double sum = 0;
-    int known = 0;
-    for (double h : s.heights)
-      if (!std::isnan(h)) {
-        sum += h;
-        ++known;
-      }
-    return known ? sum / known : kEstimatedRow;
+  static constexpr int kMaxPasses = 32;  // each pass measures rows not seen before
+
+  // The row that stays where it is shown: the first in view that was measured before (where it
+  // is shown is where it is), else the first in view.
+  size_t keptRow(const LazyState& s, double top, double bottom) const {
+    size_t first = s.heights.rowAt(top, spacing_);
+    for (size_t i = first; i < s.rows.size() && s.heights.top(i, spacing_) <= bottom; ++i)
+      if (s.heights.known(i)) return i;
+    return first;
   }
-  static double heightOf(const LazyState& s, size_t i) { return std::isnan(s.heights[i]) ? estimate(s) : s.heights[i]; }
-  double offsetOf(const LazyState& s, size_t i) const {
-    double y = 0, guess = estimate(s);
-    for (size_t k = 0; k < i; ++k) y += (std::isnan(s.heights[k]) ? guess : s.heights[k]) + spacing_;
-    return y;
+  // The rows that meet [top, bottom] in the stack's coordinates.
+  std::vector<size_t> rowsBetween(const LazyState& s, double top, double bottom) const {
+    std::vector<size_t> out;
+    for (size_t i = s.heights.rowAt(top, spacing_); i < s.rows.size(); ++i) {
+      double y = s.heights.top(i, spacing_);
+      if (y > bottom) break;
+      if (y + s.heights.height(i) >= top) out.push_back(i);
+    }
+    return out;
+  }
+  static void resolveShown(Node& node, const LazyState& s, const std::vector<size_t>& shown) {
+    std::vector<KeyedView> views;
+    views.reserve(shown.size());
+    for (size_t i : shown) views.push_back(s.rows[i]);
+    resolveKeyedChildren(node, std::move(views));
+  }
+  static bool sameKeys(const std::vector<KeyedView>& a, const std::vector<KeyedView>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const KeyedView& x, const KeyedView& y) { return x.key == y.key; });
+  }
+  // Rows that stay (by identity) keep their measured heights when the list changes.
+  static void keepHeights(LazyState& s, const std::vector<KeyedView>& rows) {
+    std::unordered_map<ChildKey, double, ChildKeyHash> measured;
+    for (size_t i = 0; i < s.rows.size(); ++i)
+      if (s.heights.known(i)) measured.emplace(s.rows[i].key, s.heights.height(i));
+    s.heights.reset(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (auto it = measured.find(rows[i].key); it != measured.end()) s.heights.set(i, it->second);
   }
   static LazyState& state(Node& node) {
     if (!node.hooks) node.hooks = std::make_shared<LazyState>();

@@ -62,7 +62,10 @@ class TextNode final : public ViewNode {
   bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
   void draw(const Node& node, DrawContext& cx) const override {
     const TextLayout& l = layout(const_cast<Node&>(node), node.placedProposal);
-    drawText(*cx.painter, l, node.frame, node.env.multilineTextAlignment, pieceBrushes(pieces_, node.frame, node.env));
+    // Lines are set from the exact top, their baselines snapped on their own.
+    Rect at{{node.frame.minX(), node.exactFrame.minY()}, node.frame.size};
+    drawText(*cx.painter, l, at, node.env.multilineTextAlignment, pieceBrushes(pieces_, node.frame, node.env),
+             node.env.displayScale);
   }
   void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
     std::string label = joined(pieces_);

@@ -27,8 +27,7 @@ Node::~Node() {
 }
 
 void Node::clearLayoutCache() {
-  cacheCount = 0;
-  cacheNext = 0;
+  forgetSizes();
   scratch.reset();
   markNeedsPlacement();
 }
@@ -39,9 +38,12 @@ void Node::markNeedsPlacement() {
 }
 
 bool Node::translate(double dx, double dy) {
-  frame = frame.offsetBy(dx, dy);
+  Rect before = frame;
+  exactFrame = exactFrame.offsetBy(dx, dy);
+  frame = exactFrame.snappedToPixels(env.displayScale);
   Point inner = view->translatingChildren(*this, {dx, dy});
-  bool along = inner == Point{dx, dy};
+  // Snapped anew, the frame moves by whole pixels: its bounds follow only a move it made whole.
+  bool along = inner == Point{dx, dy} && frame == before.offsetBy(dx, dy);
   for (auto& c : children) along = c->translate(inner.x, inner.y) && along;
   for (auto& gone : departing) gone->translate(dx, dy);
   if (along)
@@ -65,17 +67,19 @@ Size Node::measure(ProposedSize proposal) {
 // layout: it is only moved when its origin moved. So one changed view costs its own subtree.
 // What was drawn differently (a view resolved anew, moved or resized) is reported as damage.
 void Node::place(Point origin, ProposedSize proposal) {
-  Rect next = Rect{origin, measure(proposal)}.snappedToPixels(env.displayScale);
-  if (!needsPlacement && placed && proposal == placedProposal && next.size == frame.size) {
-    if (next.origin != frame.origin) {
+  Rect exact{origin, measure(proposal)};
+  if (!needsPlacement && placed && proposal == placedProposal && exact.size == exactFrame.size) {
+    if (exact.origin != exactFrame.origin) {
       damage(bounds);
-      translate(next.minX() - frame.minX(), next.minY() - frame.minY());
+      translate(exact.minX() - exactFrame.minX(), exact.minY() - exactFrame.minY());
       damage(bounds);
     }
     return;
   }
+  Rect next = exact.snappedToPixels(env.displayScale);
   bool moved = !placed || next != frame || contentChanged;
   if (moved && placed) damage(bounds);
+  exactFrame = exact;
   frame = next;
   placedProposal = proposal;
   placed = true;
@@ -223,6 +227,15 @@ void ViewNode::flattenInto(ChildKey key, std::vector<KeyedView>& out, const View
 
 Size ViewNode::sizeThatFits(Node& node, ProposedSize proposal) const { return plan(node, proposal).size; }
 
+const std::string* ownIdentifier(const Node& node) {
+  for (const Node* n = &node; n; n = n->parent) {
+    if (const std::string* id = n->view->identifier()) return id;
+    const Node* up = n->parent;
+    if (!up || up->children.size() != 1 || !dynamic_cast<const UnaryNode*>(up->view.get())) return nullptr;
+  }
+  return nullptr;
+}
+
 bool isList(const Node& node) {
   return node.view->passesListThrough() && (node.children.size() != 1 || isList(*node.children[0]));
 }
@@ -250,10 +263,15 @@ void coverPlacedViews(Node& list) {
   for (auto& child : list.children) {
     if (isList(*child)) coverPlacedViews(*child);
     list.frame = first ? child->frame : list.frame.unionWith(child->frame);
+    list.exactFrame = first ? child->exactFrame : list.exactFrame.unionWith(child->exactFrame);
     first = false;
   }
-  if (first) list.frame = {list.parent ? list.parent->frame.origin : Point{}, {}};
+  if (first) {
+    list.exactFrame = {list.parent ? list.parent->exactFrame.origin : Point{}, {}};
+    list.frame = list.exactFrame.snappedToPixels(list.env.displayScale);
+  }
   list.placed = true;
+  list.needsPlacement = false;  // placed by its container: a change inside marks the container again
   list.updateBounds();
 }
 }  // namespace
@@ -279,7 +297,7 @@ void ViewNode::placeChildren(Node& node, ProposedSize proposal) const { placePla
 void ViewNode::placePlanned(Node& node, ProposedSize proposal, Point shift) const {
   LayoutPlan p = plan(node, proposal);
   for (auto& c : p.children)
-    c.node->place({node.frame.minX() + shift.x + c.frame.minX(), node.frame.minY() + shift.y + c.frame.minY()}, c.proposal);
+    c.node->place({node.exactFrame.minX() + shift.x + c.frame.minX(), node.exactFrame.minY() + shift.y + c.frame.minY()}, c.proposal);
   for (auto& child : node.children)
     if (isList(*child)) coverPlacedViews(*child);
 }
@@ -1215,8 +1233,8 @@ class GeometryReaderNode final : public ViewNode {
   bool equals(const ViewNode& o) const override { return deps_.same(static_cast<const GeometryReaderNode&>(o).deps_); }
   Size sizeThatFits(Node&, ProposedSize p) const override { return p.replacingUnspecified(); }
   void placeChildren(Node& node, ProposedSize) const override {
-    resolveChildren(node, {content_(GeometryProxy{node.frame.size})});
-    for (auto& c : node.children) c->place(node.frame.origin, node.frame.size);
+    resolveChildren(node, {content_(GeometryProxy{node.exactFrame.size})});
+    for (auto& c : node.children) c->place(node.exactFrame.origin, node.exactFrame.size);
   }
   std::optional<double> baseline(Node&, ProposedSize, bool) const override { return std::nullopt; }
 

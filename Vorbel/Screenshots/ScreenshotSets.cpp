@@ -1,5 +1,6 @@
 #include "Vorbel/Screenshots/ScreenshotSets.h"
 
+#include "Vorbel/Screenshots/CoreTileScreenshots.h"
 #include "Vorbel/Screenshots/DropdownScreenshots.h"
 #include "Vorbel/Screenshots/HistoryTileScreenshots.h"
 #include "Vorbel/Screenshots/MemoryTileScreenshots.h"
@@ -13,6 +14,7 @@ const std::vector<ScreenshotSet>& screenshotSets() {
       TokenScreenshots::entries,
       MenuBarScreenshots::entries,
       DropdownScreenshots::entries,
+      CoreTileScreenshots::entries,
       HistoryTileScreenshots::entries,
       MemoryTileScreenshots::entries,
   };

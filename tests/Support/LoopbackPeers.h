@@ -56,7 +56,10 @@ class ScriptServer {
     std::function<void()> afterRequest;    // runs once the request is in
   };
 
-  explicit ScriptServer(Script script) : script_(std::move(script)) {
+  // Answers every connection with the same script.
+  explicit ScriptServer(Script script) : ScriptServer([script](const std::string&) { return script; }) {}
+  // Answers each connection with the script chosen for its request (head and body).
+  explicit ScriptServer(std::function<Script(const std::string& request)> respond) : respond_(std::move(respond)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -115,10 +118,11 @@ class ScriptServer {
         requests_.push_back(request);
       }
       arrived_.notify_all();
-      if (script_.afterRequest) script_.afterRequest();
-      for (const std::string& chunk : script_.chunks) ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+      const Script script = respond_(request);
+      if (script.afterRequest) script.afterRequest();
+      for (const std::string& chunk : script.chunks) ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
       std::lock_guard lock(mutex_);
-      if (script_.holdOpen && !ending_) {
+      if (script.holdOpen && !ending_) {
         held_.push_back(fd);
       } else {
         ::close(fd);
@@ -126,7 +130,7 @@ class ScriptServer {
     }
   }
 
-  Script script_;
+  std::function<Script(const std::string&)> respond_;
   int listener_ = -1;
   int port_ = 0;
   std::thread thread_;

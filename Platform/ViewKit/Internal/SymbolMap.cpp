@@ -106,6 +106,7 @@ constexpr std::pair<std::string_view, char32_t> kSymbols[] = {
     {"square.grid.3x3.fill", 0xe5c3},                    // apps
     {"square.stack.3d.up", 0xe53b},                      // layers
     {"stop.circle", 0xef71},                             // stop_circle
+    {"terminal", 0xeb8e},                                // terminal
     {"textformat.size", 0xe245},                         // format_size
     {"thermometer.high", 0xf076},                        // thermostat
     {"thermometer.low", 0xf076},                         // thermostat

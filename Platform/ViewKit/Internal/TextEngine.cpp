@@ -583,7 +583,7 @@ void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, Te
 }
 
 void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
-              const std::vector<QBrush>& brushes) {
+              const std::vector<QBrush>& brushes, double pixelScale) {
   if (!layout.face || !layout.face->isValid() || layout.lines.empty() || brushes.empty()) return;
   painter.save();
   for (const TextLine& line : layout.lines) {
@@ -592,6 +592,7 @@ void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, Te
     if (alignment == TextAlignment::center) x += (frame.width() - line.width) / 2;
     if (alignment == TextAlignment::trailing) x += frame.width() - line.width;
     double baseline = frame.minY() + line.top + line.ascent;
+    if (pixelScale > 0) baseline = std::round(baseline * pixelScale) / pixelScale;
     // One glyph run per stretch of glyphs from one face and one span.
     for (size_t start = 0; start < line.glyphs.size();) {
       const FontFace* face = line.faces[start];

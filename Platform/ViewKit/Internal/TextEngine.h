@@ -80,9 +80,11 @@ TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& opt
 // Draws the lines in `frame` (points), each aligned inside the frame's width.
 void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
               const QBrush& brush);
-// With a brush per span (a span beyond the brushes takes the last one).
+// With a brush per span (a span beyond the brushes takes the last one). With a pixel scale each
+// baseline lands on the pixel row nearest its exact place, so texts aligned on a baseline share
+// a row whatever their sizes.
 void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
-              const std::vector<QBrush>& brushes);
+              const std::vector<QBrush>& brushes, double pixelScale = 0);
 
 // The face for a font: Inter or JetBrains Mono at the nearest weight.
 const FontFace& fontFace(const Font& font);

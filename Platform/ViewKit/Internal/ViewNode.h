@@ -168,7 +168,11 @@ struct Node {
   bool dirty = false;            // own state changed: the body runs again
   bool dirtyDescendant = false;  // some node inside changed state
   int chosen = -1;               // which candidate a ViewThatFits shows
-  Rect frame;                    // absolute, in the root's points
+  Rect frame;                    // absolute, in the root's points, snapped to the pixel grid
+  // Where the layout put it before snapping. Children are placed from it, and every edge is
+  // snapped from its own exact position, so neighbours share an edge and rounding never adds
+  // up with depth.
+  Rect exactFrame;
   ProposedSize placedProposal;   // the proposal the node was placed with
   std::shared_ptr<void> scratch; // a view's own layout cache, dropped with the layout cache
   std::shared_ptr<void> hooks;   // a view's own lasting state (a running task, a scroll offset)
@@ -193,6 +197,11 @@ struct Node {
   std::optional<double> baseline(ProposedSize proposal, bool last) { return view->baseline(*this, proposal, last); }
   double priority() const { return view->layoutPriority(*this).value_or(0); }
   void clearLayoutCache();
+  // Drops the cached sizes only (the view's own layout cache stays).
+  void forgetSizes() {
+    cacheCount = 0;
+    cacheNext = 0;
+  }
   // The node (and so its ancestors) must be placed again at the next layout.
   void markNeedsPlacement();
   // Moves the node and what is inside; true when its bounds simply moved along.
@@ -211,6 +220,10 @@ struct Node {
 // of the focused view.
 void drawNode(const Node& node, DrawContext& cx);
 void drawFocusRing(const Node& node, DrawContext& cx);
+
+// The accessibility identifier set on the view itself or on a modifier around it alone (not one
+// set on a container it sits in); null when there is none.
+const std::string* ownIdentifier(const Node& node);
 
 // Whether a live node stands for several (or no) subviews rather than one.
 bool isList(const Node& node);

@@ -9,6 +9,7 @@
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
 #include "MachineSensors/Sampling/FixtureTree.h"
 #include "Support/LoopbackPeers.h"
+#include "Support/ThisProcessAsOllama.h"
 #include "Platform/Base/FakeClock.h"
 
 namespace vorbel {
@@ -17,6 +18,7 @@ namespace {
 using testing::FakeRunnerProcess;
 using testing::FixtureTree;
 using testing::ScriptServer;
+using testing::thisProcessAsOllama;
 using Kind = OllamaServerError::Kind;
 
 const Duration kLong = std::chrono::seconds(30);
@@ -71,25 +73,6 @@ TEST(OllamaServerErrorTests, TextsAndOllamasOwnMessage) {
   EXPECT_EQ(fromRawValue<OllamaRoute>("/api/ps"), OllamaRoute::running);
   EXPECT_EQ(fromRawValue<OllamaRoute>("/api/ps/"), std::nullopt);
   EXPECT_EQ(fromRawValue<OllamaRoute>("api/ps"), std::nullopt);
-}
-
-// The test process itself plays the user's Ollama: its own sockets are the server's, and its
-// name is read as "ollama".
-std::shared_ptr<const LoopbackIdentity> thisProcessAsOllama(bool seesConnections = true) {
-  LoopbackIdentity identity = LoopbackIdentity::live();
-  identity.info = [](std::int32_t pid) {
-    auto info = readRunnerProcessInfo(pid);
-    if (info) info->name = "ollama";
-    return info;
-  };
-  if (!seesConnections) {
-    identity.sockets = [sockets = identity.sockets](std::int32_t pid) {
-      auto held = sockets(pid);
-      std::erase_if(held, [](const TcpSocket& s) { return s.state != TcpSocket::State::listening; });
-      return held;
-    };
-  }
-  return std::make_shared<const LoopbackIdentity>(std::move(identity));
 }
 
 OllamaLocalServer serverFor(const ScriptServer& script, const Clock& clock = ContinuousClock::shared()) {

@@ -20,7 +20,9 @@ using Kind = PointerEvent::Kind;
 // A graph laid out at its ideal size (or `size`), driven like a window.
 struct Window {
   ViewGraph graph;
-  explicit Window(const View& v, std::optional<Size> size = std::nullopt) { show(v, size); }
+  explicit Window(const View& v, std::optional<Size> size = std::nullopt, EnvironmentValues env = {}) : graph(std::move(env)) {
+    show(v, size);
+  }
   void show(const View& v, std::optional<Size> size = std::nullopt) {
     graph.update(v);
     graph.layout(size ? *size : graph.idealSize());
@@ -185,6 +187,40 @@ TEST(TextFields, TypingEditsTheBindingAndReturnOrLeavingCommits) {
   w.key(Key::tab);  // leaving the field commits again
   EXPECT_EQ(commits, (std::vector<std::string>{"-42", "-4"}));
   EXPECT_EQ(w.graph.focusedId(), "next");
+}
+
+TEST(TextFields, EachIsFocusedByItsOwnIdentifierNotItsContainers) {
+  std::string a, b, c;
+  Window w(VStack({TextField("First", bound(a)).accessibilityIdentifier("first"),
+                   TextField("Second", bound(b)).accessibilityIdentifier("second"), TextField("Third", bound(c))})
+               .accessibilityIdentifier("form"));
+  std::vector<std::string> ids;
+  for (const auto& s : w.graph.focusStops()) ids.push_back(s.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"first", "second", "Third"}));
+  EXPECT_TRUE(w.graph.focus("second"));
+  w.type("x");
+  EXPECT_EQ(b, "x");
+  EXPECT_EQ(a, "");
+}
+
+TEST(DragGestures, ADragStartsOnlyOnceThePressMovedItsMinimumDistance) {
+  struct Case {
+    std::optional<double> minimum;  // absent: the default
+    double moved;
+    bool starts;
+  };
+  for (const Case& c : {Case{std::nullopt, 9, false}, Case{std::nullopt, 10, true}, Case{3, 2.9, false}, Case{3, 3, true},
+                        Case{0, 0, true}}) {
+    int changes = 0, ends = 0;
+    DragGesture drag{.onChanged = [&](const DragValue&) { ++changes; }, .onEnded = [&](const DragValue&) { ++ends; }};
+    if (c.minimum) drag.minimumDistance = *c.minimum;
+    Window w(Rectangle().frame(FixedFrame{.width = 100, .height = 100}).gesture(drag));
+    w.graph.handlePointer({.kind = Kind::press, .location = {20, 20}});
+    w.graph.handlePointer({.kind = Kind::move, .location = {20 + c.moved, 20}});
+    w.graph.handlePointer({.kind = Kind::release, .location = {20 + c.moved, 20}});
+    EXPECT_EQ(changes > 0, c.starts) << c.minimum.value_or(-1) << " " << c.moved;
+    EXPECT_EQ(ends, c.starts ? 1 : 0) << c.minimum.value_or(-1) << " " << c.moved;
+  }
 }
 
 // A list reordered live as a dragged row enters the others, as the stat list does.
@@ -365,6 +401,117 @@ TEST(Scrolling, ALongListLaysOutOnlyWhatIsVisibleAndScrollsToAnId) {
   w.graph.layout({200, 100});
   EXPECT_DOUBLE_EQ(offset.y, 1000 * 20 - 100);
   EXPECT_NE(w.graph.accessibilityTree().find("Row 999"), nullptr);
+}
+
+// A long list of rows whose heights vary (20 to 74 pt), far from the 20 pt a list first guesses.
+constexpr int kRows = 1000;
+double rowHeight(int i) { return 20 + (i * 7 % 11) * 5.4; }
+View unevenList(std::optional<ScrollViewProxy>* proxy, Point* offset, double spacing = 0, double padding = 0) {
+  return ScrollViewReader([=](ScrollViewProxy p) {
+    *proxy = p;
+    return ScrollView(LazyVStack(HorizontalAlignment::leading, spacing,
+                                 {ForEach(0, kRows, [](int i) {
+                                   return Rectangle().frame(FlexibleFrame{.maxWidth = kInfinity}).frame(FixedFrame{.height = rowHeight(i)})
+                                       .accessibilityIdentifier("row" + std::to_string(i));
+                                 })})
+                          .padding(padding),
+                      {.onOffsetChange = [=](Point o) { *offset = o; }});
+  });
+}
+
+// Positions checked exactly: frames are not snapped to pixels here.
+EnvironmentValues unsnapped() {
+  EnvironmentValues env;
+  env.displayScale = 0;
+  return env;
+}
+
+// The rows laid out in the viewport, top to bottom, by index.
+std::vector<std::pair<int, Rect>> rowsShown(const ViewGraph& g) {
+  std::vector<std::pair<int, Rect>> out;
+  for (int i = 0; i < kRows; ++i)
+    if (auto f = g.frameOf("row" + std::to_string(i))) out.push_back({i, *f});
+  return out;
+}
+
+// Consecutive rows, each at its measured height, from above the top to below the bottom.
+void expectViewportFilled(const ViewGraph& g, double height, const std::string& when) {
+  auto rows = rowsShown(g);
+  ASSERT_FALSE(rows.empty()) << when;
+  EXPECT_LE(rows.front().second.minY(), 0) << when;
+  EXPECT_GE(rows.back().second.maxY(), height - 1e-6) << when;
+  for (size_t k = 0; k < rows.size(); ++k) {
+    EXPECT_NEAR(rows[k].second.height(), rowHeight(rows[k].first), 1e-9) << when;
+    if (k == 0) continue;
+    EXPECT_EQ(rows[k].first, rows[k - 1].first + 1) << when;
+    EXPECT_NEAR(rows[k].second.minY(), rows[k - 1].second.maxY(), 1e-9) << when;
+  }
+}
+
+TEST(Scrolling, RowsOfUnevenHeightsFillTheViewWhereverTheWheelTakesIt) {
+  std::optional<ScrollViewProxy> proxy;
+  Point offset;
+  const Size size{200, 100};
+  Window w(unevenList(&proxy, &offset), size, unsnapped());
+  expectViewportFilled(w.graph, size.height, "at the top");
+  for (double step : {100.0, 3000.0, 20.0, -1200.0, 1e9, -40.0}) {
+    auto before = rowsShown(w.graph);
+    w.graph.handlePointer({.kind = Kind::scroll, .location = {50, 50}, .scrollDelta = {0, step}});
+    w.graph.layout(size);
+    std::string when = "after " + std::to_string(step) + " from row " + std::to_string(before.front().first);
+    expectViewportFilled(w.graph, size.height, when);
+    if (step == 1e9) continue;  // stopped at the end
+    // What stays in view moved by exactly the wheel's step.
+    for (const auto& [row, frame] : before)
+      if (auto now = w.graph.frameOf("row" + std::to_string(row))) {
+        EXPECT_NEAR(now->minY(), frame.minY() - step, 1e-9) << when << ": row " << row;
+      }
+  }
+  // At the end the last row ends at the bottom.
+  w.graph.handlePointer({.kind = Kind::scroll, .location = {50, 50}, .scrollDelta = {0, 1e9}});
+  w.graph.layout(size);
+  ASSERT_TRUE(w.graph.frameOf("row999").has_value());
+  EXPECT_NEAR(w.graph.frameOf("row999")->maxY(), size.height, 1e-9);
+}
+
+TEST(Scrolling, ScrollingToARowOfUnknownHeightLandsItAtItsAnchor) {
+  const Size size{200, 100};
+  struct Case {
+    int row;
+    std::optional<UnitPoint> anchor;
+  };
+  for (const Case& c : {Case{700, UnitPoint::top()}, Case{700, UnitPoint::center()}, Case{700, UnitPoint::bottom()},
+                        Case{350, std::nullopt}, Case{3, UnitPoint::top()}}) {
+    std::optional<ScrollViewProxy> proxy;
+    Point offset;
+    Window w(unevenList(&proxy, &offset, 4), size, unsnapped());
+    proxy->scrollTo(c.row, c.anchor);
+    w.graph.layout(size);
+    auto f = w.graph.frameOf("row" + std::to_string(c.row));
+    ASSERT_TRUE(f.has_value()) << c.row;
+    double a = c.anchor ? c.anchor->y : 1;  // without an anchor: the least scroll, so it ends at the bottom
+    EXPECT_NEAR(f->minY() + a * f->height(), a * size.height, 1e-9) << c.row << " " << a;
+    // Once there, the wheel moves on from it.
+    w.graph.handlePointer({.kind = Kind::scroll, .location = {50, 50}, .scrollDelta = {0, 30}});
+    w.graph.layout(size);
+    EXPECT_NEAR(w.graph.frameOf("row" + std::to_string(c.row))->minY(), f->minY() - 30, 1e-9) << c.row;
+  }
+}
+
+TEST(Scrolling, TheWheelScrollsAnywhereInsideTheScrollView) {
+  std::optional<ScrollViewProxy> proxy;
+  Point offset;
+  const Size size{200, 100};
+  // Rows 10 pt apart inside 20 pt of padding: nothing is drawn in the gaps or the padding.
+  Window w(unevenList(&proxy, &offset, 10, 20), size, unsnapped());
+  for (Point at : {Point{5, 50}, Point{100, 10}, Point{195, 95}}) {
+    double before = offset.y;
+    EXPECT_TRUE(w.graph.handlePointer({.kind = Kind::scroll, .location = at, .scrollDelta = {0, 7}})) << at.x << "," << at.y;
+    w.graph.layout(size);
+    EXPECT_DOUBLE_EQ(offset.y, before + 7) << at.x << "," << at.y;
+  }
+  // Outside the scroll view the wheel does nothing.
+  EXPECT_FALSE(w.graph.handlePointer({.kind = Kind::scroll, .location = {100, 150}, .scrollDelta = {0, 7}}));
 }
 
 struct Counter {

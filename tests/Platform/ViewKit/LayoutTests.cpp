@@ -257,6 +257,28 @@ TEST(GridLayout, ColumnsTakeTheirWidestCell) {
   EXPECT_EQ(ideal(grid), (Size{76, 30}));
 }
 
+TEST(GridLayout, AModifiedRowIsStillARowInAGridAndInAStack) {
+  auto row = [](const std::string& suffix, bool tagged) {
+    View r = makeGridRow(GridRow{{box("a" + suffix, 30, 10), box("b" + suffix, 10, 10)}});
+    return tagged ? r.accessibilityIdentifier("row" + suffix) : r;
+  };
+  for (bool tagged : {false, true}) {
+    // In a grid the cells keep to the columns of the other rows.
+    auto g = lay(Grid(Alignment::leading(), 6, 0, {row("1", tagged), GridRow{{box("c", 40, 10), box("d", 10, 10)}}}), {200, 100});
+    EXPECT_EQ((*g)["a1"].minX(), 0) << tagged;
+    EXPECT_EQ((*g)["b1"].minX(), 46) << tagged;
+    EXPECT_EQ((*g)["d"].minX(), 46) << tagged;
+    if (tagged) {
+      EXPECT_EQ((*g)["row1"], (Rect{{0, 0}, {56, 10}}));
+    }
+    // Outside a grid a row is a horizontal stack.
+    auto v = lay(VStack(HorizontalAlignment::leading, 0, {row("2", tagged), box("e", 5, 5)}), {200, 100});
+    EXPECT_EQ((*v)["b2"].minX() - (*v)["a2"].maxX(), 8) << tagged;
+    EXPECT_EQ((*v)["a2"].minY(), (*v)["b2"].minY()) << tagged;
+    EXPECT_EQ((*v)["e"].minY(), 10) << tagged;
+  }
+}
+
 // Bodies that give several views, or none.
 struct TwoBoxes {
   bool operator==(const TwoBoxes&) const = default;

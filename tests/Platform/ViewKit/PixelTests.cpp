@@ -2,9 +2,13 @@
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/Shape.h"
+#include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
 
 namespace vorbel {
 namespace {
@@ -48,6 +52,102 @@ TEST(PixelSnapping, FramesLandOnThePixelGridOfTheDisplayScale) {
     Rect bar = *g.frameOf("bar");
     EXPECT_NEAR(bar.minY(), c.expected.minY(), 1e-9) << c.scale << " " << c.top;
     EXPECT_NEAR(bar.height(), c.expected.height(), 1e-9) << c.scale << " " << c.top;
+  }
+}
+
+// A view of that size, named so its frame can be looked up.
+View named(const std::string& name, double w, double h) {
+  return Rectangle().frame({.width = w, .height = h}).accessibilityIdentifier(name);
+}
+
+std::map<std::string, Rect> framesAt(const View& v, double scale, const std::vector<std::string>& names) {
+  EnvironmentValues env;
+  env.displayScale = scale;
+  ViewGraph g(env);
+  // Off the grid by a fraction, so nothing starts on a whole pixel by luck.
+  g.update(v.padding(EdgeInsets{0.37, 0.29, 0, 0}));
+  g.layout(g.idealSize());
+  std::map<std::string, Rect> out;
+  for (const std::string& n : names) out[n] = g.frameOf(n).value_or(Rect{});
+  return out;
+}
+
+std::vector<double> edges(const Rect& r) { return {r.minX(), r.maxX(), r.minY(), r.maxY()}; }
+
+TEST(PixelSnapping, EdgesThatMeetExactlyMeetOnScreenAndStayWithinHalfAPixel) {
+  auto rowOf = [](int n, double height) {
+    ViewList rows;
+    for (int i = 0; i < n; ++i)
+      rows.push_back(Rectangle().frame({.height = height}).accessibilityIdentifier("row" + std::to_string(i)));
+    return VStack(0, rows).frame({.width = 50});
+  };
+  auto nested = [](View v, int depth, double inset) {
+    for (int i = 0; i < depth; ++i) v = v.padding(inset);
+    return v;
+  };
+  auto bar = [](const std::string& name, double h) { return named(name, 4.3, h); };
+  struct Case {
+    const char* what;
+    View view;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"two framed colours side by side", HStack(0, {named("a", 10.3, 5), named("b", 7.7, 5), named("c", 3.35, 5)}), {"a", "b", "c"}},
+      {"full-width rows in a list", rowOf(6, 13.37), {"row0", "row1", "row2", "row3", "row4", "row5"}},
+      {"bottom-aligned bars in a card",
+       HStack(VerticalAlignment::bottom, 3.1, {bar("b1", 7.3), bar("b2", 12.6), bar("b3", 3.1)}).padding(5.55),
+       {"b1", "b2", "b3"}},
+      {"nested small paddings beside one large",
+       HStack(VerticalAlignment::top, 0, {nested(named("fine", 6, 6), 5, 0.4), named("coarse", 6, 6).padding(2)}),
+       {"fine", "coarse"}},
+      {"a wrapper and its content",
+       named("content", 9.7, 3.3).padding(0.3).padding(-0.3).accessibilityIdentifier("wrapper"), {"content", "wrapper"}},
+  };
+  for (const Case& c : cases) {
+    auto exact = framesAt(c.view, 0, c.names);
+    for (double scale : {1.0, 2.0, 3.0}) {
+      auto snapped = framesAt(c.view, scale, c.names);
+      for (const auto& a : c.names) {
+        std::vector<double> ea = edges(exact[a]), sa = edges(snapped[a]);
+        for (size_t i = 0; i < 4; ++i) EXPECT_LE(std::fabs(sa[i] - ea[i]), 0.5 / scale + 1e-9) << c.what << " " << a << " " << scale;
+        // Every pair of edges that coincide exactly (neighbours, wrappers, shared bottoms)
+        // coincides when snapped: no gap, no overlap.
+        for (const auto& b : c.names) {
+          std::vector<double> eb = edges(exact[b]), sb = edges(snapped[b]);
+          for (size_t i = 0; i < 4; ++i)
+            for (size_t j = i / 2 * 2; j < i / 2 * 2 + 2; ++j)
+              if (std::fabs(ea[i] - eb[j]) < 1e-9) {
+                EXPECT_NEAR(sa[i], sb[j], 1e-9) << c.what << ": " << a << " and " << b << " at scale " << scale;
+              }
+        }
+      }
+    }
+  }
+}
+
+// The lowest pixel row with ink in columns [x0, x1).
+int lowestInkRow(const QImage& image, int x0, int x1) {
+  for (int y = image.height() - 1; y >= 0; --y)
+    for (int x = x0; x < x1; ++x)
+      if (qAlpha(image.pixel(x, y)) > 128) return y;
+  return -1;
+}
+
+TEST(PixelSnapping, TextsAlignedOnABaselineShareItsPixelRow) {
+  View big = Text("H").font(Font::system(20)).accessibilityIdentifier("big");
+  View small = Text("H").font(Font::system(9)).accessibilityIdentifier("small");
+  View row = HStack(VerticalAlignment::firstTextBaseline, 6, {big, small});
+  for (double top : {0.0, 0.37, 0.81}) {
+    View v = row.padding(EdgeInsets{top, 0, 0, 0});
+    for (double scale : {1.0, 2.0, 3.0}) {
+      auto f = framesAt(v, scale, {"big", "small"});
+      QImage image = renderImage(v.padding(EdgeInsets{0.37, 0.29, 0, 0}), {.scale = scale});
+      auto px = [scale](double pt) { return int(std::lround(pt * scale)); };
+      // Letters without descenders end on the baseline.
+      EXPECT_EQ(lowestInkRow(image, px(f["big"].minX()), px(f["big"].maxX())),
+                lowestInkRow(image, px(f["small"].minX()), px(f["small"].maxX())))
+          << "top " << top << " scale " << scale;
+    }
   }
 }
 

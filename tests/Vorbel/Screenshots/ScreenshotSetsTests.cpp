@@ -20,6 +20,23 @@ TEST(ScreenshotSetsTest, TheSetsJoinInOrderAndOnlyTheCelsiusSheetCarriesAUnit) {
       "status-causes-celsius.png",
       "status-causes-long-name.png",
       "card-name-fit.png",
+      "tile-11-core-timeline.png",
+      "tile-11-core-timeline-gap.png",
+      "tile-13-per-core-lines.png",
+      "tile-13-per-core-lines-gap.png",
+      "tile-11-core-timeline-three-kinds.png",
+      "tile-13-per-core-lines-three-kinds.png",
+      "tile-06-core-mosaic.png",
+      "tile-10-core-type-split.png",
+      "tile-12-per-core-bars.png",
+      "tile-14-top-apps.png",
+      "tile-06-core-mosaic-measuring.png",
+      "tile-12-per-core-bars-measuring.png",
+      "tile-14-top-apps-measuring.png",
+      "tile-10-core-type-split-one-kind.png",
+      "tile-06-core-mosaic-three-kinds.png",
+      "tile-10-core-type-split-three-kinds.png",
+      "tile-12-per-core-bars-three-kinds.png",
   };
   const ScreenshotEntries& entries = allScreenshotEntries();
   ASSERT_EQ(entries.size(), names.size());

@@ -1,0 +1,170 @@
+#include "MonitorUI/CoreTiles/Tile11CoreTimeline.h"
+
+#include "MonitorUI/Charts/ChartHeader.h"
+#include "MonitorUI/Charts/GraphMotion.h"
+#include "MonitorUI/Charts/LiveSlide.h"
+#include "MonitorUI/Charts/StillCanvas.h"
+#include "MonitorUI/CoreTiles/CoreTileTheme.h"
+#include "MonitorUI/CoreTiles/Tile11NewestColumn.h"
+#include "MonitorUI/Theme/HeatRamp.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "MonitorUI/Theme/Theme.h"
+#include "MonitorUI/Theme/ThemeCharts.h"
+#include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Shape.h"
+#include "Platform/ViewKit/Text.h"
+#include "ZidedezUzar/Board/HeatBand.h"
+#include "ZidedezUzar/Board/LoadThresholds.h"
+#include "ZidedezUzar/History/HistoryStore.h"
+#include "ZidedezUzar/Snapshot/StatKind.h"
+
+#include <array>
+#include <cmath>
+#include <set>
+
+namespace vorbel {
+namespace {
+
+using Model = Tile11CoreTimelineModel;
+
+constexpr double kPlotUnits = 420;  // 60 columns of 7 units
+constexpr double kSecondUnits = 1.4;
+
+struct LabelsKey {
+  std::vector<Model::Label> labels;
+  std::vector<double> tops;
+  double rowScale = 1;
+  bool operator==(const LabelsKey&) const = default;
+};
+
+double rowScaleOf(const DetailChartSize& size) { return Theme::Tile11::rowScale(size.percent()); }
+
+View labelCanvas(const Model& model, double rowScale, Color color) {
+  LabelsKey key{model.labels, model.labelTops, rowScale};
+  return StillCanvas<LabelsKey>{key, [key, color](GraphicsContext& g, Size) {
+                                  const Tile11Placement place{0, 1, key.rowScale, key.tops};
+                                  for (const Model::Label& label : key.labels) {
+                                    if (label.text.empty()) continue;
+                                    g.draw(Text(label.text)
+                                               .font(Font::system(Theme::Tile11::labelText, FontWeight::medium))
+                                               .foregroundColor(color),
+                                           {0, place.placedY(label.y) + 7.5}, UnitPoint::leading());
+                                  }
+                                }};
+}
+
+View plot(const Model& model, const std::optional<MachineEntry>& entry, double rowScale, bool live) {
+  return GeometryReader([model, entry, rowScale, live](const GeometryProxy& proxy) {
+    const double quotient = proxy.size.width / kPlotUnits;
+    const double stretch = proxy.size.width > 0 && std::isfinite(quotient) && quotient > 1 ? quotient : 1;
+    return View(LiveSlide(entry, live, 60, 0, 0, kSecondUnits * stretch, false,
+                          [model, entry, rowScale, stretch](const LiveSlideFrame& frame) {
+                            const Tile11Placement place{frame.origin.x, stretch, rowScale, model.labelTops};
+                            const bool sliding = frame.origin.x > 0;
+                            ViewList layers{Canvas([cells = sliding ? model.finished : model.cells, place](GraphicsContext& g, Size) {
+                              Tile11Heatmap::drawCells(g, cells, place);
+                            })};
+                            if (sliding) {
+                              layers.push_back(Tile11NewestColumn{model.newest, place,
+                                                                  entry ? entry->lastHeardAt : std::nullopt});
+                            }
+                            return ZStack(std::move(layers));
+                          }));
+  });
+}
+
+}  // namespace
+
+double chartWellPadding(const DetailChartSize& size) {
+  const double t = std::clamp((100.0 - size.percent()) / 50.0, 0.0, 1.0);
+  return std::round(20 - 8 * t);
+}
+
+double Tile11Heatmap::height(const Model& model, double rowScale) {
+  const Tile11Placement place{0, 1, rowScale, model.labelTops};
+  return std::round(place.placedY(model.height));
+}
+
+void Tile11Heatmap::drawCells(GraphicsContext& g, const std::vector<Model::Cell>& cells, const Tile11Placement& place) {
+  std::array<Path, 101> paths;
+  for (const Model::Cell& cell : cells) {
+    paths[cell.colorStep].addRoundedRect(place.place(cell.rect), Theme::Tile11::cellRadius);
+  }
+  const auto& palette = Model::heatPalette();
+  for (int step = 0; step <= 100; ++step) {
+    if (!paths[step].isEmpty()) g.fill(paths[step], palette[step]);
+  }
+}
+
+View Tile11Heatmap::body(BodyContext& cx) const {
+  const Theme::Colors& c = Theme::colors(cx.environment());
+  if (model.rowCount == 0) {
+    return Text("No core data").font(Font::system(Theme::Tile11::labelText, FontWeight::medium)).foregroundColor(c.text3Mid);
+  }
+  const double rowScale = rowScaleOf(cx.environment().get<DetailChartSizeKey>());
+  const bool live = GraphMotion::isOn() && cx.environment().get<ChartsLiveKey>();
+  return ZStack(Alignment::topLeading(), {labelCanvas(model, rowScale, c.text3Mid), plot(model, entry, rowScale, live).clipped()})
+      .frame(FlexibleFrame{.minWidth = kPlotUnits, .maxWidth = kInfinity})
+      .frame(FixedFrame{.height = height(model, rowScale)})
+      .accessibilityElement(AccessibilityChildBehavior::ignore)
+      .accessibilityLabel("Load per core, " + std::to_string(model.rowCount) + " cores, last 5 min");
+}
+
+const std::vector<GradientStop>& Tile11Legend::stops() {
+  static const std::vector<GradientStop> stops = [] {
+    std::set<double> locations{LoadThresholds::cpuAndGPU.warmAt, LoadThresholds::cpuAndGPU.hotAt};
+    for (int i = 0; i <= 10; ++i) locations.insert(i / 10.0);
+    std::vector<GradientStop> out;
+    for (double l : locations) out.push_back({heatRamp(heatOfLoad(l)), l});
+    return out;
+  }();
+  return stops;
+}
+
+View Tile11Legend::body(BodyContext& cx) const {
+  namespace T = Theme::Tile11;
+  const DetailChartSize size = cx.environment().get<DetailChartSizeKey>();
+  const Theme::Colors& c = Theme::colors(cx.environment());
+  const auto text = [](const char* s) { return Text(s); };
+  View bar = Capsule(RoundedCornerStyle::continuous)
+                 .fill(LinearGradient{{stops()}, UnitPoint::leading(), UnitPoint::trailing()})
+                 .frame(FixedFrame{.width = T::legendBarWidth, .height = T::legendBarHeight});
+  return HStack(VerticalAlignment::center, size.space(T::legendItemGap),
+                {text("5 min ago"),
+                 HStack(VerticalAlignment::center, T::legendBarGap, {text("0%"), bar, text("100%")})
+                     .frame(FlexibleFrame{.maxWidth = kInfinity}),
+                 text("now")})
+      .font(Font::system(size.text(12), FontWeight::medium))
+      .foregroundStyle(c.text3Low)
+      .lineLimit(1)
+      .frame(FlexibleFrame{.minWidth = T::legendWidth, .maxWidth = kInfinity})
+      .accessibilityElement(AccessibilityChildBehavior::ignore)
+      .accessibilityLabel("Taller, warmer cells are busier. From 5 min ago to now");
+}
+
+View Tile11CoreTimeline::body(BodyContext& cx) const {
+  namespace T = Theme::Tile11;
+  const DetailChartSize size = cx.environment().get<DetailChartSizeKey>();
+  const bool chartsLive = cx.environment().get<ChartsLiveKey>();
+  const Theme::Colors& c = Theme::colors(cx.environment());
+  State<Tile11CoreGroup::Memory> remembered = cx.state(Tile11CoreGroup::Memory{});
+  const std::optional<std::string> machine = entry ? std::optional(entry->info.id.rawValue) : std::nullopt;
+  const std::vector<Tile11CoreGroup> fresh = Tile11CoreGroup::groups(
+      entry && entry->snapshot && entry->snapshot->cpu ? entry->snapshot->cpu->cores : std::vector<CoreStats>{});
+  const std::vector<Tile11CoreGroup> shown = Tile11CoreGroup::shown(fresh, machine, *remembered);
+  std::optional<WallTime> newest;
+  const HistoryStore* store = chartsLive ? history.get() : nullptr;
+  const Model model = Model::make(shown, [&newest] { return CoreTimelineSeconds::phase(newest); },
+                                  [&](std::int64_t core) { return CoreTimelineSeconds::coreValues(core, store, newest); });
+  View header = View(ChartHeader{"Core load, all cores", symbolName(StatKind::cpuLoad), "5 min", LabelMode::both}).opacity(entry ? 1 : 0);
+  const Tile11CoreGroup::Memory seen{machine, fresh};
+  return VStack(HorizontalAlignment::leading, size.space(T::legendGap),
+                {VStack(HorizontalAlignment::leading, size.space(T::headerGap), {header, View(Tile11Heatmap{model, entry})}),
+                 View(Tile11Legend{})})
+      .padding(chartWellPadding(size))
+      .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()})
+      .background(ShapeStyle(c.chartWell), RoundedRectangle(Theme::Radius::chartWell))
+      .onChange(seen, [remembered, seen] { remembered.set(remembered->remember(seen)); }, true);
+}
+
+}  // namespace vorbel

@@ -1,0 +1,46 @@
+#pragma once
+// The detail window's per-core heatmap of the last five minutes: a header, one row per core
+// grouped by core type, five-second cells that slide live, and a legend.
+#include "MonitorUI/CoreTiles/Tile11CoreTimelineModel.h"
+#include "Platform/ViewKit/Canvas.h"
+#include "ZidedezUzar/Board/MachineEntry.h"
+#include "ZidedezUzar/Layouts/DetailChartSize.h"
+
+#include <memory>
+#include <optional>
+
+namespace vorbel {
+
+class HistoryStore;
+
+struct Tile11CoreTimeline {
+  std::optional<MachineEntry> entry;
+  std::shared_ptr<const HistoryStore> history;
+  bool operator==(const Tile11CoreTimeline&) const = default;
+  View body(BodyContext& cx) const;
+};
+
+struct Tile11Heatmap {
+  Tile11CoreTimelineModel model;
+  std::optional<MachineEntry> entry;
+  bool operator==(const Tile11Heatmap&) const = default;
+  View body(BodyContext& cx) const;
+
+  // The heatmap's height in points for a model at a row scale.
+  static double height(const Tile11CoreTimelineModel& model, double rowScale);
+  // Fills every cell in one pass per colour step.
+  static void drawCells(GraphicsContext& g, const std::vector<Tile11CoreTimelineModel::Cell>& cells,
+                        const Tile11Placement& place);
+};
+
+struct Tile11Legend {
+  bool operator==(const Tile11Legend&) const = default;
+  View body(BodyContext& cx) const;
+  static const std::vector<GradientStop>& stops();
+};
+
+// The inner margin of a detail chart well: 20 at the standard size and above, falling to 12 at
+// half size and below.
+double chartWellPadding(const DetailChartSize& size);
+
+}  // namespace vorbel

@@ -1,0 +1,41 @@
+#pragma once
+// The detail window's per-core lines: one cell per core with its number, its load now (held
+// steady and rolling while live) and a small chart of its last minute, coloured by heat.
+#include "MonitorUI/CoreTiles/Tile13PerCoreLinesModel.h"
+#include "Platform/ViewKit/View.h"
+#include "ZidedezUzar/Board/MachineEntry.h"
+
+#include <memory>
+#include <optional>
+
+namespace vorbel {
+
+class HistoryStore;
+
+struct Tile13PerCoreLines {
+  std::optional<MachineEntry> entry;
+  std::shared_ptr<const HistoryStore> history;
+  bool operator==(const Tile13PerCoreLines&) const = default;
+  View body(BodyContext& cx) const;
+};
+
+struct Tile13Grid {
+  Tile13PerCoreLinesModel layout;
+  Tile13Series series;
+  std::optional<MachineEntry> entry;
+  bool operator==(const Tile13Grid&) const = default;
+  View body() const;
+
+  // "core 2 93%, hot".
+  static std::string spokenCore(int number, const Tile13PerCoreLinesModel::Reading& reading);
+};
+
+// One cell's percentage while the grid is live: held steady like value texts, its colour and
+// symbol those of the reading the held number came from.
+struct Tile13Load {
+  Tile13PerCoreLinesModel::Reading reading;
+  bool operator==(const Tile13Load&) const = default;
+  View body(BodyContext& cx) const;
+};
+
+}  // namespace vorbel

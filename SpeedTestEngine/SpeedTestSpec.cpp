@@ -1,0 +1,10 @@
+#include "SpeedTestEngine/SpeedTestSpec.h"
+
+namespace vorbel {
+
+const SpeedTestSpec& SpeedTestSpec::v1() {
+  static const SpeedTestSpec spec;
+  return spec;
+}
+
+}  // namespace vorbel

@@ -1,0 +1,122 @@
+// The core tiles as views: sizes at many core counts, what a screen reader finds, and pictures
+// of every tile in the dark and the light scheme at 8 and 64 cores.
+#include "MonitorUI/Cards/ExpandedSections.h"
+#include "MonitorUI/CoreTiles/CoreTileFixtures.h"
+#include "MonitorUI/CoreTiles/Tile06CoreMosaic.h"
+#include "MonitorUI/CoreTiles/Tile07Rings.h"
+#include "MonitorUI/CoreTiles/Tile10CoreTypeSplit.h"
+#include "MonitorUI/CoreTiles/Tile11CoreTimeline.h"
+#include "MonitorUI/CoreTiles/Tile12PerCoreBars.h"
+#include "MonitorUI/CoreTiles/Tile13PerCoreLines.h"
+#include "MonitorUI/CoreTiles/Tile14TopApps.h"
+#include "MonitorUI/PictureSheet.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "Platform/ViewKit/Rendering.h"
+#include "Platform/ViewKit/ViewGraph.h"
+
+#include <gtest/gtest.h>
+
+namespace vorbel {
+namespace {
+
+using namespace test_support;
+
+// The width a card section gives its tiles in the dropdown.
+constexpr double kSectionWidth = 344;
+
+Size sizeAt(const View& view, double width) {
+  EnvironmentValues env;
+  ViewGraph graph(env);
+  graph.update(view);
+  return graph.sizeThatFits(ProposedSize{width, std::nullopt});
+}
+
+AccessibilityNode treeOf(const View& view, Size size) {
+  RenderOptions options;
+  options.size = size;
+  return accessibilityTree(view, options);
+}
+
+bool hasLabel(const AccessibilityNode& tree, const std::string& label) {
+  for (const AccessibilityNode* leaf : tree.leaves()) {
+    if (leaf->label == label) return true;
+  }
+  return false;
+}
+
+std::vector<View> cardTiles(const CoreMachine& m) {
+  return {Tile06CoreMosaic{m.entry, LabelMode::both}, Tile10CoreTypeSplit{m.entry, m.history, LabelMode::both},
+          Tile12PerCoreBars{m.entry, m.history, LabelMode::both}, Tile14TopApps{m.entry, nullptr, LabelMode::both}};
+}
+
+TEST(CoreTileViews, CardTilesFitTheSectionAtEveryCoreCount) {
+  for (const auto& [performance, efficiency] : std::vector<std::pair<int, int>>{{2, 0}, {4, 4}, {48, 16}, {192, 0}}) {
+    const CoreMachine m = coreMachine(performance, efficiency, 3);
+    for (const View& tile : cardTiles(m)) {
+      const Size size = sizeAt(tile, kSectionWidth);
+      EXPECT_LE(size.width, kSectionWidth) << performance + efficiency << " cores";
+      EXPECT_GT(size.height, 100) << performance + efficiency << " cores";
+    }
+  }
+}
+
+TEST(CoreTileViews, DetailTilesLayOutEveryCore) {
+  for (int count : {2, 8, 64, 192}) {
+    const CoreMachine m = coreMachine(count, 0, 3);
+    const double lines = sizeAt(Tile13PerCoreLines{m.entry, m.history}, 600).height;
+    const double rows = (count + 5) / 6;
+    EXPECT_GE(lines, rows * 54) << count;
+    const double timeline = sizeAt(Tile11CoreTimeline{m.entry, m.history}, 600).height;
+    EXPECT_GE(timeline, count * 7 - 1) << count;
+  }
+}
+
+TEST(CoreTileViews, SpokenSummaries) {
+  const MachineEntry entry =
+      liveWithCores(joined(cores(CoreType::performanceCore, 0, {0.42, 0.17}), cores(CoreType::efficiencyCore, 2, {0.03, 0.05})));
+  const AccessibilityNode mosaic = treeOf(Tile06CoreMosaic{entry, LabelMode::both}, {344, 300});
+  EXPECT_TRUE(hasLabel(mosaic, "Performance cores: 42, 17 percent. Efficiency cores: 3, 5 percent"));
+  EXPECT_TRUE(hasLabel(mosaic, "Average load 17%"));
+  const AccessibilityNode bars = treeOf(Tile12PerCoreBars{entry, nullptr, LabelMode::both}, {344, 300});
+  EXPECT_TRUE(hasLabel(bars, "Efficiency cores: 3, 5 percent"));
+  EXPECT_TRUE(hasLabel(bars, "Peak, last minute"));
+  const AccessibilityNode waiting = treeOf(Tile12PerCoreBars{entryOf(MachineStatus::waiting, std::nullopt), nullptr, LabelMode::both}, {344, 300});
+  EXPECT_TRUE(hasLabel(waiting, "No core data"));
+  const AccessibilityNode split = treeOf(Tile10CoreTypeSplit{liveWithCores(cores(CoreType::general, 0, {0.5})), nullptr, LabelMode::both}, {344, 300});
+  EXPECT_TRUE(hasLabel(split, "Core type split: All cores are one kind"));
+  const AccessibilityNode timeline = treeOf(Tile11CoreTimeline{std::nullopt, nullptr}, {600, 300});
+  EXPECT_TRUE(hasLabel(timeline, "Taller, warmer cells are busier. From 5 min ago to now"));
+}
+
+TEST(CoreTileViews, TheCPUSectionPlacesTheCoreTiles) {
+  const CoreMachine m = coreMachine(4, 4, 3);
+  const AccessibilityNode tree = treeOf(CPUSection{m.entry, m.history, nullptr, LabelMode::both}, {344, 1400});
+  EXPECT_TRUE(hasLabel(tree, "Peak, last minute"));
+  EXPECT_TRUE(hasLabel(tree, "Core type split, last 5 minutes"));
+  EXPECT_TRUE(hasLabel(tree, "Compiler, 4 processes, 380 percent"));
+}
+
+View sheetOf(const CoreMachine& m, ColorScheme scheme) {
+  ViewList card;
+  for (const View& tile : cardTiles(m)) card.push_back(tile);
+  const RingsModel rings = RingsModel::make(MachineCardModel::build(m.entry, {}, {}, heardAt(1), LastSeenFormat{}));
+  card.push_back(View(Tile07Rings{rings}));
+  ViewList detail{View(Tile11CoreTimeline{m.entry, m.history}), View(Tile13PerCoreLines{m.entry, m.history})};
+  (void)scheme;
+  return HStack(VerticalAlignment::top, 16,
+                {VStack(HorizontalAlignment::leading, 12, std::move(card)).frame(FixedFrame{.width = kSectionWidth}),
+                 VStack(HorizontalAlignment::leading, 12, std::move(detail)).frame(FixedFrame{.width = 600})})
+      .environment<ChartsLiveKey>(true);
+}
+
+TEST(CoreTilePictures, EightAndSixtyFourCores) {
+  for (const auto& [performance, efficiency, file] :
+       std::vector<std::tuple<int, int, std::string>>{{4, 4, "monitorui-core-tiles-8.png"}, {64, 0, "monitorui-core-tiles-64.png"}}) {
+    const CoreMachine m = coreMachine(performance, efficiency);
+    const QImage image = writePicture(schemesSideBySide([&](ColorScheme s) { return sheetOf(m, s); }), file);
+    ASSERT_FALSE(image.isNull()) << file;
+  }
+}
+
+}  // namespace
+}  // namespace vorbel
