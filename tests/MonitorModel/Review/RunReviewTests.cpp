@@ -283,9 +283,17 @@ class FollowTest : public RunReviewTest {
     review->setShowsLive(true);
     review->setCanFollow(true);
   }
-  // Lets the worker finish its pass and go to sleep, handling what it handed over.
+  // Lets the worker finish its pass and go to sleep again, handling what it handed over: done
+  // once it sleeps towards a deadline after the present.
   void pass() {
-    for (int i = 0; i < 200 && !clock.waitForSleepers(1, 5ms); ++i) main.runUntilIdle();
+    const auto asleepAgain = [this] {
+      const auto sleeps = clock.sleeps();
+      return clock.sleeperCount() == 1 && !sleeps.empty() && sleeps.back().deadline > clock.now();
+    };
+    for (int i = 0; i < 2000 && !asleepAgain(); ++i) {
+      main.waitForWork(5ms);
+      main.runUntilIdle();
+    }
     main.runUntilIdle();
   }
   void nextSecond() {
