@@ -39,6 +39,7 @@ struct PointChart {
   static constexpr double axisGap = 6;      // between the labels and the plot
   static constexpr double height = 100;
   static constexpr double xAxisHeight = 16;  // the x labels under the plot
+  static constexpr double topInset = 6;      // room for the top tick's label
 
   std::vector<Mark> marks;
   std::optional<Rule> rule;

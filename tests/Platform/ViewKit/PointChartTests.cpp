@@ -42,7 +42,7 @@ TEST(PointChart, PlotsOfEveryChartStartAfterTheSameAxisWidth) {
   EXPECT_EQ(PointChart::xValue(0, time, plot), 0);  // a drag past the axis clamps to the domain
   EXPECT_EQ(PointChart::xValue(900, time, plot), 20);
   EXPECT_EQ(PointChart::yPosition(0, {0, 60}, plot), plot.maxY());
-  EXPECT_EQ(PointChart::yPosition(60, {0, 60}, plot), 0);
+  EXPECT_EQ(PointChart::yPosition(60, {0, 60}, plot), PointChart::topInset);
 }
 
 }  // namespace
