@@ -39,8 +39,19 @@ std::optional<std::int64_t> storedInteger(const DefaultsStore& defaults, std::st
   return value ? exactInteger(*value) : std::nullopt;
 }
 
+// A stored Boolean, or the number 0 or 1 that a hand-edited file may hold in its place; any
+// other value is not a Boolean.
+std::optional<bool> storedBoolean(const DefaultsStore& defaults, std::string_view key) {
+  const auto value = defaults.object(key);
+  if (!value) return std::nullopt;
+  if (value->is_boolean()) return value->get<bool>();
+  const auto number = exactInteger(*value);
+  if (number == 0 || number == 1) return number == 1;
+  return std::nullopt;
+}
+
 bool storedSwitch(const DefaultsStore& defaults, std::string_view key) {
-  return defaults.boolValue(key).value_or(true);
+  return storedBoolean(defaults, key).value_or(true);
 }
 
 // A stored array of raw-value texts as a set: unknown texts and `excluded` are dropped; the
@@ -170,7 +181,7 @@ AppSettings::Loaded AppSettings::load(DefaultsStore& defaults, const std::string
     defaults.set(Keys::floatingPanelFirstRunPending, !hadPanel);
   }
   loaded.floatingPanelFirstRunPending =
-      defaults.boolValue(Keys::floatingPanelFirstRunPending).value_or(false);
+      storedBoolean(defaults, Keys::floatingPanelFirstRunPending).value_or(false);
 
   loaded.alertsHotChip = storedSwitch(defaults, Keys::alertsHotChip);
   loaded.alertsMemoryPressure = storedSwitch(defaults, Keys::alertsMemoryPressure);

@@ -86,6 +86,7 @@ void DailySummary::record(const MetricsSnapshot& snapshot,
     runners.insert(RunnerKind::ollama);
     for (const auto& model : snapshot.ollama->models) models[model.name] = model.sizeBytes;
   }
+  if (snapshot.runnersSeen) runners.insert(snapshot.runnersSeen->begin(), snapshot.runnersSeen->end());
   if (snapshot.runners) {
     for (const RunnerState& runner : *snapshot.runners) {
       runners.insert(runner.kind);

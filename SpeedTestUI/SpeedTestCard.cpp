@@ -125,7 +125,7 @@ View SpeedTestCardView::body(BodyContext&) const {
         Text(*figures.reasonLine).font(Font::system(13, FontWeight::medium)).foregroundColor(colors.secondary).lineLimit(1));
   }
   View footer = HStack(VerticalAlignment::firstTextBaseline, std::nullopt,
-                       {VStack(HorizontalAlignment::leading, 4, std::move(verdict)), Spacer(12),
+                       {VStack(HorizontalAlignment::leading, 4, std::move(verdict)).layoutPriority(1), Spacer(12),
                         Text("Vorbel").font(Font::system(13, FontWeight::semibold)).foregroundColor(colors.secondary)});
 
   return VStack(HorizontalAlignment::leading, 18, {header, decode, rule(colors), grid, rule(colors), footer})

@@ -11,8 +11,6 @@
 namespace vorbel {
 namespace {
 
-std::optional<OllamaLocalServer> locateServer() { return OllamaLocalServer::locate(currentOllamaEndpoint().port); }
-
 SpeedTestModels modelsOf(const Expected<std::vector<std::string>, SpeedTestFailure>& names) {
   if (names) return names->empty() ? SpeedTestModels{SpeedTestModels::Kind::noModels} : SpeedTestModels::installed(*names);
   if (const auto* error = std::get_if<SpeedTestError>(&names.error())) {
@@ -33,27 +31,37 @@ bool powerSaverIsOn() {
 }  // namespace
 
 SpeedTestService SpeedTestService::live(std::string appVersion) {
+  LiveParts parts;
+  parts.locate = [] { return OllamaLocalServer::locate(currentOllamaEndpoint().port); };
+  // A source and sampler of each run's own, dropped when it ends.
+  parts.makeSampler = []() -> std::unique_ptr<MachineSampler> {
+    return std::make_unique<SourceSampler>(
+        std::make_shared<MacMachineSource>(MachineInfo{MachineID::thisMac(), "", "", ThisMac::chipProfile()}));
+  };
+  parts.machine = [] { return SpeedTestMachine::current(powerSaverIsOn); };
+  return live(std::move(appVersion), std::move(parts));
+}
+
+SpeedTestService SpeedTestService::live(std::string appVersion, LiveParts parts) {
   SpeedTestService service;
-  service.listModels = [](std::stop_token stop) -> SpeedTestModels {
-    const auto server = locateServer();
+  service.listModels = [locate = parts.locate](std::stop_token stop) -> SpeedTestModels {
+    const auto server = locate();
     if (!server) return {SpeedTestModels::Kind::noOllama};
     return modelsOf(SpeedTest::listModels(*server, stop));
   };
-  service.run = [appVersion](const std::string& model, SpeedTestMode mode, const SpeedTest::Progress& progress,
-                             std::stop_token stop) -> Expected<SpeedTestResult, SpeedTestFailure> {
-    const auto server = locateServer();
+  service.run = [appVersion, parts](const std::string& model, SpeedTestMode mode, const SpeedTest::Progress& progress,
+                                    std::stop_token stop) -> Expected<SpeedTestResult, SpeedTestFailure> {
+    const auto server = parts.locate();
     if (!server) {
       return unexpected(SpeedTestFailure(SpeedTestError::serverFailed(OllamaServerError::of(OllamaServerError::Kind::noServer))));
     }
-    // A source and sampler of this run's own, dropped when it ends.
-    auto source = std::make_shared<MacMachineSource>(MachineInfo{MachineID::thisMac(), "", "", ThisMac::chipProfile()});
-    SourceSampler sampler(source);
+    const std::unique_ptr<MachineSampler> sampler = parts.makeSampler();
     const SpeedTest test(
-        *server, sampler, SpeedTestClock::live(),
+        *server, *sampler, SpeedTestClock::live(),
         [](Duration wait, std::stop_token token) { return ContinuousClock::shared().sleepFor(wait, Duration(0), token); },
         [] { return std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now()); });
-    const SpeedTest::Request request{model,          appVersion, SpeedTestMachine::current(powerSaverIsOn),
-                                     SpeedTestSpec::v1(), mode,  std::string(SpeedTestTool::app)};
+    const SpeedTest::Request request{model, appVersion, parts.machine(), SpeedTestSpec::v1(), mode,
+                                     std::string(SpeedTestTool::app)};
     return test.run(request, progress, stop);
   };
   return service;

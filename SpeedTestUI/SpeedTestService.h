@@ -3,10 +3,13 @@
 // drives the engine against the user's own Ollama; the demo service replays a fixed sample
 // without Ollama. Both may be called from any thread.
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
 
+#include "MachineSensors/Ollama/OllamaLocalServer.h"
 #include "SpeedTestEngine/SpeedTest.h"
 
 namespace vorbel {
@@ -30,7 +33,15 @@ struct SpeedTestService {
   ListModels listModels;
   Run run;
 
+  // What the live service finds for itself: the user's Ollama, a sampler of this machine and
+  // its facts. Tests hand in a loopback peer and fakes.
+  struct LiveParts {
+    std::function<std::optional<OllamaLocalServer>()> locate;
+    std::function<std::unique_ptr<MachineSampler>()> makeSampler;
+    std::function<SpeedTestMachine()> machine;
+  };
   static SpeedTestService live(std::string appVersion);
+  static SpeedTestService live(std::string appVersion, LiveParts parts);
   // `sleep` is the demo's only wait (false when stopped), so a caller can make it instant.
   static SpeedTestService demo(std::function<bool(Duration, std::stop_token)> sleep);
 };

@@ -227,6 +227,12 @@ std::string SpeedTestWindowModel::suggestedFileName(std::string_view extension) 
   return "Vorbel speed test " + model + " " + day + "." + std::string(extension);
 }
 
+std::optional<SpeedTestTraceCharts> SpeedTestWindowModel::traceCharts(TemperatureUnit unit) const {
+  const auto result = finishedResult();
+  if (!result) return std::nullopt;
+  return SpeedTestTraceCharts(*result, unit);
+}
+
 std::optional<std::string> SpeedTestWindowModel::cardImageData(TemperatureUnit unit) const {
   const auto result = finishedResult();
   if (!result) return std::nullopt;

@@ -20,6 +20,7 @@
 #include "SpeedTestUI/SpeedTestHistory.h"
 #include "SpeedTestUI/SpeedTestRunning.h"
 #include "SpeedTestUI/SpeedTestService.h"
+#include "SpeedTestUI/SpeedTestTraceCharts.h"
 #include "ZidedezUzar/Snapshot/TemperatureUnit.h"
 
 namespace vorbel {
@@ -85,6 +86,8 @@ class SpeedTestWindowModel final : public Observable {
   std::string_view modeNote() const;
   HistoryView historyView() const;
   std::string suggestedFileName(std::string_view extension) const;
+  // The trace charts of the finished result; none otherwise.
+  std::optional<SpeedTestTraceCharts> traceCharts(TemperatureUnit unit) const;
   // The PNG of the finished result's card in the current look; none otherwise.
   std::optional<std::string> cardImageData(TemperatureUnit unit) const;
 

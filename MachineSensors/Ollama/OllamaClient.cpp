@@ -26,9 +26,9 @@ bool isDigest(std::string_view text) {
 std::optional<OllamaModel> modelOf(const json& entry) {
   if (!entry.is_object()) return std::nullopt;
   const auto name = LenientJson::string(entry, "name");
-  if (!name || !isShortPrintableText(*name, OllamaClient::maxNameCharacters)) return std::nullopt;
+  if (!name) return std::nullopt;
   OllamaModel model;
-  model.name = *name;
+  model.name = printablePart(*name, OllamaClient::maxNameCharacters);
   model.sizeBytes = LenientJson::whole<std::uint64_t>(entry, "size").value_or(0);
   model.vramBytes = LenientJson::whole<std::uint64_t>(entry, "size_vram").value_or(0);
   if (const auto expiry = LenientJson::string(entry, "expires_at")) model.expiresAt = OllamaClient::parseExpiry(*expiry);

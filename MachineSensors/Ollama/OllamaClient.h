@@ -21,8 +21,8 @@ struct OllamaClient {
   int port = 11434;
   OllamaHost host = OllamaHost::ipv4;
 
-  // Model names reach the user interface, notifications and files: a name must be printable
-  // text of at most this many characters, or its model is left out.
+  // Model names reach the user interface, notifications and files: a name is cleaned to its
+  // printable characters, at most this many.
   static constexpr std::size_t maxNameCharacters = 200;
 
   // The running models, possibly none; nothing when the server did not answer them.

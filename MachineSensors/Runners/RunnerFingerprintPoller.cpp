@@ -10,9 +10,8 @@ namespace vorbel {
 
 RunnerFingerprintPoller::RunnerFingerprintPoller(Duration period, const Clock& clock, Fingerprint fingerprint)
     : clock_(clock), fingerprint_(std::move(fingerprint)) {
-  task_ = startPolling(clock_, [this, period, verdicts = Verdicts(),
-                                retries = std::unordered_map<RunnerCandidate, Instant>()](std::stop_token stop) mutable {
-    pass(verdicts, retries, stop);
+  task_ = startPolling(clock_, [this, period, state = PassState()](std::stop_token stop) mutable {
+    pass(state, stop);
     return period;
   });
 }
@@ -30,8 +29,9 @@ RunnerFingerprintPoller::Fingerprint RunnerFingerprintPoller::live(const Clock& 
   };
 }
 
-void RunnerFingerprintPoller::pass(Verdicts& verdicts, std::unordered_map<RunnerCandidate, Instant>& retries,
-                                   std::stop_token stop) {
+void RunnerFingerprintPoller::pass(PassState& state, std::stop_token stop) {
+  auto& [verdicts, retries, resumeAt] = state;
+  const Instant end = clock_.now() + passLimit;
   const std::vector<RunnerCandidate> targets = targets_.get();
   const auto listed = [&](const RunnerCandidate& c) { return std::find(targets.begin(), targets.end(), c) != targets.end(); };
   std::erase_if(verdicts, [&](const auto& entry) { return !listed(entry.first); });
@@ -39,7 +39,12 @@ void RunnerFingerprintPoller::pass(Verdicts& verdicts, std::unordered_map<Runner
 
   std::map<std::int32_t, std::vector<RunnerCandidate>> byProcess;
   for (const RunnerCandidate& candidate : targets) byProcess[candidate.pid].push_back(candidate);
-  for (auto& [pid, candidates] : byProcess) {
+  // The processes from `resumeAt` on, then those before it.
+  std::vector<std::pair<std::int32_t, std::vector<RunnerCandidate>>> order(byProcess.lower_bound(resumeAt), byProcess.end());
+  order.insert(order.end(), byProcess.begin(), byProcess.lower_bound(resumeAt));
+  resumeAt = 0;
+  bool outOfTime = false;
+  for (auto& [pid, candidates] : order) {
     std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.port < b.port; });
     const bool identified = std::any_of(candidates.begin(), candidates.end(), [&](const RunnerCandidate& c) {
       const auto found = verdicts.find(c);
@@ -47,9 +52,17 @@ void RunnerFingerprintPoller::pass(Verdicts& verdicts, std::unordered_map<Runner
     });
     if (identified) continue;
     candidates.resize(std::min(candidates.size(), portsPerProcess));
+    bool askedThisProcess = false;
     for (const RunnerCandidate& candidate : candidates) {
       if (const auto retry = retries.find(candidate); retry != retries.end() && retry->second > clock_.now()) continue;
       if (stop.stop_requested()) break;
+      if (clock_.now() >= end) {
+        // A process already asked this pass waits for its next turn.
+        resumeAt = askedThisProcess ? pid + 1 : pid;
+        outOfTime = true;
+        break;
+      }
+      askedThisProcess = true;
       const auto verdict = fingerprint_(candidate, stop);
       if (!verdict) continue;  // no answer at all: asked again next pass
       if (verdict->kind == RunnerVerdict::Kind::notRunner) {
@@ -59,6 +72,7 @@ void RunnerFingerprintPoller::pass(Verdicts& verdicts, std::unordered_map<Runner
       verdicts[candidate] = *verdict;
       break;
     }
+    if (outOfTime) break;
   }
   named_.set(verdicts);
 }

@@ -2,7 +2,8 @@
 // Fingerprints the scan's candidates every 5 seconds in a task of its own. A verdict is kept
 // while its candidate keeps being reported; a process once identified is not asked again; a
 // port that answered as no runner is left alone for a minute; at most four ports of a process
-// are asked.
+// are asked. A pass starts no new probe once it has run for `passLimit`; the next pass begins
+// with the process after the last one asked, so slow ports never starve the others.
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -25,6 +26,7 @@ class RunnerFingerprintPoller {
 
   static constexpr Duration retryAfter = std::chrono::seconds(60);
   static constexpr std::size_t portsPerProcess = 4;
+  static constexpr Duration passLimit = std::chrono::seconds(10);
 
   // The clock paces the passes and times the back-off. The task starts at once.
   RunnerFingerprintPoller(Duration period, const Clock& clock, Fingerprint fingerprint);
@@ -41,8 +43,13 @@ class RunnerFingerprintPoller {
   std::vector<DiscoveredRunner> runners() const;
 
  private:
-  // One pass over the targets; the verdicts and retry instants are the task's own.
-  void pass(Verdicts& verdicts, std::unordered_map<RunnerCandidate, Instant>& retries, std::stop_token stop);
+  // What the task keeps from pass to pass.
+  struct PassState {
+    Verdicts verdicts;
+    std::unordered_map<RunnerCandidate, Instant> retries;
+    std::int32_t resumeAt = 0;  // the pass begins with the first process from this pid on
+  };
+  void pass(PassState& state, std::stop_token stop);
 
   const Clock& clock_;
   Fingerprint fingerprint_;

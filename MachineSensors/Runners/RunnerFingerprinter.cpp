@@ -1,5 +1,7 @@
 #include "MachineSensors/Runners/RunnerFingerprinter.h"
 
+#include <algorithm>
+
 #include "MachineSensors/LocalServers/LenientJson.h"
 
 namespace vorbel {
@@ -92,9 +94,12 @@ std::optional<RunnerVerdict> RunnerFingerprinter::judge(Route route, const HttpA
 std::optional<RunnerVerdict> RunnerFingerprinter::fingerprint(std::int64_t port, std::optional<RunnerKind> hint,
                                                               OllamaHost host, std::stop_token stop) const {
   bool answered = false;
+  const Instant end = clock->now() + probeLimit;
   for (const Route route : routes(hint)) {
-    if (stop.stop_requested()) return std::nullopt;
-    const auto answer = timedGet(get, loopbackURL(host, port, rawValue(route)), requestLimit, *clock, stop);
+    // A probe cut short decides nothing: the port is asked again next pass.
+    const Duration left = end - clock->now();
+    if (stop.stop_requested() || left <= Duration::zero()) return std::nullopt;
+    const auto answer = timedGet(get, loopbackURL(host, port, rawValue(route)), std::min(requestLimit, left), *clock, stop);
     if (!answer) continue;
     answered = true;
     if (auto verdict = judge(route, *answer, hint)) return verdict;

@@ -48,8 +48,10 @@ struct RunnerFingerprinter {
 
   LoopbackGet get = liveLoopbackGet;
   const Clock* clock = &ContinuousClock::shared();
-  // Each request has its own limit, so one hung port cannot stall a pass.
-  Duration requestLimit = std::chrono::seconds(1);
+  // A runner busy loading a model can take a few seconds to answer; the routes of one probe
+  // share a longer limit, so a port that accepts and never answers costs at most that.
+  Duration requestLimit = std::chrono::seconds(5);
+  Duration probeLimit = std::chrono::seconds(8);
 
   // The routes are asked one after another until one decides. None when no route gave any HTTP
   // answer (also for a port that is never asked); notRunner when answers named nothing.

@@ -112,6 +112,12 @@ std::vector<RunnerMemoryTarget> RunnerMonitor::memoryTargets(const std::vector<D
   return targets;
 }
 
+int RunnerMonitor::rescanInterval(int emptyScansInARow) {
+  int interval = rescanEvery;
+  for (int n = 1; n < emptyScansInARow && interval < rescanAtMost; ++n) interval *= 2;
+  return std::min(interval, rescanAtMost);
+}
+
 std::vector<RunnerState> RunnerMonitor::sample(const std::optional<OllamaStats>& ollama) {
   // 1-3. Ollama's single model and the switch; a change starts a new session.
   const std::optional<std::uint64_t> consent = parts_.consent();
@@ -131,7 +137,11 @@ std::vector<RunnerState> RunnerMonitor::sample(const std::optional<OllamaStats>&
     ollamaWatch_ = RunnerBusyWatch();
   }
   // 4. Rescan when due.
-  if (tick_ % rescanEvery == 0 || changed) latestScan_ = parts_.scan();
+  if (tick_ >= nextScan_ || changed) {
+    latestScan_ = parts_.scan();
+    emptyScans_ = latestScan_ == RunnerScan{} ? emptyScans_ + 1 : 0;
+    nextScan_ = tick_ + rescanInterval(emptyScans_);
+  }
 
   // 5-6. The engine to watch, and every poller's targets.
   std::optional<LlamaServerProcess> engine;

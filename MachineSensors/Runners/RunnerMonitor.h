@@ -1,7 +1,8 @@
 #pragma once
 // Watches the local AI runners for the sampler, one sample per tick. A sample never waits for a
-// network answer: it rescans the processes when due (every fifth sample, and when Ollama's model
-// or the watch switch changes), hands the pollers their targets, takes their latest answers,
+// network answer: it rescans the processes when due (every fifth sample, less often while no
+// runner is found, and when Ollama's model or the watch switch changes), hands the pollers
+// their targets, takes their latest answers,
 // measures GPU shares and merges it all into one state per runner: Ollama first, then the
 // stand-alone llama-servers, then the runners found by their fingerprints.
 #include <cstdint>
@@ -47,7 +48,12 @@ class RunnerMonitor {
     std::unique_ptr<RunnerMemoryPoller> memory;
   };
 
+  // Samples between two scans: every fifth while a scan finds runners; while none is found the
+  // wait doubles, up to `rescanAtMost`. A change of Ollama's model or of the switch always
+  // rescans.
   static constexpr int rescanEvery = 5;
+  static constexpr int rescanAtMost = 30;
+  static int rescanInterval(int emptyScansInARow);
 
   // The live monitor over this machine's processes, GPU clients and loopback servers.
   RunnerMonitor(std::shared_ptr<OllamaSwitch> ollamaSwitch, std::shared_ptr<ExtraPortsBox> extraPorts);
@@ -73,6 +79,8 @@ class RunnerMonitor {
 
   Parts parts_;
   std::int64_t tick_ = 0;
+  std::int64_t nextScan_ = 0;
+  int emptyScans_ = 0;
   RunnerScan latestScan_;
   GPUShareTracker tracker_;
   RunnerBusyWatch ollamaWatch_;

@@ -54,15 +54,14 @@ MacReadings MacReaders::tick(std::stop_token stop) {
   topListsWereShown_ = shown;
   pickerWasOpen_ = allApps;
 
+  // The Ollama poller's newest reading, read once so the runners and the Ollama part of one
+  // snapshot come from the same poll.
+  OllamaReading ollama;
+  if (localAI_.ollama) ollama = localAI_.ollama->latestResult().get();
+
   // 3. Runners.
   std::vector<RunnerState> runnerStates;
-  if (localAI_.runners) {
-    std::optional<OllamaStats> stats;
-    if (localAI_.ollama) {
-      stats = localAI_.ollama->latestResult().read([](const OllamaReading& r) { return r.stats; });
-    }
-    runnerStates = localAI_.runners->sample(stats);
-  }
+  if (localAI_.runners) runnerStates = localAI_.runners->sample(ollama.stats);
 
   MacReadings readings;
   // 4. IOReport.
@@ -78,11 +77,8 @@ MacReadings MacReaders::tick(std::stop_token stop) {
   readings.processes =
       processes_.update(tick_, demandChanged, [this] { return call(readers_.processes); });
   // 10. Ollama.
-  if (localAI_.ollama) {
-    const auto& latest = localAI_.ollama->latestResult();
-    readings.ollama = latest.read([](const OllamaReading& r) { return r.stats; });
-    readings.ollamaAbsence = latest.read([](const OllamaReading& r) { return r.absence; });
-  }
+  readings.ollama = std::move(ollama.stats);
+  readings.ollamaAbsence = ollama.absence;
   // 11-13.
   if (!runnerStates.empty()) readings.runners = std::move(runnerStates);
   readings.network = call(readers_.network);

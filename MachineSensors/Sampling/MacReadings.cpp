@@ -1,5 +1,7 @@
 #include "MachineSensors/Sampling/MacReadings.h"
 
+#include <set>
+
 namespace vorbel {
 namespace {
 
@@ -32,6 +34,14 @@ std::optional<GPUStats> gpuPart(const std::optional<GPUMemoryReading>& gpuMemory
   return gpu;
 }
 
+// The kinds of runner found this tick, each once in the kinds' own order; absent without any.
+std::optional<std::vector<RunnerKind>> kindsOf(const std::optional<std::vector<RunnerState>>& runners) {
+  if (!runners || runners->empty()) return std::nullopt;
+  std::set<RunnerKind> kinds;
+  for (const RunnerState& runner : *runners) kinds.insert(runner.kind);
+  return std::vector<RunnerKind>(kinds.begin(), kinds.end());
+}
+
 // True when held, else absent: a snapshot never says "not held" explicitly.
 std::optional<bool> heldFlag(IOReportParts held, IOReportParts part) {
   if (held.contains(part)) return true;
@@ -59,6 +69,7 @@ MetricsSnapshot MacReadings::snapshot(WallTime at, const MachineID& machineID) c
   snapshot.ollama = ollama;
   if (!ollama) snapshot.ollamaAbsence = ollamaAbsence;
   snapshot.runners = runners;
+  snapshot.runnersSeen = kindsOf(runners);
   snapshot.thermalState = thermalState;
   snapshot.thermalPressure = thermalPressure;
   snapshot.swapActivity = swapActivity;

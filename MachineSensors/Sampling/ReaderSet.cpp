@@ -28,13 +28,14 @@ auto bind(std::shared_ptr<Reader> reader) {
 }
 
 // Every stream builds its readers afresh; what the machine lacks does not change, so it is
-// logged for the first one only.
+// logged for the first one only. A machine without cpufreq, RAPL, a GPU or hwmon is normal: it
+// is told for information, not as an error.
 void tellMissingCountersOnce(const IOReportChannelSource& source) {
   static std::once_flag told;
   std::call_once(told, [&] {
     const Logger log("IOReportReader");
     for (const std::string& missing : source.missingCounters().value_or(std::vector<std::string>())) {
-      log.error("{}", missing);
+      log.info("{}", missing);
     }
   });
 }

@@ -9,8 +9,17 @@
 
 namespace vorbel {
 namespace {
-// The lightness a coloured figure keeps at most on a light menu bar.
-constexpr double kLightBarLightness = 0.52;
+// The lightness a coloured figure keeps at most on a light bar, and at least on a dark one, so
+// it reads there at 4.5:1 or better (grey or white light panels, near-black dark ones).
+constexpr double kLightBarLightness = 0.47;
+constexpr double kDarkBarLightness = 0.80;
+
+Color atLeastAsLight(const Color& color, double lightness) {
+  OKLCH c = oklch(color);
+  if (c.lightness >= lightness) return color;
+  c.lightness = lightness;
+  return displayP3(c).withOpacity(color.opacity);
+}
 }  // namespace
 
 MenuBarPalette MenuBarPalette::make(ColorScheme scheme) {
@@ -25,7 +34,7 @@ MenuBarPalette MenuBarPalette::make(ColorScheme scheme) {
 }
 
 Color MenuBarPalette::levelColor(HeatLevel level) const {
-  if (!isLight) return StateStyle::of(level, ColorScheme::dark).color;
+  if (!isLight) return atLeastAsLight(StateStyle::of(level, ColorScheme::dark).color, kDarkBarLightness);
   switch (level) {
     case HeatLevel::calm: return displayP3({kLightBarLightness, 0.15, 155});
     case HeatLevel::warm: return displayP3({kLightBarLightness, 0.15, 75});
@@ -36,7 +45,7 @@ Color MenuBarPalette::levelColor(HeatLevel level) const {
 
 Color MenuBarPalette::rampColor(double heat) const {
   OKLCH stop = heatRampStop(heat);
-  if (isLight) stop.lightness = std::min(stop.lightness, kLightBarLightness);
+  stop.lightness = isLight ? std::min(stop.lightness, kLightBarLightness) : std::max(stop.lightness, kDarkBarLightness);
   return displayP3(stop);
 }
 

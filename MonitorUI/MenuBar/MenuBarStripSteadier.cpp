@@ -167,9 +167,10 @@ struct Steadying {
     if (snapshot.cpu) now = coreGroups(snapshot.cpu->cores);
     std::vector<int> counts;
     for (const auto& group : now) counts.push_back(static_cast<int>(group.second.size()));
-    // A core added or removed (or cores the model could not group) starts the cores afresh.
+    // A core added or removed (or cores the model could not group) starts the cores afresh. The
+    // first sample after a fresh start has nothing to compare with and counts as no change.
     const bool sameShape = counts == StripSlot{MenuBarItem::everyCore, g}.shape().coreCounts;
-    const bool sameAsBefore = counts == machine.coreCounts;
+    const bool sameAsBefore = machine.coreCounts.empty() || counts == machine.coreCounts;
     machine.coreCounts = counts;
     if (!sameShape || !sameAsBefore) {
       machine.coreBars.clear();

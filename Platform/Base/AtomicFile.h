@@ -5,6 +5,7 @@
 // removed and the target is left exactly as it was.
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,11 @@ class AtomicFile {
   // writes and EINTR are retried. An error after the rename (syncing the folder) is still
   // reported, though the new content is then in place.
   std::error_code replaceContent(std::string_view content) const;
+
+  // Removes the temporary files that interrupted saves of this target left beside it (a kill
+  // between creating and renaming one): this user's regular files named exactly as ours,
+  // unchanged for `idle`, so that a save running right now keeps its own. Answers how many.
+  std::size_t removeStaleTemporaries(std::chrono::seconds idle = std::chrono::minutes(1)) const;
 
   void setWriteCallForTesting(WriteCall call) { write_ = std::move(call); }
 

@@ -64,6 +64,9 @@ DefaultsStore::DefaultsStore(std::string domain, std::filesystem::path folder)
     : domain_(std::move(domain)),
       folder_(std::move(folder)),
       file_(domainFile(folder_, domain_), kFileMode) {
+  // One store per domain in a process, made before its first save: a temporary file of this
+  // domain is left from a save that was interrupted.
+  file_.removeStaleTemporaries();
   Loaded loaded = load(file_.target());
   stored_ = std::move(loaded.values);
   writable_ = loaded.writable;
@@ -71,17 +74,22 @@ DefaultsStore::DefaultsStore(std::string domain, std::filesystem::path folder)
 
 DefaultsStore::FileContent DefaultsStore::read(const std::filesystem::path& path) {
   std::error_code error;
+  // A symbolic link is never followed: it is set aside like a damaged file.
   std::optional<std::string> text =
-      readSmallFile(path, kMaxFileBytes, SymlinkPolicy::follow, error);
+      readSmallFile(path, kMaxFileBytes, SymlinkPolicy::refuse, error);
   // No file there (ENOTDIR: a file stands where a folder should): nothing to lose.
   if (!text && (error == std::errc::no_such_file_or_directory ||
                 error == std::errc::not_a_directory)) {
     return {};
   }
+  if (!text && error == std::errc::too_many_symbolic_link_levels) {
+    return {{}, FileContent::State::damaged, "it is a symbolic link"};
+  }
   if (!text && error != std::errc::file_too_large) {
     return {{}, FileContent::State::unreadable, error.message()};
   }
-  const auto parsed = parseJson(text.value_or(std::string()), {.maxBytes = kMaxFileBytes});
+  // A number too large for a double is one value of the wrong type, not a damaged file.
+  const auto parsed = parseJsonKeepingHugeNumbers(text.value_or(std::string()), {.maxBytes = kMaxFileBytes});
   if (parsed && parsed->is_object()) return {parsed->get<Dictionary>()};
   return {{},
           FileContent::State::damaged,

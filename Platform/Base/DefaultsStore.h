@@ -7,8 +7,10 @@
 // is not a Boolean, and a double stays a double (2.0 is written "2.0").
 //
 // The file is read once, when the store is made. Every change is written at once, atomically,
-// with mode 0600. A file that cannot be parsed (or does not hold an object) is set aside as
-// "<domain>.json.bad", replacing an older one, and the store starts empty; a file that exists
+// with mode 0600. A file that cannot be parsed (or does not hold an object), or a symbolic link
+// in its place (never followed), is set aside as "<domain>.json.bad", replacing an older one,
+// and the store starts empty. A number too large for a double (1e400) is kept as the text of
+// its literal: a value of the wrong type for its key, not damage. A file that exists
 // but cannot be read is left alone and changes are kept in memory only, so it is never
 // overwritten with less than it held. Problems are logged under the category "defaults".
 //

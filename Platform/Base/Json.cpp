@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 namespace vorbel {
 
@@ -196,7 +200,9 @@ std::string JsonDecodeError::description() const {
   return fmt::format("{} at {}: {}", kindName, codingPath, message);
 }
 
-Expected<nlohmann::json, JsonDecodeError> parseJson(std::string_view text, JsonLimits limits) {
+namespace {
+
+Expected<void, JsonDecodeError> checkBeforeParsing(std::string_view text, JsonLimits limits) {
   const auto refuse = [](std::string why) {
     return unexpected(JsonDecodeError{Kind::dataCorrupted, std::string(), std::move(why)});
   };
@@ -211,12 +217,60 @@ Expected<nlohmann::json, JsonDecodeError> parseJson(std::string_view text, JsonL
   if (text.find('\0') != std::string_view::npos) {
     return refuse("The data is not valid JSON: it holds a NUL byte");
   }
+  return {};
+}
+
+// The parser's complaint quotes the bytes it last read; they are shown escaped, never raw.
+JsonDecodeError notValidJson(const std::exception& error) {
+  return JsonDecodeError{Kind::dataCorrupted, std::string(), fmt::format("The data is not valid JSON: {:?}", std::string_view(error.what()))};
+}
+
+// Builds the document like the parser's own builder, and notes the first number too large for
+// a double (where it ends, and its literal) instead of throwing.
+class OverflowNotingBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  explicit OverflowNotingBuilder(Json& result) : json_sax_dom_parser(result, false) {}
+
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+    if constexpr (std::is_same_v<Exception, nlohmann::detail::out_of_range>) {
+      if (error.id == 406) overflow = std::pair(position, token);
+    }
+    failure = error.what();
+    return json_sax_dom_parser::parse_error(position, token, error);
+  }
+
+  std::optional<std::pair<std::size_t, std::string>> overflow;
+  std::string failure;
+};
+
+}  // namespace
+
+Expected<nlohmann::json, JsonDecodeError> parseJson(std::string_view text, JsonLimits limits) {
+  if (auto checked = checkBeforeParsing(text, limits); !checked) return unexpected(std::move(checked).error());
   try {
     return Json::parse(text);
   } catch (const std::exception& error) {
-    return unexpected(JsonDecodeError{Kind::dataCorrupted, std::string(),
-                                      std::string("The data is not valid JSON: ") + error.what()});
+    return unexpected(notValidJson(error));
   }
+}
+
+Expected<nlohmann::json, JsonDecodeError> parseJsonKeepingHugeNumbers(std::string_view original, JsonLimits limits) {
+  if (auto checked = checkBeforeParsing(original, limits); !checked) return unexpected(std::move(checked).error());
+  // Each number found costs a parse, so a document made of such numbers is refused early.
+  constexpr int maxHugeNumbers = 64;
+  std::string text(original);
+  for (int found = 0; found <= maxHugeNumbers; ++found) {
+    Json result;
+    OverflowNotingBuilder builder(result);
+    if (Json::sax_parse(text, &builder)) return result;
+    const std::size_t at = builder.overflow ? text.rfind(builder.overflow->second, builder.overflow->first) : std::string::npos;
+    if (at == std::string::npos) return unexpected(notValidJson(std::runtime_error(builder.failure)));
+    text.insert(at + builder.overflow->second.size(), 1, '"');
+    text.insert(at, 1, '"');
+  }
+  return unexpected(JsonDecodeError{Kind::dataCorrupted, std::string(),
+                                    fmt::format("The data holds more than {} numbers too large for a double", maxHugeNumbers)});
 }
 
 void throwJsonDecodeError(JsonDecodeError::Kind kind, std::string codingPath, std::string message) {

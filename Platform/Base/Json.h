@@ -166,6 +166,11 @@ struct JsonLimits {
 // limits. Never throws.
 Expected<nlohmann::json, JsonDecodeError> parseJson(std::string_view text, JsonLimits limits = {});
 
+// As parseJson, except that a number too large for a double (1e400) does not fail the whole
+// document: it is read as a string holding its literal, so a reader that wants a number there
+// finds a value of the wrong type. For stores of many independent values, such as settings.
+Expected<nlohmann::json, JsonDecodeError> parseJsonKeepingHugeNumbers(std::string_view text, JsonLimits limits = {});
+
 // The helpers below throw JsonDecodeError; use them inside a decoder run by decodeJson.
 [[noreturn]] void throwJsonDecodeError(JsonDecodeError::Kind kind, std::string codingPath,
                                        std::string message);

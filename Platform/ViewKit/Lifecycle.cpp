@@ -1,6 +1,6 @@
 // Lifecycle modifiers: appear, disappear, change and task hooks on live nodes.
 #include "Platform/Base/MainExecutor.h"
-#include "Platform/Base/Task.h"
+#include "Platform/Base/WorkerPool.h"
 #include "Platform/ViewKit/Internal/ViewNode.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
@@ -75,9 +75,10 @@ class ChangeNode final : public Modifier<ChangeNode> {
   bool initial_;
 };
 
-// The running task of a live node; ending it cancels the task and waits for it.
+// The running task of a live node; ending it cancels the task and waits for it. Tasks run on
+// the kept workers: a task restarted for every new id starts no thread.
 struct TaskSlot {
-  Task task;
+  PooledTask task;
 };
 
 class TaskNode final : public Modifier<TaskNode> {
@@ -104,7 +105,7 @@ class TaskNode final : public Modifier<TaskNode> {
     node.graph->schedule(LifecyclePhase::appear, [weak, executor, body = body_] {
       auto slot = weak.lock();  // the view may have gone again before the start
       if (!slot || !body) return;
-      slot->task = Task([executor, body](std::stop_token token) {
+      slot->task = WorkerPool::shared().start([executor, body](std::stop_token token) {
         TaskContext cx(std::move(token), executor);
         body(cx);
       });

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 namespace vorbel {
 namespace {
@@ -21,6 +22,7 @@ bool refreshNode(Node& node);
 
 void resolveNode(Node& node) {
   node.contentChanged = true;
+  if (node.graph) node.graph->interaction().resolved = true;
   node.dirty = false;
   node.dirtyDescendant = false;
   resolveChildren(node, node.view->childViews(node));
@@ -275,7 +277,8 @@ void ViewGraph::layout(Size size) {
     size_ = size;
     interaction_->layoutNeeded = false;
     runLifecycle();  // views a geometry reader made for its size
-    afterChange();
+    // Focus bindings and presentations follow views: an animation frame resolves none.
+    if (std::exchange(interaction_->resolved, false)) afterChange();
   });
   if (!needsRefresh()) transaction_.reset();  // taken in and laid out
 }
@@ -327,11 +330,9 @@ void ViewGraph::advanceAnimations() {
 
 bool ViewGraph::needsLayout() const { return interaction_->layoutNeeded || (root_ && root_->needsPlacement); }
 
-std::optional<Rect> ViewGraph::takeDamage() {
-  auto d = interaction_->damage;
-  interaction_->damage.reset();
-  return d;
-}
+std::optional<Rect> ViewGraph::takeDamage() { return std::exchange(interaction_->damage, {}).bounds(); }
+
+std::vector<Rect> ViewGraph::takeDamagedAreas() { return std::exchange(interaction_->damage, {}).rects(); }
 
 void ViewGraph::addDamage(const Rect& r) { interaction_->addDamage(r); }
 

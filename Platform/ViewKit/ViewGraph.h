@@ -70,6 +70,9 @@ class ViewGraph {
   bool needsLayout() const;
   // The area drawn differently since the last call (points), absent when nothing changed.
   std::optional<Rect> takeDamage();
+  // The same as a few separate rectangles (none when nothing changed), for a window that
+  // repaints only those.
+  std::vector<Rect> takeDamagedAreas();
 
   // Draws in points: the painter's transform maps points to its pixels. With `dirty`, views
   // wholly outside it are skipped.

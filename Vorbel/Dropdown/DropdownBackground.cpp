@@ -1,19 +1,27 @@
 #include "Vorbel/Dropdown/DropdownBackground.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
-#include "MonitorUI/Theme/ThemeColors.h"
 #include "Vorbel/Windows/QtColor.h"
-#include "Vorbel/Windows/RoundedMask.h"
 
 namespace vorbel {
 
-DropdownBackground::DropdownBackground(QWidget* content) : content_(content) {
+DropdownBackground::DropdownBackground(QWidget* content, double radius, Color tint)
+    : content_(content), radius_(radius), tint_(tint) {
   setAttribute(Qt::WA_TranslucentBackground);
   content_->setParent(this);
-  // The dropdown is always dark; the mask is drawn at the highest scale a screen may have.
-  mask_ = roundedMaskImage(RoundedMaskRadius::dropdown, 3, toQColor(Theme::colors(ColorScheme::dark).dropdownBg));
+  // The panels are always dark; the mask is drawn at the highest scale a screen may have.
+  mask_ = roundedMaskImage(radius_, 3, toQColor(tint_));
+}
+
+void DropdownBackground::setTintOpacity(double opacity) {
+  if (opacity == tint_.opacity) return;
+  tint_.opacity = opacity;
+  mask_ = roundedMaskImage(radius_, 3, toQColor(tint_));
+  drawn_ = QImage();
+  update();
 }
 
 QSize DropdownBackground::sizeHint() const { return content_->sizeHint(); }
@@ -24,9 +32,19 @@ bool DropdownBackground::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void DropdownBackground::paintEvent(QPaintEvent*) {
+void DropdownBackground::paintEvent(QPaintEvent* event) {
+  // Drawn once per size, scale and tint; a paint copies the part it repaints, unscaled.
+  const double scale = devicePixelRatioF();
+  if (drawn_.size() != size() * scale || drawn_.devicePixelRatio() != scale) {
+    drawn_ = QImage(size() * scale, QImage::Format_ARGB32_Premultiplied);
+    drawn_.setDevicePixelRatio(scale);
+    drawn_.fill(Qt::transparent);
+    QPainter background(&drawn_);
+    drawRoundedMask(background, QRectF(rect()), mask_, radius_);
+  }
   QPainter painter(this);
-  drawRoundedMask(painter, QRectF(rect()), mask_, RoundedMaskRadius::dropdown);
+  const QRect area = event->rect();
+  painter.drawImage(area, drawn_, QRectF(area.topLeft() * scale, area.size() * scale));
 }
 
 void DropdownBackground::resizeEvent(QResizeEvent* event) {

@@ -1,21 +1,29 @@
 #pragma once
-// The dropdown's background: its content on a translucent dark tint with corners of radius 14
-// at any size. It tells when its content's ideal size changed.
+// The dropdown's background: its content on a dark tint with corners of radius 14 at any size,
+// as opaque as the display needs. It tells when its content's ideal size changed.
 #include <QImage>
 #include <QWidget>
 
 #include <functional>
 
+#include "MonitorUI/Theme/ThemeColors.h"
+#include "Vorbel/Windows/RoundedMask.h"
+
 namespace vorbel {
 
 class DropdownBackground final : public QWidget {
  public:
-  // Takes ownership of `content`, which fills the background.
-  explicit DropdownBackground(QWidget* content);
+  // Takes ownership of `content`, which fills the background. The floating panel's background
+  // is the same with its own radius and tint.
+  explicit DropdownBackground(QWidget* content, double radius = RoundedMaskRadius::dropdown,
+                              Color tint = Theme::colors(ColorScheme::dark).dropdownBg);
 
   QWidget* content() const { return content_; }
   void setOnContentResized(std::function<void()> onResized) { onResized_ = std::move(onResized); }
   QSize sizeHint() const override;
+  // The tint's opacity, 0 to 1.
+  void setTintOpacity(double opacity);
+  double tintOpacity() const { return tint_.opacity; }
 
  protected:
   bool event(QEvent* event) override;
@@ -24,7 +32,10 @@ class DropdownBackground final : public QWidget {
 
  private:
   QWidget* content_;
+  double radius_;
+  Color tint_;
   QImage mask_;
+  QImage drawn_;  // the background at the widget's size and scale
   std::function<void()> onResized_;
 };
 

@@ -14,13 +14,22 @@ namespace {
 using Size = AppButton::Size;
 using Role = AppButton::Role;
 
+// A stop of the keyboard's Tab walk: the focused button wears the kit's focus ring, and Space
+// presses it.
 View compactButton(std::string title, Role role, std::optional<std::string> symbol, bool isOn,
                    std::function<void()> action) {
-  return AppButton(std::move(title), Size::compact, role, std::move(symbol), std::nullopt, false, isOn, false,
-                   std::move(action));
+  const std::string id = title;
+  return View(AppButton(std::move(title), Size::compact, role, std::move(symbol), std::nullopt, false, isOn, false, action))
+      .focusable(true, id)
+      .onKeyPress(Key::space, [action] {
+        if (action) action();
+        return KeyPressResult::handled;
+      });
 }
 
 const Theme::Colors& dark() { return Theme::colors(ColorScheme::dark); }
+
+constexpr double kNarrowSpacing = 6;
 
 }  // namespace
 
@@ -68,12 +77,12 @@ View DropdownFooter::feedbackButton() const {
       .help("Email the Vorbel team. Nothing is sent until you press Send in your mail app.");
 }
 
-View DropdownFooter::commandRow() const {
+View DropdownFooter::commandRow(double spacing) const {
   ViewList panel{compactButton("Floating Panel", Role::plain, std::nullopt, isFloatingPanelOpen, actions.showFloatingPanel)
                      .help(isFloatingPanelOpen ? "Close the floating panel" : "Open the floating panel")};
   if (!panelLayouts.empty()) panel.push_back(View(FloatingPanelLayoutMenu{panelLayouts, actions.showFloatingPanelLayout}));
   auto showDetail = actions.showDetail;
-  return HStack(VerticalAlignment::center, 8,
+  return HStack(VerticalAlignment::center, spacing,
                 {
                     compactButton("Details\u2026", Role::plain, std::nullopt, false,
                                   [showDetail] {
@@ -90,7 +99,10 @@ View DropdownFooter::body() const {
   View wide = HStack(VerticalAlignment::center, 8, {statusColumn(), Spacer(0), feedbackButton(), commandRow()});
   View narrow = VStack(HorizontalAlignment::leading, 6,
                        {
-                           commandRow().frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::trailing()}),
+                           // Closer together, so the row keeps within the content's width
+                           // also with the floating panel marked open.
+                           commandRow(kNarrowSpacing)
+                               .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::trailing()}),
                            HStack(VerticalAlignment::bottom, 8, {statusColumn(), Spacer(0), feedbackButton()}),
                        });
   return ViewThatFits(FitAxes::horizontal, {wide, narrow});

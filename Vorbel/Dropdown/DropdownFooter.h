@@ -36,7 +36,8 @@ struct DropdownFooter {
  private:
   View statusColumn() const;
   View feedbackButton() const;
-  View commandRow() const;
+  // The commands, `spacing` apart.
+  View commandRow(double spacing = 8) const;
 };
 
 }  // namespace vorbel

@@ -1,6 +1,7 @@
 #include "Vorbel/Dropdown/DropdownRoot.h"
 
 #include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "Vorbel/Services/Updates.h"
 
 namespace vorbel {
 
@@ -29,7 +30,7 @@ DropdownView DropdownRoot::content() const {
       .histories = std::move(histories),
       .icons = icons,
       .actions = actions,
-      .readyUpdate = std::nullopt,
+      .readyUpdate = router->updates() ? router->updates()->readyVersion() : std::nullopt,
       .scrolls = true,
       .panelLayouts = FloatingPanelLayoutChoice::choices(settings->floatingPanelLayouts(), thisMachineHasBattery(shown)),
       .isFloatingPanelOpen = panel && panel->isOpen(),

@@ -1,6 +1,7 @@
 #include "Vorbel/Dropdown/DropdownWindow.h"
 
 #include "MonitorUI/Theme/Theme.h"
+#include "Platform/Desktop/Windows/Compositor.h"
 #include "Vorbel/Windows/RoundedMask.h"
 
 namespace vorbel {
@@ -14,8 +15,10 @@ ShadowLook dropdownShadow() {
 
 }  // namespace
 
-DropdownWindow::DropdownWindow(QWidget* content)
-    : shadow_(dropdownShadow()), background_(new DropdownBackground(content)) {
+DropdownWindow::DropdownWindow(QWidget* content, std::function<bool()> composites)
+    : shadow_(dropdownShadow()),
+      background_(new DropdownBackground(content)),
+      composites_(composites ? std::move(composites) : std::function<bool()>(displayComposites)) {
   panel_.setContent(background_);
 }
 
@@ -27,9 +30,17 @@ void DropdownWindow::setFrame(const Rect& frame) {
 double DropdownWindow::fittingHeight() const { return background_->sizeHint().height(); }
 
 void DropdownWindow::show() {
-  shadow_.place(panel_.frame());
-  shadow_.show();
+  // Asked at every opening: a compositor may have started or ended since the last.
+  look_ = DropdownLook::forDisplay(composites_());
+  background_->setTintOpacity(look_.tintOpacity);
+  if (look_.shadow) {
+    shadow_.place(panel_.frame());
+    shadow_.show();
+  } else {
+    shadow_.hide();
+  }
   panel_.show();
+  if (look_.blurBehind) askForBlurBehind(*background_->window());
 }
 
 void DropdownWindow::hide() {

@@ -11,10 +11,27 @@
 
 namespace vorbel {
 
+// How the dropdown is drawn on a display: with a compositor, its shadow and a tint nearly
+// opaque (with blur asked for behind it where the window manager offers it), so text behind it
+// never competes with its own; without one, no shadow window (it would be an opaque rectangle)
+// and an opaque tint.
+struct DropdownLook {
+  bool shadow = true;
+  double tintOpacity = 1;
+  bool blurBehind = false;
+  static constexpr double compositedTint = 0.94;
+  static DropdownLook forDisplay(bool composites) {
+    return composites ? DropdownLook{true, compositedTint, true} : DropdownLook{false, 1, false};
+  }
+  bool operator==(const DropdownLook&) const = default;
+};
+
 class DropdownWindow final : public DropdownSurface {
  public:
-  // Takes ownership of `content`, whose size hint is the dropdown's ideal size.
-  explicit DropdownWindow(QWidget* content);
+  // Takes ownership of `content`, whose size hint is the dropdown's ideal size. `composites`
+  // tells, each time the dropdown opens, whether the display composites (the live answer when
+  // not given).
+  explicit DropdownWindow(QWidget* content, std::function<bool()> composites = {});
 
   Rect frame() const override { return panel_.frame(); }
   void setFrame(const Rect& frame) override;
@@ -30,11 +47,15 @@ class DropdownWindow final : public DropdownSurface {
 
   Panel& panel() { return panel_; }
   const ShadowWindow& shadow() const { return shadow_; }
+  const DropdownBackground& background() const { return *background_; }
+  const DropdownLook& look() const { return look_; }
 
  private:
   ShadowWindow shadow_;
   Panel panel_{PanelKind::dropdown};
   DropdownBackground* background_;  // owned by the panel
+  std::function<bool()> composites_;
+  DropdownLook look_;
 };
 
 }  // namespace vorbel

@@ -16,12 +16,16 @@ namespace vorbel {
 FeedbackFacts feedbackFacts(const MachineBoard& board, const std::filesystem::path& root = "/");
 
 // Opens a new message to `supportAddress` with the subject and the facts in the user's mail
-// app. A link that cannot be formed, or no mail app, does nothing and reports nothing.
+// app. Without a mail app it shows the address and the diagnostics for the user to copy, and
+// says that no mail program was found. A link that cannot be formed does nothing.
 void openFeedbackMail(std::string_view subject, const MachineBoard& board, DesktopServices& desktop,
                       std::string_view supportAddress, const std::filesystem::path& root = "/");
 
-// Puts the plain-text diagnostics of this machine on the clipboard: the facts, then which
-// readings its last snapshot holds ("none yet" before the first one).
+// The plain-text diagnostics of this machine: the facts, then which readings its last snapshot
+// holds ("none yet" before the first one).
+std::string diagnosticsText(const MachineBoard& board, const std::filesystem::path& root = "/");
+
+// Puts the diagnostics on the clipboard.
 void copyDiagnostics(const MachineBoard& board, DesktopServices& desktop,
                      const std::filesystem::path& root = "/");
 

@@ -34,6 +34,23 @@ MainMenuSection makeWindowMenu() {
           }};
 }
 
+std::vector<TrayMenuItem> makeTrayMenu() {
+  std::vector<TrayMenuItem> items;
+  items.push_back({"Open", TrayMenuItem::Action::open, std::nullopt});
+  items.emplace_back();
+  const std::vector<MainMenuSection> menu = makeMainMenu();
+  for (const MainMenuItem& item : menu.front().items) {
+    if (item.isSeparator()) {
+      items.emplace_back();
+    } else {
+      items.push_back({item.title, TrayMenuItem::Action::command, item.command});
+    }
+  }
+  items.emplace_back();
+  items.push_back({"Quit", TrayMenuItem::Action::quit, std::nullopt});
+  return items;
+}
+
 bool isApplicationCommand(MenuCommand command) {
   return command == MenuCommand::openSettings || command == MenuCommand::sendFeedback ||
          command == MenuCommand::copyDiagnostics;

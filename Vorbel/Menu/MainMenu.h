@@ -36,4 +36,16 @@ MainMenuSection makeWindowMenu();
 // Whether the command is the application's own (the others act on the focused window).
 bool isApplicationCommand(MenuCommand command);
 
+// The tray item's context menu, which Linux users expect on a right click: "Open" (the
+// dropdown), the Vorbel menu's items, and "Quit".
+struct TrayMenuItem {
+  enum class Action { open, command, quit };
+  std::string title;  // empty for a separator
+  Action action = Action::command;
+  std::optional<MenuCommand> command;  // for `command`
+  bool isSeparator() const { return title.empty(); }
+  bool operator==(const TrayMenuItem&) const = default;
+};
+std::vector<TrayMenuItem> makeTrayMenu();
+
 }  // namespace vorbel

@@ -4,6 +4,7 @@
 #include "Vorbel/Screenshots/DropdownScreenshots.h"
 #include "Vorbel/Screenshots/HistoryTileScreenshots.h"
 #include "Vorbel/Screenshots/MemoryTileScreenshots.h"
+#include "Vorbel/Screenshots/FloatingPanelScreenshots.h"
 #include "Vorbel/Screenshots/MenuBarScreenshots.h"
 #include "Vorbel/Screenshots/TokenScreenshots.h"
 
@@ -17,6 +18,7 @@ const std::vector<ScreenshotSet>& screenshotSets() {
       CoreTileScreenshots::entries,
       HistoryTileScreenshots::entries,
       MemoryTileScreenshots::entries,
+      FloatingPanelScreenshots::entries,
   };
   return sets;
 }

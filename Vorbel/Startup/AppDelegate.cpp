@@ -1,11 +1,18 @@
 #include "Vorbel/Startup/AppDelegate.h"
 
 #include "MockSource/MockMachineSource.h"
+#include "MonitorModel/UsageSharing.h"
+#include "Platform/Base/BuildInfo.h"
 #include "Platform/Base/Log.h"
+#include "Platform/Base/Uuid.h"
+#include "Platform/Desktop/Notifications/NotificationPermission.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
+#include "Platform/Desktop/Notifications/NotificationCenter.h"
 #include "Vorbel/Dropdown/DropdownRoot.h"
 #include "Vorbel/Menu/Feedback.h"
 #include "Vorbel/Menu/MainMenu.h"
+#include "Vorbel/Windows/FloatingPanel.h"
+#include "Vorbel/Windows/FloatingPanelView.h"
 #include "Vorbel/Startup/Following.h"
 #include "ZidedezUzar/History/HistoryFile.h"
 #include "ZidedezUzar/Snapshot/AppIdentity.h"
@@ -16,10 +23,16 @@ namespace vorbel {
 
 namespace {
 
+// The random id of this installation's usage events.
+constexpr std::string_view usageAnonymousIDKey = "usageAnonymousID";
+
 const Logger& log() {
   static const Logger logger("AppDelegate");
   return logger;
 }
+
+// Set once the user has been told that, without a tray, the monitor runs in a window.
+constexpr std::string_view kTrayFallbackToldKey = "trayFallbackTold";
 
 // The union of the IOReport parts the shown menu-bar items need.
 IOReportParts menuBarParts(const MenuBarLayout& layout) {
@@ -50,8 +63,59 @@ AppDelegate::AppDelegate(AppEnvironment environment)
       [](const std::string& name) { return HistoryFile::standard(name); }, environment_.clock, environment_.main,
       environment_.wallClock, environment_.timeZone);
 
-  router_ = std::make_unique<WindowRouter>(*settings_, nullptr);
+  makeServices();
+  makeFloatingPanel();
+  speedTest_ = std::make_unique<SpeedTestWindowController>(*settings_, speedTestEnvironment());
+  WindowRouter::Windows windows;
+  windows.floatingPanel = floatingPanel_.get();
+  windows.speedTest = speedTest_.get();
+  router_ = std::make_unique<WindowRouter>(*settings_, usage_.get(), windows);
+  router_->setUpdates(updates_.get());
+  floatingPanel_->setRouter(router_.get());
   makeDropdown();
+}
+
+void AppDelegate::makeServices() {
+  const InfoDictionary& info = environment_.info;
+  const std::optional<std::string> token = info.text(InfoDictionary::analyticsTokenKey);
+  // A random id for this installation's usage events, made only for a build that shares usage.
+  std::string anonymousID;
+  if (UsageSharing::isConfigured(token, environment_.arguments)) {
+    anonymousID = defaults_.string(usageAnonymousIDKey).value_or("");
+    if (anonymousID.empty()) {
+      anonymousID = Uuid::random().uuidString();
+      defaults_.set(usageAnonymousIDKey, anonymousID);
+    }
+  }
+  analytics_ = std::make_unique<HttpsAnalyticsClient>(
+      HttpsAnalyticsClient::Config{.host = info.text(InfoDictionary::analyticsHostKey).value_or(""),
+                                   .token = token.value_or(""),
+                                   .anonymousID = anonymousID,
+                                   .caFile = environment_.caFile},
+      environment_.wallClock);
+  usage_ = std::make_unique<Usage>(*settings_, *analytics_, token, environment_.arguments, environment_.timeZone);
+  updates_ = Updates::make(info, environment_.arguments,
+                           {.main = environment_.main,
+                            .clock = environment_.clock,
+                            .wallClock = environment_.wallClock,
+                            .openWebLink = [&desktop = environment_.desktop](const std::string& url) {
+                              desktop.openWebLink(url);
+                            },
+                            .currentVersion = info.text(InfoDictionary::versionKey).value_or(build_info::version),
+                            .caFile = environment_.caFile});
+}
+
+void AppDelegate::makeFloatingPanel() {
+  AppSettings* settings = settings_.get();
+  MakeFloatingPanelSurface makeSurface = [settings](FloatingPanelModel& rows, FloatingPanelHooks hooks) {
+    auto* hosting = new HostingView();
+    hosting->setRootView(View(FloatingPanelRoot{&rows, settings, hooks.showDetail}));
+    return std::make_unique<FloatingPanel>(hosting, std::move(hooks));
+  };
+  floatingPanel_ = std::make_unique<FloatingPanelController>(
+      *model_, *settings_, defaults_,
+      FloatingPanelController::Services{environment_.screens, environment_.main, environment_.clock, demand_.ioReport,
+                                        environment_.arguments, std::move(makeSurface), {}});
 }
 
 void AppDelegate::makeDropdown() {
@@ -62,6 +126,19 @@ void AppDelegate::makeDropdown() {
                                                    environment_.main, dropdownRoutes());
   hosting->setRootView(View(DropdownRoot{dropdownModel_.get(), settings_.get(), &icons_, router_.get(), dropdown_->actions()}));
   hosting->setOnSizeChange([controller = dropdown_.get()] { controller->schedulePlacement(); });
+}
+
+SpeedTestWindowController::Environment AppDelegate::speedTestEnvironment() {
+  SpeedTestWindowController::Environment environment;
+  environment.main = &environment_.main;
+  environment.localeId = environment_.localeId;
+  environment.timeZoneId = environment_.timeZone();
+  environment.screenHeight = [&screens = environment_.screens]() -> std::optional<double> {
+    const std::vector<ScreenInfo> all = screens.screens();
+    if (all.empty()) return std::nullopt;
+    return all.front().visibleFrame.size.height;
+  };
+  return environment;
 }
 
 DropdownRoutes AppDelegate::dropdownRoutes() {
@@ -76,6 +153,7 @@ DropdownRoutes AppDelegate::dropdownRoutes() {
   routes.showSpeedTest = [&router] { router.showSpeedTest(); };
   routes.openFloatingPanelLayout = [&router](const std::string& layout) { router.openFloatingPanel(layout); };
   routes.sendFeedback = [this] { sendFeedback(); };
+  routes.showUpdate = [this] { updates_->checkNow(); };
   return routes;
 }
 
@@ -91,23 +169,30 @@ std::shared_ptr<MachineSource> AppDelegate::makeSource() {
 void AppDelegate::didFinishLaunching() {
   if (launched_) return;
   launched_ = true;
-  mainMenu_ = std::make_unique<MainMenuBar>(makeMainMenu(), [this](MenuCommand command) {
-    switch (command) {
-      case MenuCommand::openSettings: openSettings(); break;
-      case MenuCommand::sendFeedback: sendFeedback(); break;
-      case MenuCommand::copyDiagnostics: copyDiagnostics(); break;
-      default: break;
-    }
-  });
+  mainMenu_ = std::make_unique<MainMenuBar>(makeMainMenu(), [this](MenuCommand command) { runMenuCommand(command); });
   statusItem_ = std::make_unique<StatusItemController>(*model_, *settings_, *dropdown_, environment_.main,
-                                                       environment_.appearance);
+                                                       environment_.appearance, environment_.paletteScheme);
+  statusItem_->setMenu(trayMenu());
+  makeTrayFallback();
   model_->onBoardChange([this, alive = std::weak_ptr<int>(alive_)] {
     if (!alive.expired()) boardChanged();
   });
   model_->start();
   if (environment_.readGPUWorkingSet) model_->startGPUWorkingSetRefresh(environment_.readGPUWorkingSet);
   followSettings();
+  makeAlerts();
+  // Until there is a first-run welcome window to wait for, sharing is followed from launch.
+  usage_->followSharing();
+  floatingPanel_->openAfterLaunch();
   log().info("launched on the {} data source", settings_->dataSource() == DataSource::mock ? "mock" : "live");
+}
+
+void AppDelegate::makeAlerts() {
+  if (!environment_.notifications) return;
+  alerts_ = AlertController::make(
+      *model_, *settings_, router_.get(), environment_.arguments,
+      {*environment_.notifications, std::make_shared<NotificationPermission>(*environment_.notifications),
+       environment_.sleepWake, environment_.main, environment_.clock, environment_.wallClock, environment_.timeZone});
 }
 
 void AppDelegate::followSettings() {
@@ -121,20 +206,80 @@ void AppDelegate::followSettings() {
                 [this](IOReportParts parts) { demand_.ioReport->set(parts, IOReportDemand::Viewer::menuBar); });
 }
 
+void AppDelegate::makeTrayFallback() {
+  TrayFallback::Parts parts;
+  parts.hostAvailable = environment_.trayHostAvailable ? environment_.trayHostAvailable : &StatusItem::hostAvailable;
+  parts.makeContent = [this]() -> QWidget* {
+    auto* hosting = new HostingView();
+    hosting->setRootView(View(DropdownRoot{dropdownModel_.get(), settings_.get(), &icons_, router_.get(), dropdown_->actions()}));
+    return hosting;
+  };
+  parts.setShown = [this](bool shown) { dropdownModel_->setOpen(shown); };
+  parts.quit = environment_.quit;
+  parts.toldBefore = [this] {
+    const bool told = defaults_.boolValue(kTrayFallbackToldKey).value_or(false);
+    defaults_.set(kTrayFallbackToldKey, true);
+    return told;
+  };
+  if (NotificationCenter* notifications = environment_.notifications) {
+    parts.tell = [notifications](const std::string& title, const std::string& body) {
+      notifications->add({"tray-fallback", title, body, {}, false}, [](const NotificationCenter::ErrorText&) {});
+    };
+  }
+  parts.showTrayItem = [this] { statusItem_->item().show(); };
+  trayFallback_ = std::make_unique<TrayFallback>(std::move(parts), environment_.clock.now());
+}
+
 void AppDelegate::boardChanged() {
+  if (trayFallback_) trayFallback_->sampled(environment_.clock.now());
   if (settings_->dataSource() == DataSource::mock) return;
   if (Usage* usage = router_->usage()) usage->noteBoard(*model_, environment_.wallClock.now());
 }
 
 void AppDelegate::reopen() {
+  // Without a tray, the monitor's window is its place.
+  if (trayFallback_ && trayFallback_->raise()) return;
   openSettings();
-  // Until the settings window exists, the running copy answers with its dropdown, hung from the
-  // top right of the primary screen where trays usually are.
+  // Until the settings window exists, the running copy answers with its dropdown, hung from
+  // the tray item as a click would.
   if (router_->windows().settings || dropdown_->isVisible()) return;
+  openDropdown();
+}
+
+void AppDelegate::openDropdown() {
+  if (dropdown_->isVisible()) return;
+  if (auto anchor = statusItem_ ? statusItem_->dropdownAnchor() : std::nullopt) {
+    dropdown_->show(*anchor);
+    return;
+  }
+  // Nothing known of the item yet: the top right of the primary screen, where trays usually are.
   const std::vector<ScreenInfo> screens = environment_.screens.screens();
   if (screens.empty()) return;
   const Rect visible = screens.front().visibleFrame;
   dropdown_->show(Rect{{visible.maxX(), visible.maxY()}, {0, 0}});
+}
+
+void AppDelegate::runMenuCommand(MenuCommand command) {
+  switch (command) {
+    case MenuCommand::openSettings: openSettings(); break;
+    case MenuCommand::sendFeedback: sendFeedback(); break;
+    case MenuCommand::copyDiagnostics: copyDiagnostics(); break;
+    default: break;
+  }
+}
+
+std::vector<StatusItemMenuEntry> AppDelegate::trayMenu() {
+  std::vector<StatusItemMenuEntry> entries;
+  for (const TrayMenuItem& item : makeTrayMenu()) {
+    std::function<void()> action;
+    switch (item.action) {
+      case TrayMenuItem::Action::open: action = [this] { openDropdown(); }; break;
+      case TrayMenuItem::Action::command: action = [this, command = *item.command] { runMenuCommand(command); }; break;
+      case TrayMenuItem::Action::quit: action = environment_.quit; break;
+    }
+    entries.push_back({item.title, item.isSeparator() ? nullptr : std::move(action)});
+  }
+  return entries;
 }
 
 void AppDelegate::openSettings() { router_->showSettings(); }
@@ -149,9 +294,12 @@ void AppDelegate::copyDiagnostics() {
   vorbel::copyDiagnostics(model_->board(), environment_.desktop, environment_.systemRoot);
 }
 
+void AppDelegate::screensChanged() { floatingPanel_->screensChanged(); }
+
 void AppDelegate::willTerminate() {
   if (terminated_) return;
   terminated_ = true;
+  floatingPanel_->appWillTerminate();
   model_->stopGPUWorkingSetRefresh();
   model_->stop();
   if (!AppModel::waitForFlushes(model_->flushHistories())) {

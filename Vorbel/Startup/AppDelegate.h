@@ -17,9 +17,15 @@
 #include "Vorbel/Dropdown/DropdownModel.h"
 #include "Vorbel/Dropdown/DropdownWindow.h"
 #include "Vorbel/Menu/MainMenuBar.h"
+#include "Vorbel/Services/AlertController.h"
 #include "Vorbel/Services/AppIconCache.h"
+#include "Vorbel/Services/HttpsAnalyticsClient.h"
+#include "Vorbel/Services/Updates.h"
 #include "Vorbel/StatusItem/StatusItemController.h"
+#include "Vorbel/StatusItem/TrayFallback.h"
 #include "Vorbel/Startup/AppEnvironment.h"
+#include "Vorbel/Windows/FloatingPanelController.h"
+#include "Vorbel/Windows/SpeedTestWindowController.h"
 #include "Vorbel/Windows/WindowRouter.h"
 
 namespace vorbel {
@@ -34,6 +40,8 @@ class AppDelegate {
   void didFinishLaunching();
   // A second launch of the program.
   void reopen();
+  // A screen came, went or changed its geometry.
+  void screensChanged();
   // The orderly quit, for the Quit command and SIGTERM alike. Returns once the histories are
   // saved, or after 2 s.
   void willTerminate();
@@ -42,16 +50,26 @@ class AppDelegate {
   void openSettings();
   void sendFeedback();
   void copyDiagnostics();
+  void runMenuCommand(MenuCommand command);
+  // The dropdown hung from the tray item, as a click opens it.
+  void openDropdown();
 
   AppSettings& settings() { return *settings_; }
   AppModel& model() { return *model_; }
   const SamplerDemand& demand() const { return demand_; }
   WindowRouter& router() { return *router_; }
+  FloatingPanelController& floatingPanel() { return *floatingPanel_; }
+  Updates& updates() { return *updates_; }
+  Usage& usage() { return *usage_; }
+  SpeedTestWindowController& speedTest() { return *speedTest_; }
   DropdownModel& dropdownModel() { return *dropdownModel_; }
   DropdownController& dropdown() { return *dropdown_; }
   const DropdownWindow& dropdownWindow() const { return *dropdownWindow_; }
   // Absent until launching has finished.
   StatusItemController* statusItem() { return statusItem_.get(); }
+  // Absent until launching has finished, in a check run and without a notification centre.
+  AlertController* alerts() { return alerts_.get(); }
+  TrayFallback* trayFallback() { return trayFallback_.get(); }
   AppIconCache& icons() { return icons_; }
   const MainMenuBar* mainMenu() const { return mainMenu_.get(); }
   bool hasFinishedLaunching() const { return launched_; }
@@ -61,7 +79,13 @@ class AppDelegate {
   void boardChanged();
   void followSettings();
   void makeDropdown();
+  void makeAlerts();
+  void makeFloatingPanel();
+  void makeServices();
   DropdownRoutes dropdownRoutes();
+  SpeedTestWindowController::Environment speedTestEnvironment();
+  std::vector<StatusItemMenuEntry> trayMenu();
+  void makeTrayFallback();
 
   AppEnvironment environment_;
   DesktopAppIcons workspace_;
@@ -70,12 +94,19 @@ class AppDelegate {
   std::unique_ptr<AppSettings> settings_;
   SamplerDemand demand_;
   std::unique_ptr<AppModel> model_;
+  std::unique_ptr<HttpsAnalyticsClient> analytics_;
+  std::unique_ptr<Usage> usage_;
+  std::unique_ptr<Updates> updates_;
+  std::unique_ptr<FloatingPanelController> floatingPanel_;
+  std::unique_ptr<SpeedTestWindowController> speedTest_;
   std::unique_ptr<WindowRouter> router_;
   std::unique_ptr<DropdownModel> dropdownModel_;
   std::unique_ptr<DropdownWindow> dropdownWindow_;
   std::unique_ptr<DropdownController> dropdown_;
   std::unique_ptr<MainMenuBar> mainMenu_;
   std::unique_ptr<StatusItemController> statusItem_;
+  std::unique_ptr<AlertController> alerts_;
+  std::unique_ptr<TrayFallback> trayFallback_;
   bool launched_ = false;
   bool terminated_ = false;
   // Follow-ups and posted work check it: they do nothing once the delegate is gone.

@@ -16,12 +16,17 @@
 #include "Platform/Base/MainExecutor.h"
 #include "Platform/Base/WallClock.h"
 #include "Platform/Desktop/Appearance/Appearance.h"
+#include "Platform/Desktop/Notifications/NotificationCenter.h"
+#include "Platform/Desktop/Power/SleepWake.h"
 #include "Platform/Desktop/Services/DesktopServices.h"
 #include "Platform/Desktop/Windows/Screens.h"
+#include "Vorbel/Services/InfoDictionary.h"
 #include "Vorbel/Startup/LaunchArguments.h"
 #include "ZidedezUzar/Board/MachineSource.h"
 
 namespace vorbel {
+
+class NotificationCenter;
 
 // The boxes through which the windows tell the sampler what they draw; they guard themselves
 // and are read on the sampling thread.
@@ -52,6 +57,17 @@ struct AppEnvironment {
   std::function<void()> quit;
   // The desktop's light or dark appearance; none: dark.
   AppearanceSource* appearance = nullptr;
+  // The desktop's notification centre and its sleep and wake notices; none: no alerts.
+  NotificationCenter* notifications = nullptr;
+  SleepWakeSource* sleepWake = nullptr;
+  // The installed information dictionary (update feed, analytics token and host); empty: no
+  // updates and no usage sharing. `caFile` replaces the system's certificate authorities.
+  InfoDictionary info;
+  std::string caFile;
+  // Light or dark by the platform theme's palette; none when no theme gives one.
+  std::function<std::optional<ColorScheme>()> paletteScheme;
+  // Whether the desktop shows tray items now; none: the tray's own answer.
+  std::function<bool()> trayHostAvailable;
 
   // This machine's sampler once a second, its GPU limit, the process's zone and locale.
   static AppEnvironment standard(LaunchArguments arguments, MainExecutor& main, DesktopServices& desktop,

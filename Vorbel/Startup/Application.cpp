@@ -9,6 +9,8 @@
 #include "Platform/Desktop/App/SingleInstance.h"
 #include "Platform/Desktop/App/TerminationSignals.h"
 #include "Platform/Desktop/Appearance/PortalAppearance.h"
+#include "Platform/Desktop/Notifications/FreedesktopNotifications.h"
+#include "Platform/Desktop/Power/LogindSleepWatch.h"
 #include "Platform/Desktop/Services/DesktopServices.h"
 #include "Platform/Desktop/Windows/Screens.h"
 #include "Vorbel/Startup/AppDelegate.h"
@@ -45,10 +47,17 @@ int runApplication(int& argc, char** argv) {
   QtDesktopServices desktop;
   QtScreens screens;
   PortalAppearance appearance;
+  FreedesktopNotifications notifications;
+  LogindSleepWatch sleepWake;
   AppEnvironment environment = AppEnvironment::standard(arguments, main, desktop, screens);
   environment.appearance = &appearance;
+  environment.notifications = &notifications;
+  environment.sleepWake = &sleepWake;
+  environment.info = InfoDictionary::installed();
+  environment.paletteScheme = applicationPaletteScheme;
   AppDelegate app_delegate(std::move(environment));
   delegate = &app_delegate;
+  screens.setOnChange([&app_delegate] { app_delegate.screensChanged(); });
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { app_delegate.willTerminate(); });
   app_delegate.didFinishLaunching();
   // From here on SIGTERM and SIGINT end in the same orderly quit as the Quit command.

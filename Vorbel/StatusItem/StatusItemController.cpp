@@ -21,13 +21,19 @@ double screenPixelRatio() {
 }  // namespace
 
 StatusItemController::StatusItemController(AppModel& model, AppSettings& settings, DropdownController& dropdown,
-                                           MainExecutor& main, AppearanceSource* appearance)
-    : model_(model), settings_(settings), dropdown_(dropdown), main_(main), appearance_(appearance) {
+                                           MainExecutor& main, AppearanceSource* appearance,
+                                           PaletteScheme paletteScheme)
+    : model_(model),
+      settings_(settings),
+      dropdown_(dropdown),
+      main_(main),
+      appearance_(appearance),
+      paletteScheme_(std::move(paletteScheme)) {
+  lookFor(appearance_ ? appearance_->current() : Appearance{});
   if (appearance_) {
-    scheme_ = appearance_->current().scheme;
     appearance_->setOnChange([this, alive = std::weak_ptr<int>(alive_)](const Appearance& now) {
       if (alive.expired()) return;
-      scheme_ = now.scheme;
+      lookFor(now);
       draw();
     });
   }
@@ -42,12 +48,20 @@ StatusItemController::StatusItemController(AppModel& model, AppSettings& setting
       [this](const StripState& state) {
         applyTooltip(state.tooltip);
         applyStrip(state.strip, state.spoken);
-        // Trays say nothing when they resize their slots; a look once a sample is enough.
-        checkRoom();
+        // Trays say nothing when they resize their slots, and asking costs a round trip to the
+        // display: a look every few samples is enough.
+        if (++samplesSinceRoomCheck_ >= roomCheckEvery) {
+          samplesSinceRoomCheck_ = 0;
+          checkRoom();
+        }
       });
 }
 
 StatusItemController::~StatusItemController() { alive_.reset(); }
+
+void StatusItemController::lookFor(const Appearance& appearance) {
+  look_ = TrayLook::forPanel(panelScheme(appearance, paletteScheme_ ? paletteScheme_() : std::nullopt));
+}
 
 StatusItemController::StripState StatusItemController::stripState() {
   // The unit is read only so that a change of it builds the strip again in the new unit.
@@ -90,7 +104,7 @@ void StatusItemController::measure() {
   measurePending_ = false;
   ++measures_;
   measuredLayout_ = shown_.layout();
-  const double width = fittingWidth(stripView(), scheme_);
+  const double width = fittingWidth(stripView(), look_.scheme);
   if (std::abs(width - length_) > 0.5) length_ = width;
   refit();
   draw();
@@ -104,12 +118,12 @@ void StatusItemController::checkRoom() {
   draw();
 }
 
-void StatusItemController::refit() { fitted_ = fitStrip(shown_, length_, room_.size, scheme_); }
+void StatusItemController::refit() { fitted_ = fitStrip(shown_, length_, room_.size, look_.scheme); }
 
 View StatusItemController::stripView() const { return View(MenuBarStripView{shown_, true}); }
 
 void StatusItemController::draw() {
-  TrayContent content{fitted_.fit.applied(shown_), fitted_, room_, scheme_};
+  TrayContent content{fitted_.fit.applied(shown_), fitted_, room_, look_};
   if (drawn_ == content) return;
   drawn_ = content;
   ++redraws_;
@@ -120,13 +134,20 @@ void StatusItemController::draw() {
   std::vector<QImage> pictures;
   for (double ratio : ratios) {
     // A strip of no width would leave nothing to click: the app's mark stands in.
-    pictures.push_back(length_ > 0 ? fittedStripPicture(shown_, fitted_, room_.size, ratio, scheme_)
-                                   : appMarkPicture(room_.size, ratio));
+    QImage picture = length_ > 0 ? fittedStripPicture(shown_, fitted_, room_.size, ratio, look_.scheme)
+                                 : appMarkPicture(room_.size, ratio);
+    pictures.push_back(look_.edged ? withContrastEdge(picture) : std::move(picture));
   }
   item_.setImages(pictures);
 }
 
+std::optional<Rect> StatusItemController::dropdownAnchor() const {
+  if (auto frame = item_.iconFrame()) return frame;
+  return lastClick_;
+}
+
 void StatusItemController::buttonClicked(const StatusItemClick& click) {
+  lastClick_ = click.anchor;
   if (dropdown_.isVisible()) {
     dropdown_.close();
   } else {

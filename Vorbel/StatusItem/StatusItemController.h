@@ -8,8 +8,9 @@
 // tooltip and the spoken label only when their texts change. The strip is fitted into the
 // room the tray host gives the icon (see TrayStripFit), and a new picture is made only when
 // what it shows changes: in a square icon showing one reading, a change in another reading
-// draws nothing. The picture follows the desktop's light or dark appearance. Made when
+// draws nothing. The picture follows the panel's light or dark. Made when
 // launching has finished; lives for the life of the process on the main thread.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ namespace vorbel {
 
 class StatusItemController {
  public:
+  // Strips built between two looks at the room the tray gives the icon.
+  static constexpr int roomCheckEvery = 5;
+
   // What one build of the strip gives.
   struct StripState {
     MenuBarStripModel strip;
@@ -41,14 +45,18 @@ class StatusItemController {
     MenuBarStripModel strip;  // the part of the strip that fits
     FittedStrip fitted;
     StatusItem::IconRoom room;
-    ColorScheme scheme = ColorScheme::dark;
+    TrayLook look;
     bool operator==(const TrayContent&) const = default;
   };
 
-  // Shows the item and follows what the strip reads and, when given, the desktop's appearance
-  // (dark without one). Everything passed must outlive the controller.
+  // Where the platform theme's palette says light or dark; none when there is no theme.
+  using PaletteScheme = std::function<std::optional<ColorScheme>()>;
+
+  // Shows the item and follows what the strip reads and, when given, the desktop's appearance.
+  // The pictures suit the panel's scheme: the one the desktop states, else the platform
+  // theme's, else a look that reads on any panel. Everything passed must outlive the controller.
   StatusItemController(AppModel& model, AppSettings& settings, DropdownController& dropdown, MainExecutor& main,
-                       AppearanceSource* appearance = nullptr);
+                       AppearanceSource* appearance = nullptr, PaletteScheme paletteScheme = {});
   ~StatusItemController();
   StatusItemController(const StatusItemController&) = delete;
   StatusItemController& operator=(const StatusItemController&) = delete;
@@ -63,6 +71,11 @@ class StatusItemController {
 
   // A click on the item (or on a second item of ours) at `anchor`.
   void buttonClicked(const StatusItemClick& click);
+  // Where the dropdown hangs when opened other than by a click: from the icon's frame when the
+  // host tells it, else from where the last click was; none before either is known.
+  std::optional<Rect> dropdownAnchor() const;
+  void setMenu(const std::vector<StatusItemMenuEntry>& entries) { item_.setMenu(entries); }
+  StatusItem& item() { return item_; }
 
   // Reads the temperature unit, the layout, the board and the labels, and builds this
   // machine's strip through the steadier.
@@ -78,17 +91,20 @@ class StatusItemController {
   View stripView() const;
   void refit();
   void draw();
+  void lookFor(const Appearance& appearance);
 
   AppModel& model_;
   AppSettings& settings_;
   DropdownController& dropdown_;
   MainExecutor& main_;
   AppearanceSource* appearance_;
-  ColorScheme scheme_ = ColorScheme::dark;
+  PaletteScheme paletteScheme_;
+  TrayLook look_;
   StatusItem item_;
   StatusItem::IconRoom room_;
   FittedStrip fitted_;
   std::optional<TrayContent> drawn_;
+  std::optional<Rect> lastClick_;
   MenuBarStripSteadier steadier_;
   MenuBarStripModel shown_;
   std::optional<MenuBarStripModel::Layout> measuredLayout_;
@@ -96,6 +112,7 @@ class StatusItemController {
   std::string spoken_;
   std::string tooltip_;
   bool measurePending_ = false;
+  int samplesSinceRoomCheck_ = 0;
   int redraws_ = 0;
   int measures_ = 0;
   // Follow-ups and the posted measure check it: they do nothing once the controller is gone.

@@ -104,4 +104,34 @@ QImage appMarkPicture(Size size, double pixelRatio) {
   return image;
 }
 
+QImage withContrastEdge(const QImage& picture) {
+  // Pixel for pixel: the ratio goes back on at the end.
+  const double ratio = picture.devicePixelRatio();
+  QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  source.setDevicePixelRatio(1);
+  const int radius = std::max(1, int(std::lround(ratio)));
+  QImage edged(source.size(), QImage::Format_ARGB32_Premultiplied);
+  edged.fill(Qt::transparent);
+  // Each pixel of the edge is black, as opaque as the most opaque drawn pixel within the radius.
+  for (int y = 0; y < source.height(); ++y) {
+    auto* out = reinterpret_cast<QRgb*>(edged.scanLine(y));
+    for (int x = 0; x < source.width(); ++x) {
+      int alpha = 0;
+      for (int dy = -radius; dy <= radius && alpha < 255; ++dy) {
+        const int sy = y + dy;
+        if (sy < 0 || sy >= source.height()) continue;
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
+        for (int dx = -radius; dx <= radius; ++dx) {
+          const int sx = x + dx;
+          if (sx >= 0 && sx < source.width() && dx * dx + dy * dy <= radius * radius) alpha = std::max(alpha, qAlpha(in[sx]));
+        }
+      }
+      out[x] = qRgba(0, 0, 0, alpha);
+    }
+  }
+  QPainter(&edged).drawImage(0, 0, source);
+  edged.setDevicePixelRatio(ratio);
+  return edged;
+}
+
 }  // namespace vorbel

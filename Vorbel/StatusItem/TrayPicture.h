@@ -4,6 +4,8 @@
 // strip to show so the item is never an empty, unclickable spot. All on a transparent ground.
 #include <QImage>
 
+#include <optional>
+
 #include "MonitorUI/MenuBar/MenuBarStripModel.h"
 #include "Platform/ViewKit/View.h"
 #include "Vorbel/StatusItem/TrayStripFit.h"
@@ -41,5 +43,20 @@ QImage fittedStripPicture(const MenuBarStripModel& strip, const FittedStrip& fit
                           ColorScheme scheme);
 
 QImage appMarkPicture(Size size, double pixelRatio);
+
+// How the tray's pictures are drawn: for a panel of a known scheme; else for a dark one, with a
+// dark edge around every figure so it also reads on a light panel.
+struct TrayLook {
+  ColorScheme scheme = ColorScheme::dark;
+  bool edged = false;
+
+  static TrayLook forPanel(std::optional<ColorScheme> panelScheme) {
+    return panelScheme ? TrayLook{*panelScheme, false} : TrayLook{ColorScheme::dark, true};
+  }
+  bool operator==(const TrayLook&) const = default;
+};
+
+// The picture with a dark edge about a point wide around everything drawn, under it.
+QImage withContrastEdge(const QImage& picture);
 
 }  // namespace vorbel

@@ -33,6 +33,8 @@ class SettingsWindow {
   virtual void show() = 0;
   // Clears the search and shows the AI models page.
   virtual void showAIModels() = 0;
+  // Clears the search and shows the floating panel's layouts page.
+  virtual void showFloatingPanelLayouts() { show(); }
 };
 
 class SpeedTestWindow {

@@ -12,6 +12,8 @@
 
 namespace vorbel {
 
+class Updates;
+
 class WindowRouter {
  public:
   struct Windows {
@@ -29,6 +31,9 @@ class WindowRouter {
   AppSettings& settings() const { return settings_; }
   Usage* usage() const { return usage_; }
   const Windows& windows() const { return windows_; }
+  // The software updates, whose ready version the dropdown shows; none until set.
+  Updates* updates() const { return updates_; }
+  void setUpdates(Updates* updates) { updates_ = updates; }
   void track(UsageEvent event) const;
 
   // A notification about a machine was clicked.
@@ -53,6 +58,7 @@ class WindowRouter {
   AppSettings& settings_;
   Usage* usage_;
   Windows windows_;
+  Updates* updates_ = nullptr;
 };
 
 }  // namespace vorbel

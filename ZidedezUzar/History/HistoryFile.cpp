@@ -74,7 +74,8 @@ fs::path HistoryFile::quarantinePath() const {
 
 HistoryFile::LoadResult HistoryFile::load(bool quarantining) const {
   std::error_code error;
-  auto bytes = readSmallFile(path_, maxFileBytes, SymlinkPolicy::follow, error);
+  // A symbolic link is never followed: it is set aside like a file that would not load.
+  auto bytes = readSmallFile(path_, maxFileBytes, SymlinkPolicy::refuse, error);
   std::string reason;
   if (bytes) {
     auto history = MinuteHistory::decoded(*bytes);
@@ -82,6 +83,8 @@ HistoryFile::LoadResult HistoryFile::load(bool quarantining) const {
     reason = history.error().description();
   } else if (error == std::errc::no_such_file_or_directory) {
     return {LoadOutcome::missing, std::nullopt};
+  } else if (error == std::errc::too_many_symbolic_link_levels) {
+    reason = "it is a symbolic link";
   } else if (error == std::errc::file_too_large) {
     reason = "larger than " + std::to_string(maxFileBytes) + " bytes";  // cannot be ours
   } else {
@@ -107,6 +110,8 @@ bool HistoryFile::quarantine(std::string_view reason) const {
   }
   return true;
 }
+
+std::size_t HistoryFile::removeStaleTemporaries() const { return AtomicFile(path_).removeStaleTemporaries(); }
 
 std::error_code HistoryFile::save(const MinuteHistory& history) const {
   if (auto error = createFolders(path_.parent_path(), 0755)) return error;

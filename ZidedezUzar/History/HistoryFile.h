@@ -41,11 +41,14 @@ class HistoryFile {
     bool operator==(const LoadResult&) const = default;
   };
 
-  // Reads the file. Only a file that fails to decode is set aside, and only with
-  // `quarantining` (this copy holds the lock); everything else bad is logged and left alone.
+  // Reads the file. Only a file that fails to decode (or a symbolic link in its place, never
+  // followed) is set aside, and only with `quarantining` (this copy holds the lock);
+  // everything else bad is logged and left alone.
   LoadResult load(bool quarantining) const;
   // Writes the history atomically (temporary file, fsync, rename), creating the folder.
   std::error_code save(const MinuteHistory& history) const;
+  // Removes what interrupted saves left beside the file; only while holding its lock.
+  std::size_t removeStaleTemporaries() const;
 
   static void moveLegacyFolder(const std::optional<std::filesystem::path>& from,
                                const std::optional<std::filesystem::path>& to);

@@ -137,6 +137,9 @@ void HistoryStore::loadSaved(std::function<void()> done) {
   worker_->run([file = *file_, lock = lock_, main = main_, alive = std::weak_ptr(alive_), this,
                 done = std::move(done)]() mutable {
     const bool held = lock->acquire();
+    // With the lock no save of this file runs: a temporary file beside it is left from a save
+    // that was interrupted.
+    if (held) file.removeStaleTemporaries();
     auto result = file.load(/*quarantining=*/held);
     // A file we could not read stays; it is read again before anything is written over it.
     if (result.outcome == HistoryFile::LoadOutcome::unreadable) lock->setMustReadFileFirst(true);

@@ -47,6 +47,7 @@ struct MetricsSnapshot {
   std::optional<OllamaStats> ollama;
   std::optional<OllamaAbsence> ollamaAbsence;  // why `ollama` is absent
   std::optional<std::vector<RunnerState>> runners;
+  std::optional<std::vector<RunnerKind>> runnersSeen;  // the runner kinds found on this machine
   std::optional<ThermalState> thermalState;
   std::optional<ThermalPressure> thermalPressure;
   std::optional<SwapActivity> swapActivity;

@@ -376,6 +376,7 @@ nlohmann::json snapshotJson(const MetricsSnapshot& s) {
       .set("powerAndGPUHeld", s.powerAndGPUHeld)
       .set("processes", s.processes, processesJson)
       .set("runners", s.runners, runnerStateJson)
+      .set("runnersSeen", s.runnersSeen)
       .set("swap", s.swap, swapJson)
       .set("swapActivity", s.swapActivity, swapActivityJson)
       .set("temperatures", s.temperatures, temperaturesJson)
@@ -401,6 +402,10 @@ MetricsSnapshot decodeSnapshotObject(const JsonObjectReader& r) {
           r.optional("ollama", decodeOllama),
           optionalEnum<OllamaAbsence>(r, "ollamaAbsence"),
           r.optionalArray("runners", decodeRunnerState),
+          r.optionalArray("runnersSeen",
+                          [](const nlohmann::json& value, const std::string& path) {
+                            return decodeJsonEnum(value, path, fromRawValue<RunnerKind>);
+                          }),
           optionalEnum<ThermalState>(r, "thermalState"),
           optionalEnum<ThermalPressure>(r, "thermalPressure"),
           r.optional("swapActivity", decodeSwapActivity),

@@ -127,7 +127,9 @@ TEST_F(AppSettingsTest, MissingMistypedAndOutOfRangeValuesFallBackToTheirDefault
   } cases[] = {
       {Keys::alertsHotChip, false, [](auto& s) { EXPECT_FALSE(s.alertsHotChip()); }},
       {Keys::alertsHotChip, "no", [](auto& s) { EXPECT_TRUE(s.alertsHotChip()); }},
-      {Keys::sharesUsage, 0, [](auto& s) { EXPECT_TRUE(s.sharesUsage()); }},
+      {Keys::sharesUsage, 0, [](auto& s) { EXPECT_FALSE(s.sharesUsage()); }},
+      {Keys::watchesOllama, 0.0, [](auto& s) { EXPECT_FALSE(s.watchesOllama()); }},
+      {Keys::alertsMemoryGrowth, 2, [](auto& s) { EXPECT_TRUE(s.alertsMemoryGrowth()); }},
       {Keys::alertsPanelWarnings, Value::array({"heat", "lowDisk", "volcano"}),
        [](auto& s) { EXPECT_EQ(s.alertsPanelWarnings(), std::set<W>{W::lowDisk}); }},
       {Keys::alertsPanelWarnings, Value::array(),

@@ -88,6 +88,13 @@ TEST(DailySummary, FoldsSamplesCountingAModelSeenTwiceOnceAtItsLargestSize) {
   summary.record(withModels({model("big", 9'000'000'000)}), "M4 Pro", std::nullopt);
   EXPECT_EQ(summary.largestModel, ModelSizeBucket::from8to16);
   EXPECT_EQ(summary.largestShareOfGPULimit, GPUShareBucket::over100);
+
+  // Runner kinds found without a runner state of their own are folded too.
+  MetricsSnapshot seen = withModels({});
+  seen.runnersSeen = {RunnerKind::omlx, RunnerKind::mlxVlm};
+  summary.record(seen, "M4 Pro", std::nullopt);
+  EXPECT_EQ(summary.runners, (std::set<RunnerKind>{RunnerKind::ollama, RunnerKind::lmStudio, RunnerKind::llamaServer,
+                                                    RunnerKind::omlx, RunnerKind::mlxVlm}));
 }
 
 TEST(DailySummary, SendsItsPropertiesInSnakeCase) {

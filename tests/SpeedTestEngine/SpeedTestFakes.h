@@ -11,12 +11,10 @@
 #include "MachineSensors/Ollama/OllamaTransport.h"
 #include "SpeedTestEngine/MachineSampler.h"
 #include "SpeedTestEngine/SpeedTest.h"
+#include "../Support/OllamaLines.h"
 #include "ZidedezUzar/Snapshot/MetricsSnapshot.h"
 
 namespace vorbel::testing {
-
-inline const std::string kModel = "llama3.2:3b";
-inline const std::string kDigest = std::string(64, 'a');
 
 // Nanoseconds that only move when the test (or the fake transport) moves them.
 struct ManualClock {
@@ -27,28 +25,15 @@ struct ManualClock {
   void advanceMs(std::uint64_t ms) const { *ns += ms * 1'000'000u; }
 };
 
-inline std::string modelEntry(const std::string& name, const std::string& digest = kDigest,
-                              const std::string& extra = "") {
-  return R"({"name":")" + name + R"(","size":4550000000,"size_vram":4550000000,"digest":")" + digest +
-         R"(","details":{"quantization_level":"Q4_K_M","parameter_size":"3.2B"})" + extra + "}";
-}
-
-inline std::string modelsBody(const std::vector<std::string>& entries) {
-  std::string body = R"({"models":[)";
-  for (std::size_t i = 0; i < entries.size(); ++i) body += (i ? "," : "") + entries[i];
-  return body + "]}";
-}
-
-// One generation's lines: a visible token, then the final line with Ollama's counters.
-inline std::vector<std::string> generation(std::int64_t evalCount, std::uint64_t evalNs = 4'000'000'000u,
-                                           const std::string& model = kModel) {
-  nlohmann::json token{{"model", model}, {"response", "Hello"}, {"done", false}};
-  nlohmann::json done{{"model", model},           {"response", ""},
-                      {"done", true},             {"done_reason", "length"},
-                      {"load_duration", 1'500'000'000u}, {"prompt_eval_count", 300},
-                      {"prompt_eval_duration", 500'000'000u}, {"eval_count", evalCount},
-                      {"eval_duration", evalNs}};
-  return {token.dump(), done.dump()};
+// A timed run from request to done with its decode speed, for summaries and charts.
+inline SpeedTestRun timedRun(std::uint64_t requestMs, std::optional<std::uint64_t> doneMs,
+                             std::optional<double> decodeTokensPerSecond, bool valid = true) {
+  SpeedTestRun run;
+  run.requestMs = requestMs;
+  run.doneMs = doneMs;
+  run.decodeTokensPerSecond = decodeTokensPerSecond;
+  run.isValid = valid;
+  return run;
 }
 
 class FakeSampler final : public MachineSampler {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SpeedTestEngine/SpeedTestChecks.h"
+#include "SpeedTestFakes.h"
 
 namespace vorbel {
 namespace {
@@ -142,14 +143,7 @@ TEST(SpeedTestSummaries, MediansAndTheMachineDuringARun) {
 }
 
 TEST(SpeedTestSummaries, TheSustainedSummaryFollowsDecodeSpeedAndHeat) {
-  const auto run = [](std::uint64_t from, std::uint64_t to, double rate, bool valid = true) {
-    SpeedTestRun r;
-    r.requestMs = from;
-    r.doneMs = to;
-    r.decodeTokensPerSecond = rate;
-    r.isValid = valid;
-    return r;
-  };
+  const auto run = [](auto... fields) { return testing::timedRun(fields...); };
   EXPECT_FALSE(SustainedSummary::of({}, {}, 60));
   const auto single = SustainedSummary::of({run(1000, 11000, 50)}, {}, 60);
   EXPECT_EQ(single->startMs, 1000u);

@@ -18,32 +18,9 @@
 #include <vector>
 
 #include "Support/FakeRunnerProcess.h"
+#include "Support/HttpFake.h"
 
 namespace vorbel::testing {
-
-// A cpp-httplib server on an address, on a free port, running until this goes away.
-class HttpFake {
- public:
-  explicit HttpFake(const std::string& address = "127.0.0.1") {
-    port_ = server.bind_to_any_port(address);
-  }
-  // Routes are added before start().
-  void start() {
-    // The socket already listens, so requests wait in its queue until the loop accepts them.
-    thread_ = std::thread([this] { server.listen_after_bind(); });
-  }
-  ~HttpFake() {
-    server.stop();
-    if (thread_.joinable()) thread_.join();
-  }
-
-  int port() const { return port_; }
-  httplib::Server server;
-
- private:
-  int port_ = 0;
-  std::thread thread_;
-};
 
 // Accepts connections on 127.0.0.1 one after another; for each, reads the request head (and
 // its declared body), records it, then runs the script: send each chunk in turn, calling the

@@ -66,6 +66,8 @@ std::optional<RunnerProcessInfo> parseRunnerProcessInfo(std::string_view stat, s
   for (int field = 3; field <= 22; ++field) {
     const std::string_view word = KernelText::nextWord(rest);
     if (word.empty()) return std::nullopt;
+    // A zombie (or a dead process) has ended; only its table entry waits for its parent.
+    if (field == 3 && (word == "Z" || word == "X")) return std::nullopt;
     if (field == 4) parent = KernelText::unsignedNumber(word);
     if (field == 22) start = KernelText::unsignedNumber(word);
   }

@@ -14,7 +14,7 @@
 namespace vorbel {
 
 // Parent, short name and start time (microseconds since 1970) from the text of /proc/PID/stat,
-// given the boot time in seconds since 1970 and the clock ticks per second.
+// given the boot time in seconds since 1970 and the clock ticks per second. None for a zombie.
 std::optional<RunnerProcessInfo> parseRunnerProcessInfo(std::string_view stat, std::uint64_t bootSeconds,
                                                         std::uint64_t ticksPerSecond);
 std::optional<RunnerProcessInfo> readRunnerProcessInfo(std::int32_t pid,

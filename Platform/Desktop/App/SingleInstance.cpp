@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,11 +24,33 @@ const Logger& log() {
   return logger;
 }
 
-// True when another copy answered and took the request.
+// Whether the process at the other end of a connected local socket runs as this user, by the
+// credentials the kernel recorded for it.
+bool peerIsThisUser(const QLocalSocket& socket) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  const auto fd = static_cast<int>(socket.socketDescriptor());
+  return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+         credentials.uid == ::getuid();
+}
+
+// Ours: a folder of this user that no one else may enter.
+bool isPrivateFolder(const std::filesystem::path& folder) {
+  struct stat info {};
+  return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+         (info.st_mode & 077) == 0;
+}
+
+// True when another copy answered and took the request. A listener of another account is never
+// told anything.
 bool askRunningCopy(const QString& socketPath) {
   QLocalSocket socket;
   socket.connectToServer(socketPath);
   if (!socket.waitForConnected(connectMillis)) return false;
+  if (!peerIsThisUser(socket)) {
+    log().warning("Another account listens at {}; it is not asked", socketPath.toStdString());
+    return false;
+  }
   socket.write(reopenRequest.data(), reopenRequest.size());
   return socket.waitForBytesWritten(connectMillis);
 }
@@ -68,6 +91,11 @@ SingleInstance::SingleInstance(const std::filesystem::path& folder, const std::s
   QObject::connect(&server_->server, &QLocalServer::newConnection, &server_->server,
                    [server = &server_->server, onReopen = std::move(onReopen)] {
                      while (QLocalSocket* peer = server->nextPendingConnection()) {
+                       if (!peerIsThisUser(*peer)) {
+                         peer->abort();
+                         peer->deleteLater();
+                         continue;
+                       }
                        // The request may already be buffered, or still on its way.
                        auto serve = [peer, onReopen] {
                          if (peer->bytesAvailable() > requestLimit) return peer->abort();
@@ -89,16 +117,16 @@ SingleInstance::SingleInstance(const std::filesystem::path& folder, const std::s
 SingleInstance::~SingleInstance() = default;
 
 std::optional<std::filesystem::path> SingleInstance::defaultFolder() {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-    std::error_code error;
-    if (std::filesystem::is_directory(runtime, error)) return std::filesystem::path(runtime);
+  // A runtime folder shared with other accounts (mode 1777, say) would let them listen first.
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && isPrivateFolder(runtime)) {
+    return std::filesystem::path(runtime);
   }
-  const std::filesystem::path own =
-      std::filesystem::temp_directory_path() / ("vorbel-" + std::to_string(::getuid()));
+  std::error_code error;
+  const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+  if (error) return std::nullopt;
+  const std::filesystem::path own = temporary / ("vorbel-" + std::to_string(::getuid()));
   ::mkdir(own.c_str(), 0700);
-  struct stat info {};
-  if (::lstat(own.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
-      (info.st_mode & 077) != 0) {
+  if (!isPrivateFolder(own)) {
     log().warning("{} is not a private folder; later launches start another copy", own.string());
     return std::nullopt;
   }

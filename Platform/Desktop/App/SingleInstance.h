@@ -1,7 +1,8 @@
 #pragma once
 // One running copy per user: the first launch listens on a local socket in the user's runtime
 // folder; a later launch finds it there, asks it to "reopen" and is told to end. A stale socket
-// left by a crash is replaced. Claiming is serialised by a lock file beside the socket.
+// left by a crash is replaced. Claiming is serialised by a lock file beside the socket. Both
+// ends check the other's credentials: only a copy of this user is asked or heard.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,8 +28,9 @@ class SingleInstance {
 
   Role role() const { return role_; }
 
-  // $XDG_RUNTIME_DIR when it is a folder, else a folder of our own under the temporary folder,
-  // made 0700; none when that exists but belongs to someone else or is open to others.
+  // $XDG_RUNTIME_DIR when it is this user's folder with mode 0700, else a folder of our own
+  // under the temporary folder, made 0700; none when that exists but belongs to someone else
+  // or is open to others.
   static std::optional<std::filesystem::path> defaultFolder();
 
  private:

@@ -6,12 +6,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+class QPalette;
 
 namespace vorbel {
 
 struct Appearance {
   ColorScheme scheme = ColorScheme::dark;
   bool reduceMotion = false;
+  bool schemeIsStated = false;  // the desktop said light or dark; else `scheme` is the default
   bool operator==(const Appearance&) const = default;
 };
 
@@ -48,5 +52,15 @@ struct PortalAppearanceSettings {
 
 // The freedesktop setting decides when present, then GNOME's, then KDE's.
 Appearance appearanceFrom(const PortalAppearanceSettings& settings);
+
+// The scheme a picture on the desktop's panel is drawn for: the one the desktop states, else
+// the platform theme's (`paletteScheme`), else none: the picture must then read on any panel.
+std::optional<ColorScheme> panelScheme(const Appearance& appearance, std::optional<ColorScheme> paletteScheme);
+
+// Light or dark by a palette's window colour, when that palette is the platform theme's: none
+// when it equals one of `fallbacks`, the palettes Qt uses when no theme gives one.
+std::optional<ColorScheme> paletteScheme(const QPalette& palette, const std::vector<QPalette>& fallbacks);
+// The running application's: its palette against Qt's own and its style's standard palette.
+std::optional<ColorScheme> applicationPaletteScheme();
 
 }  // namespace vorbel

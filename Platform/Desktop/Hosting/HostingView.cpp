@@ -1,6 +1,7 @@
 #include "Platform/Desktop/Hosting/HostingView.h"
 
 #include "Platform/Base/Clock.h"
+#include "Platform/Desktop/Appearance/SchemePalette.h"
 #include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
 
@@ -13,6 +14,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegion>
 #include <QTimer>
 #include <QTextDocument>
 #include <QToolTip>
@@ -223,10 +225,10 @@ void HostingView::relayout() {
     if (onSizeChange_) onSizeChange_();
   }
   graph_.layout({double(width()), double(height())});
-  if (auto damage = graph_.takeDamage()) {
-    QRectF r(damage->minX(), damage->minY(), damage->width(), damage->height());
-    update(r.toAlignedRect().adjusted(-1, -1, 1, 1));
-  }
+  QRegion damaged;
+  for (const Rect& d : graph_.takeDamagedAreas())
+    damaged += QRectF(d.minX(), d.minY(), d.width(), d.height()).toAlignedRect().adjusted(-1, -1, 1, 1);
+  if (!damaged.isEmpty()) update(damaged);
 }
 
 bool HostingView::event(QEvent* e) {
@@ -240,11 +242,14 @@ bool HostingView::event(QEvent* e) {
   }
   if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);
-    if (auto text = graph_.tooltipAt(toPoint(help->pos())))
-      // Tooltips carry outside names; shown as plain text, never read as markup.
+    if (auto text = graph_.tooltipAt(toPoint(help->pos()))) {
+      // Tooltips carry outside names; shown as plain text, never read as markup, in the
+      // window's light or dark.
+      QToolTip::setPalette(schemePalette(graph_.environment().colorScheme));
       QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(QString::fromStdString(*text)), this);
-    else
+    } else {
       QToolTip::hideText();
+    }
     return true;
   }
   return QWidget::event(e);
@@ -253,8 +258,9 @@ bool HostingView::event(QEvent* e) {
 void HostingView::paintEvent(QPaintEvent* e) {
   ++paints_;
   QPainter painter(this);
-  QRect r = e->rect();
-  graph_.draw(painter, Rect{{double(r.x()), double(r.y())}, {double(r.width()), double(r.height())}});
+  // Each damaged area on its own: views between them are neither drawn nor blended twice.
+  for (const QRect& r : e->region())
+    graph_.draw(painter, Rect{{double(r.x()), double(r.y())}, {double(r.width()), double(r.height())}});
 }
 
 void HostingView::resizeEvent(QResizeEvent* e) {
@@ -335,6 +341,7 @@ void HostingView::dropEvent(QDropEvent* e) {
 void HostingView::showMenu(const std::vector<MenuItem>& items, Point at) {
   auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setPalette(schemePalette(graph_.environment().colorScheme));
   fillMenu(*menu, items);
   menu->popup(mapToGlobal(QPointF(at.x, at.y).toPoint()));
 }
@@ -345,6 +352,7 @@ void HostingView::present(const void* key, const Presentation& p) {
     if (it != presented_.end()) return;  // already asking
     auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromStdString(p.title), QString::fromStdString(p.message),
                                 QMessageBox::NoButton, this);
+    box->setPalette(schemePalette(graph_.environment().colorScheme));
     for (const DialogButton& b : p.buttons) {
       auto role = b.role == ButtonRole::destructive ? QMessageBox::DestructiveRole
                   : b.role == ButtonRole::cancel    ? QMessageBox::RejectRole

@@ -9,16 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "MonitorModel/OutgoingNotification.h"
+
 namespace vorbel {
 
-struct DesktopNotification {
-  std::string identifier;
-  std::string title;
-  std::string body;  // plain text, never markup
-  std::map<std::string, std::string> userInfo;  // the click payload; stays in this process
-  bool plays = true;  // the desktop's message sound
-  bool operator==(const DesktopNotification&) const = default;
-};
+// What the app posts, as the centre shows it.
+using DesktopNotification = OutgoingNotification;
 
 enum class NotificationAuthorization {
   notDetermined,  // no notification server could be reached

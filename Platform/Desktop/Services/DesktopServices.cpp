@@ -3,6 +3,9 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
 #include <QUrl>
 
 namespace vorbel {
@@ -17,6 +20,17 @@ bool openChecked(const std::string& text, std::initializer_list<const char*> sch
   return false;
 }
 
+// Whether the desktop names an application for mail links. When that cannot be asked, the open
+// itself decides.
+bool hasMailApp() {
+  QProcess query;
+  query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
+  if (!query.waitForStarted(2000) || !query.waitForFinished(2000) || query.exitStatus() != QProcess::NormalExit) {
+    return true;
+  }
+  return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
 }  // namespace
 
 void QtDesktopServices::copyText(const std::string& text) {
@@ -25,7 +39,20 @@ void QtDesktopServices::copyText(const std::string& text) {
 
 bool QtDesktopServices::openWebLink(const std::string& url) { return openChecked(url, {"https", "http"}); }
 
-bool QtDesktopServices::openMailLink(const std::string& url) { return openChecked(url, {"mailto"}); }
+bool QtDesktopServices::openMailLink(const std::string& url) { return hasMailApp() && openChecked(url, {"mailto"}); }
+
+void QtDesktopServices::showCopyableText(const std::string& title, const std::string& message, const std::string& text) {
+  auto* box = new QMessageBox(QMessageBox::Information, QString::fromStdString(title), QString::fromStdString(message),
+                              QMessageBox::Close);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  box->setDetailedText(QString::fromStdString(text));
+  QPushButton* copy = box->addButton(QStringLiteral("Copy"), QMessageBox::ActionRole);
+  // The copy button would close the box like any other; it copies and stays.
+  copy->disconnect();
+  QObject::connect(copy, &QPushButton::clicked, box, [text] { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); });
+  box->show();
+}
 
 bool QtDesktopServices::openFolder(const std::filesystem::path& folder) {
   std::error_code error;

@@ -6,7 +6,9 @@
 #include <QCursor>
 #include <QIcon>
 #include <QTextDocument>
+#include <QAction>
 #include <QImage>
+#include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
@@ -33,16 +35,19 @@ std::string statusToolTip(const std::string& tooltip, const std::string& spokenL
 
 struct StatusItem::Icon {
   QSystemTrayIcon tray;
+  std::unique_ptr<QMenu> menu;
   std::function<void(const StatusItemClick&)> onClick;
   std::string toolTip;  // as written
+  // Who draws the tooltip, known once the item is shown: asking the tray costs a round trip to
+  // the display, so it is asked again only when the item is shown again or clicked.
+  TrayToolTipReader reader = TrayToolTipReader::statusNotifierTitle;
 
   // Only an XEmbed tray, which Qt draws the item and its tooltip in, gives the icon a geometry.
-  bool inXEmbedTray() const {
+  void learnTrayKind() {
     const QRect geometry = tray.geometry();
-    return geometry.isValid() && !geometry.isEmpty();
+    reader = geometry.isValid() && !geometry.isEmpty() ? TrayToolTipReader::qtToolTip : TrayToolTipReader::statusNotifierTitle;
   }
   void applyToolTip() {
-    const auto reader = inXEmbedTray() ? TrayToolTipReader::qtToolTip : TrayToolTipReader::statusNotifierTitle;
     const QString text = QString::fromStdString(trayToolTip(toolTip, reader));
     if (tray.toolTip() != text) tray.setToolTip(text);
   }
@@ -51,9 +56,13 @@ struct StatusItem::Icon {
 StatusItem::StatusItem() : icon_(std::make_unique<Icon>()) {
   QObject::connect(&icon_->tray, &QSystemTrayIcon::activated, &icon_->tray,
                    [icon = icon_.get()](QSystemTrayIcon::ActivationReason reason) {
-                     // A double click has already been reported as its first click.
+                     // A double click has already been reported as its first click; a right
+                     // click opens the menu where there is one.
                      if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context) return;
+                     if (reason == QSystemTrayIcon::Context && icon->menu) return;
                      if (!icon->onClick) return;
+                     icon->learnTrayKind();
+                     icon->applyToolTip();
                      const QRect geometry = icon->tray.geometry();
                      if (geometry.isValid() && !geometry.isEmpty()) {
                        icon->onClick({toYUp(geometry), false});
@@ -93,6 +102,46 @@ void StatusItem::setOnClick(std::function<void(const StatusItemClick&)> onClick)
   icon_->onClick = std::move(onClick);
 }
 
+void StatusItem::setMenu(const std::vector<StatusItemMenuEntry>& entries) {
+  auto menu = std::make_unique<QMenu>();
+  for (const StatusItemMenuEntry& entry : entries) {
+    if (entry.title.empty()) {
+      menu->addSeparator();
+      continue;
+    }
+    QObject::connect(menu->addAction(QString::fromStdString(entry.title)), &QAction::triggered, menu.get(),
+                     [action = entry.action] {
+                       if (action) action();
+                     });
+  }
+  icon_->tray.setContextMenu(menu.get());
+  icon_->menu = std::move(menu);
+}
+
+std::vector<std::string> StatusItem::menuTitles() const {
+  std::vector<std::string> titles;
+  if (!icon_->menu) return titles;
+  for (const QAction* action : icon_->menu->actions()) titles.push_back(action->isSeparator() ? "" : action->text().toStdString());
+  return titles;
+}
+
+bool StatusItem::chooseMenuEntry(const std::string& title) const {
+  if (!icon_->menu) return false;
+  for (QAction* action : icon_->menu->actions()) {
+    if (!action->isSeparator() && action->text().toStdString() == title) {
+      action->trigger();
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<Rect> StatusItem::iconFrame() const {
+  const QRect geometry = icon_->tray.geometry();
+  if (geometry.isValid() && !geometry.isEmpty()) return toYUp(geometry);
+  return std::nullopt;
+}
+
 void StatusItem::show() {
   static std::atomic<bool> told{false};
   if (!hostAvailable() && !told.exchange(true)) {
@@ -101,6 +150,7 @@ void StatusItem::show() {
   }
   icon_->tray.show();
   // Which tray holds the item is known from here on.
+  icon_->learnTrayKind();
   icon_->applyToolTip();
 }
 

@@ -8,12 +8,19 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QImage;
 
 namespace vorbel {
+
+// One entry of the item's context menu; one with no title is a separator.
+struct StatusItemMenuEntry {
+  std::string title;
+  std::function<void()> action;
+};
 
 struct StatusItemClick {
   // The icon's frame in the y-up screen space when the host tells it; otherwise a rectangle of
@@ -54,6 +61,13 @@ class StatusItem {
   std::string toolTipText() const;
 
   void setOnClick(std::function<void(const StatusItemClick&)> onClick);
+  // The menu a right click opens (instead of reporting a click).
+  void setMenu(const std::vector<StatusItemMenuEntry>& entries);
+  // The titles of the menu's entries, and choosing one, as a right click would.
+  std::vector<std::string> menuTitles() const;
+  bool chooseMenuEntry(const std::string& title) const;
+  // The icon's frame in the y-up screen space when the host tells it.
+  std::optional<Rect> iconFrame() const;
 
   void show();
   void hide();

@@ -79,7 +79,9 @@ QPen toQPen(const StrokeStyle& stroke, const QBrush& brush) {
 }
 
 QImage paintLayer(QPainter& painter, const Rect& bounds, double scale, const std::function<void(QPainter&)>& paint) {
-  QTransform t = painter.transform();
+  // In the device's own pixels: on a high-density screen the device transform holds its pixel
+  // ratio, which the painter's own transform leaves out.
+  QTransform t = painter.deviceTransform();
   QRectF device = t.mapRect(QRectF(bounds.minX(), bounds.minY(), bounds.width(), bounds.height()));
   QRect pixels = device.toAlignedRect();
   if (pixels.isEmpty()) return {};
@@ -97,9 +99,13 @@ QImage paintLayer(QPainter& painter, const Rect& bounds, double scale, const std
 
 void drawLayer(QPainter& painter, const QImage& layer, const Rect&) {
   if (layer.isNull()) return;
+  // Pixel for pixel onto the device: the layer carries the device's pixel ratio.
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+  QImage pixels = layer;
+  pixels.setDevicePixelRatio(ratio);
   painter.save();
   painter.setTransform(QTransform());
-  painter.drawImage(layer.offset(), layer);
+  painter.drawImage(QPointF(layer.offset()) / ratio, pixels);
   painter.restore();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Inside the view kit: views that take events implement Responder next to ViewNode; the view
 // graph's interaction state; helpers shared by the event code and the controls.
+#include "Platform/ViewKit/DamageRegion.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/Internal/ViewNode.h"
 #include "Platform/ViewKit/ViewGraph.h"
@@ -56,10 +57,11 @@ struct ViewGraph::Interaction {
   std::weak_ptr<Node*> dropTarget;
   std::optional<std::vector<MenuItem>> shownMenu;
   std::map<const void*, std::weak_ptr<Node*>> presented;
-  std::optional<Rect> damage;
+  DamageRegion damage;
   bool layoutNeeded = false;
+  bool resolved = true;  // a view was resolved since focus bindings and presentations were looked at
 
-  void addDamage(const Rect& r) { damage = damage ? damage->unionWith(r) : r; }
+  void addDamage(const Rect& r) { damage.add(r); }
 };
 
 // The node's frame relative to its own origin: where local event points are measured from.

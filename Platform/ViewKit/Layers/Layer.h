@@ -112,6 +112,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   void makeRoot(LayerEngine* engine);
   // Removes the running animation with that sequence number (its completions may become due).
   void removeRunning(std::uint64_t sequence);
+  // What the renderer keeps of this layer between frames (a blurred picture).
+  std::shared_ptr<void>& renderCache() const { return renderCache_; }
 
  private:
   Layer() = default;
@@ -130,6 +132,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   bool isRoot_ = false;
   bool treeChanged_ = false;
   std::vector<Running> animations_;
+  mutable std::shared_ptr<void> renderCache_;
 };
 
 }  // namespace vorbel

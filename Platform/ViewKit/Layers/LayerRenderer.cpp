@@ -98,6 +98,7 @@ void drawShape(QPainter& p, const LayerState& s) {
 }
 
 void drawTree(QPainter& p, const Layer& layer, double time);
+const QImage& blurredPicture(QPainter& p, const Layer& layer, const LayerState& s, double time, const Rect& area);
 
 // Background, contents, shape, sublayers and border, in the layer's own coordinates.
 void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time) {
@@ -144,14 +145,39 @@ void drawTree(QPainter& p, const Layer& layer, double time) {
   double blur = s.blurRadius.value_or(0);
   if (blur > 0) {
     Rect area = s.bounds.insetBy(-3 * blur, -3 * blur);
-    QImage picture = paintLayer(p, area, 1, [&](QPainter& lp) { drawBody(lp, layer, s, time); });
-    double deviceScale = std::sqrt(std::abs(p.transform().determinant()));
-    gaussianBlur(picture, blur * deviceScale);
-    drawLayer(p, picture, area);
+    drawLayer(p, blurredPicture(p, layer, s, time, area), area);
   } else {
+    layer.renderCache().reset();
     drawBody(p, layer, s, time);
   }
   p.restore();
+}
+
+// A blurred layer's picture, kept while the layer and everything inside it show the same and
+// it is drawn with the same transform: blurring is by far the dearest part of a frame.
+struct BlurredPicture {
+  std::vector<LayerState> shown;  // the layer and its sublayers, depth first
+  QTransform transform;
+  QImage picture;
+};
+
+void collectShown(const Layer& layer, const LayerState& s, double time, std::vector<LayerState>& out) {
+  out.push_back(s);
+  for (const auto& sub : layer.sublayers()) collectShown(*sub, sub->presentationAt(time), time, out);
+}
+
+const QImage& blurredPicture(QPainter& p, const Layer& layer, const LayerState& s, double time, const Rect& area) {
+  std::vector<LayerState> shown;
+  collectShown(layer, s, time, shown);
+  auto& slot = layer.renderCache();
+  auto* kept = static_cast<BlurredPicture*>(slot.get());
+  if (kept && kept->shown == shown && kept->transform == p.transform()) return kept->picture;
+  QImage picture = paintLayer(p, area, 1, [&](QPainter& lp) { drawBody(lp, layer, s, time); });
+  double deviceScale = std::sqrt(std::abs(p.transform().determinant()));
+  gaussianBlur(picture, *s.blurRadius * deviceScale);
+  auto made = std::make_shared<BlurredPicture>(BlurredPicture{std::move(shown), p.transform(), std::move(picture)});
+  slot = made;
+  return made->picture;
 }
 
 }  // namespace

@@ -79,6 +79,8 @@ struct LayerState {
   LayerImage fadeFrom;
   double fadeProgress = 1;
 
+  bool operator==(const LayerState&) const = default;  // images and paths by identity
+
   // The rectangle the layer covers in its superlayer's space (without the transform).
   Rect frame() const;
   // The bounds size and position that give `frame`, keeping the anchor point and bounds origin.

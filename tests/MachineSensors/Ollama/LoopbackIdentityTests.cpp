@@ -171,6 +171,10 @@ TEST(ProcessTableTests, ReadsAProcessStatLine) {
   EXPECT_EQ(*info, (RunnerProcessInfo{17, "ollama (x) y", 1'700'000'002'500'000}));
   EXPECT_EQ(parseRunnerProcessInfo("4242 (ollama) S 17", 0, 100), std::nullopt);
   EXPECT_EQ(parseRunnerProcessInfo("garbage", 0, 100), std::nullopt);
+  // A zombie has ended: it is no runner, whatever its name.
+  std::string zombie = stat;
+  zombie[zombie.find(") S ") + 2] = 'Z';
+  EXPECT_EQ(parseRunnerProcessInfo(zombie, 1'700'000'000, 100), std::nullopt);
 }
 
 TEST(ProcessTableTests, TheOllamaTreeHoldsDescendants) {

@@ -12,7 +12,7 @@ using testing::HttpFake;
 
 const std::string kDigest(64, 'a');
 
-TEST(OllamaClientDecoding, KeepsEveryEntryThatHasAUsableName) {
+TEST(OllamaClientDecoding, KeepsEveryEntryThatHasAName) {
   const std::string body = R"({"models":[
     {"name":"llama3:8b","size":4661224676,"size_vram":4661224676,"expires_at":"2024-06-04T14:38:31.83753-07:00",
      "context_length":8192,"runner":"llamacpp","digest":")" + kDigest + R"(",
@@ -28,7 +28,7 @@ TEST(OllamaClientDecoding, KeepsEveryEntryThatHasAUsableName) {
   ]})";
   const auto models = OllamaClient::decodeModels(body);
   ASSERT_TRUE(models);
-  ASSERT_EQ(models->size(), 3u);
+  ASSERT_EQ(models->size(), 5u);
 
   const OllamaModel& full = (*models)[0];
   EXPECT_EQ(full.name, "llama3:8b");
@@ -43,10 +43,12 @@ TEST(OllamaClientDecoding, KeepsEveryEntryThatHasAUsableName) {
   EXPECT_EQ(full.quantization, "Q4_K_M");
   EXPECT_EQ(full.expiresAt, OllamaClient::parseExpiry("2024-06-04T21:38:31.837Z"));
 
-  const OllamaModel& odd = (*models)[1];
+  EXPECT_EQ((*models)[1].name, "badname");
+  EXPECT_EQ((*models)[2].name, "");
+  const OllamaModel& odd = (*models)[3];
   EXPECT_EQ(odd, (OllamaModel{.name = "odd"}));  // every unusable field left out, sizes 0
 
-  const OllamaModel& whole = (*models)[2];
+  const OllamaModel& whole = (*models)[4];
   EXPECT_EQ(whole.sizeBytes, 3u);
   EXPECT_EQ(whole.vramBytes, 0u);
   EXPECT_EQ(whole.runner, OllamaRunner::mlx);
@@ -69,18 +71,24 @@ TEST(OllamaClientDecoding, NeedsTheModelsKey) {
   }
 }
 
-TEST(OllamaClientDecoding, NamesAreShortPrintableText) {
-  const auto decodeName = [](const std::string& name) {
-    const auto models = OllamaClient::decodeModels(R"({"models":[{"name":")" + name + R"("}]})");
-    return models && models->size() == 1;
+// A model is never dropped for its name: the name is cleaned to printable text of at most 200
+// characters.
+TEST(OllamaClientDecoding, NamesAreCleanedToShortPrintableText) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"qwen2.5-coder:7b", "qwen2.5-coder:7b"},
+      {"mod\u00e8le", "mod\u00e8le"},
+      {std::string(200, 'm'), std::string(200, 'm')},
+      {std::string(201, 'm'), std::string(200, 'm')},
+      {"line\\nbreak", "linebreak"},
+      {"escape\\u001b[31m", "escape[31m"},
+      {"right\\u202eto-left", "rightto-left"},
+      {"", ""},
   };
-  EXPECT_TRUE(decodeName("qwen2.5-coder:7b"));
-  EXPECT_TRUE(decodeName("mod\u00e8le"));
-  EXPECT_TRUE(decodeName(std::string(200, 'm')));
-  EXPECT_FALSE(decodeName(std::string(201, 'm')));
-  EXPECT_FALSE(decodeName("line\\nbreak"));
-  EXPECT_FALSE(decodeName("escape\\u001b[31m"));
-  EXPECT_FALSE(decodeName("right\\u202eto-left"));
+  for (const auto& [name, cleaned] : cases) {
+    const auto models = OllamaClient::decodeModels(R"({"models":[{"name":")" + name + R"("}]})");
+    ASSERT_TRUE(models && models->size() == 1) << name;
+    EXPECT_EQ(models->front().name, cleaned);
+  }
 }
 
 TEST(OllamaClientDecoding, VersionsAndLabels) {

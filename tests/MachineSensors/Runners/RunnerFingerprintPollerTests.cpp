@@ -15,14 +15,18 @@ using namespace std::chrono_literals;
 using testing::awaitPause;
 using testing::runPass;
 
-// Answers each port with its scripted verdict and records the ports asked.
+// Answers each port with its scripted verdict, after its scripted time on the clock, and
+// records the ports asked.
 struct ScriptedFingerprint {
   std::mutex mutex;
   std::map<std::int64_t, std::optional<RunnerVerdict>> verdicts;
+  std::map<std::int64_t, Duration> takes;
+  FakeClock* clock = nullptr;
   std::vector<std::int64_t> asked;
 
   RunnerFingerprintPoller::Fingerprint function() {
     return [this](const RunnerCandidate& candidate, std::stop_token) {
+      if (const auto took = takes.find(candidate.port); took != takes.end()) clock->advance(took->second);
       std::lock_guard lock(mutex);
       asked.push_back(candidate.port);
       const auto found = verdicts.find(candidate.port);
@@ -83,6 +87,24 @@ TEST(RunnerFingerprintPollerTests, LeavesAPortThatIsNoRunnerAloneForAMinute) {
   poller.setTargets(candidatesOf(1, {7000}));
   ASSERT_TRUE(runPass(clock, 5s, {5s}));
   EXPECT_EQ(script.takeAsked(), (std::vector<std::int64_t>{7000}));
+}
+
+TEST(RunnerFingerprintPollerTests, APassIsBoundedAndTheNextOneGoesOnWhereItStopped) {
+  FakeClock clock;
+  ScriptedFingerprint script;
+  script.clock = &clock;
+  script.verdicts[7000] = script.verdicts[7100] = std::nullopt;  // hung: asked again every pass
+  script.takes[7000] = script.takes[7100] = 8s;
+  script.verdicts[7200] = RunnerVerdict::runner(RunnerKind::llamaServer);
+  RunnerFingerprintPoller poller(5s, clock, script.function());
+  ASSERT_TRUE(awaitPause(clock, 0, {5s}));
+  poller.setTargets({candidatesOf(1, {7000})[0], candidatesOf(2, {7100})[0], candidatesOf(3, {7200})[0]});
+  ASSERT_TRUE(runPass(clock, 5s, {5s}));
+  EXPECT_EQ(script.takeAsked(), (std::vector<std::int64_t>{7000, 7100}));
+  EXPECT_TRUE(poller.runners().empty());
+  ASSERT_TRUE(runPass(clock, 5s, {5s}));
+  EXPECT_EQ(script.takeAsked(), (std::vector<std::int64_t>{7200, 7000, 7100}));
+  EXPECT_EQ(poller.runners(), (std::vector<DiscoveredRunner>{{3, 7200, RunnerKind::llamaServer, false, OllamaHost::ipv4}}));
 }
 
 TEST(RunnerFingerprintPollerTests, AVerdictLivesAsLongAsItsCandidate) {

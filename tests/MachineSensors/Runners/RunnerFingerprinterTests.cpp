@@ -145,7 +145,19 @@ TEST(RunnerFingerprinterTests, IdentifiesStandInServersOnLoopback) {
   }
 }
 
-TEST(RunnerFingerprinterTests, AHungPortCostsOneLimitPerRoute) {
+TEST(RunnerFingerprinterTests, ARunnerBusyLoadingIsGivenSecondsToAnswer) {
+  FakeClock clock;
+  ScriptedGet script;
+  script.answers["/health"] = {200, R"({"status":"ok"})"};
+  const LoopbackGet slow = [&clock, get = script.get()](const std::optional<std::string>& url, std::stop_token stop) {
+    clock.advance(std::chrono::milliseconds(1500));
+    return get(url, stop);
+  };
+  EXPECT_EQ((RunnerFingerprinter{slow, &clock}.fingerprint(8080, std::nullopt, OllamaHost::ipv4)),
+            RunnerVerdict::runner(RunnerKind::llamaServer));
+}
+
+TEST(RunnerFingerprinterTests, AHungPortCostsAtMostTheProbesLimit) {
   // The server takes connections and never answers.
   ScriptServer hung({.chunks = {}, .holdOpen = true});
   FakeClock clock;
@@ -157,15 +169,18 @@ TEST(RunnerFingerprinterTests, AHungPortCostsOneLimitPerRoute) {
     verdict = fingerprinter.fingerprint(hung.port(), std::nullopt, OllamaHost::ipv4);
     done = true;
   });
-  for (std::size_t route = 1; route <= 4; ++route) {
-    // Each route is asked only once the one before has run out of time.
+  // Each route is asked only once the one before has run out of time; the second has only
+  // what is left of the probe's limit, and no third one is asked.
+  const std::vector<Duration> waits{fingerprinter.requestLimit, fingerprinter.probeLimit - fingerprinter.requestLimit};
+  for (std::size_t route = 1; route <= waits.size(); ++route) {
     ASSERT_EQ(hung.requests(route).size(), route);
     ASSERT_TRUE(clock.waitForSleepers(1));
     EXPECT_FALSE(done);
-    clock.advance(std::chrono::seconds(1));
+    clock.advance(waits[route - 1]);
   }
   probe.join();
   EXPECT_EQ(verdict, std::nullopt);  // no route answered
+  EXPECT_EQ(hung.requests(2).size(), 2u);
 }
 
 }  // namespace

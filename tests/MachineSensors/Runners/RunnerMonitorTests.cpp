@@ -174,6 +174,7 @@ TEST(RunnerMonitorTests, MergesEveryRunnersStateInOrder) {
 
 TEST(RunnerMonitorTests, RescansEveryFifthSampleAndOnEveryChange) {
   Rig rig;
+  rig.scan.ollamaPIDs = {30};  // something is found: no back-off
   const OllamaStats two{{ollamaModel("a"), ollamaModel("b")}};
   for (int i = 0; i < 7; ++i) rig.sample(two);
   EXPECT_EQ(rig.scansWithOllama.size(), 2u);  // ticks 0 and 5
@@ -185,7 +186,31 @@ TEST(RunnerMonitorTests, RescansEveryFifthSampleAndOnEveryChange) {
   rig.sample(OllamaStats{{ollamaModel("a")}});  // off and on again: a new session
   EXPECT_EQ(rig.scansWithOllama, (std::vector<bool>{true, true, true, false, true}));
   rig.sample(OllamaStats{{ollamaModel("a")}});  // tick 10
+  EXPECT_EQ(rig.scansWithOllama.size(), 5u);
+  for (int i = 0; i < 4; ++i) rig.sample(OllamaStats{{ollamaModel("a")}});  // tick 14: five after the last
   EXPECT_EQ(rig.scansWithOllama.size(), 6u);
+}
+
+// While no runner is found the scans come less and less often (most machines run none); the
+// first scan that finds one brings back the usual pace.
+TEST(RunnerMonitorTests, BacksOffWhileNoRunnerIsFound) {
+  EXPECT_EQ(RunnerMonitor::rescanInterval(1), 5);
+  EXPECT_EQ(RunnerMonitor::rescanInterval(2), 10);
+  EXPECT_EQ(RunnerMonitor::rescanInterval(3), 20);
+  EXPECT_EQ(RunnerMonitor::rescanInterval(9), RunnerMonitor::rescanAtMost);
+  Rig rig;
+  std::vector<int> scannedAt;
+  for (int tick = 0; tick < 70; ++tick) {
+    const std::size_t before = rig.scansWithOllama.size();
+    if (tick == 40) rig.scan.llamaServers = {server(50, 8080)};  // a runner starts
+    rig.sample(std::nullopt);
+    if (rig.scansWithOllama.size() > before) scannedAt.push_back(tick);
+  }
+  EXPECT_EQ(scannedAt, (std::vector<int>{0, 5, 15, 35, 65}));
+  Rig found;
+  found.scan.llamaServers = {server(50, 8080)};
+  for (int tick = 0; tick < 11; ++tick) found.sample(std::nullopt);
+  EXPECT_EQ(found.scansWithOllama.size(), 3u);  // ticks 0, 5 and 10
 }
 
 TEST(RunnerMonitorTests, OllamasStatusFromGPUTimeOrItsEngine) {

@@ -204,7 +204,9 @@ TEST(MacReadingsTest, SnapshotPartsFromReadings) {
   readings.ollama = OllamaStats{};
   readings.ollamaAbsence = OllamaAbsence::notInstalled;
   readings.cpuMemory = CPUMemoryReading{};  // no cores
+  readings.runners = {{RunnerKind::lmStudio}, {RunnerKind::llamaServer}, {RunnerKind::lmStudio}};
   const MetricsSnapshot snapshot = readings.snapshot(WallTime{}, MachineID::thisMac());
+  EXPECT_EQ(snapshot.runnersSeen, (std::vector<RunnerKind>{RunnerKind::llamaServer, RunnerKind::lmStudio}));
   EXPECT_EQ(snapshot.gpu, (GPUStats{.memoryLimitBytes = 64}));
   EXPECT_EQ(snapshot.ollamaAbsence, std::nullopt);
   EXPECT_EQ(snapshot.cpu, std::nullopt);

@@ -147,7 +147,8 @@ TEST(FullCardTest, HeaderButtonsAndPill) {
   }
   // The name opens the details only with an action.
   MachineCard card = full(cardOf(liveEntry(warmSnapshot())));
-  const AccessibilityNode* name = treeOf(card, Size{376, 900}).find("Studio");
+  const AccessibilityNode tree = treeOf(card, Size{376, 900});
+  const AccessibilityNode* name = tree.find("Studio");
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->hint, "Opens details");
   card.onOpenDetail = {};

@@ -119,7 +119,9 @@ TEST(GhostLineModel, TheChangeAgainstYesterdayInWholeDisplayDegrees) {
     m.yesterday[120] = c.yesterdayNow;
     (void)start;
     EXPECT_EQ(m.delta(c.now, c.unit), c.delta);
-    if (c.delta.kind == K::change) EXPECT_EQ(Tile04GhostLine::deltaText(c.delta.degrees, c.unit), c.text);
+    if (c.delta.kind == K::change) {
+      EXPECT_EQ(Tile04GhostLine::deltaText(c.delta.degrees, c.unit), c.text);
+    }
   }
 }
 

@@ -168,7 +168,9 @@ TEST(LoadedModelsModel, VerdictsTakeTheFirstRuleThatMatches) {
     EXPECT_EQ(row.verdict->fit, c.fit);
     EXPECT_EQ(row.verdict->reason, c.reason);
     EXPECT_EQ(row.reason, c.reason);
-    if (c.fit == Tile20Fit::fits) EXPECT_EQ(row.verdict->next, std::nullopt);
+    if (c.fit == Tile20Fit::fits) {
+      EXPECT_EQ(row.verdict->next, std::nullopt);
+    }
   }
   EXPECT_EQ(onlyRow(Machine{.gpuLimit = 10 * GiB, .ollama = std::vector{model("m", 11 * GiB)}}.build()).verdict->next,
             smaller);

@@ -197,13 +197,16 @@ TEST(StripPalette, NumberColoursByLookAndLiveness) {
   StripReading calm{{"40", "%"}, 0.54, HeatLevel::calm};
   StripReading ramp{{"72", "%"}, 0.55, HeatLevel::warm};
   EXPECT_EQ(dark.color(calm, MenuBarStyle::bars, true), dark.text);
-  EXPECT_EQ(dark.color(ramp, MenuBarStyle::bars, true), displayP3(heatRampStop(0.55)));
+  // On a dark bar the ramp keeps its hue but at least lightness 0.80, on a light one at most
+  // 0.47: the figure reads at 4.5:1 on either.
+  const OKLCH onDark = oklch(dark.color(ramp, MenuBarStyle::bars, true));
+  EXPECT_NEAR(onDark.lightness, std::max(heatRampStop(0.55).lightness, 0.80), 0.002);
+  EXPECT_NEAR(onDark.hue, heatRampStop(0.55).hue, 1);
   EXPECT_EQ(dark.color(calm, MenuBarStyle::numbers, true), dark.text);
   EXPECT_EQ(dark.color(ramp, MenuBarStyle::numbers, true), dark.levelColor(HeatLevel::warm));
   EXPECT_EQ(dark.color(ramp, MenuBarStyle::numbers, false), dark.off);
   EXPECT_EQ(dark.color(StripReading::missing(), MenuBarStyle::bars, true), dark.off);
-  // On a light bar the ramp keeps its hue but at most lightness 0.52.
-  EXPECT_NEAR(oklch(light.color(ramp, MenuBarStyle::bars, true)).lightness, 0.52, 0.002);
+  EXPECT_NEAR(oklch(light.color(ramp, MenuBarStyle::bars, true)).lightness, 0.47, 0.003);
   EXPECT_NEAR(oklch(light.levelColor(HeatLevel::hot)).hue, 25, 1);
   EXPECT_TRUE(light.isLight);
   EXPECT_FALSE(dark.isLight);

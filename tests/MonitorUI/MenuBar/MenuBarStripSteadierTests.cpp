@@ -142,29 +142,69 @@ TEST(StripSteadier, BarsConfirmChanges) {
   }
 }
 
+MetricsSnapshot withCores(double t, std::vector<double> loads) {
+  MetricsSnapshot s = snapshotAt(t);
+  CPUStats cpu;
+  cpu.cores = cores(CoreType::performanceCore, 0, std::move(loads));
+  s.cpu = cpu;
+  return s;
+}
+
+// Each core bar's fill in quarters, with the first letter of its level.
+std::string coreFills(const StripSlot& slot) {
+  std::string out;
+  for (const auto& group : slot.cores()->groups)
+    for (const StripBar& bar : group) {
+      out += std::to_string(static_cast<int>(bar.fill * 4));
+      if (bar.level) out += "cwh"[rawValue(*bar.level)];
+      out += " ";
+    }
+  return out;
+}
+
 TEST(StripSteadier, CoreBarsRestartWhenTheCoresChange) {
   MenuBarStripSteadier steadier;
   MenuBarLayout layout = only(Item::everyCore, Form::bar);
-  auto withCores = [](double t, std::vector<double> loads) {
-    MetricsSnapshot s = snapshotAt(t);
-    CPUStats cpu;
-    cpu.cores = cores(CoreType::performanceCore, 0, std::move(loads));
-    s.cpu = cpu;
-    return s;
-  };
-  auto fills = [](const StripSlot& slot) {
-    std::string out;
-    for (const auto& group : slot.cores()->groups)
-      for (const StripBar& bar : group) out += std::to_string(static_cast<int>(bar.fill * 4)) + " ";
-    return out;
-  };
   // A new core shows the bars unsteadied for that sample; the next sample starts afresh, so
   // its values show at once.
   std::vector<Sample> samples{withCores(0, {0.5, 0.3}), withCores(1, {0.5, 0.3}), withCores(2, {0.5, 0.4}),
                               withCores(3, {0.5, 0.4, 0.25}), withCores(4, {0.5, 0.3, 0.25}), withCores(5, {0.5, 0.3, 0.25})};
-  EXPECT_EQ(shown(steadier, layout, samples, fills),
-            (std::vector<std::string>{"2 1 ", "2 1 ", "2 1 ", "2 2 1 ", "2 1 1 ", "2 1 1 "}));
+  std::vector<std::string> got = shown(steadier, layout, samples, coreFills);
+  EXPECT_EQ(got, (std::vector<std::string>{"2c 1c ", "2c 1c ", "2c 1c ", "2c 2c 1c ", "2c 1c 1c ", "2c 1c 1c "}));
   EXPECT_EQ(steadier.state().coreBars.size(), 3u);
+}
+
+// The first live sample already keeps the cores' state, so the second one is steadied too:
+// at start, after coming back from offline, and when the cores join the strip.
+TEST(StripSteadier, CoreBarsSteadyFromTheFirstLiveSample) {
+  const MenuBarLayout cores = only(Item::everyCore, Form::bar);
+  const MenuBarLayout load = only(Item::cpuLoad, Form::number);
+  struct Case {
+    const char* name;
+    std::vector<Sample> before;  // fed with the cpu load layout when `joins`, else with the cores
+    bool joins;
+    std::vector<Sample> samples;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases{
+      {"start: a lower value waits for confirmation", {}, false,
+       {withCores(0, {0.5, 0.5}), withCores(1, {0.25, 0.5}), withCores(2, {0.25, 0.5})},
+       {"2c 2c ", "2c 2c ", "1c 2c "}},
+      {"start: a level falls only after two samples in its margin", {}, false,
+       {withCores(0, {0.72}), withCores(1, {0.69}), withCores(2, {0.69})},
+       {"3w ", "3w ", "3c "}},
+      {"back from offline", {withCores(0, {0.9}), std::nullopt}, false,
+       {withCores(2, {0.5, 0.5}), withCores(3, {0.25, 0.5})},
+       {"2c 2c ", "2c 2c "}},
+      {"cores join the strip", {withCores(0, {0.3})}, true,
+       {withCores(1, {0.72}), withCores(2, {0.69})},
+       {"3w ", "3w "}},
+  };
+  for (const Case& c : cases) {
+    MenuBarStripSteadier steadier;
+    shown(steadier, c.joins ? load : cores, c.before, [](const StripSlot&) { return std::string(); });
+    EXPECT_EQ(shown(steadier, cores, c.samples, coreFills), c.expected) << c.name;
+  }
 }
 
 TEST(StripSteadier, ForgetsEverythingWhenNotLive) {

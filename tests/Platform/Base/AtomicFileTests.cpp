@@ -2,12 +2,15 @@
 
 #include "TempFolder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 
 namespace vorbel {
 namespace {
@@ -93,6 +96,31 @@ TEST(AtomicFile, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
   EXPECT_EQ(readBytes(temp / "elsewhere"), "not ours");
   EXPECT_FALSE(std::filesystem::is_symlink(temp / "data"));
   EXPECT_EQ(readBytes(temp / "data"), "ours");
+}
+
+// What a kill between creating and renaming leaves behind goes; anything else stays.
+TEST(AtomicFile, StaleTemporariesOfItsOwnTargetAreRemoved) {
+  TempFolder temp;
+  const auto aged = [&](const std::string& name) {
+    writeBytes(temp / name, "x");
+    const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    ::utimensat(AT_FDCWD, (temp / name).c_str(), times, AT_SYMLINK_NOFOLLOW);
+  };
+  aged(".data.tmp-Ab3xY9");
+  aged(".data.tmp-Zz0000");
+  writeBytes(temp / ".data.tmp-fresh1", "a save running now");
+  aged(".data.tmp-short");
+  aged(".data.tmp-Ab3xY9.keep");
+  aged(".other.tmp-Ab3xY9");
+  aged("data.tmp-Ab3xY9");
+  aged("elsewhere");
+  std::filesystem::create_symlink(temp / "elsewhere", temp / ".data.tmp-link00");
+  writeBytes(temp / "data", "the file itself");
+
+  EXPECT_EQ(AtomicFile(temp / "data").removeStaleTemporaries(), 2u);
+  EXPECT_EQ(temp.entries(), (std::vector<std::string>{".data.tmp-Ab3xY9.keep", ".data.tmp-fresh1", ".data.tmp-link00",
+                                                      ".data.tmp-short", ".other.tmp-Ab3xY9", "data", "data.tmp-Ab3xY9",
+                                                      "elsewhere"}));
 }
 
 TEST(AtomicFile, AMissingFolderIsAnErrorAndCreatesNothing) {

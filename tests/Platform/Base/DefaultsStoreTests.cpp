@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <thread>
 
@@ -162,6 +166,54 @@ TEST_F(DefaultsStoreTest, ADamagedFileIsSetAsideNotEmptied) {
     EXPECT_EQ(readBytes(fileOf().string() + ".bad"), c.content);
     std::filesystem::remove(fileOf());
   }
+}
+
+TEST_F(DefaultsStoreTest, ASymbolicLinkIsSetAsideNeverFollowed) {
+  writeBytes(temp / "root-only.json", R"({"alertsHotChip": false})");
+  std::filesystem::create_symlink(temp / "root-only.json", fileOf());
+  LogCapture capture;
+  DefaultsStore store = open();
+  EXPECT_EQ(store.object("alertsHotChip"), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_symlink(fileOf().string() + ".bad"));
+  EXPECT_TRUE(capture.contains("defaults", "symbolic link"));
+  EXPECT_FALSE(store.set("alertsHotChip", true));
+  EXPECT_EQ(readBytes(temp / "root-only.json"), R"({"alertsHotChip": false})");
+  EXPECT_FALSE(std::filesystem::is_symlink(fileOf()));
+}
+
+// One number too large for a double is a value of the wrong type for its key: the other values
+// read as stored, and the file is not set aside.
+TEST_F(DefaultsStoreTest, ANumberTooLargeForADoubleIsOnlyAWrongTypedValue) {
+  writeBytes(fileOf(), R"({"fitTightAbove": 1e400, "alertsHotChip": false, "ports": [8080, -1E+400]})");
+  LogCapture capture;
+  DefaultsStore store = open();
+  EXPECT_EQ(store.doubleValue("fitTightAbove"), std::nullopt);
+  EXPECT_EQ(store.integer("fitTightAbove"), std::nullopt);
+  EXPECT_EQ(store.boolValue("alertsHotChip"), false);
+  EXPECT_EQ(store.array("ports"), (Json::array({8080, "-1E+400"})));
+  EXPECT_FALSE(std::filesystem::exists(fileOf().string() + ".bad"));
+  EXPECT_FALSE(capture.contains("defaults", "damaged"));
+  EXPECT_FALSE(store.set("sharesUsage", true));
+  EXPECT_EQ(onDisk()["alertsHotChip"], false);
+}
+
+// A complaint about a damaged file quotes its bytes escaped, so the log never carries them raw.
+TEST_F(DefaultsStoreTest, TheBytesOfADamagedFileAreLoggedEscaped) {
+  writeBytes(fileOf(), "{\"a\": \"red\xff\"}");
+  LogCapture capture;
+  DefaultsStore store = open();
+  ASSERT_TRUE(capture.contains("defaults", "damaged"));
+  for (const LogLine& line : capture.lines()) {
+    EXPECT_EQ(line.message.find('\xff'), std::string::npos) << line.message;
+  }
+}
+
+TEST_F(DefaultsStoreTest, AnInterruptedSaveLeavesNothingBehindOnTheNextStart) {
+  writeBytes(temp / ("." + fileOf().filename().string() + ".tmp-Ab3xY9"), "{\"half\":");
+  const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+  ::utimensat(AT_FDCWD, (temp / ("." + fileOf().filename().string() + ".tmp-Ab3xY9")).c_str(), times, 0);
+  DefaultsStore store = open();
+  EXPECT_TRUE(temp.entries().empty());
 }
 
 TEST_F(DefaultsStoreTest, AnUnreadableFileIsLoggedAndNeverOverwritten) {

@@ -61,7 +61,8 @@ TEST(Buttons, AClickAnywhereOnTheRectangleActsAndReadsAsOneButton) {
   w.graph.handlePointer({.kind = Kind::press, .location = {r.midX(), r.midY()}});
   w.graph.handlePointer({.kind = Kind::release, .location = w.centre("below")});
   EXPECT_EQ(taps, 1);
-  const AccessibilityNode* e = w.graph.accessibilityTree().find("Reset all");
+  const AccessibilityNode tree = w.graph.accessibilityTree();
+  const AccessibilityNode* e = tree.find("Reset all");
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->traits, AccessibilityTrait::isButton);
   EXPECT_TRUE(w.graph.performAccessibilityAction("Reset all", "press"));
@@ -388,7 +389,8 @@ TEST(Scrolling, ALongListLaysOutOnlyWhatIsVisibleAndScrollsToAnId) {
   ASSERT_TRUE(w.graph.needsLayout());
   w.graph.layout({200, 100});
   EXPECT_DOUBLE_EQ(offset.y, 500 * 20 + 10 - 50);  // the row's middle at the middle of the view
-  const AccessibilityNode* row = w.graph.accessibilityTree().find("Row 500");
+  const AccessibilityNode tree = w.graph.accessibilityTree();
+  const AccessibilityNode* row = tree.find("Row 500");
   ASSERT_NE(row, nullptr);
   EXPECT_DOUBLE_EQ(row->frame.midY(), 50);
 
@@ -537,6 +539,19 @@ TEST(Redraw, OnlyTheChangedViewIsDamaged) {
   std::optional<Rect> damage = g.takeDamage();
   ASSERT_TRUE(damage);
   EXPECT_EQ(*damage, (Rect{{0, 20}, {40, 20}}));
+
+  // Two changes far apart are two areas, not everything between them.
+  auto top = std::make_shared<std::optional<State<int>>>(), bottom = std::make_shared<std::optional<State<int>>>();
+  ViewGraph h;
+  h.update(VStack(0, {Counter{top}, View(Color::clear()).frame(FixedFrame{.height = 200}), Counter{bottom}}));
+  h.layout({40, 240});
+  h.takeDamagedAreas();
+  (*top)->set(1);
+  (*bottom)->set(2);
+  h.refresh();
+  h.layout({40, 240});
+  EXPECT_EQ(h.takeDamagedAreas(), (std::vector<Rect>{{{0, 0}, {40, 20}}, {{0, 220}, {40, 20}}}));
+  EXPECT_TRUE(h.takeDamagedAreas().empty());
 }
 
 }  // namespace

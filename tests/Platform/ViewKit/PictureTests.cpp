@@ -10,6 +10,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPainter>
+
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace vorbel {
@@ -145,6 +148,29 @@ TEST(Symbols, KnownNamesDrawAndUnknownNamesAreLoggedOnce) {
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const LogLine& l) { return l.message.find("no.such.symbol") != std::string::npos; }),
             1);
+}
+
+// On a screen of pixel ratio 2 a custom symbol is drawn from its vector shape at that ratio,
+// as sharp as at ratio 1 drawn twice as large, never a ratio-1 picture enlarged.
+TEST(Symbols, CustomSymbolsAreDrawnAtTheDevicePixelRatio) {
+  ViewGraph graph;
+  graph.update(Image::symbol("custom.graphics.card").font(Font::system(13)).foregroundStyle(Color::black()));
+  const Size size = graph.idealSize();
+  graph.layout(size);
+  auto drawn = [&](double ratio, double scale) {
+    QImage image(int(std::ceil(size.width * ratio * scale)), int(std::ceil(size.height * ratio * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(ratio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    graph.draw(painter);
+    painter.end();
+    image.setDevicePixelRatio(1);
+    return image;
+  };
+  EXPECT_EQ(drawn(2, 1), drawn(1, 2));
 }
 
 TEST(Symbols, EveryMappedNameHasAGlyphInTheIconFont) {

@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPainter>
 
 #include "MockSource/MockGenerator.h"
 #include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/ViewGraph.h"
 #include "Vorbel/Dropdown/DropdownFooter.h"
@@ -69,6 +71,46 @@ TEST(DropdownFooterTest, ANarrowDropdownPutsTheCommandsOnALineOfTheirOwnAbove) {
   EXPECT_LT(quit.maxY(), feedback.minY());
   EXPECT_NEAR(quit.maxX(), 376, 1) << "flush right";
   EXPECT_LT(narrow.find("Graphs: last 5 min")->frame.minY(), feedback.maxY());
+}
+
+// Every control of the footer stays within the content's 376 points, the floating panel marked
+// open or not, with and without the layout menu.
+TEST(DropdownFooterTest, TheFooterKeepsWithinTheContentsWidth) {
+  for (const bool panelOpen : {false, true}) {
+    for (const auto& layouts : {kLayouts, std::vector<FloatingPanelLayoutChoice>{}}) {
+      const AccessibilityNode footer = footerAt(DropdownFooter{std::nullopt, panelOpen, layouts, {}}, 376);
+      for (const AccessibilityNode* leaf : footer.leaves()) {
+        EXPECT_GE(leaf->frame.minX(), -0.01) << leaf->label << (panelOpen ? ", panel open" : "");
+        EXPECT_LE(leaf->frame.maxX(), 376.01) << leaf->label << (panelOpen ? ", panel open" : "");
+      }
+    }
+  }
+}
+
+// Tab moves the keyboard focus through the footer's buttons, the focused one wears the kit's
+// focus ring, and Space presses it.
+TEST(DropdownFooterTest, TabShowsTheFocusRing) {
+  EnvironmentValues dark;
+  dark.colorScheme = ColorScheme::dark;
+  ViewGraph graph(dark);
+  int details = 0;
+  DropdownActions actions;
+  actions.showDetail = [&](const MachineID&) { ++details; };
+  graph.update(View(DropdownFooter{std::nullopt, false, kLayouts, actions}));
+  graph.layout({376, 80});
+  auto drawn = [&] {
+    QImage image(376, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    graph.draw(painter);
+    return image;
+  };
+  const QImage before = drawn();
+  graph.handleKey({Key::tab, {}, KeyModifiers::none});
+  ASSERT_EQ(graph.focusedId(), "Details\u2026");
+  EXPECT_NE(drawn(), before);
+  graph.handleKey({Key::space, {}, KeyModifiers::none});
+  EXPECT_EQ(details, 1);
 }
 
 TEST(DropdownViewPicture, RendersTheDropdownAsItOpens) {

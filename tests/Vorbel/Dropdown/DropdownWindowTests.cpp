@@ -16,9 +16,11 @@ class SizedContent final : public QWidget {
   QSize sizeHint() const override { return hint; }
 };
 
+const auto composited = [] { return true; };
+
 TEST(DropdownWindowTest, TheShadowFollowsThePanelAndGoesWithIt) {
   auto* content = new SizedContent;
-  DropdownWindow window(content);
+  DropdownWindow window(content, composited);
   EXPECT_EQ(window.fittingHeight(), 300);
 
   window.setFrame({{992, 500}, {408, 438}});
@@ -48,8 +50,25 @@ TEST(DropdownWindowTest, AChangeOfTheContentsIdealSizeIsReported) {
   EXPECT_EQ(window.fittingHeight(), 500);
 }
 
+// Each opening asks the display: without a compositor no shadow window (it would be an opaque
+// rectangle) and an opaque tint; with one, the shadow and a tint nearly opaque.
+TEST(DropdownWindowTest, TheLookFollowsWhetherTheDisplayComposites) {
+  bool composites = false;
+  DropdownWindow window(new SizedContent, [&] { return composites; });
+  window.setFrame({{100, 100}, {408, 300}});
+  for (const bool now : {false, true, false}) {
+    composites = now;
+    window.show();
+    EXPECT_EQ(window.look(), DropdownLook::forDisplay(now));
+    EXPECT_EQ(window.shadow().isVisible(), now);
+    EXPECT_EQ(window.background().tintOpacity(), now ? DropdownLook::compositedTint : 1.0);
+    EXPECT_GE(window.background().tintOpacity(), 0.9) << "text behind never competes";
+    window.hide();
+  }
+}
+
 TEST(DropdownWindowTest, ADismissalTakesTheShadowAlong) {
-  DropdownWindow window(new SizedContent);
+  DropdownWindow window(new SizedContent, composited);
   bool dismissed = false;
   window.setOnDismissed([&] { dismissed = true; });
   window.setFrame({{100, 100}, {408, 300}});

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "Vorbel/Screenshots/FloatingPanelScreenshots.h"
 #include "Vorbel/Screenshots/ScreenshotSets.h"
 
 namespace vorbel {
 namespace {
 
-TEST(ScreenshotSetsTest, TheSetsJoinInOrderAndOnlyTheCelsiusSheetCarriesAUnit) {
+TEST(ScreenshotSetsTest, TheSetsJoinInOrderAndOnlyTheCelsiusScenesCarryAUnit) {
   const std::vector<std::string> names{
       "tokens.png",
       "menu-bar-bars.png",
@@ -78,11 +79,17 @@ TEST(ScreenshotSetsTest, TheSetsJoinInOrderAndOnlyTheCelsiusSheetCarriesAUnit) {
       "tile-27-top-gpu-apps.png",
   };
   const ScreenshotEntries& entries = allScreenshotEntries();
-  ASSERT_EQ(entries.size(), names.size());
+  const ScreenshotEntries& panel = FloatingPanelScreenshots::entries();
+  ASSERT_EQ(entries.size(), names.size() + panel.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(entries[i].filename, names[i]);
     const bool celsius = names[i] == "status-causes-celsius.png";
     EXPECT_EQ(entries[i].temperatureUnit, celsius ? std::optional(TemperatureUnit::celsius) : std::nullopt) << names[i];
+  }
+  // The floating panel's set follows with its own units.
+  for (std::size_t i = 0; i < panel.size(); ++i) {
+    EXPECT_EQ(entries[names.size() + i].filename, panel[i].filename);
+    EXPECT_EQ(entries[names.size() + i].temperatureUnit, panel[i].temperatureUnit);
   }
   EXPECT_EQ(&allScreenshotEntries(), &entries);  // built once
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "MonitorModel/ModelFakes.h"
+#include "Platform/Desktop/Notifications/NotificationCenter.h"
+#include "Platform/Desktop/Windows/DesktopWindow.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/TempFolder.h"
 #include "Support/ScopedEnvironment.h"
@@ -18,8 +20,13 @@ using testing::TempFolder;
 
 class AppDelegateTest : public ::testing::Test {
  protected:
-  std::unique_ptr<AppDelegate> make(LaunchArguments arguments = {"/usr/bin/vorbel"}) {
+  std::unique_ptr<AppDelegate> make(LaunchArguments arguments = {"/usr/bin/vorbel"}, std::function<void()> quit = {},
+                                    std::function<bool()> trayHost = [] { return true; },
+                                    NotificationCenter* notifications = nullptr) {
     AppEnvironment environment{std::move(arguments), main, desktop, screens, clock, wall};
+    environment.quit = std::move(quit);
+    environment.trayHostAvailable = std::move(trayHost);
+    environment.notifications = notifications;
     environment.timeZone = [] { return std::string("UTC"); };
     environment.localeId = "en_US";
     environment.systemRoot = folder.path().string();
@@ -28,6 +35,7 @@ class AppDelegateTest : public ::testing::Test {
       return source;
     };
     environment.readGPUWorkingSet = [] { return std::optional<std::uint64_t>(24ull << 30); };
+    environment.notifications = &notifications;
     return std::make_unique<AppDelegate>(std::move(environment));
   }
 
@@ -41,6 +49,7 @@ class AppDelegateTest : public ::testing::Test {
   FakeScreens screens;
   std::shared_ptr<FakeSource> source = std::make_shared<FakeSource>(testing::studio());
   std::optional<SamplerDemand> liveDemand;
+  FakeNotificationCenter notifications;
 };
 
 TEST_F(AppDelegateTest, TheLiveSourceGetsTheSamplersBoxes) {
@@ -97,7 +106,9 @@ TEST_F(AppDelegateTest, TheSamplerFollowsTheSettingsItDependsOn) {
   // The layout showing exactly `items`.
   auto showing = [](std::initializer_list<MenuBarItem> items) {
     MenuBarLayout layout;
-    for (const MenuBarEntry& entry : layout.entries()) layout = layout.setting(entry.item, false);
+    // A copy: each step replaces the layout whose entries a reference would point into.
+    const std::vector<MenuBarEntry> entries = layout.entries();
+    for (const MenuBarEntry& entry : entries) layout = layout.setting(entry.item, false);
     for (MenuBarItem item : items) layout = layout.setting(item, true);
     return layout;
   };
@@ -161,6 +172,115 @@ TEST_F(AppDelegateTest, TheMenuCommandsReachTheMailAppAndTheClipboard) {
   delegate->sendFeedback();
   ASSERT_EQ(desktop.opened.size(), 1u);
   EXPECT_EQ(desktop.opened.front().rfind("mailto:support@kelmora.com?subject=Vorbel%20feedback", 0), 0u);
+  EXPECT_TRUE(desktop.shownTexts.empty());
+
+  // Without a mail program the address and the diagnostics are shown to copy.
+  desktop.opens = false;
+  delegate->sendFeedback();
+  ASSERT_EQ(desktop.shownTexts.size(), 1u);
+  EXPECT_NE(desktop.shownTexts[0].message.find("No mail program was found"), std::string::npos);
+  EXPECT_NE(desktop.shownTexts[0].text.find("support@kelmora.com"), std::string::npos);
+  EXPECT_NE(desktop.shownTexts[0].text.find("Chip: M4 Pro"), std::string::npos);
+}
+
+TEST_F(AppDelegateTest, TheTrayMenuOpensRunsTheMenusCommandsAndQuits) {
+  int quits = 0;
+  screens.list = {ScreenInfo{"", "main", {{0, 0}, {1280, 800}}, {{0, 0}, {1280, 776}}, 1}};
+  auto delegate = make({"/usr/bin/vorbel"}, [&] { ++quits; });
+  delegate->didFinishLaunching();
+  StatusItem& item = delegate->statusItem()->item();
+  EXPECT_EQ(item.menuTitles(), (std::vector<std::string>{"Open", "", "Settings\u2026", "", "Send Feedback\u2026",
+                                                          "Copy Diagnostics", "", "Quit"}));
+  EXPECT_TRUE(item.chooseMenuEntry("Copy Diagnostics"));
+  EXPECT_NE(desktop.clipboard.find("Chip: M4 Pro"), std::string::npos);
+  EXPECT_TRUE(item.chooseMenuEntry("Open"));
+  EXPECT_TRUE(delegate->dropdown().isVisible());
+  delegate->dropdown().close();
+  EXPECT_TRUE(item.chooseMenuEntry("Quit"));
+  EXPECT_EQ(quits, 1);
+  delegate->willTerminate();
+}
+
+// On a desktop without a tray the monitor opens in a window once a few seconds have gone by
+// without a host; a second launch raises it, closing it quits, and a host that appears takes it.
+TEST_F(AppDelegateTest, WithoutATrayTheMonitorOpensInAWindowUntilAHostAppears) {
+  bool host = false;
+  int quits = 0;
+  FakeNotificationCenter notifications;
+  auto delegate = make({"/usr/bin/vorbel"}, [&] { ++quits; }, [&] { return host; }, &notifications);
+  delegate->didFinishLaunching();
+  TrayFallback& fallback = *delegate->trayFallback();
+  int sent = 0;
+  auto sample = [&](Duration after) {
+    clock.advance(after);
+    source->sendLive(++sent);
+    auto arrived = [&] {
+      const MachineEntry* entry = delegate->model().board().entry(source->machine().id);
+      return entry && entry->snapshot && entry->snapshot->timestamp == testing::snapshotAt(sent).timestamp;
+    };
+    for (int turn = 0; turn < 20 && !arrived(); ++turn) testing::runPosted(main);
+    ASSERT_TRUE(arrived());
+  };
+  sample(TrayFallback::waitForHost - std::chrono::seconds(1));
+  EXPECT_FALSE(fallback.isShown());
+  sample(std::chrono::seconds(1));
+  ASSERT_TRUE(fallback.isShown());
+  EXPECT_TRUE(delegate->dropdownModel().isOpen()) << "the cards follow the board while the window shows";
+  ASSERT_EQ(notifications.posted.size(), 1u);
+  EXPECT_EQ(notifications.posted[0].title, TrayFallback::toldTitle);
+
+  delegate->reopen();
+  EXPECT_TRUE(fallback.isShown());
+  EXPECT_FALSE(delegate->dropdown().isVisible()) << "a second launch raises the window";
+
+  host = true;
+  sample(std::chrono::seconds(1));
+  EXPECT_FALSE(fallback.isShown());
+  EXPECT_EQ(quits, 0);
+
+  // Without a host again, the window comes back; the user was told once.
+  host = false;
+  sample(std::chrono::seconds(1));
+  EXPECT_FALSE(fallback.isShown());
+  sample(TrayFallback::waitForHost);
+  ASSERT_TRUE(fallback.isShown());
+  EXPECT_EQ(notifications.posted.size(), 1u);
+  fallback.window()->widget()->close();
+  EXPECT_EQ(quits, 1);
+  delegate->willTerminate();
+}
+
+// A second launch opens the dropdown where a click on the item would.
+TEST_F(AppDelegateTest, ASecondLaunchHangsTheDropdownFromTheTrayItem) {
+  screens.list = {ScreenInfo{"", "main", {{0, 0}, {1280, 800}}, {{0, 0}, {1280, 776}}, 1}};
+  auto delegate = make();
+  delegate->didFinishLaunching();
+  delegate->statusItem()->buttonClicked({{{600, 776}, {24, 24}}, false});
+  ASSERT_TRUE(delegate->dropdown().isVisible());
+  const Rect underTheItem = delegate->dropdownWindow().frame();
+  delegate->dropdown().close();
+  delegate->reopen();
+  const Rect reopened = delegate->dropdownWindow().frame();
+  EXPECT_EQ(reopened.maxY(), underTheItem.maxY()) << reopened.minX() << " " << underTheItem.minX();
+  EXPECT_EQ(reopened.minX(), underTheItem.minX()) << reopened.maxY() << " " << underTheItem.maxY();
+  delegate->dropdown().close();
+  delegate->willTerminate();
+}
+
+TEST_F(AppDelegateTest, LaunchingWiresAlertsUsageAndTheFloatingPanelThroughTheRouter) {
+  auto delegate = make();
+  EXPECT_EQ(delegate->alerts(), nullptr);
+  delegate->didFinishLaunching();
+  EXPECT_NE(delegate->alerts(), nullptr);
+  EXPECT_TRUE(notifications.onClick);
+  EXPECT_EQ(delegate->router().usage(), &delegate->usage());
+  EXPECT_EQ(delegate->router().windows().floatingPanel, &delegate->floatingPanel());
+  EXPECT_EQ(delegate->router().updates(), &delegate->updates());
+  EXPECT_FALSE(delegate->updates().isAvailable());  // no feed in this build's dictionary
+
+  auto checkRun = make({"/usr/bin/vorbel", "-dropdownSelfCheck"});
+  checkRun->didFinishLaunching();
+  EXPECT_EQ(checkRun->alerts(), nullptr);
 }
 
 }  // namespace

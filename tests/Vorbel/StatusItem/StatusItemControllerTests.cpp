@@ -22,7 +22,9 @@ using testing::TempFolder;
 
 MenuBarLayout showing(std::initializer_list<std::pair<MenuBarItem, MenuBarForm>> items) {
   MenuBarLayout layout;
-  for (const MenuBarEntry& entry : layout.entries()) layout = layout.setting(entry.item, false);
+  // A copy: each step replaces the layout whose entries a reference would point into.
+  const std::vector<MenuBarEntry> entries = layout.entries();
+  for (const MenuBarEntry& entry : entries) layout = layout.setting(entry.item, false);
   for (auto [item, form] : items) layout = layout.setting(item, true).setting(item, form);
   return layout;
 }
@@ -134,21 +136,24 @@ TEST_F(StatusItemControllerTest, ASquareIconIsDrawnAgainOnlyWhenWhatItShowsChang
   EXPECT_EQ(controller.redraws(), redraws + 1);
 }
 
-TEST_F(StatusItemControllerTest, ThePictureFollowsTheDesktopAppearance) {
+TEST_F(StatusItemControllerTest, ThePictureFollowsThePanelsScheme) {
   FakeAppearance appearance;
-  appearance.value.scheme = ColorScheme::light;
-  StatusItemController controller(model, settings, dropdown, main, &appearance);
+  appearance.value = {ColorScheme::light, false, true};
+  const auto darkTheme = [] { return std::optional(ColorScheme::dark); };
+  StatusItemController controller(model, settings, dropdown, main, &appearance, darkTheme);
   ASSERT_TRUE(controller.drawn().has_value());
-  EXPECT_EQ(controller.drawn()->scheme, ColorScheme::light);
+  EXPECT_EQ(controller.drawn()->look, (TrayLook{ColorScheme::light, false})) << "the stated scheme first";
   const int redraws = controller.redraws();
-  appearance.set({ColorScheme::dark, false});
-  EXPECT_EQ(controller.drawn()->scheme, ColorScheme::dark);
+  appearance.set({ColorScheme::dark, false, true});
+  EXPECT_EQ(controller.drawn()->look, (TrayLook{ColorScheme::dark, false}));
   EXPECT_EQ(controller.redraws(), redraws + 1);
-  appearance.set({ColorScheme::dark, true});  // reduce motion alone draws nothing new
+  appearance.set({ColorScheme::dark, true, true});  // reduce motion alone draws nothing new
   EXPECT_EQ(controller.redraws(), redraws + 1);
 
+  StatusItemController themed(model, settings, dropdown, main, nullptr, [] { return std::optional(ColorScheme::light); });
+  EXPECT_EQ(themed.drawn()->look, (TrayLook{ColorScheme::light, false})) << "else the platform theme's";
   StatusItemController unknown(model, settings, dropdown, main);
-  EXPECT_EQ(unknown.drawn()->scheme, ColorScheme::dark) << "dark when the desktop does not say";
+  EXPECT_EQ(unknown.drawn()->look, (TrayLook{ColorScheme::dark, true})) << "else one that reads on any panel";
 }
 
 TEST_F(StatusItemControllerTest, AClickOpensTheDropdownUnderTheItemAndTheNextClosesIt) {

@@ -197,6 +197,143 @@ TEST(TrayStripPictureTest, SquareTraysShowOneBarePieceFillingTheIcon) {
   ASSERT_FALSE(writePng(sheet, artifacts().filePath("vorbel-tray-square.png").toStdString()).has_value());
 }
 
+// WCAG's relative luminance of an sRGB colour, and the contrast ratio of two.
+double luminance(const QColor& c) {
+  auto linear = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
+double contrast(const QColor& a, const QColor& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The picture as it shows on a panel of one colour, pixel for pixel.
+QImage onPanel(QImage picture, const QColor& panel) {
+  picture.setDevicePixelRatio(1);
+  QImage shown(picture.size(), QImage::Format_RGB32);
+  shown.fill(panel);
+  QPainter(&shown).drawImage(QPoint(0, 0), picture);
+  return shown;
+}
+
+int mostOpaque(const QImage& picture) {
+  int most = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) most = std::max(most, qAlpha(picture.pixel(x, y)));
+  return most;
+}
+
+// The lowest contrast with the panel of the figure's pixels (those at least 90 % as opaque as
+// its most opaque one) in `plain`, as `shown` (the same picture, perhaps edged) puts them on it;
+// and of those pixels with the edge pixels within two of them that `shown` adds around it.
+struct Legibility {
+  double withPanel = 100;
+  double withEdge = 100;
+};
+Legibility legibility(const QImage& plain, const QImage& shown, const QColor& panel) {
+  Legibility worst;
+  const QImage composite = onPanel(shown, panel);
+  const int figure = mostOpaque(plain) * 9 / 10, edge = mostOpaque(plain) * 8 / 10;
+  bool any = false;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x) {
+      if (qAlpha(plain.pixel(x, y)) < figure || figure == 0) continue;
+      any = true;
+      const QColor fill = composite.pixelColor(x, y);
+      worst.withPanel = std::min(worst.withPanel, contrast(fill, panel));
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          const QPoint next(x + dx, y + dy);
+          if (!shown.rect().contains(next) || qAlpha(plain.pixel(next)) > figure / 4 || qAlpha(shown.pixel(next)) < edge) continue;
+          worst.withEdge = std::min(worst.withEdge, contrast(fill, composite.pixelColor(next)));
+        }
+    }
+  EXPECT_TRUE(any) << "no figure";
+  return worst;
+}
+
+// The digits read on light and dark panels: at least 4.5:1 against a panel of the scheme they
+// were drawn for, and, drawn for a panel of unknown scheme, against the panel or the edge
+// around them on light and dark panels alike.
+TEST(TrayStripPictureTest, TheFigureReadsOnLightAndDarkPanels) {
+  const QColor lightPanels[] = {QColor(0xff, 0xff, 0xff), QColor(0xe8, 0xe8, 0xe7)};
+  const QColor darkPanels[] = {QColor(0x00, 0x00, 0x00), QColor(0x2b, 0x2b, 0x2d)};
+  const Size room{22, 22};
+  const struct {
+    const char* name;
+    MenuBarStyle look;
+    StripReading reading;
+  } figures[] = {
+      {"calm number", MenuBarStyle::numbers, {{"47", "%"}, std::nullopt, HeatLevel::calm}},
+      {"warm number", MenuBarStyle::numbers, {{"78", "%"}, std::nullopt, HeatLevel::warm}},
+      {"hot number", MenuBarStyle::numbers, {{"96", "%"}, std::nullopt, HeatLevel::hot}},
+      {"hot number among bars", MenuBarStyle::bars, {{"96", "%"}, 0.95, HeatLevel::hot}},
+  };
+  // For people: each figure at ratio 2, for a light panel, a dark one, and edged on both.
+  std::vector<std::pair<QImage, QColor>> shown;
+  for (const auto& figure : figures) {
+    MenuBarStripModel strip;
+    strip.look = figure.look;
+    strip.isLive = true;
+    strip.slots = {{Item::cpuLoad, figure.reading}};
+    for (const double ratio : {1.0, 2.0}) {
+      auto picture = [&](const TrayLook& look) {
+        const double width = fittingWidth(View(MenuBarStripView{strip, true}), look.scheme);
+        const QImage drawn = fittedStripPicture(strip, fitStrip(strip, width, room, look.scheme), room, ratio, look.scheme);
+        return look.edged ? withContrastEdge(drawn) : drawn;
+      };
+      const std::string name = std::string(figure.name) + " at " + std::to_string(int(ratio));
+      for (const QColor& panel : lightPanels) {
+        EXPECT_GE(legibility(picture({ColorScheme::light, false}), picture({ColorScheme::light, false}), panel).withPanel, 4.5)
+            << name << " on " << panel.name().toStdString();
+      }
+      for (const QColor& panel : darkPanels) {
+        EXPECT_GE(legibility(picture({ColorScheme::dark, false}), picture({ColorScheme::dark, false}), panel).withPanel, 4.5)
+            << name << " on " << panel.name().toStdString();
+      }
+      const TrayLook unknown = TrayLook::forPanel(std::nullopt);
+      const QImage plain = picture({unknown.scheme, false});
+      const QImage edged = picture(unknown);
+      if (ratio == 2) {
+        shown.insert(shown.end(), {{picture({ColorScheme::light, false}), lightPanels[1]},
+                                   {picture({ColorScheme::dark, false}), darkPanels[1]},
+                                   {edged, lightPanels[0]},
+                                   {edged, darkPanels[1]}});
+      }
+      const Legibility onLight = legibility(plain, edged, lightPanels[0]);
+      EXPECT_LT(onLight.withEdge, 100) << name << ": no edge around the figure";
+      EXPECT_GE(onLight.withEdge, 4.5) << name << ": the edge around the figure";
+      for (const QColor& panel : darkPanels) EXPECT_GE(legibility(plain, edged, panel).withPanel, 4.5) << name;
+      // On a light panel the edge outlines the figure.
+      for (const QColor& panel : lightPanels) {
+        const QImage composite = onPanel(edged, panel);
+        const int edge = mostOpaque(plain) * 8 / 10;
+        double worst = 100;
+        for (int y = 0; y < edged.height(); ++y)
+          for (int x = 0; x < edged.width(); ++x)
+            if (qAlpha(plain.pixel(x, y)) < 32 && qAlpha(edged.pixel(x, y)) >= edge) worst = std::min(worst, contrast(composite.pixelColor(x, y), panel));
+        EXPECT_LT(worst, 100) << name << ": no edge";
+        EXPECT_GE(worst, 4.5) << name << ": the edge on " << panel.name().toStdString();
+      }
+    }
+  }
+  constexpr int kZoom = 3, kCell = 44 * kZoom, kColumns = 4;
+  QImage sheet(kColumns * kCell, int(shown.size() / kColumns) * kCell, QImage::Format_RGB32);
+  QPainter painter(&sheet);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const QRect cell(int(i % kColumns) * kCell, int(i / kColumns) * kCell, kCell, kCell);
+    painter.fillRect(cell, shown[i].second);
+    QImage pixels = shown[i].first;
+    pixels.setDevicePixelRatio(1);
+    painter.drawImage(cell, pixels);
+  }
+  painter.end();
+  ASSERT_FALSE(writePng(sheet, artifacts().filePath("vorbel-tray-panels.png").toStdString()).has_value());
+}
+
 TEST(TrayStripPictureTest, AHostThatAllowsTheWidthGetsTheWholeStripOrItsFirstPieces) {
   const MenuBarStripModel strip = mockStrip(MenuBarLayout::preset(MenuBarStyle::bars));
   const double fullWidth = fittingWidth(View(MenuBarStripView{strip, true}), ColorScheme::dark);

@@ -79,6 +79,20 @@ TEST(HistoryFile, AFileThatDoesNotDecodeIsSetAsideOnlyWithTheLock) {
   EXPECT_TRUE(log.contains("history", "would not load: notAHistoryFile"));
 }
 
+TEST(HistoryFile, ASymbolicLinkIsSetAsideNeverFollowed) {
+  TempFolder temp;
+  const HistoryFile file(temp / "history-m.bin");
+  const HistoryFile elsewhere(temp / "root-only.bin");
+  ASSERT_FALSE(elsewhere.save(oneMinute()));
+  fs::create_symlink(elsewhere.path(), file.path());
+  LogCapture log;
+  EXPECT_EQ(file.load(false).outcome, Outcome::unreadable);
+  EXPECT_EQ(file.load(true).outcome, Outcome::quarantined);
+  EXPECT_TRUE(fs::is_symlink(file.quarantinePath()));
+  EXPECT_TRUE(log.contains("history", "symbolic link"));
+  EXPECT_EQ(elsewhere.load(true).outcome, Outcome::loaded);
+}
+
 TEST(HistoryFile, AFileThatCannotBeSetAsideStaysInPlaceAsUnreadable) {
   TempFolder temp;
   const HistoryFile file(temp / "history-m.bin");

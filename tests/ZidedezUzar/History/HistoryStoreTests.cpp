@@ -56,6 +56,19 @@ class HistoryStoreTest : public ::testing::Test {
   ManualExecutor main;
 };
 
+// What a save killed between creating and renaming its temporary file left is removed once this
+// copy holds the history's lock; the history itself loads.
+TEST_F(HistoryStoreTest, LoadingRemovesWhatInterruptedSavesLeft) {
+  ASSERT_FALSE(file().save(MinuteHistory()));
+  const fs::path left = folder / ".history-this-mac.bin.tmp-Ab3xY9";
+  testing::writeBytes(left, "half a history");
+  fs::last_write_time(left, fs::file_time_type::clock::now() - hours(1));
+  auto store = makeStore(file());
+  load(*store);
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(file().path()));
+}
+
 TEST_F(HistoryStoreTest, RecordingClosesEachMinuteWhenTheNextBegins) {
   auto store = makeStore(std::nullopt);
   store->record(cpuTempSnapshot(noon, 10));

@@ -67,6 +67,7 @@ MetricsSnapshot full() {
   s.ollamaAbsence = OllamaAbsence::notOllama;
   s.runners = std::vector<RunnerState>{{RunnerKind::llamaServer, RunnerStatus::generating, 12.5},
                                        {RunnerKind::mlxVlm, RunnerStatus::locked}};
+  s.runnersSeen = std::vector<RunnerKind>{RunnerKind::llamaServer, RunnerKind::omlx};
   s.thermalState = ThermalState::serious;
   s.thermalPressure = ThermalPressure::trapping;
   s.swapActivity = SwapActivity{0.1};
@@ -140,6 +141,7 @@ TEST(SnapshotCodingTest, RefusesBadDocumentsWithoutAPartialValue) {
       R"({"machineID":"m","timestamp":1,"processes":{"topByMemory":[]}})",
       R"({"machineID":"m","timestamp":1,"processes":{"topByCPU":[{"pid":2147483648,"name":"a","cpuPercent":1,"memoryBytes":2}],"topByMemory":[]}})",
       R"({"machineID":"m","timestamp":1,"runners":[{"kind":"ollama","status":"paused"}]})",
+      R"({"machineID":"m","timestamp":1,"runnersSeen":["vllm"]})",
       R"({"machineID":"m","timestamp":1,"fans":{}})",
       R"({"machineID":"m","timestamp":1,"lowPowerMode":1})",
       R"({"machineID":"m","timestamp":1e300})",

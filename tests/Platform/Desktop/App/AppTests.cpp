@@ -3,7 +3,10 @@
 
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <thread>
 #include <vector>
@@ -14,11 +17,13 @@
 #include "Platform/Desktop/App/TerminationSignals.h"
 #include "Platform/Desktop/QtTestSupport.h"
 #include "Support/FixtureTree.h"
+#include "Support/ScopedEnvironment.h"
 
 namespace vorbel {
 namespace {
 
 using testing::FixtureTree;
+using testing::ScopedEnvironment;
 using testing::runEventsUntil;
 
 TEST(QtMainExecutorTest, WorkFromAnyThreadRunsOnTheMainThreadInPostingOrder) {
@@ -103,6 +108,57 @@ TEST_F(SingleInstanceTest, TheSocketOfACopyThatCrashedIsTakenOver) {
 
   SingleInstance copy(folder_.root(), "vorbel", [] {});
   EXPECT_EQ(copy.role(), SingleInstance::Role::primary);
+}
+
+// A listener of another account at the socket path is neither told of the launch nor makes it end.
+TEST_F(SingleInstanceTest, AListenerOfAnotherAccountIsNotAsked) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to listen as another account";
+  const std::filesystem::path shared = folder_.root() / "shared";
+  std::filesystem::create_directory(shared);
+  ::chmod(folder_.root().c_str(), 0711);
+  ::chmod(shared.c_str(), 01777);
+  const std::string path = (shared / "vorbel.socket").string();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    // The other account listens and never accepts: the kernel still completes connections.
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) ::_exit(1);
+    (void)!::write(ready[1], "1", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  const bool listening = ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+  SingleInstance copy(shared, "vorbel", [] {});
+  ::kill(other, SIGKILL);
+  ::waitpid(other, nullptr, 0);
+  ASSERT_TRUE(listening);
+  EXPECT_NE(copy.role(), SingleInstance::Role::secondary);
+}
+
+TEST_F(SingleInstanceTest, OnlyAPrivateRuntimeFolderIsUsed) {
+  const std::filesystem::path runtime = folder_.root() / "runtime";
+  std::filesystem::create_directory(runtime);
+  ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.string());
+  ScopedEnvironment temporary("TMPDIR", folder_.root().string());
+  ::chmod(runtime.c_str(), 0700);
+  EXPECT_EQ(SingleInstance::defaultFolder(), runtime);
+  ::chmod(runtime.c_str(), 01777);
+  const auto own = SingleInstance::defaultFolder();
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->parent_path(), folder_.root());
+  struct stat info {};
+  ASSERT_EQ(::stat(own->c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 TEST_F(SingleInstanceTest, AFolderThatCannotHoldTheSocketLeavesTheCopyOnItsOwn) {

@@ -1,6 +1,8 @@
 // The appearance from the portal's settings: the rules, and a fake portal on a private bus.
 #include <gtest/gtest.h>
 
+#include <QPalette>
+
 #include <map>
 #include <string>
 #include <utility>
@@ -28,8 +30,8 @@ TEST(AppearanceRulesTest, DarkUnlessLightIsAskedForAndTheMostGeneralMotionSettin
   const Case cases[] = {
       {"nothing known", {}, {S::dark, false}},
       {"no preference", {.colorScheme = 0}, {S::dark, false}},
-      {"dark", {.colorScheme = 1}, {S::dark, false}},
-      {"light", {.colorScheme = 2}, {S::light, false}},
+      {"dark", {.colorScheme = 1}, {S::dark, false, true}},
+      {"light", {.colorScheme = 2}, {S::light, false, true}},
       {"reduced motion", {.reducedMotion = 1, .gnomeAnimations = true}, {S::dark, true}},
       {"motion wanted over GNOME's switch", {.reducedMotion = 0, .gnomeAnimations = false}, {S::dark, false}},
       {"GNOME animations off", {.gnomeAnimations = false, .kdeAnimationFactor = 1.0}, {S::dark, true}},
@@ -37,6 +39,22 @@ TEST(AppearanceRulesTest, DarkUnlessLightIsAskedForAndTheMostGeneralMotionSettin
       {"KDE animations slowed", {.kdeAnimationFactor = 0.5}, {S::dark, false}},
   };
   for (const Case& c : cases) EXPECT_EQ(appearanceFrom(c.settings), c.expected) << c.label;
+}
+
+// The panel's scheme: the desktop's stated one, else the platform theme's palette, else unknown.
+TEST(AppearanceRulesTest, APanelTakesTheStatedSchemeElseThePlatformPalettes) {
+  using S = ColorScheme;
+  const Appearance stated{S::light, false, true};
+  EXPECT_EQ(panelScheme(stated, S::dark), S::light);
+  EXPECT_EQ(panelScheme(Appearance{}, S::light), S::light);
+  EXPECT_EQ(panelScheme(Appearance{}, std::nullopt), std::nullopt);
+
+  const QPalette qtOwn(Qt::gray);
+  const QPalette lightTheme(QColor(0x20, 0x20, 0x20), QColor(0xf6, 0xf5, 0xf4));
+  const QPalette darkTheme(QColor(0xee, 0xee, 0xee), QColor(0x30, 0x30, 0x30));
+  EXPECT_EQ(paletteScheme(qtOwn, {qtOwn}), std::nullopt);
+  EXPECT_EQ(paletteScheme(lightTheme, {qtOwn}), S::light);
+  EXPECT_EQ(paletteScheme(darkTheme, {qtOwn}), S::dark);
 }
 
 constexpr const char* kPath = "/org/freedesktop/portal/desktop";
@@ -121,7 +139,7 @@ TEST_F(PortalAppearanceTest, ReadAtStartFromEitherPortalGeneration) {
     });
     if (hasReadOne) startPortal();
     PortalAppearance appearance(address());
-    EXPECT_EQ(appearance.current(), (Appearance{ColorScheme::light, true}));
+    EXPECT_EQ(appearance.current(), (Appearance{ColorScheme::light, true, true}));
   }
 }
 
@@ -138,8 +156,8 @@ TEST_F(PortalAppearanceTest, ChangesAreFollowedAndOnlyRealChangesAreTold) {
   settingChanged("org.freedesktop.appearance", "color-scheme", {'u', "2"});
   settingChanged("org.kde.kdeglobals.KDE", "AnimationDurationFactor", {'d', "0"});
   ASSERT_TRUE(runEventsUntil([&] { return told.size() == 2; }));
-  EXPECT_EQ(told, (std::vector<Appearance>{{ColorScheme::light, false}, {ColorScheme::light, true}}));
-  EXPECT_EQ(appearance.current(), (Appearance{ColorScheme::light, true}));
+  EXPECT_EQ(told, (std::vector<Appearance>{{ColorScheme::light, false, true}, {ColorScheme::light, true, true}}));
+  EXPECT_EQ(appearance.current(), (Appearance{ColorScheme::light, true, true}));
 }
 
 TEST_F(PortalAppearanceTest, NoPortalMeansDark) {

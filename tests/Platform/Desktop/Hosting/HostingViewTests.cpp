@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTextDocument>
 #include <QToolTip>
@@ -126,6 +127,24 @@ TEST(HostingView, TooltipsAreShownAsPlainText) {
   QApplication::sendEvent(&s.view, &help);
   EXPECT_EQ(QToolTip::text(), Qt::convertFromPlainText(QString::fromStdString(name)));
   QToolTip::hideText();
+}
+
+// A menu, a tooltip or a dialog opened from a dark window is dark too, and light from a light one.
+TEST(HostingView, MenusAndTooltipsTakeTheWindowsScheme) {
+  for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+    Shown s(Rectangle().frame(FixedFrame{.width = 60, .height = 30}).help("Studio"));
+    s.view.setAppearance({scheme, false, true});
+    s.view.showMenu({MenuItem{"Compact"}}, {5, 5});
+    const QMenu* menu = s.view.findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    const int windowLightness = menu->palette().color(QPalette::Window).lightness();
+    const int textLightness = menu->palette().color(QPalette::WindowText).lightness();
+    EXPECT_EQ(windowLightness < textLightness, scheme == ColorScheme::dark);
+    QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), s.view.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&s.view, &help);
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase).lightness() < 128, scheme == ColorScheme::dark);
+    QToolTip::hideText();
+  }
 }
 
 TEST(HostingView, ItsLayerEngineMovesItsViewsAndFollowsTheDesktopsReduceMotion) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace vorbel {
 namespace {
 
@@ -139,6 +142,40 @@ TEST_F(LayerPictures, BlurSpreadsALayerBeyondItsEdges) {
   EXPECT_GT(at(soft, 8, 20).alpha(), 20);
   EXPECT_LT(at(soft, 10.5, 20).alpha(), 200);
   EXPECT_EQ(at(soft, 20, 20).alpha(), 255);
+}
+
+// A blurred picture is kept between frames; whatever changes what it shows draws it anew.
+TEST_F(LayerPictures, ABlurredLayerIsDrawnAnewWhenAnythingItShowsChanges) {
+  struct Case {
+    const char* what;
+    std::function<void(Layer& blurred, Layer& inner)> change;
+  };
+  const Case cases[] = {
+      {"its colour", [](Layer& b, Layer&) { b.setBackgroundColor(Color::sRGB(0, 0, 1)); }},
+      {"a sublayer's colour", [](Layer&, Layer& i) { i.setBackgroundColor(Color::sRGB(0, 1, 0)); }},
+      {"a sublayer's place", [](Layer&, Layer& i) { i.setFrame({{0, 0}, {4, 4}}); }},
+      {"its radius", [](Layer& b, Layer&) { b.setBlurRadius(1); }},
+      {"its place", [](Layer& b, Layer&) { b.setFrame({{14, 12}, {20, 20}}); }},
+  };
+  for (const Case& c : cases) {
+    auto build = [&] {
+      auto blurred = add({{10, 10}, {20, 20}}, Qt::red);
+      auto inner = add({{5, 5}, {10, 10}}, Qt::black, blurred.get());
+      blurred->setBlurRadius(3);
+      return std::pair{blurred, inner};
+    };
+    auto [blurred, inner] = build();
+    QImage before = picture();
+    EXPECT_EQ(picture(), before) << c.what;  // unchanged: the same picture
+    c.change(*blurred, *inner);
+    QImage after = picture();
+    blurred->removeFromSuperlayer();
+    auto [fresh, freshInner] = build();
+    c.change(*fresh, *freshInner);
+    EXPECT_NE(after, before) << c.what;
+    EXPECT_EQ(after, picture()) << c.what;  // as a layer drawn for the first time so
+    fresh->removeFromSuperlayer();
+  }
 }
 
 TEST(GaussianBlur, KeepsTheInkAndSpreadsItEvenlyByItsDeviation) {

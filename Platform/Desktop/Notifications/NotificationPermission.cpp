@@ -1,0 +1,106 @@
+#include "Platform/Desktop/Notifications/NotificationPermission.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "Platform/Base/Log.h"
+
+namespace vorbel {
+
+namespace {
+
+const Logger& log() {
+  static const Logger logger("alerts");
+  return logger;
+}
+
+void reportOff(const OutgoingNotification& n) {
+  log().notice("Notifications are off for Vorbel; not posted: {}, {}", n.title, n.body);
+}
+
+}  // namespace
+
+// Shared with the centre's pending answers; the lock is never held across a call into the
+// centre or the log.
+struct NotificationPermission::State : std::enable_shared_from_this<State> {
+  explicit State(NotificationCenter& c) : center(c) {}
+
+  NotificationCenter& center;
+  mutable std::mutex mutex;
+  Answer answer = Answer::unasked;
+  std::vector<OutgoingNotification> pending;
+
+  // Settles the answer and hands back what waited for it.
+  std::vector<OutgoingNotification> settle(Answer settled) {
+    std::lock_guard lock(mutex);
+    answer = settled;
+    return std::exchange(pending, {});
+  }
+
+  void deliver(const OutgoingNotification& n, std::function<void()> then = {}) {
+    center.add(n, [n, then = std::move(then)](NotificationCenter::ErrorText error) {
+      if (error) log().error("Could not post {}: {}", n.title, *error);
+      else log().notice("Posted: {}, {}", n.title, n.body);
+      if (then) then();
+    });
+  }
+
+  // Delivers the list from `index` on, each after the previous one was answered.
+  void deliverInOrder(std::shared_ptr<std::vector<OutgoingNotification>> list, std::size_t index) {
+    if (index >= list->size()) return;
+    deliver((*list)[index], [self = shared_from_this(), list, index] { self->deliverInOrder(list, index + 1); });
+  }
+
+  void ask() {
+    center.requestAuthorization([self = shared_from_this()](bool granted, NotificationCenter::ErrorText error) {
+      if (error) log().error("Could not ask to post notifications: {}", *error);
+      const bool allowed = granted && !error;
+      auto taken = std::make_shared<std::vector<OutgoingNotification>>(
+          self->settle(allowed ? Answer::allowed : Answer::refused));
+      if (allowed) return self->deliverInOrder(taken, 0);
+      for (const OutgoingNotification& n : *taken) reportOff(n);
+    });
+  }
+
+  void recheck(const OutgoingNotification& n) {
+    center.authorizationStatus([self = shared_from_this(), n](NotificationAuthorization status) {
+      if (status != NotificationAuthorization::authorized && status != NotificationAuthorization::provisional) {
+        return reportOff(n);
+      }
+      {
+        std::lock_guard lock(self->mutex);
+        self->answer = Answer::allowed;
+      }
+      self->deliver(n);
+    });
+  }
+};
+
+NotificationPermission::NotificationPermission(NotificationCenter& center)
+    : state_(std::make_shared<State>(center)) {}
+
+NotificationPermission::~NotificationPermission() = default;
+
+NotificationPermission::Answer NotificationPermission::answer() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->answer;
+}
+
+void NotificationPermission::post(const OutgoingNotification& n) {
+  Answer seen;
+  {
+    std::lock_guard lock(state_->mutex);
+    seen = state_->answer;
+    if (seen == Answer::unasked) state_->answer = Answer::asking;
+    if (seen == Answer::unasked || seen == Answer::asking) state_->pending.push_back(n);
+  }
+  switch (seen) {
+    case Answer::unasked: state_->ask(); break;
+    case Answer::asking: break;
+    case Answer::allowed: state_->deliver(n); break;
+    case Answer::refused: state_->recheck(n); break;
+  }
+}
+
+}  // namespace vorbel

@@ -1,0 +1,107 @@
+#include "Vorbel/Services/AlertController.h"
+
+#include "MonitorModel/AppModel.h"
+#include "MonitorModel/CheckRun.h"
+#include "Platform/Base/Log.h"
+#include "Vorbel/Services/NotificationClicks.h"
+#include "Vorbel/Startup/Following.h"
+#include "Vorbel/Windows/WindowRouter.h"
+
+namespace vorbel {
+
+namespace {
+
+const Logger& log() {
+  static const Logger logger("alerts");
+  return logger;
+}
+
+// Owns the decider: the only reader of the channel, so the decider needs no lock.
+void consume(ChannelReceiver<BoardCheck> checks, std::shared_ptr<NotificationPoster> poster, const Clock& clock,
+             std::stop_token stop) {
+  AlertDecider decider;
+  while (std::optional<BoardCheck> check = checks.receive(stop)) {
+    for (const auto& [entry, flags] : check->entries) {
+      for (const Alert& alert : decider.alerts(entry, entry.lastHeardAt.value_or(clock.now()), flags)) {
+        poster->post(OutgoingNotification::of(alert));
+      }
+    }
+  }
+}
+
+// Clicks open windows through the router; the recorded-request review is not part of this
+// application yet, so a recorded request opens this machine's details.
+NotificationClicks clicksThrough(WindowRouter* router) {
+  return {[router](const std::string&) {
+            if (router) router->openMachine(MachineID::thisMac());
+          },
+          [router](const MachineID& machine) {
+            if (router) router->openMachine(machine);
+          }};
+}
+
+}  // namespace
+
+std::unique_ptr<AlertController> AlertController::make(AppModel& model, AppSettings& settings, WindowRouter* router,
+                                                       const std::vector<std::string>& arguments, Services services) {
+  if (CheckRun::isCheckRun(arguments)) {
+    log().notice("Alerts are off for this run (self check or screenshots)");
+    return nullptr;
+  }
+  return std::make_unique<AlertController>(model, settings, router, std::move(services));
+}
+
+AlertController::AlertController(AppModel& model, AppSettings& settings, WindowRouter* router, Services services)
+    : AlertController(model, settings, router, std::move(services), LatestChannel<BoardCheck>::make()) {}
+
+AlertController::AlertController(AppModel& model, AppSettings& settings, WindowRouter* router, Services services,
+                                 Channel<BoardCheck> channel)
+    : model_(model),
+      settings_(settings),
+      services_(std::move(services)),
+      checks_(std::move(channel.sender)),
+      sleepAlerts_(model, settings, services_.wallClock, services_.timeZone,
+                   [poster = services_.poster](const Alert& alert) { poster->post(OutgoingNotification::of(alert)); }),
+      consumer_([receiver = std::move(channel.receiver), poster = services_.poster,
+                 &clock = services_.clock](std::stop_token stop) mutable {
+        consume(std::move(receiver), std::move(poster), clock, std::move(stop));
+      }) {
+  services_.center.setOnClick([clicks = clicksThrough(router)](const NotificationClick& click) { clicks.clicked(click); });
+  watchBoard();
+  watchSleep();
+}
+
+AlertController::~AlertController() {
+  alive_.reset();
+  checks_.finish();
+  consumer_.wait();
+  services_.center.setOnClick({});
+  if (services_.sleepWake) {
+    services_.sleepWake->setOnWillSleep({});
+    services_.sleepWake->setOnDidWake({});
+  }
+}
+
+BoardCheck AlertController::check(const MachineBoard& board, const AppSettings& settings, const AppModel& model) {
+  BoardCheck check;
+  for (MachineEntry& entry : board.machines()) {
+    AlertFlags flags = AlertFlags::of(entry.info.id, settings, model);
+    check.entries.emplace_back(std::move(entry), std::move(flags));
+  }
+  return check;
+}
+
+void AlertController::watchBoard() {
+  // Only the board is followed: the switches are read at each change, not watched.
+  followChanges(services_.main, alive_, [this] { return model_.board(); },
+                [this](const MachineBoard& board) { checks_.send(check(board, settings_, model_)); });
+}
+
+void AlertController::watchSleep() {
+  SleepWakeSource* source = services_.sleepWake;
+  if (!source) return;
+  source->setOnWillSleep([this] { sleepAlerts_.willSleep(); });
+  source->setOnDidWake([this] { sleepAlerts_.didWake(); });
+}
+
+}  // namespace vorbel

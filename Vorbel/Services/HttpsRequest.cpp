@@ -1,0 +1,99 @@
+#include "Vorbel/Services/HttpsRequest.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace vorbel {
+
+namespace {
+
+struct Transfer {
+  std::string body;
+  std::size_t cap = 0;
+  bool tooLarge = false;
+  std::stop_token stop;
+};
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* context) {
+  auto* transfer = static_cast<Transfer*>(context);
+  const std::size_t length = size * count;
+  if (transfer->body.size() + length > transfer->cap) {
+    transfer->tooLarge = true;
+    return 0;  // aborts the transfer
+  }
+  transfer->body.append(data, length);
+  return length;
+}
+
+int progress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(context)->stop.stop_requested() ? 1 : 0;
+}
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+}  // namespace
+
+bool isHttpsURL(const std::string& url) {
+  constexpr std::string_view scheme = "https://";
+  return url.size() > scheme.size() && url.starts_with(scheme) && url[scheme.size()] != '/';
+}
+
+Expected<std::string, std::string> performHttps(const HttpsRequest& request, std::stop_token stop) {
+  if (!isHttpsURL(request.url)) return unexpected(std::string("not an https URL"));
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  if (!easy) return unexpected(std::string("no HTTP client"));
+
+  Transfer transfer{.cap = request.maxBodyBytes, .stop = std::move(stop)};
+  std::unique_ptr<curl_slist, ListDeleter> headers;
+  for (const std::string& header : request.headers) {
+    headers.reset(curl_slist_append(headers.release(), header.c_str()));
+  }
+  CURL* e = easy.get();
+  const long milliseconds = static_cast<long>(request.timeLimit.count());
+  bool configured =
+      curl_easy_setopt(e, CURLOPT_URL, request.url.c_str()) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_PROXY, "") == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, milliseconds) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, milliseconds) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes)) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &collect) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &progress) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
+  if (configured && !request.caFile.empty()) {
+    configured = curl_easy_setopt(e, CURLOPT_CAINFO, request.caFile.c_str()) == CURLE_OK;
+  }
+  if (configured && request.method == "POST") {
+    configured = curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size())) ==
+                     CURLE_OK &&
+                 curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.c_str()) == CURLE_OK;
+  }
+  if (!configured) return unexpected(std::string("the request could not be made"));
+
+  const CURLcode outcome = curl_easy_perform(e);
+  if (transfer.tooLarge) return unexpected(std::string("the answer is too long"));
+  if (outcome != CURLE_OK) return unexpected(std::string(curl_easy_strerror(outcome)));
+  long status = 0;
+  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+  if (status >= 300 && status < 400) return unexpected("HTTP " + std::to_string(status) + " (redirects are not followed)");
+  if (status < 200 || status >= 300) return unexpected("HTTP " + std::to_string(status));
+  return std::move(transfer.body);
+}
+
+}  // namespace vorbel

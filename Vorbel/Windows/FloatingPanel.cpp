@@ -1,0 +1,86 @@
+#include "Vorbel/Windows/FloatingPanel.h"
+
+#include "MonitorUI/Theme/Theme.h"
+
+namespace vorbel {
+
+namespace {
+
+ShadowLook panelShadow() {
+  const Theme::Shadow& token = Theme::Shadow::floatingPanel;
+  return {token.radius, token.y, token.opacity, RoundedMaskRadius::floatingPanel};
+}
+
+QString text(std::string_view words) { return QString::fromUtf8(words.data(), qsizetype(words.size())); }
+
+}  // namespace
+
+FloatingPanel::FloatingPanel(HostingView* content, FloatingPanelHooks hooks)
+    : hooks_(std::move(hooks)),
+      shadow_(panelShadow()),
+      background_(new DropdownBackground(content, RoundedMaskRadius::floatingPanel,
+                                         Theme::colors(ColorScheme::dark).floatBg)) {
+  panel_.setContent(background_);
+  content->setOnSizeChange([this] {
+    if (hooks_.sizeChanged) hooks_.sizeChanged();
+  });
+  panel_.setMakeContextMenu([this] { return makeMenu(); });
+  panel_.setOnMoved([this](bool byDrag) {
+    shadow_.place(panel_.frame());
+    if (hooks_.moved) hooks_.moved(byDrag);
+  });
+  panel_.setOnSeenChanged([this](bool) {
+    if (hooks_.seenChanged) hooks_.seenChanged();
+  });
+}
+
+void FloatingPanel::setFrame(const Rect& frame) {
+  panel_.setFrame(frame);
+  shadow_.place(frame);
+}
+
+Size FloatingPanel::fittingSize() const {
+  const QSize hint = background_->sizeHint();
+  return {double(hint.width()), double(hint.height())};
+}
+
+void FloatingPanel::show() {
+  shadow_.place(panel_.frame());
+  shadow_.show();
+  panel_.show();
+}
+
+void FloatingPanel::hide() {
+  panel_.hide();
+  shadow_.hide();
+}
+
+QMenu* FloatingPanel::makeMenu() const {
+  if (!hooks_.menu) return nullptr;
+  const FloatingPanelMenu described = hooks_.menu();
+  auto* menu = new QMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QMenu* layouts = menu->addMenu(text(FloatingPanelMenu::layoutTitle));
+  for (const FloatingPanelLayoutChoice& choice : described.layouts) {
+    QAction* item = layouts->addAction(QString::fromStdString(choice.name));
+    item->setCheckable(true);
+    item->setChecked(choice.isActive);
+    QObject::connect(item, &QAction::triggered, menu, [pick = hooks_.pickLayout, id = choice.id] {
+      if (pick) pick(id);
+    });
+  }
+  auto add = [menu](std::string_view title, const std::function<void()>& action) {
+    QAction* item = menu->addAction(text(title));
+    QObject::connect(item, &QAction::triggered, menu, [action] {
+      if (action) action();
+    });
+    return item;
+  };
+  add(FloatingPanelMenu::editLayoutsTitle, hooks_.editLayouts);
+  menu->addSeparator();
+  add(FloatingPanelMenu::openDetailsTitle, hooks_.openDetails)->setEnabled(described.canOpenDetails);
+  add(FloatingPanelMenu::closeTitle, hooks_.closeFromMenu);
+  return menu;
+}
+
+}  // namespace vorbel

@@ -1,0 +1,103 @@
+#include "Vorbel/Windows/SpeedTestWindowController.h"
+
+#include <QFileDialog>
+
+#include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/Base/AtomicFile.h"
+#include "Platform/Base/BuildInfo.h"
+#include "Platform/Desktop/Hosting/HostingView.h"
+#include "SpeedTestEngine/SpeedTestFile.h"
+#include "SpeedTestUI/SpeedTestWords.h"
+
+namespace vorbel {
+namespace {
+
+SpeedTestWindowModel::Setup liveSetup(const AppSettings& settings, const SpeedTestWindowController::Environment& environment) {
+  const std::string version = std::string(build_info::version).empty() ? "unknown" : build_info::version;
+  SpeedTestWindowModel::Setup setup;
+  setup.live = SpeedTestService::live(version);
+  setup.demo = SpeedTestService::demo([](Duration wait, std::stop_token stop) {
+    return ContinuousClock::shared().sleepFor(wait, Duration(0), stop);
+  });
+  setup.isDemo = settings.dataSource() == DataSource::mock;
+  setup.historyStore = SpeedTestHistory::standard();
+  setup.writeResult = [](const SpeedTestResult& result, const std::filesystem::path& path) {
+    return SpeedTestFile::write(result, path);
+  };
+  setup.main = environment.main;
+  setup.timeZoneId = environment.timeZoneId;
+  return setup;
+}
+
+}  // namespace
+
+SpeedTestWindowController::SpeedTestWindowController(const AppSettings& settings, Environment environment)
+    : SpeedTestWindowController(liveSetup(settings, environment), environment) {}
+
+SpeedTestWindowController::SpeedTestWindowController(SpeedTestWindowModel::Setup setup, Environment environment)
+    : environment_(std::move(environment)), model_(std::make_unique<SpeedTestWindowModel>(std::move(setup))) {
+  if (!environment_.askSavePath) {
+    environment_.askSavePath = [this](const std::string& offeredName, const std::string& filter,
+                                      bool replaceable) -> std::optional<std::string> {
+      QWidget* parent = window_ ? window_->widget() : nullptr;
+      const QFileDialog::Options options = replaceable ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+      const QString path = QFileDialog::getSaveFileName(parent, QString(), QString::fromStdString(offeredName),
+                                                        QString::fromStdString(filter), nullptr, options);
+      if (path.isEmpty()) return std::nullopt;
+      return path.toStdString();
+    };
+  }
+}
+
+SpeedTestWindowController::~SpeedTestWindowController() { alive_.reset(); }
+
+void SpeedTestWindowController::makeWindow() {
+  window_ = std::make_unique<DesktopWindow>(std::string(SpeedTestWords::speedTestWindowTitle));
+  EnvironmentValues values;
+  values.colorScheme = ColorScheme::dark;  // the window is dark whatever the desktop's setting
+  values.locale = environment_.localeId;
+  values.timeZone = environment_.timeZoneId;
+  hosting_ = new HostingView(nullptr, values);
+  std::weak_ptr<int> alive = alive_;
+  SpeedTestWindowActions actions;
+  actions.saveCard = [this, alive] {
+    if (!alive.expired()) saveCard();
+  };
+  actions.saveResult = [this, alive] {
+    if (!alive.expired()) saveResult();
+  };
+  // Ollama on Linux is a service with no application to open, so no "Open Ollama…" is offered.
+  const auto height = environment_.screenHeight ? environment_.screenHeight() : std::nullopt;
+  hosting_->setRootView(View(SpeedTestWindowView{model_.get(), std::move(actions), false, height}));
+  window_->setContent(hosting_);
+  window_->followContentSize();
+  window_->setOnWillClose([this, alive] {
+    if (!alive.expired()) model_->stop();
+  });
+  window_->centerOnScreen();
+}
+
+void SpeedTestWindowController::show() {
+  if (!window_) makeWindow();
+  model_->reloadHistory();
+  model_->loadModels();
+  window_->show();
+}
+
+void SpeedTestWindowController::saveCard() {
+  if (!window_) return;
+  const auto png = model_->cardImageData(currentTemperatureUnit());
+  if (!png) return;
+  const auto path = environment_.askSavePath(model_->suggestedFileName("png"), "PNG image (*.png)", true);
+  if (!path) return;
+  model_->noteCardSaved(!AtomicFile(*path, 0644).replaceContent(*png));
+}
+
+void SpeedTestWindowController::saveResult() {
+  if (!window_ || !model_->finishedResult()) return;
+  const auto path = environment_.askSavePath(model_->suggestedFileName("json"), "JSON file (*.json)", false);
+  if (!path) return;
+  model_->saveResult(*path);
+}
+
+}  // namespace vorbel

@@ -1,0 +1,52 @@
+// The floating panel's window: its context menu built from the controller's description and
+// its entries reaching the controller; sizes and moves reported back.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+
+#include "Vorbel/Windows/FloatingPanel.h"
+
+namespace vorbel {
+namespace {
+
+TEST(FloatingPanelWindowTest, TheMenuHasLayoutsWithACheckMarkEditDetailsAndClose) {
+  std::vector<std::string> called;
+  FloatingPanelHooks hooks;
+  FloatingPanelMenu described;
+  described.layouts = {{"general", "General", true}, {"heat", "Heat", false}};
+  described.canOpenDetails = false;
+  hooks.menu = [&] { return described; };
+  hooks.pickLayout = [&](const std::string& id) { called.push_back("pick " + id); };
+  hooks.editLayouts = [&] { called.push_back("edit"); };
+  hooks.openDetails = [&] { called.push_back("details"); };
+  hooks.closeFromMenu = [&] { called.push_back("close"); };
+  FloatingPanel panel(new HostingView(), hooks);
+
+  std::unique_ptr<QMenu> menu(panel.makeMenu());
+  const QList<QAction*> items = menu->actions();
+  ASSERT_EQ(items.size(), 5);
+  EXPECT_EQ(items[0]->text(), "Layout");
+  EXPECT_EQ(items[1]->text(), QString::fromUtf8("Edit Layouts\u2026"));
+  EXPECT_TRUE(items[2]->isSeparator());
+  EXPECT_EQ(items[3]->text(), QString::fromUtf8("Open Details\u2026"));
+  EXPECT_FALSE(items[3]->isEnabled());
+  EXPECT_EQ(items[4]->text(), "Close Floating Panel");
+
+  const QList<QAction*> layouts = items[0]->menu()->actions();
+  ASSERT_EQ(layouts.size(), 2);
+  EXPECT_TRUE(layouts[0]->isChecked());
+  EXPECT_FALSE(layouts[1]->isChecked());
+  layouts[1]->trigger();
+  items[1]->trigger();
+  items[4]->trigger();
+  EXPECT_EQ(called, (std::vector<std::string>{"pick heat", "edit", "close"}));
+}
+
+TEST(FloatingPanelWindowTest, WithoutAMenuDescriptionThereIsNoMenu) {
+  FloatingPanel panel(new HostingView(), {});
+  EXPECT_EQ(panel.makeMenu(), nullptr);
+}
+
+}  // namespace
+}  // namespace vorbel

@@ -1,0 +1,121 @@
+// The speed test window from end to end: its controller, model and view over the live service,
+// which drives the engine against a fake Ollama on loopback; the result card, the saved files
+// and the history folder are checked.
+#include "Vorbel/Windows/SpeedTestWindowController.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QWidget>
+
+#include "Support/FakeOllama.h"
+#include "Support/FixtureTree.h"
+#include "Support/ThisProcessAsOllama.h"
+#include "SpeedTestEngine/SpeedTestFakes.h"
+#include "SpeedTestUI/SpeedTestWords.h"
+
+namespace vorbel {
+namespace {
+
+using namespace vorbel::testing;
+
+struct WindowHarness {
+  FakeOllama ollama;
+  FixtureTree folder;
+  ManualExecutor main;
+  std::vector<std::string> offered;
+  std::vector<bool> replaceable;
+  std::optional<std::string> answer;
+  std::unique_ptr<SpeedTestWindowController> controller;
+
+  WindowHarness() {
+    SpeedTestService::LiveParts parts;
+    const int port = ollama.port();
+    parts.locate = [port] { return std::optional(OllamaLocalServer(::getpid(), port, thisProcessAsOllama())); };
+    parts.makeSampler = [] { return std::make_unique<FakeSampler>(); };
+    parts.machine = [] { return SpeedTestMachine{"M4 Pro", 48.0, 20, "Debian GNU/Linux 12", false}; };
+    SpeedTestWindowModel::Setup setup;
+    setup.live = SpeedTestService::live("1.0", parts);
+    setup.demo = SpeedTestService::demo([](Duration, std::stop_token) { return true; });
+    setup.historyStore = SpeedTestHistory(folder.root() / "Speed Tests");
+    setup.writeResult = [](const SpeedTestResult& result, const std::filesystem::path& path) {
+      return SpeedTestFile::write(result, path);
+    };
+    setup.main = &main;
+    SpeedTestWindowController::Environment environment;
+    environment.main = &main;
+    environment.screenHeight = [] { return std::optional(900.0); };
+    environment.askSavePath = [this](const std::string& name, const std::string&, bool canReplace) {
+      offered.push_back(name);
+      replaceable.push_back(canReplace);
+      return answer;
+    };
+    controller = std::make_unique<SpeedTestWindowController>(std::move(setup), std::move(environment));
+  }
+
+  SpeedTestWindowModel& model() { return controller->model(); }
+  void until(const std::function<bool()>& done) {
+    while (!done()) {
+      ASSERT_TRUE(main.waitForWork());
+      main.runOne();
+    }
+  }
+};
+
+TEST(SpeedTestWindowControllerTests, RunsATestAgainstOllamaAndKeepsAndSavesItsResult) {
+  WindowHarness h;
+  h.controller->saveCard();
+  EXPECT_TRUE(h.offered.empty()) << "no window, no dialog";
+  h.controller->show();
+  DesktopWindow* window = h.controller->window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->title(), "Speed Test");
+  h.until([&] { return h.model().canRun(); });
+  EXPECT_EQ(h.model().selectedModel.get(), kModel);
+
+  h.controller->saveResult();
+  EXPECT_TRUE(h.offered.empty()) << "no result yet";
+  ASSERT_TRUE(h.model().run());
+  h.until([&] { return !h.model().isRunning(); });
+  const auto result = h.model().finishedResult();
+  ASSERT_TRUE(result) << h.model().phase.get().message;
+  EXPECT_EQ(result->identity.model, kModel);
+  EXPECT_EQ(result->headline->validRuns, 3);
+  ASSERT_EQ(h.model().history.get().size(), 1u);
+  EXPECT_EQ(SpeedTestHistory(h.folder.root() / "Speed Tests").list().size(), 1u);
+
+  h.answer = (h.folder.root() / "card.png").string();
+  h.controller->saveCard();
+  EXPECT_EQ(QImage(QString::fromStdString(*h.answer)).width(), 880);
+  EXPECT_EQ(h.model().saveMessage.get(), std::string(SpeedTestWords::savedCard));
+
+  h.answer = (h.folder.root() / "result.json").string();
+  h.controller->saveResult();
+  EXPECT_EQ(h.model().saveMessage.get(), std::string(SpeedTestWords::savedResult));
+  h.controller->saveResult();
+  EXPECT_EQ(h.model().saveMessage.get(), std::string(SpeedTestWords::fileExists));
+  EXPECT_EQ(h.replaceable, (std::vector<bool>{true, false, false})) << "only a picture may be replaced";
+  EXPECT_TRUE(h.offered.front().ends_with(".png"));
+  EXPECT_TRUE(h.offered.back().ends_with(".json"));
+
+  h.answer.reset();
+  h.controller->saveResult();
+  EXPECT_EQ(h.model().saveMessage.get(), std::string(SpeedTestWords::fileExists)) << "cancelling changes nothing";
+
+  h.controller->show();
+  EXPECT_EQ(h.controller->window(), window) << "one window, shown again";
+}
+
+TEST(SpeedTestWindowControllerTests, ClosingTheWindowStopsARunningTest) {
+  WindowHarness h;
+  h.ollama.generations = {{{kHead, lines({generation(32)[0]})}, true, nullptr}};  // a warm-up that hangs
+  h.controller->show();
+  h.until([&] { return h.model().canRun(); });
+  h.model().run();
+  h.controller->window()->widget()->close();
+  EXPECT_EQ(h.model().phase.get().kind, SpeedTestWindowModel::Phase::Kind::stopped);
+}
+
+}  // namespace
+}  // namespace vorbel
