@@ -349,7 +349,7 @@ void RunReview::notifySlowdown(const RecordedComparison& comparison, const std::
   const std::vector<std::int64_t> episodes = newEpisodes(comparison, previousStarts);
   if (episodes.empty()) return;
   const std::string last = comparison.trends.empty() ? "finished" : std::string(rawValue(comparison.trends.back()));
-  ReviewNotification n{std::string(notificationIdentifier),
+  OutgoingNotification n{std::string(notificationIdentifier),
                        "Slowdown in recorded requests",
                        std::to_string(episodes.size()) + " new sustained slowdown " +
                            (episodes.size() == 1 ? "episode" : "episodes") + " in the recording. Final request: " + last + ".",

@@ -5,6 +5,7 @@
 // notifications. One per process, on the main thread; reading runs on worker threads whose
 // results carry the attempt they belong to and are dropped once a newer attempt, a cancel or a
 // reset came in between.
+#include "MonitorModel/NotificationPoster.h"
 #include "MonitorModel/Review/RecorderFollowSession.h"
 #include "Platform/Base/DefaultsStore.h"
 #include "Platform/Base/Observable.h"
@@ -22,23 +23,6 @@
 
 namespace vorbel {
 
-// A slowdown notice as the desktop's notifications show it; a click hands `userInfo` back.
-struct ReviewNotification {
-  std::string identifier;
-  std::string title;
-  std::string body;
-  std::map<std::string, std::string> userInfo;
-  bool plays = false;
-  bool operator==(const ReviewNotification&) const = default;
-};
-
-// Where the review posts its notices (the app's notification permission and centre).
-class ReviewNotificationPoster {
- public:
-  virtual ~ReviewNotificationPoster() = default;
-  virtual void post(const ReviewNotification& notification) = 0;
-};
-
 // The folder dialog (directories only); none when the user cancels.
 class ReviewFolderChooser {
  public:
@@ -55,7 +39,7 @@ class RunReview : public Observable {
     MainExecutor& main;
     const Clock& continuous;
     const WallClock& wall;
-    ReviewNotificationPoster* notifications = nullptr;
+    NotificationPoster* notifications = nullptr;  // the permission and the centre
     ReviewFolderChooser* chooser = nullptr;
     bool isCheckRun = false;
     Loader load = RecordedComparison::load;
@@ -65,7 +49,7 @@ class RunReview : public Observable {
   static constexpr std::string_view notifiedEpisodesKey = "notifiedRecordedEpisodes";
   static constexpr std::size_t rememberedEpisodes = 256;
   static constexpr std::string_view notificationIdentifier = "recorded-run-slowdown";
-  static constexpr std::string_view requestKey = "recordedRequest";
+  static constexpr std::string_view requestKey = OutgoingNotification::recordedRequestKey;
 
   explicit RunReview(Services services);
   ~RunReview();

@@ -25,6 +25,8 @@
 #include "Vorbel/StatusItem/TrayFallback.h"
 #include "Vorbel/Startup/AppEnvironment.h"
 #include "Vorbel/Windows/FloatingPanelController.h"
+#include "Vorbel/Windows/FolderDialogChooser.h"
+#include "Vorbel/Windows/RunReviewWindowController.h"
 #include "Vorbel/Windows/SpeedTestWindowController.h"
 #include "Vorbel/Windows/WindowRouter.h"
 
@@ -81,6 +83,7 @@ class AppDelegate {
   void makeDropdown();
   void makeAlerts();
   void makeFloatingPanel();
+  void makeRunReview();
   void makeServices();
   DropdownRoutes dropdownRoutes();
   SpeedTestWindowController::Environment speedTestEnvironment();
@@ -99,6 +102,10 @@ class AppDelegate {
   std::unique_ptr<Updates> updates_;
   std::unique_ptr<FloatingPanelController> floatingPanel_;
   std::unique_ptr<SpeedTestWindowController> speedTest_;
+  std::shared_ptr<NotificationPoster> reviewPoster_;
+  FolderDialogChooser folderChooser_;
+  std::unique_ptr<RunReview> runReview_;
+  std::unique_ptr<RunReviewWindowController> runReviewWindow_;
   std::unique_ptr<WindowRouter> router_;
   std::unique_ptr<DropdownModel> dropdownModel_;
   std::unique_ptr<DropdownWindow> dropdownWindow_;

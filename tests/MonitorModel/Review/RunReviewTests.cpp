@@ -34,10 +34,10 @@ std::string recordingAt(int minute, double rate = 40, const std::string& digest 
   return r.text();
 }
 
-class FakePoster final : public ReviewNotificationPoster {
+class FakePoster final : public NotificationPoster {
  public:
-  void post(const ReviewNotification& n) override { posted.push_back(n); }
-  std::vector<ReviewNotification> posted;
+  void post(const OutgoingNotification& n) override { posted.push_back(n); }
+  std::vector<OutgoingNotification> posted;
 };
 
 class FakeChooser final : public ReviewFolderChooser {
@@ -250,7 +250,7 @@ TEST_F(RunReviewTest, SlowdownNoticesPostOncePerEpisodeAndOpenTheirRequest) {
   importComparison(c);
   importComparison(c);
   ASSERT_EQ(poster.posted.size(), 1u);
-  const ReviewNotification& n = poster.posted[0];
+  const OutgoingNotification& n = poster.posted[0];
   EXPECT_EQ(n.identifier, "recorded-run-slowdown");
   EXPECT_EQ(n.title, "Slowdown in recorded requests");
   EXPECT_EQ(n.body, "2 new sustained slowdown episodes in the recording. Final request: Above warm range.");
