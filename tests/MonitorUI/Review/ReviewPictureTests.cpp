@@ -2,6 +2,7 @@
 #include "MonitorUI/PictureSheet.h"
 #include "MonitorUI/Review/RunPerformanceCard.h"
 #include "MonitorUI/Review/RunPlots.h"
+#include "MonitorUI/Review/RunReviewDetail.h"
 
 #include "../../Platform/Base/TempFolder.h"
 #include "../MachineFixtures.h"
@@ -33,19 +34,28 @@ RecordedComparison recording() {
   return c;
 }
 
-TEST(ReviewPictures, RunCardAndCharts) {
+// A review that has imported the recording above.
+struct LoadedReview {
   testing::TempFolder store;
-  DefaultsStore defaults("com.kelmora.vorbel", store.path());
+  DefaultsStore defaults{"com.kelmora.vorbel", store.path()};
   ManualExecutor main;
   FakeClock clock;
   FakeWallClock wall;
-  RunReview review({defaults, main, clock, wall, nullptr, nullptr, false,
+  RunReview review{{defaults, main, clock, wall, nullptr, nullptr, false,
                     [](const std::filesystem::path&, bool, std::stop_token) -> Expected<RecordedComparison, RecordedRequestFailure> {
                       return recording();
-                    }});
-  review.importFolder(store.path(), true);
-  ASSERT_TRUE(main.waitForWork());
-  main.runUntilIdle();
+                    }}};
+
+  LoadedReview() {
+    review.importFolder(store.path(), true);
+    EXPECT_TRUE(main.waitForWork());
+    main.runUntilIdle();
+  }
+};
+
+TEST(ReviewPictures, RunCardAndCharts) {
+  LoadedReview loaded;
+  RunReview& review = loaded.review;
   review.select(4);
   View sheet = test_support::schemesSideBySide([&](ColorScheme) {
     return VStack(HorizontalAlignment::leading, 16,
@@ -57,6 +67,15 @@ TEST(ReviewPictures, RunCardAndCharts) {
   ASSERT_TRUE(content);
   EXPECT_EQ(content->label, "Recorded request 5 \u00B7 Finished");
   EXPECT_EQ(content->lines.back().text, "At last sample \u00B7 thermal unknown, memory unknown");
+}
+
+TEST(ReviewPictures, ReviewWindowContent) {
+  LoadedReview loaded;
+  RunReview& review = loaded.review;
+  review.select(4);
+  View sheet = test_support::schemesSideBySide(
+      [&](ColorScheme) { return View(RunReviewDetail{&review}).frame(FixedFrame{.width = 700}); });
+  ASSERT_FALSE(test_support::writePicture(sheet, "monitorui-review-window.png").isNull());
 }
 
 }  // namespace
