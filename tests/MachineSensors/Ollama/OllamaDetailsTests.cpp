@@ -49,14 +49,16 @@ struct Fixture {
     return r;
   }
 
-  // Runs every waiting read and hands its result back.
+  // Runs every waiting read and hands its result back, until no read follows.
   void settle() {
-    while (!reads.empty()) {
-      auto read = std::move(reads.front());
-      reads.pop_front();
-      read();
-    }
-    main.runUntilIdle();
+    do {
+      while (!reads.empty()) {
+        auto read = std::move(reads.front());
+        reads.pop_front();
+        read();
+      }
+      main.runUntilIdle();
+    } while (!reads.empty());
   }
 
   void openPage() {
