@@ -26,7 +26,6 @@ class AppDelegateTest : public ::testing::Test {
     AppEnvironment environment{std::move(arguments), main, desktop, screens, clock, wall};
     environment.quit = std::move(quit);
     environment.trayHostAvailable = std::move(trayHost);
-    environment.notifications = notifications;
     environment.timeZone = [] { return std::string("UTC"); };
     environment.localeId = "en_US";
     environment.systemRoot = folder.path().string();
@@ -35,7 +34,8 @@ class AppDelegateTest : public ::testing::Test {
       return source;
     };
     environment.readGPUWorkingSet = [] { return std::optional<std::uint64_t>(24ull << 30); };
-    environment.notifications = &notifications;
+    // A test's own notification centre, else the fixture's.
+    environment.notifications = notifications ? notifications : &this->notifications;
     return std::make_unique<AppDelegate>(std::move(environment));
   }
 
