@@ -1,12 +1,14 @@
 // links: zidedez_uzar
 // Following a recorder folder: one refresh that reads a whole recorder file of 55,000 rows
-// (about 2 MB) still being written.
+// (about 2 MB) still being written; and a later pass over the folder unchanged, which must read
+// no file contents (counter "bytes read/pass" from the process's read count, 0).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sstream>
 
 #include "Platform/Base/Clock.h"
 #include "ZidedezUzar/LocalAI/RecorderFolder.h"
@@ -53,5 +55,36 @@ void BM_RecorderFolderFirstRefresh(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(files.folder() / "run.jsonl")));
 }
 BENCHMARK(BM_RecorderFolderFirstRefresh)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+
+// The bytes this process has read through read calls so far.
+std::int64_t bytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::int64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return 0;
+}
+
+void BM_RecorderFolderUnchangedPass(benchmark::State& state) {
+  static const RecorderFiles files(55'000);
+  const auto now = vorbel::WallTime(std::chrono::seconds(1'714'557'700));
+  auto follower = vorbel::RecorderFolder::open(files.folder(), vorbel::ContinuousClock::shared());
+  if (!follower || !(*follower)->refresh(now)) state.SkipWithError("the first refresh failed");
+  // Reading the count reads too: what one reading of it adds is taken off.
+  const std::int64_t probe = bytesRead(), itself = bytesRead() - probe;
+  std::int64_t read = 0;
+  for (auto _ : state) {
+    const std::int64_t before = bytesRead();
+    auto update = (*follower)->refresh(now);
+    read += bytesRead() - before - itself;
+    if (!update) state.SkipWithError("the refresh failed");
+    benchmark::DoNotOptimize(update);
+  }
+  state.counters["bytes read/pass"] = double(read) / double(state.iterations());
+}
+BENCHMARK(BM_RecorderFolderUnchangedPass)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "MonitorUI/MemoryTiles/Tile21Readout.h"
 
 #include "MonitorUI/Controls/ValueText.h"
-#include "MonitorUI/MemoryTiles/TileChartSize.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/StateMark.h"
 #include "MonitorUI/Theme/Theme.h"
@@ -22,7 +21,7 @@ double Tile21Readout::width(const EnvironmentValues& environment) {
 View Tile21Readout::body(BodyContext& cx) const {
   const DetailChartSize size = cx.environment().get<DetailChartSizeKey>();
   const Theme::Colors& c = Theme::colors(cx.environment());
-  const double numberSize = TileChartSize::number(size, Theme::Tile21::readoutNumber);
+  const double numberSize = size.number(Theme::Tile21::readoutNumber);
   ViewList column{View(ValueText(number, numberSize, size.text(Theme::Tile21::readoutUnit), FontWeight::semibold,
                                  FontWeight::semibold, c.text1, c.text2, 2))
                       .frame(FixedFrame{.height = std::max(size.space(Theme::Tile21::readoutNumberLineHeight),

@@ -1,6 +1,7 @@
 #include "MonitorUI/MemoryTiles/Tile21SeriesCanvas.h"
 
 #include "MonitorUI/Charts/NowDot.h"
+#include "MonitorUI/HistoryTiles/HistoryTileParts.h"
 #include "MonitorUI/Theme/Theme.h"
 #include "MonitorUI/Theme/ThemeCharts.h"
 #include "MonitorUI/Theme/ThemeColors.h"
@@ -17,22 +18,13 @@ bool hasReach(const std::vector<Tile21PressureSpan>& spans) {
 
 Shading spanShading(const std::vector<Tile21PressureSpan>& spans, double opacity) {
   if (spans.size() == 1) return Shading::color(spans.front().style.color.withOpacity(opacity));
-  return Shading::linearGradient(Gradient{Tile21SeriesCanvas::stops(spans, opacity)}, {spans.front().minX, 0},
-                                 {spans.back().maxX, 0});
-}
-
-Path disc(Point center, double radius) {
-  Path path;
-  path.addEllipse({{center.x - radius, center.y - radius}, {2 * radius, 2 * radius}});
-  return path;
-}
-
-void drawDot(GraphicsContext& context, Point at, Color color) {
-  // The still dot as NowDot draws it: the line's colour ringed by the chart well.
-  const double r = NowDot::radius;
-  const Color well = Theme::colors(context.environment()).chartWell;
-  context.fill(disc(at, r + 1), Shading::color(well));
-  context.fill(disc(at, r - 1), Shading::color(color));
+  std::vector<GradientStop> stops = Tile21SeriesCanvas::stops(spans, opacity);
+  // The painter keeps one stop of any two at one location, which would blend neighbouring
+  // spans; a hair's breadth apart they meet in a hard edge.
+  for (std::size_t i = 1; i < stops.size(); ++i) {
+    stops[i].location = std::min(std::max(stops[i].location, stops[i - 1].location + 1e-6), 1.0);
+  }
+  return Shading::linearGradient(Gradient{std::move(stops)}, {spans.front().minX, 0}, {spans.back().maxX, 0});
 }
 
 }  // namespace
@@ -71,7 +63,8 @@ View Tile21SeriesCanvas::body() const {
     drawBand(l.points, l.spans, c, size.height);
     if (showsDot && l.now) {
       const ColorScheme scheme = c.environment().colorScheme;
-      drawDot(c, *l.now, nowStyle ? nowStyle->color : StateStyle::noReading(scheme).color);
+      drawStillNowDot(c, *l.now, nowStyle ? nowStyle->color : StateStyle::noReading(scheme).color, NowDot::radius,
+                      std::nullopt);
     }
   });
 }

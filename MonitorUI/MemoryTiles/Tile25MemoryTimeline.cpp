@@ -10,7 +10,6 @@
 #include "MonitorUI/MemoryTiles/Tile21Readout.h"
 #include "MonitorUI/MemoryTiles/Tile21Reading.h"
 #include "MonitorUI/MemoryTiles/Tile21SeriesCanvas.h"
-#include "MonitorUI/MemoryTiles/TileChartSize.h"
 #include "MonitorUI/MemoryTiles/TileWell.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/Theme.h"
@@ -192,8 +191,8 @@ View Tile25MemoryTimeline::body(BodyContext& cx) const {
       HStack(VerticalAlignment::center, size.space(16),
              {chart(model, totalBytes, entry, moves)
                   .frame(FlexibleFrame{.maxWidth = kInfinity,
-                                       .minHeight = TileChartSize::plotHeight(size, Theme::Tile25::height),
-                                       .maxHeight = TileChartSize::plotHeight(size, Theme::Tile25::height)}),
+                                       .minHeight = size.plotHeight(Theme::Tile25::height),
+                                       .maxHeight = size.plotHeight(Theme::Tile25::height)}),
               Tile21Readout{usedBytes ? StatFormat::memoryText(*usedBytes) : StatText::missing(), reading.style,
                             std::string("Pressure")}}),
       HStack(VerticalAlignment::center, size.space(16),
@@ -203,7 +202,7 @@ View Tile25MemoryTimeline::body(BodyContext& cx) const {
   const std::string spoken = "Memory used " +
                              (usedBytes ? StatFormat::memory(*usedBytes) : std::string(StatFormat::missing)) +
                              ", pressure " + reading.style.word.value_or("no reading") + ", last hour";
-  return tileWell(std::move(column), size.space(Theme::Tile25::rowGap), TileChartSize::wellPadding(size), env)
+  return tileWell(std::move(column), size.space(Theme::Tile25::rowGap), size.wellPadding(), env)
       .accessibilityElement(AccessibilityChildBehavior::ignore)
       .accessibilityLabel(spoken);
 }

@@ -29,11 +29,10 @@ void consume(ChannelReceiver<BoardCheck> checks, std::shared_ptr<NotificationPos
   }
 }
 
-// Clicks open windows through the router; the recorded-request review is not part of this
-// application yet, so a recorded request opens this machine's details.
+// Clicks open windows through the router.
 NotificationClicks clicksThrough(WindowRouter* router) {
-  return {[router](const std::string&) {
-            if (router) router->openMachine(MachineID::thisMac());
+  return {[router](const std::string& identity) {
+            if (router) router->openRecordedRequest(identity);
           },
           [router](const MachineID& machine) {
             if (router) router->openMachine(machine);

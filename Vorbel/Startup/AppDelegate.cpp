@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "MockSource/MockMachineSource.h"
+#include "MonitorModel/CheckRun.h"
 #include "MonitorModel/UsageSharing.h"
 #include "Platform/Base/BuildInfo.h"
 #include "Platform/Base/Log.h"
@@ -76,10 +77,12 @@ AppDelegate::AppDelegate(AppEnvironment environment)
   speedTest_ = std::make_unique<SpeedTestWindowController>(*settings_, speedTestEnvironment());
   detail_ = std::make_unique<DetailWindowController>(*model_, *settings_, demand_.ioReport, environment_.readSleepHolds,
                                                      environment_.clock, environment_.main);
+  makeRunReview();
   WindowRouter::Windows windows;
   windows.detail = detail_.get();
   windows.floatingPanel = floatingPanel_.get();
   windows.speedTest = speedTest_.get();
+  windows.runReview = runReviewWindow_.get();
   router_ = std::make_unique<WindowRouter>(*settings_, usage_.get(), windows);
   router_->setUpdates(updates_.get());
   floatingPanel_->setRouter(router_.get());
@@ -115,6 +118,19 @@ void AppDelegate::makeServices() {
                             },
                             .currentVersion = info.text(InfoDictionary::versionKey).value_or(build_info::version),
                             .caFile = environment_.caFile});
+}
+
+void AppDelegate::makeRunReview() {
+  if (environment_.notifications) reviewPoster_ = std::make_shared<NotificationPermission>(*environment_.notifications);
+  runReview_ = std::make_unique<RunReview>(RunReview::Services{.defaults = defaults_,
+                                                               .main = environment_.main,
+                                                               .continuous = environment_.clock,
+                                                               .wall = environment_.wallClock,
+                                                               .notifications = reviewPoster_.get(),
+                                                               .chooser = &folderChooser_,
+                                                               .isCheckRun = CheckRun::isCheckRun(environment_.arguments)});
+  runReviewWindow_ = std::make_unique<RunReviewWindowController>(
+      *runReview_, RunReviewWindowController::Environment{environment_.localeId, environment_.timeZone()});
 }
 
 MakeFloatingPanelSurface hostedFloatingPanelSurfaces(AppSettings* settings) {
@@ -297,6 +313,10 @@ void AppDelegate::followSettings() {
                 [this](bool on) { demand_.ollamaSwitch->set(on); });
   followChanges(main, owner, [this] { return settings_->extraRunnerPorts(); },
                 [this](const std::vector<std::int64_t>& ports) { demand_.extraPorts->set(ports); });
+  // Following a recorder folder belongs to real sampling with Ollama watched.
+  followChanges(main, owner,
+                [this] { return settings_->dataSource() != DataSource::mock && settings_->watchesOllama(); },
+                [this](bool can) { runReview_->setCanFollow(can); });
   followChanges(main, owner, [this] { return menuBarParts(settings_->menuBarLayout()); },
                 [this](IOReportParts parts) { demand_.ioReport->set(parts, IOReportDemand::Viewer::menuBar); });
 }
@@ -391,6 +411,7 @@ void AppDelegate::willTerminate() {
   if (terminated_) return;
   terminated_ = true;
   floatingPanel_->appWillTerminate();
+  runReview_->stopFollowing();
   model_->stopGPUWorkingSetRefresh();
   model_->stop();
   if (!AppModel::waitForFlushes(model_->flushHistories())) {

@@ -28,6 +28,8 @@
 #include "Vorbel/Windows/SettingsWindowController.h"
 #include "Vorbel/Windows/WelcomeWindowController.h"
 #include "Vorbel/Windows/FloatingPanelController.h"
+#include "Vorbel/Windows/FolderDialogChooser.h"
+#include "Vorbel/Windows/RunReviewWindowController.h"
 #include "Vorbel/Windows/SpeedTestWindowController.h"
 #include "Vorbel/Windows/DetailWindowController.h"
 #include "Vorbel/Windows/WindowRouter.h"
@@ -96,6 +98,7 @@ class AppDelegate {
   void makeDropdown();
   void makeAlerts();
   void makeFloatingPanel();
+  void makeRunReview();
   void makeServices();
   // "-dropdownSelfCheck": the run that checks the windows and ends the process.
   void startSelfChecks();
@@ -117,6 +120,10 @@ class AppDelegate {
   std::unique_ptr<FloatingPanelController> floatingPanel_;
   std::unique_ptr<SpeedTestWindowController> speedTest_;
   std::unique_ptr<DetailWindowController> detail_;
+  std::shared_ptr<NotificationPoster> reviewPoster_;
+  FolderDialogChooser folderChooser_;
+  std::unique_ptr<RunReview> runReview_;
+  std::unique_ptr<RunReviewWindowController> runReviewWindow_;
   std::unique_ptr<WindowRouter> router_;
   std::unique_ptr<UpdatesService> settingsUpdates_;
   std::unique_ptr<SettingsWindowController> settingsWindow_;

@@ -28,6 +28,15 @@ void WindowRouter::showSpeedTest() {
   if (windows_.speedTest) windows_.speedTest->show();
 }
 
+void WindowRouter::showRunReview() {
+  if (windows_.runReview) windows_.runReview->show();
+}
+
+void WindowRouter::openRecordedRequest(const std::string& identity) {
+  if (windows_.runReview && windows_.runReview->showRequest(identity)) return;
+  openMachine(MachineID::thisMac());
+}
+
 void WindowRouter::toggleFloatingPanel() {
   FloatingPanelWindow* panel = windows_.floatingPanel;
   if (!panel) return;

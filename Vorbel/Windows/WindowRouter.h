@@ -21,6 +21,7 @@ class WindowRouter {
     DetailWindow* detail = nullptr;
     SettingsWindow* settings = nullptr;
     SpeedTestWindow* speedTest = nullptr;
+    RunReviewWindow* runReview = nullptr;
   };
 
   // `usage` may be absent: the openings then send no usage event.
@@ -47,6 +48,10 @@ class WindowRouter {
   void showSettings();
   void showAIModelsSettings();
   void showSpeedTest();
+  void showRunReview();
+  // A slowdown notice was clicked: its request in the review, or this machine's details when
+  // the review no longer holds it.
+  void openRecordedRequest(const std::string& identity);
 
   // Closes a visible panel (remembered for the next launch), else opens it; an opening counts
   // as "floating_panel_opened".

@@ -5,6 +5,7 @@
 #include "MonitorUI/MemoryTiles/Tile21Reading.h"
 #include "MonitorUI/MemoryTiles/Tile21SeriesCanvas.h"
 #include "Platform/Base/FakeClock.h"
+#include "Platform/ViewKit/Rendering.h"
 
 #include "../MachineFixtures.h"
 
@@ -109,6 +110,20 @@ TEST(MemoryPressureLayout, SpansSplitMidwayBetweenSlotsOfDifferentLevels) {
   EXPECT_EQ(stops[2].location, 0.5);
   EXPECT_EQ(stops[0].color, n.color.withOpacity(0.5));
   EXPECT_TRUE(Tile21SeriesCanvas::stops({{10, 10, n}}, 1).empty());
+}
+
+TEST(MemoryPressureLayout, NeighbouringSpansMeetInAHardEdgeWhenDrawn) {
+  const StateStyle n = Tile21Reading::pressureStyle(MemoryPressureLevel::normal, dark);
+  const StateStyle c = Tile21Reading::pressureStyle(MemoryPressureLevel::critical, dark);
+  const std::vector<Tile21PressureSpan> spans{{0, 50, n}, {50, 60, c}, {60, 100, n}};
+  const ChartPoints line{Point{0, 5}, Point{100, 5}};
+  const View band = Canvas([&](GraphicsContext& g, Size) { Tile21SeriesCanvas::drawBand(line, spans, g, 10); });
+  RenderOptions options{.scale = 1, .size = Size{100, 10}};
+  options.environment.colorScheme = dark;
+  const QImage image = renderImage(band, options);
+  EXPECT_EQ(image.pixelColor(45, 8), image.pixelColor(5, 8));   // no blend into the critical span
+  EXPECT_NE(image.pixelColor(52, 8), image.pixelColor(48, 8));
+  EXPECT_EQ(image.pixelColor(62, 8), image.pixelColor(95, 8));
 }
 
 TEST(MemoryPressureGauge, PercentsMapOntoTheHalfCircle) {

@@ -2,6 +2,7 @@
 // by side, kept as test artifacts; and what each tile says to a screen reader.
 #include "MockSource/MockHistory.h"
 #include "MonitorUI/MemoryTiles/Tile20LoadedModels.h"
+#include "MonitorUI/MemoryTiles/Tile21MemoryPressureBand.h"
 #include "MonitorUI/MemoryTiles/Tile21MemoryPressureGauge.h"
 #include "MonitorUI/MemoryTiles/Tile22MemoryBreakdown.h"
 #include "MonitorUI/MemoryTiles/Tile23Swap.h"
@@ -83,7 +84,12 @@ TEST(MemoryTilePictures, TimelineAndStatesOfTheLoadedModelsTile) {
   const OpenOllamaAction start = [](std::function<void(OllamaLaunchResult)>) {};
   View sheet = schemesSideBySide([&](ColorScheme) {
     return VStack(HorizontalAlignment::leading, 16,
-                  {View(Tile25MemoryTimeline{stillEntry(), mock().store}).frame(FixedFrame{.width = 720}),
+                  {View(Tile21MemoryPressureBand{stillEntry(), mock().store}).frame(FixedFrame{.width = 720}),
+                   View(Tile21MemoryPressureBand{stillEntry(), mock().store})
+                       .environment<HistoryRangeKey>(HistoryRange::day)
+                       .environment<DetailChartSizeKey>(DetailChartSize::smallest)
+                       .frame(FixedFrame{.width = 720}),
+                   View(Tile25MemoryTimeline{stillEntry(), mock().store}).frame(FixedFrame{.width = 720}),
                    HStack(VerticalAlignment::top, 16,
                           {column({Tile20LoadedModels{notRunning, LabelMode::both}}).environment<OpenOllamaKey>(start),
                            column({Tile20LoadedModels{offline, LabelMode::text}, Tile21MemoryPressureGauge{offline, LabelMode::both},
@@ -100,6 +106,7 @@ TEST(MemoryTilePictures, TilesReadAsOneElementEach) {
   EXPECT_TRUE(saysSomething(Tile23Swap{entry, mock().store, LabelMode::both}, "In use"));
   EXPECT_TRUE(saysSomething(Tile22MemoryBreakdown{entry, LabelMode::both}, "Wired "));
   EXPECT_TRUE(saysSomething(Tile25MemoryTimeline{entry, mock().store}, ", pressure Normal, last hour"));
+  EXPECT_TRUE(saysSomething(Tile21MemoryPressureBand{entry, mock().store}, "Memory pressure 42 percent, Normal, last 5 min"));
   EXPECT_TRUE(saysSomething(Tile20LoadedModels{entry, LabelMode::both}, "Ollama"));
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "MonitorModel/ModelFakes.h"
 #include "Platform/Base/TempFolder.h"
 #include "Vorbel/Windows/WindowRouter.h"
@@ -30,6 +32,18 @@ class FakeDetail final : public DetailWindow {
  public:
   std::vector<MachineID> shown;
   void show(const MachineID& machine) override { shown.push_back(machine); }
+};
+
+class FakeReview final : public RunReviewWindow {
+ public:
+  std::set<std::string> held;  // the requests the review still holds
+  std::vector<std::string> shown;
+  void show() override { shown.push_back("review"); }
+  bool showRequest(const std::string& identity) override {
+    if (!held.count(identity)) return false;
+    shown.push_back(identity);
+    return true;
+  }
 };
 
 class WindowRouterTest : public ::testing::Test {
@@ -91,6 +105,19 @@ TEST_F(WindowRouterTest, DetailsAndSettingsCountTheirOpeningsAndAbsentWindowsDoN
   bare.showSettings();
   EXPECT_EQ(settings.floatingPanelLayouts().activeID(), "heat");
   EXPECT_EQ(client.names().size(), 2u);
+}
+
+TEST_F(WindowRouterTest, ASlowdownClickShowsItsRequestOrElseThisMachine) {
+  FakeReview review;
+  review.held = {"held"};
+  WindowRouter withReview(settings, &usage, {.detail = &detail, .runReview = &review});
+  withReview.openRecordedRequest("held");
+  withReview.openRecordedRequest("closed");
+  withReview.showRunReview();
+  EXPECT_EQ(review.shown, (std::vector<std::string>{"held", "review"}));
+  EXPECT_EQ(detail.shown, std::vector<MachineID>{MachineID::thisMac()});
+  router.openRecordedRequest("held");  // no review window: this machine's details
+  EXPECT_EQ(detail.shown.size(), 2u);
 }
 
 }  // namespace

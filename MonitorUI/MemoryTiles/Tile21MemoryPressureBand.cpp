@@ -1,0 +1,153 @@
+#include "MonitorUI/MemoryTiles/Tile21MemoryPressureBand.h"
+
+#include "MonitorUI/Charts/ChartGrid.h"
+#include "MonitorUI/Charts/ChartHeader.h"
+#include "MonitorUI/Charts/ChartHover.h"
+#include "MonitorUI/Charts/LiveLevelMotion.h"
+#include "MonitorUI/Charts/LiveNowDot.h"
+#include "MonitorUI/Charts/LiveSlide.h"
+#include "MonitorUI/Charts/StillCanvas.h"
+#include "MonitorUI/DetailWindow/DetailEnvironment.h"
+#include "MonitorUI/HistoryTiles/HistoryTileParts.h"
+#include "MonitorUI/MemoryTiles/Tile21PressureLayout.h"
+#include "MonitorUI/MemoryTiles/Tile21Readout.h"
+#include "MonitorUI/MemoryTiles/Tile21SeriesCanvas.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "MonitorUI/Theme/Theme.h"
+#include "MonitorUI/Theme/ThemeCharts.h"
+#include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Text.h"
+#include "ZidedezUzar/Snapshot/StatFormat.h"
+#include "ZidedezUzar/Snapshot/StatName.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorbel {
+namespace {
+
+namespace T = Theme::Tile21;
+
+// The band's vertical map: 0 sits 6 pt above the bottom, 1 sits 8 pt below the top.
+double bandY(double v, double h) { return (h - 6) - (h - 14) * std::clamp(v, 0.0, 1.0); }
+
+}  // namespace
+
+Tile21BandSeries Tile21MemoryPressureBand::series(const std::vector<TimedValue>& pressure,
+                                                  const std::vector<TimedValue>& levels, HistoryRange range,
+                                                  ColorScheme scheme) {
+  Tile21BandSeries s{range, {}, {}, {}};
+  const std::size_t n = std::min(pressure.size(), levels.size());
+  const std::size_t p0 = pressure.size() - n, l0 = levels.size() - n;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::optional<double> v = pressure[p0 + i].value;
+    s.values.push_back(v && std::isfinite(*v) && std::abs(*v) <= 1e12 ? v : std::nullopt);
+    s.styles.push_back(Tile21Reading::historyStyle(levels[l0 + i].value, scheme));
+    s.times.push_back(pressure[p0 + i].time);
+  }
+  return s;
+}
+
+std::optional<LiveNowDotMark> Tile21MemoryPressureBand::nowMark(const std::vector<std::optional<double>>& values,
+                                                                const std::vector<StateStyle>& styles, Size size,
+                                                                ColorScheme scheme) {
+  if (values.empty() || !values.back()) return std::nullopt;
+  const double h = size.height;
+  const auto yOf = [&](std::size_t back) -> std::optional<double> {
+    if (values.size() <= back || !values[values.size() - 1 - back]) return std::nullopt;
+    return bandY(*values[values.size() - 1 - back], h);
+  };
+  return LiveNowDotMark{.point = {std::max(size.width - T::nowDotRoom, 0.0), *yOf(0)},
+                        .color = styles.empty() ? StateStyle::noReading(scheme).color : styles.back().color,
+                        .radius = 4.5,
+                        .haloRadius = std::nullopt,
+                        .previousY = yOf(1),
+                        .beforeY = yOf(2)};
+}
+
+void Tile21MemoryPressureBand::drawPlate(int labelCount, GraphicsContext& context, Size size) {
+  const Theme::Colors& c = Theme::colors(context.environment());
+  const double p = std::max(size.width - T::nowDotRoom, 0.0), h = size.height;
+  Path plate;
+  plate.addRoundedRect({{0, 0}, {p, h}}, Theme::Radius::chartPlate);
+  context.fill(plate, Shading::color(c.chartPlate));
+  ChartGrid::drawTimeLines(labelCount, context, {p, h});
+  for (double v : tile21GuideLevels) {
+    const double y = bandY(v / 100, h);
+    Path guide;
+    guide.moveTo({0, y});
+    guide.addLine({p, y});
+    context.stroke(guide, Shading::color(c.tile21Guide), StrokeStyle{.lineWidth = 1, .dash = {T::guideDash[0], T::guideDash[1]}});
+    context.draw(Text(StatFormat::percent(v / 100))
+                     .font(Font::system(T::guideLabel, FontWeight::medium).monospacedDigit())
+                     .foregroundColor(c.text3Low),
+                 {6, y - 3}, UnitPoint::bottomLeading());
+  }
+}
+
+std::optional<ChartHoverReadout> Tile21MemoryPressureBand::hoverReadout(int index,
+                                                                        const std::optional<Tile21BandSeries>& series) {
+  if (!series || index < 0 || std::size_t(index) >= series->values.size()) return std::nullopt;
+  const std::size_t i = std::size_t(index);
+  if (!series->values[i]) return std::nullopt;
+  std::vector<ChartHoverReadout::Value> lines{{"Pressure", StatFormat::percent(*series->values[i])}};
+  if (const auto& word = series->styles[i].word) lines.push_back({std::nullopt, *word});
+  return ChartHoverReadout(hoverMoment(series->range, series->times[i], i + 1 == series->values.size()), std::move(lines));
+}
+
+View Tile21MemoryPressureBand::body(BodyContext& cx) const {
+  const EnvironmentValues& env = cx.environment();
+  const DetailChartSize size = env.get<DetailChartSizeKey>();
+  const HistoryRange range = env.get<HistoryRangeKey>();
+  const ColorScheme scheme = env.colorScheme;
+  const bool chartsLive = env.get<ChartsLiveKey>();
+  const Tile21Reading reading(entry, scheme);
+
+  std::optional<Tile21BandSeries> s;
+  if (chartsLive && history) {
+    s = series(liveSeries(env, history, SeriesKey(SeriesKey::Case::memoryPressure)),
+               liveSeries(env, history, SeriesKey(SeriesKey::Case::memoryPressureLevel), true), range, scheme);
+  }
+  const bool fiveMinutes = range == HistoryRange::fiveMinutes;
+  const bool moves = fiveMinutes && liveLevelMoves(env, entry);
+  const std::optional<MachineEntry> liveEntry = fiveMinutes ? entry : std::nullopt;
+  const int slots = s ? int(s->values.size()) : 0;
+  const ChartTimeLabels labels = timeLabels(range, env.get<WallClockKey>()->now(), env.calendar, env.locale, env.timeZone);
+  const int labelCount = labels.count();
+
+  LiveSlideContent content = [s, moves](const LiveSlideFrame& frame) -> View {
+    return Tile21SeriesCanvas{s && !s->styles.empty() ? std::optional(s->styles.back()) : std::nullopt, frame.origin.x,
+                              !moves, [s](Size plot) {
+                                return s ? Tile21PressureLayout(s->values, s->styles, 1, plot) : Tile21PressureLayout::empty();
+                              }};
+  };
+  ViewList layers{View(LiveSlide(liveEntry, chartsLive, slots, T::nowDotRoom, 0, std::nullopt, moves, std::move(content)))};
+  if (moves) {
+    layers.push_back(LiveNowDot{entry ? entry->lastHeardAt : std::nullopt, LiveNowDot::Travel::alongSlide,
+                                [s, scheme](Size overlay) -> std::optional<LiveNowDotMark> {
+                                  return s ? nowMark(s->values, s->styles, overlay, scheme) : std::nullopt;
+                                }});
+  }
+  layers.push_back(ChartHover{ChartHoverAxis::live(slots), T::nowDotRoom, [s](int i) { return hoverReadout(i, s); }});
+  View plot = ZStack(std::move(layers))
+                  .background(View(StillCanvas<int>{labelCount, [labelCount](GraphicsContext& g, Size sz) {
+                    drawPlate(labelCount, g, sz);
+                  }}))
+                  .frame(FixedFrame{.height = size.plotHeight(T::bandHeight)});
+  View chartColumn = VStack(HorizontalAlignment::center, size.space(T::labelGap),
+                            {plot, View(labels).padding(Edge::trailing, T::nowDotRoom)});
+  const StatName& name = StatName::memoryPressure;
+  ViewList column{View(ChartHeader{name.full(), name.symbol(), label(range), LabelMode::both}).opacity(entry ? 1 : 0),
+                  HStack(VerticalAlignment::center, size.space(T::readoutGap),
+                         {chartColumn, Tile21Readout{StatFormat::percentText(reading.percent ? std::optional(*reading.percent / 100)
+                                                                                             : std::nullopt),
+                                                     reading.style, std::nullopt}}),
+                  PressureLegend{}};
+  return inChartWell(VStack(HorizontalAlignment::leading, size.space(T::rowGap), std::move(column)), size.wellPadding(),
+                     scheme)
+      .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()})
+      .accessibilityElement(AccessibilityChildBehavior::ignore)
+      .accessibilityLabel(reading.accessibilityText() + ", last " + label(range));
+}
+
+}  // namespace vorbel
