@@ -21,6 +21,7 @@ namespace vorbel {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::BusPeer;
 using testing::ChildProcess;
 using testing::FixtureTree;
 using testing::PrivateBus;
@@ -44,6 +45,9 @@ class VorbelProgram {
   bool displayUp() const { return !xvfb_.display().empty(); }
   std::string xvfbLog() const { return xvfb_.log(); }
   StatusWatcher& watcher() { return watcher_.emplace(bus_.address()), *watcher_; }
+  // A connection of the test's own for asking the tray item, apart from the watcher's: the app
+  // asks the watcher while it is asked, and one connection waiting on both would stall them.
+  BusPeer& asker() { return asker_ ? *asker_ : asker_.emplace(bus_.address()); }
 
   ChildProcess start(const std::vector<std::string>& arguments) {
     folder_.folder("runtime").folder("config").folder("data");
@@ -102,6 +106,7 @@ class VorbelProgram {
   PrivateBus bus_;
   XvfbDisplay xvfb_;
   std::optional<StatusWatcher> watcher_;
+  std::optional<BusPeer> asker_;
 };
 
 TEST(VorbelProgramTest, TheCommandLineModesEndBeforeTheAppStarts) {
@@ -156,7 +161,7 @@ TEST(VorbelProgramTest, InTheTrayItOpensTheDropdownSamplesAndQuitsCleanlyOnSigte
                                                                    << program.output();
   const auto pictures = [&] {
     std::vector<StatusWatcher::Picture> offered;
-    watcher.peer().run([&](sd_bus* bus) { offered = StatusWatcher::pictures(bus, watcher.item()); });
+    program.asker().run([&](sd_bus* bus) { offered = StatusWatcher::pictures(bus, watcher.item()); });
     return offered;
   }();
   ASSERT_FALSE(pictures.empty());
@@ -178,7 +183,7 @@ TEST(VorbelProgramTest, InTheTrayItOpensTheDropdownSamplesAndQuitsCleanlyOnSigte
   // The spoken reading in the tooltip says the machine is live once a sample has arrived.
   const auto toolTip = [&] {
     std::string title;
-    watcher.peer().run([&](sd_bus* bus) { title = StatusWatcher::toolTipTitle(bus, watcher.item()); });
+    program.asker().run([&](sd_bus* bus) { title = StatusWatcher::toolTipTitle(bus, watcher.item()); });
     return title;
   };
   ASSERT_TRUE(waitUntil([&] {
@@ -214,7 +219,7 @@ TEST(VorbelProgramTest, ASecondLaunchOpensTheSettingsWhoseChangesAreSavedAndAppl
                                                                    << program.output();
   const auto toolTip = [&] {
     std::string title;
-    watcher.peer().run([&](sd_bus* bus) { title = StatusWatcher::toolTipTitle(bus, watcher.item()); });
+    program.asker().run([&](sd_bus* bus) { title = StatusWatcher::toolTipTitle(bus, watcher.item()); });
     return title;
   };
   ASSERT_TRUE(waitUntil([&] { return toolTip().find("degrees Fahrenheit") != std::string::npos; }))
