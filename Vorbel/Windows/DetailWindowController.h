@@ -29,6 +29,10 @@ class DetailWindowController final : public DetailWindow {
   ~DetailWindowController() override;
 
   void show(const MachineID& machine) override;
+  bool isSeen() const override { return selection_->isVisible(); }
+  bool showsEntryAndHistory(const MachineID& machine) const override {
+    return selection_->machine() == machine && selection_->shownEntry() && selection_->shownHistory() != nullptr;
+  }
 
   const std::shared_ptr<DetailSelection>& selection() const { return selection_; }
   // Absent until the first show.
