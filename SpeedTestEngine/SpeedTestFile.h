@@ -41,7 +41,7 @@ Expected<void, WriteError> write(const SpeedTestResult& result, const std::files
 
 Expected<SpeedTestResult, DecodeError> decode(std::string_view bytes);
 
-// The spec's own JSON form, every key required.
+// The test parameters' own JSON form, every key required.
 nlohmann::json specJson(const SpeedTestSpec& spec);
 SpeedTestSpec decodeSpec(const JsonObjectReader& reader);
 

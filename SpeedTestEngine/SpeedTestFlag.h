@@ -26,7 +26,8 @@ struct RawValues<SpeedTestFlag> {
       "contextMismatch", "lowPowerMode", "thermalPressure", "fasterThanBandwidth"};
 };
 
-// The numbers in these texts are those of the version 1 spec; they do not follow the spec.
+// The numbers in these texts are those of the version 1 test parameters, written out; they do
+// not follow the parameters a run was given.
 std::string_view title(SpeedTestFlag flag);
 std::string_view sentence(SpeedTestFlag flag);
 

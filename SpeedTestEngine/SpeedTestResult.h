@@ -9,7 +9,7 @@
 #include "Platform/Base/WallTime.h"
 #include "SpeedTestEngine/SpeedTestFlag.h"
 #include "SpeedTestEngine/SpeedTestRun.h"
-#include "SpeedTestEngine/SpeedTestSpec.h"
+#include "SpeedTestEngine/SpeedTestParameters.h"
 #include "SpeedTestEngine/SustainedSummary.h"
 #include "SpeedTestEngine/TraceSample.h"
 

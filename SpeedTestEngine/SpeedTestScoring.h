@@ -11,7 +11,7 @@ namespace vorbel::SpeedTestScoring {
 // The run with its derived fields filled; every other field copied.
 SpeedTestRun scored(SpeedTestRun run, const SpeedTestSpec& spec);
 
-// None when fewer runs than the spec's minimum are valid.
+// None when fewer runs than the test parameters' minimum are valid.
 std::optional<SpeedTestHeadline> headline(const SpeedTestRun& warmUp, const std::vector<SpeedTestRun>& runs,
                                           const SpeedTestSpec& spec);
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "SpeedTestEngine/SpeedTestError.h"
-#include "SpeedTestEngine/SpeedTestSpec.h"
+#include "SpeedTestEngine/SpeedTestParameters.h"
 
 namespace vorbel {
 

@@ -1,4 +1,4 @@
-#include "SpeedTestEngine/SpeedTestSpec.h"
+#include "SpeedTestEngine/SpeedTestParameters.h"
 
 namespace vorbel {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The fixed parameters of a speed test, stored inside every result so that a result always
+// `SpeedTestSpec`: the fixed parameters of a speed test, stored inside every result so that a result always
 // says which set it was measured with, and the two ways of running the measured phase.
 #include <cstdint>
 #include <string>
