@@ -72,6 +72,13 @@ View listTile(ChartHeader header, ViewList body, const EnvironmentValues& env) {
 
 View rowsStack(ViewList rows) { return VStack(HorizontalAlignment::center, 6, std::move(rows)); }
 
+// The line an app tile shows when the machine is offline or sends no app readings.
+template <class Content>
+void pushMissingLine(ViewList& body, const Content& content, const Theme::Colors& c, bool centered) {
+  if (std::holds_alternative<TileOffline>(content)) body.push_back(tileStateLine("Offline", c.off, centered));
+  if (std::holds_alternative<TileNoReading>(content)) body.push_back(tileStateLine("No app data", c.off, centered));
+}
+
 }  // namespace
 
 // Memory apps.
@@ -113,8 +120,7 @@ View Tile24TopMemoryApps::body(BodyContext& cx) const {
   const Tile24TopMemoryAppsModel model(entry);
   ChartHeader header{StatName::memoryApps.full(), StatName::memoryApps.symbol(), std::nullopt, labels};
   ViewList body;
-  if (std::holds_alternative<TileOffline>(model.content)) body.push_back(tileStateLine("Offline", c.off, false));
-  if (std::holds_alternative<TileNoReading>(model.content)) body.push_back(tileStateLine("No app data", c.off, false));
+  pushMissingLine(body, model.content, c, false);
   if (std::holds_alternative<TileQuiet>(model.content)) body.push_back(tileStateLine("No apps", c.text2, false));
   if (const auto* rows = std::get_if<std::vector<Tile24TopMemoryAppsModel::Row>>(&model.content)) {
     const bool moves = liveLevelMoves(env, entry);
@@ -181,8 +187,7 @@ View Tile26TopDiskApps::body(BodyContext& cx) const {
   const Tile26TopDiskAppsModel model(entry);
   ChartHeader header{"Disk apps", "internaldrive", std::nullopt, labels};
   ViewList body;
-  if (std::holds_alternative<TileOffline>(model.content)) body.push_back(tileStateLine("Offline", c.off, true));
-  if (std::holds_alternative<TileNoReading>(model.content)) body.push_back(tileStateLine("No app data", c.off, true));
+  pushMissingLine(body, model.content, c, true);
   if (std::holds_alternative<TileQuiet>(model.content)) body.push_back(tileStateLine("No disk activity", c.text2, true));
   if (const auto* rows = std::get_if<std::vector<Tile26TopDiskAppsModel::Row>>(&model.content)) {
     const bool moves = liveLevelMoves(env, entry);
@@ -235,8 +240,7 @@ View Tile27TopGPUApps::body(BodyContext& cx) const {
   const Model model(entry);
   ChartHeader header{"GPU apps", "custom.graphics.card", std::nullopt, labels};
   ViewList body;
-  if (std::holds_alternative<TileOffline>(model.content)) body.push_back(tileStateLine("Offline", c.off, true));
-  if (std::holds_alternative<TileNoReading>(model.content)) body.push_back(tileStateLine("No app data", c.off, true));
+  pushMissingLine(body, model.content, c, true);
   if (std::holds_alternative<Model::Measuring>(model.content)) {
     body.push_back(tileStateLine("Measuring GPU use", c.text2, true));
   }
