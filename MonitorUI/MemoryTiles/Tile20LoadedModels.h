@@ -8,14 +8,13 @@
 #include "Platform/Base/Clock.h"
 #include "Platform/ViewKit/Environment.h"
 #include "Platform/ViewKit/View.h"
+#include "ZidedezUzar/LocalAI/OllamaLaunchResult.h"
 #include "ZidedezUzar/Snapshot/LabelMode.h"
 
 #include <functional>
 #include <optional>
 
 namespace vorbel {
-
-enum class OllamaLaunchResult { started, notInstalled, failedToStart };
 
 // Starts the Ollama application; called on the main thread, it reports its result there once.
 using OpenOllamaAction = std::function<void(std::function<void(OllamaLaunchResult)>)>;

@@ -32,7 +32,16 @@ View SettingsView::page() const {
       return View(FloatingPanelPage{settings, board, forPicture, forPicture && focused == "floatingPanel.picker",
                                     forPicture && focused == "floatingPanel.new"});
     }
-    case SettingsPage::aiModels: break;
+    case SettingsPage::aiModels: {
+      const auto clock = now;
+      return View(AIModelsPage{settings, board, ollamaLastSeen, ollamaDetails, openOllama, refreshGPULimit, forPicture,
+                               review, openSpeedTest, openLink,
+                               [clock] {
+                                 return std::chrono::time_point_cast<std::chrono::milliseconds>(
+                                     clock ? clock() : std::chrono::system_clock::now());
+                               },
+                               home, timeZoneId});
+    }
   }
   return View();
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "MonitorModel/Settings/SettingsNavigation.h"
+#include "MonitorUI/Settings/AIModelsPage.h"
 #include "MonitorUI/Settings/SettingsPages.h"
 
 namespace vorbel {
@@ -28,6 +29,15 @@ struct SettingsView {
   AlertsPage::ReadAccess readNotificationAccess;
   std::function<std::chrono::system_clock::time_point()> now;
   std::string timeZoneId;
+  // The AI models page's readings and actions.
+  std::function<std::optional<OllamaLastSeen>()> ollamaLastSeen;
+  OllamaDetailsSource* ollamaDetails = nullptr;
+  std::optional<OpenOllamaAction> openOllama;
+  std::function<void()> openSpeedTest;
+  std::function<void()> refreshGPULimit;
+  std::function<void(const std::string&)> openLink;
+  RunReview* review = nullptr;
+  std::string home;
 
   static constexpr double width = 740;
   static constexpr double sidebarWidth = 220;

@@ -16,11 +16,14 @@
 #include "Platform/Base/DefaultsStore.h"
 #include "Platform/Base/Uuid.h"
 #include "Platform/ViewKit/Shape.h"
+#include "Vorbel/Screenshots/LocalAIScreenshotFixtures.h"
 #include "Vorbel/Screenshots/MenuBarScreenshots.h"
 
 namespace vorbel {
 
 namespace {
+
+namespace AI = LocalAIScreenshotFixtures;
 
 // 4 November 2026, 13:46:40 UTC.
 const std::chrono::system_clock::time_point fixedScreenshotDate{std::chrono::seconds(1'793'800'000)};
@@ -54,8 +57,11 @@ struct Scene {
   SettingsNavigation navigation;
   LoginItem loginItem{std::make_unique<FixedLoginService>(LoginItemStatus::needsApproval), true};
   MachineBoard board;
+  AI::FixedOllamaDetails details;
+  std::optional<OllamaLastSeen> lastSeen;
 
-  explicit Scene(MachineBoard board) : board(std::move(board)) {}
+  Scene(MachineBoard board, OllamaDetailsReading details, std::optional<OllamaLastSeen> lastSeen)
+      : board(std::move(board)), details(std::move(details)), lastSeen(lastSeen) {}
 };
 
 struct SceneDescription {
@@ -65,6 +71,9 @@ struct SceneDescription {
   std::optional<std::string> focused;
   bool watchesOllama = true;
   NotificationAccess notificationAccess = NotificationAccess::allowed;
+  std::optional<MachineBoard> board;  // the menu-bar sample board when absent
+  OllamaDetailsReading details = AI::standardDetails();
+  std::optional<OllamaLastSeen> lastSeen;
 };
 
 std::vector<MenuBarItem> everyMenuBarItem() {
@@ -74,7 +83,8 @@ std::vector<MenuBarItem> everyMenuBarItem() {
 
 View makeSettingsScene(const SceneDescription& description) {
   static std::deque<Scene> scenes;
-  Scene& scene = scenes.emplace_back(MenuBarScreenshots::stripBoard(HeatLevel::calm));
+  Scene& scene = scenes.emplace_back(description.board ? *description.board : MenuBarScreenshots::stripBoard(HeatLevel::calm),
+                                     description.details, description.lastSeen);
   // A store that kept values from an earlier run of the same name must not leak into the scene.
   scene.defaults.removeDomain();
   if (description.menuBarLayout) scene.settings.setMenuBarLayout(*description.menuBarLayout);
@@ -98,7 +108,21 @@ View makeSettingsScene(const SceneDescription& description) {
   view.notificationAccess = description.notificationAccess;
   view.now = [] { return fixedScreenshotDate; };
   view.timeZoneId = MockHistory::timeZone();
+  const std::optional<OllamaLastSeen>* lastSeen = &scene.lastSeen;
+  view.ollamaLastSeen = [lastSeen] { return *lastSeen; };
+  view.ollamaDetails = &scene.details;
+  view.openSpeedTest = [] {};
+  view.home = AI::home;
   return View(view);
+}
+
+// The AI models page over one local-AI board.
+View aiModelsScene(AI::Scenario scenario, OllamaDetailsReading details = AI::standardDetails()) {
+  return makeSettingsScene({.page = SettingsPage::aiModels, .board = AI::localAIBoard(scenario), .details = std::move(details)});
+}
+
+MenuBarLayout localAIStripLayout() {
+  return MenuBarLayout::defaultLayout().showingAtEnd(MenuBarItem::aiMemory).showingAtEnd(MenuBarItem::modelsLoaded);
 }
 
 // The default layout and then, in order, each item shown after the ones shown before it.
@@ -153,10 +177,46 @@ const ScreenshotEntries& SettingsScreenshots::entries() {
        makeSettingsScene({.page = P::floatingPanel, .focused = "floatingPanel.size"}), std::nullopt},
       {"settings-floating-panel-new.png", makeSettingsScene({.page = P::floatingPanel, .focused = "floatingPanel.new"}),
        std::nullopt},
+      {"settings-ai-models.png", aiModelsScene(AI::Scenario::models), std::nullopt},
+      {"settings-ai-fit-rule-keyboard.png",
+       makeSettingsScene({.page = P::aiModels,
+                          .menuBarLayout = localAIStripLayout(),
+                          .focused = "fitTightAbove.value",
+                          .board = AI::localAIBoard(AI::Scenario::models)}),
+       std::nullopt},
+      {"settings-menu-bar-ai.png",
+       makeSettingsScene(
+           {.page = P::menuBar, .menuBarLayout = localAIStripLayout(), .board = AI::localAIBoard(AI::Scenario::models)}),
+       std::nullopt},
       {"settings-menu-bar-ai-not-watching.png",
        makeSettingsScene({.page = P::menuBar,
                           .menuBarLayout = MenuBarLayout::defaultLayout().showingAtEnd(MenuBarItem::aiMemory),
-                          .watchesOllama = false}),
+                          .watchesOllama = false,
+                          .board = AI::localAIBoard(AI::Scenario::models)}),
+       std::nullopt},
+      {"settings-ai-not-installed.png", aiModelsScene(AI::Scenario::notInstalled), std::nullopt},
+      {"settings-ai-not-running.png",
+       makeSettingsScene({.page = P::aiModels,
+                          .board = AI::absentOllamaBoard(OllamaAbsence::appNotRunning),
+                          .lastSeen = OllamaLastSeen{AI::sampleBoardTime() - std::chrono::hours(1), 1}}),
+       std::nullopt},
+      {"settings-ai-runners.png", aiModelsScene(AI::Scenario::runners), std::nullopt},
+      {"settings-ai-command-only.png", aiModelsScene(AI::Scenario::commandOnly), std::nullopt},
+      {"settings-ai-nothing-loaded.png", aiModelsScene(AI::Scenario::nothingLoaded, AI::versionOnlyDetails()),
+       std::nullopt},
+      {"settings-ai-held-nothing-listed.png",
+       aiModelsScene(AI::Scenario::heldNothingListed, AI::versionOnlyDetails()), std::nullopt},
+      {"settings-ai-installed.png", aiModelsScene(AI::Scenario::nothingLoaded, AI::installedDetails()), std::nullopt},
+      {"settings-ai-installed-loaded.png", aiModelsScene(AI::Scenario::oneModel, AI::installedLoadedDetails()),
+       std::nullopt},
+      {"settings-ai-settings-unreadable.png", aiModelsScene(AI::Scenario::oneModel, AI::unreadableSettingsDetails()),
+       std::nullopt},
+      {"settings-ai-one-model.png", aiModelsScene(AI::Scenario::oneModel), std::nullopt},
+      {"settings-ai-part-on-cpu.png", aiModelsScene(AI::Scenario::partOnCPU), std::nullopt},
+      {"settings-ai-wont-fit.png", aiModelsScene(AI::Scenario::wontFit), std::nullopt},
+      {"settings-ai-pressure-warm.png", aiModelsScene(AI::Scenario::pressureWarm), std::nullopt},
+      {"settings-ai-off.png",
+       makeSettingsScene({.page = P::aiModels, .watchesOllama = false, .board = AI::absentOllamaBoard(OllamaAbsence::off)}),
        std::nullopt},
       {"settings-alerts.png", makeSettingsScene({.page = P::alerts}), std::nullopt},
       {"settings-alerts-blocked.png",

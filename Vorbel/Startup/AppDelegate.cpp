@@ -1,7 +1,10 @@
 #include "Vorbel/Startup/AppDelegate.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
+#include "MachineSensors/Ollama/Linux/OllamaAppLauncher.h"
 #include "MockSource/MockMachineSource.h"
 #include "MonitorModel/CheckRun.h"
 #include "MonitorModel/UsageSharing.h"
@@ -42,6 +45,17 @@ const Logger& log() {
 
 // Set once the user has been told that, without a tray, the monitor runs in a window.
 constexpr std::string_view kTrayFallbackToldKey = "trayFallbackTold";
+
+// Starts the Ollama application off the main thread (the launcher may block for a few seconds)
+// and reports how it went back on the main thread.
+OpenOllamaAction startOllamaApp(MainExecutor& main) {
+  return [&main](std::function<void(OllamaLaunchResult)> done) {
+    std::thread([&main, done = std::move(done)] {
+      const OllamaLaunchResult result = openOllamaApp();
+      main.post([done, result] { done(result); });
+    }).detach();
+  };
+}
 
 // The union of the IOReport parts the shown menu-bar items need.
 IOReportParts menuBarParts(const MenuBarLayout& layout) {
@@ -160,6 +174,8 @@ void AppDelegate::makeSettingsWindow() {
   }
   const Screens& screens = environment_.screens;
   DesktopServices& desktop = environment_.desktop;
+  ollamaDetails_ = std::make_unique<OllamaDetails>(OllamaDetails::Services{environment_.main, environment_.clock});
+  const char* home = std::getenv("HOME");
   settingsWindow_ = std::make_unique<SettingsWindowController>(SettingsWindowController::Services{
       .model = *model_,
       .settings = *settings_,
@@ -178,6 +194,16 @@ void AppDelegate::makeSettingsWindow() {
       .copyDiagnostics = [this] { copyDiagnostics(); },
       .timeZone = environment_.timeZone,
       .version = build_info::version,
+      .ollamaDetails = ollamaDetails_.get(),
+      .review = runReview_.get(),
+      .openOllama = startOllamaApp(environment_.main),
+      .openSpeedTest = [this] { router_->showSpeedTest(); },
+      .refreshGPULimit =
+          [this] {
+            if (environment_.readGPUWorkingSet) model_->refreshGPUWorkingSet(environment_.readGPUWorkingSet);
+          },
+      .openLink = [&desktop](const std::string& url) { desktop.openWebLink(url); },
+      .home = home && *home == '/' ? std::string(home) : std::string(),
   });
   router_->setSettingsWindow(settingsWindow_.get());
 }

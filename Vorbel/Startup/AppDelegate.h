@@ -123,6 +123,7 @@ class AppDelegate {
   std::shared_ptr<NotificationPoster> reviewPoster_;
   FolderDialogChooser folderChooser_;
   std::unique_ptr<RunReview> runReview_;
+  std::unique_ptr<OllamaDetails> ollamaDetails_;
   std::unique_ptr<RunReviewWindowController> runReviewWindow_;
   std::unique_ptr<WindowRouter> router_;
   std::unique_ptr<UpdatesService> settingsUpdates_;

@@ -80,7 +80,9 @@ SettingsWindowController::SettingsWindowController(Services services)
       navigation_(SettingsSearch::index(everyMenuBarItem(),
                                         FloatingPanelItem::allCases(), true,
                                         services_.updates && services_.updates->isAvailable(), false,
-                                        services_.usageAvailable)) {}
+                                        services_.usageAvailable)) {
+  if (services_.ollamaDetails) ollamaDetails_.emplace(*services_.ollamaDetails);
+}
 
 SettingsWindowController::~SettingsWindowController() {
   if (hosting_ && keyFilter_) hosting_->removeEventFilter(keyFilter_.get());
@@ -117,6 +119,7 @@ void SettingsWindowController::close() {
 }
 
 void SettingsWindowController::setDrawing(bool drawing) {
+  if (services_.ollamaDetails) services_.ollamaDetails->windowIsOpen = drawing;
   if (services_.ioReport) {
     services_.ioReport->set(drawing ? IOReportParts::powerAndGPU() : IOReportParts::none(),
                             IOReportDemand::Viewer::settingsWindow);
@@ -144,6 +147,16 @@ void SettingsWindowController::makeWindow() {
       .readNotificationAccess = services_.readNotificationAccess,
       .now = [] { return std::chrono::system_clock::now(); },
       .timeZoneId = services_.timeZone ? services_.timeZone() : std::string(),
+      .ollamaLastSeen = [this, alive]() -> std::optional<OllamaLastSeen> {
+        return alive.expired() ? std::nullopt : ollamaLastSeen_;
+      },
+      .ollamaDetails = ollamaDetails_ ? &*ollamaDetails_ : nullptr,
+      .openOllama = services_.openOllama,
+      .openSpeedTest = services_.openSpeedTest,
+      .refreshGPULimit = services_.refreshGPULimit,
+      .openLink = services_.openLink,
+      .review = services_.review,
+      .home = services_.home,
   };
   hosting_ = new HostingView();
   hosting_->setRootView(View(std::move(root)).frame(FixedFrame{.width = width, .height = height}));
@@ -185,7 +198,9 @@ bool SettingsWindowController::handleKey(const QKeyEvent& event) {
 void SettingsWindowController::boardChanged() {
   const MachineBoard& board = services_.model.board();
   const MachineEntry* entry = board.entry(MachineID::thisMac());
-  if (!entry || entry->status != MachineStatus::live || !entry->snapshot) return;
+  const bool live = entry && entry->status == MachineStatus::live && entry->snapshot;
+  if (services_.ollamaDetails) services_.ollamaDetails->setAnswering(live && entry->snapshot->ollama.has_value());
+  if (!live) return;
   const MetricsSnapshot& snapshot = *entry->snapshot;
   ollamaLastSeen_ = notingOllama(snapshot.ollama, snapshot.timestamp, ollamaLastSeen_);
   const bool ollama = services_.settings.watchesOllama() && snapshot.ollamaAbsence != OllamaAbsence::notInstalled;

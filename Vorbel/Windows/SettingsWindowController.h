@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "MachineSensors/Ollama/OllamaDetails.h"
 #include "MachineSensors/Sampling/IOReportDemand.h"
 #include "MonitorModel/AppModel.h"
 #include "MonitorModel/AppSettings.h"
@@ -16,8 +17,10 @@
 #include "MonitorModel/Settings/LoadedModelRows.h"
 #include "MonitorModel/Settings/SettingsNavigation.h"
 #include "MonitorModel/Settings/UpdatesService.h"
+#include "MonitorUI/Settings/AIModelsPage.h"
 #include "MonitorUI/Settings/SettingsPages.h"
 #include "Platform/Desktop/Windows/DesktopWindow.h"
+#include "Vorbel/Services/SettingsOllamaDetails.h"
 #include "Vorbel/Windows/AppWindows.h"
 
 class QKeyEvent;
@@ -43,6 +46,14 @@ class SettingsWindowController final : public SettingsWindow {
     std::function<void()> copyDiagnostics;
     std::function<std::string()> timeZone;
     std::string version;
+    // The AI models page's readings and actions; each may be absent.
+    OllamaDetails* ollamaDetails = nullptr;
+    RunReview* review = nullptr;
+    std::optional<OpenOllamaAction> openOllama;
+    std::function<void()> openSpeedTest;
+    std::function<void()> refreshGPULimit;
+    std::function<void(const std::string&)> openLink;
+    std::string home;
   };
 
   static constexpr double width = 740;
@@ -81,6 +92,7 @@ class SettingsWindowController final : public SettingsWindow {
   std::unique_ptr<DesktopWindow> window_;
   HostingView* hosting_ = nullptr;  // owned by the window
   std::unique_ptr<KeyFilter> keyFilter_;
+  std::optional<SettingsOllamaDetails> ollamaDetails_;
   std::optional<OllamaLastSeen> ollamaLastSeen_;
   bool showsOllamaSettings_ = false;
   bool floatingPanelResets_ = true;

@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "MachineSensors/Ollama/Linux/ProgramRun.h"
+#include "ZidedezUzar/LocalAI/OllamaLaunchResult.h"
 
 namespace vorbel {
-
-enum class OllamaLaunchResult { started, notInstalled, failedToStart };
 
 struct OllamaAppLauncher {
   static constexpr std::string_view bundleIdentifier = "com.electron.ollama";
