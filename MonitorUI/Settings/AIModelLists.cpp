@@ -66,7 +66,7 @@ View emptyState(const std::string& title, std::optional<std::string> detail) {
 View groupHeader(const std::string& name) {
   return text(name, 13, dark().text2, FontWeight::semibold)
       .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()})
-      .padding(EdgeInsets{12, 16, 0, 16})
+      .padding(EdgeInsets{12, 16, 8, 16})
       .accessibilityAddTraits(AccessibilityTrait::isHeader);
 }
 

@@ -29,6 +29,13 @@ View note(const std::string& words) {
   return Text(words).font(Font::system(13)).foregroundStyle(dark().text3).fixedSize(false, true);
 }
 
+// A number row: its title and subtitle beside the stepper (which marks itself for a search pick).
+View stepperRow(NumberStepperRow stepper) {
+  std::string title = stepper.title;
+  std::string subtitle = stepper.subtitle;
+  return SettingsRowLabel(std::nullopt, std::move(title), std::move(subtitle), View(std::move(stepper)));
+}
+
 View connectionGroup(AppSettings* settings, const Model& model) {
   const auto& c = dark();
   const SettingsEntry& watch = SettingsEntry::watchOllama();
@@ -106,11 +113,11 @@ View fitRuleSection(AppSettings* settings, const Model& model, bool forPicture, 
   const FitRule rule = settings->fitRule();
   const SettingsEntry& share = SettingsEntry::fitTightAbove();
   const SettingsEntry& free = SettingsEntry::fitKeepFree();
-  View shareRow(NumberStepperRow{share.id, share.title, model.warnShareSubtitle, rule.tightAbovePercent, "%", "percent",
+  View shareRow = stepperRow({share.id, share.title, model.warnShareSubtitle, rule.tightAbovePercent, "%", "percent",
                                  FitRule::tightAboveMin, FitRule::tightAboveMax,
                                  [settings](std::int64_t n) { A::stepTightAbove(*settings, n); },
                                  [settings](std::int64_t v) { A::setTightAbove(*settings, v); }, forPicture});
-  View freeRow(NumberStepperRow{free.id, free.title, free.subtitle, rule.keepFreeGB, "GB", "gigabytes",
+  View freeRow = stepperRow({free.id, free.title, free.subtitle, rule.keepFreeGB, "GB", "gigabytes",
                                 FitRule::keepFreeMin, FitRule::keepFreeMax,
                                 [settings](std::int64_t n) { A::stepKeepFree(*settings, n); },
                                 [settings](std::int64_t v) { A::setKeepFree(*settings, v); }, forPicture});
@@ -148,10 +155,10 @@ View fitCheckSection(const FitCheck& check, const AIModelsPageActions::CheckInpu
   const auto change = [inputs](A::CheckInputs (*apply)(A::CheckInputs, std::int64_t)) {
     return [inputs, apply](std::int64_t n) { inputs.set(apply(inputs.get(), n)); };
   };
-  View sizeRow(NumberStepperRow{size.id, size.title, size.subtitle, current.sizeGB, "GB", "gigabytes",
+  View sizeRow = stepperRow({size.id, size.title, size.subtitle, current.sizeGB, "GB", "gigabytes",
                                 FitCheckInput::sizeGBMin, FitCheckInput::sizeGBMax, change(A::stepSize),
                                 change(A::setSize), forPicture});
-  View contextRow(NumberStepperRow{context.id, context.title, context.subtitle, current.contextK, "K", "thousand tokens",
+  View contextRow = stepperRow({context.id, context.title, context.subtitle, current.contextK, "K", "thousand tokens",
                                    FitCheckInput::contextKMin, FitCheckInput::contextKMax, change(A::stepContext),
                                    change(A::setContext), forPicture});
   return VStack(HorizontalAlignment::leading, 10,

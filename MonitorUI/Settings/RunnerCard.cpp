@@ -41,9 +41,10 @@ View header(const Model::Runner& runner) {
                    .background(ShapeStyle(c.offTint), RoundedRectangle(10));
   View names = VStack(HorizontalAlignment::leading, 1,
                       {text(runner.name, 17, FontWeight::semibold, c.text1).accessibilityAddTraits(AccessibilityTrait::isHeader),
-                       text(runner.detail, 13, FontWeight::regular, c.text3)});
+                       text(runner.detail, 13, FontWeight::regular, c.text3)})
+                   .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()});
   return HStack(VerticalAlignment::center, 12,
-                {badge, names, Spacer(8),
+                {badge, names,
                  StatePill(std::string(Model::word(runner.state)), std::string(Model::symbolName(runner.state)),
                            RunnerCard::pillStyle(runner.state))});
 }
@@ -72,8 +73,8 @@ View usageView(const Model::Usage& usage, bool moves) {
   const auto& c = dark();
   std::vector<LiveSegmentBar::Segment> segments;
   for (double share : usage.segments) segments.push_back({share, c.coreA});
-  ViewList line{Text(usage.used), Spacer()};
-  if (usage.limit) line.push_back(Text(*usage.limit));
+  ViewList line{Text(usage.used).fixedSize(), Spacer()};
+  if (usage.limit) line.push_back(Text(*usage.limit).fixedSize());
   return VStack(HorizontalAlignment::leading, 6,
                 {View(LiveSegmentBar{segments, 2, c.trackMemory, 14, 4, std::nullopt, moves}).accessibilityHidden(),
                  HStack(VerticalAlignment::center, 8, std::move(line)).font(Font::system(12)).foregroundStyle(c.text3)})
@@ -99,7 +100,7 @@ View pressureView(const Model::Pressure& pressure) {
                  line(View(SymbolSource::image(StatName::memoryPressure.symbol())).accessibilityHidden(),
                       StatName::memoryPressure.full(), level),
                  line(View(SymbolSource::image(StatName::memoryUsed.symbol())).accessibilityHidden(), "Free memory",
-                      text(pressure.free, 14, FontWeight::semibold, c.text1))})
+                      text(pressure.free, 14, FontWeight::semibold, c.text1).fixedSize())})
       .font(Font::system(14, FontWeight::medium))
       .foregroundStyle(c.text2);
 }
