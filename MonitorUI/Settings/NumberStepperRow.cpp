@@ -61,7 +61,7 @@ View NumberStepperRow::body(BodyContext& cx) const {
   };
   View field;
   if (forPicture) {
-    field = fieldLook(Text(shown));
+    field = focusRing(fieldLook(Text(shown)), valueStop, 10);
   } else {
     const auto commit = [typed, shown, value = value, set = set] {
       if (const auto number = committed(typed.get(), value); number && set) set(*number);
