@@ -5,6 +5,9 @@
 
 #include "MonitorUI/Settings/AIModelLists.h"
 #include "MonitorUI/Settings/OllamaStartupSettings.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "Platform/Base/FakeClock.h"
+#include "Platform/Base/MainExecutor.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "tests/MonitorUI/Settings/SettingsFixture.h"
 
@@ -172,6 +175,64 @@ TEST(AIModelsRunnerCard, TheStartButtonStartsOnceUntilTheStateChanges) {
   window.settle();
   page.press(window, "aiModels.openOllama");
   EXPECT_EQ(page.opened, 2) << "a change of state ended Starting…";
+}
+
+// The page on a fake clock with a hand-run main thread, for what it does as time passes.
+struct TimedAIPage : AIPage {
+  FakeClock clock;
+  ManualExecutor main;
+  std::unique_ptr<HostedSettings> window;
+
+  void show() {
+    EnvironmentValues env;
+    env.set<ContinuousClockKey>(&clock);
+    window = std::make_unique<HostedSettings>(View());
+    window->graph.setEnvironment(env);
+    window->graph.setMainExecutor(&main);
+    redraw();
+  }
+  void redraw() {
+    window->graph.update(view());
+    window->settle();
+  }
+  // Lets the sleeping task reach its deadline and runs what it hands to the main thread.
+  void pass(Duration d) {
+    ASSERT_TRUE(clock.waitForSleepers(1));
+    clock.advance(d);
+    ASSERT_TRUE(main.waitForWork());
+    main.runUntilIdle();
+    window->settle();
+  }
+};
+
+TEST(AIModelsPageTime, InstalledModelsAreAskedForEachMinuteWhileOllamaRuns) {
+  TimedAIPage page;
+  page.show();
+  EXPECT_EQ(page.details.wantsInstalled, std::optional(true));
+  EXPECT_EQ(page.details.installedAsked, 1);
+  page.pass(AIModelsPage::installedEvery);
+  EXPECT_EQ(page.details.installedAsked, 2);
+  page.pass(AIModelsPage::installedEvery);
+  EXPECT_EQ(page.details.installedAsked, 3);
+
+  *page.board = boardWith(std::nullopt, OllamaAbsence::appNotRunning);
+  page.redraw();
+  EXPECT_EQ(page.details.wantsInstalled, std::optional(false));
+  page.clock.advance(AIModelsPage::installedEvery * 3);
+  page.main.runUntilIdle();
+  EXPECT_EQ(page.details.installedAsked, 3) << "no asking once Ollama stopped";
+}
+
+TEST(AIModelsPageTime, StartingEndsAfterFifteenSeconds) {
+  TimedAIPage page;
+  *page.board = boardWith(std::nullopt, OllamaAbsence::appNotRunning);
+  page.show();
+  page.press(*page.window, "aiModels.openOllama");
+  page.press(*page.window, "aiModels.openOllama");
+  EXPECT_EQ(page.opened, 1);
+  page.pass(Tile20StartState::startingFor);
+  page.press(*page.window, "aiModels.openOllama");
+  EXPECT_EQ(page.opened, 2) << "Open Ollama… is offered again";
 }
 
 TEST(AIModelsViews, CopyIdsAndSpokenValues) {
