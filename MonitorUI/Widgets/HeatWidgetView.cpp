@@ -24,7 +24,7 @@ View sensorColumn(const HeatWidgetModel::Sensor& s, bool isLive, LabelMode label
   if (s.state && s.state->word) {
     std::optional<Color> color;
     if (!isLive) color = Theme::colors(scheme).text2;
-    labelRow.push_back(StateMark{*s.state, std::nullopt, 13, false, 24, 10, color, true});
+    labelRow.push_back(View(StateMark{*s.state, std::nullopt, 13, false, 24, 10, color, true}).layoutPriority(1));
   }
   return VStack(HorizontalAlignment::leading, 0,
                 {HStack(VerticalAlignment::center, 3, std::move(labelRow)).frame(FixedFrame{.height = 16}),
@@ -37,7 +37,8 @@ View sensorColumn(const HeatWidgetModel::Sensor& s, bool isLive, LabelMode label
 View fanLine(const StatText& fans, bool pushesValue, LabelMode labels, const Theme::Colors& c) {
   ViewList items{CardLabel{"fan", "Fans", labels, widgetLabelMetrics}};
   if (pushesValue) items.push_back(Spacer(0));
-  items.push_back(ValueText(fans, T::fanLineSize, T::fanLineUnitSize, FontWeight::semibold, FontWeight::semibold, c.text1, c.text3, 2));
+  items.push_back(View(ValueText(fans, T::fanLineSize, T::fanLineUnitSize, FontWeight::semibold, FontWeight::semibold, c.text1, c.text3, 2))
+                      .layoutPriority(1));
   return HStack(VerticalAlignment::center, 3, std::move(items)).frame(FixedFrame{.height = 16});
 }
 
@@ -56,7 +57,7 @@ View ribbon(const HeatWidgetModel& m) {
 
 View captionRow(const HeatWidgetModel& m, const Theme::Colors& c) {
   const auto small = [&c](const std::string& text) {
-    return Text(text).font(Font::system(11, FontWeight::medium)).foregroundColor(c.text3).lineLimit(1);
+    return Text(text).font(Font::system(11, FontWeight::medium)).foregroundColor(c.text3).lineLimit(1).layoutPriority(1);
   };
   ViewList items{small("12 h ago"), Spacer(0)};
   if (m.presence == MachineCardModel::Presence::live && m.hottest) {

@@ -84,9 +84,9 @@ View valueText(const std::string& text, bool isMissing, const Theme::Colors& c) 
 }
 
 View row(View lead, const std::string& label, std::optional<View> mark, View value) {
-  ViewList items{std::move(lead), Text(label).foregroundColor(kRowLabel), Spacer(0)};
-  if (mark) items.push_back(*mark);
-  items.push_back(std::move(value));
+  ViewList items{std::move(lead), Text(label).foregroundColor(kRowLabel).layoutPriority(1), Spacer(0)};
+  if (mark) items.push_back(mark->layoutPriority(1));
+  items.push_back(value.layoutPriority(1));
   return HStack(VerticalAlignment::center, 6, std::move(items)).font(Font::system(T::rowText)).lineLimit(1);
 }
 

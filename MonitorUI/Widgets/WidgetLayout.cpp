@@ -91,8 +91,8 @@ View hourCell(const StatWidgetModel& m, ColorScheme scheme) {
   const Theme::Colors& c = Theme::colors(scheme);
   const CardReading& r = m.reading;
   View line = HStack(VerticalAlignment::firstTextBaseline, 4,
-                     {Text(label(m.stat)).foregroundColor(c.text3), Spacer(0),
-                      Text(r.text.number + r.text.unit).foregroundColor(Theme::color(r.numberColor(), scheme)).monospacedDigit()})
+                     {Text(label(m.stat)).foregroundColor(c.text3).layoutPriority(1), Spacer(0),
+                      Text(r.text.number + r.text.unit).foregroundColor(Theme::color(r.numberColor(), scheme)).monospacedDigit().layoutPriority(1)})
                   .font(Font::system(11, FontWeight::medium))
                   .lineLimit(1);
   View spark = Sparkline(m.lastHour, StatWidgetModel::lastHourPoints, Theme::color(r.accent(), scheme), 1.5, m.lineIsFlat())

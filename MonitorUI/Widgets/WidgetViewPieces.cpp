@@ -52,11 +52,11 @@ View widgetStatFigure(const StatWidgetModel& model, LabelMode labels, bool iconI
 View widgetStateWord(const StateStyle& state, bool isLive, ColorScheme scheme) {
   std::optional<Color> color;
   if (!isLive) color = Theme::colors(scheme).text2;
-  return StateMark{state, std::nullopt, Theme::StatWidget::stateSize, false, 24, 10, color, true};
+  return View(StateMark{state, std::nullopt, Theme::StatWidget::stateSize, false, 24, 10, color, true}).layoutPriority(1);
 }
 
 View widgetCaption(const std::string& text, const Theme::Colors& c) {
-  return Text(text).font(Font::system(Theme::StatWidget::captionSize, FontWeight::medium)).foregroundColor(c.text3).lineLimit(1);
+  return Text(text).font(Font::system(Theme::StatWidget::captionSize, FontWeight::medium)).foregroundColor(c.text3).lineLimit(1).layoutPriority(1);
 }
 
 View widgetLastHourLine(const StatWidgetModel& model, ColorScheme scheme) {
