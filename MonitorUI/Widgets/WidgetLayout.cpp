@@ -126,7 +126,7 @@ View WidgetHourGrid::body(BodyContext& cx) const {
     ViewList cells;
     for (std::size_t j = i; j < std::min(i + 2, models.size()); ++j)
       cells.push_back(hourCell(models[j], scheme).id(ViewId(static_cast<int>(models[j].stat))));
-    rows.push_back(HStack(VerticalAlignment::center, 16, std::move(cells)));
+    rows.push_back(HStack(VerticalAlignment::center, 16, std::move(cells)).frame(FlexibleFrame{.maxHeight = kInfinity}));
   }
   return VStack(HorizontalAlignment::leading, 8, std::move(rows))
       .padding(Edge::top, 10)
