@@ -133,15 +133,17 @@ View WidgetHourGrid::body(BodyContext& cx) const {
       .frame(FlexibleFrame{.maxHeight = kInfinity, .alignment = Alignment::top()});
 }
 
-View WidgetChrome::body(BodyContext& cx) const {
-  const Theme::Colors& c = Theme::colors(cx.environment());
+// Widgets are always dark, whatever the scheme around the picture.
+View WidgetChrome::body(BodyContext&) const {
+  const Theme::Colors& c = Theme::colors(ColorScheme::dark);
   const Shape shape = RoundedRectangle(Theme::Radius::widget);
   const Theme::Shadow& shadow = Theme::Shadow::widget;
   return content.frame(FixedFrame{.width = size.width, .height = size.height})
       .background(shape.fill(c.widgetBg))
       .overlay(shape.strokeBorder(c.widgetBorder, StrokeStyle{.lineWidth = 0.5, .miterLimit = 10}))
       .clipShape(shape)
-      .shadow(shadow.color(), shadow.radius, 0, shadow.y);
+      .shadow(shadow.color(), shadow.radius, 0, shadow.y)
+      .colorScheme(ColorScheme::dark);
 }
 
 }  // namespace vorbel
