@@ -7,8 +7,6 @@
 
 #include "MonitorUI/MenuBar/MenuBarStripView.h"
 #include "MonitorUI/Review/RunPerformanceCard.h"
-#include "MonitorUI/Theme/ThemeColors.h"
-#include "Platform/ViewKit/Text.h"
 #include "Vorbel/StatusItem/TrayPicture.h"
 #include "Vorbel/Startup/Following.h"
 
@@ -198,19 +196,10 @@ void StatusItemController::applySpeedItem(const std::optional<SpeedItemTexts>& t
   }
 }
 
-// The title as text in the strip's font, as wide as it needs and as tall as the room.
 void StatusItemController::drawSpeedItem() {
   if (!speedItem_) return;
-  const View title = Text(speedTitle_)
-                         .font(Font::system(13, FontWeight::semibold).monospacedDigit())
-                         .foregroundColor(Theme::colors(look_.scheme).text1)
-                         .lineLimit(1)
-                         .fixedSize();
   const StatusItem::IconRoom room = speedItem_->iconRoom();
-  const double ratio = screenPixelRatio();
-  QImage picture = room.fromHost ? filledTrayPicture(title, room.size, ratio, look_.scheme)
-                                 : trayPicture(title, {fittingWidth(title, look_.scheme), room.size.height}, ratio,
-                                               look_.scheme);
+  QImage picture = textTrayPicture(speedTitle_, room.size, room.fromHost, screenPixelRatio(), look_.scheme);
   speedItem_->setImage(look_.edged ? withContrastEdge(picture) : picture);
 }
 

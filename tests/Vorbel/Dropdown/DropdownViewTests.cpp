@@ -11,6 +11,7 @@
 #include "Platform/ViewKit/ViewGraph.h"
 #include "Vorbel/Dropdown/DropdownFooter.h"
 #include "Vorbel/Dropdown/DropdownView.h"
+#include "Vorbel/LoadedReview.h"
 
 namespace vorbel {
 namespace {
@@ -111,6 +112,63 @@ TEST(DropdownFooterTest, TabShowsTheFocusRing) {
   EXPECT_NE(drawn(), before);
   graph.handleKey({Key::space, {}, KeyModifiers::none});
   EXPECT_EQ(details, 1);
+}
+
+// This machine's card, live, with these runners.
+MachineCardModel thisMachineWith(std::optional<std::vector<RunnerState>> runners, MachineStatus status = MachineStatus::live) {
+  const Instant now(std::chrono::seconds(1000));
+  MockGenerator generator(MachineID::thisMac(), false, 7);
+  MetricsSnapshot snapshot = generator.next(WallTime(std::chrono::seconds(1'731'622'400)));
+  snapshot.runners = std::move(runners);
+  return MachineCardModel::make({MachineInfo::demo(), status, snapshot, now}, nullptr, now, LastSeenFormat{});
+}
+
+// The run card leads the cards while a recorded request is selected, or while live activity is
+// asked for and this machine has runners; never without a review.
+TEST(DropdownViewRunCard, ShowsWhenTheReviewHasSomethingToShow) {
+  ManualExecutor main;
+  testing::LoadedReview loaded(main);
+  const RunnerState generating{.kind = RunnerKind::ollama, .status = RunnerStatus::generating, .tokensPerSecond = 42};
+  auto labels = [](const DropdownView& view) {
+    RenderOptions options;
+    options.environment.colorScheme = ColorScheme::dark;
+    options.size = Size{408, 900};
+    const AccessibilityNode tree = accessibilityTree(View(view), options);
+    return std::pair(bool(tree.find("Live runner activity")), bool(tree.find("Recorded request 1 \u00B7 Finished")));
+  };
+  DropdownView view;
+  view.cards = {thisMachineWith(std::vector{generating})};
+  EXPECT_EQ(labels(view), std::pair(false, false)) << "no review";
+  view.review = &loaded.review;
+  EXPECT_EQ(labels(view), std::pair(false, false)) << "live activity not asked for";
+  loaded.review.setShowsLive(true);
+  EXPECT_EQ(labels(view), std::pair(true, false));
+  view.cards = {thisMachineWith(std::vector<RunnerState>{})};
+  EXPECT_EQ(labels(view), std::pair(false, false)) << "no runners";
+  view.cards = {thisMachineWith(std::vector{generating}, MachineStatus::offline)};
+  EXPECT_EQ(labels(view), std::pair(false, false)) << "offline";
+  loaded.importRates({40});
+  EXPECT_EQ(labels(view), std::pair(false, true)) << "a selected request goes before live runners";
+}
+
+// Its inspect button asks for the request's details and opens the review window.
+TEST(DropdownViewRunCard, InspectOpensTheReview) {
+  ManualExecutor main;
+  testing::LoadedReview loaded(main);
+  loaded.importRates({40});
+  loaded.review.setShowsDetails(false);
+  int opened = 0;
+  DropdownView view;
+  view.review = &loaded.review;
+  view.actions.showRunReview = [&] { ++opened; };
+  EnvironmentValues dark;
+  dark.colorScheme = ColorScheme::dark;
+  ViewGraph graph(dark);
+  graph.update(View(view));
+  graph.layout({408, 600});
+  ASSERT_TRUE(graph.performAccessibilityAction("Inspect request and baseline\u2026", "press"));
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(loaded.review.showsDetails());
 }
 
 TEST(DropdownViewPicture, RendersTheDropdownAsItOpens) {
