@@ -171,6 +171,42 @@ TEST(DropdownViewRunCard, InspectOpensTheReview) {
   EXPECT_TRUE(loaded.review.showsDetails());
 }
 
+// Tab walks through each card's controls, then the footer's; the focused one wears the focus
+// ring and Space presses it.
+TEST(DropdownViewKeyboard, TabReachesEveryCardsControls) {
+  MachineCardModel studio = thisMachineWith(std::nullopt);
+  studio.id = MachineID{"studio"};
+  std::vector<std::string> called;
+  DropdownView view;
+  view.cards = {thisMachineWith(std::nullopt), studio};
+  view.actions.toggleExpanded = [&](const MachineID& id) { called.push_back("expand " + id.rawValue); };
+  view.actions.showDetail = [&](const MachineID& id) { called.push_back("detail " + id.rawValue); };
+  EnvironmentValues dark;
+  dark.colorScheme = ColorScheme::dark;
+  ViewGraph graph(dark);
+  graph.update(View(view));
+  graph.layout({408, 700});
+  auto drawn = [&] {
+    QImage image(408, 700, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    graph.draw(painter);
+    return image;
+  };
+  std::vector<std::string> stops;
+  for (int i = 0; i < 6; ++i) {
+    const QImage before = drawn();
+    graph.handleKey({Key::tab, {}, KeyModifiers::none});
+    stops.push_back(graph.focusedId().value_or("none"));
+    EXPECT_NE(drawn(), before) << "the ring moves to " << stops.back();
+    graph.handleKey({Key::space, {}, KeyModifiers::none});
+  }
+  EXPECT_EQ(stops, (std::vector<std::string>{"this-mac details", "this-mac expand", "studio details", "studio expand",
+                                             "Details\u2026", "Floating Panel"}));
+  EXPECT_EQ(called, (std::vector<std::string>{"detail this-mac", "expand this-mac", "detail studio", "expand studio",
+                                              "detail this-mac"}));
+}
+
 TEST(DropdownViewPicture, RendersTheDropdownAsItOpens) {
   // A live made-up machine, and one that has not been set up.
   const Instant now(std::chrono::seconds(1000));
