@@ -26,6 +26,30 @@ AccessibilityNode footerAt(const DropdownFooter& footer, double width) {
   return accessibilityTree(View(footer), options);
 }
 
+// A view laid out at `size` in the dropdown's dark scheme, as the keyboard and the screen meet it.
+struct DarkGraph {
+  static EnvironmentValues dark() {
+    EnvironmentValues environment;
+    environment.colorScheme = ColorScheme::dark;
+    return environment;
+  }
+  DarkGraph(View view, Size size) : size(size) {
+    graph.update(std::move(view));
+    graph.layout(size);
+  }
+  QImage drawn() {
+    QImage image(int(size.width), int(size.height), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    graph.draw(painter);
+    return image;
+  }
+  void press(Key key) { graph.handleKey({key, {}, KeyModifiers::none}); }
+
+  Size size;
+  ViewGraph graph{dark()};
+};
+
 TEST(DropdownFooterTest, AReadyUpdateTakesThePlaceOfTheCaption) {
   DropdownFooter footer{std::nullopt, false, kLayouts, {}};
   AccessibilityNode plain = footerAt(footer, 376);
@@ -51,13 +75,9 @@ TEST(DropdownFooterTest, TheButtonsCallTheirActions) {
   actions.showSettings = [&] { called.push_back("settings"); };
   actions.quit = [&] { called.push_back("quit"); };
   actions.sendFeedback = [&] { called.push_back("feedback"); };
-  EnvironmentValues dark;
-  dark.colorScheme = ColorScheme::dark;
-  ViewGraph graph(dark);
-  graph.update(View(DropdownFooter{std::nullopt, true, kLayouts, actions}));
-  graph.layout({376, 80});
+  DarkGraph footer(View(DropdownFooter{std::nullopt, true, kLayouts, actions}), {376, 80});
   for (const char* title : {"Details\u2026", "Floating Panel", "Settings\u2026", "Quit", "Send Feedback\u2026"}) {
-    EXPECT_TRUE(graph.performAccessibilityAction(title, "press")) << title;
+    EXPECT_TRUE(footer.graph.performAccessibilityAction(title, "press")) << title;
   }
   EXPECT_EQ(called, (std::vector<std::string>{"detail this-mac", "panel", "settings", "quit", "feedback"}));
 }
@@ -91,26 +111,15 @@ TEST(DropdownFooterTest, TheFooterKeepsWithinTheContentsWidth) {
 // Tab moves the keyboard focus through the footer's buttons, the focused one wears the kit's
 // focus ring, and Space presses it.
 TEST(DropdownFooterTest, TabShowsTheFocusRing) {
-  EnvironmentValues dark;
-  dark.colorScheme = ColorScheme::dark;
-  ViewGraph graph(dark);
   int details = 0;
   DropdownActions actions;
   actions.showDetail = [&](const MachineID&) { ++details; };
-  graph.update(View(DropdownFooter{std::nullopt, false, kLayouts, actions}));
-  graph.layout({376, 80});
-  auto drawn = [&] {
-    QImage image(376, 80, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    graph.draw(painter);
-    return image;
-  };
-  const QImage before = drawn();
-  graph.handleKey({Key::tab, {}, KeyModifiers::none});
-  ASSERT_EQ(graph.focusedId(), "Details\u2026");
-  EXPECT_NE(drawn(), before);
-  graph.handleKey({Key::space, {}, KeyModifiers::none});
+  DarkGraph footer(View(DropdownFooter{std::nullopt, false, kLayouts, actions}), {376, 80});
+  const QImage before = footer.drawn();
+  footer.press(Key::tab);
+  ASSERT_EQ(footer.graph.focusedId(), "Details\u2026");
+  EXPECT_NE(footer.drawn(), before);
+  footer.press(Key::space);
   EXPECT_EQ(details, 1);
 }
 
@@ -161,12 +170,8 @@ TEST(DropdownViewRunCard, InspectOpensTheReview) {
   DropdownView view;
   view.review = &loaded.review;
   view.actions.showRunReview = [&] { ++opened; };
-  EnvironmentValues dark;
-  dark.colorScheme = ColorScheme::dark;
-  ViewGraph graph(dark);
-  graph.update(View(view));
-  graph.layout({408, 600});
-  ASSERT_TRUE(graph.performAccessibilityAction("Inspect request and baseline\u2026", "press"));
+  DarkGraph dropdown(View(view), {408, 600});
+  ASSERT_TRUE(dropdown.graph.performAccessibilityAction("Inspect request and baseline\u2026", "press"));
   EXPECT_EQ(opened, 1);
   EXPECT_TRUE(loaded.review.showsDetails());
 }
@@ -181,25 +186,14 @@ TEST(DropdownViewKeyboard, TabReachesEveryCardsControls) {
   view.cards = {thisMachineWith(std::nullopt), studio};
   view.actions.toggleExpanded = [&](const MachineID& id) { called.push_back("expand " + id.rawValue); };
   view.actions.showDetail = [&](const MachineID& id) { called.push_back("detail " + id.rawValue); };
-  EnvironmentValues dark;
-  dark.colorScheme = ColorScheme::dark;
-  ViewGraph graph(dark);
-  graph.update(View(view));
-  graph.layout({408, 700});
-  auto drawn = [&] {
-    QImage image(408, 700, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    graph.draw(painter);
-    return image;
-  };
+  DarkGraph dropdown(View(view), {408, 700});
   std::vector<std::string> stops;
   for (int i = 0; i < 6; ++i) {
-    const QImage before = drawn();
-    graph.handleKey({Key::tab, {}, KeyModifiers::none});
-    stops.push_back(graph.focusedId().value_or("none"));
-    EXPECT_NE(drawn(), before) << "the ring moves to " << stops.back();
-    graph.handleKey({Key::space, {}, KeyModifiers::none});
+    const QImage before = dropdown.drawn();
+    dropdown.press(Key::tab);
+    stops.push_back(dropdown.graph.focusedId().value_or("none"));
+    EXPECT_NE(dropdown.drawn(), before) << "the ring moves to " << stops.back();
+    dropdown.press(Key::space);
   }
   EXPECT_EQ(stops, (std::vector<std::string>{"this-mac details", "this-mac expand", "studio details", "studio expand",
                                              "Details\u2026", "Floating Panel"}));
