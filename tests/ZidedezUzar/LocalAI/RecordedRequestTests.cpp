@@ -268,6 +268,7 @@ TEST(RecordedRequestLine, TheStreamingReadingAgreesWithTheDocument) {
       R"({"type":"sample",})",
       R"({"type":"sample"} {})",
       R"({"type":"s)" "\xff" R"("})",                                     // not UTF-8
+      "{\"t{ce\":\"\363ample\"o,\"elmapp",                                // broken, a character cut short
       std::string(R"({"type":"sample"})") + '\0',
       std::string(150, '[') + std::string(150, ']'),
       R"({"a":)" + std::string(99, '[') + std::string(99, ']') + R"(,"type":"sample"})",
