@@ -9,6 +9,7 @@
 #include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/Charts/Sparkline.h"
 #include "MonitorUI/Controls/AppButton.h"
+#include "MonitorUI/Controls/KeyboardStop.h"
 #include "MonitorUI/Controls/ProportionalColumns.h"
 #include "MonitorUI/Controls/ValueText.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
@@ -52,11 +53,14 @@ struct FullCard {
         .fixedSize();
   }
 
+  // The name of one of the card's keyboard stops: the machine's and the control's.
+  std::string stopID(std::string_view control) const { return m().id.rawValue + " " + std::string(control); }
+
   View divider() const { return Rectangle().fill(c.divider).frame(FixedFrame{.height = 0.5}); }
 
   View nameBlock(bool wide) const {
     View name = Text(m().name).font(Font::system(Theme::Size::cardName, FontWeight::semibold)).foregroundColor(c.text1).lineLimit(1);
-    if (card.onOpenDetail) name = detailButton(name, card.onOpenDetail);
+    if (card.onOpenDetail) name = keyboardStop(detailButton(name, card.onOpenDetail), stopID("details"), card.onOpenDetail);
     View subline = Text(m().subline)
                        .font(Font::system(Theme::Size::subline))
                        .foregroundColor(c.text3)
@@ -70,9 +74,10 @@ struct FullCard {
 
   std::optional<View> pillOrWake() const {
     if (m().presence == MachineCardModel::Presence::offline && card.onWake) {
-      return View(AppButton("Wake", AppButton::Size::compact, AppButton::Role::plain, std::nullopt, std::nullopt, false, false, false,
-                            card.onWake))
-          .fixedSize();
+      return keyboardStop(View(AppButton("Wake", AppButton::Size::compact, AppButton::Role::plain, std::nullopt, std::nullopt,
+                                         false, false, false, card.onWake))
+                              .fixedSize(),
+                          stopID("wake"), card.onWake);
     }
     if (!m().pill) return std::nullopt;
     StateStyle pill = m().pill->style(scheme);
@@ -83,9 +88,11 @@ struct FullCard {
 
   View moreOrLess() const {
     if (!m().canExpand() || !card.onToggleExpanded) return View();
-    return View(AppButton(card.isExpanded ? "Less" : "More", AppButton::Size::compact, AppButton::Role::plain, std::nullopt,
-                          "chevron.down", card.isExpanded, false, false, card.onToggleExpanded))
-        .fixedSize();
+    // One stop for both titles, so the focus stays on it as it turns from More to Less.
+    return keyboardStop(View(AppButton(card.isExpanded ? "Less" : "More", AppButton::Size::compact, AppButton::Role::plain,
+                                       std::nullopt, "chevron.down", card.isExpanded, false, false, card.onToggleExpanded))
+                            .fixedSize(),
+                        stopID("expand"), card.onToggleExpanded);
   }
 
   View header() const {

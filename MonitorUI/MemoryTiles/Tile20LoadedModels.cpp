@@ -4,6 +4,7 @@
 #include "MonitorUI/Charts/LiveBar.h"
 #include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/Controls/AppButton.h"
+#include "MonitorUI/Controls/KeyboardStop.h"
 #include "MonitorUI/Controls/SpeedTestEntry.h"
 #include "MonitorUI/Controls/ValueText.h"
 #include "MonitorUI/MemoryTiles/TileWell.h"
@@ -61,9 +62,12 @@ View symbol(const std::string& name, double size, Color color) {
   return SymbolSource::image(name).font(Font::system(size, FontWeight::semibold)).foregroundStyle(color).accessibilityHidden();
 }
 
+// A stop of the keyboard's Tab walk, named by its title.
 View compactButton(std::string title, std::function<void()> action) {
-  return AppButton(std::move(title), AppButton::Size::compact, AppButton::Role::plain, std::nullopt, std::nullopt, false,
-                   false, false, std::move(action));
+  std::string id = title;
+  return keyboardStop(View(AppButton(std::move(title), AppButton::Size::compact, AppButton::Role::plain, std::nullopt,
+                                     std::nullopt, false, false, false, action)),
+                      std::move(id), action);
 }
 
 View divider(const Look& look) { return Rectangle().fill(look.c.divider).frame(FlexibleFrame{.maxWidth = kInfinity, .minHeight = 0.5, .maxHeight = 0.5}); }

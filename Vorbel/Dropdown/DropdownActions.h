@@ -20,6 +20,7 @@ struct DropdownActions {
   std::function<void()> contentResized;  // a card's height changed
   std::function<void(const std::string& layoutID)> showFloatingPanelLayout;
   std::function<void()> sendFeedback;
+  std::function<void()> showRunReview;  // the run performance card's inspect button
 
   // Actions compare by presence only.
   bool operator==(const DropdownActions&) const { return true; }
@@ -38,6 +39,7 @@ struct DropdownRoutes {
   std::function<void()> showSpeedTest;
   std::function<void(const std::string& layoutID)> openFloatingPanelLayout;
   std::function<void()> sendFeedback;
+  std::function<void()> showRunReview;
 };
 
 }  // namespace vorbel

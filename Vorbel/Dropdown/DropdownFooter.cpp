@@ -1,6 +1,7 @@
 #include "Vorbel/Dropdown/DropdownFooter.h"
 
 #include "MonitorUI/Controls/AppButton.h"
+#include "MonitorUI/Controls/KeyboardStop.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Image.h"
@@ -14,17 +15,13 @@ namespace {
 using Size = AppButton::Size;
 using Role = AppButton::Role;
 
-// A stop of the keyboard's Tab walk: the focused button wears the kit's focus ring, and Space
-// presses it.
+// Each is a stop of the keyboard's Tab walk, named by its title.
 View compactButton(std::string title, Role role, std::optional<std::string> symbol, bool isOn,
                    std::function<void()> action) {
-  const std::string id = title;
-  return View(AppButton(std::move(title), Size::compact, role, std::move(symbol), std::nullopt, false, isOn, false, action))
-      .focusable(true, id)
-      .onKeyPress(Key::space, [action] {
-        if (action) action();
-        return KeyPressResult::handled;
-      });
+  std::string id = title;
+  return keyboardStop(
+      View(AppButton(std::move(title), Size::compact, role, std::move(symbol), std::nullopt, false, isOn, false, action)),
+      std::move(id), action);
 }
 
 const Theme::Colors& dark() { return Theme::colors(ColorScheme::dark); }

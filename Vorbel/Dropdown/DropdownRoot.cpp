@@ -34,6 +34,8 @@ DropdownView DropdownRoot::content() const {
       .scrolls = true,
       .panelLayouts = FloatingPanelLayoutChoice::choices(settings->floatingPanelLayouts(), thisMachineHasBattery(shown)),
       .isFloatingPanelOpen = panel && panel->isOpen(),
+      // Recorded runs belong to real sampling: the mock source shows no run card.
+      .review = settings->dataSource() == DataSource::mock ? nullptr : router->review(),
   };
   return view;
 }

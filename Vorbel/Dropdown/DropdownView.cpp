@@ -1,6 +1,7 @@
 #include "Vorbel/Dropdown/DropdownView.h"
 
 #include "MonitorUI/Cards/MachineCard.h"
+#include "MonitorUI/Review/RunPerformanceCard.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "ZidedezUzar/Layouts/FloatingPanelLayout.h"
 #include "Platform/ViewKit/ScrollView.h"
@@ -30,8 +31,39 @@ View DropdownView::card(const MachineCardModel& model) const {
   return View(std::move(card)).frame(FixedFrame{.width = contentWidth}).id(ViewId(model.id.rawValue));
 }
 
+const MachineCardModel* DropdownView::thisMachine() const {
+  for (const MachineCardModel& model : cards) {
+    if (model.id == MachineID::thisMac()) return &model;
+  }
+  return nullptr;
+}
+
+// While a folder is followed, while a recorded request is selected, or while live runner
+// activity is asked for and this machine has runners.
+bool DropdownView::showsRunCard() const {
+  if (!review) return false;
+  if (review->isFollowing() || review->selectedRequest()) return true;
+  if (!review->showsLive()) return false;
+  const MachineCardModel* machine = thisMachine();
+  if (!machine) return false;
+  const MachineEntry& entry = machine->entry;
+  return entry.status == MachineStatus::live && entry.snapshot && entry.snapshot->runners &&
+         !entry.snapshot->runners->empty();
+}
+
+View DropdownView::runCard() const {
+  const MachineCardModel* machine = thisMachine();
+  RunPerformanceCard card{review, machine ? std::optional<MachineEntry>(machine->entry) : std::nullopt, {}};
+  card.detail = [review = review, show = actions.showRunReview] {
+    if (!review->showsDetails()) review->setShowsDetails(true);
+    if (show) show();
+  };
+  return View(std::move(card)).frame(FixedFrame{.width = contentWidth}).id(ViewId(std::string("run-performance")));
+}
+
 View DropdownView::cardRegion() const {
   ViewList cards;
+  if (showsRunCard()) cards.push_back(runCard());
   for (const MachineCardModel& model : this->cards) cards.push_back(card(model));
   View list = VStack(HorizontalAlignment::leading, 16, std::move(cards))
                   .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()});

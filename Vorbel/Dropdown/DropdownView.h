@@ -1,6 +1,7 @@
 #pragma once
-// The content of the dropdown: a column 408 points wide of the machines' cards, closed by the
-// footer of commands. It draws only what it is handed and passes every command back through
+// The content of the dropdown: a column 408 points wide of the machines' cards, led by the card
+// of recorded-request and live runner performance when there is something to show, and closed
+// by the footer of commands. It draws only what it is handed and passes every command back through
 // its actions; the column scrolls once the cards are taller than the room there is.
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@ namespace vorbel {
 
 class AppIconProviding;
 class HistoryStore;
+class RunReview;
 
 struct DropdownView {
   using Histories = std::unordered_map<MachineID, std::shared_ptr<HistoryStore>>;
@@ -39,6 +41,7 @@ struct DropdownView {
   bool scrolls = true;
   std::vector<FloatingPanelLayoutChoice> panelLayouts;
   bool isFloatingPanelOpen = false;
+  RunReview* review = nullptr;  // none on the mock source
 
   // History stores compare by identity, actions and icons by presence.
   bool operator==(const DropdownView&) const = default;
@@ -47,6 +50,9 @@ struct DropdownView {
  private:
   View cardRegion() const;
   View card(const MachineCardModel& model) const;
+  const MachineCardModel* thisMachine() const;
+  bool showsRunCard() const;
+  View runCard() const;
 };
 
 }  // namespace vorbel

@@ -99,6 +99,7 @@ AppDelegate::AppDelegate(AppEnvironment environment)
   windows.runReview = runReviewWindow_.get();
   router_ = std::make_unique<WindowRouter>(*settings_, usage_.get(), windows);
   router_->setUpdates(updates_.get());
+  router_->setReview(runReview_.get());
   floatingPanel_->setRouter(router_.get());
   makeSettingsWindow();
   makeDropdown();
@@ -267,6 +268,7 @@ DropdownRoutes AppDelegate::dropdownRoutes() {
   routes.showSpeedTest = [&router] { router.showSpeedTest(); };
   routes.openFloatingPanelLayout = [&router](const std::string& layout) { router.openFloatingPanel(layout); };
   routes.sendFeedback = [this] { sendFeedback(); };
+  routes.showRunReview = [&router] { router.showRunReview(); };
   routes.showUpdate = [this] { updates_->checkNow(); };
   return routes;
 }
@@ -285,7 +287,8 @@ void AppDelegate::didFinishLaunching() {
   launched_ = true;
   mainMenu_ = std::make_unique<MainMenuBar>(makeMainMenu(), [this](MenuCommand command) { runMenuCommand(command); });
   statusItem_ = std::make_unique<StatusItemController>(*model_, *settings_, *dropdown_, environment_.main,
-                                                       environment_.appearance, environment_.paletteScheme);
+                                                       environment_.appearance, environment_.paletteScheme,
+                                                       runReview_.get());
   statusItem_->setMenu(trayMenu());
   makeTrayFallback();
   model_->onBoardChange([this, alive = std::weak_ptr<int>(alive_)] {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "MonitorUI/MenuBar/MenuBarStripView.h"
+#include "MonitorUI/Review/RunPerformanceCard.h"
 #include "Vorbel/StatusItem/TrayPicture.h"
 #include "Vorbel/Startup/Following.h"
 
@@ -22,19 +23,21 @@ double screenPixelRatio() {
 
 StatusItemController::StatusItemController(AppModel& model, AppSettings& settings, DropdownController& dropdown,
                                            MainExecutor& main, AppearanceSource* appearance,
-                                           PaletteScheme paletteScheme)
+                                           PaletteScheme paletteScheme, RunReview* review)
     : model_(model),
       settings_(settings),
       dropdown_(dropdown),
       main_(main),
       appearance_(appearance),
-      paletteScheme_(std::move(paletteScheme)) {
+      paletteScheme_(std::move(paletteScheme)),
+      review_(review) {
   lookFor(appearance_ ? appearance_->current() : Appearance{});
   if (appearance_) {
     appearance_->setOnChange([this, alive = std::weak_ptr<int>(alive_)](const Appearance& now) {
       if (alive.expired()) return;
       lookFor(now);
       draw();
+      drawSpeedItem();
     });
   }
   room_ = item_.iconRoom();
@@ -55,6 +58,11 @@ StatusItemController::StatusItemController(AppModel& model, AppSettings& setting
           checkRoom();
         }
       });
+  if (review_) {
+    followChanges(
+        main_, std::weak_ptr<const void>(alive_), [this] { return speedItemTexts(); },
+        [this](const std::optional<SpeedItemTexts>& texts) { applySpeedItem(texts); });
+  }
 }
 
 StatusItemController::~StatusItemController() { alive_.reset(); }
@@ -146,13 +154,53 @@ std::optional<Rect> StatusItemController::dropdownAnchor() const {
   return lastClick_;
 }
 
-void StatusItemController::buttonClicked(const StatusItemClick& click) {
-  lastClick_ = click.anchor;
+void StatusItemController::buttonClicked(const StatusItemClick& click, ClickedItem item) {
+  if (item == ClickedItem::strip) lastClick_ = click.anchor;
   if (dropdown_.isVisible()) {
     dropdown_.close();
-  } else {
-    dropdown_.show(click.anchor);
+    if (openedUnder_ == item) return;
   }
+  openedUnder_ = item;
+  dropdown_.show(click.anchor);
+}
+
+std::optional<SpeedItemTexts> StatusItemController::speedItemTexts() const {
+  if (!review_ || !review_->pinnedModel() || settings_.dataSource() == DataSource::mock) return std::nullopt;
+  const std::optional<RecordedComparison>& comparison = review_->comparison();
+  if (!comparison) return std::nullopt;
+  const std::optional<std::int64_t> index = review_->pinnedRowIndex();
+  if (!index) return vorbel::speedItemTexts(std::nullopt);
+  const auto row = static_cast<std::size_t>(*index);
+  return vorbel::speedItemTexts(PinnedSpeedRow{row, comparison->trends.at(row), speedText(comparison->runs.at(row))});
+}
+
+void StatusItemController::applySpeedItem(const std::optional<SpeedItemTexts>& texts) {
+  if (!texts) {
+    speedItem_.reset();
+    speedTitle_.clear();
+    speedTooltip_.clear();
+    return;
+  }
+  if (!speedItem_) {
+    speedItem_ = std::make_unique<StatusItem>();
+    speedItem_->setOnClick([this](const StatusItemClick& click) { buttonClicked(click, ClickedItem::speed); });
+    speedItem_->show();
+  }
+  if (texts->title != speedTitle_) {
+    speedTitle_ = texts->title;
+    drawSpeedItem();
+  }
+  if (texts->tooltip != speedTooltip_) {
+    speedTooltip_ = texts->tooltip;
+    speedItem_->setToolTip(speedTooltip_, {});
+  }
+}
+
+void StatusItemController::drawSpeedItem() {
+  if (!speedItem_) return;
+  const StatusItem::IconRoom room = speedItem_->iconRoom();
+  QImage picture = textTrayPicture(speedTitle_, room.size, room.fromHost, screenPixelRatio(), look_.scheme);
+  speedItem_->setImage(look_.edged ? withContrastEdge(picture) : picture);
 }
 
 }  // namespace vorbel

@@ -8,8 +8,11 @@
 // tooltip and the spoken label only when their texts change. The strip is fitted into the
 // room the tray host gives the icon (see TrayStripFit), and a new picture is made only when
 // what it shows changes: in a square icon showing one reading, a change in another reading
-// draws nothing. The picture follows the panel's light or dark. Made when
-// launching has finished; lives for the life of the process on the main thread.
+// draws nothing. The picture follows the panel's light or dark. Beside it, while a model of the
+// recorded requests is pinned and a comparison is loaded (never on the mock source), a second
+// item shows the pinned model's latest decode speed against its warm range; a click on it
+// opens the dropdown under it. Made when launching has finished; lives for the life of the
+// process on the main thread.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +20,7 @@
 
 #include "MonitorModel/AppModel.h"
 #include "MonitorModel/AppSettings.h"
+#include "MonitorModel/Review/RunReview.h"
 #include "MonitorUI/MenuBar/MenuBarStripModel.h"
 #include "MonitorUI/MenuBar/MenuBarStripSteadier.h"
 #include "Platform/Base/MainExecutor.h"
@@ -24,6 +28,7 @@
 #include "Platform/Desktop/StatusItem/StatusItem.h"
 #include "Platform/ViewKit/View.h"
 #include "Vorbel/Dropdown/DropdownController.h"
+#include "Vorbel/StatusItem/SpeedItemTexts.h"
 #include "Vorbel/StatusItem/TrayPicture.h"
 
 namespace vorbel {
@@ -52,11 +57,13 @@ class StatusItemController {
   // Where the platform theme's palette says light or dark; none when there is no theme.
   using PaletteScheme = std::function<std::optional<ColorScheme>()>;
 
-  // Shows the item and follows what the strip reads and, when given, the desktop's appearance.
-  // The pictures suit the panel's scheme: the one the desktop states, else the platform
-  // theme's, else a look that reads on any panel. Everything passed must outlive the controller.
+  // Shows the item and follows what the strip reads and, when given, the desktop's appearance
+  // and the review's pinned model. The pictures suit the panel's scheme: the one the desktop
+  // states, else the platform theme's, else a look that reads on any panel. Everything passed
+  // must outlive the controller.
   StatusItemController(AppModel& model, AppSettings& settings, DropdownController& dropdown, MainExecutor& main,
-                       AppearanceSource* appearance = nullptr, PaletteScheme paletteScheme = {});
+                       AppearanceSource* appearance = nullptr, PaletteScheme paletteScheme = {},
+                       RunReview* review = nullptr);
   ~StatusItemController();
   StatusItemController(const StatusItemController&) = delete;
   StatusItemController& operator=(const StatusItemController&) = delete;
@@ -69,8 +76,18 @@ class StatusItemController {
   int redraws() const { return redraws_; }
   int measures() const { return measures_; }
 
-  // A click on the item (or on a second item of ours) at `anchor`.
-  void buttonClicked(const StatusItemClick& click);
+  // Which of our items was clicked.
+  enum class ClickedItem { strip, speed };
+  // A click on an item at `anchor`: it closes the dropdown open under that item, and opens it
+  // (again) under the item otherwise.
+  void buttonClicked(const StatusItemClick& click, ClickedItem item = ClickedItem::strip);
+  // The pinned model's item; none while it is not shown.
+  const StatusItem* speedItem() const { return speedItem_.get(); }
+  StatusItem* speedItem() { return speedItem_.get(); }
+  // What the pinned model's item shows now; none when it is not shown.
+  std::optional<SpeedItemTexts> speedItemTexts() const;
+  // The title the pinned model's item shows as its picture; empty while it is not shown.
+  const std::string& speedTitle() const { return speedTitle_; }
   // Where the dropdown hangs when opened other than by a click: from the icon's frame when the
   // host tells it, else from where the last click was; none before either is known.
   std::optional<Rect> dropdownAnchor() const;
@@ -92,6 +109,8 @@ class StatusItemController {
   void refit();
   void draw();
   void lookFor(const Appearance& appearance);
+  void applySpeedItem(const std::optional<SpeedItemTexts>& texts);
+  void drawSpeedItem();
 
   AppModel& model_;
   AppSettings& settings_;
@@ -105,6 +124,11 @@ class StatusItemController {
   FittedStrip fitted_;
   std::optional<TrayContent> drawn_;
   std::optional<Rect> lastClick_;
+  ClickedItem openedUnder_ = ClickedItem::strip;
+  RunReview* review_;
+  std::unique_ptr<StatusItem> speedItem_;
+  std::string speedTitle_;
+  std::string speedTooltip_;
   MenuBarStripSteadier steadier_;
   MenuBarStripModel shown_;
   std::optional<MenuBarStripModel::Layout> measuredLayout_;

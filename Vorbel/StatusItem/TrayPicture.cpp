@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "MonitorUI/MenuBar/MenuBarStripView.h"
+#include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
@@ -132,6 +134,17 @@ QImage withContrastEdge(const QImage& picture) {
   QPainter(&edged).drawImage(0, 0, source);
   edged.setDevicePixelRatio(ratio);
   return edged;
+}
+
+QImage textTrayPicture(const std::string& text, Size room, bool roomFromHost, double pixelRatio, ColorScheme scheme) {
+  const View line = Text(text)
+                        .font(Font::system(13, FontWeight::semibold).monospacedDigit())
+                        .foregroundColor(Theme::colors(scheme).text1)
+                        .lineLimit(1)
+                        .fixedSize();
+  if (roomFromHost) return filledTrayPicture(line, room, pixelRatio, scheme);
+  const View centred = line.frame(FlexibleFrame{.maxWidth = kInfinity, .maxHeight = kInfinity});
+  return trayPicture(centred, {fittingWidth(line, scheme), room.height}, pixelRatio, scheme);
 }
 
 }  // namespace vorbel

@@ -44,6 +44,10 @@ QImage fittedStripPicture(const MenuBarStripModel& strip, const FittedStrip& fit
 
 QImage appMarkPicture(Size size, double pixelRatio);
 
+// A line of text in the strip's font, centred: as wide as it needs and as tall as the room, or,
+// when the host fixes the room, as large as fits it.
+QImage textTrayPicture(const std::string& text, Size room, bool roomFromHost, double pixelRatio, ColorScheme scheme);
+
 // How the tray's pictures are drawn: for a panel of a known scheme; else for a dark one, with a
 // dark edge around every figure so it also reads on a light panel.
 struct TrayLook {

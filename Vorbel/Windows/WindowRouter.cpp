@@ -7,6 +7,10 @@ void WindowRouter::track(UsageEvent event) const {
 }
 
 void WindowRouter::openMachine(const MachineID& machine) {
+  if (review_) {
+    review_->setUnavailableNotice(false);
+    review_->setShowsDetails(false);
+  }
   if (windows_.detail) windows_.detail->show(machine);
 }
 
@@ -34,7 +38,8 @@ void WindowRouter::showRunReview() {
 
 void WindowRouter::openRecordedRequest(const std::string& identity) {
   if (windows_.runReview && windows_.runReview->showRequest(identity)) return;
-  openMachine(MachineID::thisMac());
+  // The review keeps its notice that the request is gone.
+  if (windows_.detail) windows_.detail->show(MachineID::thisMac());
 }
 
 void WindowRouter::toggleFloatingPanel() {

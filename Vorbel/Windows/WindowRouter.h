@@ -7,6 +7,7 @@
 #include <string>
 
 #include "MonitorModel/AppSettings.h"
+#include "MonitorModel/Review/RunReview.h"
 #include "MonitorModel/Usage.h"
 #include "Vorbel/Windows/AppWindows.h"
 
@@ -37,9 +38,13 @@ class WindowRouter {
   // The software updates, whose ready version the dropdown shows; none until set.
   Updates* updates() const { return updates_; }
   void setUpdates(Updates* updates) { updates_ = updates; }
+  // The review of recorded requests; none until set.
+  RunReview* review() const { return review_; }
+  void setReview(RunReview* review) { review_ = review; }
   void track(UsageEvent event) const;
 
-  // A notification about a machine was clicked.
+  // A notification about a machine was clicked: the review's recorded-request details and its
+  // notice that a request is gone make way for the machine's details.
   void openMachine(const MachineID& machine);
   // The dropdown's detail action: the machine's details, then "detail_opened".
   void showDetail(const MachineID& machine);
@@ -66,6 +71,7 @@ class WindowRouter {
   Usage* usage_;
   Windows windows_;
   Updates* updates_ = nullptr;
+  RunReview* review_ = nullptr;
 };
 
 }  // namespace vorbel

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "Platform/Base/Rfc3339.h"
+#include "ZidedezUzar/LocalAI/RecordedRequestLine.h"
 #include "ZidedezUzar/LocalAI/RecordedRequestStream.h"
-#include "ZidedezUzar/LocalAI/RecorderDirectory.h"
 
 namespace vorbel {
 
@@ -20,55 +20,6 @@ using Sample = RecordedRequest::Sample;
 using Failure = Unexpected<RecordedRequestFailure>;
 
 Failure invalid() { return unexpected(RecordedRequestFailure(RecordedImportError::invalid)); }
-
-RecordedRequest::Benchmark decodeBenchmark(const JsonObjectReader& r) {
-  RecordedRequest::Benchmark b;
-  b.promptID = r.optional<std::string>("promptID");
-  b.modelDigest = r.optional<std::string>("modelDigest");
-  b.quantization = r.optional<std::string>("quantization");
-  b.ollamaVersion = r.optional<std::string>("ollamaVersion");
-  b.residencyBefore = r.optional<std::string>("residencyBefore");
-  b.thinkingSetting = r.optional<std::string>("thinkingSetting");
-  b.requestedContext = r.optional<std::int64_t>("requestedContext");
-  b.contextBefore = r.optional<std::int64_t>("contextBefore");
-  return b;
-}
-
-Row decodeRow(const JsonObjectReader& r) {
-  Row row;
-  row.type = r.required<std::string>("type");
-  row.formatVersion = r.optional<std::int64_t>("formatVersion");
-  row.elapsedMs = r.optional<std::int64_t>("elapsedMs");
-  row.observedContext = r.optional<std::int64_t>("observedContext");
-  row.sampleCount = r.optional<std::int64_t>("sampleCount");
-  row.source = r.optional<std::string>("source");
-  row.startTime = r.optional<std::string>("startTime");
-  row.reason = r.optional<std::string>("reason");
-  row.chip = r.optional<std::string>("chip");
-  row.osVersion = r.optional<std::string>("osVersion");
-  row.stopReason = r.optional<std::string>("stopReason");
-  row.ramGiB = r.optional<double>("ramGiB");
-  row.benchmark = r.optional("benchmark", decodeBenchmark);
-  row.evalCount = r.optional<std::int64_t>("eval_count");
-  row.promptEvalCount = r.optional<std::int64_t>("prompt_eval_count");
-  row.promptEvalCachedCount = r.optional<std::int64_t>("prompt_eval_cached_count");
-  row.evalDuration = r.optional<double>("eval_duration");
-  row.loadDuration = r.optional<double>("load_duration");
-  row.promptEvalDuration = r.optional<double>("prompt_eval_duration");
-  return row;
-}
-
-Sample decodeSample(const JsonObjectReader& r) {
-  Sample s;
-  s.elapsedMs = r.required<std::int64_t>("elapsedMs");
-  s.gpuClockMHz = r.optional<double>("gpuClockMHz");
-  s.thermalPressure = r.optional<std::string>("thermalPressure");
-  s.memoryPressureLevel = r.optional<std::string>("memoryPressureLevel");
-  s.swapWriteBytesPerSecond = r.optional<double>("swapWriteBytesPerSecond");
-  s.swapUsedGiB = r.optional<double>("swapUsedGiB");
-  s.lowPowerMode = r.optional<bool>("lowPowerMode");
-  return s;
-}
 
 // A duration in nanoseconds as milliseconds, when present and not negative.
 std::optional<double> milliseconds(std::optional<double> nanoseconds) {
@@ -101,13 +52,9 @@ std::string textOr(const std::optional<T>& value, std::string_view fallback) {
 Expected<void, RecordedRequestFailure> RecordedRequestStream::feed(std::string_view line, std::stop_token stop) {
   if (stop.stop_requested()) return unexpected(RecordedRequestFailure(CancellationError{}));
   if (isComplete()) return invalid();
-  // A line is never longer than the file a recorder may write.
-  const Expected<nlohmann::json, JsonDecodeError> document =
-      parseJson(line, {.maxBytes = static_cast<std::size_t>(RecorderDirectory::maxFileBytes)});
-  if (!document) return unexpected(RecordedRequestFailure(document.error()));
-  Expected<Row, JsonDecodeError> decoded = decodeParsedJson(*document, decodeRow);
-  if (!decoded) return unexpected(RecordedRequestFailure(decoded.error()));
-  Row row = std::move(*decoded);
+  Expected<RecordedRequestLine, RecordedRequestFailure> decoded = RecordedRequestLine::decode(line);
+  if (!decoded) return unexpected(std::move(decoded).error());
+  Row row = std::move(decoded->row);
 
   if (!header) {
     if (row.type != "start") return invalid();
@@ -138,7 +85,7 @@ Expected<void, RecordedRequestFailure> RecordedRequestStream::feed(std::string_v
   if (!row.elapsedMs || *row.elapsedMs < 0) return invalid();
   const std::int64_t elapsed = *row.elapsedMs;
   if (row.type == "sample") {
-    Expected<Sample, JsonDecodeError> sample = decodeParsedJson(*document, decodeSample);
+    Expected<Sample, JsonDecodeError>& sample = decoded->sample;
     if (!sample) return unexpected(RecordedRequestFailure(sample.error()));
     samples.push_back(std::move(*sample));
     return {};

@@ -114,6 +114,9 @@ RecorderFolder::Result RecorderFolder::readAppended(const std::string& name, Fil
 
   // Whole lines are fed where they lie; what they took is dropped from the buffer once, so a
   // large read costs time in proportion to its size.
+  // Nearly every line of a long recording is a sample: room for them all is made at once.
+  std::vector<RecordedRequest::Sample>& samples = file.stream.samples;
+  samples.reserve(samples.size() + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
   std::size_t consumed = 0;
   for (std::size_t lineEnd; (lineEnd = file.pending.find('\n', consumed)) != std::string::npos;) {
     if (stop.stop_requested()) return cancelled();

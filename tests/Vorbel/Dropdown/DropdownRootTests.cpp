@@ -3,6 +3,7 @@
 #include "Platform/Base/TempFolder.h"
 #include "Vorbel/Dropdown/DropdownRoot.h"
 #include "Vorbel/FedModel.h"
+#include "Vorbel/LoadedReview.h"
 
 namespace vorbel {
 namespace {
@@ -40,6 +41,16 @@ TEST_F(DropdownRootTest, WithoutALiveCardOfThisMachineTheBatteryIsUnknown) {
   EXPECT_EQ(root.content().panelLayouts,
             FloatingPanelLayoutChoice::choices(settings.floatingPanelLayouts(), std::nullopt));
   EXPECT_FALSE(root.content().isFloatingPanelOpen) << "no floating panel yet";
+}
+
+// Recorded runs belong to real sampling: on the mock source the dropdown gets no review.
+TEST_F(DropdownRootTest, TheReviewIsHandedOnlyOnTheLiveSource) {
+  testing::LoadedReview loaded(main);
+  router.setReview(&loaded.review);
+  DropdownModel cards(model, nullptr, nullptr, clock);
+  EXPECT_EQ((DropdownRoot{&cards, &settings, nullptr, &router, {}}.content().review), &loaded.review);
+  AppSettings mock{defaults, {"/usr/bin/vorbel", "-mock"}, "en_US"};
+  EXPECT_EQ((DropdownRoot{&cards, &mock, nullptr, &router, {}}.content().review), nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Platform/ViewKit/ViewGraph.h"
 #include "Vorbel/Dropdown/DropdownFooter.h"
 #include "Vorbel/Dropdown/DropdownView.h"
+#include "Vorbel/LoadedReview.h"
 
 namespace vorbel {
 namespace {
@@ -24,6 +25,30 @@ AccessibilityNode footerAt(const DropdownFooter& footer, double width) {
   options.size = Size{width, 80};
   return accessibilityTree(View(footer), options);
 }
+
+// A view laid out at `size` in the dropdown's dark scheme, as the keyboard and the screen meet it.
+struct DarkGraph {
+  static EnvironmentValues dark() {
+    EnvironmentValues environment;
+    environment.colorScheme = ColorScheme::dark;
+    return environment;
+  }
+  DarkGraph(View view, Size size) : size(size) {
+    graph.update(std::move(view));
+    graph.layout(size);
+  }
+  QImage drawn() {
+    QImage image(int(size.width), int(size.height), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    graph.draw(painter);
+    return image;
+  }
+  void press(Key key) { graph.handleKey({key, {}, KeyModifiers::none}); }
+
+  Size size;
+  ViewGraph graph{dark()};
+};
 
 TEST(DropdownFooterTest, AReadyUpdateTakesThePlaceOfTheCaption) {
   DropdownFooter footer{std::nullopt, false, kLayouts, {}};
@@ -50,13 +75,9 @@ TEST(DropdownFooterTest, TheButtonsCallTheirActions) {
   actions.showSettings = [&] { called.push_back("settings"); };
   actions.quit = [&] { called.push_back("quit"); };
   actions.sendFeedback = [&] { called.push_back("feedback"); };
-  EnvironmentValues dark;
-  dark.colorScheme = ColorScheme::dark;
-  ViewGraph graph(dark);
-  graph.update(View(DropdownFooter{std::nullopt, true, kLayouts, actions}));
-  graph.layout({376, 80});
+  DarkGraph footer(View(DropdownFooter{std::nullopt, true, kLayouts, actions}), {376, 80});
   for (const char* title : {"Details\u2026", "Floating Panel", "Settings\u2026", "Quit", "Send Feedback\u2026"}) {
-    EXPECT_TRUE(graph.performAccessibilityAction(title, "press")) << title;
+    EXPECT_TRUE(footer.graph.performAccessibilityAction(title, "press")) << title;
   }
   EXPECT_EQ(called, (std::vector<std::string>{"detail this-mac", "panel", "settings", "quit", "feedback"}));
 }
@@ -90,27 +111,94 @@ TEST(DropdownFooterTest, TheFooterKeepsWithinTheContentsWidth) {
 // Tab moves the keyboard focus through the footer's buttons, the focused one wears the kit's
 // focus ring, and Space presses it.
 TEST(DropdownFooterTest, TabShowsTheFocusRing) {
-  EnvironmentValues dark;
-  dark.colorScheme = ColorScheme::dark;
-  ViewGraph graph(dark);
   int details = 0;
   DropdownActions actions;
   actions.showDetail = [&](const MachineID&) { ++details; };
-  graph.update(View(DropdownFooter{std::nullopt, false, kLayouts, actions}));
-  graph.layout({376, 80});
-  auto drawn = [&] {
-    QImage image(376, 80, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    graph.draw(painter);
-    return image;
-  };
-  const QImage before = drawn();
-  graph.handleKey({Key::tab, {}, KeyModifiers::none});
-  ASSERT_EQ(graph.focusedId(), "Details\u2026");
-  EXPECT_NE(drawn(), before);
-  graph.handleKey({Key::space, {}, KeyModifiers::none});
+  DarkGraph footer(View(DropdownFooter{std::nullopt, false, kLayouts, actions}), {376, 80});
+  const QImage before = footer.drawn();
+  footer.press(Key::tab);
+  ASSERT_EQ(footer.graph.focusedId(), "Details\u2026");
+  EXPECT_NE(footer.drawn(), before);
+  footer.press(Key::space);
   EXPECT_EQ(details, 1);
+}
+
+// This machine's card, live, with these runners.
+MachineCardModel thisMachineWith(std::optional<std::vector<RunnerState>> runners, MachineStatus status = MachineStatus::live) {
+  const Instant now(std::chrono::seconds(1000));
+  MockGenerator generator(MachineID::thisMac(), false, 7);
+  MetricsSnapshot snapshot = generator.next(WallTime(std::chrono::seconds(1'731'622'400)));
+  snapshot.runners = std::move(runners);
+  return MachineCardModel::make({MachineInfo::demo(), status, snapshot, now}, nullptr, now, LastSeenFormat{});
+}
+
+// The run card leads the cards while a recorded request is selected, or while live activity is
+// asked for and this machine has runners; never without a review.
+TEST(DropdownViewRunCard, ShowsWhenTheReviewHasSomethingToShow) {
+  ManualExecutor main;
+  testing::LoadedReview loaded(main);
+  const RunnerState generating{.kind = RunnerKind::ollama, .status = RunnerStatus::generating, .tokensPerSecond = 42};
+  auto labels = [](const DropdownView& view) {
+    RenderOptions options;
+    options.environment.colorScheme = ColorScheme::dark;
+    options.size = Size{408, 900};
+    const AccessibilityNode tree = accessibilityTree(View(view), options);
+    return std::pair(bool(tree.find("Live runner activity")), bool(tree.find("Recorded request 1 \u00B7 Finished")));
+  };
+  DropdownView view;
+  view.cards = {thisMachineWith(std::vector{generating})};
+  EXPECT_EQ(labels(view), std::pair(false, false)) << "no review";
+  view.review = &loaded.review;
+  EXPECT_EQ(labels(view), std::pair(false, false)) << "live activity not asked for";
+  loaded.review.setShowsLive(true);
+  EXPECT_EQ(labels(view), std::pair(true, false));
+  view.cards = {thisMachineWith(std::vector<RunnerState>{})};
+  EXPECT_EQ(labels(view), std::pair(false, false)) << "no runners";
+  view.cards = {thisMachineWith(std::vector{generating}, MachineStatus::offline)};
+  EXPECT_EQ(labels(view), std::pair(false, false)) << "offline";
+  loaded.importRates({40});
+  EXPECT_EQ(labels(view), std::pair(false, true)) << "a selected request goes before live runners";
+}
+
+// Its inspect button asks for the request's details and opens the review window.
+TEST(DropdownViewRunCard, InspectOpensTheReview) {
+  ManualExecutor main;
+  testing::LoadedReview loaded(main);
+  loaded.importRates({40});
+  loaded.review.setShowsDetails(false);
+  int opened = 0;
+  DropdownView view;
+  view.review = &loaded.review;
+  view.actions.showRunReview = [&] { ++opened; };
+  DarkGraph dropdown(View(view), {408, 600});
+  ASSERT_TRUE(dropdown.graph.performAccessibilityAction("Inspect request and baseline\u2026", "press"));
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(loaded.review.showsDetails());
+}
+
+// Tab walks through each card's controls, then the footer's; the focused one wears the focus
+// ring and Space presses it.
+TEST(DropdownViewKeyboard, TabReachesEveryCardsControls) {
+  MachineCardModel studio = thisMachineWith(std::nullopt);
+  studio.id = MachineID{"studio"};
+  std::vector<std::string> called;
+  DropdownView view;
+  view.cards = {thisMachineWith(std::nullopt), studio};
+  view.actions.toggleExpanded = [&](const MachineID& id) { called.push_back("expand " + id.rawValue); };
+  view.actions.showDetail = [&](const MachineID& id) { called.push_back("detail " + id.rawValue); };
+  DarkGraph dropdown(View(view), {408, 700});
+  std::vector<std::string> stops;
+  for (int i = 0; i < 6; ++i) {
+    const QImage before = dropdown.drawn();
+    dropdown.press(Key::tab);
+    stops.push_back(dropdown.graph.focusedId().value_or("none"));
+    EXPECT_NE(dropdown.drawn(), before) << "the ring moves to " << stops.back();
+    dropdown.press(Key::space);
+  }
+  EXPECT_EQ(stops, (std::vector<std::string>{"this-mac details", "this-mac expand", "studio details", "studio expand",
+                                             "Details\u2026", "Floating Panel"}));
+  EXPECT_EQ(called, (std::vector<std::string>{"detail this-mac", "expand this-mac", "detail studio", "expand studio",
+                                              "detail this-mac"}));
 }
 
 TEST(DropdownViewPicture, RendersTheDropdownAsItOpens) {

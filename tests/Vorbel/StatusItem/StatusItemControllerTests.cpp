@@ -6,6 +6,7 @@
 
 #include "MonitorModel/ModelFakes.h"
 #include "Vorbel/FedModel.h"
+#include "Vorbel/LoadedReview.h"
 #include "MonitorUI/MenuBar/MenuBarStripView.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/TempFolder.h"
@@ -48,6 +49,10 @@ class StatusItemControllerTest : public ::testing::Test, protected testing::FedM
     snapshot.memory = memory;
     source->send({MachineID::thisMac(), MachineStatus::live, snapshot});
     settle();
+  }
+  // Runs what the follow-ups have posted so far.
+  void runQueued() {
+    while (main.runUntilIdle() > 0) {}
   }
   // Runs what the update and the follow-ups post, until nothing more comes.
   void settle() {
@@ -165,6 +170,71 @@ TEST_F(StatusItemControllerTest, AClickOpensTheDropdownUnderTheItemAndTheNextClo
   controller.buttonClicked({{{1256, 776}, {24, 24}}, false});
   EXPECT_FALSE(dropdown.isVisible());
   EXPECT_FALSE(cards.open);
+}
+
+// The pinned model's item: shown while a model is pinned and a comparison is loaded, with the
+// latest speed and trend as its title and in words as its tooltip; gone when unpinned, made
+// anew when pinned again.
+TEST_F(StatusItemControllerTest, ThePinnedModelsItemComesAndGoesWithThePin) {
+  testing::LoadedReview loaded(main);
+  StatusItemController controller(model, settings, dropdown, main, nullptr, {}, &loaded.review);
+  runQueued();
+  EXPECT_FALSE(controller.speedItem()) << "nothing pinned";
+  loaded.importRates({40, 40, 40, 40, 40, 20});  // five make the warm baseline
+  runQueued();
+  EXPECT_FALSE(controller.speedItem()) << "a comparison, but nothing pinned";
+
+  loaded.review.pin(true);
+  runQueued();
+  ASSERT_TRUE(controller.speedItem());
+  EXPECT_TRUE(controller.speedItem()->isVisible());
+  EXPECT_EQ(controller.speedTitle(), "Rec \u2193 20 tok/s");
+  EXPECT_EQ(controller.speedItem()->toolTipText(), "Recorded request 6, 20 tok/s, Below warm range");
+
+  loaded.review.select(0);  // the pinned model's row is the selected one
+  runQueued();
+  EXPECT_EQ(controller.speedTitle(), "Rec  40 tok/s") << "no arrow for the baseline";
+  EXPECT_EQ(controller.speedItem()->toolTipText(), "Recorded request 1, 40 tok/s, Warm baseline");
+
+  loaded.review.pin(false);
+  runQueued();
+  EXPECT_FALSE(controller.speedItem());
+  loaded.review.pin(true);
+  runQueued();
+  ASSERT_TRUE(controller.speedItem());
+  EXPECT_EQ(controller.speedTitle(), "Rec  40 tok/s") << "a new item shows the title again";
+
+  loaded.review.reset();  // the comparison goes: so does the item
+  runQueued();
+  EXPECT_FALSE(controller.speedItem());
+}
+
+TEST_F(StatusItemControllerTest, TheMockSourceNeverShowsThePinnedModelsItem) {
+  AppSettings mock{defaults, {"/usr/bin/vorbel", "-mock"}, "en_US"};
+  ASSERT_EQ(mock.dataSource(), DataSource::mock);
+  testing::LoadedReview loaded(main);
+  StatusItemController controller(model, mock, dropdown, main, nullptr, {}, &loaded.review);
+  loaded.importRates({40, 40});
+  loaded.review.pin(true);
+  runQueued();
+  ASSERT_TRUE(loaded.review.isPinned());
+  EXPECT_FALSE(controller.speedItem());
+}
+
+// A click on the pinned model's item while the dropdown hangs under the strip moves it under
+// the item; a second click there closes it.
+TEST_F(StatusItemControllerTest, AClickOnThePinnedModelsItemOpensTheDropdownUnderIt) {
+  StatusItemController controller(model, settings, dropdown, main);
+  screens.list = {ScreenInfo{"", "main", {{0, 0}, {1280, 800}}, {{0, 0}, {1280, 776}}, 1}};
+  controller.buttonClicked({{{1256, 776}, {24, 24}}, false});
+  ASSERT_TRUE(dropdown.isVisible());
+  const Rect underStrip = surface.shownFrame;
+  controller.buttonClicked({{{900, 776}, {60, 24}}, false}, StatusItemController::ClickedItem::speed);
+  EXPECT_TRUE(dropdown.isVisible());
+  EXPECT_NE(surface.shownFrame, underStrip);
+  EXPECT_LT(surface.shownFrame.minX(), 930);
+  controller.buttonClicked({{{900, 776}, {60, 24}}, false}, StatusItemController::ClickedItem::speed);
+  EXPECT_FALSE(dropdown.isVisible());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "MonitorModel/ModelFakes.h"
 #include "Platform/Base/TempFolder.h"
+#include "Vorbel/LoadedReview.h"
 #include "Vorbel/Windows/WindowRouter.h"
 
 namespace vorbel {
@@ -118,6 +119,24 @@ TEST_F(WindowRouterTest, ASlowdownClickShowsItsRequestOrElseThisMachine) {
   EXPECT_EQ(detail.shown, std::vector<MachineID>{MachineID::thisMac()});
   router.openRecordedRequest("held");  // no review window: this machine's details
   EXPECT_EQ(detail.shown.size(), 2u);
+}
+
+// Opening a machine from a notice closes the review's request details and its notice that a
+// request is gone; a slowdown notice whose request is gone keeps that notice.
+TEST_F(WindowRouterTest, OpeningAMachineClearsTheReviewsNotices) {
+  ManualExecutor main;
+  testing::LoadedReview loaded(main);
+  loaded.importRates({40});
+  router.setReview(&loaded.review);
+  loaded.review.setUnavailableNotice(true);  // as the review says of a request it no longer holds
+  router.openRecordedRequest("gone");
+  EXPECT_TRUE(loaded.review.unavailableNotice());
+  EXPECT_EQ(detail.shown, std::vector<MachineID>{MachineID::thisMac()});
+  loaded.review.setShowsDetails(true);
+  router.openMachine(MachineID{"studio"});
+  EXPECT_FALSE(loaded.review.unavailableNotice());
+  EXPECT_FALSE(loaded.review.showsDetails());
+  EXPECT_EQ(detail.shown.back(), MachineID{"studio"});
 }
 
 }  // namespace

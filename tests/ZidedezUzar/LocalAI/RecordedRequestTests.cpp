@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingFixture.h"
+#include "ZidedezUzar/LocalAI/RecordedRequestLine.h"
 #include "ZidedezUzar/LocalAI/RecordedRequestStream.h"
 
 namespace vorbel {
@@ -228,6 +229,69 @@ TEST(RecordedRequest, MatchesOnlyUnderTheSameWarmConditions) {
     RecordedRequest other = base;
     c.change(receiver, other);
     EXPECT_FALSE(receiver.matches(other)) << c.name;
+  }
+}
+
+// The streaming reading of a line gives what the whole document gives, value for value, or
+// fails where the document fails, with the document's own error.
+TEST(RecordedRequestLine, TheStreamingReadingAgreesWithTheDocument) {
+  const Recording recording;
+  std::vector<std::string> lines;
+  for (const json& row : recording.rows()) lines.push_back(row.dump());
+  const std::string more[] = {
+      R"({"type":"sample","elapsedMs":7,"gpuClockMHz":1398.5,"thermalPressure":"fair","memoryPressureLevel":"warn",)"
+      R"("swapWriteBytesPerSecond":0,"swapUsedGiB":1.25,"lowPowerMode":true})",
+      R"( { "elapsedMs" : 3.0 , "type" : "sample" } )",                     // spaces, a whole float
+      R"({"type":"sample","elapsedMs":1,"elapsedMs":2})",                   // the last repeat wins
+      R"({"type":"request","type":"sample","elapsedMs":2})",
+      R"({"type":"sample","elapsedMs":2,"thermalPressure":"x","thermalPressure":null})",  // null is absent
+      R"({"type":"start","benchmark":{"promptID":"a"},"benchmark":{"quantization":"q"}})",
+      R"({"type":"start","benchmark":{"promptID":"a"},"benchmark":null})",
+      R"({"type":"start","benchmark":{"x":{"promptID":1},"y":[{"a":[]}],"promptID":"p\u00e9\n"}})",
+      R"({"type":"end","future":{"type":5,"elapsedMs":"no"},"list":[1,"two",{"three":3}],"elapsedMs":9})",
+      R"({"type":"sample","elapsedMs":18446744073709551615})",              // beyond a signed integer
+      R"({"type":"sample","elapsedMs":1e400})",                             // beyond a double
+      R"({"type":"sample","elapsedMs":-4,"ramGiB":-0.0,"eval_count":-0.0})",
+      R"({"type":"completion","eval_duration":12,"load_duration":1e300,"prompt_eval_duration":null})",
+      R"({"type":null,"elapsedMs":1})",
+      R"({"type":"sample","type":3})",
+      R"({"type":"sample","elapsedMs":"1"})",
+      R"({"type":"sample","gpuClockMHz":"fast"})",                          // a bad sample in any row
+      R"({"type":"request","lowPowerMode":1,"elapsedMs":5})",
+      R"({"type":"start","benchmark":[]})",
+      R"({"type":"start","benchmark":{"requestedContext":"8192"}})",
+      R"({"type":"start","benchmark":{"promptID":{"a":1}}})",
+      R"({"elapsedMs":1})",
+      R"({})",
+      R"([{"type":"sample"}])",
+      R"("sample")",
+      R"({"type":"sample",})",
+      R"({"type":"sample"} {})",
+      R"({"type":"s)" "\xff" R"("})",                                     // not UTF-8
+      "{\"t{ce\":\"\363ample\"o,\"elmapp",                                // broken, a character cut short
+      std::string(R"({"type":"sample"})") + '\0',
+      std::string(150, '[') + std::string(150, ']'),
+      R"({"a":)" + std::string(99, '[') + std::string(99, ']') + R"(,"type":"sample"})",
+      R"({"a":)" + std::string(100, '[') + std::string(100, ']') + R"(,"type":"sample"})",
+  };
+  lines.insert(lines.end(), std::begin(more), std::end(more));
+  for (const std::string& line : lines) {
+    const auto streamed = RecordedRequestLine::decode(line);
+    const auto whole = RecordedRequestLine::decodeDocument(line);
+    ASSERT_EQ(bool(streamed), bool(whole)) << line;
+    if (!whole) {
+      EXPECT_EQ(streamed.error(), whole.error()) << line;
+      continue;
+    }
+    EXPECT_EQ(streamed->row, whole->row) << line;
+    // The sample is read only from a row with an elapsed time.
+    if (!whole->row.elapsedMs) continue;
+    ASSERT_EQ(bool(streamed->sample), bool(whole->sample)) << line;
+    if (whole->sample) {
+      EXPECT_EQ(*streamed->sample, *whole->sample) << line;
+    } else {
+      EXPECT_EQ(streamed->sample.error(), whole->sample.error()) << line;
+    }
   }
 }
 

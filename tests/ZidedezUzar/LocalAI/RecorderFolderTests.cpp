@@ -152,6 +152,51 @@ TEST_F(RecorderFollower, ReadsAppendedLinesAndReportsProgress) {
   EXPECT_TRUE((*done)->active.empty());
 }
 
+// A file that grows piece by piece, cut anywhere (inside a line, inside a character), ends in
+// the same request as one whole read of the finished file, and as a new follower's first pass.
+TEST_F(RecorderFollower, AGrownFileGivesWhatAWholeReadGives) {
+  Recording recording = recordingAt(0);
+  recording.start["chip"] = "M3 Max \u00e9\u4e2d";
+  recording.samples.clear();
+  for (int i = 0; i < 40; ++i) {
+    nlohmann::json sample = {{"type", "sample"}, {"elapsedMs", 900 + i * 300}, {"lowPowerMode", false}};
+    if (i % 3 == 0) sample["gpuClockMHz"] = 1200.5 + i;
+    if (i % 4 == 0) sample["thermalPressure"] = i % 8 ? "fair" : "nominal";
+    if (i % 5 == 0) sample["memoryPressureLevel"] = nullptr;
+    if (i % 7 == 0) sample["swapWriteBytesPerSecond"] = i * 4096;
+    sample["future"] = {{"nested", {1, 2, 3}}};
+    recording.samples.push_back(sample);
+  }
+  recording.end["sampleCount"] = 40;
+  const std::string text = recording.text();
+  const auto whole = RecordedRequest::read(text);
+  ASSERT_TRUE(whole && *whole);
+
+  write(folder / "a.jsonl", "");
+  auto grown = follow();
+  std::optional<RecordedComparison> measured;
+  int second = 1;
+  for (std::size_t cut = 0; cut < text.size(); cut += 37) {
+    write(folder / "a.jsonl", text.substr(cut, 37), std::ios::app);
+    touch("a.jsonl", at(second));
+    auto update = grown->refresh(at(second++));
+    ASSERT_TRUE(update) << "cut at " << cut;
+    if (*update && (*update)->measured) measured = (*update)->measured;
+  }
+  ASSERT_TRUE(measured);
+  ASSERT_EQ(measured->runs.size(), 1u);
+  RecordedRequest followed = measured->runs[0];
+  followed.sessionID = (*whole)->sessionID;
+  EXPECT_EQ(followed, **whole);
+
+  const auto fresh = follow()->refresh(at(second));
+  ASSERT_TRUE(fresh && *fresh && (*fresh)->measured);
+  ASSERT_EQ((*fresh)->measured->runs.size(), 1u);
+  RecordedRequest read = (*fresh)->measured->runs[0];
+  read.sessionID = (*whole)->sessionID;
+  EXPECT_EQ(read, **whole);
+}
+
 TEST_F(RecorderFollower, CountsInterruptedRequests) {
   write(folder / "done.jsonl", recordingAt(1).text());
   const std::vector<nlohmann::json> rows = recordingAt(0).rows();
