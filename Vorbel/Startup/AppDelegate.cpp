@@ -19,6 +19,7 @@
 #include "Vorbel/SelfCheck/DropdownSelfCheck.h"
 #include "Vorbel/SelfCheck/IdleCPU.h"
 #include "Vorbel/SelfCheck/QtCheckTimer.h"
+#include "Vorbel/SelfCheck/SettingsSelfCheck.h"
 #include "Vorbel/Windows/FloatingPanel.h"
 #include "Vorbel/Windows/FloatingPanelView.h"
 #include "Vorbel/Startup/Following.h"
@@ -281,8 +282,15 @@ void AppDelegate::didFinishLaunching() {
 
 void AppDelegate::startSelfChecks() {
   const LaunchArguments& arguments = environment_.arguments;
-  if (!hasArgument(arguments, DropdownSelfCheck::argument)) return;
+  const bool dropdownCheck = hasArgument(arguments, DropdownSelfCheck::argument);
+  const bool settingsCheck = hasArgument(arguments, SettingsSelfCheck::argument);
+  if (!dropdownCheck && !settingsCheck) return;
   checkTimer_ = std::make_unique<QtCheckTimer>(environment_.clock);
+  if (settingsCheck) {
+    SettingsSelfCheck::start({*settingsWindow_, router_.get()}, *checkTimer_,
+                             selfCheckReadingSeconds(arguments, SettingsSelfCheck::readingSeconds));
+  }
+  if (!dropdownCheck) return;
   DropdownSelfCheck::start({*dropdown_, *dropdownModel_, *dropdownWindow_, *router_, *model_, demand_.ioReport,
                             environment_.screens, environment_.main, arguments, environment_.localeId},
                            *checkTimer_, selfCheckReadingSeconds(arguments, DropdownSelfCheck::readingSeconds));

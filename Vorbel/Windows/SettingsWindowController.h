@@ -59,6 +59,8 @@ class SettingsWindowController final : public SettingsWindow {
   void boardChanged();
 
   SettingsNavigation& navigation() { return navigation_; }
+  // None until the window is first shown.
+  const LoginItem* loginItem() const { return loginItem_.get(); }
   const std::optional<OllamaLastSeen>& ollamaLastSeen() const { return ollamaLastSeen_; }
   DesktopWindow* window() { return window_.get(); }
   HostingView* hostingView() { return hosting_; }
