@@ -20,6 +20,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorbel {
@@ -362,6 +363,10 @@ void HostingView::present(const void* key, const Presentation& p) {
         if (action) action();
       });
     }
+    // A confirmation can always be turned down: without a cancel button of its own it gets one.
+    const bool cancels = std::any_of(p.buttons.begin(), p.buttons.end(),
+                                     [](const DialogButton& b) { return b.role == ButtonRole::cancel; });
+    if (!cancels) box->addButton(QMessageBox::Cancel);
     QObject::connect(box, &QMessageBox::finished, box, [dismiss = p.dismiss] {
       if (dismiss) dismiss();
     });

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTextDocument>
 #include <QToolTip>
@@ -103,6 +104,23 @@ TEST(HostingView, APopoverOpensAsAWindowAndClosingItClearsTheBinding) {
   ASSERT_NE(window, nullptr);
   window->hide();  // what a click outside the popover does
   EXPECT_FALSE(open);
+}
+
+TEST(HostingView, AConfirmationWithOnlyADestructiveChoiceCanStillBeTurnedDown) {
+  bool asking = true;
+  int deleted = 0;
+  Shown s(Text("Result").confirmationDialog("Delete this?", bound(asking),
+                                           {{"Delete", ButtonRole::destructive, [&] { ++deleted; }}}, "It goes."));
+  QMessageBox* box = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<QMessageBox*>(w); found && found->isVisible()) box = found;
+  ASSERT_NE(box, nullptr);
+  QAbstractButton* cancel = box->button(QMessageBox::Cancel);
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(deleted, 0);
+  EXPECT_FALSE(asking);
 }
 
 TEST(HostingView, TheScreenReaderSeesTheHostedElements) {
