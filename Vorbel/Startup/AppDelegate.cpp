@@ -259,6 +259,7 @@ void AppDelegate::didFinishLaunching() {
   if (launched_) return;
   launched_ = true;
   mainMenu_ = std::make_unique<MainMenuBar>(makeMainMenu(), [this](MenuCommand command) { runMenuCommand(command); });
+  mainMenu_->attachToApplicationWindows();
   statusItem_ = std::make_unique<StatusItemController>(*model_, *settings_, *dropdown_, environment_.main,
                                                        environment_.appearance, environment_.paletteScheme);
   statusItem_->setMenu(trayMenu());
