@@ -107,6 +107,26 @@ TEST(HostingView, APopoverOpensAsAWindowAndClosingItClearsTheBinding) {
   EXPECT_FALSE(open);
 }
 
+TEST(HostingView, APopoverIsDarkWhenTheViewPresentingItIs) {
+  bool open = false;
+  auto content = [&] {
+    return Text("Options").popover(bound(open), Edge::bottom, Text("Inside").padding(8)).colorScheme(ColorScheme::dark);
+  };
+  Shown s(content());
+  open = true;
+  s.view.setRootView(content());
+  s.view.flush();
+  QWidget* window = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w != &s.view && (w->windowFlags() & Qt::Popup)) window = w;
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->autoFillBackground());
+  EXPECT_LT(window->palette().color(QPalette::Window).lightness(), 128) << "white text on a light window";
+  open = false;
+  s.view.setRootView(Text("Options"));
+  s.view.flush();
+}
+
 TEST(HostingView, AConfirmationWithOnlyADestructiveChoiceCanStillBeTurnedDown) {
   bool asking = true;
   int deleted = 0;
