@@ -151,13 +151,15 @@ CheckStep<std::vector<std::string>> tabStops(Run& run) {
 }
 
 // Tabs (`tabs` at most, `wait` after each) until the focus rests on `id`, then presses Space.
+// Space is pressed only on `id`: pressed on whatever else held the focus it could change one of
+// the user's settings, and the step fails either way.
 CheckStep<void> tabToAndPress(Run& run, std::string_view id, int tabs, double wait) {
   for (int i = 0; i < tabs; ++i) {
     if (run.navigation().focused() == id) continue;
     pressTab(run);
     co_await run.wait(wait);
   }
-  pressSpace(run);
+  if (run.navigation().focused() == id) pressSpace(run);
   co_await run.wait(kAfterSpace);
 }
 

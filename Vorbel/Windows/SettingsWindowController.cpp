@@ -105,9 +105,13 @@ void SettingsWindowController::show() {
   setDrawing(true);
 }
 
-void SettingsWindowController::showAIModels() {
+void SettingsWindowController::showAIModels() { showPage(SettingsPage::aiModels); }
+
+void SettingsWindowController::showFloatingPanelLayouts() { showPage(SettingsPage::floatingPanel); }
+
+void SettingsWindowController::showPage(SettingsPage page) {
   navigation_.setQuery({});
-  navigation_.show(SettingsPage::aiModels);
+  navigation_.show(page);
   show();
 }
 

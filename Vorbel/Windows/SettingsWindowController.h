@@ -53,6 +53,7 @@ class SettingsWindowController final : public SettingsWindow {
 
   void show() override;
   void showAIModels() override;
+  void showFloatingPanelLayouts() override;
   void close();
 
   // After every board change: when Ollama was last seen, and the index's two flags.
@@ -73,6 +74,8 @@ class SettingsWindowController final : public SettingsWindow {
  private:
   class KeyFilter;
 
+  // Clears the search and shows the window on `page`.
+  void showPage(SettingsPage page);
   void makeWindow();
   void rebuildSearchIndex();
   void setDrawing(bool drawing);
