@@ -76,6 +76,30 @@ std::optional<DetailDropEdge> detailDropEdge(const std::optional<DetailLayoutDra
   return i < *j ? DetailDropEdge::bottom : DetailDropEdge::top;
 }
 
+std::vector<MenuItem> detailTileMenu(const std::shared_ptr<DetailSelection>& selection, DetailTileID tile) {
+  const auto edit = [selection, tile](auto change) {
+    return [selection, tile, change] { selection->changeLayout([&](DetailLayout& l) { change(l, tile); }); };
+  };
+  const DetailLayout& layout = selection->layout();
+  std::vector<MenuItem> items;
+  items.push_back({.title = "Move Up",
+                   .action = edit([](DetailLayout& l, DetailTileID id) { l.moveUp(id); }),
+                   .enabled = layout.canMoveUp(tile)});
+  items.push_back({.title = "Move Down",
+                   .action = edit([](DetailLayout& l, DetailTileID id) { l.moveDown(id); }),
+                   .enabled = layout.canMoveDown(tile)});
+  const std::optional<DetailLayoutEntry> entry = layout.entry(tile);
+  for (DetailTileWidth width : allowedWidths(tile)) {
+    if (!entry || width == entry->width) continue;
+    items.push_back({.title = width == DetailTileWidth::full ? "Full Width" : "Half Width",
+                     .action = edit([width](DetailLayout& l, DetailTileID id) { l.setWidth(width, id); })});
+    break;
+  }
+  items.push_back(MenuItem::divider());
+  items.push_back({.title = "Hide", .action = edit([](DetailLayout& l, DetailTileID id) { l.hide(id); })});
+  return items;
+}
+
 View DetailTileCard::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
   const DetailChartSize size = env.get<DetailChartSizeKey>();
@@ -104,7 +128,8 @@ View DetailTileCard::body(BodyContext& cx) const {
       .accessibilityElement(AccessibilityChildBehavior::contain)
       .accessibilityLabel(title(tile.id));
   if (!inWindow) return framed;
-  return framed.onDrop({kPlainTextType}, std::make_shared<DetailTileDropDelegate>(selection, tile.id));
+  return framed.onDrop({kPlainTextType}, std::make_shared<DetailTileDropDelegate>(selection, tile.id))
+      .contextMenu(detailTileMenu(selection, tile.id));
 }
 
 View DetailRowView::body(BodyContext& cx) const {

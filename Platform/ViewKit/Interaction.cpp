@@ -289,6 +289,7 @@ class PresentationNode final : public Modifier<PresentationNode>, public Present
     if (!isPresented_.get()) return std::nullopt;
     Presentation p = presentation_;
     p.anchor = node.frame;
+    p.colorScheme = node.env.colorScheme;
     p.dismiss = [b = isPresented_] { b.set(false); };
     return p;
   }

@@ -177,6 +177,7 @@ struct Presentation {
   std::string message;
   std::vector<DialogButton> buttons;
   std::function<void()> dismiss;  // sets the presenting binding to false
+  ColorScheme colorScheme = ColorScheme::light;  // the presenting view's, which the window takes
 };
 
 // Closes the popover or sheet a view is shown in: env.get<DismissActionKey>()().

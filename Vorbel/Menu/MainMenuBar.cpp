@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +28,24 @@ const char* editSlot(MenuCommand command) {
 }
 
 }  // namespace
+
+// Sees every widget shown in the application and attaches the menu to the titled windows.
+class MainMenuBar::WindowWatcher final : public QObject {
+ public:
+  explicit WindowWatcher(const MainMenuBar& bar) : bar_(bar) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      const Qt::WindowType type = widget->windowType();
+      if (widget->isWindow() && (type == Qt::Window || type == Qt::Dialog)) bar_.attach(widget);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  const MainMenuBar& bar_;
+};
 
 MainMenuBar::MainMenuBar(const std::vector<MainMenuSection>& menu,
                          std::function<void(MenuCommand)> applicationCommand)
@@ -63,10 +82,18 @@ MainMenuBar::MainMenuBar(const std::vector<MainMenuSection>& menu,
   }
 }
 
-MainMenuBar::~MainMenuBar() = default;
+MainMenuBar::~MainMenuBar() {
+  if (watcher_ && qApp) qApp->removeEventFilter(watcher_.get());
+}
 
 void MainMenuBar::attach(QWidget* window) const {
   for (QAction* action : shortcutActions_) window->addAction(action);
+}
+
+void MainMenuBar::attachToApplicationWindows() {
+  if (watcher_ || !qApp) return;
+  watcher_ = std::make_unique<WindowWatcher>(*this);
+  qApp->installEventFilter(watcher_.get());
 }
 
 QAction* MainMenuBar::action(MenuCommand command) const {

@@ -27,6 +27,9 @@ class MainMenuBar {
   QMenuBar* menuBar() const { return bar_.get(); }
   // Makes the menu's shortcuts work in `window`.
   void attach(QWidget* window) const;
+  // From now on attaches the shortcuts to every titled window of the application as it is
+  // shown (not to the dropdown, panels and menus, which handle their own keys).
+  void attachToApplicationWindows();
   // The action of a command (tests trigger them).
   QAction* action(MenuCommand command) const;
 
@@ -34,8 +37,11 @@ class MainMenuBar {
   static void sendToFocus(MenuCommand command);
 
  private:
+  class WindowWatcher;
+
   std::unique_ptr<QMenuBar> bar_;
   std::vector<QAction*> shortcutActions_;
+  std::unique_ptr<WindowWatcher> watcher_;
 };
 
 }  // namespace vorbel

@@ -3,10 +3,25 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 
 namespace vorbel {
 
 std::string twoDecimals(double value) { return fmt::format("{:.2f}", value); }
+
+long wholePoints(double points) { return long(std::trunc(points)); }
+
+void printLine(const std::string& line) { std::cout << line << std::endl; }
+
+void finishRun(const std::vector<std::string>& lines, int status) {
+  for (const std::string& line : lines) std::cout << line << '\n';
+  std::cout.flush();
+  std::fflush(stdout);
+  std::_Exit(status);
+}
 
 std::vector<std::string> CheckReport::lines() const {
   std::vector<std::string> out;

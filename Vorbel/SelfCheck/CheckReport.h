@@ -32,4 +32,12 @@ struct CheckReport {
 // "%.2f" without the locale's decimal comma.
 std::string twoDecimals(double value);
 
+// Whole points, cut towards zero, as the reports print sizes.
+long wholePoints(double points);
+
+// A line on standard output, written at once.
+void printLine(const std::string& line);
+// Prints the lines and ends the process with `status` at once, without the quit sequence.
+[[noreturn]] void finishRun(const std::vector<std::string>& lines, int status);
+
 }  // namespace vorbel

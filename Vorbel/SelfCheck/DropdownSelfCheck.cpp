@@ -4,9 +4,6 @@
 #include <QWidget>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
 
 #include <fmt/format.h>
 
@@ -33,11 +30,6 @@ namespace {
 
 constexpr double kMenuBarMinimum = 24;
 constexpr double kShortWait = 0.3;
-
-void print(const std::string& line) { std::cout << line << std::endl; }
-
-// Whole points, cut towards zero, as the report prints sizes.
-long whole(double points) { return long(std::trunc(points)); }
 
 struct Run {
   Parts parts;
@@ -105,8 +97,8 @@ CheckStep<DropdownOutcome> checkDropdown(Run& run, const Rect& anchor) {
   check("one card wide", collapsed.width() == DropdownMetrics::width);
   check("top 6 pt under the menu bar", std::abs(collapsed.maxY() - (anchor.minY() - DropdownMetrics::gap)) <= 0.5);
   check("shadow window under the panel", shadowRight(window, collapsed));
-  print(fmt::format("collapsed: {} x {}, screen allows {}", whole(collapsed.width()), whole(collapsed.height()),
-                    whole(*available)));
+  printLine(fmt::format("collapsed: {} x {}, screen allows {}", wholePoints(collapsed.width()), wholePoints(collapsed.height()),
+                    wholePoints(*available)));
 
   run.parts.cards.toggleExpanded(MachineID::thisMac());
   check("grows when expanded",
@@ -115,7 +107,7 @@ CheckStep<DropdownOutcome> checkDropdown(Run& run, const Rect& anchor) {
   check("stays within the screen", expanded.height() <= *available + 0.5);
   check("top stays pinned", std::abs(expanded.maxY() - collapsed.maxY()) <= 0.5);
   check("shadow follows the panel", shadowRight(window, expanded));
-  print(fmt::format("expanded: {} x {}{}", whole(expanded.width()), whole(expanded.height()),
+  printLine(fmt::format("expanded: {} x {}{}", wholePoints(expanded.width()), wholePoints(expanded.height()),
                     expanded.height() >= *available - 0.5 ? ", capped, cards scroll" : ""));
 
   toggle(run, anchor);
@@ -127,13 +119,13 @@ CheckStep<DropdownOutcome> checkDropdown(Run& run, const Rect& anchor) {
   const Rect reopened = window.frame();
   co_await sleepFor(run.timer, kShortWait);
   const double heightNow = window.frame().height();
-  print(fmt::format("reopened: {} x {}, then {}", whole(reopened.width()), whole(reopened.height()), whole(heightNow)));
+  printLine(fmt::format("reopened: {} x {}, then {}", wholePoints(reopened.width()), wholePoints(reopened.height()), wholePoints(heightNow)));
   check("reopens at expanded height", std::abs(reopened.height() - expanded.height()) <= 0.5 &&
                                           std::abs(heightNow - expanded.height()) <= 0.5);
 
   out.reading = co_await idleCPUPercent(run.timer, run.readingSeconds);
   if (!window.isVisible()) {
-    print("dropdown closed while measured (it lost focus), opening it again");
+    printLine("dropdown closed while measured (it lost focus), opening it again");
     QApplication::setActiveWindow(nullptr);
     toggle(run, anchor);
     co_await sleepFor(run.timer, kShortWait);
@@ -182,12 +174,7 @@ CheckStep<std::vector<CheckResult>> checkFloatingPanel(Run& run) {
   co_return out;
 }
 
-[[noreturn]] void finish(const CheckReport& report) {
-  for (const std::string& line : report.lines()) std::cout << line << '\n';
-  std::cout.flush();
-  std::fflush(stdout);
-  std::_Exit(report.exitStatus());
-}
+[[noreturn]] void finish(const CheckReport& report) { finishRun(report.lines(), report.exitStatus()); }
 
 // The five idle readings, in the order they are printed, none taken yet.
 std::vector<IdleReading> idleReadings() {
@@ -203,7 +190,7 @@ CheckTask runChecks(std::shared_ptr<Run> run) {
   report.readings = idleReadings();
   co_await sleepFor(run->timer, settleSeconds);
   report.readings[0].percent = co_await idleCPUPercent(run->timer, run->readingSeconds);
-  DetailChecks detail{run->parts.router, run->timer, run->readingSeconds, run->parts.ioReport.get(), print};
+  DetailChecks detail{run->parts.router, run->timer, run->readingSeconds, run->parts.ioReport.get(), printLine};
   report.add(co_await detail.checkOpensAndCloses());
   if (auto* demand = run->parts.ioReport.get()) demand->set(IOReportParts::all(), IOReportDemand::Viewer::selfCheck);
   report.readings[1].percent = co_await idleCPUPercent(run->timer, run->readingSeconds);

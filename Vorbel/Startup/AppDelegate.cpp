@@ -22,6 +22,7 @@
 #include "Vorbel/SelfCheck/DropdownSelfCheck.h"
 #include "Vorbel/SelfCheck/IdleCPU.h"
 #include "Vorbel/SelfCheck/QtCheckTimer.h"
+#include "Vorbel/SelfCheck/SettingsSelfCheck.h"
 #include "Vorbel/Windows/FloatingPanel.h"
 #include "Vorbel/Windows/FloatingPanelView.h"
 #include "Vorbel/Startup/Following.h"
@@ -286,6 +287,7 @@ void AppDelegate::didFinishLaunching() {
   if (launched_) return;
   launched_ = true;
   mainMenu_ = std::make_unique<MainMenuBar>(makeMainMenu(), [this](MenuCommand command) { runMenuCommand(command); });
+  mainMenu_->attachToApplicationWindows();
   statusItem_ = std::make_unique<StatusItemController>(*model_, *settings_, *dropdown_, environment_.main,
                                                        environment_.appearance, environment_.paletteScheme,
                                                        runReview_.get());
@@ -310,8 +312,15 @@ void AppDelegate::didFinishLaunching() {
 
 void AppDelegate::startSelfChecks() {
   const LaunchArguments& arguments = environment_.arguments;
-  if (!hasArgument(arguments, DropdownSelfCheck::argument)) return;
+  const bool dropdownCheck = hasArgument(arguments, DropdownSelfCheck::argument);
+  const bool settingsCheck = hasArgument(arguments, SettingsSelfCheck::argument);
+  if (!dropdownCheck && !settingsCheck) return;
   checkTimer_ = std::make_unique<QtCheckTimer>(environment_.clock);
+  if (settingsCheck) {
+    SettingsSelfCheck::start({*settingsWindow_, router_.get()}, *checkTimer_,
+                             selfCheckReadingSeconds(arguments, SettingsSelfCheck::readingSeconds));
+  }
+  if (!dropdownCheck) return;
   DropdownSelfCheck::start({*dropdown_, *dropdownModel_, *dropdownWindow_, *router_, *model_, demand_.ioReport,
                             environment_.screens, environment_.main, arguments, environment_.localeId},
                            *checkTimer_, selfCheckReadingSeconds(arguments, DropdownSelfCheck::readingSeconds));

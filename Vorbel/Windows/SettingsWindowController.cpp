@@ -7,6 +7,7 @@
 #include "MonitorModel/Settings/FloatingPanelPageModel.h"
 #include "MonitorModel/Settings/SettingsSearch.h"
 #include "MonitorUI/Settings/SettingsView.h"
+#include "Platform/Desktop/Appearance/SchemePalette.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "ZidedezUzar/Board/ChipProfile.h"
 
@@ -106,9 +107,13 @@ void SettingsWindowController::show() {
   setDrawing(true);
 }
 
-void SettingsWindowController::showAIModels() {
+void SettingsWindowController::showAIModels() { showPage(SettingsPage::aiModels); }
+
+void SettingsWindowController::showFloatingPanelLayouts() { showPage(SettingsPage::floatingPanel); }
+
+void SettingsWindowController::showPage(SettingsPage page) {
   navigation_.setQuery({});
-  navigation_.show(SettingsPage::aiModels);
+  navigation_.show(page);
   show();
 }
 
@@ -163,6 +168,8 @@ void SettingsWindowController::makeWindow() {
   keyFilter_ = std::make_unique<KeyFilter>(*this);
   hosting_->installEventFilter(keyFilter_.get());
   window_ = std::make_unique<DesktopWindow>("Settings");
+  // Dark whatever the desktop's scheme, like the pages: menus and tooltips it opens included.
+  window_->widget()->setPalette(schemePalette(ColorScheme::dark));
   window_->widget()->installEventFilter(keyFilter_.get());
   window_->setContent(hosting_);
   window_->setContentSize(Size{width, height}, false);

@@ -64,12 +64,15 @@ class SettingsWindowController final : public SettingsWindow {
 
   void show() override;
   void showAIModels() override;
+  void showFloatingPanelLayouts() override;
   void close();
 
   // After every board change: when Ollama was last seen, and the index's two flags.
   void boardChanged();
 
   SettingsNavigation& navigation() { return navigation_; }
+  // None until the window is first shown.
+  const LoginItem* loginItem() const { return loginItem_.get(); }
   const std::optional<OllamaLastSeen>& ollamaLastSeen() const { return ollamaLastSeen_; }
   DesktopWindow* window() { return window_.get(); }
   HostingView* hostingView() { return hosting_; }
@@ -82,6 +85,8 @@ class SettingsWindowController final : public SettingsWindow {
  private:
   class KeyFilter;
 
+  // Clears the search and shows the window on `page`.
+  void showPage(SettingsPage page);
   void makeWindow();
   void rebuildSearchIndex();
   void setDrawing(bool drawing);

@@ -20,6 +20,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorbel {
@@ -111,7 +112,11 @@ class PresentedWindow : public QWidget {
     dismiss_ = p.dismiss;
     EnvironmentValues env = content_->graph().environment();
     env.set<DismissActionKey>(DismissAction{std::make_shared<std::function<void()>>(p.dismiss)});
+    // Light or dark like the view that presents it, its own background included.
+    env.colorScheme = p.colorScheme;
     content_->setEnvironment(env);
+    setPalette(schemePalette(p.colorScheme));
+    setAutoFillBackground(true);
     content_->setRootView(p.content);
     content_->flush();
     resize(content_->sizeHint());
@@ -352,7 +357,7 @@ void HostingView::present(const void* key, const Presentation& p) {
     if (it != presented_.end()) return;  // already asking
     auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromStdString(p.title), QString::fromStdString(p.message),
                                 QMessageBox::NoButton, this);
-    box->setPalette(schemePalette(graph_.environment().colorScheme));
+    box->setPalette(schemePalette(p.colorScheme));
     for (const DialogButton& b : p.buttons) {
       auto role = b.role == ButtonRole::destructive ? QMessageBox::DestructiveRole
                   : b.role == ButtonRole::cancel    ? QMessageBox::RejectRole
@@ -362,6 +367,10 @@ void HostingView::present(const void* key, const Presentation& p) {
         if (action) action();
       });
     }
+    // A confirmation can always be turned down: without a cancel button of its own it gets one.
+    const bool cancels = std::any_of(p.buttons.begin(), p.buttons.end(),
+                                     [](const DialogButton& b) { return b.role == ButtonRole::cancel; });
+    if (!cancels) box->addButton(QMessageBox::Cancel);
     QObject::connect(box, &QMessageBox::finished, box, [dismiss = p.dismiss] {
       if (dismiss) dismiss();
     });

@@ -65,5 +65,19 @@ TEST(MainMenuBarTest, AttachedWindowsGetTheShortcutsOfSettingsCloseAndMinimize) 
   EXPECT_EQ(keys, (QStringList{"Ctrl+,", "Ctrl+W", "Ctrl+M"}));
 }
 
+TEST(MainMenuBarTest, TitledWindowsGetTheShortcutsWhenShownAndToolWindowsDoNot) {
+  MainMenuBar bar(makeMainMenu(), {});
+  bar.attachToApplicationWindows();
+  QWidget window;
+  QWidget tool(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+  window.show();
+  tool.show();
+  QWidget child(&window);
+  child.show();
+  EXPECT_TRUE(window.actions().contains(bar.action(MenuCommand::close)));
+  EXPECT_TRUE(tool.actions().isEmpty()) << "the dropdown and the panels handle their own keys";
+  EXPECT_TRUE(child.actions().isEmpty());
+}
+
 }  // namespace
 }  // namespace vorbel

@@ -8,6 +8,7 @@
 #include "Vorbel/SelfCheck/CheckReport.h"
 #include "Vorbel/SelfCheck/DropdownSelfCheck.h"
 #include "Vorbel/SelfCheck/IdleCPU.h"
+#include "Vorbel/SelfCheck/SettingsSelfCheck.h"
 
 namespace vorbel {
 namespace {
@@ -133,6 +134,55 @@ TEST(SelfCheckTest, OnlyAPositiveNumberShortensTheReadings) {
       {{"vorbel", "-selfCheckReadingSeconds"}, 60},
   };
   for (const auto& [arguments, seconds] : cases) EXPECT_EQ(selfCheckReadingSeconds(arguments, 60), seconds);
+}
+
+TEST(SettingsSelfCheckTest, PageStopsAreListedInTheRulesOrderEachOnce) {
+  // Reached in another order, one rule matched by several controls, ids of no rule between.
+  const std::vector<std::string> menuBar{"menuBar.gpuLoad.add", "search", "menuBar.cpuLoad.remove",
+                                         "menuBar.power.remove", "menuBar.cpuLoad.form",
+                                         "Labels.Icons", "menuBar.cpuLoad.up"};
+  EXPECT_EQ(SettingsSelfCheck::labelsFound(SettingsSelfCheck::menuBarStopRules(), menuBar),
+            (std::vector<std::string>{"Labels", "form", "Move up", "Remove", "Add"}));
+  // "form" is a suffix rule: the open form's bar choice is not the form control.
+  EXPECT_EQ(SettingsSelfCheck::labelsFound(SettingsSelfCheck::menuBarStopRules(), {"menuBar.cpuLoad.form.bar"}),
+            std::vector<std::string>{});
+
+  const std::vector<std::string> panel{"floatingPanel.show", "floatingPanel.picker", "floatingPanel.size.less",
+                                       "floatingPanel.shape.Round", "floatingPanel.labels.Words",
+                                       "floatingPanel.cpuTemp.up"};
+  EXPECT_EQ(SettingsSelfCheck::labelsFound(SettingsSelfCheck::floatingPanelStopRules(), panel),
+            (std::vector<std::string>{"Show", "Layout", "Shape", "Labels", "Move"}))
+      << "the size rule wants the size control itself";
+}
+
+TEST(SettingsSelfCheckTest, TheAIModelsStopsCountOnlyExpectedIdsInTheOrderFirstReached) {
+  const std::vector<std::string>& expected = SettingsSelfCheck::aiModelsExpectedStops();
+  ASSERT_EQ(expected.size(), 13u);
+  EXPECT_EQ(expected.front(), "fitTightAbove.less");
+  EXPECT_EQ(expected[11], "fitCheckContext.more");
+  EXPECT_EQ(expected.back(), "Open Menu bar");
+
+  std::vector<std::string> reached{"page.general", "search"};
+  for (const std::string& id : expected) {
+    reached.push_back(id);
+    reached.push_back("ollama.watch");
+  }
+  reached.push_back("fitTightAbove.less");  // around again
+  EXPECT_EQ(SettingsSelfCheck::expectedReached(expected, reached), expected);
+
+  std::swap(reached[2], reached[4]);  // "fitTightAbove.value" before ".less"
+  EXPECT_NE(SettingsSelfCheck::expectedReached(expected, reached), expected);
+}
+
+TEST(SettingsSelfCheckTest, TabStopsCountDistinctRecordsWithNoneAsOne) {
+  EXPECT_EQ(SettingsSelfCheck::distinctRecords({"none", "search", "none", "page.general", "search"}), 3u);
+  EXPECT_EQ(SettingsSelfCheck::distinctRecords({}), 0u);
+}
+
+TEST(SettingsSelfCheckTest, IdleUseMayRiseByHalfAPointAtMost) {
+  EXPECT_TRUE(SettingsSelfCheck::idleStaysDown(1.25, 1.75));
+  EXPECT_TRUE(SettingsSelfCheck::idleStaysDown(2, 0.5));
+  EXPECT_FALSE(SettingsSelfCheck::idleStaysDown(1.25, 1.76));
 }
 
 }  // namespace

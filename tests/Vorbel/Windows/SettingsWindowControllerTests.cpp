@@ -87,6 +87,21 @@ TEST_F(SettingsWindowControllerTest, ShowingTwiceReusesTheWindowAndRereadsTheLog
   controller.close();
 }
 
+TEST_F(SettingsWindowControllerTest, TheFloatingPanelsEditLayoutsAndTheAIModelsCommandsOpenTheirPage) {
+  const std::pair<void (SettingsWindowController::*)(), SettingsPage> cases[] = {
+      {&SettingsWindowController::showFloatingPanelLayouts, SettingsPage::floatingPanel},
+      {&SettingsWindowController::showAIModels, SettingsPage::aiModels}};
+  for (const auto& [command, page] : cases) {
+    controller.navigation().show(SettingsPage::menuBar);
+    controller.navigation().setQuery("temp");
+    (controller.*command)();
+    EXPECT_EQ(controller.navigation().page(), page);
+    EXPECT_EQ(controller.navigation().query(), "");
+    EXPECT_TRUE(controller.window()->isVisible());
+    controller.close();
+  }
+}
+
 TEST_F(SettingsWindowControllerTest, WindowKeysWalkFocusUndoTheSearchAndClose) {
   controller.show();
   controller.navigation().setFocusStops({{"search", SettingsFocusStop::Zone::sidebar}, {"a", SettingsFocusStop::Zone::page}});

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTextDocument>
 #include <QToolTip>
@@ -103,6 +105,43 @@ TEST(HostingView, APopoverOpensAsAWindowAndClosingItClearsTheBinding) {
   ASSERT_NE(window, nullptr);
   window->hide();  // what a click outside the popover does
   EXPECT_FALSE(open);
+}
+
+TEST(HostingView, APopoverIsDarkWhenTheViewPresentingItIs) {
+  bool open = false;
+  auto content = [&] {
+    return Text("Options").popover(bound(open), Edge::bottom, Text("Inside").padding(8)).colorScheme(ColorScheme::dark);
+  };
+  Shown s(content());
+  open = true;
+  s.view.setRootView(content());
+  s.view.flush();
+  QWidget* window = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w != &s.view && (w->windowFlags() & Qt::Popup)) window = w;
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->autoFillBackground());
+  EXPECT_LT(window->palette().color(QPalette::Window).lightness(), 128) << "white text on a light window";
+  open = false;
+  s.view.setRootView(Text("Options"));
+  s.view.flush();
+}
+
+TEST(HostingView, AConfirmationWithOnlyADestructiveChoiceCanStillBeTurnedDown) {
+  bool asking = true;
+  int deleted = 0;
+  Shown s(Text("Result").confirmationDialog("Delete this?", bound(asking),
+                                           {{"Delete", ButtonRole::destructive, [&] { ++deleted; }}}, "It goes."));
+  QMessageBox* box = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<QMessageBox*>(w); found && found->isVisible()) box = found;
+  ASSERT_NE(box, nullptr);
+  QAbstractButton* cancel = box->button(QMessageBox::Cancel);
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(deleted, 0);
+  EXPECT_FALSE(asking);
 }
 
 TEST(HostingView, TheScreenReaderSeesTheHostedElements) {
