@@ -28,6 +28,10 @@ struct SettingsView {
   AlertsPage::ReadAccess readNotificationAccess;
   std::function<std::chrono::system_clock::time_point()> now;
   std::string timeZoneId;
+  std::function<bool()> floatingPanelIsOpen;
+  std::function<void(bool)> setFloatingPanelOpen;
+  std::function<void(bool)> appPickerOpened;
+  std::optional<AlertRulesGroup::PicturePicker> picturePicker;
 
   static constexpr double width = 740;
   static constexpr double sidebarWidth = 220;

@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include "MockSource/MockGenerator.h"
 #include "MockSource/MockHistory.h"
 #include "MonitorModel/AppSettings.h"
 #include "MonitorModel/LoginItem.h"
@@ -62,9 +63,13 @@ struct SceneDescription {
   SettingsPage page = SettingsPage::general;
   std::string query;
   std::optional<MenuBarLayout> menuBarLayout;
+  std::optional<FloatingPanelLayouts> floatingPanelLayouts;
   std::optional<std::string> focused;
+  std::function<MachineBoard()> board;  // none: the calm strip board
   bool watchesOllama = true;
   NotificationAccess notificationAccess = NotificationAccess::allowed;
+  std::vector<AlertRule> alertRules;
+  std::optional<AlertRulesGroup::PicturePicker> picturePicker;
 };
 
 std::vector<MenuBarItem> everyMenuBarItem() {
@@ -74,11 +79,14 @@ std::vector<MenuBarItem> everyMenuBarItem() {
 
 View makeSettingsScene(const SceneDescription& description) {
   static std::deque<Scene> scenes;
-  Scene& scene = scenes.emplace_back(MenuBarScreenshots::stripBoard(HeatLevel::calm));
+  Scene& scene = scenes.emplace_back(description.board ? description.board()
+                                                      : MenuBarScreenshots::stripBoard(HeatLevel::calm));
   // A store that kept values from an earlier run of the same name must not leak into the scene.
   scene.defaults.removeDomain();
   if (description.menuBarLayout) scene.settings.setMenuBarLayout(*description.menuBarLayout);
+  if (description.floatingPanelLayouts) scene.settings.setFloatingPanelLayouts(*description.floatingPanelLayouts);
   scene.settings.setWatchesOllama(description.watchesOllama);
+  scene.settings.setAlertRules(description.alertRules);
   scene.navigation.setEntries(
       SettingsSearch::index(everyMenuBarItem(), FloatingPanelItem::allCases(), true, true, true, false));
   scene.navigation.show(description.page);
@@ -98,6 +106,9 @@ View makeSettingsScene(const SceneDescription& description) {
   view.notificationAccess = description.notificationAccess;
   view.now = [] { return fixedScreenshotDate; };
   view.timeZoneId = MockHistory::timeZone();
+  view.floatingPanelIsOpen = [] { return false; };
+  view.setFloatingPanelOpen = view.appPickerOpened = [](bool) {};
+  view.picturePicker = description.picturePicker;
   return View(view);
 }
 
@@ -109,6 +120,48 @@ MenuBarLayout wideStripLayout() {
       .showingAtEnd(MenuBarItem::power)
       .showingAtEnd(MenuBarItem::networkDown)
       .showingAtEnd(MenuBarItem::everyCore);
+}
+
+// The default layouts and a nine-stat "Builds" column at 120 percent, chosen, with the delete
+// of a "Scratch" layout still offered for undo.
+FloatingPanelLayouts customPanelLayouts() {
+  FloatingPanelLayouts layouts = FloatingPanelLayouts::defaultLayouts();
+  using I = MenuBarItem;
+  std::vector<FloatingPanelItem> items;
+  for (I item : {I::cpuTemp, I::gpuTemp, I::cpuLoad, I::gpuLoad, I::memoryPressure, I::gpuClock, I::swap, I::power,
+                 I::efficiencyCoreLoad}) {
+    items.emplace_back(item);
+  }
+  layouts.add(items, "Builds", "builds");
+  layouts.setShape(FloatingPanelShape::column);
+  layouts.setSize(FloatingPanelSize(120));
+  layouts.add({}, "Scratch", "scratch");
+  layouts.remove("scratch");
+  layouts.select("builds");
+  return layouts;
+}
+
+// The rule the app-picker pictures open.
+const Uuid& fixedRuleID() {
+  static const Uuid id = Uuid::fromString("00000000-0000-0000-0000-0000000000A1").value_or(Uuid::random());
+  return id;
+}
+
+// CPU load above 90% for 10 s, and Xcode's CPU above 200% for 30 s.
+std::vector<AlertRule> sampleAlertRules() {
+  using Stat = AlertRule::Stat;
+  return {AlertRule::make(Uuid::random(), Stat::cpuLoad, std::nullopt, AlertRule::Direction::above, 90, 10),
+          AlertRule::make(fixedRuleID(), Stat::appCPU, AlertApp{"Xcode", "com.apple.dt.Xcode"}, std::nullopt, 200, 30)};
+}
+
+// This machine on made-up data whose process lists offer apps to pick.
+MachineBoard appPickerBoard() {
+  MockGenerator generator(MachineID::thisMac(), false, 1);
+  const Instant now = ContinuousClock::shared().now();
+  MachineBoard board({MachineInfo::demo()}, now);
+  board.apply(MachineUpdate{MachineID::thisMac(), MachineStatus::live, generator.next(nearestWallTime(fixedScreenshotDate))},
+              now);
+  return board;
 }
 
 MenuBarLayout emptyMenuBarLayout() {
@@ -149,6 +202,11 @@ const ScreenshotEntries& SettingsScreenshots::entries() {
        makeSettingsScene({.page = P::menuBar, .focused = "menuBar.cpuLoad.form.bar"}), std::nullopt},
       {"settings-floating-panel.png", makeSettingsScene({.page = P::floatingPanel}), std::nullopt},
       {"settings-floating-panel-celsius.png", makeSettingsScene({.page = P::floatingPanel}), TemperatureUnit::celsius},
+      {"settings-floating-panel-custom.png",
+       makeSettingsScene({.page = P::floatingPanel, .floatingPanelLayouts = customPanelLayouts()}), std::nullopt},
+      {"settings-floating-panel-custom-celsius.png",
+       makeSettingsScene({.page = P::floatingPanel, .floatingPanelLayouts = customPanelLayouts()}),
+       TemperatureUnit::celsius},
       {"settings-floating-panel-keyboard.png",
        makeSettingsScene({.page = P::floatingPanel, .focused = "floatingPanel.size"}), std::nullopt},
       {"settings-floating-panel-new.png", makeSettingsScene({.page = P::floatingPanel, .focused = "floatingPanel.new"}),
@@ -163,6 +221,20 @@ const ScreenshotEntries& SettingsScreenshots::entries() {
        makeSettingsScene({.page = P::alerts, .notificationAccess = NotificationAccess::denied}), std::nullopt},
       {"settings-alerts-not-asked.png",
        makeSettingsScene({.page = P::alerts, .notificationAccess = NotificationAccess::notAsked}), std::nullopt},
+      {"settings-alert-rules.png", makeSettingsScene({.page = P::alerts, .alertRules = sampleAlertRules()}),
+       std::nullopt},
+      {"settings-alert-app-picker.png",
+       makeSettingsScene({.page = P::alerts,
+                          .board = appPickerBoard,
+                          .alertRules = sampleAlertRules(),
+                          .picturePicker = AlertRulesGroup::PicturePicker{fixedRuleID(), ""}}),
+       std::nullopt},
+      {"settings-alert-app-picker-search.png",
+       makeSettingsScene({.page = P::alerts,
+                          .board = appPickerBoard,
+                          .alertRules = sampleAlertRules(),
+                          .picturePicker = AlertRulesGroup::PicturePicker{fixedRuleID(), "re"}}),
+       std::nullopt},
       {"settings-menu-bar-empty.png", makeSettingsScene({.page = P::menuBar, .menuBarLayout = emptyMenuBarLayout()}),
        std::nullopt},
       {"settings-search-page.png", makeSettingsScene({.page = P::general, .query = "alerts"}), std::nullopt},

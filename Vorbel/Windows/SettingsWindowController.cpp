@@ -117,6 +117,8 @@ void SettingsWindowController::close() {
 }
 
 void SettingsWindowController::setDrawing(bool drawing) {
+  // The full list of apps is read only while an open picker is on screen.
+  if (services_.topLists) services_.topLists->setAllApps(drawing && pickerOpen_);
   if (services_.ioReport) {
     services_.ioReport->set(drawing ? IOReportParts::powerAndGPU() : IOReportParts::none(),
                             IOReportDemand::Viewer::settingsWindow);
@@ -144,6 +146,13 @@ void SettingsWindowController::makeWindow() {
       .readNotificationAccess = services_.readNotificationAccess,
       .now = [] { return std::chrono::system_clock::now(); },
       .timeZoneId = services_.timeZone ? services_.timeZone() : std::string(),
+      .floatingPanelIsOpen = services_.floatingPanelIsOpen,
+      .setFloatingPanelOpen = services_.setFloatingPanelOpen,
+      .appPickerOpened = [this, alive](bool open) {
+        if (alive.expired()) return;
+        pickerOpen_ = open;
+        if (services_.topLists) services_.topLists->setAllApps(open && window_ && window_->isVisible());
+      },
   };
   hosting_ = new HostingView();
   hosting_->setRootView(View(std::move(root)).frame(FixedFrame{.width = width, .height = height}));
