@@ -5,6 +5,7 @@
 
 #include "MonitorModel/Settings/AlertRuleEdits.h"
 #include "MonitorUI/Settings/FloatingPanelHeader.h"
+#include "MonitorUI/Settings/MenuBarPage.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "tests/MonitorUI/MachineFixtures.h"
 #include "tests/MonitorUI/PictureSheet.h"
@@ -212,6 +213,48 @@ TEST(PanelPreviewMeasuring, SettlesWithinTwoPassesAndFollowsTheMeasuredSizes) {
   ViewGraph empty;
   empty.update(View(PanelPreview{{}, FloatingPanelLayouts::defaultLayouts().active()}));
   EXPECT_LE(refreshesToSettle(empty, 472), 2);
+}
+
+bool outlineHas(const ViewGraph& graph, const std::string& words) {
+  return graph.accessibilityTree().outline().find(words) != std::string::npos;
+}
+
+TEST(PanelPreviewMeasuring, TheCaptionTellsTheMeasuredSizeAndTheCut) {
+  const MachineBoard board = test_support::boardOf({test_support::liveEntry(test_support::snapshotAt(0))});
+  FloatingPanelLayout column = FloatingPanelLayouts::defaultLayouts().active();
+  column.shape = FloatingPanelShape::column;
+  ViewGraph graph;
+  graph.update(View(PanelPreview{FloatingPanelHeader::rows(board, true, Instant(), LastSeenFormat{}), column}));
+  graph.layout(Size{472, 400});
+  EXPECT_TRUE(outlineHas(graph, "Preview at real size."));
+  EXPECT_FALSE(outlineHas(graph, "This panel is")) << "nothing measured yet";
+  refreshesToSettle(graph, 472);
+  EXPECT_TRUE(outlineHas(graph, "Preview at real size. This panel is "));
+  refreshesToSettle(graph, 60);
+  EXPECT_TRUE(outlineHas(graph, "Preview at real size, cut off at the edge."));
+}
+
+TEST(MenuBarHeaderMeasuring, TheNotchWarningFollowsTheMeasuredStripWithinTwoPasses) {
+  for (const bool wide : {false, true}) {
+    SettingsFixture f;
+    MenuBarLayout layout = MenuBarLayout::defaultLayout();
+    if (wide) {
+      layout = layout.showingAtEnd(MenuBarItem::gpuTemp)
+                   .setting(MenuBarItem::power, MenuBarForm::number)
+                   .showingAtEnd(MenuBarItem::power)
+                   .showingAtEnd(MenuBarItem::networkDown)
+                   .showingAtEnd(MenuBarItem::everyCore);
+    }
+    ASSERT_LE(layout.shown().size(), 8u);
+    f.settings.setMenuBarLayout(layout);
+    const MachineBoard board = test_support::boardOf({test_support::liveEntry(test_support::snapshotAt(0))});
+    ViewGraph graph;
+    graph.update(View(MenuBarHeader{&f.settings, [board] { return board; }, nullptr, [] { return false; }, "UTC"}));
+    graph.layout(Size{472, 400});
+    EXPECT_FALSE(outlineHas(graph, "notch. Show fewer")) << "nothing measured yet";
+    EXPECT_LE(refreshesToSettle(graph, 472), 2);
+    EXPECT_EQ(outlineHas(graph, "notch. Show fewer"), wide);
+  }
 }
 
 // Within the Tab presses the settings self-check allows, each page offers the stops it looks for.
