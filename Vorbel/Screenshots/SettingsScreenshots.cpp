@@ -130,7 +130,7 @@ FloatingPanelLayouts customPanelLayouts() {
   std::vector<FloatingPanelItem> items;
   for (I item : {I::cpuTemp, I::gpuTemp, I::cpuLoad, I::gpuLoad, I::memoryPressure, I::gpuClock, I::swap, I::power,
                  I::efficiencyCoreLoad}) {
-    items.emplace_back(item);
+    items.push_back(FloatingPanelItem::stat(item));
   }
   layouts.add(items, "Builds", "builds");
   layouts.setShape(FloatingPanelShape::column);

@@ -221,15 +221,15 @@ bool outlineHas(const ViewGraph& graph, const std::string& words) {
 
 TEST(PanelPreviewMeasuring, TheCaptionTellsTheMeasuredSizeAndTheCut) {
   const MachineBoard board = test_support::boardOf({test_support::liveEntry(test_support::snapshotAt(0))});
-  FloatingPanelLayout column = FloatingPanelLayouts::defaultLayouts().active();
-  column.shape = FloatingPanelShape::column;
+  FloatingPanelLayout small = FloatingPanelLayouts::defaultLayouts().active();
+  small.items = {FloatingPanelItem::stat(MenuBarItem::cpuLoad)};
   ViewGraph graph;
-  graph.update(View(PanelPreview{FloatingPanelHeader::rows(board, true, Instant(), LastSeenFormat{}), column}));
+  graph.update(View(PanelPreview{FloatingPanelHeader::rows(board, true, Instant(), LastSeenFormat{}), small}));
   graph.layout(Size{472, 400});
   EXPECT_TRUE(outlineHas(graph, "Preview at real size."));
   EXPECT_FALSE(outlineHas(graph, "This panel is")) << "nothing measured yet";
   refreshesToSettle(graph, 472);
-  EXPECT_TRUE(outlineHas(graph, "Preview at real size. This panel is "));
+  EXPECT_TRUE(outlineHas(graph, "Preview at real size. This panel is ")) << graph.accessibilityTree().outline();
   refreshesToSettle(graph, 60);
   EXPECT_TRUE(outlineHas(graph, "Preview at real size, cut off at the edge."));
 }
