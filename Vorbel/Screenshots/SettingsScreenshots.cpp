@@ -164,6 +164,14 @@ MachineBoard appPickerBoard() {
   return board;
 }
 
+// The alerts page with the sample rules and the app rule's picker open on made-up apps.
+View appPickerScene(std::string search) {
+  return makeSettingsScene({.page = SettingsPage::alerts,
+                            .board = appPickerBoard,
+                            .alertRules = sampleAlertRules(),
+                            .picturePicker = AlertRulesGroup::PicturePicker{fixedRuleID(), std::move(search)}});
+}
+
 MenuBarLayout emptyMenuBarLayout() {
   MenuBarLayout layout = MenuBarLayout::defaultLayout();
   for (const MenuBarEntry& entry : MenuBarLayout::defaultLayout().shown()) layout = layout.setting(entry.item, false);
@@ -223,18 +231,8 @@ const ScreenshotEntries& SettingsScreenshots::entries() {
        makeSettingsScene({.page = P::alerts, .notificationAccess = NotificationAccess::notAsked}), std::nullopt},
       {"settings-alert-rules.png", makeSettingsScene({.page = P::alerts, .alertRules = sampleAlertRules()}),
        std::nullopt},
-      {"settings-alert-app-picker.png",
-       makeSettingsScene({.page = P::alerts,
-                          .board = appPickerBoard,
-                          .alertRules = sampleAlertRules(),
-                          .picturePicker = AlertRulesGroup::PicturePicker{fixedRuleID(), ""}}),
-       std::nullopt},
-      {"settings-alert-app-picker-search.png",
-       makeSettingsScene({.page = P::alerts,
-                          .board = appPickerBoard,
-                          .alertRules = sampleAlertRules(),
-                          .picturePicker = AlertRulesGroup::PicturePicker{fixedRuleID(), "re"}}),
-       std::nullopt},
+      {"settings-alert-app-picker.png", appPickerScene(""), std::nullopt},
+      {"settings-alert-app-picker-search.png", appPickerScene("re"), std::nullopt},
       {"settings-menu-bar-empty.png", makeSettingsScene({.page = P::menuBar, .menuBarLayout = emptyMenuBarLayout()}),
        std::nullopt},
       {"settings-search-page.png", makeSettingsScene({.page = P::general, .query = "alerts"}), std::nullopt},
