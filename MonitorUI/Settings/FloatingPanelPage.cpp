@@ -1,6 +1,7 @@
 #include "MonitorUI/Settings/FloatingPanelPage.h"
 
 #include "MonitorModel/Settings/FloatingPanelPageModel.h"
+#include "MonitorModel/Settings/LayoutRenaming.h"
 #include "MonitorModel/Settings/SettingsEntry.h"
 #include "MonitorUI/Controls/SizeSlider.h"
 #include "MonitorUI/Settings/SettingsControls.h"
@@ -59,6 +60,7 @@ View FloatingPanelPage::body(BodyContext& cx) const {
   SettingsNavigation* navigation = cx.environment().get<SettingsNavigationKey>();
   const State<bool> listOpen = cx.state(choosing);
   const State<bool> startersOpen = cx.state(startingFrom);
+  const State<LayoutRenaming> renaming = cx.state(LayoutRenaming());
   const MachineBoard current = board();
   const MachineEntry* entry = current.entry(MachineID::thisMac());
   const bool live = entry && entry->status == MachineStatus::live && entry->snapshot;
@@ -72,6 +74,18 @@ View FloatingPanelPage::body(BodyContext& cx) const {
   const std::string activeID = model.active.id;
 
   // The layout row: the picker, the buttons, and what opens below them.
+  View trailing;
+  if (renaming->isEditing()) {
+    const Binding<std::string> draft(
+        [renaming] { return renaming->draft; },
+        [renaming](std::string text) { renaming.modify([&](LayoutRenaming& r) { r.draft = std::move(text); }); });
+    trailing = View(SettingsTextField{"floatingPanel.rename", "Layout name", draft, forPicture, true, [renaming, change] {
+      LayoutRenaming next = renaming.get();
+      const auto rename = next.commit();
+      renaming.set(next);
+      if (rename) change([&](FloatingPanelLayouts& l) { l.rename(rename->id, rename->name); });
+    }});
+  }
   View picker = HStack(VerticalAlignment::center, 8,
                        {Text(model.active.name).lineLimit(1),
                         Image::systemName(listOpen.get() ? "chevron.up" : "chevron.down")
@@ -100,6 +114,11 @@ View FloatingPanelPage::body(BodyContext& cx) const {
                                    [change, closeLists, activeID] {
                                      closeLists();
                                      change([&](FloatingPanelLayouts& l) { l.duplicate(activeID, Uuid::random().uuidString()); });
+                                   }}),
+                   SettingsButton({"Rename", "floatingPanel.renameButton", std::nullopt, false, false,
+                                   [closeLists, renaming, active = model.active] {
+                                     closeLists();
+                                     renaming.modify([&](LayoutRenaming& r) { r.start(active); });
                                    }})};
   if (model.canDelete) {
     buttons.push_back(SettingsButton({"Delete", "floatingPanel.delete", std::nullopt, false, false,
@@ -149,7 +168,8 @@ View FloatingPanelPage::body(BodyContext& cx) const {
     below.push_back(choiceList("Start from", std::move(starters)));
   }
   const SettingsEntry& layoutEntry = SettingsEntry::floatingPanelLayout();
-  View layoutRow = SettingsRow(layoutEntry.id, std::nullopt, layoutEntry.title, layoutEntry.subtitle, picker, std::move(below));
+  View layoutRow = SettingsRow(layoutEntry.id, std::nullopt, layoutEntry.title, layoutEntry.subtitle,
+                               renaming->isEditing() ? trailing : picker, std::move(below));
 
   // The active layout's look.
   AppSettings* s = settings;
@@ -265,8 +285,22 @@ View FloatingPanelPage::body(BodyContext& cx) const {
                                        })
                                             : nullptr);
                 }))
+      .onChange(renaming->isEditing(),
+                std::function<void(const bool&, const bool&)>([navigation, renaming](const bool&, const bool& editing) {
+                  if (!navigation) return;
+                  navigation->onEscape("floatingPanel.rename", SettingsNavigation::EscapeStep::edit,
+                                       editing ? SettingsNavigation::EscapeHandler([renaming] {
+                                         LayoutRenaming next = renaming.get();
+                                         const bool ended = next.cancel();
+                                         renaming.set(next);
+                                         return ended;
+                                       })
+                                               : nullptr);
+                }))
       .onDisappear([navigation] {
-        if (navigation) navigation->onEscape("floatingPanel.lists", SettingsNavigation::EscapeStep::list, nullptr);
+        if (!navigation) return;
+        navigation->onEscape("floatingPanel.lists", SettingsNavigation::EscapeStep::list, nullptr);
+        navigation->onEscape("floatingPanel.rename", SettingsNavigation::EscapeStep::edit, nullptr);
       });
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The floating panel page: the layout picker with its list of layouts and starters, New,
-// Duplicate, Delete and its undo, the active layout's size, shape, labels, heat filter and
-// name display, and the stat list editor of its cells with reset and undo. Every change is
-// written to the settings at once.
+// Duplicate, Rename (a name field in the picker's place), Delete and its undo, the active
+// layout's size, shape, labels, heat filter and name display, and the stat list editor of its
+// cells with reset and undo. Every change is written to the settings at once.
 #include <functional>
 
 #include "MonitorModel/AppSettings.h"

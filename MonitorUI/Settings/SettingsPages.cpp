@@ -68,6 +68,15 @@ View accessNote(std::optional<NotificationAccess> access) {
   return View();
 }
 
+// The apps of this machine's latest sample while it is live.
+std::optional<ProcessStats> thisMacProcesses(const std::function<MachineBoard()>& board) {
+  if (!board) return std::nullopt;
+  const MachineBoard current = board();
+  const MachineEntry* entry = current.entry(MachineID::thisMac());
+  if (!entry || entry->status != MachineStatus::live || !entry->snapshot) return std::nullopt;
+  return entry->snapshot->processes;
+}
+
 }  // namespace
 
 View loginSwitchRow(LoginItem& item) {
@@ -143,7 +152,8 @@ View AlertsPage::body(BodyContext& cx) const {
   View content = pageStack(16, {accessNote(fixedAccess ? fixedAccess : liveAccess.get()),
                                 SettingsGroup("This Mac", std::nullopt, std::move(thisMac)),
                                 SettingsGroup("Floating panel warnings", std::nullopt, std::move(panelRows)),
-                                SettingsGroup("Local AI", std::nullopt, std::move(localRows))});
+                                SettingsGroup("Local AI", std::nullopt, std::move(localRows)),
+                                View(AlertRulesGroup{s, thisMacProcesses(board), forPicture, appPickerOpened, picturePicker})});
   if (fixedAccess || !readAccess) return content;
   const ReadAccess read = readAccess;
   return content.onAppear([read, liveAccess] {

@@ -10,6 +10,7 @@
 #include "MonitorModel/AppSettings.h"
 #include "MonitorModel/LoginItem.h"
 #include "MonitorModel/Settings/UpdatesService.h"
+#include "MonitorUI/Settings/AlertRulesGroup.h"
 #include "Platform/ViewKit/View.h"
 #include "ZidedezUzar/Board/MachineBoard.h"
 
@@ -38,6 +39,8 @@ struct AlertsPage {
   bool forPicture = false;
   std::optional<NotificationAccess> fixedAccess;  // a fixed answer for pictures
   ReadAccess readAccess;                          // none: nothing is read, no note shows
+  std::function<void(bool)> appPickerOpened;      // an app picker of the rules opened or closed
+  std::optional<AlertRulesGroup::PicturePicker> picturePicker;
 
   View body(BodyContext& cx) const;
 };

@@ -1,5 +1,6 @@
 #include "MonitorUI/Settings/SettingsView.h"
 
+#include "MonitorUI/Settings/FloatingPanelHeader.h"
 #include "MonitorUI/Settings/FloatingPanelPage.h"
 #include "MonitorUI/Settings/MenuBarPage.h"
 #include "MonitorUI/Settings/SettingsFocusKeys.h"
@@ -20,7 +21,9 @@ const Theme::Colors& dark() { return Theme::colors(ColorScheme::dark); }
 View SettingsView::page() const {
   switch (navigation->page()) {
     case SettingsPage::general: return View(GeneralPage{settings, loginItem});
-    case SettingsPage::alerts: return View(AlertsPage{settings, board, forPicture, notificationAccess, readNotificationAccess});
+    case SettingsPage::alerts:
+      return View(AlertsPage{settings, board, forPicture, notificationAccess, readNotificationAccess, appPickerOpened,
+                             picturePicker});
     case SettingsPage::widgets: return View(WidgetsPage{});
     case SettingsPage::about:
       return View(AboutPage{settings, updates, usageAvailable, version, quit, sendFeedback, copyDiagnostics, now,
@@ -59,6 +62,12 @@ View SettingsView::body(BodyContext&) const {
   ViewList column{title};
   if (shown == SettingsPage::menuBar) {
     column.push_back(View(MenuBarHeader{settings, board, now, previewMoves, timeZoneId}).padding(EdgeInsets{0, 24, 14, 24}));
+    column.push_back(Rectangle().fill(c.divider).frame(FixedFrame{.height = 0.5}));
+  }
+  if (shown == SettingsPage::floatingPanel) {
+    column.push_back(View(FloatingPanelHeader{settings, board, floatingPanelIsOpen && floatingPanelIsOpen(),
+                                              setFloatingPanelOpen, forPicture})
+                         .padding(EdgeInsets{0, 24, 14, 24}));
     column.push_back(Rectangle().fill(c.divider).frame(FixedFrame{.height = 0.5}));
   }
   View content = Group({page()})

@@ -38,6 +38,10 @@ struct SettingsView {
   std::function<void(const std::string&)> openLink;
   RunReview* review = nullptr;
   std::string home;
+  std::function<bool()> floatingPanelIsOpen;
+  std::function<void(bool)> setFloatingPanelOpen;
+  std::function<void(bool)> appPickerOpened;
+  std::optional<AlertRulesGroup::PicturePicker> picturePicker;
 
   static constexpr double width = 740;
   static constexpr double sidebarWidth = 220;

@@ -1,13 +1,13 @@
 #include "Vorbel/Screenshots/FloatingPanelSheets.h"
 
 #include "MockSource/MockGenerator.h"
+#include "MonitorUI/FloatingPanel/FloatingPanelView.h"
 #include "MonitorUI/Theme/Theme.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/Base/Clock.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Vorbel/Screenshots/DropdownScreenshots.h"
 #include "Vorbel/Screenshots/ScreenshotBackdrop.h"
-#include "Vorbel/Windows/FloatingPanelView.h"
 #include "ZidedezUzar/Board/MachineBoard.h"
 #include "ZidedezUzar/Board/MachineInfo.h"
 

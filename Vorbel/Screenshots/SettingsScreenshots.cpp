@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include "MockSource/MockGenerator.h"
 #include "MockSource/MockHistory.h"
 #include "MonitorModel/AppSettings.h"
 #include "MonitorModel/LoginItem.h"
@@ -68,12 +69,15 @@ struct SceneDescription {
   SettingsPage page = SettingsPage::general;
   std::string query;
   std::optional<MenuBarLayout> menuBarLayout;
+  std::optional<FloatingPanelLayouts> floatingPanelLayouts;
   std::optional<std::string> focused;
   bool watchesOllama = true;
   NotificationAccess notificationAccess = NotificationAccess::allowed;
   std::optional<MachineBoard> board;  // the menu-bar sample board when absent
   OllamaDetailsReading details = AI::standardDetails();
   std::optional<OllamaLastSeen> lastSeen;
+  std::vector<AlertRule> alertRules;
+  std::optional<AlertRulesGroup::PicturePicker> picturePicker;
 };
 
 std::vector<MenuBarItem> everyMenuBarItem() {
@@ -88,7 +92,9 @@ View makeSettingsScene(const SceneDescription& description) {
   // A store that kept values from an earlier run of the same name must not leak into the scene.
   scene.defaults.removeDomain();
   if (description.menuBarLayout) scene.settings.setMenuBarLayout(*description.menuBarLayout);
+  if (description.floatingPanelLayouts) scene.settings.setFloatingPanelLayouts(*description.floatingPanelLayouts);
   scene.settings.setWatchesOllama(description.watchesOllama);
+  scene.settings.setAlertRules(description.alertRules);
   scene.navigation.setEntries(
       SettingsSearch::index(everyMenuBarItem(), FloatingPanelItem::allCases(), true, true, true, false));
   scene.navigation.show(description.page);
@@ -113,6 +119,9 @@ View makeSettingsScene(const SceneDescription& description) {
   view.ollamaDetails = &scene.details;
   view.openSpeedTest = [] {};
   view.home = AI::home;
+  view.floatingPanelIsOpen = [] { return false; };
+  view.setFloatingPanelOpen = view.appPickerOpened = [](bool) {};
+  view.picturePicker = description.picturePicker;
   return View(view);
 }
 
@@ -133,6 +142,56 @@ MenuBarLayout wideStripLayout() {
       .showingAtEnd(MenuBarItem::power)
       .showingAtEnd(MenuBarItem::networkDown)
       .showingAtEnd(MenuBarItem::everyCore);
+}
+
+// The default layouts and a nine-stat "Builds" column at 120 percent, chosen, with the delete
+// of a "Scratch" layout still offered for undo.
+FloatingPanelLayouts customPanelLayouts() {
+  FloatingPanelLayouts layouts = FloatingPanelLayouts::defaultLayouts();
+  using I = MenuBarItem;
+  std::vector<FloatingPanelItem> items;
+  for (I item : {I::cpuTemp, I::gpuTemp, I::cpuLoad, I::gpuLoad, I::memoryPressure, I::gpuClock, I::swap, I::power,
+                 I::efficiencyCoreLoad}) {
+    items.push_back(FloatingPanelItem::stat(item));
+  }
+  layouts.add(items, "Builds", "builds");
+  layouts.setShape(FloatingPanelShape::column);
+  layouts.setSize(FloatingPanelSize(120));
+  layouts.add({}, "Scratch", "scratch");
+  layouts.remove("scratch");
+  layouts.select("builds");
+  return layouts;
+}
+
+// The rule the app-picker pictures open.
+const Uuid& fixedRuleID() {
+  static const Uuid id = Uuid::fromString("00000000-0000-0000-0000-0000000000A1").value_or(Uuid::random());
+  return id;
+}
+
+// CPU load above 90% for 10 s, and Xcode's CPU above 200% for 30 s.
+std::vector<AlertRule> sampleAlertRules() {
+  using Stat = AlertRule::Stat;
+  return {AlertRule::make(Uuid::random(), Stat::cpuLoad, std::nullopt, AlertRule::Direction::above, 90, 10),
+          AlertRule::make(fixedRuleID(), Stat::appCPU, AlertApp{"Xcode", "com.apple.dt.Xcode"}, std::nullopt, 200, 30)};
+}
+
+// This machine on made-up data whose process lists offer apps to pick.
+MachineBoard appPickerBoard() {
+  MockGenerator generator(MachineID::thisMac(), false, 1);
+  const Instant now = ContinuousClock::shared().now();
+  MachineBoard board({MachineInfo::demo()}, now);
+  board.apply(MachineUpdate{MachineID::thisMac(), MachineStatus::live, generator.next(nearestWallTime(fixedScreenshotDate))},
+              now);
+  return board;
+}
+
+// The alerts page with the sample rules and the app rule's picker open on made-up apps.
+View appPickerScene(std::string search) {
+  return makeSettingsScene({.page = SettingsPage::alerts,
+                            .board = appPickerBoard(),
+                            .alertRules = sampleAlertRules(),
+                            .picturePicker = AlertRulesGroup::PicturePicker{fixedRuleID(), std::move(search)}});
 }
 
 MenuBarLayout emptyMenuBarLayout() {
@@ -173,6 +232,11 @@ const ScreenshotEntries& SettingsScreenshots::entries() {
        makeSettingsScene({.page = P::menuBar, .focused = "menuBar.cpuLoad.form.bar"}), std::nullopt},
       {"settings-floating-panel.png", makeSettingsScene({.page = P::floatingPanel}), std::nullopt},
       {"settings-floating-panel-celsius.png", makeSettingsScene({.page = P::floatingPanel}), TemperatureUnit::celsius},
+      {"settings-floating-panel-custom.png",
+       makeSettingsScene({.page = P::floatingPanel, .floatingPanelLayouts = customPanelLayouts()}), std::nullopt},
+      {"settings-floating-panel-custom-celsius.png",
+       makeSettingsScene({.page = P::floatingPanel, .floatingPanelLayouts = customPanelLayouts()}),
+       TemperatureUnit::celsius},
       {"settings-floating-panel-keyboard.png",
        makeSettingsScene({.page = P::floatingPanel, .focused = "floatingPanel.size"}), std::nullopt},
       {"settings-floating-panel-new.png", makeSettingsScene({.page = P::floatingPanel, .focused = "floatingPanel.new"}),
@@ -223,6 +287,10 @@ const ScreenshotEntries& SettingsScreenshots::entries() {
        makeSettingsScene({.page = P::alerts, .notificationAccess = NotificationAccess::denied}), std::nullopt},
       {"settings-alerts-not-asked.png",
        makeSettingsScene({.page = P::alerts, .notificationAccess = NotificationAccess::notAsked}), std::nullopt},
+      {"settings-alert-rules.png", makeSettingsScene({.page = P::alerts, .alertRules = sampleAlertRules()}),
+       std::nullopt},
+      {"settings-alert-app-picker.png", appPickerScene(""), std::nullopt},
+      {"settings-alert-app-picker-search.png", appPickerScene("re"), std::nullopt},
       {"settings-menu-bar-empty.png", makeSettingsScene({.page = P::menuBar, .menuBarLayout = emptyMenuBarLayout()}),
        std::nullopt},
       {"settings-search-page.png", makeSettingsScene({.page = P::general, .query = "alerts"}), std::nullopt},

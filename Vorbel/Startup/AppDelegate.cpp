@@ -8,6 +8,7 @@
 #include "MockSource/MockMachineSource.h"
 #include "MonitorModel/CheckRun.h"
 #include "MonitorModel/UsageSharing.h"
+#include "MonitorUI/FloatingPanel/FloatingPanelView.h"
 #include "Platform/Base/BuildInfo.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Uuid.h"
@@ -24,7 +25,6 @@
 #include "Vorbel/SelfCheck/QtCheckTimer.h"
 #include "Vorbel/SelfCheck/SettingsSelfCheck.h"
 #include "Vorbel/Windows/FloatingPanel.h"
-#include "Vorbel/Windows/FloatingPanelView.h"
 #include "Vorbel/Startup/Following.h"
 #include "Vorbel/Startup/LaunchArguments.h"
 #include "ZidedezUzar/History/HistoryFile.h"
@@ -183,6 +183,9 @@ void AppDelegate::makeSettingsWindow() {
       .settings = *settings_,
       .makeLoginItem = [&desktop] { return makeLoginItem(desktop); },
       .ioReport = demand_.ioReport,
+      .topLists = demand_.topLists,
+      .floatingPanelIsOpen = [this] { return floatingPanel_ && floatingPanel_->isOpen(); },
+      .setFloatingPanelOpen = [this](bool open) { router_->setFloatingPanel(open); },
       .updates = settingsUpdates_.get(),
       .usageAvailable = usage_->isConfigured(),
       .visibleHeight = [&screens]() -> std::optional<double> {

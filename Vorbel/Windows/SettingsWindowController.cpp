@@ -125,6 +125,8 @@ void SettingsWindowController::close() {
 
 void SettingsWindowController::setDrawing(bool drawing) {
   if (services_.ollamaDetails) services_.ollamaDetails->windowIsOpen = drawing;
+  // The full list of apps is read only while an open picker is on screen.
+  if (services_.topLists) services_.topLists->setAllApps(drawing && pickerOpen_);
   if (services_.ioReport) {
     services_.ioReport->set(drawing ? IOReportParts::powerAndGPU() : IOReportParts::none(),
                             IOReportDemand::Viewer::settingsWindow);
@@ -162,6 +164,13 @@ void SettingsWindowController::makeWindow() {
       .openLink = services_.openLink,
       .review = services_.review,
       .home = services_.home,
+      .floatingPanelIsOpen = services_.floatingPanelIsOpen,
+      .setFloatingPanelOpen = services_.setFloatingPanelOpen,
+      .appPickerOpened = [this, alive](bool open) {
+        if (alive.expired()) return;
+        pickerOpen_ = open;
+        if (services_.topLists) services_.topLists->setAllApps(open && window_ && window_->isVisible());
+      },
   };
   hosting_ = new HostingView();
   hosting_->setRootView(View(std::move(root)).frame(FixedFrame{.width = width, .height = height}));

@@ -11,6 +11,7 @@
 
 #include "MachineSensors/Ollama/OllamaDetails.h"
 #include "MachineSensors/Sampling/IOReportDemand.h"
+#include "MachineSensors/Sampling/TopListDemand.h"
 #include "MonitorModel/AppModel.h"
 #include "MonitorModel/AppSettings.h"
 #include "MonitorModel/LoginItem.h"
@@ -36,6 +37,9 @@ class SettingsWindowController final : public SettingsWindow {
     AppSettings& settings;
     std::function<std::unique_ptr<LoginItem>()> makeLoginItem;
     std::shared_ptr<IOReportDemand> ioReport;  // may be absent
+    std::shared_ptr<TopListDemand> topLists;   // may be absent; asked for every app while a picker is open
+    std::function<bool()> floatingPanelIsOpen;
+    std::function<void(bool)> setFloatingPanelOpen;
     UpdatesService* updates = nullptr;         // none until the app has an update service
     bool usageAvailable = false;
     // The height of the primary screen's visible area; none without a screen.
@@ -101,6 +105,7 @@ class SettingsWindowController final : public SettingsWindow {
   std::optional<OllamaLastSeen> ollamaLastSeen_;
   bool showsOllamaSettings_ = false;
   bool floatingPanelResets_ = true;
+  bool pickerOpen_ = false;  // an app picker of the alert rules is open
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

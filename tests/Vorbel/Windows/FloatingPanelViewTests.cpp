@@ -1,9 +1,9 @@
 // The floating panel's content: its grabber, rows and the hairlines between them.
 #include <gtest/gtest.h>
 
+#include "MonitorUI/FloatingPanel/FloatingPanelView.h"
 #include "Platform/ViewKit/ViewGraph.h"
 #include "Vorbel/Screenshots/FloatingPanelSheets.h"
-#include "Vorbel/Windows/FloatingPanelView.h"
 
 namespace vorbel {
 namespace {

@@ -1,4 +1,4 @@
-#include "Vorbel/Windows/FloatingPanelView.h"
+#include "MonitorUI/FloatingPanel/FloatingPanelView.h"
 
 #include "MonitorUI/Cards/MachineCard.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"

@@ -1,0 +1,44 @@
+#pragma once
+// What the app picker of an app rule lists: the apps of this machine's latest sample (the
+// busiest first), the rule's own app kept in front when it is no longer running, narrowed by
+// the search text; whether the search field shows, and the line shown instead of a list.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ZidedezUzar/Board/AlertRule.h"
+#include "ZidedezUzar/Snapshot/ProcessStats.h"
+
+namespace vorbel {
+
+struct AlertAppPicker {
+  // From this many apps on, the picker offers a search field.
+  static constexpr std::size_t searchFrom = 12;
+  static constexpr std::string_view waiting = "Waiting for the list of apps.";
+  static constexpr std::string_view noMatch = "No app matches.";
+
+  struct Choice {
+    AlertApp app;
+    std::string id;  // the control id, distinct within the picker
+    bool isSelected = false;
+    bool operator==(const Choice&) const = default;
+  };
+
+  std::size_t count = 0;  // apps before the search narrows them
+  bool showsSearch = false;
+  std::optional<std::string> message;
+  std::vector<Choice> shown;
+
+  AlertAppPicker(const std::optional<ProcessStats>& processes, const AlertRule& rule, std::string_view search);
+
+  // The rule prefix, ".app." and the app's bundle id, or its name when it has none. Two apps
+  // that would get one id (an app named like another's bundle id) are told apart by "#2",
+  // "#3" and so on, in list order.
+  static std::vector<std::string> choiceIDs(const std::string& rulePrefix, const std::vector<AlertApp>& apps);
+
+  bool operator==(const AlertAppPicker&) const = default;
+};
+
+}  // namespace vorbel

@@ -1,0 +1,320 @@
+// The alert rules editor, the floating panel header and the name edit of the floating panel
+// page, driven by synthetic keys; the preview's measuring; the focus stops the settings
+// self-check looks for; pictures of the pages.
+#include <gtest/gtest.h>
+
+#include "MonitorModel/Settings/AlertRuleEdits.h"
+#include "MonitorUI/Settings/FloatingPanelHeader.h"
+#include "MonitorUI/Settings/MenuBarPage.h"
+#include "Platform/ViewKit/Interaction.h"
+#include "tests/MonitorUI/MachineFixtures.h"
+#include "tests/MonitorUI/PictureSheet.h"
+#include "tests/MonitorUI/Settings/SettingsFixture.h"
+
+namespace vorbel {
+namespace {
+
+using test_support::HostedSettings;
+using test_support::SettingsFixture;
+
+bool hasStop(const SettingsNavigation& navigation, const std::string& id) {
+  const auto order = navigation.focusOrder();
+  return std::find(order.begin(), order.end(), id) != order.end();
+}
+
+// This machine, live, running `count` apps (the first also the busiest).
+MachineBoard boardWithApps(int count) {
+  MetricsSnapshot snapshot = test_support::snapshotAt(0);
+  ProcessStats processes;
+  processes.topByCPU.push_back({.pid = 1, .name = "Builder", .bundleID = "org.example.builder"});
+  std::vector<AlertApp> all{{"Builder", "org.example.builder"}};
+  for (int i = 1; i < count; ++i) all.push_back({"Tool " + std::to_string(i), std::nullopt});
+  processes.allApps = all;
+  snapshot.processes = processes;
+  return test_support::boardOf({test_support::liveEntry(snapshot)});
+}
+
+struct AlertsWindow {
+  SettingsFixture f;
+  std::vector<bool> told;
+  std::unique_ptr<HostedSettings> window;
+
+  explicit AlertsWindow(int apps) {
+    f.navigation.show(SettingsPage::alerts);
+    SettingsView root = f.view();
+    root.board = [board = boardWithApps(apps)] { return board; };
+    root.appPickerOpened = [this](bool open) { told.push_back(open); };
+    window = std::make_unique<HostedSettings>(View(root));
+  }
+  void press(const std::string& id) {
+    f.navigation.focus(id);
+    window->settle();
+    window->key(Key::space);
+  }
+};
+
+TEST(AlertRulesKeys, AddAnAppRulePickAnAppAndEscapeClosesThePicker) {
+  AlertsWindow w(12);
+  w.press("alertRules.add");
+  ASSERT_EQ(w.f.settings.alertRules().size(), 1u);
+  const std::string rule = AlertRuleEdits::prefix(w.f.settings.alertRules()[0].id);
+  for (const char* suffix : {".stat.CPU", ".direction.Above", ".value.less", ".value.value", ".value.more",
+                             ".seconds.less", ".seconds.value", ".seconds.more", ".remove.button"}) {
+    EXPECT_TRUE(hasStop(w.f.navigation, rule + suffix)) << suffix;
+  }
+  EXPECT_FALSE(hasStop(w.f.navigation, rule + ".app.open")) << "a CPU rule names no app";
+
+  w.press(rule + ".seconds.more");
+  EXPECT_EQ(w.f.settings.alertRules()[0].seconds, 15);
+  w.press(rule + ".stat.App");
+  EXPECT_EQ(w.f.settings.alertRules()[0].title(), "App CPU is above 100%");
+
+  w.press(rule + ".app.open");
+  EXPECT_EQ(w.told, std::vector<bool>{true});
+  EXPECT_EQ(w.f.navigation.focused(), rule + ".app.search") << "the search field takes the keyboard";
+  w.window->graph.handleKey(KeyPress::typed("1"));
+  w.window->settle();
+  EXPECT_TRUE(hasStop(w.f.navigation, rule + ".app.Tool 1"));
+  EXPECT_TRUE(hasStop(w.f.navigation, rule + ".app.Tool 11"));
+  EXPECT_FALSE(hasStop(w.f.navigation, rule + ".app.org.example.builder"));
+
+  w.press(rule + ".app.Tool 11");
+  EXPECT_EQ(w.f.settings.alertRules()[0].app, (AlertApp{"Tool 11", std::nullopt}));
+  EXPECT_TRUE(hasStop(w.f.navigation, rule + ".app.Tool 1")) << "the picker and its search stay";
+
+  EXPECT_TRUE(w.f.navigation.stepBack());
+  w.window->settle();
+  EXPECT_FALSE(hasStop(w.f.navigation, rule + ".app.search"));
+  EXPECT_EQ(w.told, (std::vector<bool>{true, false}));
+
+  w.press(rule + ".app.open");  // opened again, the search starts empty
+  EXPECT_TRUE(hasStop(w.f.navigation, rule + ".app.org.example.builder"));
+}
+
+TEST(AlertRulesKeys, EightRulesTakeAddAwayAndRemovingOneBringsItBack) {
+  AlertsWindow w(3);
+  for (int i = 0; i < 8; ++i) w.press("alertRules.add");
+  EXPECT_EQ(w.f.settings.alertRules().size(), 8u);
+  EXPECT_FALSE(hasStop(w.f.navigation, "alertRules.add"));
+  w.press(AlertRuleEdits::prefix(w.f.settings.alertRules()[2].id) + ".remove.button");
+  EXPECT_EQ(w.f.settings.alertRules().size(), 7u);
+  EXPECT_TRUE(hasStop(w.f.navigation, "alertRules.add"));
+}
+
+TEST(AlertRulesKeys, ASmallListHasNoSearchField) {
+  AlertsWindow w(11);
+  w.press("alertRules.add");
+  const std::string rule = AlertRuleEdits::prefix(w.f.settings.alertRules()[0].id);
+  w.press(rule + ".stat.App");
+  w.press(rule + ".app.open");
+  EXPECT_FALSE(hasStop(w.f.navigation, rule + ".app.search"));
+  EXPECT_TRUE(hasStop(w.f.navigation, rule + ".app.Tool 10"));
+}
+
+TEST(FloatingPanelPageKeys, RenameCommitsOnReturnAndEscapeKeepsTheName) {
+  SettingsFixture f;
+  f.settings.changeFloatingPanelLayouts([](FloatingPanelLayouts& l) { l.add({}, "Mine", "mine"); });
+  f.navigation.show(SettingsPage::floatingPanel);
+  HostedSettings window(View(f.view()));
+  f.navigation.focus("floatingPanel.renameButton");
+  window.settle();
+  window.key(Key::space);
+  EXPECT_EQ(f.navigation.focused(), "floatingPanel.rename");
+  EXPECT_FALSE(hasStop(f.navigation, "floatingPanel.picker")) << "the name field takes the picker's place";
+  window.graph.handleKey(KeyPress::typed("s"));
+  window.key(Key::returnKey);
+  EXPECT_EQ(f.settings.floatingPanelLayouts().active().name, "Mines");
+  EXPECT_TRUE(hasStop(f.navigation, "floatingPanel.picker"));
+
+  f.navigation.focus("floatingPanel.renameButton");
+  window.settle();
+  window.key(Key::space);
+  window.graph.handleKey(KeyPress::typed("x"));
+  window.settle();
+  EXPECT_TRUE(f.navigation.stepBack());
+  window.settle();
+  EXPECT_EQ(f.settings.floatingPanelLayouts().active().name, "Mines");
+  EXPECT_TRUE(hasStop(f.navigation, "floatingPanel.picker"));
+  EXPECT_FALSE(f.navigation.stepBack());
+}
+
+TEST(FloatingPanelHeaderKeys, SpaceOnShowPanelAsksToOpenIt) {
+  SettingsFixture f;
+  f.navigation.show(SettingsPage::floatingPanel);
+  std::vector<bool> asked;
+  SettingsView root = f.view();
+  root.floatingPanelIsOpen = [] { return false; };
+  root.setFloatingPanelOpen = [&](bool open) { asked.push_back(open); };
+  HostedSettings window{View(root)};
+  EXPECT_EQ(f.navigation.focusOrder().at(8), "floatingPanel.show") << "the header comes before the page";
+  f.navigation.focus("floatingPanel.show");
+  window.settle();
+  window.key(Key::space);
+  EXPECT_EQ(asked, std::vector<bool>{true});
+}
+
+TEST(PanelPreviewFit, BoxHeightCutsAndCaption) {
+  struct Case {
+    Size content;
+    double room;
+    double height;
+    bool sideways;
+    bool bottom;
+    std::string caption;
+  };
+  const Case cases[] = {
+      {{0, 0}, 500, 90, false, false, "Preview at real size."},
+      {{300, 80}, 500, 104, false, false, "Preview at real size. This panel is 300 \u00D7 80 points."},
+      {{640, 80}, 520, 104, true, false,
+       "Preview at real size, cut off at the edge. This panel is 640 \u00D7 80 points."},
+      {{640, 80}, 0, 104, false, false, "Preview at real size. This panel is 640 \u00D7 80 points."},
+      {{200, 200}, 500, 130, false, true,
+       "Preview at real size, cut off at the edge. This panel is 200 \u00D7 200 points."},
+      {{200, 106}, 500, 130, false, false, "Preview at real size. This panel is 200 \u00D7 106 points."},
+      {{300.5, 79.4}, 500, 103.4, false, false, "Preview at real size. This panel is 301 \u00D7 79 points."},
+  };
+  for (const Case& c : cases) {
+    const PanelPreviewFit fit{c.content, c.room};
+    EXPECT_DOUBLE_EQ(fit.boxHeight(), c.height) << c.caption;
+    EXPECT_EQ(fit.cutSideways(), c.sideways) << c.caption;
+    EXPECT_EQ(fit.cutAtBottom(), c.bottom) << c.caption;
+    EXPECT_EQ(fit.caption("en_US"), c.caption);
+  }
+  EXPECT_EQ((PanelPreviewFit{{1234, 80}, 2000}.caption("de_DE")),
+            "Preview at real size. This panel is 1.234 \u00D7 80 points.");
+}
+
+// Laid out at the column's width until nothing is left to run again; the refreshes it took.
+int refreshesToSettle(ViewGraph& graph, double width) {
+  int refreshes = 0;
+  for (; refreshes < 8; ++refreshes) {
+    graph.layout(Size{width, 400});
+    if (!graph.needsRefresh()) break;
+    graph.refresh();
+  }
+  return refreshes;
+}
+
+TEST(PanelPreviewMeasuring, SettlesWithinTwoPassesAndFollowsTheMeasuredSizes) {
+  const MachineBoard board = test_support::boardOf({test_support::liveEntry(test_support::snapshotAt(0))});
+  const auto rows = FloatingPanelHeader::rows(board, true, Instant(), LastSeenFormat{});
+  ASSERT_EQ(rows.size(), 1u);
+  for (FloatingPanelShape shape : {FloatingPanelShape::column, FloatingPanelShape::row}) {
+    FloatingPanelLayout layout = FloatingPanelLayouts::defaultLayouts().active();
+    layout.shape = shape;
+    ViewGraph graph;
+    graph.update(View(PanelPreview{rows, layout}));
+    EXPECT_LE(refreshesToSettle(graph, 472), 2) << rawValue(shape);
+    const Size panel = graph.idealSize();
+    EXPECT_GT(panel.height, 90) << "the caption sits under a box sized to the measured panel";
+    // The same panel in a box far too narrow: laid out again once more at most.
+    EXPECT_LE(refreshesToSettle(graph, 120), 2) << rawValue(shape);
+  }
+  ViewGraph empty;
+  empty.update(View(PanelPreview{{}, FloatingPanelLayouts::defaultLayouts().active()}));
+  EXPECT_LE(refreshesToSettle(empty, 472), 2);
+}
+
+bool outlineHas(const ViewGraph& graph, const std::string& words) {
+  return graph.accessibilityTree().outline().find(words) != std::string::npos;
+}
+
+TEST(PanelPreviewMeasuring, TheCaptionTellsTheMeasuredSizeAndTheCut) {
+  const MachineBoard board = test_support::boardOf({test_support::liveEntry(test_support::snapshotAt(0))});
+  FloatingPanelLayout small = FloatingPanelLayouts::defaultLayouts().active();
+  small.items = {FloatingPanelItem::stat(MenuBarItem::cpuLoad)};
+  ViewGraph graph;
+  graph.update(View(PanelPreview{FloatingPanelHeader::rows(board, true, Instant(), LastSeenFormat{}), small}));
+  graph.layout(Size{472, 400});
+  EXPECT_TRUE(outlineHas(graph, "Preview at real size."));
+  EXPECT_FALSE(outlineHas(graph, "This panel is")) << "nothing measured yet";
+  refreshesToSettle(graph, 472);
+  EXPECT_TRUE(outlineHas(graph, "Preview at real size. This panel is ")) << graph.accessibilityTree().outline();
+  refreshesToSettle(graph, 60);
+  EXPECT_TRUE(outlineHas(graph, "Preview at real size, cut off at the edge."));
+}
+
+TEST(MenuBarHeaderMeasuring, TheNotchWarningFollowsTheMeasuredStripWithinTwoPasses) {
+  for (const bool wide : {false, true}) {
+    SettingsFixture f;
+    MenuBarLayout layout = MenuBarLayout::defaultLayout();
+    if (wide) {
+      layout = layout.showingAtEnd(MenuBarItem::gpuTemp)
+                   .setting(MenuBarItem::power, MenuBarForm::number)
+                   .showingAtEnd(MenuBarItem::power)
+                   .showingAtEnd(MenuBarItem::networkDown)
+                   .showingAtEnd(MenuBarItem::everyCore);
+    }
+    ASSERT_LE(layout.shown().size(), 8u);
+    f.settings.setMenuBarLayout(layout);
+    const MachineBoard board = test_support::boardOf({test_support::liveEntry(test_support::snapshotAt(0))});
+    ViewGraph graph;
+    graph.update(View(MenuBarHeader{&f.settings, [board] { return board; }, nullptr, [] { return false; }, "UTC"}));
+    graph.layout(Size{472, 400});
+    EXPECT_FALSE(outlineHas(graph, "notch. Show fewer")) << "nothing measured yet";
+    EXPECT_LE(refreshesToSettle(graph, 472), 2);
+    EXPECT_EQ(outlineHas(graph, "notch. Show fewer"), wide);
+  }
+}
+
+// Within the Tab presses the settings self-check allows, each page offers the stops it looks for.
+TEST(SettingsSelfCheckStops, EachPageOffersTheStopsTheCheckLooksFor) {
+  using Rule = std::function<bool(const std::string&)>;
+  const auto begins = [](std::string text) { return Rule([text](const std::string& id) { return id.starts_with(text); }); };
+  const auto ends = [](std::string text) { return Rule([text](const std::string& id) { return id.ends_with(text); }); };
+  const auto is = [](std::string text) { return Rule([text](const std::string& id) { return id == text; }); };
+  struct Case {
+    SettingsPage page;
+    std::size_t tabs;
+    std::vector<Rule> rules;
+  };
+  const Case cases[] = {
+      {SettingsPage::menuBar, 50, {begins("Labels."), ends(".form"), ends(".up"), ends(".remove"), ends(".add")}},
+      {SettingsPage::floatingPanel,
+       76,
+       {is("floatingPanel.show"), is("floatingPanel.picker"), is("floatingPanel.size"), begins("floatingPanel.shape."),
+        begins("floatingPanel.labels."), begins("floatingPanel.heatFilter."), ends(".up"), ends(".remove"),
+        ends(".add")}},
+      {SettingsPage::alerts, 60, {ends(".less"), ends(".value"), ends(".more"), is("alertRules.add")}},
+  };
+  for (const Case& c : cases) {
+    SettingsFixture f;
+    f.settings.changeAlertRules([](std::vector<AlertRule>& rules) { AlertRuleEdits::add(rules, Uuid::random()); });
+    f.navigation.show(c.page);
+    HostedSettings window(View(f.view()));
+    auto order = f.navigation.focusOrder();
+    EXPECT_TRUE(hasStop(f.navigation, "page.alerts"));
+    if (order.size() > c.tabs) order.resize(c.tabs);
+    for (std::size_t i = 0; i < c.rules.size(); ++i) {
+      EXPECT_TRUE(std::any_of(order.begin(), order.end(), c.rules[i])) << rawValue(c.page) << " rule " << i;
+    }
+  }
+}
+
+View bothSchemes(const View& window) {
+  return test_support::schemesSideBySide([window](ColorScheme) { return window; }, 0);
+}
+
+TEST(FeatureSettingsPictures, AlertRulesAndFloatingPanelHeader) {
+  {
+    SettingsFixture f;
+    f.navigation.show(SettingsPage::alerts);
+    f.settings.setAlertRules({AlertRule::make(Uuid::random(), AlertRule::Stat::cpuLoad, std::nullopt, std::nullopt, 90, 10),
+                              AlertRule::make(Uuid::random(), AlertRule::Stat::appCPU, AlertApp{"Builder", "org.example.builder"},
+                                              std::nullopt, 200, 30)});
+    SettingsView root = f.view(true);
+    root.board = [board = boardWithApps(14)] { return board; };
+    root.picturePicker = AlertRulesGroup::PicturePicker{f.settings.alertRules()[1].id, "tool 1"};
+    EXPECT_FALSE(test_support::writePicture(bothSchemes(View(root)), "settings-alert-rules-picker.png").isNull());
+  }
+  {
+    SettingsFixture f;
+    f.navigation.show(SettingsPage::floatingPanel);
+    SettingsView root = f.view(true);
+    root.board = [] { return test_support::boardOf({test_support::liveEntry(test_support::snapshotAt(0))}); };
+    EXPECT_FALSE(test_support::writePicture(bothSchemes(View(root)), "settings-floating-panel-header.png").isNull());
+  }
+}
+
+}  // namespace
+}  // namespace vorbel
