@@ -21,6 +21,7 @@
 #include "MonitorUI/MenuBar/MenuBarStripSteadier.h"
 #include "Platform/Base/MainExecutor.h"
 #include "Platform/Desktop/Appearance/Appearance.h"
+#include "Platform/Desktop/Appearance/PaletteWatch.h"
 #include "Platform/Desktop/StatusItem/StatusItem.h"
 #include "Platform/ViewKit/View.h"
 #include "Vorbel/Dropdown/DropdownController.h"
@@ -52,9 +53,10 @@ class StatusItemController {
   // Where the platform theme's palette says light or dark; none when there is no theme.
   using PaletteScheme = std::function<std::optional<ColorScheme>()>;
 
-  // Shows the item and follows what the strip reads and, when given, the desktop's appearance.
-  // The pictures suit the panel's scheme: the one the desktop states, else the platform
-  // theme's, else a look that reads on any panel. Everything passed must outlive the controller.
+  // Shows the item and follows what the strip reads and, when given, the desktop's appearance
+  // and the platform theme's palette, both while the app runs. The pictures suit the panel's
+  // scheme: the one the desktop states, else the platform theme's, else a look that reads on
+  // any panel. Everything passed must outlive the controller.
   StatusItemController(AppModel& model, AppSettings& settings, DropdownController& dropdown, MainExecutor& main,
                        AppearanceSource* appearance = nullptr, PaletteScheme paletteScheme = {});
   ~StatusItemController();
@@ -92,6 +94,8 @@ class StatusItemController {
   void refit();
   void draw();
   void lookFor(const Appearance& appearance);
+  // The desktop's appearance or the platform's palette changed.
+  void lookAgain(const Appearance& appearance);
 
   AppModel& model_;
   AppSettings& settings_;
@@ -117,6 +121,7 @@ class StatusItemController {
   int measures_ = 0;
   // Follow-ups and the posted measure check it: they do nothing once the controller is gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  std::unique_ptr<PaletteWatch> paletteWatch_;
 };
 
 }  // namespace vorbel

@@ -172,7 +172,7 @@ const QImage& blurredPicture(QPainter& p, const Layer& layer, const LayerState& 
   auto& slot = layer.renderCache();
   auto* kept = static_cast<BlurredPicture*>(slot.get());
   if (kept && kept->shown == shown && kept->transform == p.transform()) return kept->picture;
-  QImage picture = paintLayer(p, area, 1, [&](QPainter& lp) { drawBody(lp, layer, s, time); });
+  QImage picture = paintLayer(p, area, 1, [&](QPainter& lp) { drawBody(lp, layer, s, time); }, LayerExtent::whole);
   double deviceScale = std::sqrt(std::abs(p.transform().determinant()));
   gaussianBlur(picture, *s.blurRadius * deviceScale);
   auto made = std::make_shared<BlurredPicture>(BlurredPicture{std::move(shown), p.transform(), std::move(picture)});
