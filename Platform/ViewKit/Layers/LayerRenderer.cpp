@@ -161,14 +161,8 @@ struct BlurredPicture {
   QImage picture;
 };
 
-void collectShown(const Layer& layer, const LayerState& s, double time, std::vector<LayerState>& out) {
-  out.push_back(s);
-  for (const auto& sub : layer.sublayers()) collectShown(*sub, sub->presentationAt(time), time, out);
-}
-
 const QImage& blurredPicture(QPainter& p, const Layer& layer, const LayerState& s, double time, const Rect& area) {
-  std::vector<LayerState> shown;
-  collectShown(layer, s, time, shown);
+  std::vector<LayerState> shown = layer.treePresentationAt(time);
   auto& slot = layer.renderCache();
   auto* kept = static_cast<BlurredPicture*>(slot.get());
   if (kept && kept->shown == shown && kept->transform == p.transform()) return kept->picture;
