@@ -5,12 +5,17 @@
 
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Platform/Desktop/QtTestSupport.h"
 #include "Platform/Desktop/StatusItem/TrayHostWatch.h"
 #include "Platform/Desktop/Windows/X11Selections.h"
+#include "Support/ChildProcess.h"
 #include "Support/PrivateBus.h"
 #include "Support/StatusWatcher.h"
 
@@ -21,6 +26,9 @@ using testing::FixtureTree;
 using testing::PrivateBus;
 using testing::runEventsUntil;
 using testing::StatusWatcher;
+using testing::XvfbDisplay;
+
+constexpr const char* kXEmbedChild = "VORBEL_XEMBED_TEST_CHILD";
 
 class TrayHostWatchTest : public ::testing::Test {
  protected:
@@ -95,6 +103,93 @@ TEST(TrayHostWatchNames, TheTraySelectionIsPerScreen) {
   EXPECT_EQ(screenOfDisplay(":1"), 0);
   EXPECT_EQ(screenOfDisplay(":1.2"), 2);
   EXPECT_EQ(screenOfDisplay(""), 0);
+}
+
+// ---- an XEmbed tray on a real X server: a second client takes the tray selection ----
+
+// A system tray as XEmbed trays announce themselves: a window owns the screen's tray selection
+// and the root window hears a MANAGER message.
+class FakeXEmbedTray {
+ public:
+  FakeXEmbedTray() : connection_(xcb_connect(nullptr, nullptr)) {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    root_ = screen->root;
+    window_ = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t selection = atom(systemTraySelection(0));
+    xcb_set_selection_owner(connection_, window_, selection, XCB_CURRENT_TIME);
+    xcb_client_message_event_t manager{};
+    manager.response_type = XCB_CLIENT_MESSAGE;
+    manager.format = 32;
+    manager.window = root_;
+    manager.type = atom("MANAGER");
+    manager.data.data32[0] = XCB_CURRENT_TIME;
+    manager.data.data32[1] = selection;
+    manager.data.data32[2] = window_;
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&manager));
+    xcb_flush(connection_);
+  }
+  ~FakeXEmbedTray() { xcb_disconnect(connection_); }
+
+  // The tray ends: its window goes, and the selection with it.
+  void end() {
+    xcb_destroy_window(connection_, window_);
+    xcb_flush(connection_);
+  }
+
+ private:
+  xcb_atom_t atom(const std::string& name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, std::uint16_t(name.size()), name.c_str()), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return found;
+  }
+
+  xcb_connection_t* connection_;
+  xcb_window_t root_ = XCB_WINDOW_NONE;
+  xcb_window_t window_ = XCB_WINDOW_NONE;
+};
+
+TEST(TrayHostWatchXEmbedChild, SeesATrayComeAndGo) {
+  if (!std::getenv(kXEmbedChild)) GTEST_SKIP() << "runs inside the X11 test below";
+  FixtureTree folder;
+  TrayHostWatch watch(BusAddress::at(BusAddress::Kind::session, "unix:path=" + (folder.root() / "none").string()));
+  std::vector<bool> told;
+  watch.setOnChange([&](bool available) { told.push_back(available); });
+  EXPECT_FALSE(watch.available());
+
+  FakeXEmbedTray tray;
+  ASSERT_TRUE(runEventsUntil([&] { return watch.xembedTray(); })) << "the tray's announcement was not seen";
+  tray.end();
+  ASSERT_TRUE(runEventsUntil([&] { return !watch.xembedTray(); })) << "the tray's end was not seen";
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+
+  // A tray already there at start is found.
+  FakeXEmbedTray earlier;
+  TrayHostWatch later(BusAddress::at(BusAddress::Kind::session, "unix:path=" + (folder.root() / "none").string()));
+  EXPECT_TRUE(later.xembedTray());
+}
+
+TEST(TrayHostWatchUnderX11Test, AnXEmbedTrayIsFollowed) {
+  if (std::getenv(kXEmbedChild)) GTEST_SKIP() << "this is the child";
+  if (!XvfbDisplay::installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  FixtureTree folder;
+  XvfbDisplay xvfb(folder.root());
+  ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start:\n" << xvfb.log();
+  std::vector<std::string> environment = testing::environmentWithout(
+      {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS", kXEmbedChild});
+  environment.push_back("DISPLAY=" + xvfb.display());
+  environment.push_back("QT_QPA_PLATFORM=xcb");
+  environment.push_back(std::string(kXEmbedChild) + "=1");
+  const std::string log = (folder.root() / "child.log").string();
+  testing::ChildProcess child({"/proc/self/exe", "--gtest_filter=TrayHostWatchXEmbedChild.*"}, environment, log);
+  ASSERT_TRUE(child.started());
+  const std::optional<int> status = child.wait(60'000);
+  ASSERT_TRUE(status.has_value()) << "the X11 run did not end within a minute:\n" << testing::readAll(log);
+  EXPECT_EQ(*status, 0) << testing::readAll(log);
+  EXPECT_NE(testing::readAll(log).find("[  PASSED  ] 1 test"), std::string::npos) << testing::readAll(log);
 }
 
 }  // namespace
