@@ -183,13 +183,7 @@ TEST(TrayHostWatchUnderX11Test, AnXEmbedTrayIsFollowed) {
   environment.push_back("DISPLAY=" + xvfb.display());
   environment.push_back("QT_QPA_PLATFORM=xcb");
   environment.push_back(std::string(kXEmbedChild) + "=1");
-  const std::string log = (folder.root() / "child.log").string();
-  testing::ChildProcess child({"/proc/self/exe", "--gtest_filter=TrayHostWatchXEmbedChild.*"}, environment, log);
-  ASSERT_TRUE(child.started());
-  const std::optional<int> status = child.wait(60'000);
-  ASSERT_TRUE(status.has_value()) << "the X11 run did not end within a minute:\n" << testing::readAll(log);
-  EXPECT_EQ(*status, 0) << testing::readAll(log);
-  EXPECT_NE(testing::readAll(log).find("[  PASSED  ] 1 test"), std::string::npos) << testing::readAll(log);
+  testing::expectChildPasses(folder.root(), "TrayHostWatchXEmbedChild.*", environment);
 }
 
 }  // namespace
