@@ -32,6 +32,10 @@ pids+=($!)
 sleep 1
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# A first launch opens the welcome window, which would be measured with the tray: it has been
+# seen already.
+mkdir -p "$work/config/vorbel"
+printf '{\n  "welcomeShown": true\n}\n' >"$work/config/vorbel/com.kelmora.vorbel.json"
 "$build/Vorbel/vorbel" "${app_arguments[@]}" >"$work/vorbel.log" 2>&1 &
 app=$!
 pids+=($app)

@@ -498,7 +498,7 @@ class MaskNode final : public ViewNode {
     Rect bounds = node.bounds;
     auto paint = [&](const Node& which) {
       return paintLayer(p, bounds, cx.scale, [&](QPainter& lp) {
-        DrawContext inner{&lp, cx.scale};
+        DrawContext inner{&lp, cx.scale, cx.dirty, cx.focused};
         drawNode(which, inner);
       });
     };

@@ -936,7 +936,7 @@ class OpacityNode final : public Modifier<OpacityNode> {
     // Several primitives fade as one picture, not one by one.
     Rect bounds = visualBounds(node);
     QImage layer = paintLayer(p, bounds, cx.scale, [&](QPainter& lp) {
-      DrawContext inner{&lp, cx.scale};
+      DrawContext inner{&lp, cx.scale, cx.dirty, cx.focused};
       ViewNode::draw(node, inner);
     });
     p.save();
@@ -991,11 +991,14 @@ class ShadowNode final : public Modifier<ShadowNode> {
     QPainter& p = *cx.painter;
     Rect content = visualBounds(node);
     Rect bounds = content.insetBy(-radius_ * 2, -radius_ * 2);
-    QImage shadow = paintLayer(p, bounds, cx.scale, [&](QPainter& lp) {
-      lp.translate(x_, y_);
-      DrawContext inner{&lp, cx.scale};
-      ViewNode::draw(node, inner);
-    });
+    QImage shadow = paintLayer(
+        p, bounds, cx.scale,
+        [&](QPainter& lp) {
+          lp.translate(x_, y_);
+          DrawContext inner{&lp, cx.scale};
+          ViewNode::draw(node, inner);
+        },
+        LayerExtent::whole);
     if (!shadow.isNull()) {
       double deviceScale = std::sqrt(std::abs(p.transform().determinant()));
       gaussianBlur(shadow, radius_ / 2 * deviceScale, BlurChannels::alpha);
@@ -1043,7 +1046,7 @@ class ClipNode final : public Modifier<ClipNode> {
       mp.fillPath(outline, Qt::black);
     });
     QImage layer = paintLayer(p, f, cx.scale, [&](QPainter& lp) {
-      DrawContext inner{&lp, cx.scale};
+      DrawContext inner{&lp, cx.scale, cx.dirty, cx.focused};
       ViewNode::draw(node, inner);
     });
     if (layer.isNull()) return;

@@ -364,7 +364,11 @@ void AppDelegate::followSettings() {
 
 void AppDelegate::makeTrayFallback() {
   TrayFallback::Parts parts;
-  parts.hostAvailable = environment_.trayHostAvailable ? environment_.trayHostAvailable : &StatusItem::hostAvailable;
+  parts.hostAvailable = environment_.trayHostAvailable;
+  if (!parts.hostAvailable) {
+    trayHostWatch_ = std::make_unique<TrayHostWatch>();
+    parts.hostAvailable = [watch = trayHostWatch_.get()] { return watch->available(); };
+  }
   parts.makeContent = [this]() -> QWidget* {
     auto* hosting = new HostingView();
     hosting->setRootView(View(DropdownRoot{dropdownModel_.get(), settings_.get(), &icons_, router_.get(), dropdown_->actions()}));

@@ -13,6 +13,7 @@
 #include "MonitorModel/AppSettings.h"
 #include "Platform/Base/DefaultsStore.h"
 #include "Platform/Desktop/AppIcons/AppIconWorkspace.h"
+#include "Platform/Desktop/StatusItem/TrayHostWatch.h"
 #include "Vorbel/Dropdown/DropdownController.h"
 #include "Vorbel/Dropdown/DropdownModel.h"
 #include "Vorbel/Dropdown/DropdownWindow.h"
@@ -136,6 +137,7 @@ class AppDelegate {
   std::unique_ptr<MainMenuBar> mainMenu_;
   std::unique_ptr<StatusItemController> statusItem_;
   std::unique_ptr<AlertController> alerts_;
+  std::unique_ptr<TrayHostWatch> trayHostWatch_;
   std::unique_ptr<TrayFallback> trayFallback_;
   std::unique_ptr<CheckTimer> checkTimer_;
   bool launched_ = false;

@@ -70,7 +70,8 @@ struct AppEnvironment {
   std::string caFile;
   // Light or dark by the platform theme's palette; none when no theme gives one.
   std::function<std::optional<ColorScheme>()> paletteScheme;
-  // Whether the desktop shows tray items now; none: the tray's own answer.
+  // Whether the desktop shows tray items now; none: the session bus's watcher and the X11 tray,
+  // followed without waiting on either.
   std::function<bool()> trayHostAvailable;
 
   // This machine's sampler once a second, its GPU limit, the process's zone and locale.

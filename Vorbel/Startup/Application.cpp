@@ -25,6 +25,7 @@ int runApplication(int& argc, char** argv) {
   QApplication::setApplicationName("Vorbel");
   QApplication::setDesktopFileName(QString::fromUtf8(AppIdentity::bundleID.data(), qsizetype(AppIdentity::bundleID.size())));
   QApplication::setQuitOnLastWindowClosed(false);
+  limitPaintingThreads();
   // The view library's resource folder, beside an installed program or in the build tree; an
   // installation without it stops here rather than drawing without its symbols.
   resourceFolder();

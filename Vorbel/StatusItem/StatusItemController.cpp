@@ -34,11 +34,11 @@ StatusItemController::StatusItemController(AppModel& model, AppSettings& setting
   lookFor(appearance_ ? appearance_->current() : Appearance{});
   if (appearance_) {
     appearance_->setOnChange([this, alive = std::weak_ptr<int>(alive_)](const Appearance& now) {
-      if (alive.expired()) return;
-      lookFor(now);
-      draw();
-      drawSpeedItem();
+      if (!alive.expired()) lookAgain(now);
     });
+  }
+  if (paletteScheme_) {
+    paletteWatch_ = std::make_unique<PaletteWatch>([this] { lookAgain(appearance_ ? appearance_->current() : Appearance{}); });
   }
   room_ = item_.iconRoom();
   shown_ = steadier_.strip(model_.board(), settings_.menuBarLayout(), settings_.menuBarLabels());
@@ -69,6 +69,15 @@ StatusItemController::~StatusItemController() { alive_.reset(); }
 
 void StatusItemController::lookFor(const Appearance& appearance) {
   look_ = TrayLook::forPanel(panelScheme(appearance, paletteScheme_ ? paletteScheme_() : std::nullopt));
+}
+
+void StatusItemController::lookAgain(const Appearance& appearance) {
+  const TrayLook before = look_;
+  lookFor(appearance);
+  if (look_ == before) return;
+  refit();
+  draw();
+  drawSpeedItem();
 }
 
 StatusItemController::StripState StatusItemController::stripState() {

@@ -25,6 +25,7 @@
 #include "MonitorUI/MenuBar/MenuBarStripSteadier.h"
 #include "Platform/Base/MainExecutor.h"
 #include "Platform/Desktop/Appearance/Appearance.h"
+#include "Platform/Desktop/Appearance/PaletteWatch.h"
 #include "Platform/Desktop/StatusItem/StatusItem.h"
 #include "Platform/ViewKit/View.h"
 #include "Vorbel/Dropdown/DropdownController.h"
@@ -57,10 +58,10 @@ class StatusItemController {
   // Where the platform theme's palette says light or dark; none when there is no theme.
   using PaletteScheme = std::function<std::optional<ColorScheme>()>;
 
-  // Shows the item and follows what the strip reads and, when given, the desktop's appearance
-  // and the review's pinned model. The pictures suit the panel's scheme: the one the desktop
-  // states, else the platform theme's, else a look that reads on any panel. Everything passed
-  // must outlive the controller.
+  // Shows the item and follows what the strip reads and, when given, the desktop's appearance,
+  // the platform theme's palette and the review's pinned model, all while the app runs. The
+  // pictures suit the panel's scheme: the one the desktop states, else the platform theme's, else
+  // a look that reads on any panel. Everything passed must outlive the controller.
   StatusItemController(AppModel& model, AppSettings& settings, DropdownController& dropdown, MainExecutor& main,
                        AppearanceSource* appearance = nullptr, PaletteScheme paletteScheme = {},
                        RunReview* review = nullptr);
@@ -111,6 +112,8 @@ class StatusItemController {
   void lookFor(const Appearance& appearance);
   void applySpeedItem(const std::optional<SpeedItemTexts>& texts);
   void drawSpeedItem();
+  // The desktop's appearance or the platform's palette changed.
+  void lookAgain(const Appearance& appearance);
 
   AppModel& model_;
   AppSettings& settings_;
@@ -141,6 +144,7 @@ class StatusItemController {
   int measures_ = 0;
   // Follow-ups and the posted measure check it: they do nothing once the controller is gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  std::unique_ptr<PaletteWatch> paletteWatch_;
 };
 
 }  // namespace vorbel

@@ -134,4 +134,18 @@ class XvfbDisplay {
   std::string display_;
 };
 
+// Runs this test program again with `environment` (which names the display and what else the
+// child needs), only the tests `filter` names; the calling test fails unless the one test
+// passes within a minute. The child's output goes to `folder`/child.log.
+inline void expectChildPasses(const std::filesystem::path& folder, const std::string& filter,
+                              const std::vector<std::string>& environment) {
+  const std::string log = (folder / "child.log").string();
+  ChildProcess child({"/proc/self/exe", "--gtest_filter=" + filter}, environment, log);
+  ASSERT_TRUE(child.started());
+  const std::optional<int> status = child.wait(60'000);
+  ASSERT_TRUE(status.has_value()) << "the child run did not end within a minute:\n" << readAll(log);
+  EXPECT_EQ(*status, 0) << readAll(log);
+  EXPECT_NE(readAll(log).find("[  PASSED  ] 1 test"), std::string::npos) << readAll(log);
+}
+
 }  // namespace vorbel::testing

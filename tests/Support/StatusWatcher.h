@@ -4,8 +4,11 @@
 // item's picture and tooltip over the bus.
 #include <systemd/sd-bus.h>
 
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,30 @@ class StatusWatcher {
                 "org.kde.StatusNotifierWatcher");
   }
 
+  ~StatusWatcher() { release(); }
+
   BusPeer& peer() { return peer_; }
+
+  // Whether a tray host is registered (one is, at first); a change is signalled as a watcher does.
+  void setHostRegistered(bool registered) {
+    host_ = registered;
+    emitSignal(peer_, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+               registered ? "StatusNotifierHostRegistered" : "StatusNotifierHostUnregistered", "");
+  }
+
+  // Answers nothing until release(), as a watcher that hangs.
+  void hang() {
+    std::lock_guard lock(mutex_);
+    if (hung_) return;
+    hung_.emplace();
+    peer_.post([held = hung_->get_future().share()](sd_bus*) { held.wait(); });
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    if (!hung_) return;
+    hung_->set_value();
+    hung_.reset();
+  }
 
   // The bus name the item registered with; empty until one did.
   std::string item() const {
@@ -125,9 +151,9 @@ class StatusWatcher {
   static int registerHost(sd_bus_message* call, void*, sd_bus_error*) {
     return sd_bus_reply_method_return(call, "");
   }
-  static int hostRegistered(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+  static int hostRegistered(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* userdata,
                             sd_bus_error*) {
-    return sd_bus_message_append(reply, "b", 1);
+    return sd_bus_message_append(reply, "b", static_cast<StatusWatcher*>(userdata)->host_.load() ? 1 : 0);
   }
   static int protocolVersion(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
                              sd_bus_error*) {
@@ -152,6 +178,8 @@ class StatusWatcher {
         SD_BUS_METHOD("RegisterStatusNotifierItem", "s", "", registerItem, 0),
         SD_BUS_METHOD("RegisterStatusNotifierHost", "s", "", registerHost, 0),
         SD_BUS_PROPERTY("IsStatusNotifierHostRegistered", "b", hostRegistered, 0, 0),
+        SD_BUS_SIGNAL("StatusNotifierHostRegistered", "", 0),
+        SD_BUS_SIGNAL("StatusNotifierHostUnregistered", "", 0),
         SD_BUS_PROPERTY("ProtocolVersion", "i", protocolVersion, 0, 0),
         SD_BUS_PROPERTY("RegisteredStatusNotifierItems", "as", registeredItems, 0, 0),
         SD_BUS_VTABLE_END,
@@ -162,6 +190,8 @@ class StatusWatcher {
   mutable std::mutex mutex_;
   std::string item_;
   int newIcons_ = 0;
+  std::atomic<bool> host_{true};
+  std::optional<std::promise<void>> hung_;
   BusPeer peer_;  // last: its thread stops before the state it serves goes
 };
 

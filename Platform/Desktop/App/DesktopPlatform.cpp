@@ -1,5 +1,7 @@
 #include "Platform/Desktop/App/DesktopPlatform.h"
 
+#include <QThreadPool>
+
 #include "Platform/Base/Log.h"
 
 #include <cstdlib>
@@ -36,6 +38,12 @@ PlatformChoice selectDesktopPlatform() {
         "floating panel");
   }
   return choice;
+}
+
+void limitPaintingThreads() {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  pool->setMaxThreadCount(1);
+  pool->setExpiryTimeout(-1);  // kept, not made again after each quiet half minute
 }
 
 }  // namespace vorbel

@@ -22,4 +22,10 @@ PlatformChoice choosePlatform(const std::optional<std::string>& requested,
 // places the windows. Call before the Qt application is made.
 PlatformChoice selectDesktopPlatform();
 
+// Qt's raster painter hands every large fill to its shared thread pool in pieces and waits for
+// them: a window redrawn at animation rates then wakes a handful of threads many times a frame,
+// and each hand-over costs more than the fill. One kept helper thread bounds that to one
+// hand-over a fill. Call once the Qt application is made.
+void limitPaintingThreads();
+
 }  // namespace vorbel

@@ -1,6 +1,5 @@
 #include "Platform/Desktop/StatusItem/StatusItem.h"
 
-#include "Platform/Base/Log.h"
 #include "Platform/Desktop/Windows/QtGeometry.h"
 
 #include <QCursor>
@@ -11,8 +10,6 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
-
-#include <atomic>
 
 namespace vorbel {
 namespace {
@@ -143,11 +140,6 @@ std::optional<Rect> StatusItem::iconFrame() const {
 }
 
 void StatusItem::show() {
-  static std::atomic<bool> told{false};
-  if (!hostAvailable() && !told.exchange(true)) {
-    Logger("status-item").notice(
-        "This desktop shows no tray items; launch Vorbel again to open its settings");
-  }
   icon_->tray.show();
   // Which tray holds the item is known from here on.
   icon_->learnTrayKind();

@@ -37,8 +37,9 @@ class StatusItem {
   StatusItem(const StatusItem&) = delete;
   StatusItem& operator=(const StatusItem&) = delete;
 
-  // Whether the desktop shows tray items at all. Without a host the item stays invisible, and
-  // showing it logs that once per process.
+  // Whether the desktop shows tray items at all, as Qt's tray answers it: a round trip to the
+  // session bus (or the display) each time, so only for tests and checks; the app follows the
+  // host with TrayHostWatch. Without a host the item stays invisible.
   static bool hostAvailable();
 
   // The room the host gives the icon, in points. An XEmbed tray says how large its slot is

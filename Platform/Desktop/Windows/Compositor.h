@@ -13,8 +13,6 @@ bool displayComposites();
 
 // The selection a compositing manager of X screen `screen` owns.
 std::string compositorSelection(int screen);
-// The X screen a DISPLAY value names (":0.1" is 1; none given is 0).
-int screenOfDisplay(const std::string& display);
 
 // Asks the window manager to blur what lies behind `window` (KWin's
 // _KDE_NET_WM_BLUR_BEHIND_REGION, the whole window); a manager without blur ignores it.

@@ -78,12 +78,22 @@ QPen toQPen(const StrokeStyle& stroke, const QBrush& brush) {
   return pen;
 }
 
-QImage paintLayer(QPainter& painter, const Rect& bounds, double scale, const std::function<void(QPainter&)>& paint) {
+QImage paintLayer(QPainter& painter, const Rect& bounds, double scale, const std::function<void(QPainter&)>& paint,
+                  LayerExtent extent) {
   // In the device's own pixels: on a high-density screen the device transform holds its pixel
   // ratio, which the painter's own transform leaves out.
   QTransform t = painter.deviceTransform();
   QRectF device = t.mapRect(QRectF(bounds.minX(), bounds.minY(), bounds.width(), bounds.height()));
   QRect pixels = device.toAlignedRect();
+  if (extent == LayerExtent::visible) {
+    // A window repaints a damaged strip: a layer the size of a whole card would cost every
+    // frame as much as the card.
+    if (painter.hasClipping()) pixels &= t.mapRect(painter.clipBoundingRect()).toAlignedRect();
+    if (const QPaintDevice* target = painter.device()) {
+      const double ratio = target->devicePixelRatioF();
+      pixels &= QRect(0, 0, int(std::ceil(target->width() * ratio)), int(std::ceil(target->height() * ratio)));
+    }
+  }
   if (pixels.isEmpty()) return {};
   QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
   layer.fill(Qt::transparent);

@@ -31,9 +31,14 @@ QBrush toQBrush(const ShapeStyle& style, const Rect& bounds, const EnvironmentVa
 QBrush toQBrush(const Shading& shading, ColorScheme scheme);
 QPen toQPen(const StrokeStyle& stroke, const QBrush& brush);
 
+// How much of a layer is made: only what the painter can show (inside its clip and its device),
+// or all of it, for a layer whose pixels spread beyond their place (a blur, a shadow).
+enum class LayerExtent { visible, whole };
+
 // Draws `paint` into a transparent layer covering `bounds` (points, in the painter's current
 // coordinates) and returns it; the layer keeps the painter's transform.
-QImage paintLayer(QPainter& painter, const Rect& bounds, double scale, const std::function<void(QPainter&)>& paint);
+QImage paintLayer(QPainter& painter, const Rect& bounds, double scale, const std::function<void(QPainter&)>& paint,
+                  LayerExtent extent = LayerExtent::visible);
 // Draws a layer made by paintLayer back where it came from.
 void drawLayer(QPainter& painter, const QImage& layer, const Rect& bounds);
 

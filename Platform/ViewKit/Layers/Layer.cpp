@@ -260,6 +260,19 @@ double Layer::currentTime() const { return engine_ ? engine_->mediaTime() : 0; }
 
 LayerState Layer::presentation() const { return presentationAt(currentTime()); }
 
+namespace {
+void collectPresentation(const Layer& layer, double time, std::vector<LayerState>& out) {
+  out.push_back(layer.presentationAt(time));
+  for (const auto& sub : layer.sublayers()) collectPresentation(*sub, time, out);
+}
+}  // namespace
+
+std::vector<LayerState> Layer::treePresentationAt(double time) const {
+  std::vector<LayerState> shown;
+  collectPresentation(*this, time, shown);
+  return shown;
+}
+
 LayerState Layer::presentationAt(double time) const {
   LayerState state = model_;
   state.fadeFrom = nullptr;

@@ -94,6 +94,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // What is on screen: the model with the animations applied, at the current time or at `time`.
   LayerState presentation() const;
   LayerState presentationAt(double time) const;
+  // What this layer and every layer below it show at `time`, this layer first, then each
+  // sublayer's tree in order.
+  std::vector<LayerState> treePresentationAt(double time) const;
 
   // Internal, for the engine.
   struct Running {

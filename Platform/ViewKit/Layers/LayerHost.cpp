@@ -29,6 +29,7 @@ std::unordered_map<const ViewGraph*, std::vector<LayerHostView*>>& registry() {
 struct HostState {
   std::unique_ptr<LayerHostView> view;
   const Node* node = nullptr;
+  std::vector<LayerState> shown;  // what the layers showed at the last frame
 };
 
 class LayerHostNode final : public ViewNode {
@@ -48,12 +49,17 @@ class LayerHostNode final : public ViewNode {
     node.graph->addAnimatingView(node, true);
     scheduleUpdate(node);
   }
-  // Each frame draws the view again where its layers changed or move.
+  // Each frame draws the view again where its layers show something new: an animation that
+  // holds a value or waits to begin draws nothing.
   bool advanceAnimation(Node& node) const override {
     auto state = std::static_pointer_cast<HostState>(node.hooks);
     if (!state) return false;
     Layer& layer = LayerHostAccess::layer(*state->view);
-    if ((layer.takeTreeChanges() || layer.treeHasAnimations()) && node.placed) node.graph->addDamage(node.bounds);
+    const bool changed = layer.takeTreeChanges();
+    if (!changed && !layer.treeHasAnimations()) return true;
+    std::vector<LayerState> shown = layer.treePresentationAt(layer.currentTime());
+    if ((changed || shown != state->shown) && node.placed) node.graph->addDamage(node.bounds);
+    state->shown = std::move(shown);
     return true;
   }
   void updated(Node& node, const ViewNode&) const override { scheduleUpdate(node); }

@@ -161,18 +161,12 @@ struct BlurredPicture {
   QImage picture;
 };
 
-void collectShown(const Layer& layer, const LayerState& s, double time, std::vector<LayerState>& out) {
-  out.push_back(s);
-  for (const auto& sub : layer.sublayers()) collectShown(*sub, sub->presentationAt(time), time, out);
-}
-
 const QImage& blurredPicture(QPainter& p, const Layer& layer, const LayerState& s, double time, const Rect& area) {
-  std::vector<LayerState> shown;
-  collectShown(layer, s, time, shown);
+  std::vector<LayerState> shown = layer.treePresentationAt(time);
   auto& slot = layer.renderCache();
   auto* kept = static_cast<BlurredPicture*>(slot.get());
   if (kept && kept->shown == shown && kept->transform == p.transform()) return kept->picture;
-  QImage picture = paintLayer(p, area, 1, [&](QPainter& lp) { drawBody(lp, layer, s, time); });
+  QImage picture = paintLayer(p, area, 1, [&](QPainter& lp) { drawBody(lp, layer, s, time); }, LayerExtent::whole);
   double deviceScale = std::sqrt(std::abs(p.transform().determinant()));
   gaussianBlur(picture, *s.blurRadius * deviceScale);
   auto made = std::make_shared<BlurredPicture>(BlurredPicture{std::move(shown), p.transform(), std::move(picture)});

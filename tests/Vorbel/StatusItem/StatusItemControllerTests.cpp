@@ -1,6 +1,8 @@
 // The tray item's strip on a fed source: what is drawn again, measured again and told.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPalette>
 
 #include <cmath>
 
@@ -159,6 +161,32 @@ TEST_F(StatusItemControllerTest, ThePictureFollowsThePanelsScheme) {
   EXPECT_EQ(themed.drawn()->look, (TrayLook{ColorScheme::light, false})) << "else the platform theme's";
   StatusItemController unknown(model, settings, dropdown, main);
   EXPECT_EQ(unknown.drawn()->look, (TrayLook{ColorScheme::dark, true})) << "else one that reads on any panel";
+}
+
+// The platform theme switches while the app runs: Qt hands the application a new palette.
+TEST_F(StatusItemControllerTest, ThePictureFollowsAPaletteChangeWhileRunning) {
+  std::optional<ColorScheme> theme = ColorScheme::dark;
+  FakeAppearance unstated;
+  StatusItemController controller(model, settings, dropdown, main, &unstated, [&] { return theme; });
+  ASSERT_EQ(controller.drawn()->look, (TrayLook{ColorScheme::dark, false}));
+  const QPalette before = QApplication::palette();
+  const int redraws = controller.redraws();
+
+  theme = ColorScheme::light;
+  QApplication::setPalette(QPalette(QColor(0x20, 0x20, 0x20), QColor(0xf6, 0xf5, 0xf4)));
+  EXPECT_EQ(controller.drawn()->look, (TrayLook{ColorScheme::light, false}));
+  EXPECT_EQ(controller.redraws(), redraws + 1);
+
+  theme = std::nullopt;  // the theme went: a look that reads on any panel
+  QApplication::setPalette(before);
+  EXPECT_EQ(controller.drawn()->look, (TrayLook{ColorScheme::dark, true}));
+
+  // A stated scheme still comes first.
+  unstated.set({ColorScheme::light, false, true});
+  theme = ColorScheme::dark;
+  QApplication::setPalette(QPalette(QColor(0xee, 0xee, 0xee), QColor(0x30, 0x30, 0x30)));
+  EXPECT_EQ(controller.drawn()->look, (TrayLook{ColorScheme::light, false}));
+  QApplication::setPalette(before);
 }
 
 TEST_F(StatusItemControllerTest, AClickOpensTheDropdownUnderTheItemAndTheNextClosesIt) {

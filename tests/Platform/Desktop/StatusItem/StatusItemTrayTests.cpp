@@ -20,7 +20,6 @@ namespace vorbel {
 namespace {
 
 using testing::BusPeer;
-using testing::ChildProcess;
 using testing::FixtureTree;
 using testing::PrivateBus;
 using testing::runEventsUntil;
@@ -145,13 +144,7 @@ TEST(StatusItemUnderX11Test, ATrayHostSeesTheItemRegisterChangeItsPictureAndTake
   environment.push_back("QT_QPA_PLATFORM=xcb");
   environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.address());
   environment.push_back(std::string(kChildVariable) + "=1");
-  const std::string log = (folder.root() / "child.log").string();
-  ChildProcess child({"/proc/self/exe", "--gtest_filter=StatusItemTrayChild.*"}, environment, log);
-  ASSERT_TRUE(child.started());
-  const std::optional<int> status = child.wait(60'000);
-  ASSERT_TRUE(status.has_value()) << "the X11 run did not end within a minute:\n" << testing::readAll(log);
-  EXPECT_EQ(*status, 0) << testing::readAll(log);
-  EXPECT_NE(testing::readAll(log).find("[  PASSED  ] 1 test"), std::string::npos) << testing::readAll(log);
+  testing::expectChildPasses(folder.root(), "StatusItemTrayChild.*", environment);
 }
 
 }  // namespace

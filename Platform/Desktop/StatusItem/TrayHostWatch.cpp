@@ -1,0 +1,154 @@
+#include "Platform/Desktop/StatusItem/TrayHostWatch.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+
+#include "Platform/Desktop/Windows/X11Selections.h"
+
+namespace vorbel {
+namespace {
+
+const QString watcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+
+}  // namespace
+
+std::string systemTraySelection(int screen) { return "_NET_SYSTEM_TRAY_S" + std::to_string(screen); }
+
+// Sees the X events Qt reads from the display and keeps the tray selection's owner.
+struct TrayHostWatch::XEmbed final : QAbstractNativeEventFilter {
+  xcb_connection_t* connection;
+  xcb_atom_t selection;
+  xcb_atom_t manager;
+  xcb_window_t owner = XCB_WINDOW_NONE;
+  std::function<void()> changed;
+
+  XEmbed(xcb_connection_t* x11, std::function<void()> onChange)
+      : connection(x11),
+        selection(x11Atom(x11, systemTraySelection(displayScreen()))),
+        manager(x11Atom(x11, "MANAGER")),
+        changed(std::move(onChange)) {
+    lookForOwner();
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~XEmbed() override {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+  }
+
+  // One round trip; the owner's window is then watched so that its end is seen.
+  void lookForOwner() {
+    owner = selectionOwner(connection, selection);
+    if (owner == XCB_WINDOW_NONE) return;
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, owner, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const std::uint8_t kind = event->response_type & ~0x80;
+    bool relevant = false;
+    if (kind == XCB_CLIENT_MESSAGE) {
+      const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+      relevant = client->type == manager && client->format == 32 && client->data.data32[1] == selection;
+    } else if (kind == XCB_DESTROY_NOTIFY) {
+      relevant = owner != XCB_WINDOW_NONE && reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == owner;
+    }
+    if (relevant) {
+      lookForOwner();
+      changed();
+    }
+    return false;
+  }
+};
+
+struct TrayHostWatch::State {
+  QDBusConnection bus;
+  QObject context;  // ends pending answers with the watch
+  std::unique_ptr<QDBusServiceWatcher> nameWatch;
+  std::unique_ptr<BusSignal> registered;
+  std::unique_ptr<BusSignal> unregistered;
+  std::unique_ptr<XEmbed> xembed;
+  bool statusNotifierHost = false;
+  unsigned question = 0;  // only the answer to the latest question counts
+  bool toldAvailable = false;
+  std::function<void(bool)> onChange;
+
+  explicit State(QDBusConnection connection) : bus(std::move(connection)) {}
+
+  bool available() const { return statusNotifierHost || (xembed && xembed->owner != XCB_WINDOW_NONE); }
+
+  // Tells a change of `available` once, whichever side it came from.
+  void told() {
+    if (available() == toldAvailable) return;
+    toldAvailable = available();
+    if (onChange) onChange(toldAvailable);
+  }
+
+  void setHost(bool host) {
+    statusNotifierHost = host;
+    told();
+  }
+
+  // Asks the watcher whether a host is registered; a watcher that is not there is not started
+  // for the question.
+  void askWatcher() {
+    const unsigned asked = ++question;
+    QDBusMessage call = QDBusMessage::createMethodCall(watcherName, watcherPath,
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("Get"));
+    call << watcherName << QStringLiteral("IsStatusNotifierHostRegistered");
+    call.setAutoStartService(false);
+    callAsync(
+        bus, call, &context,
+        [this, asked](const QDBusMessage& reply) {
+          if (asked != question) return;
+          const bool host = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                            reply.arguments().first().value<QDBusVariant>().variant().toBool();
+          setHost(host);
+        },
+        answerMillis);
+  }
+};
+
+TrayHostWatch::TrayHostWatch(BusAddress bus) : state_(std::make_unique<State>(connectToBus(bus))) {
+  State* state = state_.get();
+  if (xcb_connection_t* x11 = x11Connection()) {
+    state->xembed = std::make_unique<XEmbed>(x11, [state] { state->told(); });
+    state->toldAvailable = state->available();
+  }
+  if (!state->bus.isConnected()) return;
+  state->nameWatch = std::make_unique<QDBusServiceWatcher>(watcherName, state->bus,
+                                                           QDBusServiceWatcher::WatchForOwnerChange);
+  QObject::connect(state->nameWatch.get(), &QDBusServiceWatcher::serviceOwnerChanged, &state->context,
+                   [state](const QString&, const QString&, const QString& newOwner) {
+                     if (newOwner.isEmpty()) {
+                       ++state->question;  // an answer still on its way is from the watcher that went
+                       state->setHost(false);
+                     } else {
+                       state->askWatcher();
+                     }
+                   });
+  state->registered = std::make_unique<BusSignal>(state->bus, watcherName, watcherPath, watcherName,
+                                                  QStringLiteral("StatusNotifierHostRegistered"),
+                                                  [state](const QDBusMessage&) {
+                                                    ++state->question;
+                                                    state->setHost(true);
+                                                  });
+  // Another host may still be there: ask.
+  state->unregistered = std::make_unique<BusSignal>(state->bus, watcherName, watcherPath, watcherName,
+                                                    QStringLiteral("StatusNotifierHostUnregistered"),
+                                                    [state](const QDBusMessage&) { state->askWatcher(); });
+  state->askWatcher();
+}
+
+TrayHostWatch::~TrayHostWatch() = default;
+
+bool TrayHostWatch::statusNotifierHost() const { return state_->statusNotifierHost; }
+bool TrayHostWatch::xembedTray() const { return state_->xembed && state_->xembed->owner != XCB_WINDOW_NONE; }
+void TrayHostWatch::setOnChange(std::function<void(bool)> onChange) { state_->onChange = std::move(onChange); }
+
+}  // namespace vorbel

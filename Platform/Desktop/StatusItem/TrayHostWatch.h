@@ -1,0 +1,44 @@
+#pragma once
+// Whether the desktop has a tray host to show the app's item, followed without ever waiting on
+// the desktop, so a watcher that hangs cannot stall the main thread:
+// - a StatusNotifierWatcher on the session bus with a host registered: its
+//   IsStatusNotifierHostRegistered is asked asynchronously at start and whenever the watcher's
+//   name changes owner, and its StatusNotifierHostRegistered and ...Unregistered signals are
+//   followed. A watcher that does not answer within `answerMillis` counts as no host.
+// - on X11, an XEmbed system tray: an owner of the screen's _NET_SYSTEM_TRAY_S<n> selection,
+//   asked at start, when a tray announces itself (the MANAGER message on the root window) and
+//   when the owning window goes.
+// Lives on the main thread.
+#include "Platform/Desktop/DBus/BusConnection.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vorbel {
+
+class TrayHostWatch {
+ public:
+  static constexpr int answerMillis = 5000;
+
+  explicit TrayHostWatch(BusAddress bus = BusAddress::session());
+  ~TrayHostWatch();
+  TrayHostWatch(const TrayHostWatch&) = delete;
+  TrayHostWatch& operator=(const TrayHostWatch&) = delete;
+
+  bool available() const { return statusNotifierHost() || xembedTray(); }
+  bool statusNotifierHost() const;
+  bool xembedTray() const;
+  // Called on the main thread when `available` changes.
+  void setOnChange(std::function<void(bool available)> onChange);
+
+ private:
+  struct State;
+  struct XEmbed;
+  std::unique_ptr<State> state_;
+};
+
+// The selection an XEmbed system tray of X screen `screen` owns.
+std::string systemTraySelection(int screen);
+
+}  // namespace vorbel
