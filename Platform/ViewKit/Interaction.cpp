@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include <algorithm>
+
 namespace vorbel {
 
 KeyPressResult Responder::keyPressed(Node&, const KeyPress&) const { return KeyPressResult::ignored; }
@@ -18,6 +20,13 @@ bool KeyboardShortcut::matches(const KeyPress& k) const {
   std::string typed = k.characters;
   for (char& c : typed) c = char(std::tolower(static_cast<unsigned char>(c)));
   return typed == character;
+}
+
+bool sameLook(const std::vector<MenuItem>& a, const std::vector<MenuItem>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const MenuItem& x, const MenuItem& y) {
+    return x.title == y.title && x.checked == y.checked && x.enabled == y.enabled && x.separator == y.separator &&
+           x.role == y.role && sameLook(x.submenu, y.submenu);
+  });
 }
 
 bool DropInfo::hasItemsConforming(const std::vector<std::string>& types) const {
@@ -234,7 +243,11 @@ class HelpNode final : public Modifier<HelpNode> {
 class ContextMenuNode final : public Modifier<ContextMenuNode> {
  public:
   ContextMenuNode(View content, std::vector<MenuItem> items) : Modifier(std::move(content)), items_(std::move(items)) {}
-  bool equals(const ViewNode&) const override { return false; }  // actions cannot be compared
+  // Actions cannot be compared; the newest are taken when the rest is equal.
+  bool equals(const ViewNode& o) const override {
+    const auto& m = as<ContextMenuNode>(o);
+    return sameLook(items_, m.items_) && contentEquals(m);
+  }
   const std::vector<MenuItem>& items() const { return items_; }
 
  private:
@@ -260,7 +273,8 @@ class DropNode final : public Modifier<DropNode>, public DropTarget {
       : Modifier(std::move(content)), types_(std::move(types)), delegate_(std::move(d)) {}
   bool equals(const ViewNode& o) const override {
     const auto& d = as<DropNode>(o);
-    return types_ == d.types_ && delegate_ == d.delegate_ && contentEquals(d);
+    const bool sameDelegate = delegate_ == d.delegate_ || (delegate_ && d.delegate_ && delegate_->sameAs(*d.delegate_));
+    return types_ == d.types_ && sameDelegate && contentEquals(d);
   }
   const std::vector<std::string>& types() const override { return types_; }
   DropDelegate* delegate() const override { return delegate_.get(); }

@@ -516,6 +516,47 @@ TEST(Scrolling, TheWheelScrollsAnywhereInsideTheScrollView) {
   EXPECT_FALSE(w.graph.handlePointer({.kind = Kind::scroll, .location = {100, 150}, .scrollDelta = {0, 7}}));
 }
 
+TEST(Scrolling, AnOwnersPositionFollowsTheWheelScrollsAndOutlivesTheGraph) {
+  auto position = std::make_shared<ScrollPosition>();
+  const Size size{200, 100};
+  auto list = [&] {
+    return ScrollView(VStack(0, {ForEach(0, 50, [](int i) { 
+                        return Text(std::to_string(i)).frame(FixedFrame{.height = 20}).accessibilityIdentifier("row" + std::to_string(i));
+                      })}),
+                      {.position = position});
+  };
+  EXPECT_FALSE(position->isShown());
+  auto w = std::make_unique<Window>(list(), size, unsnapped());
+  EXPECT_TRUE(position->isShown());
+  EXPECT_DOUBLE_EQ(position->scrollableLength(), 50 * 20 - 100);
+  EXPECT_DOUBLE_EQ(position->offset(), 0);
+
+  w->graph.handlePointer({.kind = Kind::scroll, .location = {50, 50}, .scrollDelta = {0, 30}});
+  w->graph.layout(size);
+  EXPECT_DOUBLE_EQ(position->offset(), 30) << "the wheel's scroll is seen";
+
+  // A scroll asked for counts at once, within the content, and moves the view at the next layout.
+  position->scrollTo(1e6);
+  EXPECT_DOUBLE_EQ(position->offset(), 900);
+  ASSERT_TRUE(w->graph.needsLayout());
+  position->scrollTo(120);
+  w->graph.layout(size);
+  EXPECT_DOUBLE_EQ(position->offset(), 120);
+  EXPECT_DOUBLE_EQ(w->graph.frameOf("row6")->minY(), 0) << "row 6 at the top";
+  position->scrollTo(-5);
+  w->graph.layout(size);
+  EXPECT_DOUBLE_EQ(position->offset(), 0);
+  position->scrollTo(120);
+  w->graph.layout(size);
+
+  // The content made again in a new graph starts where it was.
+  w.reset();
+  EXPECT_FALSE(position->isShown());
+  Window again(list(), size, unsnapped());
+  EXPECT_DOUBLE_EQ(position->offset(), 120);
+  EXPECT_DOUBLE_EQ(again.graph.frameOf("row6")->minY(), 0);
+}
+
 struct Counter {
   std::shared_ptr<std::optional<State<int>>> handle;
   bool operator==(const Counter& o) const { return handle == o.handle; }
