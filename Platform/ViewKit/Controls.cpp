@@ -44,13 +44,7 @@ struct Pressed {
 class ControlNode final : public Modifier<ControlNode>, public Responder {
  public:
   ControlNode(View label, ControlSpec spec) : Modifier(std::move(label)), spec_(std::move(spec)) {}
-  // Actions cannot be compared; the newest are taken when the rest is equal.
-  bool equals(const ViewNode& o) const override {
-    const auto& c = static_cast<const ControlNode&>(o);
-    const ControlSpec& other = c.spec_;
-    return spec_.traits == other.traits && spec_.value == other.value && spec_.bezel == other.bezel &&
-           spec_.highlighted == other.highlighted && sameLook(spec_.menu, other.menu) && contentEquals(c);
-  }
+  bool equals(const ViewNode&) const override { return false; }  // actions cannot be compared
   ViewList childViews(Node& node) const override {
     if (!spec_.bezel || node.env.get<ButtonStyleKey>() == ButtonStyle::plain) return {content_};
     return {content_.padding(EdgeInsets{3, 10, 3, 10}).frame(FlexibleFrame{.minHeight = 22})};

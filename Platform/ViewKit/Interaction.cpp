@@ -8,8 +8,6 @@
 
 #include <cmath>
 
-#include <algorithm>
-
 namespace vorbel {
 
 KeyPressResult Responder::keyPressed(Node&, const KeyPress&) const { return KeyPressResult::ignored; }
@@ -20,13 +18,6 @@ bool KeyboardShortcut::matches(const KeyPress& k) const {
   std::string typed = k.characters;
   for (char& c : typed) c = char(std::tolower(static_cast<unsigned char>(c)));
   return typed == character;
-}
-
-bool sameLook(const std::vector<MenuItem>& a, const std::vector<MenuItem>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const MenuItem& x, const MenuItem& y) {
-    return x.title == y.title && x.checked == y.checked && x.enabled == y.enabled && x.separator == y.separator &&
-           x.role == y.role && sameLook(x.submenu, y.submenu);
-  });
 }
 
 bool DropInfo::hasItemsConforming(const std::vector<std::string>& types) const {
@@ -243,11 +234,7 @@ class HelpNode final : public Modifier<HelpNode> {
 class ContextMenuNode final : public Modifier<ContextMenuNode> {
  public:
   ContextMenuNode(View content, std::vector<MenuItem> items) : Modifier(std::move(content)), items_(std::move(items)) {}
-  // Actions cannot be compared; the newest are taken when the rest is equal.
-  bool equals(const ViewNode& o) const override {
-    const auto& m = as<ContextMenuNode>(o);
-    return sameLook(items_, m.items_) && contentEquals(m);
-  }
+  bool equals(const ViewNode&) const override { return false; }  // actions cannot be compared
   const std::vector<MenuItem>& items() const { return items_; }
 
  private:

@@ -109,10 +109,6 @@ struct MenuItem {
   }
 };
 
-// Whether two menus look the same, whatever their actions do. A view rebuilt with a menu that
-// looks the same keeps its node (which takes the newest actions) and is not drawn again.
-bool sameLook(const std::vector<MenuItem>& a, const std::vector<MenuItem>& b);
-
 // Drag and drop. Items carry data under a MIME type; plain text is "text/plain".
 inline constexpr const char* kPlainTextType = "text/plain";
 struct DragItem {
@@ -155,8 +151,9 @@ class DropDelegate {
   virtual std::optional<DropOperation> dropUpdated(const DropInfo&) { return std::nullopt; }
   virtual void dropExited(const DropInfo&) {}
   virtual bool performDrop(const DropInfo& info) = 0;
-  // Whether `other` does what this one does: a rebuilt view whose delegate does the same keeps
-  // its node (which takes the newest delegate) and is not drawn again.
+  // Whether `other` does exactly what this one does: a rebuilt view whose delegate does the same
+  // keeps its node and is not drawn again. An equal container keeps the delegates inside it, so
+  // only a delegate that acts the same in every respect may say so.
   virtual bool sameAs(const DropDelegate& other) const { return this == &other; }
 };
 

@@ -1091,7 +1091,7 @@ class AccessibilityModifierNode final : public Modifier<AccessibilityModifierNod
         handler_(std::move(handler)) {}
   bool equals(const ViewNode& o) const override {
     const auto& a = as<AccessibilityModifierNode>(o);
-    // Handlers cannot be compared; the newest is taken when the rest is equal.
+    if (op_ == AxOp::action) return false;  // handlers cannot be compared
     return op_ == a.op_ && text_ == a.text_ && traits_ == a.traits_ && behavior_ == a.behavior_ && contentEquals(a);
   }
   const std::string* identifier() const override { return op_ == AxOp::identifier ? &text_ : nullptr; }

@@ -567,6 +567,37 @@ struct Counter {
   }
 };
 
+// A drop target rebuilt with a new delegate that acts the same is not drawn again; one that
+// acts otherwise is, and its delegate takes the drops.
+TEST(Redraw, ADropTargetRebuiltWithADelegateThatActsTheSameIsNotDrawnAgain) {
+  struct Target : DropDelegate {
+    explicit Target(int n) : n(n) {}
+    int n;
+    int* got = nullptr;
+    bool performDrop(const DropInfo&) override { return *got = n, true; }
+    bool sameAs(const DropDelegate& other) const override {
+      const auto* t = dynamic_cast<const Target*>(&other);
+      return t && t->n == n;
+    }
+  };
+  int got = 0;
+  auto screen = [&](int n) {
+    auto target = std::make_shared<Target>(n);
+    target->got = &got;
+    return Rectangle().frame(FixedFrame{.width = 50, .height = 50}).onDrop({kPlainTextType}, target);
+  };
+  ManualExecutor main;
+  Window w(screen(1));
+  w.graph.setMainExecutor(&main);
+  w.graph.takeDamage();
+  w.show(screen(1));
+  EXPECT_FALSE(w.graph.takeDamage());
+  w.show(screen(2));
+  EXPECT_TRUE(w.graph.takeDamage());
+  EXPECT_TRUE(w.graph.drop({10, 10}, {{kPlainTextType, "x"}}));
+  EXPECT_EQ(got, 2);
+}
+
 TEST(Redraw, OnlyTheChangedViewIsDamaged) {
   auto handle = std::make_shared<std::optional<State<int>>>();
   ViewGraph g;
