@@ -1,7 +1,9 @@
 // links: monitor_ui mock_source
-// The detail window's full redraw: every tile of the standard layout built from the made-up
-// history, laid out 1000 pt wide and drawn at scale 2, as after each sample while the window is
-// seen; and whether the still window draws anything when no sample came in.
+// The detail window's redraws at scale 2 from the made-up history at the standard chart size:
+// every tile of the standard layout built, laid out 1000 pt wide and drawn whole (the still
+// picture of the grid); the same for what the live window shows of it, 1000 x 700 pt from the
+// top (its lazy grid makes only the rows in view); and whether a still grid draws anything again
+// when it is updated with nothing new.
 #include "MockSource/MockHistory.h"
 #include "MonitorUI/DetailWindow/DetailEnvironment.h"
 #include "MonitorUI/DetailWindow/DetailView.h"
@@ -17,38 +19,71 @@ namespace {
 
 using namespace vorbel;
 
-void BM_DetailWindowFullRedraw(benchmark::State& state) {
-  bench::ensureApplication();
-  static const MockHistory history(MockHistory::standardSeed);
+const MockHistory& history() {
+  static const MockHistory h(MockHistory::standardSeed);
+  return h;
+}
+
+std::shared_ptr<DetailSelection> standardSelection() {
+  return std::make_shared<DetailSelection>(MachineID::thisMac(), true, history().entry, history().store,
+                                           DetailChartSize::standard, DetailLayout::standard(), HistoryRange::fiveMinutes);
+}
+
+EnvironmentValues scaleTwo() {
   static const FakeWallClock clock(MockHistory::referenceDate());
-  auto selection = std::make_shared<DetailSelection>(MachineID::thisMac(), true, history.entry, history.store,
-                                                     DetailChartSize::standard, DetailLayout::standard(),
-                                                     HistoryRange::fiveMinutes);
   EnvironmentValues env;
   env.displayScale = 2;
   env.timeZone = MockHistory::timeZone();
   env.set<WallClockKey>(&clock);
-  ViewGraph graph(env);
-  graph.update(View(DetailView{selection, false}));
-  const Size size{1000, graph.sizeThatFits(ProposedSize{1000.0, std::nullopt}).height};
+  return env;
+}
+
+// Each iteration gives the view a new identity, so the whole grid is built, laid out and drawn
+// again. No clearing first: the view's own opaque background covers the whole image.
+void redrawEveryIteration(benchmark::State& state, bool scrolls) {
+  bench::ensureApplication();
+  auto selection = standardSelection();
+  ViewGraph graph(scaleTwo());
+  graph.update(View(DetailView{selection, scrolls}));
+  const Size size = scrolls ? DetailView::minimumSize : Size{1000, graph.sizeThatFits(ProposedSize{1000.0, std::nullopt}).height};
   QImage image(int(size.width * 2), int(size.height * 2), QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
-    // A new sample reaches every tile: the whole grid is built, laid out and drawn again.
-    graph.update(View(DetailView{selection, false}).id(int(state.iterations())));
+    graph.update(View(DetailView{selection, scrolls}).id(int(state.iterations())));
     graph.layout(size);
-    image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.scale(2, 2);
     graph.draw(painter);
   }
-  graph.update(View(DetailView{selection, false}));
-  graph.layout(size);
-  (void)graph.takeDamage();
-  graph.update(View(DetailView{selection, false}));
-  graph.layout(size);
-  state.counters["redrawnWhenStill"] = graph.takeDamage().has_value() ? 1 : 0;
   state.counters["heightPt"] = size.height;
 }
-BENCHMARK(BM_DetailWindowFullRedraw)->Unit(benchmark::kMillisecond);
+
+void BM_DetailGridFullRedraw(benchmark::State& state) { redrawEveryIteration(state, false); }
+BENCHMARK(BM_DetailGridFullRedraw)->Unit(benchmark::kMillisecond);
+
+void BM_DetailWindowVisibleRedraw(benchmark::State& state) { redrawEveryIteration(state, true); }
+BENCHMARK(BM_DetailWindowVisibleRedraw)->Unit(benchmark::kMillisecond);
+
+// Updating a settled still grid with the same content: nothing should need drawing.
+void BM_DetailGridStillUpdate(benchmark::State& state) {
+  bench::ensureApplication();
+  auto selection = standardSelection();
+  ViewGraph graph(scaleTwo());
+  const Size size{1000, [&] {
+                    graph.update(View(DetailView{selection, false}));
+                    return graph.sizeThatFits(ProposedSize{1000.0, std::nullopt}).height;
+                  }()};
+  graph.layout(size);
+  graph.update(View(DetailView{selection, false}));  // what the first appearance set in motion
+  graph.layout(size);
+  (void)graph.takeDamage();
+  bool redrawn = false;
+  for (auto _ : state) {
+    graph.update(View(DetailView{selection, false}));
+    graph.layout(size);
+    redrawn = graph.takeDamage().has_value() || redrawn;
+  }
+  state.counters["redrawnWhenStill"] = redrawn ? 1 : 0;
+}
+BENCHMARK(BM_DetailGridStillUpdate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "MonitorUI/DetailWindow/DetailEditing.h"
 
+#include "MonitorUI/DetailWindow/DetailEnvironment.h"
+#include "MonitorUI/DetailWindow/DetailSegments.h"
 #include "MonitorUI/DetailWindow/DetailTheme.h"
+#include "MonitorUI/DetailWindow/DetailTileDropDelegate.h"
+#include "MonitorUI/DetailWindow/DetailTileEdits.h"
 #include "MonitorUI/DetailWindow/DetailTileContent.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/SymbolSource.h"
@@ -51,6 +55,65 @@ void DetailFlowLayout::placeSubviews(Rect bounds, ProposedSize, const LayoutSubv
   });
 }
 
+View detailEditButton(const std::string& title, const std::string& symbol, std::string accessibilityLabel,
+                      std::function<void()> action, ColorScheme scheme) {
+  const Theme::Colors& c = Theme::colors(scheme);
+  const Shape capsule = Capsule(RoundedCornerStyle::continuous);
+  View label = HStack(VerticalAlignment::center, Theme::Detail::chipIconGap,
+                      {SymbolSource::image(symbol).font(Font::system(12, FontWeight::semibold)).accessibilityHidden(),
+                       Text(title).font(Font::system(13, FontWeight::semibold)).lineLimit(1)})
+                   .foregroundStyle(c.text1)
+                   .padding(Edge::horizontal, Theme::Spacing::segmentPaddingX)
+                   .frame(FixedFrame{.height = Theme::Spacing::segmentHeight})
+                   .background(ShapeStyle(Theme::segmentTrack(scheme)), capsule)
+                   .overlay(capsule.strokeBorder(c.cardBorder, 0.5))
+                   .contentShape(capsule);
+  return Button(label, std::move(action))
+      .buttonStyle(ButtonStyle::plain)
+      .fixedSize()
+      .accessibilityLabel(std::move(accessibilityLabel));
+}
+
+View DetailWidthToggle::body(BodyContext& cx) const {
+  const ColorScheme scheme = cx.environment().colorScheme;
+  ViewList segments;
+  for (const auto& [w, name] : {std::pair{DetailTileWidth::half, "Half"}, std::pair{DetailTileWidth::full, "Full"}}) {
+    const DetailTileEdit edit = w == DetailTileWidth::full ? DetailTileEdit::fullWidth : DetailTileEdit::halfWidth;
+    segments.push_back(detailSegmentButton(Text(name), w == width, Theme::Detail::widthSegmentPaddingX, scheme,
+                                           std::string(name) + " width",
+                                           [s = selection, id = tile, edit] { applyDetailTileEdit(*s, id, edit, true); }));
+  }
+  return detailSegmentTrack(std::move(segments), scheme)
+      .accessibilityElement(AccessibilityChildBehavior::contain)
+      .accessibilityLabel("Width");
+}
+
+View DetailTileEditBar::body(BodyContext& cx) const {
+  const EnvironmentValues& env = cx.environment();
+  const Theme::Colors& c = Theme::colors(env);
+  const DetailTileID id = tile.id;
+  View handle = HStack(VerticalAlignment::center, 8,
+                       {SymbolSource::image("line.3.horizontal")
+                            .font(Font::system(13, FontWeight::semibold))
+                            .foregroundStyle(c.text2)
+                            .accessibilityHidden(),
+                        Text(title(id)).font(Font::system(13, FontWeight::semibold)).foregroundStyle(c.text1).lineLimit(1)})
+                    .frame(FlexibleFrame{.maxWidth = infinity, .alignment = Alignment::leading()})
+                    .contentShape(Rectangle());
+  if (env.get<DetailTilesScrollKey>()) handle = handle.onDrag(detailTileDrag(selection, id)).help("Drag to move");
+  ViewList parts{handle};
+  if (tile.width == DetailTileWidth::half && !isHalf)
+    parts.push_back(Text("Full until a half chart is next to it")
+                        .font(Font::system(12, FontWeight::medium))
+                        .foregroundStyle(c.text3)
+                        .lineLimit(1));
+  if (allowedWidths(id).size() >= 2) parts.push_back(DetailWidthToggle{selection, id, tile.width});
+  parts.push_back(detailEditButton("Hide", "eye.slash", "Hide " + title(id),
+                                   [s = selection, id] { applyDetailTileEdit(*s, id, DetailTileEdit::hide, true); },
+                                   env.colorScheme));
+  return HStack(VerticalAlignment::center, Theme::Detail::editBarGap, std::move(parts)).frame(FixedFrame{.height = 32});
+}
+
 View DetailEditHint::body(BodyContext& cx) const {
   const Theme::Colors& c = Theme::colors(cx.environment());
   return View(Text("Drag a chart by its name to move it. Right click a chart to move it up or down.")
@@ -69,19 +132,15 @@ View DetailHiddenTray::body(BodyContext& cx) const {
   for (const DetailLayoutEntry& entry : s->layout().entries) {
     if (!entry.isHidden) continue;
     const DetailTileID id = entry.id;
-    View label = HStack(VerticalAlignment::center, Theme::Detail::chipIconGap,
-                        {SymbolSource::image("plus").font(Font::system(12, FontWeight::semibold)).accessibilityHidden(),
-                         Text(title(id)).font(Font::system(13, FontWeight::semibold))})
-                     .foregroundStyle(c.text1)
-                     .padding(Edge::horizontal, Theme::Detail::widthSegmentPaddingX)
-                     .frame(FixedFrame{.height = Theme::Spacing::segmentHeight})
-                     .background(ShapeStyle(Theme::segmentTrack(env.colorScheme)), Capsule(RoundedCornerStyle::continuous));
-    chips.push_back(Button(label, [s, id] { s->changeLayout([id](DetailLayout& l) { l.show(id); }); })
-                        .buttonStyle(ButtonStyle::plain)
-                        .accessibilityLabel("Show " + title(id))
+    chips.push_back(detailEditButton(title(id), "plus", "Show " + title(id),
+                                     [s, id] { editDetailLayout(*s, true, [id](DetailLayout& l) { l.show(id); }); },
+                                     env.colorScheme)
                         .id(int(id)));
   }
-  ViewList rows{Text("Hidden").font(Font::system(13, FontWeight::semibold)).foregroundStyle(c.text1)};
+  ViewList rows{Text("Hidden")
+                    .font(Font::system(13, FontWeight::semibold))
+                    .foregroundStyle(c.text1)
+                    .accessibilityAddTraits(AccessibilityTrait::isHeader)};
   if (chips.empty())
     rows.push_back(Text("Nothing is hidden. A chart's Hide button puts it here.")
                        .font(Font::system(13, FontWeight::medium))

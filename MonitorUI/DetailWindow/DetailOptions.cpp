@@ -3,11 +3,14 @@
 #include "MonitorUI/DetailWindow/DetailChartSizeControl.h"
 #include "MonitorUI/DetailWindow/DetailEnvironment.h"
 #include "MonitorUI/DetailWindow/DetailTheme.h"
+#include "MonitorUI/DetailWindow/DetailTileEdits.h"
 #include "MonitorUI/DetailWindow/HistoryRangePicker.h"
+#include "MonitorUI/DetailWindow/MachineSwitch.h"
 #include "MonitorUI/Theme/SymbolSource.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Interaction.h"
+#include "Platform/ViewKit/Animation/Transaction.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 
@@ -21,7 +24,11 @@ namespace S = Theme::Spacing;
 
 View optionRow(const std::string& title, View control, const Theme::Colors& c) {
   return VStack(HorizontalAlignment::leading, S::optionsRowTitleGap,
-                {Text(title).font(Font::system(12, FontWeight::semibold)).foregroundStyle(c.text2), control});
+                {Text(title)
+                     .font(Font::system(13, FontWeight::semibold))
+                     .foregroundStyle(c.text2)
+                     .accessibilityAddTraits(AccessibilityTrait::isHeader),
+                 control});
 }
 
 struct Command {
@@ -63,18 +70,24 @@ View DetailOptionsPopover::body(BodyContext& cx) const {
   std::vector<Command> commands{
       {"Edit layout", "rectangle.3.group", std::nullopt, true,
        [s, dismiss] {
-         s->setIsEditingLayout(true);
+         withAnimation(detailSpring(), [&] { s->setIsEditingLayout(true); });
          dismiss();
        }},
       {"Reset layout", "arrow.counterclockwise",
        isStandard ? std::optional<std::string>("Already the standard layout") : std::nullopt, !isStandard,
-       [s] { s->resetLayout(); }}};
+       [s] { withAnimation(detailSpring(), [&] { s->resetLayout(); }); }}};
   if (s->layoutBeforeReset())
-    commands.push_back({"Undo reset", "arrow.uturn.backward", "Back to your layout", true, [s] { s->undoLayoutReset(); }});
+    commands.push_back({"Undo reset", "arrow.uturn.backward", "Back to your layout", true, 
+                        [s] { withAnimation(detailSpring(), [&] { s->undoLayoutReset(); }); }});
   ViewList commandViews;
   for (const Command& cmd : commands) commandViews.push_back(command(cmd, drawn, c));
 
   ViewList rows;
+  if (machines.size() >= 2)
+    rows.push_back(optionRow("Machine",
+                             MachineSwitch{machines, Binding<MachineID>([s] { return s->machine(); },
+                                                                        [s](MachineID m) { s->setMachine(std::move(m)); })},
+                             c));
   rows.push_back(optionRow("Time",
                            HistoryRangePicker{Binding<HistoryRange>([s] { return s->range(); },
                                                                     [s](HistoryRange r) { s->setRange(r); }),
@@ -108,7 +121,7 @@ View DetailOptionsButton::body(BodyContext& cx) const {
     if (!inWindow) return roundLook(label, Capsule(RoundedCornerStyle::continuous), env.colorScheme, c);
     View done = Button(roundLook(label, Capsule(RoundedCornerStyle::continuous), env.colorScheme, c),
                        [s] {
-                         s->setIsEditingLayout(false);
+                         withAnimation(detailSpring(), [&] { s->setIsEditingLayout(false); });
                          s->setDrag(std::nullopt);
                        })
                     .buttonStyle(ButtonStyle::plain)

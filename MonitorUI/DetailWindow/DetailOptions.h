@@ -6,6 +6,7 @@
 #include "Platform/ViewKit/View.h"
 
 #include <memory>
+#include <vector>
 
 namespace vorbel {
 
@@ -19,6 +20,8 @@ struct DetailOptionsButton {
 struct DetailOptionsPopover {
   std::shared_ptr<DetailSelection> selection;
   bool drawn = false;
+  // The machines the switch offers; it shows only with two or more.
+  std::vector<DetailMachineOption> machines = DetailMachineOption::all();
 
   View body(BodyContext& cx) const;
   bool operator==(const DetailOptionsPopover&) const = default;

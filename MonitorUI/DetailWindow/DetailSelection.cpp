@@ -9,9 +9,9 @@ const std::vector<DetailMachineOption>& DetailMachineOption::all() {
   return options;
 }
 
-MachineID DetailMachineOption::selection(const MachineID& id) {
+MachineID DetailMachineOption::selection(const MachineID& id, const std::vector<DetailMachineOption>& options) {
   std::optional<MachineID> first;
-  for (const DetailMachineOption& option : all()) {
+  for (const DetailMachineOption& option : options) {
     if (!option.isEnabled()) continue;
     if (option.id == id) return id;
     if (!first) first = option.id;

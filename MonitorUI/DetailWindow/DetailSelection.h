@@ -38,7 +38,7 @@ struct DetailMachineOption {
   static bool showsSwitch() { return all().size() > 1; }
   // The id when an enabled option has it, else the first enabled option's; unchanged when none
   // is enabled.
-  static MachineID selection(const MachineID& id);
+  static MachineID selection(const MachineID& id, const std::vector<DetailMachineOption>& options = all());
 };
 
 // The tile being dragged and the tile it is over.

@@ -1,15 +1,15 @@
 #include "MonitorUI/DetailWindow/DetailTileCard.h"
 
-#include "MonitorUI/DetailWindow/DetailTheme.h"
+#include "MonitorUI/DetailWindow/DetailEditing.h"
 #include "MonitorUI/DetailWindow/DetailEnvironment.h"
+#include "MonitorUI/DetailWindow/DetailTheme.h"
 #include "MonitorUI/DetailWindow/DetailTileContent.h"
 #include "MonitorUI/DetailWindow/DetailTileDropDelegate.h"
-#include "MonitorUI/Theme/SymbolSource.h"
-#include "Platform/ViewKit/Controls.h"
-#include "Platform/ViewKit/Text.h"
+#include "MonitorUI/DetailWindow/DetailTileEdits.h"
 #include "MonitorUI/DetailWindow/LiveNearView.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/Shape.h"
 
 #include <algorithm>
@@ -47,21 +47,11 @@ View dropIndicator(DetailDropEdge edge, const Theme::Colors& c) {
       .allowsHitTesting(false);
 }
 
-// The title bar of a card while the layout is edited: a handle to drag the tile by, and Hide.
-View editBar(const std::shared_ptr<DetailSelection>& selection, DetailTileID id, bool inWindow, const Theme::Colors& c) {
-  View handle = HStack(VerticalAlignment::center, 8,
-                       {SymbolSource::image("line.3.horizontal")
-                            .font(Font::system(13, FontWeight::semibold))
-                            .foregroundStyle(c.text2)
-                            .accessibilityHidden(),
-                        Text(title(id)).font(Font::system(13, FontWeight::semibold)).foregroundStyle(c.text1).lineLimit(1)})
-                    .frame(FlexibleFrame{.maxWidth = infinity, .alignment = Alignment::leading()})
-                    .contentShape(Rectangle());
-  if (inWindow) handle = handle.onDrag(detailTileDrag(selection, id)).help("Drag to move this tile");
-  View hide = Button("Hide", [selection, id] { selection->changeLayout([id](DetailLayout& l) { l.hide(id); }); })
-                  .buttonStyle(ButtonStyle::plain)
-                  .foregroundStyle(c.text2);
-  return HStack(VerticalAlignment::center, Theme::Detail::editBarGap, {handle, hide});
+// The screen reader's layout actions of a card, made at once.
+View withAccessibilityEdits(View card, const std::shared_ptr<DetailSelection>& selection, DetailTileID id) {
+  for (DetailTileEdit edit : detailTileAccessibilityEdits(selection->layout(), id))
+    card = card.accessibilityAction(title(edit), [selection, id, edit] { applyDetailTileEdit(*selection, id, edit, false); });
+  return card;
 }
 
 }  // namespace
@@ -74,30 +64,6 @@ std::optional<DetailDropEdge> detailDropEdge(const std::optional<DetailLayoutDra
   const std::size_t i = position(layout, drag->dragged).value_or(0);
   if (isHalf) return i < *j ? DetailDropEdge::trailing : DetailDropEdge::leading;
   return i < *j ? DetailDropEdge::bottom : DetailDropEdge::top;
-}
-
-std::vector<MenuItem> detailTileMenu(const std::shared_ptr<DetailSelection>& selection, DetailTileID tile) {
-  const auto edit = [selection, tile](auto change) {
-    return [selection, tile, change] { selection->changeLayout([&](DetailLayout& l) { change(l, tile); }); };
-  };
-  const DetailLayout& layout = selection->layout();
-  std::vector<MenuItem> items;
-  items.push_back({.title = "Move Up",
-                   .action = edit([](DetailLayout& l, DetailTileID id) { l.moveUp(id); }),
-                   .enabled = layout.canMoveUp(tile)});
-  items.push_back({.title = "Move Down",
-                   .action = edit([](DetailLayout& l, DetailTileID id) { l.moveDown(id); }),
-                   .enabled = layout.canMoveDown(tile)});
-  const std::optional<DetailLayoutEntry> entry = layout.entry(tile);
-  for (DetailTileWidth width : allowedWidths(tile)) {
-    if (!entry || width == entry->width) continue;
-    items.push_back({.title = width == DetailTileWidth::full ? "Full Width" : "Half Width",
-                     .action = edit([width](DetailLayout& l, DetailTileID id) { l.setWidth(width, id); })});
-    break;
-  }
-  items.push_back(MenuItem::divider());
-  items.push_back({.title = "Hide", .action = edit([](DetailLayout& l, DetailTileID id) { l.hide(id); })});
-  return items;
 }
 
 View DetailTileCard::body(BodyContext& cx) const {
@@ -116,7 +82,7 @@ View DetailTileCard::body(BodyContext& cx) const {
   const Shape card = RoundedRectangle(cardRadius);
   const bool inWindow = env.get<DetailTilesScrollKey>();
   ViewList parts;
-  if (editing) parts.push_back(editBar(selection, tile.id, inWindow, c));
+  if (editing) parts.push_back(DetailTileEditBar{selection, tile, isHalf});
   parts.push_back(content);
   View framed = VStack(HorizontalAlignment::leading, size.tileGap(), std::move(parts))
       .padding(size.cardPadding())
@@ -127,9 +93,10 @@ View DetailTileCard::body(BodyContext& cx) const {
       .contentShape(card)
       .accessibilityElement(AccessibilityChildBehavior::contain)
       .accessibilityLabel(title(tile.id));
+  framed = withAccessibilityEdits(std::move(framed), selection, tile.id);
   if (!inWindow) return framed;
-  return framed.onDrop({kPlainTextType}, std::make_shared<DetailTileDropDelegate>(selection, tile.id))
-      .contextMenu(detailTileMenu(selection, tile.id));
+  return framed.contextMenu(detailTileMenu(selection, tile.id))
+      .onDrop({kPlainTextType}, std::make_shared<DetailTileDropDelegate>(selection, tile.id));
 }
 
 View DetailRowView::body(BodyContext& cx) const {

@@ -3,11 +3,9 @@
 // side; a card frames one tile and, while another tile is dragged over it, marks where that
 // tile will land.
 #include "MonitorUI/DetailWindow/DetailSelection.h"
-#include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/View.h"
 
 #include <memory>
-#include <vector>
 
 namespace vorbel {
 
@@ -17,10 +15,6 @@ enum class DetailDropEdge { leading, trailing, top, bottom };
 // before it; none unless the drag's target is this tile and the dragged tile is another.
 std::optional<DetailDropEdge> detailDropEdge(const std::optional<DetailLayoutDrag>& drag, const DetailLayout& layout,
                                              DetailTileID tile, bool isHalf);
-
-// A card's context menu in the window: Move Up, Move Down (each only enabled when it can), the
-// tile's other width when it allows one, a divider and Hide; each item edits the layout.
-std::vector<MenuItem> detailTileMenu(const std::shared_ptr<DetailSelection>& selection, DetailTileID tile);
 
 struct DetailTileCard {
   std::shared_ptr<DetailSelection> selection;

@@ -11,6 +11,7 @@
 #include "MonitorUI/HistoryTiles/Tile09ThrottleChart.h"
 #include "MonitorUI/HistoryTiles/Tile15PowerDraw.h"
 #include "MonitorUI/HistoryTiles/Tile16GPUThrottleSpotter.h"
+#include "MonitorUI/MemoryTiles/Tile21MemoryPressureBand.h"
 #include "MonitorUI/MemoryTiles/Tile25MemoryTimeline.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/ViewKit/Text.h"
@@ -22,7 +23,7 @@ namespace vorbel {
 
 namespace {
 
-// A tile whose view the library does not have yet: its title on an empty well.
+// An identifier outside the known tiles: its title on an empty well.
 struct MissingTile {
   DetailTileID id;
   View body(BodyContext& cx) const {
@@ -69,7 +70,7 @@ View DetailTileContent::body() const {
       return noted(Tile05HeatRibbon(entry, history), HistoryRangeNote::fixed("24 h", HistoryRange::day));
     case ID::cpuTempVsYesterday:
       return noted(Tile04GhostLine(entry, history), HistoryRangeNote::fixed("2 h, against yesterday", std::nullopt));
-    case ID::memoryPressure: return MissingTile{id};
+    case ID::memoryPressure: return Tile21MemoryPressureBand{entry, history};
     case ID::memoryUsed:
       return noted(Tile25MemoryTimeline{entry, history}, HistoryRangeNote::fixed("1 h", HistoryRange::hour));
     case ID::network: return Tile03MirroredNetwork(entry, history);

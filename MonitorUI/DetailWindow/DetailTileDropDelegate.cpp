@@ -1,5 +1,7 @@
 #include "MonitorUI/DetailWindow/DetailTileDropDelegate.h"
 
+#include "MonitorUI/DetailWindow/DetailTileEdits.h"
+
 namespace vorbel {
 
 DragSource detailTileDrag(const std::shared_ptr<DetailSelection>& selection, DetailTileID tile) {
@@ -36,7 +38,7 @@ void DetailTileDropDelegate::applyDrop(DetailSelection& selection, DetailTileID 
   if (!text) return;
   const std::optional<DetailTileID> named = fromRawValue<DetailTileID>(*text);
   if (named != dragged) return;
-  selection.changeLayout([&](DetailLayout& layout) { layout.move(dragged, target); });
+  editDetailLayout(selection, true, [dragged, target](DetailLayout& layout) { layout.move(dragged, target); });
 }
 
 }  // namespace vorbel

@@ -26,6 +26,10 @@ class DetailTileDropDelegate final : public DropDelegate {
   std::optional<DropOperation> dropUpdated(const DropInfo& info) override;
   void dropExited(const DropInfo& info) override;
   bool performDrop(const DropInfo& info) override;
+  bool sameAs(const DropDelegate& other) const override {
+    const auto* d = dynamic_cast<const DetailTileDropDelegate*>(&other);
+    return d && d->selection_ == selection_ && d->target_ == target_;
+  }
 
   // What a drop does once its text has loaded: the move when the text names the dragged tile.
   static void applyDrop(DetailSelection& selection, DetailTileID dragged, DetailTileID target,

@@ -9,7 +9,6 @@
 #include "MonitorUI/DetailWindow/DetailTileContent.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/ThemeColors.h"
-#include "Platform/ViewKit/ScrollView.h"
 
 #include <limits>
 
@@ -31,7 +30,8 @@ View DetailView::body(BodyContext&) const {
   for (const DetailRow& row : s->layout().rows()) rows.push_back(View(DetailRowView{row, s}).id(rowID(row)));
   if (s->isEditingLayout()) rows.push_back(View(DetailHiddenTray{s}).id(std::string("tray")));
   const EdgeInsets margins{Theme::Spacing::detailTopInset, sideMargin, bottomMargin, sideMargin};
-  View grid = scrolls ? ScrollView(LazyVStack(HorizontalAlignment::leading, size.tileGap(), std::move(rows)).padding(margins))
+  View grid = scrolls ? ScrollView(LazyVStack(HorizontalAlignment::leading, size.tileGap(), std::move(rows)).padding(margins),
+                                       {.position = scrollPosition})
                       : VStack(HorizontalAlignment::leading, size.tileGap(), std::move(rows))
                             .frame(FlexibleFrame{.maxWidth = infinity, .alignment = Alignment::leading()})
                             .padding(margins);
@@ -51,7 +51,7 @@ View DetailView::body(BodyContext&) const {
 }
 
 View DetailWindowRoot::body() const {
-  return View(DetailView{selection, true})
+  return View(DetailView{selection, true, scrollPosition})
       .frame(FlexibleFrame{.minWidth = DetailView::minimumSize.width, .maxWidth = infinity,
                            .minHeight = DetailView::minimumSize.height, .maxHeight = infinity});
 }

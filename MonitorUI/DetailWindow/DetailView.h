@@ -4,6 +4,7 @@
 // (live charts, chart size, history range, rolling numbers, scrolling, the sample beat). In the
 // window it scrolls; drawn into an image it lays out the whole grid at once.
 #include "MonitorUI/DetailWindow/DetailSelection.h"
+#include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/View.h"
 
 #include <memory>
@@ -15,6 +16,8 @@ struct DetailView {
 
   std::shared_ptr<DetailSelection> selection;
   bool scrolls = true;
+  // Where the grid is scrolled, for the window's owner to read and set; may be absent.
+  std::shared_ptr<ScrollPosition> scrollPosition;
 
   View body(BodyContext& cx) const;
   bool operator==(const DetailView&) const = default;
@@ -23,6 +26,7 @@ struct DetailView {
 // What the detail window hosts: the scrolling view, never smaller than the minimum size.
 struct DetailWindowRoot {
   std::shared_ptr<DetailSelection> selection;
+  std::shared_ptr<ScrollPosition> scrollPosition;
 
   View body() const;
   bool operator==(const DetailWindowRoot&) const = default;

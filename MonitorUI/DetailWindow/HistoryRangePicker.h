@@ -13,8 +13,4 @@ struct HistoryRangePicker {
   View body(BodyContext& cx) const;
 };
 
-// A painted segmented control shared by the detail window's own controls: one segment per
-// title, the selected one on a rounded fill, all on a rounded track. Takes no input.
-View paintedSegments(const std::vector<std::string>& titles, int selected, double paddingX, ColorScheme scheme);
-
 }  // namespace vorbel

@@ -8,9 +8,13 @@ namespace vorbel {
 View LiveNearView::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
   const State<bool> isNear = cx.state<bool>(false);
-  const bool live = nearViewLive(env.get<ChartsLiveKey>(), env.get<DetailTilesScrollKey>(), *isNear);
-  return content.environment<ChartsLiveKey>(live)
-      .onAppear([isNear] { isNear.set(true); })
+  const bool scrolls = env.get<DetailTilesScrollKey>();
+  const bool live = nearViewLive(env.get<ChartsLiveKey>(), scrolls, *isNear);
+  View tile = content.environment<ChartsLiveKey>(live);
+  // Where the tiles do not scroll nothing reads whether it is near: no state to write, and so
+  // no second pass over the tile once it appeared.
+  if (!scrolls) return tile;
+  return tile.onAppear([isNear] { isNear.set(true); })
       .onDisappear([isNear] { isNear.set(false); });
 }
 

@@ -260,7 +260,8 @@ class DropNode final : public Modifier<DropNode>, public DropTarget {
       : Modifier(std::move(content)), types_(std::move(types)), delegate_(std::move(d)) {}
   bool equals(const ViewNode& o) const override {
     const auto& d = as<DropNode>(o);
-    return types_ == d.types_ && delegate_ == d.delegate_ && contentEquals(d);
+    const bool sameDelegate = delegate_ == d.delegate_ || (delegate_ && d.delegate_ && delegate_->sameAs(*d.delegate_));
+    return types_ == d.types_ && sameDelegate && contentEquals(d);
   }
   const std::vector<std::string>& types() const override { return types_; }
   DropDelegate* delegate() const override { return delegate_.get(); }

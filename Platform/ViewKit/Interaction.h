@@ -151,6 +151,10 @@ class DropDelegate {
   virtual std::optional<DropOperation> dropUpdated(const DropInfo&) { return std::nullopt; }
   virtual void dropExited(const DropInfo&) {}
   virtual bool performDrop(const DropInfo& info) = 0;
+  // Whether `other` does exactly what this one does: a rebuilt view whose delegate does the same
+  // keeps its node and is not drawn again. An equal container keeps the delegates inside it, so
+  // only a delegate that acts the same in every respect may say so.
+  virtual bool sameAs(const DropDelegate& other) const { return this == &other; }
 };
 
 // A keyboard focus stop, in view-tree order.

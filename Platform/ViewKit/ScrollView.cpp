@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -53,7 +54,7 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
   bool equals(const ViewNode& o) const override {
     const auto& s = static_cast<const ScrollNode&>(o);
     return options_.axis == s.options_.axis && options_.showsIndicators == s.options_.showsIndicators &&
-           contentEquals(s);
+           options_.position == s.options_.position && contentEquals(s);
   }
   Size sizeThatFits(Node& node, ProposedSize p) const override {
     if (node.children.empty()) return p.replacingUnspecified({0, 0});
@@ -71,6 +72,7 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
     ScrollState& s = state(node);
     Node& content = *node.children[0];
     ProposedSize cp = contentProposal(node.exactFrame.size);
+    takePositionRequest(s);
     bool requested = s.pending.has_value();
     std::optional<ScrollRequest> aim = requested ? std::exchange(s.pending, std::nullopt) : s.aiming;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
@@ -102,6 +104,7 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
       if (settled) break;
     }
     s.aiming = s.motion && s.motion->isMoving() ? aim : std::nullopt;
+    if (options_.position) options_.position->placed(node.handle(), s.offset, clamp(node, infinity()));
     if (options_.onOffsetChange) options_.onOffsetChange(point(s.placedOffset));
   }
   // What is shown moved by `delta` along the content (rows above it were measured): the
@@ -190,10 +193,25 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
     if (start + length > current + node.exactFrame.size.along(options_.axis)) return UnitPoint{1, 1};
     return std::nullopt;
   }
-  static ScrollState& state(Node& node) {
-    if (!node.hooks) node.hooks = std::make_shared<ScrollState>();
+  ScrollState& state(Node& node) const {
+    if (!node.hooks) {
+      auto s = std::make_shared<ScrollState>();
+      if (options_.position) s->offset = options_.position->lastPlaced();  // made again: start where it was
+      node.hooks = std::move(s);
+    }
     return *static_cast<ScrollState*>(node.hooks.get());
   }
+  // An owner's scroll replaces a running one and any scroll to a view.
+  void takePositionRequest(ScrollState& s) const {
+    if (!options_.position) return;
+    std::optional<double> to = options_.position->takeRequest();
+    if (!to) return;
+    if (s.motion) s.motion->stop();
+    s.pending.reset();
+    s.aiming.reset();
+    s.offset = *to;
+  }
+  static double infinity() { return std::numeric_limits<double>::infinity(); }
   double along(Point p) const { return options_.axis == Axis::vertical ? p.y : p.x; }
   // The offset shown now: where the scroll ends up, plus the way still to go.
   double shownOffset(const ScrollState& s) const { return s.offset + (s.motion ? along(s.motion->offset()) : 0); }
@@ -413,6 +431,21 @@ void ScrollViewProxy::scrollTo(ViewId id, std::optional<UnitPoint> anchor, bool 
   std::optional<Animation> animation = animated ? Animation::standard() : currentTransaction().animation;
   if (currentTransaction().disablesAnimations) animation.reset();
   if (scroll) static_cast<const ScrollNode&>(*scroll->view).request(*scroll, {std::move(id), anchor, animation});
+}
+
+double ScrollPosition::offset() const { return requested_ ? std::clamp(*requested_, 0.0, room_) : offset_; }
+
+bool ScrollPosition::isShown() const { return Node::from(scroller_) != nullptr; }
+
+void ScrollPosition::scrollTo(double offset) {
+  requested_ = offset;
+  if (Node* n = Node::from(scroller_)) n->graph->setNeedsDisplay(*n, true);
+}
+
+void ScrollPosition::placed(std::weak_ptr<Node*> scroller, double offset, double room) {
+  scroller_ = std::move(scroller);
+  offset_ = offset;
+  room_ = room;
 }
 
 View ScrollView(View content, ScrollViewOptions options) {

@@ -12,13 +12,43 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace vorbel {
+
+struct Node;
+
+// A scroll view's position shared with its owner outside the view graph: how far the content is
+// scrolled and can be scrolled, and a way to scroll it. A scroll view made again with the same
+// position (its window's content rebuilt) starts where the last one was.
+class ScrollPosition {
+ public:
+  // Points from the start; a requested scroll counts at once, within what the content allows.
+  double offset() const;
+  // How far the content reaches past the visible part (0 when it fits).
+  double scrollableLength() const { return room_; }
+  // Whether a scroll view shows this position now.
+  bool isShown() const;
+  // Scrolls there without animation at the next layout.
+  void scrollTo(double offset);
+
+  // The scroll view's side: what it placed, and the request it takes.
+  void placed(std::weak_ptr<Node*> scroller, double offset, double room);
+  std::optional<double> takeRequest() { return std::exchange(requested_, std::nullopt); }
+  double lastPlaced() const { return offset_; }
+
+ private:
+  std::weak_ptr<Node*> scroller_;
+  double offset_ = 0;
+  double room_ = 0;
+  std::optional<double> requested_;
+};
 
 struct ScrollViewOptions {
   Axis axis = Axis::vertical;
   bool showsIndicators = true;
   std::function<void(Point)> onOffsetChange;  // the content offset after each change
+  std::shared_ptr<ScrollPosition> position;   // shared with an owner outside the graph
 };
 
 View ScrollView(View content, ScrollViewOptions options = {});

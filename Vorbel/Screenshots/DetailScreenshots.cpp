@@ -63,7 +63,7 @@ View optionsShot(const std::shared_ptr<DetailSelection>& popover) {
                      .background(ShapeStyle(c.chartWell), panel)
                      .background(ShapeStyle(c.cardBg), panel)
                      .overlay(panel.strokeBorder(c.cardBorder, 0.5))
-                     .padding(12);
+                     .padding(EdgeInsets{.top = 46, .trailing = 10});  // below the options button, as it opens
   return ZStack(Alignment::topTrailing(),
                 {detailShot(selectionFor(recipe)).frame(FixedFrame{.height = 480, .alignment = Alignment::top()}).clipped(),
                  options});

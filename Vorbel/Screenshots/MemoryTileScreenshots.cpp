@@ -3,6 +3,7 @@
 #include "MockSource/MockHistory.h"
 #include "MonitorUI/Controls/AppIconProviding.h"
 #include "MonitorUI/MemoryTiles/Tile20LoadedModels.h"
+#include "MonitorUI/MemoryTiles/Tile21MemoryPressureBand.h"
 #include "MonitorUI/MemoryTiles/Tile21MemoryPressureGauge.h"
 #include "MonitorUI/MemoryTiles/Tile22MemoryBreakdown.h"
 #include "MonitorUI/MemoryTiles/Tile23Swap.h"
@@ -54,6 +55,22 @@ Adjust finalSample(std::function<void(MemoryStats&)> change) {
     if (age(s) == 0 && s.memory) change(*s.memory);
     return s;
   };
+}
+
+// Over the live five minutes: a broad rise 140 s back with a sharp peak 128 s back, a 6 s gap
+// 40 s back, normal pressure elsewhere.
+std::optional<MetricsSnapshot> bandShape(MetricsSnapshot s) {
+  const double a = age(s);
+  if (a >= 300) return s;
+  if (a >= 40 && a < 46) return std::nullopt;
+  if (!s.memory) return s;
+  const double d = 0.24 + 0.02 * std::sin(a / 9) + 0.48 * std::exp(-std::pow((a - 140) / 28, 2)) +
+                   0.2 * std::exp(-std::pow((a - 128) / 6, 2));
+  s.memory->pressure = d;
+  s.memory->pressureLevel = d >= 0.8 ? MemoryPressureLevel::critical
+                            : d >= 0.62 ? MemoryPressureLevel::warn
+                                        : MemoryPressureLevel::normal;
+  return s;
 }
 
 std::optional<MetricsSnapshot> timelineShape(MetricsSnapshot s) {
@@ -122,6 +139,7 @@ ScreenshotEntry loadedModels(std::string file, const Adjust& adjust, std::functi
 
 ScreenshotEntries buildMemoryTiles() {
   const MockHistory timeline(MockHistory::standardSeed, timelineShape);
+  const MockHistory band(MockHistory::standardSeed, bandShape);
   return ScreenshotEntries{
       {"tile-21-gauge.png",
        sectionBackdrop(344, Tile21MemoryPressureGauge{entryOf(finalSample([](MemoryStats& m) { m.pressure = 0.24; })),
@@ -134,6 +152,7 @@ ScreenshotEntries buildMemoryTiles() {
                                                       })),
                                                       LabelMode::both}),
        std::nullopt},
+      {"tile-21-band.png", sectionBackdrop(928, Tile21MemoryPressureBand{band.entry, band.store}), std::nullopt},
       {"tile-25-timeline.png", sectionBackdrop(928, Tile25MemoryTimeline{timeline.entry, timeline.store}), std::nullopt},
   };
 }

@@ -51,7 +51,7 @@ void DetailWindowController::makeWindow() {
   EnvironmentValues environment;
   environment.colorScheme = ColorScheme::dark;
   hosting->setEnvironment(environment);
-  hosting->setRootView(View(DetailWindowRoot{selection_}).onKeyPress(Key::escape, [this] {
+  hosting->setRootView(View(DetailWindowRoot{selection_, scroll_}).onKeyPress(Key::escape, [this] {
     if (window_) {
       windowWillClose();
       window_->hide();
@@ -74,6 +74,11 @@ void DetailWindowController::show(const MachineID& machine) {
   const bool seen = window_->isVisible() && !window_->isMinimized();
   selection_->setIsVisible(seen);
   declareDemand(seen);
+}
+
+std::optional<double> DetailWindowController::scrollPosition() const {
+  if (!scroll_->isShown()) return std::nullopt;
+  return scroll_->offset();
 }
 
 void DetailWindowController::updateVisibility() {

@@ -14,6 +14,7 @@
 #include "Platform/Base/Clock.h"
 #include "Platform/Base/MainExecutor.h"
 #include "Platform/Desktop/Windows/DesktopWindow.h"
+#include "Platform/ViewKit/ScrollView.h"
 #include "Vorbel/Windows/AppWindows.h"
 #include "Vorbel/Windows/SleepHoldsPoller.h"
 
@@ -33,6 +34,11 @@ class DetailWindowController final : public DetailWindow {
   bool showsEntryAndHistory(const MachineID& machine) const override {
     return selection_->machine() == machine && selection_->shownEntry() && selection_->shownHistory() != nullptr;
   }
+
+  // The grid's position: none until the window has shown its grid.
+  std::optional<double> scrollPosition() const override;
+  double scrollableHeight() const override { return scroll_->scrollableLength(); }
+  void scrollTo(double offset) override { scroll_->scrollTo(offset); }
 
   const std::shared_ptr<DetailSelection>& selection() const { return selection_; }
   // Absent until the first show.
@@ -57,6 +63,7 @@ class DetailWindowController final : public DetailWindow {
   const Clock& clock_;
   MainExecutor& main_;
   std::shared_ptr<DetailSelection> selection_;
+  std::shared_ptr<ScrollPosition> scroll_ = std::make_shared<ScrollPosition>();
   std::unique_ptr<DesktopWindow> window_;
   std::unique_ptr<SleepHoldsPoller> sleepHolds_;
   DetailChartSize lastSavedChartSize_;

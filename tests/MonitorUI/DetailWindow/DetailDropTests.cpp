@@ -1,6 +1,5 @@
 // Dropping a dragged tile on a card: the drag record's states and the move a completed drop
 // makes, and the drops that are refused or change nothing.
-#include "MonitorUI/DetailWindow/DetailTileCard.h"
 #include "MonitorUI/DetailWindow/DetailTileDropDelegate.h"
 
 #include <gtest/gtest.h>
@@ -75,36 +74,6 @@ TEST(DetailTileDrop, RefusedOrIdleDrops) {
   EXPECT_EQ(s->layout(), DetailLayout::standard());
   DetailTileDropDelegate::applyDrop(*s, ID::network, ID::cpuLoad, std::string("network"));
   EXPECT_EQ(order(*s).front(), ID::network) << "moved backward: right before the target";
-}
-
-std::vector<std::string> titles(const std::vector<MenuItem>& items) {
-  std::vector<std::string> out;
-  for (const MenuItem& item : items) out.push_back(item.separator ? "-" : item.title + (item.enabled ? "" : " (off)"));
-  return out;
-}
-
-TEST(DetailTileMenu, OffersOnlyTheMovesTheTileCanMakeItsOtherWidthAndHide) {
-  auto s = editing();
-  const std::vector<ID> before = order(*s);
-  const ID first = before.front();
-  EXPECT_EQ(titles(detailTileMenu(s, first)).front(), "Move Up (off)");
-  const std::vector<MenuItem> menu = detailTileMenu(s, first);
-  menu[1].action();  // Move Down
-  EXPECT_EQ(order(*s)[1], first);
-  detailTileMenu(s, first).back().action();  // Hide
-  EXPECT_TRUE(s->layout().entry(first)->isHidden);
-
-  // A tile that may be half wide offers it; picking it changes its width.
-  for (ID id : before) {
-    if (allowedWidths(id).size() < 2) continue;
-    const std::vector<MenuItem> items = detailTileMenu(s, id);
-    ASSERT_EQ(titles(items)[2], "Half Width");
-    items[2].action();
-    EXPECT_EQ(s->layout().entry(id)->width, DetailTileWidth::half);
-    EXPECT_EQ(titles(detailTileMenu(s, id))[2], "Full Width");
-    break;
-  }
-  EXPECT_EQ(titles(detailTileMenu(s, ID::cpuLoad)).back(), "Hide");
 }
 
 }  // namespace

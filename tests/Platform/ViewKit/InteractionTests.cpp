@@ -516,6 +516,47 @@ TEST(Scrolling, TheWheelScrollsAnywhereInsideTheScrollView) {
   EXPECT_FALSE(w.graph.handlePointer({.kind = Kind::scroll, .location = {100, 150}, .scrollDelta = {0, 7}}));
 }
 
+TEST(Scrolling, AnOwnersPositionFollowsTheWheelScrollsAndOutlivesTheGraph) {
+  auto position = std::make_shared<ScrollPosition>();
+  const Size size{200, 100};
+  auto list = [&] {
+    return ScrollView(VStack(0, {ForEach(0, 50, [](int i) { 
+                        return Text(std::to_string(i)).frame(FixedFrame{.height = 20}).accessibilityIdentifier("row" + std::to_string(i));
+                      })}),
+                      {.position = position});
+  };
+  EXPECT_FALSE(position->isShown());
+  auto w = std::make_unique<Window>(list(), size, unsnapped());
+  EXPECT_TRUE(position->isShown());
+  EXPECT_DOUBLE_EQ(position->scrollableLength(), 50 * 20 - 100);
+  EXPECT_DOUBLE_EQ(position->offset(), 0);
+
+  w->graph.handlePointer({.kind = Kind::scroll, .location = {50, 50}, .scrollDelta = {0, 30}});
+  w->graph.layout(size);
+  EXPECT_DOUBLE_EQ(position->offset(), 30) << "the wheel's scroll is seen";
+
+  // A scroll asked for counts at once, within the content, and moves the view at the next layout.
+  position->scrollTo(1e6);
+  EXPECT_DOUBLE_EQ(position->offset(), 900);
+  ASSERT_TRUE(w->graph.needsLayout());
+  position->scrollTo(120);
+  w->graph.layout(size);
+  EXPECT_DOUBLE_EQ(position->offset(), 120);
+  EXPECT_DOUBLE_EQ(w->graph.frameOf("row6")->minY(), 0) << "row 6 at the top";
+  position->scrollTo(-5);
+  w->graph.layout(size);
+  EXPECT_DOUBLE_EQ(position->offset(), 0);
+  position->scrollTo(120);
+  w->graph.layout(size);
+
+  // The content made again in a new graph starts where it was.
+  w.reset();
+  EXPECT_FALSE(position->isShown());
+  Window again(list(), size, unsnapped());
+  EXPECT_DOUBLE_EQ(position->offset(), 120);
+  EXPECT_DOUBLE_EQ(again.graph.frameOf("row6")->minY(), 0);
+}
+
 struct Counter {
   std::shared_ptr<std::optional<State<int>>> handle;
   bool operator==(const Counter& o) const { return handle == o.handle; }
@@ -525,6 +566,37 @@ struct Counter {
     return Text(std::to_string(*s)).frame(FixedFrame{.width = 40, .height = 20});
   }
 };
+
+// A drop target rebuilt with a new delegate that acts the same is not drawn again; one that
+// acts otherwise is, and its delegate takes the drops.
+TEST(Redraw, ADropTargetRebuiltWithADelegateThatActsTheSameIsNotDrawnAgain) {
+  struct Target : DropDelegate {
+    explicit Target(int n) : n(n) {}
+    int n;
+    int* got = nullptr;
+    bool performDrop(const DropInfo&) override { return *got = n, true; }
+    bool sameAs(const DropDelegate& other) const override {
+      const auto* t = dynamic_cast<const Target*>(&other);
+      return t && t->n == n;
+    }
+  };
+  int got = 0;
+  auto screen = [&](int n) {
+    auto target = std::make_shared<Target>(n);
+    target->got = &got;
+    return Rectangle().frame(FixedFrame{.width = 50, .height = 50}).onDrop({kPlainTextType}, target);
+  };
+  ManualExecutor main;
+  Window w(screen(1));
+  w.graph.setMainExecutor(&main);
+  w.graph.takeDamage();
+  w.show(screen(1));
+  EXPECT_FALSE(w.graph.takeDamage());
+  w.show(screen(2));
+  EXPECT_TRUE(w.graph.takeDamage());
+  EXPECT_TRUE(w.graph.drop({10, 10}, {{kPlainTextType, "x"}}));
+  EXPECT_EQ(got, 2);
+}
 
 TEST(Redraw, OnlyTheChangedViewIsDamaged) {
   auto handle = std::make_shared<std::optional<State<int>>>();

@@ -5,6 +5,7 @@
 
 #include "MonitorModel/ModelFakes.h"
 #include "Platform/Base/TempFolder.h"
+#include "Platform/Desktop/Hosting/HostingView.h"
 #include "Vorbel/FedModel.h"
 #include "Vorbel/Windows/DetailWindowController.h"
 
@@ -42,6 +43,38 @@ TEST_F(DetailWindowControllerTest, ShowingFeedsTheShownMachineAndClosingStopsIt)
   EXPECT_FALSE(selection.shownHistory());
   EXPECT_FALSE(selection.isEditingLayout());
   EXPECT_FALSE(ioReport->showing().contains(IOReportDemand::Viewer::detailWindow));
+  model.stop();
+}
+
+TEST_F(DetailWindowControllerTest, TheGridKeepsItsScrollPositionWhileHiddenAndClosed) {
+  model.start();
+  source->sendLive(1);
+  testing::runPosted(main);
+  EXPECT_FALSE(controller.scrollPosition()) << "no grid before the first show";
+  controller.show(MachineID::thisMac());
+  auto* hosting = controller.window()->widget()->findChild<HostingView*>();
+  ASSERT_TRUE(hosting);
+  hosting->flush();
+  ASSERT_TRUE(controller.scrollPosition());
+  EXPECT_EQ(*controller.scrollPosition(), 0);
+  const double reach = controller.scrollableHeight();
+  EXPECT_GT(reach, 1000) << "thirteen tiles reach far below 700 pt";
+
+  controller.scrollTo(100);
+  EXPECT_EQ(controller.scrollPosition(), 100.0) << "counts at once";
+  hosting->flush();
+  EXPECT_EQ(controller.scrollPosition(), 100.0);
+  controller.scrollTo(reach + 500);
+  hosting->flush();
+  EXPECT_NEAR(*controller.scrollPosition(), controller.scrollableHeight(), 0.5) << "no further than the content reaches";
+  controller.scrollTo(100);
+  hosting->flush();
+
+  controller.windowWillClose();
+  controller.window()->hide();
+  controller.show(MachineID::thisMac());
+  hosting->flush();
+  EXPECT_NEAR(*controller.scrollPosition(), 100, 0.5);
   model.stop();
 }
 

@@ -1,0 +1,225 @@
+// Editing the detail grid besides drag and drop: what each tile offers (moves, the other width,
+// Hide), the context menu and the screen reader's actions making those edits, the edit bar's
+// width toggle and Hide, the tray bringing a tile back; and the machine switch.
+#include "MonitorUI/DetailWindow/DetailOptions.h"
+#include "MonitorUI/DetailWindow/DetailTileEdits.h"
+#include "MonitorUI/DetailWindow/DetailView.h"
+#include "MonitorUI/DetailWindow/MachineSwitch.h"
+#include "Platform/ViewKit/Interaction.h"
+#include "Platform/ViewKit/ViewGraph.h"
+
+#include <gtest/gtest.h>
+
+namespace vorbel {
+namespace {
+
+using ID = DetailTileID;
+using Edit = DetailTileEdit;
+
+std::shared_ptr<DetailSelection> selectionWith(DetailLayout layout = DetailLayout::standard()) {
+  return std::make_shared<DetailSelection>(MachineID::thisMac(), true, std::nullopt, nullptr, DetailChartSize::standard,
+                                           std::move(layout), HistoryRange::fiveMinutes);
+}
+
+std::vector<ID> order(const DetailLayout& layout) {
+  std::vector<ID> ids;
+  for (const auto& e : layout.entries) ids.push_back(e.id);
+  return ids;
+}
+
+// Records the menus a window would show.
+struct MenuHost : ViewHost {
+  std::vector<MenuItem> menu;
+  void showMenu(const std::vector<MenuItem>& items, Point) override { menu = items; }
+  void present(const void*, const Presentation&) override {}
+  void dismiss(const void*) override {}
+  void startDrag(const std::vector<DragItem>&, std::function<void()> ended) override { ended(); }
+};
+
+// The detail view laid out in a window 1000 x 700 (scrolling) or whole (a still render).
+struct DetailScreen {
+  std::shared_ptr<DetailSelection> selection;
+  bool scrolls = true;
+  ViewGraph graph{dark()};
+  MenuHost host;
+
+  DetailScreen(std::shared_ptr<DetailSelection> s, bool scrolling) : selection(std::move(s)), scrolls(scrolling) {
+    graph.setHost(&host);
+    show();
+  }
+  static EnvironmentValues dark() {
+    EnvironmentValues env;
+    env.colorScheme = ColorScheme::dark;
+    return env;
+  }
+  void show() {
+    graph.update(View(DetailView{selection, scrolls}));
+    graph.layout(scrolls ? DetailView::minimumSize : Size{1000, graph.sizeThatFits({1000.0, std::nullopt}).height});
+  }
+  AccessibilityNode tree() const { return graph.accessibilityTree(); }
+  // Right-clicks the middle of the element labelled `label`; false when there is none.
+  bool rightClick(const std::string& label) {
+    const AccessibilityNode t = tree();
+    const AccessibilityNode* n = t.find(label);
+    if (!n) return false;
+    const Point at{n->frame.midX(), n->frame.midY()};
+    for (auto kind : {PointerEvent::Kind::press, PointerEvent::Kind::release})
+      graph.handlePointer({.kind = kind, .location = at, .button = PointerEvent::Button::secondary});
+    return true;
+  }
+};
+
+std::vector<std::string> actionNames(const AccessibilityNode& n) {
+  std::vector<std::string> names;
+  for (const auto& a : n.actions) names.push_back(a.name);
+  return names;
+}
+
+TEST(DetailTileChoices, FollowPositionWidthAndHiding) {
+  DetailLayout layout = DetailLayout::standard();
+  layout.setWidth(DetailTileWidth::half, ID::memoryUsed);
+  layout.hide(ID::sleepHolds);
+  struct Case {
+    ID id;
+    DetailTileChoices expected;
+  };
+  const std::vector<Case> cases{
+      {ID::cpuLoad, {false, true, DetailTileWidth::half}},     // first: only down
+      {ID::coreLoadAll, {true, true, std::nullopt}},           // allows only full
+      {ID::memoryUsed, {true, true, DetailTileWidth::full}},   // half now: full is the other
+      {ID::chipPower, {true, false, DetailTileWidth::half}},   // last shown: the hidden tile after it does not count
+      {ID::sleepHolds, {false, false, DetailTileWidth::half}},  // hidden: no moves
+  };
+  for (const Case& c : cases) EXPECT_EQ(DetailTileChoices::of(layout, c.id), c.expected) << rawValue(c.id);
+  EXPECT_EQ(DetailTileChoices::of(DetailLayout{}, ID::network), (DetailTileChoices{false, false, DetailTileWidth::half}))
+      << "a tile the layout lacks counts as full width";
+
+  EXPECT_EQ(detailTileAccessibilityEdits(layout, ID::cpuLoad), (std::vector<Edit>{Edit::moveDown, Edit::halfWidth, Edit::hide}));
+  EXPECT_EQ(detailTileAccessibilityEdits(layout, ID::coreLoadAll), (std::vector<Edit>{Edit::moveUp, Edit::moveDown, Edit::hide}));
+  EXPECT_EQ(detailTileAccessibilityEdits(layout, ID::memoryUsed),
+            (std::vector<Edit>{Edit::moveUp, Edit::moveDown, Edit::fullWidth, Edit::hide}));
+}
+
+TEST(DetailTileMenus, ListTheEditsInOrderAndMakeThem) {
+  auto s = selectionWith();
+  auto titles = [&](ID id) {
+    std::vector<std::string> out;
+    for (const MenuItem& m : detailTileMenu(s, id)) out.push_back(m.separator ? "--" : m.title + (m.enabled ? "" : " (off)"));
+    return out;
+  };
+  EXPECT_EQ(titles(ID::cpuLoad), (std::vector<std::string>{"Move Up (off)", "Move Down", "Half Width", "--", "Hide"}));
+  EXPECT_EQ(titles(ID::coreLoadAll), (std::vector<std::string>{"Move Up", "Move Down", "--", "Hide"}));
+  EXPECT_EQ(titles(ID::sleepHolds), (std::vector<std::string>{"Move Up", "Move Down (off)", "Half Width", "--", "Hide"}));
+
+  detailTileMenu(s, ID::cpuLoad)[2].action();
+  EXPECT_EQ(s->layout().entry(ID::cpuLoad)->width, DetailTileWidth::half);
+  EXPECT_EQ(titles(ID::cpuLoad)[2], "Full Width");
+  detailTileMenu(s, ID::cpuLoad)[1].action();
+  EXPECT_EQ(order(s->layout())[1], ID::cpuLoad);
+  detailTileMenu(s, ID::cpuLoad).back().action();
+  EXPECT_TRUE(s->layout().entry(ID::cpuLoad)->isHidden);
+
+  // A move away from the standard layout drops a reset's undo point.
+  s->resetLayout();
+  ASSERT_TRUE(s->layoutBeforeReset());
+  applyDetailTileEdit(*s, ID::network, Edit::moveUp, false);
+  EXPECT_FALSE(s->layoutBeforeReset());
+}
+
+TEST(DetailTileMenus, ARightClickOnACardInTheWindowShowsItsMenuAndAStillRenderHasNone) {
+  DetailScreen window(selectionWith(), true);
+  ASSERT_TRUE(window.rightClick("GPU active"));
+  ASSERT_EQ(window.host.menu.size(), 5u);
+  window.host.menu[0].action();
+  EXPECT_EQ(order(window.selection->layout()).front(), ID::gpuLoad);
+
+  DetailScreen still(selectionWith(), false);
+  ASSERT_TRUE(still.rightClick("GPU active"));
+  EXPECT_TRUE(still.host.menu.empty());
+}
+
+TEST(DetailTileAccessibility, EveryCardOffersItsEditsWhetherOrNotEditing) {
+  for (const bool editing : {false, true}) {
+    auto s = selectionWith();
+    s->setIsEditingLayout(editing);
+    DetailScreen screen(s, false);
+    const AccessibilityNode tree = screen.tree();
+    const AccessibilityNode* network = tree.find("Network");
+    ASSERT_NE(network, nullptr) << editing;
+    EXPECT_EQ(actionNames(*network), (std::vector<std::string>{"Move Up", "Move Down", "Half Width", "Hide"})) << editing;
+    EXPECT_EQ(actionNames(*tree.find("Core load, all cores")), (std::vector<std::string>{"Move Up", "Move Down", "Hide"}));
+    EXPECT_TRUE(network->perform("Move Up"));
+    const std::vector<ID> now = order(s->layout());
+    EXPECT_EQ(now[9], ID::network) << "swapped with the tile before it";
+    EXPECT_EQ(now[10], ID::memoryUsed);
+  }
+}
+
+TEST(DetailEditBars, TheWidthToggleHideAndTheTrayEditTheLayout) {
+  auto s = selectionWith();
+  s->setIsEditingLayout(true);
+  DetailScreen screen(s, false);
+  AccessibilityNode tree = screen.tree();
+  ASSERT_NE(tree.find("Hide Network"), nullptr);
+  const AccessibilityNode* half = tree.find("Half width");
+  ASSERT_NE(half, nullptr) << "the first tile that allows two widths has a toggle";
+  EXPECT_TRUE(hasTrait(tree.find("Full width")->traits, AccessibilityTrait::isSelected));
+  EXPECT_TRUE(half->perform("press"));
+  EXPECT_EQ(s->layout().entry(ID::cpuLoad)->width, DetailTileWidth::half);
+
+  screen.show();
+  tree = screen.tree();
+  EXPECT_NE(tree.find("Full until a half chart is next to it"), nullptr) << "a half tile alone says why it is full";
+  EXPECT_NE(tree.find("Nothing is hidden. A chart's Hide button puts it here."), nullptr);
+  EXPECT_TRUE(tree.find("Hide GPU active")->perform("press"));
+  screen.show();
+  tree = screen.tree();
+  const AccessibilityNode* chip = tree.find("Show GPU active");
+  ASSERT_NE(chip, nullptr);
+  EXPECT_TRUE(chip->perform("press"));
+  EXPECT_FALSE(s->layout().entry(ID::gpuLoad)->isHidden);
+  EXPECT_EQ(order(s->layout())[1], ID::gpuLoad) << "back in its old place";
+}
+
+TEST(MachineSwitches, PickOnlyEnabledMachines) {
+  const std::vector<DetailMachineOption> machines{{MachineID::thisMac(), "This Mac", "laptopcomputer", std::nullopt},
+                                                  {MachineID{"studio"}, "Studio", "desktopcomputer", std::nullopt},
+                                                  {MachineID{"server"}, "Server", "desktopcomputer", "Offline"}};
+  EXPECT_EQ(DetailMachineOption::selection(MachineID{"studio"}, machines), MachineID{"studio"});
+  EXPECT_EQ(DetailMachineOption::selection(MachineID{"server"}, machines), MachineID::thisMac()) << "disabled: the first enabled";
+  EXPECT_EQ(DetailMachineOption::selection(MachineID{"gone"}, machines), MachineID::thisMac());
+  EXPECT_EQ(DetailMachineOption::selection(MachineID{"gone"}, {machines[2]}), MachineID{"gone"}) << "none enabled: unchanged";
+
+  MachineID picked = MachineID::thisMac();
+  ViewGraph g;
+  auto show = [&] {
+    g.update(MachineSwitch{machines, Binding<MachineID>([&] { return picked; }, [&](MachineID m) { picked = std::move(m); })});
+    g.layout(g.idealSize());
+    return g.accessibilityTree();
+  };
+  AccessibilityNode tree = show();
+  EXPECT_TRUE(hasTrait(tree.find("This Mac")->traits, AccessibilityTrait::isSelected));
+  EXPECT_FALSE(hasTrait(tree.find("Studio")->traits, AccessibilityTrait::isSelected));
+  EXPECT_TRUE(tree.find("Studio")->perform("press"));
+  EXPECT_EQ(picked, MachineID{"studio"});
+  tree = show();
+  EXPECT_TRUE(hasTrait(tree.find("Studio")->traits, AccessibilityTrait::isSelected));
+  const AccessibilityNode* server = tree.find("Server");
+  ASSERT_NE(server, nullptr);
+  EXPECT_FALSE(server->isEnabled);
+  server->perform("press");
+  EXPECT_EQ(picked, MachineID{"studio"}) << "a machine with a note cannot be picked";
+
+  // The options show the switch only for two or more machines.
+  auto s = selectionWith();
+  ViewGraph one, three;
+  one.update(DetailOptionsPopover{s, false});
+  three.update(DetailOptionsPopover{s, false, machines});
+  EXPECT_EQ(one.accessibilityTree().find("Machine"), nullptr);
+  EXPECT_EQ(one.accessibilityTree().leaves().front()->label, "Time");
+  EXPECT_EQ(three.accessibilityTree().leaves().front()->label, "Machine");
+  EXPECT_NE(three.accessibilityTree().find("Studio"), nullptr);
+}
+
+}  // namespace
+}  // namespace vorbel
