@@ -22,6 +22,7 @@
 #include "Vorbel/Services/HttpsAnalyticsClient.h"
 #include "Vorbel/SelfCheck/CheckTask.h"
 #include "Vorbel/Services/Updates.h"
+#include "Vorbel/Services/WidgetPublisher.h"
 #include "Vorbel/StatusItem/StatusItemController.h"
 #include "Vorbel/StatusItem/TrayFallback.h"
 #include "Vorbel/Startup/AppEnvironment.h"
@@ -73,6 +74,7 @@ class AppDelegate {
   Usage& usage() { return *usage_; }
   SpeedTestWindowController& speedTest() { return *speedTest_; }
   DetailWindowController& detail() { return *detail_; }
+  WidgetPublisher& widgets() { return *widgets_; }
   DropdownModel& dropdownModel() { return *dropdownModel_; }
   DropdownController& dropdown() { return *dropdown_; }
   const DropdownWindow& dropdownWindow() const { return *dropdownWindow_; }
@@ -100,6 +102,7 @@ class AppDelegate {
   void makeFloatingPanel();
   void makeRunReview();
   void makeServices();
+  void makeWidgetPublisher();
   // "-dropdownSelfCheck": the run that checks the windows and ends the process.
   void startSelfChecks();
   DropdownRoutes dropdownRoutes();
@@ -137,6 +140,8 @@ class AppDelegate {
   std::unique_ptr<AlertController> alerts_;
   std::unique_ptr<TrayFallback> trayFallback_;
   std::unique_ptr<CheckTimer> checkTimer_;
+  // Last in the graph: it follows the board from its creation on.
+  std::unique_ptr<WidgetPublisher> widgets_;
   bool launched_ = false;
   bool terminated_ = false;
   // Follow-ups and posted work check it: they do nothing once the delegate is gone.

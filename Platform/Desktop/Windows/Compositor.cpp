@@ -3,28 +3,13 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#include <xcb/xcb.h>
+#include "Platform/Desktop/Windows/X11Window.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
 namespace vorbel {
-namespace {
-
-xcb_connection_t* x11Connection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const std::string& name) {
-  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr),
-      &std::free);
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
-}  // namespace
 
 std::string compositorSelection(int screen) { return "_NET_WM_CM_S" + std::to_string(screen); }
 
@@ -40,7 +25,7 @@ bool displayComposites() {
   xcb_connection_t* connection = x11Connection();
   if (!connection) return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
   const char* display = std::getenv("DISPLAY");
-  const xcb_atom_t selection = atom(connection, compositorSelection(screenOfDisplay(display ? display : "")));
+  const xcb_atom_t selection = x11Atom(connection, compositorSelection(screenOfDisplay(display ? display : "")));
   if (selection == XCB_ATOM_NONE) return false;
   const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
       xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr), &std::free);
@@ -50,7 +35,7 @@ bool displayComposites() {
 void askForBlurBehind(QWidget& window) {
   xcb_connection_t* connection = x11Connection();
   if (!connection) return;
-  const xcb_atom_t blur = atom(connection, "_KDE_NET_WM_BLUR_BEHIND_REGION");
+  const xcb_atom_t blur = x11Atom(connection, "_KDE_NET_WM_BLUR_BEHIND_REGION");
   if (blur == XCB_ATOM_NONE) return;
   // An empty region asks for the whole window.
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), blur,
