@@ -20,6 +20,7 @@ StateStyle StateLook::style(ColorScheme scheme) const {
     case Base::noReading: return StateStyle::noReading(scheme);
     case Base::offline: return StateStyle::offline(scheme);
     case Base::waiting: return StateStyle::waiting(scheme);
+    case Base::oldReading: return StateStyle::oldReading(scheme);
   }
   return StateStyle::noReading(scheme);
 }

@@ -13,7 +13,7 @@
 namespace vorbel {
 
 struct StateLook {
-  enum class Base { calm, warm, hot, noReading, offline, waiting };
+  enum class Base { calm, warm, hot, noReading, offline, waiting, oldReading };
 
   Base base = Base::noReading;
   // Only for a cause that words the style (memory, thermal pressure); temperature keeps the
@@ -24,6 +24,8 @@ struct StateLook {
   static StateLook offline() { return {Base::offline, std::nullopt}; }
   static StateLook waiting() { return {Base::waiting, std::nullopt}; }
   static StateLook noReading() { return {Base::noReading, std::nullopt}; }
+  // A widget's card whose data is old.
+  static StateLook oldReading() { return {Base::oldReading, std::nullopt}; }
 
   StateStyle style(ColorScheme scheme) const;
   // The words, which are the same in both schemes.

@@ -8,6 +8,7 @@
 #include "MonitorUI/Theme/StateMark.h"
 #include "MonitorUI/Theme/Theme.h"
 #include "MonitorUI/Theme/ThemeColors.h"
+#include "MonitorUI/Widgets/WidgetAsOfBadge.h"
 #include "Platform/ViewKit/Image.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
@@ -138,8 +139,7 @@ View cardHeaderTrailing(const MachineCardModel& m, ColorScheme scheme) {
     }
   }
   const Theme::Colors& c = Theme::colors(scheme);
-  // TODO: WidgetAsOfBadge(text:) of the widget views once they are in.
-  if (m.asOfText) return Text(*m.asOfText).font(Font::system(11, FontWeight::medium)).foregroundColor(c.text3).lineLimit(1);
+  if (m.asOfText) return View(WidgetAsOfBadge{*m.asOfText});
   if (m.presence == MachineCardModel::Presence::notSetUp)
     return Text(m.subline).font(Font::system(Theme::Size::subline, FontWeight::medium)).foregroundColor(c.text3).lineLimit(1);
   return View();

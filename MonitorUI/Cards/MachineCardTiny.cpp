@@ -7,6 +7,7 @@
 #include "MonitorUI/Theme/StateMark.h"
 #include "MonitorUI/Theme/Theme.h"
 #include "MonitorUI/Theme/ThemeColors.h"
+#include "MonitorUI/Widgets/WidgetAsOfBadge.h"
 #include "Platform/ViewKit/Text.h"
 #include "ZidedezUzar/Snapshot/StatName.h"
 
@@ -20,8 +21,7 @@ const CardMetrics kDot{Tokens::dotSize, Tokens::dotHalo, false, Tokens::iconSize
 // The as-of caption before the status word (the compact card has them the other way round).
 std::optional<View> trailing(const MachineCardModel& m, ColorScheme scheme) {
   const Theme::Colors& c = Theme::colors(scheme);
-  // TODO: WidgetAsOfBadge(text:) of the widget views once they are in.
-  if (m.asOfText) return Text(*m.asOfText).font(Font::system(11, FontWeight::medium)).foregroundColor(c.text3).lineLimit(1);
+  if (m.asOfText) return View(WidgetAsOfBadge{*m.asOfText});
   if (!m.pill) return std::nullopt;
   StateStyle pill = m.pill->style(scheme);
   if (!pill.word) return std::nullopt;

@@ -7,6 +7,7 @@
 #include "Vorbel/Screenshots/SettingsScreenshots.h"
 #include "Vorbel/Screenshots/TileScreenshots.h"
 #include "Vorbel/Screenshots/TokenScreenshots.h"
+#include "Vorbel/Screenshots/WidgetScreenshots.h"
 
 namespace vorbel {
 
@@ -18,7 +19,7 @@ const std::vector<ScreenshotSet>& screenshotSets() {
       DetailScreenshots::entries,
       TileScreenshots::allTileEntries,
       FloatingPanelScreenshots::entries,
-      // the widgets' pictures join here
+      WidgetScreenshots::entries,
       SettingsScreenshots::entries,
       WelcomeScreenshots::entries,
   };
