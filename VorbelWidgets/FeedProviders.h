@@ -4,6 +4,7 @@
 // snapshot and the timeline then read the feed file afresh and set the process's temperature
 // unit from it (the system's unit when the file has none). No call fails: without a container
 // or a readable file the widget draws what it draws for missing data.
+#include "MonitorUI/Widgets/WidgetTimelinePlan.h"
 #include "VorbelWidgets/MachineWidgets.h"
 #include "ZidedezUzar/Snapshot/TemperatureUnit.h"
 #include "ZidedezUzar/WidgetFeed/SharedSnapshotStore.h"

@@ -15,7 +15,12 @@ struct FeedWidgetView {
   View body(BodyContext& cx) const;
 };
 
-// `size` in points; a null image for an empty size.
+// What a screen reader says for the entry: the spoken text of the widget's model, else the name
+// of its machine.
+std::string spokenText(const WidgetContent& content);
+
+// Drawn in the host's container (rounded, with its border); `size` in points; a null image for
+// an empty size.
 QImage renderFeedEntry(const FeedEntry& entry, WidgetPointSize size, double scale);
 
 }  // namespace vorbel

@@ -2,7 +2,7 @@
 // The seven desktop widgets of the plug-in, in the order the widget gallery lists them: their
 // kinds, names, descriptions, families, providers and configurations, and the style each
 // provider draws for a family and a stored configuration.
-#include "VorbelWidgets/StandIn/WidgetViewsStandIn.h"
+#include "MonitorUI/Widgets/WidgetStyle.h"
 #include "VorbelWidgets/Configuration/IntentParameter.h"
 #include "VorbelWidgets/Configuration/WidgetFamily.h"
 

@@ -88,7 +88,7 @@ std::optional<Request> readRequest(const VorbelWidgetRequest* request) {
 }
 
 VorbelWidgetEntry makeEntry(FeedEntry entry, WidgetPointSize size) {
-  std::string label = entry.content.style.name;
+  std::string label = spokenText(entry.content);
   return {std::move(entry), size, std::move(label)};
 }
 
