@@ -145,6 +145,28 @@ TEST_F(WidgetPublisherTest, ALiveBoardReloadsAtOnceAndTheHeartbeatRewritesWithou
   EXPECT_EQ(reloads, 1);
 }
 
+TEST_F(WidgetPublisherTest, SwitchingToMadeUpDataStopsThisMachineOnceAndThenWritesNothing) {
+  make();
+  start();
+  feedLive(1);
+  ASSERT_EQ(writes(), 1u);
+  fed.wall.set(FakeWallClock::Exact(wallAt(2)));
+  fed.clock.advance(std::chrono::seconds(1));  // the new board starts at a new instant
+  fed.model.restart({std::make_shared<FakeSource>(studio(), "made-up")});
+  fed.main.runUntilIdle();
+  landed();
+  ASSERT_EQ(writes(), 2u);
+  EXPECT_EQ(last().machines.at(0).status, MachineStatus::offline);
+  EXPECT_EQ(last().writtenAt, wallAt(2));
+  EXPECT_EQ(reloads, 2);
+
+  fed.wall.set(FakeWallClock::Exact(wallAt(20)));
+  beat();
+  publisher->publishNow();
+  landed();
+  EXPECT_EQ(writes(), 2u);
+}
+
 TEST_F(WidgetPublisherTest, StatPicksAreReadAtStartAndEveryFourthBeat) {
   placedWidgets = PlacedWidgets{{placed("a", "stat", {{"stat", "gpuTemp"}}), placed("b", "stat", {{"stat", "gpuTemp"}}),
                                  placed("c", "cores", {{"machine", "brambel"}}), placed("d", "stat", {{"stat", "Power"}})}};
