@@ -17,11 +17,7 @@ View smallText(const std::string& text, Color color) {
 
 View trailingItem(const CoresWidgetModel& m, ColorScheme scheme) {
   const Theme::Colors& c = Theme::colors(scheme);
-  if (m.notLive && m.notLive->word) {
-    return HStack(VerticalAlignment::center, Theme::StateMark::gap,
-                  {symbolImage(m.notLive->symbolName, 13, m.notLive->color).font(Font::system(13, FontWeight::semibold)),
-                   Text(*m.notLive->word).font(Font::system(13, FontWeight::semibold)).foregroundColor(c.text2).lineLimit(1)});
-  }
+  if (m.notLive && m.notLive->word) return widgetStateSymbolAndWord(*m.notLive, false, scheme);
   return smallText(T::title(), c.text3);
 }
 

@@ -30,7 +30,7 @@ View PowerWidgetView::body(BodyContext& cx) const {
   const bool isLive = s.presence == MachineCardModel::Presence::live;
 
   ViewList labelItems{widgetStatLabel(s.stat, labels), Spacer(0)};
-  if (s.state && s.state->word) labelItems.push_back(widgetStateWord(*s.state, isLive, scheme));
+  if (s.state && s.state->word) labelItems.push_back(widgetStateSymbolAndWord(*s.state, isLive, scheme));
 
   ViewList rows{widgetHeader(s.status, s.machineName, s.asOfText, scheme), Spacer(0),
                 HStack(VerticalAlignment::center, 3, std::move(labelItems)).frame(FixedFrame{.height = 16}),

@@ -126,22 +126,24 @@ View WidgetHourGrid::body(BodyContext& cx) const {
     ViewList cells;
     for (std::size_t j = i; j < std::min(i + 2, models.size()); ++j)
       cells.push_back(hourCell(models[j], scheme).id(ViewId(static_cast<int>(models[j].stat))));
-    rows.push_back(HStack(VerticalAlignment::center, 16, std::move(cells)));
+    rows.push_back(HStack(VerticalAlignment::center, 16, std::move(cells)).frame(FlexibleFrame{.maxHeight = kInfinity}));
   }
   return VStack(HorizontalAlignment::leading, 8, std::move(rows))
       .padding(Edge::top, 10)
       .frame(FlexibleFrame{.maxHeight = kInfinity, .alignment = Alignment::top()});
 }
 
-View WidgetChrome::body(BodyContext& cx) const {
-  const Theme::Colors& c = Theme::colors(cx.environment());
+// Widgets are always dark, whatever the scheme around the picture.
+View WidgetChrome::body(BodyContext&) const {
+  const Theme::Colors& c = Theme::colors(ColorScheme::dark);
   const Shape shape = RoundedRectangle(Theme::Radius::widget);
   const Theme::Shadow& shadow = Theme::Shadow::widget;
   return content.frame(FixedFrame{.width = size.width, .height = size.height})
       .background(shape.fill(c.widgetBg))
       .overlay(shape.strokeBorder(c.widgetBorder, StrokeStyle{.lineWidth = 0.5, .miterLimit = 10}))
       .clipShape(shape)
-      .shadow(shadow.color(), shadow.radius, 0, shadow.y);
+      .shadow(shadow.color(), shadow.radius, 0, shadow.y)
+      .colorScheme(ColorScheme::dark);
 }
 
 }  // namespace vorbel

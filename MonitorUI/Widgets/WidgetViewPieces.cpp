@@ -4,6 +4,7 @@
 #include "MonitorUI/Controls/ProportionalColumns.h"
 #include "MonitorUI/Controls/ValueText.h"
 #include "MonitorUI/Theme/StateMark.h"
+#include "MonitorUI/Theme/Theme.h"
 #include "MonitorUI/Widgets/WidgetAsOfBadge.h"
 #include "MonitorUI/Widgets/WidgetTheme.h"
 #include "Platform/ViewKit/Text.h"
@@ -53,6 +54,14 @@ View widgetStateWord(const StateStyle& state, bool isLive, ColorScheme scheme) {
   std::optional<Color> color;
   if (!isLive) color = Theme::colors(scheme).text2;
   return View(StateMark{state, std::nullopt, Theme::StatWidget::stateSize, false, 24, 10, color, true}).layoutPriority(1);
+}
+
+View widgetStateSymbolAndWord(const StateStyle& state, bool isLive, ColorScheme scheme) {
+  const Font font = Font::system(13, FontWeight::semibold);
+  ViewList items{symbolImage(state.symbolName, 13, state.color).font(font)};
+  if (state.word)
+    items.push_back(Text(*state.word).font(font).foregroundColor(isLive ? state.color : Theme::colors(scheme).text2).lineLimit(1));
+  return HStack(VerticalAlignment::center, Theme::StateMark::gap, std::move(items)).layoutPriority(1);
 }
 
 View widgetCaption(const std::string& text, const Theme::Colors& c) {
