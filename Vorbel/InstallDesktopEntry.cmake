@@ -1,6 +1,10 @@
 # Run by `cmake --install`: writes the desktop entry with the installed program's path as its
 # Exec value, quoted and escaped as desktop entries require.
-set(program "${CMAKE_INSTALL_PREFIX}/${VORBEL_BINDIR}/vorbel")
+# The program the entry starts: the app unless the installing folder names another.
+if(NOT VORBEL_PROGRAM_NAME)
+  set(VORBEL_PROGRAM_NAME "vorbel")
+endif()
+set(program "${CMAKE_INSTALL_PREFIX}/${VORBEL_BINDIR}/${VORBEL_PROGRAM_NAME}")
 foreach(special "\\" "\"" "`" "$")
   string(REPLACE "${special}" "\\${special}" program "${program}")
 endforeach()

@@ -104,6 +104,20 @@ AppDelegate::AppDelegate(AppEnvironment environment)
   floatingPanel_->setRouter(router_.get());
   makeSettingsWindow();
   makeDropdown();
+  makeWidgetPublisher();
+}
+
+void AppDelegate::makeWidgetPublisher() {
+  widgets_ = std::make_unique<WidgetPublisher>(WidgetPublisher::Services{
+      .model = *model_,
+      .main = environment_.main,
+      .clock = environment_.clock,
+      .wallClock = environment_.wallClock,
+      .store = environment_.appGroup,
+      .readPlacedWidgets = [file = PlacedWidgetsFile(environment_.placedWidgets)] { return file.read(); },
+      .reloadAllTimelines = environment_.reloadWidgets,
+      .sleepWake = environment_.sleepWake,
+  });
 }
 
 void AppDelegate::makeServices() {
@@ -358,6 +372,9 @@ void AppDelegate::followSettings() {
   followChanges(main, owner,
                 [this] { return settings_->dataSource() != DataSource::mock && settings_->watchesOllama(); },
                 [this](bool can) { runReview_->setCanFollow(can); });
+  // The process-wide unit is set by the settings themselves; the widgets get it at once.
+  followChanges(main, owner, [this] { return settings_->temperatureUnit(); },
+                [this](TemperatureUnit) { widgets_->publishNow(); }, FirstValue::skip);
   followChanges(main, owner, [this] { return menuBarParts(settings_->menuBarLayout()); },
                 [this](IOReportParts parts) { demand_.ioReport->set(parts, IOReportDemand::Viewer::menuBar); });
 }
@@ -456,6 +473,7 @@ void AppDelegate::willTerminate() {
   if (terminated_) return;
   terminated_ = true;
   floatingPanel_->appWillTerminate();
+  widgets_->willTerminate();
   runReview_->stopFollowing();
   model_->stopGPUWorkingSetRefresh();
   model_->stop();

@@ -23,6 +23,7 @@
 #include "Vorbel/Services/HttpsAnalyticsClient.h"
 #include "Vorbel/SelfCheck/CheckTask.h"
 #include "Vorbel/Services/Updates.h"
+#include "Vorbel/Services/WidgetPublisher.h"
 #include "Vorbel/StatusItem/StatusItemController.h"
 #include "Vorbel/StatusItem/TrayFallback.h"
 #include "Vorbel/Startup/AppEnvironment.h"
@@ -74,6 +75,7 @@ class AppDelegate {
   Usage& usage() { return *usage_; }
   SpeedTestWindowController& speedTest() { return *speedTest_; }
   DetailWindowController& detail() { return *detail_; }
+  WidgetPublisher& widgets() { return *widgets_; }
   DropdownModel& dropdownModel() { return *dropdownModel_; }
   DropdownController& dropdown() { return *dropdown_; }
   const DropdownWindow& dropdownWindow() const { return *dropdownWindow_; }
@@ -101,6 +103,7 @@ class AppDelegate {
   void makeFloatingPanel();
   void makeRunReview();
   void makeServices();
+  void makeWidgetPublisher();
   // "-dropdownSelfCheck": the run that checks the windows and ends the process.
   void startSelfChecks();
   DropdownRoutes dropdownRoutes();
@@ -140,6 +143,8 @@ class AppDelegate {
   std::unique_ptr<TrayHostWatch> trayHostWatch_;
   std::unique_ptr<TrayFallback> trayFallback_;
   std::unique_ptr<CheckTimer> checkTimer_;
+  // Last in the graph: it follows the board from its creation on.
+  std::unique_ptr<WidgetPublisher> widgets_;
   bool launched_ = false;
   bool terminated_ = false;
   // Follow-ups and posted work check it: they do nothing once the delegate is gone.

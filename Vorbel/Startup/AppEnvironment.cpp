@@ -7,6 +7,8 @@
 #include "MachineSensors/Sampling/SleepAssertionReader.h"
 #include "MachineSensors/Sampling/ThisMac.h"
 #include "Platform/Base/LocaleInfo.h"
+#include "Platform/Desktop/WidgetHost/WidgetReloadSignal.h"
+#include "Vorbel/Services/AppGroup.h"
 
 namespace vorbel {
 
@@ -23,6 +25,10 @@ AppEnvironment AppEnvironment::standard(LaunchArguments arguments, MainExecutor&
   environment.readGPUWorkingSet = [] { return GPUWorkingSet::shared().refresh(GPUWorkingSet::live()); };
   environment.readSleepHolds = [reader = std::make_shared<SleepAssertionReader>()] { return reader->read(); };
   environment.quit = [] { QCoreApplication::exit(0); };  // quit() would stop at windows that only hide
+  // The installed program is entitled to the container it shares with the widget host, and
+  // makes it.
+  environment.appGroup = appGroupStore(std::filesystem::read_symlink("/proc/self/exe").parent_path(), true);
+  environment.reloadWidgets = [] { WidgetReloadSignal::send(); };
   return environment;
 }
 

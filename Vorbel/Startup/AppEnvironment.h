@@ -24,6 +24,8 @@
 #include "Vorbel/Services/InfoDictionary.h"
 #include "Vorbel/Startup/LaunchArguments.h"
 #include "ZidedezUzar/Board/MachineSource.h"
+#include "ZidedezUzar/WidgetFeed/SharedSnapshotStore.h"
+#include "VorbelWidgets/Configuration/PlacedWidgets.h"
 
 namespace vorbel {
 
@@ -73,6 +75,11 @@ struct AppEnvironment {
   // Whether the desktop shows tray items now; none: the session bus's watcher and the X11 tray,
   // followed without waiting on either.
   std::function<bool()> trayHostAvailable;
+  // The widget feed: the app-group container (none: the feed is off), where the widget host
+  // keeps the placed widgets, and how it is asked to reload every timeline.
+  std::optional<SharedSnapshotStore> appGroup;
+  std::filesystem::path placedWidgets = PlacedWidgetsFile::standardPath();
+  std::function<void()> reloadWidgets;
 
   // This machine's sampler once a second, its GPU limit, the process's zone and locale.
   static AppEnvironment standard(LaunchArguments arguments, MainExecutor& main, DesktopServices& desktop,

@@ -36,6 +36,9 @@ class AppDelegateTest : public ::testing::Test {
     environment.readGPUWorkingSet = [] { return std::optional<std::uint64_t>(24ull << 30); };
     // A test's own notification centre, else the fixture's.
     environment.notifications = notifications ? notifications : &this->notifications;
+    environment.appGroup = appGroup;
+    environment.placedWidgets = folder.path() / "placed-widgets.json";
+    environment.reloadWidgets = [this] { ++widgetReloads; };
     return std::make_unique<AppDelegate>(std::move(environment));
   }
 
@@ -50,6 +53,8 @@ class AppDelegateTest : public ::testing::Test {
   std::shared_ptr<FakeSource> source = std::make_shared<FakeSource>(testing::studio());
   std::optional<SamplerDemand> liveDemand;
   FakeNotificationCenter notifications;
+  std::optional<SharedSnapshotStore> appGroup;  // none: the widget feed is off
+  int widgetReloads = 0;
 };
 
 TEST_F(AppDelegateTest, TheLiveSourceGetsTheSamplersBoxes) {
@@ -148,6 +153,32 @@ TEST_F(AppDelegateTest, QuittingSavesTheHistoryOfWhatWasSampled) {
   const auto file = HistoryFile::standard("this-mac");
   ASSERT_TRUE(file);
   EXPECT_TRUE(std::filesystem::exists(file->path()));
+}
+
+TEST_F(AppDelegateTest, TheWidgetsGetANewTemperatureUnitAtOnceAndTheMachinesStoppedAtQuit) {
+  appGroup = SharedSnapshotStore{folder.path() / "group"};
+  auto delegate = make();
+  delegate->didFinishLaunching();
+  main.runUntilIdle();
+  ASSERT_TRUE(delegate->widgets().isOn());
+  EXPECT_FALSE(delegate->widgets().lastWrite().valid()) << "launching writes nothing while the machine waits";
+
+  delegate->settings().setTemperatureUnit(TemperatureUnit::celsius);
+  main.runUntilIdle();
+  ASSERT_TRUE(delegate->widgets().lastWrite().valid());
+  delegate->widgets().lastWrite().wait();
+  main.runUntilIdle();
+  std::optional<SharedSnapshotFile> file = appGroup->read();
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->temperatureUnit, TemperatureUnit::celsius);
+  EXPECT_EQ(widgetReloads, 1);
+
+  delegate->willTerminate();
+  file = appGroup->read();
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->machines.at(0).status, MachineStatus::offline);
+  EXPECT_EQ(widgetReloads, 2);
+  setCurrentTemperatureUnit(TemperatureUnit::fahrenheit);
 }
 
 TEST_F(AppDelegateTest, ASecondLaunchOpensTheSettingsWindow) {

@@ -1,0 +1,170 @@
+#include "WidgetHost/WidgetHost.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+
+namespace vorbel {
+
+struct WidgetHost::Shown {
+  std::string id;
+  WidgetFamily family;
+  std::unique_ptr<WidgetWindow> window;
+  QtHostTimer timer;
+  std::optional<WidgetPlugin::Answer> answer;
+  std::unique_ptr<TimelineRunner> runner;
+};
+
+namespace {
+constexpr int margin = 24;
+}  // namespace
+
+WidgetHost::WidgetHost(Services services) : services_(std::move(services)) {}
+
+WidgetHost::~WidgetHost() = default;
+
+void WidgetHost::showAll() {
+  for (const PlacedWidget& widget : services_.placements.placed().widgets) show(widget);
+}
+
+void WidgetHost::reloadAll() {
+  for (const auto& shown : shown_) shown->runner->reload();
+}
+
+std::vector<WidgetWindow*> WidgetHost::windows() const {
+  std::vector<WidgetWindow*> windows;
+  for (const auto& shown : shown_) windows.push_back(shown->window.get());
+  return windows;
+}
+
+WidgetHost::Shown* WidgetHost::find(const std::string& id) {
+  for (const auto& shown : shown_) {
+    if (shown->id == id) return shown.get();
+  }
+  return nullptr;
+}
+
+void WidgetHost::show(const PlacedWidget& widget) {
+  const PluginWidget* offered = services_.plugin->widget(widget.kind);
+  if (!offered) {
+    services_.report("not shown: the plug-in offers no widget of kind \"" + widget.kind + "\"");
+    return;
+  }
+  auto shown = std::make_unique<Shown>();
+  Shown* raw = shown.get();
+  raw->id = widget.id;
+  raw->family = offered->offers(widget.family) ? widget.family : offered->families.front();
+  const WidgetPointSize size = pointSize(raw->family);
+  const std::string id = widget.id;
+  raw->window = std::make_unique<WidgetWindow>(
+      QSize(int(size.width), int(size.height)),
+      WidgetWindow::Actions{
+          .click = [this] { services_.openApp(); },
+          .moved = [this, id](QPoint topLeft) { reportIf(services_.placements.move(id, topLeft.x(), topLeft.y())); },
+          .fillMenu = [this, id](QMenu& menu) { fillMenu(id, menu); },
+      });
+  raw->window->move(widget.x && widget.y ? QPoint(*widget.x, *widget.y) : defaultPosition(raw->family));
+  raw->runner = std::make_unique<TimelineRunner>(
+      [this, raw]() -> std::optional<TimelineDates> {
+        const PlacedWidget* placed = services_.placements.placed().find(raw->id);
+        if (!placed) return std::nullopt;
+        raw->answer = services_.plugin->ask(PluginCall::timeline, {placed->kind, raw->family, placed->configuration});
+        if (!raw->answer) return std::nullopt;
+        TimelineDates dates{{}, raw->answer->refreshAt()};
+        for (std::size_t i = 0; i < raw->answer->size(); ++i) dates.entries.push_back(raw->answer->entry(i).date());
+        return dates;
+      },
+      [this, raw](std::size_t entry) { draw(*raw, entry); }, services_.clock, raw->timer);
+  shown_.push_back(std::move(shown));
+  raw->window->show();
+  raw->runner->reload();
+}
+
+void WidgetHost::draw(Shown& shown, std::size_t entry) {
+  if (!shown.answer || entry >= shown.answer->size()) return;
+  const WidgetPlugin::Entry drawn = shown.answer->entry(entry);
+  const double scale = shown.window->devicePixelRatioF();
+  QImage picture = services_.plugin->render(drawn, shown.family, scale);
+  if (picture.isNull()) services_.report("a widget entry could not be drawn");
+  shown.window->setPicture(std::move(picture), QString::fromStdString(drawn.label()));
+}
+
+QPoint WidgetHost::defaultPosition(WidgetFamily family) const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+  // Down the right edge, each below the ones shown before.
+  int top = area.top() + margin;
+  for (const auto& shown : shown_) top = std::max(top, shown->window->geometry().bottom() + margin);
+  return {area.right() - int(pointSize(family).width) - margin, top};
+}
+
+void WidgetHost::fillMenu(const std::string& id, QMenu& menu) {
+  const PlacedWidget* placed = services_.placements.placed().find(id);
+  const PluginWidget* offered = placed ? services_.plugin->widget(placed->kind) : nullptr;
+  if (!offered) return;
+  if (offered->intentTitle) {
+    QMenu* edit = menu.addMenu(QString::fromStdString(*offered->intentTitle));
+    for (const IntentParameter& parameter : offered->parameters) {
+      QMenu* choices = edit->addMenu(QString::fromStdString(parameter.title));
+      const auto stored = placed->configuration.find(parameter.name);
+      const std::string current = stored == placed->configuration.end() ? parameter.defaultValue : stored->second;
+      for (const IntentOption& option : parameter.options) {
+        QAction* action = choices->addAction(QString::fromStdString(option.displayName));
+        action->setCheckable(true);
+        action->setChecked(option.rawValue == current);
+        QObject::connect(action, &QAction::triggered, [this, id, name = parameter.name, value = option.rawValue] {
+          configure(id, name, value);
+        });
+      }
+    }
+  }
+  QMenu* gallery = menu.addMenu(QStringLiteral("Add Widget"));
+  for (const PluginWidget& widget : services_.plugin->widgets()) {
+    QMenu* families = gallery->addMenu(QString::fromStdString(widget.displayName));
+    families->setToolTipsVisible(true);
+    families->setToolTip(QString::fromStdString(widget.description));
+    for (WidgetFamily family : widget.families) {
+      const WidgetPointSize size = pointSize(family);
+      QAction* action = families->addAction(QStringLiteral("%1 \u00D7 %2").arg(size.width).arg(size.height));
+      QObject::connect(action, &QAction::triggered, [this, kind = widget.kind, family] {
+        if (const PluginWidget* chosen = services_.plugin->widget(kind)) add(*chosen, family);
+      });
+    }
+  }
+  QObject::connect(menu.addAction(QStringLiteral("Remove Widget")), &QAction::triggered, [this, id] { remove(id); });
+  menu.addSeparator();
+  QObject::connect(menu.addAction(QStringLiteral("Open Vorbel")), &QAction::triggered, [this] { services_.openApp(); });
+}
+
+void WidgetHost::configure(const std::string& id, const std::string& parameter, const std::string& value) {
+  const PlacedWidget* placed = services_.placements.placed().find(id);
+  if (!placed) return;
+  WidgetConfiguration configuration = placed->configuration;
+  configuration[parameter] = value;
+  reportIf(services_.placements.configure(id, std::move(configuration)));
+  if (Shown* shown = find(id)) shown->runner->reload();
+}
+
+void WidgetHost::add(const PluginWidget& widget, WidgetFamily family) {
+  std::string id;
+  reportIf(services_.placements.add({{}, widget.kind, family, widget.defaultConfiguration(), std::nullopt, std::nullopt}, &id));
+  if (const PlacedWidget* placed = services_.placements.placed().find(id)) show(*placed);
+}
+
+void WidgetHost::remove(const std::string& id) {
+  reportIf(services_.placements.remove(id));
+  // Later: the menu that asked is still on the call stack, inside this window.
+  for (auto& shown : shown_) {
+    if (shown->id != id) continue;
+    shown->timer.stop();
+    shown->window->hide();
+    shown->window.release()->deleteLater();
+  }
+  std::erase_if(shown_, [&id](const auto& shown) { return shown->id == id; });
+}
+
+void WidgetHost::reportIf(const std::optional<std::string>& error) const {
+  if (error && services_.report) services_.report(*error);
+}
+
+}  // namespace vorbel

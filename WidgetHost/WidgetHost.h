@@ -1,0 +1,59 @@
+#pragma once
+// The desktop's widget host: one window per placed widget, each running its widget's timeline
+// from the plug-in. The context menu of a widget edits its configuration (one submenu per
+// choice), adds another widget or removes this one; a click opens the app. The app's reload
+// signal asks every widget for a new timeline.
+#include "Platform/Base/WallClock.h"
+#include "WidgetHost/Placements.h"
+#include "WidgetHost/QtHostTimer.h"
+#include "WidgetHost/TimelineRunner.h"
+#include "WidgetHost/WidgetPlugin.h"
+#include "WidgetHost/WidgetWindow.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QMenu;
+
+namespace vorbel {
+
+class WidgetHost {
+ public:
+  struct Services {
+    std::shared_ptr<WidgetPlugin> plugin;
+    Placements& placements;
+    const WallClock& clock;
+    std::function<void()> openApp;
+    // Failed saves and other trouble worth telling.
+    std::function<void(const std::string&)> report;
+  };
+
+  explicit WidgetHost(Services services);
+  ~WidgetHost();
+
+  // Shows every placed widget the plug-in offers (others are kept in the file, not shown).
+  void showAll();
+  void reloadAll();
+
+  // For tests: the windows shown, in placing order.
+  std::vector<WidgetWindow*> windows() const;
+  void fillMenu(const std::string& id, QMenu& menu);
+
+ private:
+  struct Shown;
+
+  void show(const PlacedWidget& widget);
+  void remove(const std::string& id);
+  void add(const PluginWidget& widget, WidgetFamily family);
+  void configure(const std::string& id, const std::string& parameter, const std::string& value);
+  void draw(Shown& shown, std::size_t entry);
+  Shown* find(const std::string& id);
+  QPoint defaultPosition(WidgetFamily family) const;
+  void reportIf(const std::optional<std::string>& error) const;
+
+  Services services_;
+  std::vector<std::unique_ptr<Shown>> shown_;
+};
+
+}  // namespace vorbel

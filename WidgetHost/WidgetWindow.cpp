@@ -1,0 +1,78 @@
+#include "WidgetHost/WidgetWindow.h"
+
+#include "Platform/Desktop/Windows/X11Window.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vorbel {
+
+namespace {
+// A press that moves less than this stays a click.
+constexpr int dragThreshold = 3;
+}  // namespace
+
+WidgetWindow::WidgetWindow(QSize pointSize, Actions actions)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint | Qt::WindowDoesNotAcceptFocus),
+      actions_(std::move(actions)) {
+  setObjectName(QStringLiteral("DesktopWidget"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFixedSize(pointSize);
+}
+
+void WidgetWindow::setPicture(QImage picture, const QString& label) {
+  picture_ = std::move(picture);
+  setAccessibleName(label);
+  setToolTip(label);
+  update();
+}
+
+void WidgetWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  showOnAllDesktops(*this);
+}
+
+void WidgetWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.fillRect(rect(), Qt::transparent);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (!picture_.isNull()) painter.drawImage(QRectF(rect()), picture_);
+}
+
+void WidgetWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  pressedAt_ = event->globalPosition().toPoint();
+  startTopLeft_ = pos();
+  dragging_ = false;
+}
+
+void WidgetWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (!pressedAt_) return;
+  const QPoint offset = event->globalPosition().toPoint() - *pressedAt_;
+  if (!dragging_ && offset.manhattanLength() < dragThreshold) return;
+  dragging_ = true;
+  move(startTopLeft_ + offset);
+}
+
+void WidgetWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !pressedAt_) return QWidget::mouseReleaseEvent(event);
+  pressedAt_.reset();
+  if (dragging_) {
+    if (actions_.moved) actions_.moved(pos());
+  } else if (actions_.click) {
+    actions_.click();
+  }
+  dragging_ = false;
+}
+
+void WidgetWindow::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  if (actions_.fillMenu) actions_.fillMenu(menu);
+  if (!menu.isEmpty()) menu.exec(event->globalPos());
+}
+
+}  // namespace vorbel

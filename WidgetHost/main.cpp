@@ -1,0 +1,243 @@
+// vorbel-widget-host: shows the placed desktop widgets of the Vorbel plug-in, or, given a
+// command, lists the plug-in's widgets, places one, or draws one to a PNG file and ends.
+#include "Platform/Base/FileLock.h"
+#include "Platform/Base/Log.h"
+#include "Platform/Desktop/WidgetHost/WidgetReloadSignal.h"
+#include "Platform/Base/WallClock.h"
+#include "WidgetHost/HostPaths.h"
+#include "WidgetHost/RenderToPng.h"
+#include "WidgetHost/WidgetHost.h"
+
+#include <QApplication>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vorbel;
+
+const char* const usage =
+    "usage: vorbel-widget-host [--plugin FILE]\n"
+    "         shows the placed widgets on the desktop (one host per session)\n"
+    "       vorbel-widget-host --list\n"
+    "         the widgets the plug-in offers, with their families and choices\n"
+    "       vorbel-widget-host --add KIND [--family FAMILY] [--set NAME=VALUE]...\n"
+    "         places a widget (shown at the next start of the host)\n"
+    "       vorbel-widget-host --render KIND --output FILE.png [--family FAMILY] [--set NAME=VALUE]...\n"
+    "                          [--scale N] [--call placeholder|snapshot|timeline]\n"
+    "         draws the widget's first timeline entry (or its placeholder or snapshot) to a PNG file\n";
+
+const Logger& log() {
+  static const Logger logger("widget-host");
+  return logger;
+}
+
+struct Command {
+  enum class Mode { show, list, add, render } mode = Mode::show;
+  std::string kind;
+  std::optional<WidgetFamily> family;
+  WidgetConfiguration configuration;
+  std::string output;
+  double scale = 2;
+  PluginCall call = PluginCall::timeline;
+  std::optional<std::string> plugin;
+};
+
+std::optional<Command> parse(const std::vector<std::string>& arguments, std::string& error) {
+  Command command;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= arguments.size()) return std::nullopt;
+      return arguments[++i];
+    };
+    std::optional<std::string> next;
+    if (argument == "--list") {
+      command.mode = Command::Mode::list;
+    } else if ((argument == "--add" || argument == "--render") && (next = value())) {
+      command.mode = argument == "--add" ? Command::Mode::add : Command::Mode::render;
+      command.kind = *next;
+    } else if (argument == "--family" && (next = value())) {
+      command.family = fromRawValue<WidgetFamily>(*next);
+      if (!command.family) error = "unknown family " + *next + " (systemSmall, systemMedium or systemLarge)";
+    } else if (argument == "--set" && (next = value()) && next->find('=') != std::string::npos) {
+      const std::size_t equals = next->find('=');
+      command.configuration[next->substr(0, equals)] = next->substr(equals + 1);
+    } else if (argument == "--output" && (next = value())) {
+      command.output = *next;
+    } else if (argument == "--scale" && (next = value())) {
+      char* end = nullptr;
+      command.scale = std::strtod(next->c_str(), &end);
+      if (*end != '\0' || !(command.scale >= 0.5 && command.scale <= 8)) error = "the scale is a number from 0.5 to 8";
+    } else if (argument == "--call" && (next = value())) {
+      if (*next == "placeholder") command.call = PluginCall::placeholder;
+      else if (*next == "snapshot") command.call = PluginCall::snapshot;
+      else if (*next == "timeline") command.call = PluginCall::timeline;
+      else error = "unknown call " + *next;
+    } else if (argument == "--plugin" && (next = value())) {
+      command.plugin = *next;
+    } else {
+      error = "unknown or incomplete argument " + argument;
+    }
+    if (!error.empty()) return std::nullopt;
+  }
+  if (command.mode == Command::Mode::render && command.output.empty()) {
+    error = "--render needs --output";
+    return std::nullopt;
+  }
+  return command;
+}
+
+std::shared_ptr<WidgetPlugin> loadPlugin(const Command& command) {
+  const auto path = command.plugin ? std::optional<std::filesystem::path>(*command.plugin)
+                                   : HostPaths::plugin(HostPaths::programFolder());
+  if (!path) {
+    std::cerr << "vorbel-widget-host: the widget plug-in VorbelWidgets.so is not installed beside this program\n";
+    return nullptr;
+  }
+  auto plugin = WidgetPlugin::load(*path);
+  if (!plugin) {
+    std::cerr << "vorbel-widget-host: " << plugin.error() << "\n";
+    return nullptr;
+  }
+  return *plugin;
+}
+
+// The stored configuration: the widget's defaults with the given choices over them.
+std::optional<WidgetPlugin::Request> request(const WidgetPlugin& plugin, const Command& command) {
+  const PluginWidget* widget = plugin.widget(command.kind);
+  if (!widget) {
+    std::cerr << "vorbel-widget-host: no widget of kind \"" << command.kind << "\" (see --list)\n";
+    return std::nullopt;
+  }
+  WidgetConfiguration configuration = widget->defaultConfiguration();
+  for (const auto& [name, value] : command.configuration) {
+    const auto parameter = std::find_if(widget->parameters.begin(), widget->parameters.end(),
+                                        [&name](const IntentParameter& p) { return p.name == name; });
+    const bool offered = parameter != widget->parameters.end() &&
+                         std::any_of(parameter->options.begin(), parameter->options.end(),
+                                     [&value](const IntentOption& option) { return option.rawValue == value; });
+    if (!offered) {
+      std::cerr << "vorbel-widget-host: the " << widget->kind << " widget has no choice " << name << "=" << value << " (see --list)\n";
+      return std::nullopt;
+    }
+    configuration[name] = value;
+  }
+  return WidgetPlugin::Request{widget->kind, command.family.value_or(widget->families.front()), configuration};
+}
+
+int list(const WidgetPlugin& plugin) {
+  for (const PluginWidget& widget : plugin.widgets()) {
+    std::cout << widget.kind << "\t" << widget.displayName << "\t" << widget.provider << "\n  " << widget.description << "\n  families:";
+    for (WidgetFamily family : widget.families) std::cout << " " << rawValue(family);
+    std::cout << "\n";
+    if (widget.intentTitle) std::cout << "  configuration \"" << *widget.intentTitle << "\":\n";
+    for (const IntentParameter& parameter : widget.parameters) {
+      std::cout << "    " << parameter.name << " (" << parameter.title << ", default " << parameter.defaultValue << "):";
+      for (const IntentOption& option : parameter.options) std::cout << " " << option.rawValue << " = \"" << option.displayName << "\"";
+      std::cout << "\n";
+    }
+  }
+  return 0;
+}
+
+int add(const WidgetPlugin& plugin, const Command& command) {
+  const auto wanted = request(plugin, command);
+  if (!wanted) return 2;
+  if (!plugin.widget(wanted->kind)->offers(wanted->family)) {
+    std::cerr << "vorbel-widget-host: the " << wanted->kind << " widget has no " << rawValue(wanted->family) << " family\n";
+    return 2;
+  }
+  Placements placements(PlacedWidgetsFile(PlacedWidgetsFile::standardPath()));
+  if (placements.loadError()) std::cerr << "vorbel-widget-host: " << *placements.loadError() << "\n";
+  std::string id;
+  if (auto error = placements.add({{}, wanted->kind, wanted->family, wanted->configuration, std::nullopt, std::nullopt}, &id)) {
+    std::cerr << "vorbel-widget-host: " << *error << "\n";
+    return 1;
+  }
+  std::cout << "placed " << wanted->kind << " widget " << id << "\n";
+  return 0;
+}
+
+int render(const WidgetPlugin& plugin, const Command& command) {
+  const auto wanted = request(plugin, command);
+  if (!wanted) return 2;
+  if (auto error = renderToPng(plugin, *wanted, command.call, command.scale, command.output)) {
+    std::cerr << "vorbel-widget-host: " << *error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+std::filesystem::path lockFile() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::filesystem::path folder = runtime && runtime[0] == '/' ? runtime : std::filesystem::temp_directory_path();
+  return folder / ("vorbel-widget-host-" + std::to_string(getuid()) + ".lock");
+}
+
+int show(QApplication& application, std::shared_ptr<WidgetPlugin> plugin) {
+  std::error_code error;
+  const FileLock lock = FileLock::tryAcquire(lockFile(), error, 0600);
+  if (!lock.held()) {
+    if (FileLock::isHeldElsewhere(error)) {
+      std::cerr << "vorbel-widget-host: already running in this session\n";
+      return 0;
+    }
+    log().warning("no single-instance lock ({}); going on", error.message());
+  }
+  Placements placements(PlacedWidgetsFile(PlacedWidgetsFile::standardPath()));
+  if (placements.loadError()) log().error("{}", *placements.loadError());
+  const std::optional<std::filesystem::path> app = HostPaths::app(HostPaths::programFolder());
+  WidgetHost host({.plugin = std::move(plugin),
+                   .placements = placements,
+                   .clock = SystemWallClock::shared(),
+                   .openApp = [app] {
+                     if (!app || !QProcess::startDetached(QString::fromStdString(app->string()), {})) {
+                       log().error("the Vorbel app could not be started");
+                     }
+                   },
+                   .report = [](const std::string& text) { log().error("{}", text); }});
+  const auto reload = WidgetReloadSignal::listen(BusAddress::session(), [&host] { host.reloadAll(); });
+  if (!reload) log().warning("no session bus: the widgets follow their own timelines only");
+  host.showAll();
+  if (host.windows().empty()) {
+    std::cerr << "vorbel-widget-host: no widget is placed; place one with --add KIND (see --list)\n";
+  }
+  return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Windows are placed exactly, which Wayland does not allow a client.
+  if (std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QApplication application(argc, argv);
+  application.setApplicationName(QStringLiteral("vorbel-widget-host"));
+  application.setQuitOnLastWindowClosed(false);
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end()) {
+    std::cout << usage;
+    return 0;
+  }
+  std::string error;
+  const std::optional<Command> command = parse(arguments, error);
+  if (!command) {
+    std::cerr << "vorbel-widget-host: " << error << "\n" << usage;
+    return 2;
+  }
+  std::shared_ptr<WidgetPlugin> plugin = loadPlugin(*command);
+  if (!plugin) return 1;
+  switch (command->mode) {
+    case Command::Mode::list: return list(*plugin);
+    case Command::Mode::add: return add(*plugin, *command);
+    case Command::Mode::render: return render(*plugin, *command);
+    case Command::Mode::show: return show(application, std::move(plugin));
+  }
+  return 0;
+}

@@ -1,0 +1,93 @@
+// The real vorbel-widget-host program from the command line, offscreen, with a home of its own:
+// drawing widgets to PNG, listing and placing them, and refusing bad requests.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "Platform/Base/TempFolder.h"
+#include "Support/ChildProcess.h"
+#include "VorbelWidgets/Configuration/PlacedWidgets.h"
+
+namespace vorbel {
+namespace {
+
+using testing::TempFolder;
+
+using testing::ChildProcess;
+
+class HostProgramTest : public ::testing::Test {
+ protected:
+  // The exit status, the output in `output`.
+  int run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), VORBEL_WIDGET_HOST);
+    std::vector<std::string> environment =
+        testing::environmentWithout({"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
+    environment.push_back("HOME=" + (folder.path() / "home").string());
+    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    const std::filesystem::path log = folder.path() / "output.log";
+    std::filesystem::remove(log);
+    ChildProcess program(arguments, environment, log.string());
+    const std::optional<int> status = program.wait(60'000);
+    output = testing::readAll(log);
+    return status.value_or(-1);
+  }
+
+  TempFolder folder;
+  std::string output;
+};
+
+TEST_F(HostProgramTest, DrawsAnyWidgetToPng) {
+  struct Case {
+    std::vector<std::string> arguments;
+    QSize size;
+  };
+  const std::vector<Case> cases{
+      {{"--render", "stat", "--set", "stat=gpuTemp"}, QSize(340, 340)},
+      {{"--render", "machine", "--family", "systemLarge", "--scale", "1"}, QSize(364, 382)},
+      {{"--render", "heat", "--family", "systemMedium", "--call", "placeholder"}, QSize(728, 340)},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path png = folder.path() / "widget.png";
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--output", png.string()});
+    ASSERT_EQ(run(arguments), 0) << output;
+    const QImage picture(QString::fromStdString(png.string()));
+    ASSERT_FALSE(picture.isNull()) << c.arguments[1];
+    EXPECT_EQ(picture.size(), c.size) << c.arguments[1];
+    std::filesystem::remove(png);
+  }
+}
+
+TEST_F(HostProgramTest, RefusesBadRequestsWithoutWritingAnything) {
+  const std::filesystem::path png = folder.path() / "widget.png";
+  const std::vector<std::vector<std::string>> cases{
+      {"--render", "clock", "--output", png.string()},
+      {"--render", "cores", "--family", "systemSmall", "--output", png.string()},
+      {"--render", "stat"},
+      {"--render", "stat", "--set", "stat=fans", "--output", png.string()},
+      {"--render", "rings", "--set", "machine=brambel", "--output", png.string()},
+      {"--render", "stat", "--scale", "nan", "--output", png.string()},
+      {"--family", "systemHuge"},
+      {"--bogus"},
+  };
+  for (const auto& arguments : cases) {
+    EXPECT_NE(run(arguments), 0) << arguments[0] << " " << arguments[1];
+    EXPECT_FALSE(std::filesystem::exists(png));
+  }
+}
+
+TEST_F(HostProgramTest, ListsThePluginsWidgetsAndPlacesOne) {
+  ASSERT_EQ(run({"--list"}), 0) << output;
+  EXPECT_NE(output.find("stat\tPick a stat\tStatProvider"), std::string::npos) << output;
+  EXPECT_NE(output.find("machine (Machine, default brambel): brambel = \"This Mac\""), std::string::npos) << output;
+
+  ASSERT_EQ(run({"--add", "stat", "--set", "stat=power"}), 0) << output;
+  const auto placed = PlacedWidgetsFile(folder.path() / "home" / ".config" / "vorbel-widget-host" / "placed-widgets.json").read();
+  ASSERT_TRUE(placed) << placed.error();
+  ASSERT_EQ(placed->widgets.size(), 1u);
+  EXPECT_EQ(placed->widgets[0].configuration, (WidgetConfiguration{{"machine", "brambel"}, {"stat", "power"}}));
+  EXPECT_EQ(statPicks(*placed), (std::unordered_set<WidgetStatPick>{{MachineID::thisMac(), WidgetStat::power}}));
+}
+
+}  // namespace
+}  // namespace vorbel

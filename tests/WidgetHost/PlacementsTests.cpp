@@ -1,0 +1,59 @@
+// The host's placed widgets: every change saved at once, and a file it could not use never
+// written over.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Platform/Base/TempFolder.h"
+#include "WidgetHost/Placements.h"
+
+namespace vorbel {
+namespace {
+
+using testing::TempFolder;
+
+PlacedWidget stat(std::string value) {
+  return {{}, "stat", WidgetFamily::systemSmall, {{"machine", "brambel"}, {"stat", std::move(value)}}, std::nullopt, std::nullopt};
+}
+
+TEST(Placements, EveryChangeIsSavedAtOnce) {
+  TempFolder folder;
+  const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
+  Placements placements(file);
+  std::string first, second;
+  EXPECT_FALSE(placements.add(stat("cpuTemp"), &first));
+  EXPECT_FALSE(placements.add(stat("power"), &second));
+  EXPECT_NE(first, second);
+  EXPECT_FALSE(placements.configure(first, {{"machine", "brambel"}, {"stat", "gpuLoad"}}));
+  EXPECT_FALSE(placements.move(second, 12, -40));
+  EXPECT_EQ(file.read().value(), placements.placed());
+
+  EXPECT_FALSE(placements.remove(first));
+  const auto saved = file.read();
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->widgets.size(), 1u);
+  EXPECT_EQ(saved->widgets[0].x, 12);
+  EXPECT_EQ(saved->widgets[0].y, -40);
+  EXPECT_EQ(Placements(file).placed(), placements.placed());
+}
+
+TEST(Placements, ABadFileThatCannotBeSetAsideIsNeverWrittenOver) {
+  TempFolder folder;
+  const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
+  std::ofstream(file.path()) << "{ not json";
+  // A folder in the way of the set-aside name.
+  std::filesystem::create_directories(folder.path() / "placed-widgets.json.bad" / "in-the-way");
+
+  Placements placements(file);
+  ASSERT_TRUE(placements.loadError());
+  EXPECT_FALSE(placements.writable());
+  const auto error = placements.add(stat("power"));
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("kept as it is"), std::string::npos) << *error;
+  EXPECT_EQ(placements.placed().widgets.size(), 1u) << "the widget lives while the host runs";
+  std::ifstream in(file.path());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{ not json");
+}
+
+}  // namespace
+}  // namespace vorbel
