@@ -220,9 +220,32 @@ Expected<void, JsonDecodeError> checkBeforeParsing(std::string_view text, JsonLi
   return {};
 }
 
+// `bytes` in double quotes with printable ASCII kept (a quote or backslash escaped) and every
+// other byte as \xNN, so the text is plain ASCII whatever the bytes were. Done by hand: a
+// formatting library's own escaping may refuse (or abort on) bytes that are not UTF-8.
+std::string quotedBytes(std::string_view bytes) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string quoted = "\"";
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '"' || byte == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte >= 0x20 && byte < 0x7f) {
+      quoted += c;
+    } else {
+      quoted += "\\x";
+      quoted += hex[byte >> 4];
+      quoted += hex[byte & 0xf];
+    }
+  }
+  quoted += '"';
+  return quoted;
+}
+
 // The parser's complaint quotes the bytes it last read; they are shown escaped, never raw.
 JsonDecodeError notValidJson(const std::exception& error) {
-  return JsonDecodeError{Kind::dataCorrupted, std::string(), fmt::format("The data is not valid JSON: {:?}", std::string_view(error.what()))};
+  return JsonDecodeError{Kind::dataCorrupted, std::string(), "The data is not valid JSON: " + quotedBytes(error.what())};
 }
 
 // Builds the document like the parser's own builder, and notes the first number too large for

@@ -15,6 +15,18 @@ ShadowLook dropdownShadow() {
 
 }  // namespace
 
+void showInLook(const DropdownLook& look, Panel& panel, DropdownBackground& background, ShadowWindow& shadow) {
+  background.setTintOpacity(look.tintOpacity);
+  if (look.shadow) {
+    shadow.place(panel.frame());
+    shadow.show();
+  } else {
+    shadow.hide();
+  }
+  panel.show();
+  if (look.blurBehind) askForBlurBehind(*background.window());
+}
+
 DropdownWindow::DropdownWindow(QWidget* content, std::function<bool()> composites)
     : shadow_(dropdownShadow()),
       background_(new DropdownBackground(content)),
@@ -32,15 +44,7 @@ double DropdownWindow::fittingHeight() const { return background_->sizeHint().he
 void DropdownWindow::show() {
   // Asked at every opening: a compositor may have started or ended since the last.
   look_ = DropdownLook::forDisplay(composites_());
-  background_->setTintOpacity(look_.tintOpacity);
-  if (look_.shadow) {
-    shadow_.place(panel_.frame());
-    shadow_.show();
-  } else {
-    shadow_.hide();
-  }
-  panel_.show();
-  if (look_.blurBehind) askForBlurBehind(*background_->window());
+  showInLook(look_, panel_, *background_, shadow_);
 }
 
 void DropdownWindow::hide() {

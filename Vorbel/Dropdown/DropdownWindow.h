@@ -11,20 +11,26 @@
 
 namespace vorbel {
 
-// How the dropdown is drawn on a display: with a compositor, its shadow and a tint nearly
-// opaque (with blur asked for behind it where the window manager offers it), so text behind it
-// never competes with its own; without one, no shadow window (it would be an opaque rectangle)
-// and an opaque tint.
+// How the dropdown (and the floating panel, with its own tint) is drawn on a display: with a
+// compositor, its shadow and a tint nearly opaque (with blur asked for behind it where the
+// window manager offers it), so text behind it never competes with its own; without one, no
+// shadow window (it would be an opaque rectangle) and an opaque tint (translucent pixels show
+// black).
 struct DropdownLook {
   bool shadow = true;
   double tintOpacity = 1;
   bool blurBehind = false;
   static constexpr double compositedTint = 0.94;
-  static DropdownLook forDisplay(bool composites) {
-    return composites ? DropdownLook{true, compositedTint, true} : DropdownLook{false, 1, false};
+  static constexpr DropdownLook composited() { return {true, compositedTint, true}; }
+  // `whenComposited` is the look where a compositor runs.
+  static DropdownLook forDisplay(bool composites, DropdownLook whenComposited = composited()) {
+    return composites ? whenComposited : DropdownLook{false, 1, false};
   }
   bool operator==(const DropdownLook&) const = default;
 };
+
+// Shows `panel` on `background` in `look`, with its shadow window below it or without one.
+void showInLook(const DropdownLook& look, Panel& panel, DropdownBackground& background, ShadowWindow& shadow);
 
 class DropdownWindow final : public DropdownSurface {
  public:

@@ -1,6 +1,7 @@
 #include "Vorbel/Windows/FloatingPanel.h"
 
 #include "MonitorUI/Theme/Theme.h"
+#include "Platform/Desktop/Windows/Compositor.h"
 
 namespace vorbel {
 
@@ -11,15 +12,17 @@ ShadowLook panelShadow() {
   return {token.radius, token.y, token.opacity, RoundedMaskRadius::floatingPanel};
 }
 
+Color panelTint() { return Theme::colors(ColorScheme::dark).floatBg; }
+
 QString text(std::string_view words) { return QString::fromUtf8(words.data(), qsizetype(words.size())); }
 
 }  // namespace
 
-FloatingPanel::FloatingPanel(HostingView* content, FloatingPanelHooks hooks)
+FloatingPanel::FloatingPanel(HostingView* content, FloatingPanelHooks hooks, std::function<bool()> composites)
     : hooks_(std::move(hooks)),
       shadow_(panelShadow()),
-      background_(new DropdownBackground(content, RoundedMaskRadius::floatingPanel,
-                                         Theme::colors(ColorScheme::dark).floatBg)) {
+      background_(new DropdownBackground(content, RoundedMaskRadius::floatingPanel, panelTint())),
+      composites_(composites ? std::move(composites) : std::function<bool()>(displayComposites)) {
   panel_.setContent(background_);
   content->setOnSizeChange([this] {
     if (hooks_.sizeChanged) hooks_.sizeChanged();
@@ -45,9 +48,10 @@ Size FloatingPanel::fittingSize() const {
 }
 
 void FloatingPanel::show() {
-  shadow_.place(panel_.frame());
-  shadow_.show();
-  panel_.show();
+  // Asked at every showing: a compositor may have started or ended since the last. Where one
+  // runs, the panel keeps its own translucent tint and asks for no blur.
+  const DropdownLook look = DropdownLook::forDisplay(composites_(), {true, panelTint().opacity, false});
+  showInLook(look, panel_, *background_, shadow_);
 }
 
 void FloatingPanel::hide() {

@@ -1,22 +1,25 @@
 #pragma once
 // The floating panel's real window: a floating panel (never activating, on every desktop, above
 // other windows; a press held back until it is a click or a drag) showing the hosted content
-// on its rounded translucent ground with 12-point corners, the shadow window below it, and the
-// context menu built from the controller's menu. Made once by the controller and kept.
+// on its rounded translucent ground with 12-point corners, the shadow window below it (both only
+// where the display composites, like the dropdown's), and the context menu built from the
+// controller's menu. Made once by the controller and kept.
 #include <QMenu>
 
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "Platform/Desktop/Windows/Panel.h"
 #include "Platform/Desktop/Windows/ShadowWindow.h"
 #include "Vorbel/Dropdown/DropdownBackground.h"
+#include "Vorbel/Dropdown/DropdownWindow.h"
 #include "Vorbel/Windows/FloatingPanelSurface.h"
 
 namespace vorbel {
 
 class FloatingPanel final : public FloatingPanelSurface {
  public:
-  // Takes ownership of `content`, whose size hint is the panel's ideal size.
-  FloatingPanel(HostingView* content, FloatingPanelHooks hooks);
+  // Takes ownership of `content`, whose size hint is the panel's ideal size. `composites` tells,
+  // each time the panel shows, whether the display composites (the live answer when not given).
+  FloatingPanel(HostingView* content, FloatingPanelHooks hooks, std::function<bool()> composites = {});
 
   Rect frame() const override { return panel_.frame(); }
   void setFrame(const Rect& frame) override;
@@ -28,6 +31,8 @@ class FloatingPanel final : public FloatingPanelSurface {
   bool dragStarted() const override { return panel_.dragStarted(); }
 
   Panel& panel() { return panel_; }
+  const ShadowWindow& shadow() const { return shadow_; }
+  const DropdownBackground& background() const { return *background_; }
   // The context menu as the controller describes it now; the caller owns it.
   QMenu* makeMenu() const;
 
@@ -36,6 +41,7 @@ class FloatingPanel final : public FloatingPanelSurface {
   ShadowWindow shadow_;
   Panel panel_{PanelKind::floating};
   DropdownBackground* background_;  // owned by the panel
+  std::function<bool()> composites_;
 };
 
 }  // namespace vorbel

@@ -1,6 +1,8 @@
 #include "Vorbel/Windows/SpeedTestWindowController.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/Base/AtomicFile.h"
@@ -29,6 +31,14 @@ SpeedTestWindowModel::Setup liveSetup(const AppSettings& settings, const SpeedTe
   return setup;
 }
 
+// Where a save dialog starts: the user's folder of that kind when it exists, else home (never
+// the program's working folder).
+std::string offeredPath(QStandardPaths::StandardLocation folder, const std::string& name) {
+  QString start = QStandardPaths::writableLocation(folder);
+  if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
+  return QDir(start).filePath(QString::fromStdString(name)).toStdString();
+}
+
 }  // namespace
 
 SpeedTestWindowController::SpeedTestWindowController(const AppSettings& settings, Environment environment)
@@ -37,11 +47,11 @@ SpeedTestWindowController::SpeedTestWindowController(const AppSettings& settings
 SpeedTestWindowController::SpeedTestWindowController(SpeedTestWindowModel::Setup setup, Environment environment)
     : environment_(std::move(environment)), model_(std::make_unique<SpeedTestWindowModel>(std::move(setup))) {
   if (!environment_.askSavePath) {
-    environment_.askSavePath = [this](const std::string& offeredName, const std::string& filter,
+    environment_.askSavePath = [this](const std::string& offered, const std::string& filter,
                                       bool replaceable) -> std::optional<std::string> {
       QWidget* parent = window_ ? window_->widget() : nullptr;
       const QFileDialog::Options options = replaceable ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
-      const QString path = QFileDialog::getSaveFileName(parent, QString(), QString::fromStdString(offeredName),
+      const QString path = QFileDialog::getSaveFileName(parent, QString(), QString::fromStdString(offered),
                                                         QString::fromStdString(filter), nullptr, options);
       if (path.isEmpty()) return std::nullopt;
       return path.toStdString();
@@ -88,14 +98,16 @@ void SpeedTestWindowController::saveCard() {
   if (!window_) return;
   const auto png = model_->cardImageData(currentTemperatureUnit());
   if (!png) return;
-  const auto path = environment_.askSavePath(model_->suggestedFileName("png"), "PNG image (*.png)", true);
+  const auto path = environment_.askSavePath(offeredPath(QStandardPaths::PicturesLocation, model_->suggestedFileName("png")),
+                                             "PNG image (*.png)", true);
   if (!path) return;
   model_->noteCardSaved(!AtomicFile(*path, 0644).replaceContent(*png));
 }
 
 void SpeedTestWindowController::saveResult() {
   if (!window_ || !model_->finishedResult()) return;
-  const auto path = environment_.askSavePath(model_->suggestedFileName("json"), "JSON file (*.json)", false);
+  const auto path = environment_.askSavePath(offeredPath(QStandardPaths::DocumentsLocation, model_->suggestedFileName("json")),
+                                             "JSON file (*.json)", false);
   if (!path) return;
   model_->saveResult(*path);
 }

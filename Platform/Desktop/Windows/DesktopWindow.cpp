@@ -4,6 +4,7 @@
 #include "Platform/Desktop/Windows/WindowState.h"
 
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -23,6 +24,21 @@ class DesktopWindow::Widget final : public QWidget {
   std::function<void()> onWillClose;
   std::function<void(bool)> onMinimizedChanged;
   SeenTracker seen;
+  bool followsContent = false;
+
+  // A window that grows with its content is moved back within its screen's available area
+  // (up and left first, its top-left corner kept inside last) instead of running past an edge.
+  void keepOnScreen() {
+    const QScreen* screen = this->screen();
+    if (!followsContent || !isVisible() || !screen) return;
+    const QRect available = screen->availableGeometry();
+    QRect frame = frameGeometry();
+    if (frame.bottom() > available.bottom()) frame.moveBottom(available.bottom());
+    if (frame.right() > available.right()) frame.moveRight(available.right());
+    if (frame.top() < available.top()) frame.moveTop(available.top());
+    if (frame.left() < available.left()) frame.moveLeft(available.left());
+    if (frame.topLeft() != frameGeometry().topLeft()) move(frame.topLeft());
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -38,8 +54,13 @@ class DesktopWindow::Widget final : public QWidget {
     if (wasMinimized != isMinimized() && onMinimizedChanged) onMinimizedChanged(isMinimized());
     seen.update(*this);
   }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    keepOnScreen();
+  }
   void showEvent(QShowEvent* event) override {
     QWidget::showEvent(event);
+    keepOnScreen();
     seen.watchWindow(*this);
     seen.update(*this);
   }
@@ -68,12 +89,14 @@ void DesktopWindow::setContent(QWidget* content) {
 }
 
 void DesktopWindow::followContentSize() {
+  widget_->followsContent = true;
   widget_->setMinimumSize(0, 0);
   widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   widget_->layout_->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void DesktopWindow::setContentSize(Size size, bool resizable, Size minimum) {
+  widget_->followsContent = false;
   widget_->layout_->setSizeConstraint(QLayout::SetDefaultConstraint);
   const QSize wanted(qRound(size.width), qRound(size.height));
   if (resizable) {

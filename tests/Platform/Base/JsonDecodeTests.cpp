@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -235,6 +236,28 @@ TEST(JsonDecode, MalformedTextIsADecodeErrorNotAnException) {
     ASSERT_FALSE(result) << text;
     EXPECT_EQ(result.error().kind, Kind::dataCorrupted);
     EXPECT_EQ(result.error().codingPath, "");
+    // The message quotes the bytes last read: never raw, whatever they are.
+    const std::string& message = result.error().message;
+    EXPECT_TRUE(std::all_of(message.begin(), message.end(), [](char c) { return c >= 0x20 && c < 0x7f; })) << message;
+  }
+}
+
+TEST(JsonDecode, BytesThatAreNotUtf8AreQuotedEscaped) {
+  struct Case {
+    std::string text;
+    std::string escaped;
+  };
+  const Case cases[] = {
+      {"{\"a\":\"\xff\"}", "\\xff"},
+      {"[\"\xc3\x28\"]", "\\xc3"},
+      {"\xfe\xff", "\\xfe"},
+  };
+  for (const Case& c : cases) {
+    auto result = decodeJson(c.text, [](const json& value, const std::string&) { return value.size(); });
+    ASSERT_FALSE(result) << c.escaped;
+    const std::string& message = result.error().message;
+    EXPECT_EQ(message.rfind("The data is not valid JSON: \"", 0), 0u) << message;
+    EXPECT_NE(message.find(c.escaped), std::string::npos) << message;
   }
 }
 

@@ -43,6 +43,25 @@ TEST(FloatingPanelWindowTest, TheMenuHasLayoutsWithACheckMarkEditDetailsAndClose
   EXPECT_EQ(called, (std::vector<std::string>{"pick heat", "edit", "close"}));
 }
 
+// Without a compositor a shadow window would be an opaque rectangle and a translucent tint would
+// show black around the content; each showing asks the display anew.
+TEST(FloatingPanelWindowTest, TheShadowAndTranslucencyFollowWhetherTheDisplayComposites) {
+  bool composites = false;
+  FloatingPanel panel(new HostingView(), {}, [&] { return composites; });
+  panel.setFrame({{100, 100}, {300, 200}});
+  const double ownTint = panel.background().tintOpacity();
+  EXPECT_LT(ownTint, 1);
+  for (const bool now : {false, true, false}) {
+    composites = now;
+    panel.show();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.shadow().isVisible(), now);
+    EXPECT_EQ(panel.background().tintOpacity(), now ? ownTint : 1.0);
+    panel.hide();
+    EXPECT_FALSE(panel.shadow().isVisible());
+  }
+}
+
 TEST(FloatingPanelWindowTest, WithoutAMenuDescriptionThereIsNoMenu) {
   FloatingPanel panel(new HostingView(), {});
   EXPECT_EQ(panel.makeMenu(), nullptr);

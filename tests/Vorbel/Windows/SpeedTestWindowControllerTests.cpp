@@ -11,6 +11,7 @@
 
 #include "Support/FakeOllama.h"
 #include "Support/FixtureTree.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/ThisProcessAsOllama.h"
 #include "SpeedTestEngine/SpeedTestFakes.h"
 #include "SpeedTestUI/SpeedTestWords.h"
@@ -65,6 +66,10 @@ struct WindowHarness {
 
 TEST(SpeedTestWindowControllerTests, RunsATestAgainstOllamaAndKeepsAndSavesItsResult) {
   WindowHarness h;
+  // A home with a Pictures folder and no Documents folder.
+  h.folder.folder("home/Pictures");
+  const ScopedEnvironment home("HOME", (h.folder.root() / "home").string());
+  const ScopedEnvironment config("XDG_CONFIG_HOME", (h.folder.root() / "config").string());
   h.controller->saveCard();
   EXPECT_TRUE(h.offered.empty()) << "no window, no dialog";
   h.controller->show();
@@ -96,8 +101,12 @@ TEST(SpeedTestWindowControllerTests, RunsATestAgainstOllamaAndKeepsAndSavesItsRe
   h.controller->saveResult();
   EXPECT_EQ(h.model().saveMessage.get(), std::string(SpeedTestWords::fileExists));
   EXPECT_EQ(h.replaceable, (std::vector<bool>{true, false, false})) << "only a picture may be replaced";
-  EXPECT_TRUE(h.offered.front().ends_with(".png"));
-  EXPECT_TRUE(h.offered.back().ends_with(".json"));
+  // The card is offered in the Pictures folder, the result (no Documents folder) at home.
+  const std::filesystem::path card = h.offered.front(), saved = h.offered.back();
+  EXPECT_EQ(card.parent_path(), h.folder.root() / "home" / "Pictures");
+  EXPECT_EQ(card.extension(), ".png");
+  EXPECT_EQ(saved.parent_path(), h.folder.root() / "home");
+  EXPECT_EQ(saved.extension(), ".json");
 
   h.answer.reset();
   h.controller->saveResult();

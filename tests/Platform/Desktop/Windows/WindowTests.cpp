@@ -88,6 +88,28 @@ TEST(DesktopWindowTest, AWindowFollowingItsContentTakesTheContentsSize) {
   EXPECT_TRUE(runEventsUntil([&] { return window.widget()->size() == QSize(360, 300); }));
 }
 
+// A window placed low on its screen that then grows moves up rather than running past the
+// bottom of the available area.
+TEST(DesktopWindowTest, AWindowGrowingWithItsContentStaysWithinTheScreen) {
+  DesktopWindow window("Speed Test");
+  auto* content = new QWidget;
+  content->setFixedSize(300, 200);
+  window.setContent(content);
+  window.followContentSize();
+  window.show();
+  ASSERT_TRUE(runEventsUntil([&] { return window.isSeen(); }));
+  const QRect available = window.widget()->screen()->availableGeometry();
+  ASSERT_GT(available.height(), 300);
+  window.widget()->move(available.left() + 10, available.bottom() - 250);
+  ASSERT_TRUE(runEventsUntil([&] { return window.widget()->frameGeometry().bottom() <= available.bottom(); }));
+
+  content->setFixedSize(300, available.height() - 20);
+  ASSERT_TRUE(runEventsUntil([&] { return window.widget()->height() == available.height() - 20; }));
+  EXPECT_TRUE(runEventsUntil([&] { return available.contains(window.widget()->frameGeometry()); }))
+      << window.widget()->frameGeometry().top() << " .. " << window.widget()->frameGeometry().bottom();
+  EXPECT_EQ(window.widget()->frameGeometry().left(), available.left() + 10) << "only moved as far as needed";
+}
+
 TEST(DesktopWindowTest, MinimisingIsReported) {
   DesktopWindow window("Settings");
   window.setContentSize({200, 100}, false);
