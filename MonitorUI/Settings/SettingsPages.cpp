@@ -170,7 +170,8 @@ View WidgetsPage::widgetPicture(const Style& style, const Picture& picture) {
   return BitmapImage(picture.file, kWidgetPictureScale)
       .aspectRatio(std::nullopt, ContentMode::fit)
       .clipShape(RoundedRectangle(Theme::Radius::widget * height / widgetHeight))
-      .frame(FixedFrame{.height = height})
+      // On a narrow page the pictures shrink; they still stand on their captions.
+      .frame(FixedFrame{.height = height, .alignment = Alignment::bottom()})
       .accessibilityLabel(style.name + ", " + lowercasedText(picture.size));
 }
 
