@@ -5,15 +5,14 @@
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/ResourceDirectory.h"
 #include "Platform/ViewKit/ViewGraph.h"
+#include "tests/Platform/ViewKit/DrawnAtRatio.h"
 #include "tests/Support/FixtureTree.h"
 
 #include <QImage>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace vorbel {
 namespace {
@@ -102,19 +101,9 @@ TEST_F(BitmapImageTest, IsScaledToTheScreensPixels) {
   ViewGraph graph;
   graph.update(BitmapImage("quarters").frame({.width = 7, .height = 5}));
   graph.layout({7, 5});
-  auto drawn = [&](double ratio, double scale) {
-    QImage image(int(7 * ratio * scale), int(5 * ratio * scale), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    image.setDevicePixelRatio(ratio);
-    QPainter painter(&image);
-    painter.scale(scale, scale);
-    graph.draw(painter);
-    painter.end();
-    image.setDevicePixelRatio(1);
-    return image;
-  };
-  EXPECT_EQ(drawn(2, 1), drawn(1, 2));
-  EXPECT_EQ(drawn(2, 1).pixel(0, 0), qRgb(255, 0, 0));
+  const QImage atRatio2 = testing::drawnAtRatio(graph, 2, 1);
+  EXPECT_EQ(atRatio2, testing::drawnAtRatio(graph, 1, 2));
+  EXPECT_EQ(atRatio2.pixel(0, 0), qRgb(255, 0, 0));
 }
 
 }  // namespace
