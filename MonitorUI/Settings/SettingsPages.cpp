@@ -5,7 +5,11 @@
 #include "MonitorModel/Settings/SettingsWords.h"
 #include "MonitorModel/Settings/UsageWords.h"
 #include "MonitorUI/Settings/SettingsControls.h"
+#include "MonitorUI/Theme/ResourceFolder.h"
+#include "MonitorUI/Theme/Theme.h"
 #include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/Base/TextTransform.h"
+#include "Platform/ViewKit/BitmapImage.h"
 #include "Platform/ViewKit/Image.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
@@ -161,6 +165,26 @@ View AlertsPage::body(BodyContext& cx) const {
   });
 }
 
+View WidgetsPage::widgetPicture(const Style& style, const Picture& picture) {
+  const double height = picture.size == "Large" ? 134 : 120;
+  resourceFolder();
+  if (!bitmapImageExists(picture.file)) {
+    // A picture missing from the resource folder leaves a dash of the same height.
+    return Text("\u2013")
+        .font(Font::system(16, FontWeight::semibold))
+        .foregroundStyle(dark().text3Low)
+        .frame(FixedFrame{.height = height});
+  }
+  // The pictures are cut square around the widget: its own rounded corners, shown smaller.
+  const double widgetHeight = (picture.size == "Large" ? Theme::Widget::largeSize : Theme::Widget::smallSize).height;
+  return BitmapImage(picture.file, kWidgetPictureScale)
+      .aspectRatio(std::nullopt, ContentMode::fit)
+      .clipShape(RoundedRectangle(Theme::Radius::widget * height / widgetHeight))
+      // On a narrow page the pictures shrink; they still stand on their captions.
+      .frame(FixedFrame{.height = height, .alignment = Alignment::bottom()})
+      .accessibilityLabel(style.name + ", " + lowercasedText(picture.size));
+}
+
 const std::vector<WidgetsPage::Style>& WidgetsPage::styles() {
   static const std::vector<Style> list{
       {"Machines", "Temperature, load and memory pressure.",
@@ -201,13 +225,8 @@ View WidgetsPage::body(BodyContext&) const {
   for (const Style& style : styles()) {
     ViewList pictures;
     for (const Picture& picture : style.pictures) {
-      // No widget pictures are bundled yet: each place shows the dash at the picture's height.
-      const double height = picture.size == "Large" ? 134 : 120;
       pictures.push_back(VStack(HorizontalAlignment::leading, 4,
-                                {Text("\u2013")
-                                     .font(Font::system(16, FontWeight::semibold))
-                                     .foregroundStyle(c.text3Low)
-                                     .frame(FixedFrame{.height = height}),
+                                {widgetPicture(style, picture),
                                  Text(picture.size).font(Font::system(12)).foregroundStyle(c.text3).accessibilityHidden()}));
     }
     cards.push_back(VStack(HorizontalAlignment::leading, 12,

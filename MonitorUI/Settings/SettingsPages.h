@@ -56,6 +56,11 @@ struct WidgetsPage {
     std::vector<Picture> pictures;
   };
   static const std::vector<Style>& styles();
+  // The widget pictures in the resource folder are drawn at this many pixels per point.
+  static constexpr double kWidgetPictureScale = 2;
+  // One picture of a style, 120 points high (134 when large), or a dash of that height when
+  // the resource folder lacks it.
+  static View widgetPicture(const Style& style, const Picture& picture);
 
   bool operator==(const WidgetsPage&) const = default;
   View body(BodyContext& cx) const;

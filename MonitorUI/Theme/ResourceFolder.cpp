@@ -1,7 +1,7 @@
 #include "MonitorUI/Theme/ResourceFolder.h"
 
 #include "Platform/Base/Log.h"
-#include "Platform/ViewKit/Image.h"
+#include "Platform/ViewKit/ResourceDirectory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +47,7 @@ fs::path resourceFolderOrStop(const std::vector<fs::path>& candidates) {
 const fs::path& resourceFolder() {
   static const fs::path folder = [] {
     fs::path found = resourceFolderOrStop(resourceFolderCandidates(programDirectory()));
-    setCustomSymbolDirectory(found.string());
+    setResourceDirectory(found.string());
     return found;
   }();
   return folder;

@@ -6,6 +6,7 @@
 #include "Platform/ViewKit/Internal/Symbols.h"
 #include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Internal/ViewNode.h"
+#include "Platform/ViewKit/ResourceDirectory.h"
 
 #include <QFileInfo>
 #include <QGlyphRun>
@@ -29,11 +30,6 @@ std::mutex& symbolMutex() {
   return m;
 }
 
-std::string& customDirectory() {
-  static std::string dir = VORBEL_RESOURCE_DIR;
-  return dir;
-}
-
 void logUnknownOnce(const std::string& name) {
   static std::set<std::string> logged;
   {
@@ -52,8 +48,8 @@ std::shared_ptr<QSvgRenderer> customSymbol(const std::string& name) {
   if (it != cache.end()) return it->second;
   // Names come from our own code, but a name must never reach outside the resource folder.
   std::shared_ptr<QSvgRenderer> renderer;
-  if (name.find('/') == std::string::npos && name.find("..") == std::string::npos) {
-    QString path = QString::fromStdString(customDirectory() + "/" + name + ".svg");
+  if (isPlainResourceName(name)) {
+    QString path = QString::fromStdString(resourceDirectory() + "/" + name + ".svg");
     if (QFileInfo::exists(path)) {
       renderer = std::make_shared<QSvgRenderer>(path);
       if (!renderer->isValid()) renderer.reset();
@@ -186,11 +182,6 @@ Image Image::resizable() const {
   ImageSource s = source_;
   s.resizable = true;
   return Image(std::move(s));
-}
-
-void setCustomSymbolDirectory(std::string path) {
-  std::lock_guard lock(symbolMutex());
-  customDirectory() = std::move(path);
 }
 
 bool symbolExists(const std::string& name) {

@@ -1,6 +1,6 @@
 #pragma once
 // Images of symbols by name. System symbol names are drawn from the Material Icons font;
-// names beginning "custom." from our own SVG files. A symbol takes its size and weight from
+// names beginning "custom." from our own SVG files (ResourceDirectory.h). A symbol takes its size and weight from
 // the environment's font and its colour from the foreground style. An unknown name draws
 // nothing, takes no space and is logged once.
 #include "Platform/ViewKit/View.h"
@@ -35,8 +35,6 @@ class Image : public View {
   ImageSource source_;
 };
 
-// Where custom symbol files are read from (the resource folder); set once at start-up.
-void setCustomSymbolDirectory(std::string path);
 // Whether a symbol name can be drawn: a known system name, or a custom file that exists.
 bool symbolExists(const std::string& name);
 

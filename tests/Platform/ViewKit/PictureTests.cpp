@@ -7,6 +7,7 @@
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
+#include "tests/Platform/ViewKit/DrawnAtRatio.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -155,22 +156,8 @@ TEST(Symbols, KnownNamesDrawAndUnknownNamesAreLoggedOnce) {
 TEST(Symbols, CustomSymbolsAreDrawnAtTheDevicePixelRatio) {
   ViewGraph graph;
   graph.update(Image::symbol("custom.graphics.card").font(Font::system(13)).foregroundStyle(Color::black()));
-  const Size size = graph.idealSize();
-  graph.layout(size);
-  auto drawn = [&](double ratio, double scale) {
-    QImage image(int(std::ceil(size.width * ratio * scale)), int(std::ceil(size.height * ratio * scale)),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    image.setDevicePixelRatio(ratio);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(scale, scale);
-    graph.draw(painter);
-    painter.end();
-    image.setDevicePixelRatio(1);
-    return image;
-  };
-  EXPECT_EQ(drawn(2, 1), drawn(1, 2));
+  graph.layout(graph.idealSize());
+  EXPECT_EQ(testing::drawnAtRatio(graph, 2, 1), testing::drawnAtRatio(graph, 1, 2));
 }
 
 TEST(Symbols, EveryMappedNameHasAGlyphInTheIconFont) {
