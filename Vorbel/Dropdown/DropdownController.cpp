@@ -55,6 +55,7 @@ DropdownActions DropdownController::makeActions(const DropdownRoutes& routes) {
   };
   actions.showFloatingPanelLayout = closing(routes.openFloatingPanelLayout);
   actions.sendFeedback = closing(routes.sendFeedback);
+  actions.openOllama = routes.openOllama;
   return actions;
 }
 

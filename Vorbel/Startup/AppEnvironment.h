@@ -24,6 +24,7 @@
 #include "Vorbel/Services/InfoDictionary.h"
 #include "Vorbel/Startup/LaunchArguments.h"
 #include "ZidedezUzar/Board/MachineSource.h"
+#include "ZidedezUzar/LocalAI/OllamaLaunchResult.h"
 
 namespace vorbel {
 
@@ -72,6 +73,9 @@ struct AppEnvironment {
   std::function<std::optional<ColorScheme>()> paletteScheme;
   // Whether the desktop shows tray items now; none: the tray's own answer.
   std::function<bool()> trayHostAvailable;
+  // Starts the Ollama application, blocking; run off the main thread. None: no "Open Ollama…"
+  // anywhere.
+  std::function<OllamaLaunchResult()> launchOllama;
 
   // This machine's sampler once a second, its GPU limit, the process's zone and locale.
   static AppEnvironment standard(LaunchArguments arguments, MainExecutor& main, DesktopServices& desktop,
