@@ -123,7 +123,7 @@ Alert Alert::slowedByHeat(const MachineInfo& machine, ThermalPressure thermalPre
 }
 
 Alert Alert::memoryGrowth(const MachineInfo& machine, const MemoryGrowthForecast& forecast) {
-  const std::string who = machine.id == MachineID::thisMac() ? "this Mac" : machine.name;
+  const std::string who = machine.id == MachineID::thisMac() ? "this computer" : machine.name;
   return make(machine, AlertKind::memoryGrowth(forecast.id), "Memory is filling up fast",
               forecast.sentence(who));
 }

@@ -15,7 +15,7 @@ namespace vorbel {
 
 class LoginItem : public Observable {
  public:
-  static constexpr std::string_view changeNotRecordedNote = "macOS did not record the change";
+  static constexpr std::string_view changeNotRecordedNote = "The system did not record the change";
   static constexpr std::string_view notInstalledCopyNote = "Turn it on from the installed copy";
 
   // Reads the status once.

@@ -18,8 +18,8 @@ struct RawValues<LoginItemStatus> {
 // The note shown under the switch; none for off and on.
 constexpr std::optional<std::string_view> note(LoginItemStatus status) {
   switch (status) {
-    case LoginItemStatus::needsApproval: return "Needs approval in System Settings";
-    case LoginItemStatus::unavailable: return "Check Login Items in System Settings";
+    case LoginItemStatus::needsApproval: return "Needs approval in the system settings";
+    case LoginItemStatus::unavailable: return "Check the startup apps in the system settings";
     default: return std::nullopt;
   }
 }

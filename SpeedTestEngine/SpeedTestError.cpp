@@ -13,7 +13,7 @@ std::string SpeedTestError::message() const {
     case Kind::modelNotInstalled:
       return "That model is not installed in Ollama. Use its exact tag.";
     case Kind::cloudModel:
-      return "That is a cloud model. The test only runs models on this Mac.";
+      return "That is a cloud model. The test only runs models on this computer.";
     case Kind::notTextModel:
       return "That model can't generate text.";
     case Kind::unloadTimedOut:

@@ -16,7 +16,7 @@ constexpr double kValueWidth = 200;
 std::string_view verdictSentence(SpeedTestVerdict::Status status) {
   switch (status) {
     case SpeedTestVerdict::Status::clean: return "No check found anything that could have changed the numbers.";
-    case SpeedTestVerdict::Status::flagged: return "The numbers stand, but something on the Mac may have changed them.";
+    case SpeedTestVerdict::Status::flagged: return "The numbers stand, but something on the computer may have changed them.";
     case SpeedTestVerdict::Status::failed: return "Too few runs counted to give a result.";
   }
   return {};

@@ -24,10 +24,10 @@ inline constexpr std::string_view saveResult = "Save Result\u2026";
 inline constexpr std::string_view modelLabel = "Model";
 inline constexpr std::string_view cardLabel = "Card";
 inline constexpr std::string_view quickNote =
-    "Unloads the model, warms it up, then times 3 runs. Takes a minute or two. Nothing leaves this Mac.";
+    "Unloads the model, warms it up, then times 3 runs. Takes a minute or two. Nothing leaves this computer.";
 inline constexpr std::string_view sustainedNote =
     "Unloads the model, warms it up, then runs back to back for 3 minutes. Takes about 4 minutes. Nothing leaves "
-    "this Mac.";
+    "this computer.";
 inline constexpr std::string_view demoNote = "Demo data: a fixed sample result. Ollama is not asked.";
 inline constexpr std::string_view loadingModels = "Asking Ollama for its models.";
 inline constexpr std::string_view noOllamaTitle = "Ollama isn't running";
@@ -46,7 +46,7 @@ inline constexpr std::string_view quick = "Quick";
 inline constexpr std::string_view sustained = "Sustained";
 inline constexpr std::string_view quickSummary = "3 runs, a minute or two.";
 inline constexpr std::string_view sustainedSummary =
-    "Runs back to back for 3 minutes, to show the Mac slowing as it heats up.";
+    "Runs back to back for 3 minutes, to show the computer slowing as it heats up.";
 inline constexpr std::string_view testTab = "Test";
 inline constexpr std::string_view historyTab = "History";
 inline constexpr std::string_view compare = "Compare";

@@ -54,7 +54,7 @@ std::optional<std::string> pressureWarning(const OllamaStats& stats, const std::
                                         [](const auto& a, const auto& b) { return a.sizeBytes < b.sizeBytes; });
   return "Memory pressure is " + std::string(level == MemoryPressureLevel::warn ? "warm" : "hot") + " with " +
          (n == 1 ? std::string("a model") : std::to_string(n) + " models") +
-         " loaded. macOS may compress memory or swap, so replies slow down. To free memory, unload the largest "
+         " loaded. The system may compress memory or swap, so replies slow down. To free memory, unload the largest "
          "with ollama stop " +
          shellQuoted(largest->name) + ".";
 }
@@ -116,7 +116,7 @@ Model::Runner absentBlock(std::optional<OllamaAbsence> absence, const Model::Inp
                 "Turn it on below.", std::nullopt, false, std::nullopt, std::nullopt, std::nullopt};
       break;
     case OllamaAbsence::notInstalled:
-      runner = {"Ollama", Model::RunnerState::notInstalled, "Not found on this Mac", "Ollama is not installed",
+      runner = {"Ollama", Model::RunnerState::notInstalled, "Not found on this computer", "Ollama is not installed",
                 "This page fills in once it is installed. Vorbel reads Ollama only for now. Other apps still show "
                 "in memory and GPU.",
                 Model::LinkStep{"Get Ollama\u2026", std::string(Model::ollamaURL)}, false, std::nullopt, std::nullopt,
@@ -228,9 +228,9 @@ AIModelsPageModel::AIModelsPageModel(const Inputs& in) {
   showsInstalled = noneLoaded && in.installed.has_value();
   if (showsInstalled) {
     modelsTitle = "Installed models";
-    modelsSubtitle = "On this Mac, from Ollama. None is loaded now.";
+    modelsSubtitle = "On this computer, from Ollama. None is loaded now.";
   } else if (!rows.empty() && total != 0) {
-    scaleNote = "Bars share one scale: this Mac's " + mem(total) + ".";
+    scaleNote = "Bars share one scale: this computer's " + mem(total) + ".";
     if (limit) *scaleNote += " The tick marks the " + mem(*limit) + " GPU limit.";
   }
 }

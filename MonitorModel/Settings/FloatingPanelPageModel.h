@@ -54,7 +54,7 @@ struct FloatingPanelPageModel {
     bool operator==(const Undo&) const = default;
   };
 
-  static constexpr std::string_view notOnThisMac = "Not on this Mac";
+  static constexpr std::string_view notOnThisMac = "Not on this computer";
   static constexpr std::size_t comfortableCount = 8;
   static constexpr std::string_view nudgeWords = "Harder to read at a glance.";
   static constexpr std::string_view otherTitle = "Other";

@@ -38,7 +38,7 @@ struct MenuBarPageModel {
     bool operator==(const MoreGroup&) const = default;
   };
 
-  static constexpr std::string_view notOnThisMac = "Not on this Mac";
+  static constexpr std::string_view notOnThisMac = "Not on this computer";
   static constexpr std::string_view needsWatchOllama = "Turn on Watch Ollama in AI models to use this";
 
   std::vector<ShownRow> shown;

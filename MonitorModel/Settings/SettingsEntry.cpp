@@ -140,24 +140,24 @@ VORBEL_SETTINGS_ENTRY(fitCheckContext, "fitCheckContext", "Context length",
                       {"will the next model fit", "will it fit", "fit check", "context", "kv cache"})
 VORBEL_SETTINGS_ENTRY(gpuLimit, "gpuLimit", "GPU limit",
                       "Above this, a model is sure to run partly on the CPU.", P::aiModels, {})
-VORBEL_SETTINGS_ENTRY(speedTest, "aiModels.speedTest", "Speed test", "How fast this Mac runs an Ollama model.",
+VORBEL_SETTINGS_ENTRY(speedTest, "aiModels.speedTest", "Speed test", "How fast this computer runs an Ollama model.",
                       P::aiModels, {"benchmark", "tok/s", "share card"})
 VORBEL_SETTINGS_ENTRY(extraRunnerPorts, "extraRunnerPorts", "Extra ports",
                       "Ports of runners Vorbel can't find by name, such as python3 running "
                       "mlx_vlm.server. Separate with commas.",
                       P::aiModels, {"other runners", "mlx", "lm studio", "omlx", "port"})
 VORBEL_SETTINGS_ENTRY(watchOllama, "watchOllama", "Watch Ollama",
-                      "Asks Ollama on this Mac which models are loaded. Nothing leaves this Mac.",
+                      "Asks Ollama on this computer which models are loaded. Nothing leaves this computer.",
                       P::aiModels, {})
 VORBEL_SETTINGS_ENTRY(hotChip, "hotChip", "Hot chip", "When the CPU or GPU temperature runs hot", P::alerts,
                       alertWords())
 VORBEL_SETTINGS_ENTRY(memoryPressureAlert, "memoryPressureAlert", name(StatKind::memoryPressure).full(),
-                      "When macOS runs short of memory", P::alerts, alertWords())
+                      "When the system runs short of memory", P::alerts, alertWords())
 VORBEL_SETTINGS_ENTRY(memoryGrowthAlert, "memoryGrowthAlert", "Memory growing fast",
-                      "When one app's memory climbs steadily and this Mac would run out within minutes",
+                      "When one app's memory climbs steadily and this computer would run out within minutes",
                       P::alerts, alertWordsAnd({"memory", "runaway", "leak", "out of memory"}))
 VORBEL_SETTINGS_ENTRY(sleepCutShortAlert, "sleepCutShortAlert", "Sleep cut work short",
-                      "After wake, when the Mac slept while a model or the CPU was busy", P::alerts,
+                      "After wake, when the computer slept while a model or the CPU was busy", P::alerts,
                       alertWordsAnd({"sleep", "wake", "suspended"}))
 VORBEL_SETTINGS_ENTRY(alertRules, "alertRules", "Your rules",
                       "Tell me when a stat stays above or below a number for a while.", P::alerts,
@@ -173,7 +173,7 @@ VORBEL_SETTINGS_ENTRY(shareUsage, "shareUsage", "Share anonymous usage", std::st
 VORBEL_SETTINGS_ENTRY(sendFeedback, "sendFeedback", "Send Feedback", "Opens an email to the Vorbel support inbox",
                       P::about, {"email", "support", "bug", "contact"})
 VORBEL_SETTINGS_ENTRY(copyDiagnostics, "copyDiagnostics", "Copy Diagnostics",
-                      "Copies the app version, macOS, chip and which readings work", P::about,
+                      "Copies the app version, system, chip and which readings work", P::about,
                       {"support", "bug", "clipboard"})
 VORBEL_SETTINGS_ENTRY(quit, "quit", "Quit Vorbel", "Leaves the menu bar until you open it again", P::about, {})
 

@@ -52,7 +52,7 @@ const std::string& title(DetailTileID id) {
                                                   "Memory used",
                                                   "Network",
                                                   "Chip power",
-                                                  "Keeping the Mac awake"};
+                                                  "Keeping the computer awake"};
   return titles[static_cast<std::size_t>(id)];
 }
 

@@ -34,7 +34,7 @@ View SleepHoldsTile::body(BodyContext& cx) const {
     if (holds->othersHidden) lines.push_back(note(SleepHolds::hiddenNote, c.text3));
   }
   View content = VStack(HorizontalAlignment::leading, size.tileGap(),
-                        {View(ChartHeader{"Keeping the Mac awake", "cup.and.heat.waves", std::nullopt, LabelMode::both}),
+                        {View(ChartHeader{"Keeping the computer awake", "cup.and.heat.waves", std::nullopt, LabelMode::both}),
                          VStack(HorizontalAlignment::leading, 6, std::move(lines))})
                      .frame(FlexibleFrame{.maxWidth = std::numeric_limits<double>::infinity(),
                                           .alignment = Alignment::leading()});

@@ -29,7 +29,7 @@ std::vector<RunReviewSettings::Row> RunReviewSettings::rows(RunReview& r) {
   }
   if (r.comparison() || r.isFollowing()) {
     rows.push_back({Kind::toggle, "run.isolated", "Confirm isolated requests",
-                    "I recorded these files on one Mac and server, one request at a time. Required for a warm comparison.",
+                    "I recorded these files on one computer and server, one request at a time. Required for a warm comparison.",
                     r.confirmationShown(), true, {}, [&r](bool on) { r.setConfirmed(on); }, {}});
   }
   if (r.comparison() || r.importing() || r.isFollowing()) {

@@ -55,7 +55,7 @@ View connectionGroup(AppSettings* settings, const Model& model) {
     rows.push_back(SettingsRow("ollamaStatus", std::nullopt, "Status", "Checks every 5 seconds", status));
   }
   return SettingsGroup("Ollama connection",
-                       model.connection ? std::optional<std::string>("Vorbel only talks to Ollama on this Mac.") : std::nullopt,
+                       model.connection ? std::optional<std::string>("Vorbel only talks to Ollama on this computer.") : std::nullopt,
                        std::move(rows));
 }
 
@@ -83,7 +83,7 @@ View portsGroup(AppSettings* settings, bool forPicture, const State<std::string>
   View field(SettingsTextField{entry.id, entry.title, draft.binding(), forPicture, false, commit});
   return SettingsGroup("Other runners",
                        "LM Studio, oMLX and mlx-vlm are named when they run under their own name. Vorbel asks them on "
-                       "this Mac only.",
+                       "this computer only.",
                        {SettingsRow(entry.id, std::nullopt, entry.title, entry.subtitle, field, std::move(below))})
       .onAppear([settings, draft] { draft.set(ExtraRunnerPorts::text(settings->extraRunnerPorts())); });
 }

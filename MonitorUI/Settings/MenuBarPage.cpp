@@ -119,13 +119,13 @@ View MenuBarHeader::body(BodyContext& cx) const {
   ViewList parts{preview,
                  HStack(VerticalAlignment::center, 8,
                         {Image::systemName("eye").font(Font::system(12, FontWeight::semibold)).accessibilityHidden(),
-                         Text("Live preview at 1.25\u00D7 size, on this Mac's readings. The strip sits right of the "
-                              "notch, as in macOS.")
+                         Text("Live preview at 1.25\u00D7 size, on this computer's readings. The strip sits right of the "
+                              "notch, as on a notched screen.")
                              .fixedSize(false, true)})
                      .font(Font::system(12))
                      .foregroundStyle(c.text3)};
   if (warnsOfNotch(layout, width)) {
-    parts.push_back(SettingsWarning("macOS may hide this behind the notch. Show fewer stats or pick Bar.",
+    parts.push_back(SettingsWarning("The system may hide this behind the notch. Show fewer stats or pick Bar.",
                                     "exclamationmark.triangle.fill", c.warm)
                         .accessibilityAddTraits(AccessibilityTrait::updatesFrequently));
   }

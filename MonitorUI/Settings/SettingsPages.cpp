@@ -62,10 +62,10 @@ std::string localAISymbol(LocalAIAlert alert) {
 View accessNote(std::optional<NotificationAccess> access) {
   if (access == NotificationAccess::denied) {
     // The desktop has no per-application notification pane to open, so no button goes with it.
-    return warning("Notifications are off for Vorbel in System Settings. No alert can reach you.");
+    return warning("Notifications are off for Vorbel in the system settings. No alert can reach you.");
   }
   if (access == NotificationAccess::notAsked) {
-    return Text("macOS will ask to allow notifications the first time an alert is due.")
+    return Text("The system will ask to allow notifications the first time an alert is due.")
         .font(Font::system(13))
         .foregroundStyle(dark().text3);
   }
@@ -89,8 +89,8 @@ View loginSwitchRow(LoginItem& item) {
   const bool troubled = status == LoginItemStatus::needsApproval || status == LoginItemStatus::unavailable;
   ViewList below;
   if (!item.isInstalledCopy()) below.push_back(warning(std::string(LoginItem::notInstalledCopyNote)));
-  if (status == LoginItemStatus::needsApproval) below.push_back(warning("Needs approval in System Settings"));
-  if (status == LoginItemStatus::unavailable) below.push_back(warning("Check Login Items in System Settings"));
+  if (status == LoginItemStatus::needsApproval) below.push_back(warning("Needs approval in the system settings"));
+  if (status == LoginItemStatus::unavailable) below.push_back(warning("Check the startup apps in the system settings"));
   if (const auto& error = item.lastError()) below.push_back(warning("Could not change it: " + *error));
   if (troubled) {
     below.push_back(SettingsButton({"Open Login Items\u2026", "openLoginItems", std::nullopt, false, true,

@@ -2,8 +2,10 @@
 // The callbacks through which the dropdown's content reaches its controller. All run on the
 // main thread.
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "MonitorUI/MemoryTiles/Tile20LoadedModels.h"
 #include "ZidedezUzar/Board/MachineID.h"
 
 namespace vorbel {
@@ -21,6 +23,9 @@ struct DropdownActions {
   std::function<void(const std::string& layoutID)> showFloatingPanelLayout;
   std::function<void()> sendFeedback;
   std::function<void()> showRunReview;  // the run performance card's inspect button
+  // Starts Ollama and reports back; the dropdown stays open to show "Starting…". None: no
+  // "Open Ollama…" in the loaded-models tile.
+  std::optional<OpenOllamaAction> openOllama;
 
   // Actions compare by presence only.
   bool operator==(const DropdownActions&) const { return true; }
@@ -40,6 +45,7 @@ struct DropdownRoutes {
   std::function<void(const std::string& layoutID)> openFloatingPanelLayout;
   std::function<void()> sendFeedback;
   std::function<void()> showRunReview;
+  std::optional<OpenOllamaAction> openOllama;
 };
 
 }  // namespace vorbel

@@ -43,10 +43,16 @@ DropdownView DropdownRoot::content() const {
 View DropdownRoot::body() const {
   const bool isOpen = cards->isOpen();
   auto showSpeedTest = actions.showSpeedTest;
+  auto showAIModelsSettings = actions.showAIModelsSettings;
   return View(content())
       .id(ViewId(static_cast<int>(settings->temperatureUnit())))
       .environment<ChartsLiveKey>(isOpen)
       .environment<NumbersRollKey>(true)
+      .environment<OpenOllamaKey>(actions.openOllama)
+      .environment<OpenAIModelsSettingsKey>(std::function<void()>([showAIModelsSettings] {
+        if (showAIModelsSettings) showAIModelsSettings();
+      }))
+      .environment<FitRuleKey>(settings->fitRule())
       .environment<OpenSpeedTestKey>(std::function<void()>([showSpeedTest] {
         if (showSpeedTest) showSpeedTest();
       }));

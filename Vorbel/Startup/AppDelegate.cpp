@@ -2,9 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
-#include "MachineSensors/Ollama/Linux/OllamaAppLauncher.h"
 #include "MockSource/MockMachineSource.h"
 #include "MonitorModel/CheckRun.h"
 #include "MonitorModel/UsageSharing.h"
@@ -18,6 +16,7 @@
 #include "Vorbel/Dropdown/DropdownRoot.h"
 #include "Vorbel/Menu/Feedback.h"
 #include "Vorbel/Menu/MainMenu.h"
+#include "Vorbel/Services/OllamaStarter.h"
 #include "Vorbel/Services/SettingsUpdates.h"
 #include "Vorbel/Services/SystemLoginItem.h"
 #include "Vorbel/SelfCheck/DropdownSelfCheck.h"
@@ -46,17 +45,6 @@ const Logger& log() {
 
 // Set once the user has been told that, without a tray, the monitor runs in a window.
 constexpr std::string_view kTrayFallbackToldKey = "trayFallbackTold";
-
-// Starts the Ollama application off the main thread (the launcher may block for a few seconds)
-// and reports how it went back on the main thread.
-OpenOllamaAction startOllamaApp(MainExecutor& main) {
-  return [&main](std::function<void(OllamaLaunchResult)> done) {
-    std::thread([&main, done = std::move(done)] {
-      const OllamaLaunchResult result = openOllamaApp();
-      main.post([done, result] { done(result); });
-    }).detach();
-  };
-}
 
 // The union of the IOReport parts the shown menu-bar items need.
 IOReportParts menuBarParts(const MenuBarLayout& layout) {
@@ -215,7 +203,7 @@ void AppDelegate::makeSettingsWindow() {
       .version = build_info::version,
       .ollamaDetails = ollamaDetails_.get(),
       .review = runReview_.get(),
-      .openOllama = startOllamaApp(environment_.main),
+      .openOllama = startOllamaOffMain(environment_.main, environment_.launchOllama),
       .openSpeedTest = [this] { router_->showSpeedTest(); },
       .refreshGPULimit =
           [this] {
@@ -287,6 +275,7 @@ DropdownRoutes AppDelegate::dropdownRoutes() {
   routes.openFloatingPanelLayout = [&router](const std::string& layout) { router.openFloatingPanel(layout); };
   routes.sendFeedback = [this] { sendFeedback(); };
   routes.showRunReview = [&router] { router.showRunReview(); };
+  routes.openOllama = startOllamaOffMain(environment_.main, environment_.launchOllama);
   routes.showUpdate = [this] { updates_->checkNow(); };
   return routes;
 }

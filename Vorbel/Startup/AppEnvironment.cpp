@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "MachineSensors/Ollama/Linux/OllamaAppLauncher.h"
 #include "MachineSensors/Sampling/GPUWorkingSet.h"
 #include "MachineSensors/Sampling/MacMachineSource.h"
 #include "MachineSensors/Sampling/SleepAssertionReader.h"
@@ -24,6 +25,7 @@ AppEnvironment AppEnvironment::standard(LaunchArguments arguments, MainExecutor&
   };
   environment.readGPUWorkingSet = [] { return GPUWorkingSet::shared().refresh(GPUWorkingSet::live()); };
   environment.readSleepHolds = [reader = std::make_shared<SleepAssertionReader>()] { return reader->read(); };
+  environment.launchOllama = [] { return openOllamaApp(); };
   environment.quit = [] { QCoreApplication::exit(0); };  // quit() would stop at windows that only hide
   // The installed program is entitled to the container it shares with the widget host, and
   // makes it.

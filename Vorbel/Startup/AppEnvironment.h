@@ -26,6 +26,7 @@
 #include "ZidedezUzar/Board/MachineSource.h"
 #include "ZidedezUzar/WidgetFeed/SharedSnapshotStore.h"
 #include "VorbelWidgets/Configuration/PlacedWidgets.h"
+#include "ZidedezUzar/LocalAI/OllamaLaunchResult.h"
 
 namespace vorbel {
 
@@ -80,6 +81,9 @@ struct AppEnvironment {
   std::optional<SharedSnapshotStore> appGroup;
   std::filesystem::path placedWidgets = PlacedWidgetsFile::standardPath();
   std::function<void()> reloadWidgets;
+  // Starts the Ollama application, blocking; run off the main thread. None: no "Open Ollama…"
+  // anywhere.
+  std::function<OllamaLaunchResult()> launchOllama;
 
   // This machine's sampler once a second, its GPU limit, the process's zone and locale.
   static AppEnvironment standard(LaunchArguments arguments, MainExecutor& main, DesktopServices& desktop,

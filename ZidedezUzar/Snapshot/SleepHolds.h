@@ -30,7 +30,7 @@ struct SleepHolds {
   std::vector<Row> rows;
   bool othersHidden = false;  // further holds of system work exist and are not listed
 
-  static constexpr std::string_view noneNote = "Nothing from your apps is keeping the Mac awake";
+  static constexpr std::string_view noneNote = "Nothing from your apps is keeping the computer awake";
   static constexpr std::string_view hiddenNote = "plus system work Vorbel cannot see";
   static constexpr std::string_view hiddenSentence = "Plus system work Vorbel cannot see";
 
@@ -41,7 +41,7 @@ struct SleepHolds {
   }
   static constexpr int rawValue(Kind kind) { return static_cast<int>(kind); }
   static constexpr std::string_view words(Kind kind) {
-    return kind == Kind::macAwake ? "keeping the Mac awake" : "keeping the display on";
+    return kind == Kind::macAwake ? "keeping the computer awake" : "keeping the display on";
   }
 
   bool operator==(const SleepHolds&) const = default;

@@ -99,7 +99,7 @@ TEST(AlertText, WritesTitlesAndBodiesWithOrWithoutTheirFigures) {
        "Studio thermal pressure is heavy while Ollama and LM Studio is busy."},
       {Alert::memoryGrowth(box, growth), "Memory is filling up fast", growth.sentence("Studio")},
       {Alert::memoryGrowth(studio(), growth), "Memory is filling up fast",
-       growth.sentence("this Mac")},
+       growth.sentence("this computer")},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.alert.title, c.title) << c.alert.notificationID();

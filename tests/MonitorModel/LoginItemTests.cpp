@@ -54,7 +54,7 @@ TEST(LoginItem, ChangesTheRegistrationOnlyWhenTheSwitchMustMove) {
       {"on, then waiting for approval", {Status::off, Status::needsApproval}, true, {"register"},
        Status::needsApproval, std::nullopt},
       {"on, but the system still says off", {Status::off, Status::off}, true, {"register"},
-       Status::off, "macOS did not record the change"},
+       Status::off, "The system did not record the change"},
       {"on, refused", {Status::off, Status::off, true}, true, {"register"}, Status::off,
        "Operation not permitted"},
       {"off from waiting for approval", {Status::needsApproval, Status::off}, false,
@@ -91,8 +91,8 @@ TEST(LoginItem, FollowersHearOnlyOfRealChanges) {
   EXPECT_EQ(notices, 0);
   item.setOn(true);  // the system did not take it
   EXPECT_EQ(notices, 1);
-  EXPECT_EQ(note(Status::needsApproval), "Needs approval in System Settings");
-  EXPECT_EQ(note(Status::unavailable), "Check Login Items in System Settings");
+  EXPECT_EQ(note(Status::needsApproval), "Needs approval in the system settings");
+  EXPECT_EQ(note(Status::unavailable), "Check the startup apps in the system settings");
   EXPECT_EQ(note(Status::on), std::nullopt);
   item.openLoginItems();
   EXPECT_EQ(requests, (std::vector<std::string>{"register", "open"}));

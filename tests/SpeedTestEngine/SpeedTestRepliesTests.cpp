@@ -117,7 +117,7 @@ TEST(SpeedTestReplies, ErrorTextsAndPrompts) {
   EXPECT_EQ(SpeedTestError::warmUpFailed("The reply ended before Ollama finished.").message(),
             "The warm-up did not finish. The reply ended before Ollama finished.");
   EXPECT_EQ(SpeedTestError::serverFailed(OllamaServerError::status(500, "no")).message(), "Ollama answered 500: no");
-  EXPECT_EQ(SpeedTestError::of(Kind::cloudModel).message(), "That is a cloud model. The test only runs models on this Mac.");
+  EXPECT_EQ(SpeedTestError::of(Kind::cloudModel).message(), "That is a cloud model. The test only runs models on this computer.");
   EXPECT_EQ(SpeedTestError::of(Kind::modelChanged).message(), "The loaded model is not the installed one.");
 
   // The texts are fixed: their lengths, paragraphs and ends are part of the prompt set.

@@ -131,7 +131,7 @@ TEST(AIModelsPage, AbsentOllamaByReason) {
        AIModelsPageModel::Connection::notRunning},
       {OllamaAbsence::commandNotRunning, "Command line install \u00B7 port 11434",
        "Vorbel checks every 5 seconds and fills in once it answers.", false, AIModelsPageModel::Connection::notRunning},
-      {OllamaAbsence::notInstalled, "Not found on this Mac",
+      {OllamaAbsence::notInstalled, "Not found on this computer",
        "This page fills in once it is installed. Vorbel reads Ollama only for now. Other apps still show in memory "
        "and GPU.",
        false, std::nullopt},
@@ -182,12 +182,12 @@ TEST(AIModelsPage, PressureWarningNamesTheLargestLoadedModel) {
   in.installed = OllamaStats{{model("big one", 9 * gib), model("other", gib)}};
   const AIModelsPageModel page(in);
   EXPECT_EQ(page.runners[0].warning,
-            "Memory pressure is warm with 2 models loaded. macOS may compress memory or swap, so replies slow down. "
+            "Memory pressure is warm with 2 models loaded. The system may compress memory or swap, so replies slow down. "
             "To free memory, unload the largest with ollama stop 'big one'.");
   EXPECT_EQ(page.runners[0].pressure->free, "14 GB free with both loaded");
   ASSERT_EQ(page.installed.size(), 1u);
   EXPECT_EQ(page.installed[0].id, 0);
-  EXPECT_EQ(page.scaleNote, "Bars share one scale: this Mac's 64 GB. The tick marks the 48 GB GPU limit.");
+  EXPECT_EQ(page.scaleNote, "Bars share one scale: this computer's 64 GB. The tick marks the 48 GB GPU limit.");
   in.memory = memory(64 * gib, 50 * gib);
   EXPECT_EQ(AIModelsPageModel(in).runners[0].warning, std::nullopt);
 }

@@ -95,8 +95,8 @@ TEST(FloatingPanelPage, CellsTheMachineLacksOrThatNeedOllama) {
   chip.efficiencyCores.reset();
   const FloatingPanelItem efficiency = FloatingPanelItem::stat(MenuBarItem::efficiencyCoreLoad);
   const FloatingPanelPageModel shown(userLayout({Special::timeLeft, efficiency}), &chip, &noBattery, true);
-  EXPECT_EQ(rowOf(shown, Special::timeLeft).note, "Not on this Mac");
-  EXPECT_EQ(rowOf(shown, efficiency).note, "Not on this Mac");
+  EXPECT_EQ(rowOf(shown, Special::timeLeft).note, "Not on this computer");
+  EXPECT_EQ(rowOf(shown, efficiency).note, "Not on this computer");
   const FloatingPanelPageModel hidden(userLayout({}), &chip, &noBattery, true);
   EXPECT_FALSE(offers(hidden, Special::timeLeft));
   EXPECT_FALSE(offers(hidden, efficiency));

@@ -65,8 +65,8 @@ TEST(MenuBarPage, StatsTheMachineLacksKeepTheirRowButAreNotOffered) {
   chip.superCores.reset();
   MetricsSnapshot snapshot;  // no battery part
   const MenuBarPageModel shown(showing({MenuBarItem::superCoreLoad, MenuBarItem::batteryPower}), &chip, &snapshot, true);
-  EXPECT_EQ(rowOf(shown, MenuBarItem::superCoreLoad).note, "Not on this Mac");
-  EXPECT_EQ(rowOf(shown, MenuBarItem::batteryPower).note, "Not on this Mac");
+  EXPECT_EQ(rowOf(shown, MenuBarItem::superCoreLoad).note, "Not on this computer");
+  EXPECT_EQ(rowOf(shown, MenuBarItem::batteryPower).note, "Not on this computer");
   const MenuBarPageModel hidden(MenuBarLayout(std::vector<MenuBarEntry>{}), &chip, &snapshot, true);
   EXPECT_FALSE(offers(hidden, MenuBarItem::superCoreLoad));
   EXPECT_FALSE(offers(hidden, MenuBarItem::batteryPower));

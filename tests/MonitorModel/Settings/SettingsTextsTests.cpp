@@ -43,7 +43,7 @@ TEST(SettingsWordsLastSeen, CountsTheModels) {
 
 TEST(SettingsWordsFixed, ComposedTexts) {
   EXPECT_EQ(UsageWords::sends(), "Sends: windows you open, chip and memory size, AI runners used, rough model sizes.");
-  EXPECT_EQ(UsageWords::never(), "Never: readings, model names, your Mac's name.");
+  EXPECT_EQ(UsageWords::never(), "Never: readings, model names, your computer's name.");
   EXPECT_EQ(UsageWords::detail(), UsageWords::sends() + "\n" + UsageWords::never());
   EXPECT_EQ(StatListWords::remove("CPU load"), "Remove CPU load");
 }

@@ -154,7 +154,7 @@ TEST(DetailTiles, EveryTileHasItsOwnTitleAndRowsAreKnownByTheirFirstTile) {
   for (DetailTileID id : allCases<DetailTileID>()) titles.insert(title(id));
   EXPECT_EQ(titles.size(), 13u);
   EXPECT_EQ(title(DetailTileID::gpuLoad), "GPU active");
-  EXPECT_EQ(title(DetailTileID::sleepHolds), "Keeping the Mac awake");
+  EXPECT_EQ(title(DetailTileID::sleepHolds), "Keeping the computer awake");
   const DetailLayoutEntry a{DetailTileID::network, DetailTileWidth::half, false},
       b{DetailTileID::chipPower, DetailTileWidth::half, false};
   EXPECT_EQ(rowID(DetailRow::pair(a, b)), DetailTileID::network);

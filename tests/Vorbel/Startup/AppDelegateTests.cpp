@@ -2,6 +2,8 @@
 // settings and history in a test folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "MonitorModel/ModelFakes.h"
 #include "Platform/Desktop/Notifications/NotificationCenter.h"
 #include "Platform/Desktop/Windows/DesktopWindow.h"
@@ -22,8 +24,10 @@ class AppDelegateTest : public ::testing::Test {
  protected:
   std::unique_ptr<AppDelegate> make(LaunchArguments arguments = {"/usr/bin/vorbel"}, std::function<void()> quit = {},
                                     std::function<bool()> trayHost = [] { return true; },
-                                    NotificationCenter* notifications = nullptr) {
+                                    NotificationCenter* notifications = nullptr,
+                                    std::function<OllamaLaunchResult()> launchOllama = {}) {
     AppEnvironment environment{std::move(arguments), main, desktop, screens, clock, wall};
+    environment.launchOllama = std::move(launchOllama);
     environment.quit = std::move(quit);
     environment.trayHostAvailable = std::move(trayHost);
     environment.timeZone = [] { return std::string("UTC"); };
@@ -310,6 +314,26 @@ TEST_F(AppDelegateTest, LaunchingWiresAlertsUsageAndTheFloatingPanelThroughTheRo
   auto checkRun = make({"/usr/bin/vorbel", "-dropdownSelfCheck"});
   checkRun->didFinishLaunching();
   EXPECT_EQ(checkRun->alerts(), nullptr);
+}
+
+// The dropdown's loaded-models tile starts Ollama through the application's launcher and hears
+// how it went on the main thread; with no launcher it offers no start at all.
+TEST_F(AppDelegateTest, TheDropdownStartsOllamaThroughTheLauncher) {
+  std::atomic<int> launches = 0;
+  auto delegate = make({"/usr/bin/vorbel"}, {}, [] { return true; }, nullptr, [&launches] {
+    ++launches;
+    return OllamaLaunchResult::failedToStart;
+  });
+  const std::optional<OpenOllamaAction>& open = delegate->dropdown().actions().openOllama;
+  ASSERT_TRUE(open);
+  std::optional<OllamaLaunchResult> heard;
+  (*open)([&heard](OllamaLaunchResult result) { heard = result; });
+  ASSERT_TRUE(main.waitForWork());
+  main.runUntilIdle();
+  EXPECT_EQ(launches, 1);
+  EXPECT_EQ(heard, OllamaLaunchResult::failedToStart);
+
+  EXPECT_FALSE(make()->dropdown().actions().openOllama);
 }
 
 }  // namespace

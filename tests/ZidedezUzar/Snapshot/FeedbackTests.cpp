@@ -73,7 +73,7 @@ TEST(SleepHoldsTest, RowIdentityAndWords) {
   using Kind = SleepHolds::Kind;
   const SleepHolds::Row builder{4312, "Builder", std::nullopt, {Kind::displayOn, Kind::macAwake}};
   EXPECT_EQ(builder.id(), "Builder#4312");
-  EXPECT_EQ(builder.words(), "keeping the display on, keeping the Mac awake");
+  EXPECT_EQ(builder.words(), "keeping the display on, keeping the computer awake");
   EXPECT_EQ((SleepHolds::Row{2, "A#1", std::nullopt, {}}).id(), "A#1#2");
   EXPECT_EQ((SleepHolds::Row{2, "A", "com.a", {}}).id(), "com.a");
   EXPECT_EQ((SleepHolds::Row{2, "A", "com.a", {}}).words(), "");
