@@ -134,6 +134,13 @@ MenuBarLayout localAIStripLayout() {
   return MenuBarLayout::defaultLayout().showingAtEnd(MenuBarItem::aiMemory).showingAtEnd(MenuBarItem::modelsLoaded);
 }
 
+// The built-in layouts with the local-AI one chosen.
+FloatingPanelLayouts localAIPanelLayouts() {
+  FloatingPanelLayouts layouts = FloatingPanelLayouts::defaultLayouts();
+  layouts.select("localAI");
+  return layouts;
+}
+
 // The default layout and then, in order, each item shown after the ones shown before it.
 MenuBarLayout wideStripLayout() {
   return MenuBarLayout::defaultLayout()
@@ -240,6 +247,12 @@ const ScreenshotEntries& SettingsScreenshots::entries() {
       {"settings-floating-panel-keyboard.png",
        makeSettingsScene({.page = P::floatingPanel, .focused = "floatingPanel.size"}), std::nullopt},
       {"settings-floating-panel-new.png", makeSettingsScene({.page = P::floatingPanel, .focused = "floatingPanel.new"}),
+       std::nullopt},
+      {"settings-floating-panel-ai.png",
+       makeSettingsScene({.page = P::floatingPanel,
+                          .floatingPanelLayouts = localAIPanelLayouts(),
+                          .focused = "floatingPanel.picker",
+                          .board = AI::localAIBoard(AI::Scenario::models)}),
        std::nullopt},
       {"settings-ai-models.png", aiModelsScene(AI::Scenario::models), std::nullopt},
       {"settings-ai-fit-rule-keyboard.png",
