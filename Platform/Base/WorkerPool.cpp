@@ -79,8 +79,8 @@ std::size_t WorkerPool::workerCount() const {
 
 void WorkerPool::work() {
   std::unique_lock lock(mutex_);
+  ++idle_;
   for (;;) {
-    ++idle_;
     wake_.wait(lock, [&] { return ending_ || !queue_.empty(); });
     --idle_;
     if (queue_.empty()) return;  // ending, nothing left to run
@@ -92,13 +92,21 @@ void WorkerPool::work() {
       job->runner = std::this_thread::get_id();
     }
     if (!job->stop.stop_requested()) job->body(job->stop.get_token());
+    std::function<void(std::stop_token)> spent;
+    {
+      std::lock_guard jobLock(job->mutex);
+      spent = std::move(job->body);
+      job->body = nullptr;
+    }
+    spent = nullptr;  // what it holds goes now, not with the handle
+    lock.lock();
+    // Idle again before the task reports done, so a start right after `wait` reuses this worker.
+    ++idle_;
     {
       std::lock_guard jobLock(job->mutex);
       job->done = true;
-      job->body = nullptr;  // what it holds goes now, not with the handle
     }
     job->finished.notify_all();
-    lock.lock();
   }
 }
 
