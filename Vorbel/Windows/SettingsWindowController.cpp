@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QObject>
+#include <QGuiApplication>
 
 #include "MonitorModel/Settings/FloatingPanelPageModel.h"
 #include "MonitorModel/Settings/SettingsSearch.h"
@@ -100,11 +101,25 @@ void SettingsWindowController::show() {
     loginItem_->refresh();
   } else if (services_.makeLoginItem) {
     loginItem_ = services_.makeLoginItem();
+    observeBecomingActive();
   }
   if (!window_) makeWindow();
   window_->show();
   hosting_->setFocus();  // the window's keys reach the hosted views, through the key filter
   setDrawing(true);
+}
+
+void SettingsWindowController::observeBecomingActive() {
+  if (activeObserver_ || !qGuiApp) return;
+  activeObserver_ = std::make_unique<QObject>();
+  QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, activeObserver_.get(),
+                   [this](Qt::ApplicationState state) {
+                     if (state == Qt::ApplicationActive) applicationBecameActive();
+                   });
+}
+
+void SettingsWindowController::applicationBecameActive() {
+  if (window_ && window_->isVisible() && loginItem_) loginItem_->refresh();
 }
 
 void SettingsWindowController::showAIModels() { showPage(SettingsPage::aiModels); }

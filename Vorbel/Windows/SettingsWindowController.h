@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include <QObject>
+
 #include "MachineSensors/Ollama/OllamaDetails.h"
 #include "MachineSensors/Sampling/IOReportDemand.h"
 #include "MachineSensors/Sampling/TopListDemand.h"
@@ -70,6 +72,9 @@ class SettingsWindowController final : public SettingsWindow {
   void showAIModels() override;
   void showFloatingPanelLayouts() override;
   void close();
+  // Coming back to the app with the settings open reads the login item's status again: it may
+  // have been changed in the desktop's own startup settings meanwhile.
+  void applicationBecameActive();
 
   // After every board change: when Ollama was last seen, and the index's two flags.
   void boardChanged();
@@ -94,6 +99,7 @@ class SettingsWindowController final : public SettingsWindow {
   void makeWindow();
   void rebuildSearchIndex();
   void setDrawing(bool drawing);
+  void observeBecomingActive();
 
   Services services_;
   SettingsNavigation navigation_;
@@ -101,6 +107,7 @@ class SettingsWindowController final : public SettingsWindow {
   std::unique_ptr<DesktopWindow> window_;
   HostingView* hosting_ = nullptr;  // owned by the window
   std::unique_ptr<KeyFilter> keyFilter_;
+  std::unique_ptr<QObject> activeObserver_;  // the app's became-active signal, from the first show
   std::optional<SettingsOllamaDetails> ollamaDetails_;
   std::optional<OllamaLastSeen> ollamaLastSeen_;
   bool showsOllamaSettings_ = false;

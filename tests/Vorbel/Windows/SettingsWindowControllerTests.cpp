@@ -87,6 +87,19 @@ TEST_F(SettingsWindowControllerTest, ShowingTwiceReusesTheWindowAndRereadsTheLog
   controller.close();
 }
 
+TEST_F(SettingsWindowControllerTest, ComingBackToTheAppRereadsTheLoginItemOnlyWhileTheWindowIsOpen) {
+  controller.applicationBecameActive();  // never shown: nothing to read
+  EXPECT_EQ(statusReads, 0);
+  controller.show();
+  int reads = statusReads;
+  controller.applicationBecameActive();
+  EXPECT_GT(statusReads, reads);
+  controller.close();
+  reads = statusReads;
+  controller.applicationBecameActive();
+  EXPECT_EQ(statusReads, reads);
+}
+
 TEST_F(SettingsWindowControllerTest, TheFloatingPanelsEditLayoutsAndTheAIModelsCommandsOpenTheirPage) {
   const std::pair<void (SettingsWindowController::*)(), SettingsPage> cases[] = {
       {&SettingsWindowController::showFloatingPanelLayouts, SettingsPage::floatingPanel},
