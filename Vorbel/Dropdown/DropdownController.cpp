@@ -66,12 +66,14 @@ void DropdownController::show(const Rect& anchor) {
   cards_.setOpen(true);
   place();
   surface_.show();
+  if (shownChanged_) shownChanged_(true);
 }
 
 void DropdownController::close() {
   surface_.hide();
   cards_.setOpen(false);
   anchor_.reset();
+  if (shownChanged_) shownChanged_(false);
 }
 
 bool DropdownController::handleKey(const PanelKeyPress& key) {

@@ -4,6 +4,7 @@
 // Control-W, or an action that leads elsewhere. Opening and closing it opens and closes the
 // dropdown's model. Lives on the main thread for the life of the process; the windows are made
 // once and shown again.
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,9 @@ class DropdownController {
   // `anchor`: the clicked item's frame, or a rectangle of no size at the pointer (y-up).
   void show(const Rect& anchor);
   void close();
+  // Told true once the dropdown is shown and false once it is closed; set once, by the tray
+  // item that marks itself while the dropdown hangs from it.
+  void setOnShownChanged(std::function<void(bool shown)> onShownChanged) { shownChanged_ = std::move(onShownChanged); }
   // Answers whether the key closed the dropdown.
   bool handleKey(const PanelKeyPress& key);
   // Coalesces placements asked for within one turn of the main loop into one.
@@ -49,6 +53,7 @@ class DropdownController {
   const Screens& screens_;
   MainExecutor& main_;
   std::function<void()> opened_;
+  std::function<void(bool)> shownChanged_;
   DropdownActions actions_;
   std::optional<Rect> anchor_;
   bool placementPending_ = false;

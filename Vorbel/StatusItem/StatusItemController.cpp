@@ -44,6 +44,10 @@ StatusItemController::StatusItemController(AppModel& model, AppSettings& setting
   shown_ = steadier_.strip(model_.board(), settings_.menuBarLayout(), settings_.menuBarLabels());
   measure();
   item_.setOnClick([this](const StatusItemClick& click) { buttonClicked(click); });
+  dropdown_.setOnShownChanged([this](bool shown) {
+    highlight(shown ? std::optional(openedUnder_) : std::nullopt);
+    if (!shown) openedUnder_ = ClickedItem::strip;
+  });
   item_.show();
   checkRoom();
   followChanges(
@@ -65,7 +69,10 @@ StatusItemController::StatusItemController(AppModel& model, AppSettings& setting
   }
 }
 
-StatusItemController::~StatusItemController() { alive_.reset(); }
+StatusItemController::~StatusItemController() {
+  dropdown_.setOnShownChanged({});
+  alive_.reset();
+}
 
 void StatusItemController::lookFor(const Appearance& appearance) {
   look_ = TrayLook::forPanel(panelScheme(appearance, paletteScheme_ ? paletteScheme_() : std::nullopt));
@@ -140,7 +147,8 @@ void StatusItemController::refit() { fitted_ = fitStrip(shown_, length_, room_.s
 View StatusItemController::stripView() const { return View(MenuBarStripView{shown_, true}); }
 
 void StatusItemController::draw() {
-  TrayContent content{fitted_.fit.applied(shown_), fitted_, room_, look_};
+  const bool highlighted = highlighted_ == ClickedItem::strip;
+  TrayContent content{fitted_.fit.applied(shown_), fitted_, room_, look_, highlighted};
   if (drawn_ == content) return;
   drawn_ = content;
   ++redraws_;
@@ -153,8 +161,10 @@ void StatusItemController::draw() {
     // A strip of no width would leave nothing to click: the app's mark stands in.
     QImage picture = length_ > 0 ? fittedStripPicture(shown_, fitted_, room_.size, ratio, look_.scheme)
                                  : appMarkPicture(room_.size, ratio);
-    pictures.push_back(look_.edged ? withContrastEdge(picture) : std::move(picture));
+    if (look_.edged) picture = withContrastEdge(picture);
+    pictures.push_back(highlighted ? withHighlight(picture, look_.scheme) : std::move(picture));
   }
+  picture_ = pictures.front();
   item_.setImages(pictures);
 }
 
@@ -166,8 +176,9 @@ std::optional<Rect> StatusItemController::dropdownAnchor() const {
 void StatusItemController::buttonClicked(const StatusItemClick& click, ClickedItem item) {
   if (item == ClickedItem::strip) lastClick_ = click.anchor;
   if (dropdown_.isVisible()) {
+    const ClickedItem under = openedUnder_;
     dropdown_.close();
-    if (openedUnder_ == item) return;
+    if (under == item) return;
   }
   openedUnder_ = item;
   dropdown_.show(click.anchor);
@@ -186,6 +197,7 @@ std::optional<SpeedItemTexts> StatusItemController::speedItemTexts() const {
 void StatusItemController::applySpeedItem(const std::optional<SpeedItemTexts>& texts) {
   if (!texts) {
     speedItem_.reset();
+    speedPicture_ = QImage();
     speedTitle_.clear();
     speedTooltip_.clear();
     return;
@@ -209,7 +221,19 @@ void StatusItemController::drawSpeedItem() {
   if (!speedItem_) return;
   const StatusItem::IconRoom room = speedItem_->iconRoom();
   QImage picture = textTrayPicture(speedTitle_, room.size, room.fromHost, screenPixelRatio(), look_.scheme);
-  speedItem_->setImage(look_.edged ? withContrastEdge(picture) : picture);
+  if (look_.edged) picture = withContrastEdge(picture);
+  if (highlighted_ == ClickedItem::speed) picture = withHighlight(picture, look_.scheme);
+  speedPicture_ = picture;
+  speedItem_->setImage(picture);
+}
+
+void StatusItemController::highlight(std::optional<ClickedItem> item) {
+  if (item == highlighted_) return;
+  const std::optional<ClickedItem> before = highlighted_;
+  highlighted_ = item;
+  auto touches = [&](ClickedItem which) { return before == which || item == which; };
+  if (touches(ClickedItem::strip)) draw();
+  if (touches(ClickedItem::speed)) drawSpeedItem();
 }
 
 }  // namespace vorbel

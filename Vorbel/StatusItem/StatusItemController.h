@@ -11,7 +11,8 @@
 // draws nothing. The picture follows the panel's light or dark. Beside it, while a model of the
 // recorded requests is pinned and a comparison is loaded (never on the mock source), a second
 // item shows the pinned model's latest decode speed against its warm range; a click on it
-// opens the dropdown under it. Made when launching has finished; lives for the life of the
+// opens the dropdown under it. While the dropdown is open, the item it hangs from shows a
+// highlight behind its picture. Made when launching has finished; lives for the life of the
 // process on the main thread.
 #include <functional>
 #include <memory>
@@ -52,6 +53,7 @@ class StatusItemController {
     FittedStrip fitted;
     StatusItem::IconRoom room;
     TrayLook look;
+    bool highlighted = false;  // the dropdown hangs from the strip
     bool operator==(const TrayContent&) const = default;
   };
 
@@ -79,6 +81,12 @@ class StatusItemController {
 
   // Which of our items was clicked.
   enum class ClickedItem { strip, speed };
+  // The item the dropdown hangs from; none while it is closed.
+  std::optional<ClickedItem> highlighted() const { return highlighted_; }
+  // The strip's picture at the screen's pixel ratio, and the pinned model's item's picture, as
+  // last given to the tray.
+  const QImage& picture() const { return picture_; }
+  const QImage& speedPicture() const { return speedPicture_; }
   // A click on an item at `anchor`: it closes the dropdown open under that item, and opens it
   // (again) under the item otherwise.
   void buttonClicked(const StatusItemClick& click, ClickedItem item = ClickedItem::strip);
@@ -112,6 +120,7 @@ class StatusItemController {
   void lookFor(const Appearance& appearance);
   void applySpeedItem(const std::optional<SpeedItemTexts>& texts);
   void drawSpeedItem();
+  void highlight(std::optional<ClickedItem> item);
   // The desktop's appearance or the platform's palette changed.
   void lookAgain(const Appearance& appearance);
 
@@ -127,7 +136,11 @@ class StatusItemController {
   FittedStrip fitted_;
   std::optional<TrayContent> drawn_;
   std::optional<Rect> lastClick_;
+  // The item a click last opened the dropdown under; the strip when it was opened otherwise.
   ClickedItem openedUnder_ = ClickedItem::strip;
+  std::optional<ClickedItem> highlighted_;
+  QImage picture_;
+  QImage speedPicture_;
   RunReview* review_;
   std::unique_ptr<StatusItem> speedItem_;
   std::string speedTitle_;

@@ -12,6 +12,7 @@
 #include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/ViewGraph.h"
+#include "Vorbel/Windows/QtColor.h"
 
 namespace vorbel {
 
@@ -134,6 +135,34 @@ QImage withContrastEdge(const QImage& picture) {
   QPainter(&edged).drawImage(0, 0, source);
   edged.setDevicePixelRatio(ratio);
   return edged;
+}
+
+Rect highlightFrame(Size size) {
+  constexpr double kTallest = 22;
+  const double height = std::min(size.height, kTallest);
+  return {{0, (size.height - height) / 2}, {size.width, height}};
+}
+
+QImage withHighlight(const QImage& picture, ColorScheme scheme) {
+  constexpr double kRadius = 5;
+  // Pixel for pixel, as withContrastEdge: the ratio goes back on at the end.
+  const double ratio = picture.devicePixelRatio();
+  QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  source.setDevicePixelRatio(1);
+  QImage backed(source.size(), QImage::Format_ARGB32_Premultiplied);
+  backed.fill(Qt::transparent);
+  {
+    QPainter painter(&backed);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Rect frame = highlightFrame({source.width() / ratio, source.height() / ratio});
+    QPainterPath path;
+    path.addRoundedRect(QRectF(frame.minX() * ratio, frame.minY() * ratio, frame.width() * ratio, frame.height() * ratio),
+                        kRadius * ratio, kRadius * ratio);
+    painter.fillPath(path, toQColor(Theme::colors(scheme).menuBarHighlight));
+    painter.drawImage(0, 0, source);
+  }
+  backed.setDevicePixelRatio(ratio);
+  return backed;
 }
 
 QImage textTrayPicture(const std::string& text, Size room, bool roomFromHost, double pixelRatio, ColorScheme scheme) {

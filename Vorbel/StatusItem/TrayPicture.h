@@ -63,4 +63,11 @@ struct TrayLook {
 // The picture with a dark edge about a point wide around everything drawn, under it.
 QImage withContrastEdge(const QImage& picture);
 
+// Where an item's picture of `size` points shows that the dropdown hangs from it: the full
+// width, at most 22 points tall, centred vertically.
+Rect highlightFrame(Size size);
+// The picture drawn over that highlight: a fill of the scheme's menu-bar highlight with
+// corners of radius 5.
+QImage withHighlight(const QImage& picture, ColorScheme scheme);
+
 }  // namespace vorbel

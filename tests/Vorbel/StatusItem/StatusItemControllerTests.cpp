@@ -265,5 +265,57 @@ TEST_F(StatusItemControllerTest, AClickOnThePinnedModelsItemOpensTheDropdownUnde
   EXPECT_FALSE(dropdown.isVisible());
 }
 
+// Whether the picture is covered everywhere inside the highlight's frame, clear of its rounded
+// corners: the content alone always leaves bare spots there.
+bool backedThroughout(const QImage& picture) {
+  const double ratio = picture.devicePixelRatio();
+  const Rect frame = highlightFrame({picture.width() / ratio, picture.height() / ratio});
+  for (int y = int(std::ceil(frame.minY() * ratio)); y < int(frame.maxY() * ratio); ++y) {
+    for (int x = int(std::ceil((frame.minX() + 5) * ratio)); x < int((frame.maxX() - 5) * ratio); ++x) {
+      if (picture.pixelColor(x, y).alpha() == 0) return false;
+    }
+  }
+  return true;
+}
+
+// The highlight goes on whichever item the dropdown hangs from, moves with it, and goes when
+// the dropdown closes, however it closes.
+TEST_F(StatusItemControllerTest, TheItemTheDropdownHangsFromIsHighlightedUntilItCloses) {
+  testing::LoadedReview loaded(main);
+  StatusItemController controller(model, settings, dropdown, main, nullptr, {}, &loaded.review);
+  loaded.importRates({40, 40, 40, 40, 40, 20});
+  loaded.review.pin(true);
+  runQueued();
+  ASSERT_TRUE(controller.speedItem());
+  screens.list = {ScreenInfo{"", "main", {{0, 0}, {1280, 800}}, {{0, 0}, {1280, 776}}, 1}};
+  const StatusItemClick onStrip{{{1256, 776}, {24, 24}}, false}, onSpeed{{{900, 776}, {60, 24}}, false};
+  auto highlightedPictures = [&] {
+    return std::pair{backedThroughout(controller.picture()), backedThroughout(controller.speedPicture())};
+  };
+  EXPECT_EQ(highlightedPictures(), std::pair(false, false));
+
+  controller.buttonClicked(onStrip);
+  EXPECT_EQ(controller.highlighted(), StatusItemController::ClickedItem::strip);
+  EXPECT_EQ(highlightedPictures(), std::pair(true, false));
+
+  controller.buttonClicked(onSpeed, StatusItemController::ClickedItem::speed);
+  EXPECT_EQ(controller.highlighted(), StatusItemController::ClickedItem::speed);
+  EXPECT_EQ(highlightedPictures(), std::pair(false, true));
+
+  surface.dismiss();
+  EXPECT_EQ(controller.highlighted(), std::nullopt);
+  EXPECT_EQ(highlightedPictures(), std::pair(false, false));
+
+  // Opened other than by a click, it hangs from the strip.
+  dropdown.show(onStrip.anchor);
+  EXPECT_EQ(highlightedPictures(), std::pair(true, false));
+  const int redraws = controller.redraws();
+  dropdown.handleKey({Qt::Key_Escape});
+  EXPECT_EQ(highlightedPictures(), std::pair(false, false));
+  EXPECT_EQ(controller.redraws(), redraws + 1);
+  dropdown.close();  // closing again draws nothing
+  EXPECT_EQ(controller.redraws(), redraws + 1);
+}
+
 }  // namespace
 }  // namespace vorbel

@@ -15,9 +15,11 @@
 #include "MonitorUI/MenuBar/MenuBarStripSteadier.h"
 #include "MonitorUI/MenuBar/MenuBarStripView.h"
 #include "MonitorModel/MonitorFixtures.h"
+#include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Vorbel/StatusItem/TrayPicture.h"
 #include "Vorbel/StatusItem/TrayStripFit.h"
+#include "Vorbel/Windows/QtColor.h"
 
 namespace vorbel {
 namespace {
@@ -353,6 +355,43 @@ TEST(TrayStripPictureTest, AHostThatAllowsTheWidthGetsTheWholeStripOrItsFirstPie
   shown.fill(QColor(40, 40, 44));
   QPainter(&shown).drawImage(QRectF(0, 0, picture.width(), picture.height()), picture);
   ASSERT_FALSE(writePng(shown, artifacts().filePath("vorbel-tray-strip.png").toStdString()).has_value());
+}
+
+// The highlight behind an item's picture: 22 points tall and centred in a taller room, the
+// room's full height in a lower one, at either pixel ratio; the content stays drawn over it.
+TEST(TrayHighlightTest, FillsBehindTheContentAtMost22PointsTallAndCentred) {
+  const QColor highlight = toQColor(Theme::colors(ColorScheme::dark).menuBarHighlight);
+  const QColor content(0xf0, 0x57, 0x4a);
+  const struct {
+    double height, ratio, top;
+  } cases[] = {{24, 1, 1}, {24, 2, 1}, {20, 1, 0}, {20, 2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.height << " pt at ratio " << c.ratio);
+    EXPECT_EQ(highlightFrame({40, c.height}), (Rect{{0, c.top}, {40, c.height - 2 * c.top}}));
+    QImage picture(int(40 * c.ratio), int(c.height * c.ratio), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter(&picture).fillRect(QRectF(4 * c.ratio, 8 * c.ratio, 4 * c.ratio, 4 * c.ratio), content);
+    picture.setDevicePixelRatio(c.ratio);
+
+    const QImage backed = withHighlight(picture, ColorScheme::dark);
+    ASSERT_EQ(backed.size(), picture.size());
+    EXPECT_EQ(backed.devicePixelRatio(), c.ratio);
+    const int middle = backed.width() / 2;
+    const int first = int(c.top * c.ratio), last = backed.height() - 1 - first;
+    auto near = [](const QColor& a, const QColor& b) {
+      return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+             std::abs(a.blue() - b.blue()) <= 6 && std::abs(a.alpha() - b.alpha()) <= 2;
+    };
+    for (int y : {first, backed.height() / 2, last}) {
+      EXPECT_TRUE(near(backed.pixelColor(middle, y), highlight)) << "row " << y;
+    }
+    if (first > 0) {
+      EXPECT_EQ(backed.pixelColor(middle, first - 1).alpha(), 0) << "above the highlight";
+      EXPECT_EQ(backed.pixelColor(middle, last + 1).alpha(), 0) << "below the highlight";
+    }
+    EXPECT_EQ(backed.pixelColor(0, first).alpha(), 0) << "a rounded corner";
+    EXPECT_EQ(backed.pixelColor(int(5 * c.ratio), int(9 * c.ratio)), content) << "the content over the highlight";
+  }
 }
 
 }  // namespace
