@@ -142,7 +142,11 @@ Model::Tile04GhostLineModel(const std::vector<MinuteSample>& todaySamples, const
     if (slot >= 0 && slot < slotCount - 1) today[std::size_t(slot)] = s.stat ? std::optional(s.stat->mean) : std::nullopt;
   }
   if (!newest.empty()) today.back() = newest.back().value;
-  yesterday = alignedYesterday(yesterdaySamples, axisStart, timeZone);
+  // Without a reading of today there is no clock to line yesterday up with (and the far-past
+  // stand-in start must never reach the calendar).
+  const bool hasAxis = !todaySamples.empty() || !newest.empty();
+  yesterday = hasAxis ? alignedYesterday(yesterdaySamples, axisStart, timeZone)
+                      : std::vector<std::optional<double>>(slotCount, std::nullopt);
 }
 
 std::vector<std::optional<double>> Model::alignedYesterday(const std::vector<MinuteSample>& samples, WallTime axisStart,
