@@ -45,7 +45,10 @@ StatusItemController::StatusItemController(AppModel& model, AppSettings& setting
   measure();
   item_.setOnClick([this](const StatusItemClick& click) { buttonClicked(click); });
   dropdown_.setOnShownChanged([this](bool shown) {
-    highlight(shown ? std::optional(openedUnder_) : std::nullopt);
+    // The strip's picture changes only when its highlight does; the recorded-run item is
+    // drawn again either way, as rarely as the dropdown opens.
+    draw();
+    drawSpeedItem();
     if (!shown) openedUnder_ = ClickedItem::strip;
   });
   item_.show();
@@ -147,8 +150,8 @@ void StatusItemController::refit() { fitted_ = fitStrip(shown_, length_, room_.s
 View StatusItemController::stripView() const { return View(MenuBarStripView{shown_, true}); }
 
 void StatusItemController::draw() {
-  const bool highlighted = highlighted_ == ClickedItem::strip;
-  TrayContent content{fitted_.fit.applied(shown_), fitted_, room_, look_, highlighted};
+  const bool marked = highlighted() == ClickedItem::strip;
+  TrayContent content{fitted_.fit.applied(shown_), fitted_, room_, look_, marked};
   if (drawn_ == content) return;
   drawn_ = content;
   ++redraws_;
@@ -162,7 +165,7 @@ void StatusItemController::draw() {
     QImage picture = length_ > 0 ? fittedStripPicture(shown_, fitted_, room_.size, ratio, look_.scheme)
                                  : appMarkPicture(room_.size, ratio);
     if (look_.edged) picture = withContrastEdge(picture);
-    pictures.push_back(highlighted ? withHighlight(picture, look_.scheme) : std::move(picture));
+    pictures.push_back(marked ? withHighlight(picture, look_.scheme) : std::move(picture));
   }
   picture_ = pictures.front();
   item_.setImages(pictures);
@@ -222,18 +225,9 @@ void StatusItemController::drawSpeedItem() {
   const StatusItem::IconRoom room = speedItem_->iconRoom();
   QImage picture = textTrayPicture(speedTitle_, room.size, room.fromHost, screenPixelRatio(), look_.scheme);
   if (look_.edged) picture = withContrastEdge(picture);
-  if (highlighted_ == ClickedItem::speed) picture = withHighlight(picture, look_.scheme);
+  if (highlighted() == ClickedItem::speed) picture = withHighlight(picture, look_.scheme);
   speedPicture_ = picture;
   speedItem_->setImage(picture);
-}
-
-void StatusItemController::highlight(std::optional<ClickedItem> item) {
-  if (item == highlighted_) return;
-  const std::optional<ClickedItem> before = highlighted_;
-  highlighted_ = item;
-  auto touches = [&](ClickedItem which) { return before == which || item == which; };
-  if (touches(ClickedItem::strip)) draw();
-  if (touches(ClickedItem::speed)) drawSpeedItem();
 }
 
 }  // namespace vorbel

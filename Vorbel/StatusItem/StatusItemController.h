@@ -82,7 +82,10 @@ class StatusItemController {
   // Which of our items was clicked.
   enum class ClickedItem { strip, speed };
   // The item the dropdown hangs from; none while it is closed.
-  std::optional<ClickedItem> highlighted() const { return highlighted_; }
+  // The item the open dropdown hangs from; none while it is closed.
+  std::optional<ClickedItem> highlighted() const {
+    return dropdown_.isVisible() ? std::optional(openedUnder_) : std::nullopt;
+  }
   // The strip's picture at the screen's pixel ratio, and the pinned model's item's picture, as
   // last given to the tray.
   const QImage& picture() const { return picture_; }
@@ -120,7 +123,6 @@ class StatusItemController {
   void lookFor(const Appearance& appearance);
   void applySpeedItem(const std::optional<SpeedItemTexts>& texts);
   void drawSpeedItem();
-  void highlight(std::optional<ClickedItem> item);
   // The desktop's appearance or the platform's palette changed.
   void lookAgain(const Appearance& appearance);
 
@@ -138,7 +140,6 @@ class StatusItemController {
   std::optional<Rect> lastClick_;
   // The item a click last opened the dropdown under; the strip when it was opened otherwise.
   ClickedItem openedUnder_ = ClickedItem::strip;
-  std::optional<ClickedItem> highlighted_;
   QImage picture_;
   QImage speedPicture_;
   RunReview* review_;
