@@ -38,6 +38,7 @@ Rect shownFrame(const Node& node, const MoveState& st) {
 
 class AnimationModifierNode final : public Modifier<AnimationModifierNode> {
  public:
+  bool drawsItself() const override { return false; }
   AnimationModifierNode(View content, std::optional<Animation> animation, std::shared_ptr<const void> value,
                         bool (*same)(const void*, const void*))
       : Modifier(std::move(content)), animation_(std::move(animation)), value_(std::move(value)), same_(same) {}

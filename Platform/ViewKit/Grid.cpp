@@ -13,6 +13,7 @@ constexpr double kDefaultSpacing = 8;
 // Outside a grid a row lays its cells out as a horizontal stack does.
 class GridRowNode final : public ViewNode {
  public:
+  bool drawsItself() const override { return false; }
   explicit GridRowNode(GridRow row)
       : row_(std::move(row)), stack_(HStack(row_.alignment.value_or(VerticalAlignment::center), std::nullopt, row_.cells)) {}
   bool equals(const ViewNode& o) const override {
@@ -49,6 +50,7 @@ struct CellSettings {
 
 class GridCellNode final : public Modifier<GridCellNode> {
  public:
+  bool drawsItself() const override { return false; }
   GridCellNode(View content, CellSettings settings) : Modifier(std::move(content)), settings_(settings) {}
   bool equals(const ViewNode& o) const override {
     const auto& c = static_cast<const GridCellNode&>(o);
@@ -110,6 +112,7 @@ std::vector<double> share(size_t count, double available, SizeAt sizeAt) {
 
 class GridNode final : public ViewNode {
  public:
+  bool drawsItself() const override { return false; }
   GridNode(Alignment alignment, std::optional<double> h, std::optional<double> v, ViewList rows)
       : alignment_(alignment), hSpacing_(h), vSpacing_(v), rows_(std::move(rows)) {}
   bool equals(const ViewNode& o) const override {

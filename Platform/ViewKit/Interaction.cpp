@@ -67,6 +67,7 @@ const T& as(const ViewNode& n) {
 // The shape (in the view's frame) that takes clicks.
 class ContentShapeNode final : public Modifier<ContentShapeNode> {
  public:
+  bool drawsItself() const override { return false; }
   ContentShapeNode(View content, Shape shape) : Modifier(std::move(content)), shape_(std::move(shape)) {}
   bool equals(const ViewNode& o) const override {
     return shape_.sameShape(as<ContentShapeNode>(o).shape_) && contentEquals(as<ContentShapeNode>(o));
@@ -81,6 +82,7 @@ class ContentShapeNode final : public Modifier<ContentShapeNode> {
 
 class HitTestingNode final : public Modifier<HitTestingNode> {
  public:
+  bool drawsItself() const override { return false; }
   HitTestingNode(View content, bool enabled) : Modifier(std::move(content)), enabled_(enabled) {}
   bool equals(const ViewNode& o) const override {
     return enabled_ == as<HitTestingNode>(o).enabled_ && contentEquals(as<HitTestingNode>(o));
@@ -93,6 +95,7 @@ class HitTestingNode final : public Modifier<HitTestingNode> {
 
 class TapNode final : public Modifier<TapNode>, public Responder {
  public:
+  bool drawsItself() const override { return false; }
   TapNode(View content, std::function<void()> action) : Modifier(std::move(content)), action_(std::move(action)) {}
   bool equals(const ViewNode& o) const override { return contentEquals(as<TapNode>(o)); }
   bool takesPress(const Node& node) const override { return node.env.isEnabled; }
@@ -114,6 +117,7 @@ struct DragState {
 
 class DragGestureNode final : public Modifier<DragGestureNode>, public Responder {
  public:
+  bool drawsItself() const override { return false; }
   DragGestureNode(View content, DragGesture g) : Modifier(std::move(content)), gesture_(std::move(g)) {}
   bool equals(const ViewNode& o) const override {
     return gesture_.minimumDistance == as<DragGestureNode>(o).gesture_.minimumDistance &&
@@ -143,6 +147,7 @@ class DragGestureNode final : public Modifier<DragGestureNode>, public Responder
 
 class HoverNode final : public Modifier<HoverNode>, public Responder {
  public:
+  bool drawsItself() const override { return false; }
   HoverNode(View content, std::function<void(bool)> inside, std::function<void(HoverPhase)> continuous)
       : Modifier(std::move(content)), inside_(std::move(inside)), continuous_(std::move(continuous)) {}
   bool equals(const ViewNode& o) const override { return contentEquals(as<HoverNode>(o)); }
@@ -166,6 +171,7 @@ class HoverNode final : public Modifier<HoverNode>, public Responder {
 
 class KeyPressNode final : public Modifier<KeyPressNode>, public Responder {
  public:
+  bool drawsItself() const override { return false; }
   KeyPressNode(View content, std::optional<Key> key, std::function<KeyPressResult(const KeyPress&)> action)
       : Modifier(std::move(content)), key_(key), action_(std::move(action)) {}
   bool equals(const ViewNode& o) const override {
@@ -203,6 +209,7 @@ class FocusableNode final : public Modifier<FocusableNode>, public Responder {
 
 class ShortcutNode final : public Modifier<ShortcutNode> {
  public:
+  bool drawsItself() const override { return false; }
   ShortcutNode(View content, KeyboardShortcut s) : Modifier(std::move(content)), shortcut_(std::move(s)) {}
   bool equals(const ViewNode& o) const override {
     return shortcut_ == as<ShortcutNode>(o).shortcut_ && contentEquals(as<ShortcutNode>(o));
@@ -215,6 +222,7 @@ class ShortcutNode final : public Modifier<ShortcutNode> {
 
 class HelpNode final : public Modifier<HelpNode> {
  public:
+  bool drawsItself() const override { return false; }
   HelpNode(View content, std::string text) : Modifier(std::move(content)), text_(std::move(text)) {}
   bool equals(const ViewNode& o) const override {
     return text_ == as<HelpNode>(o).text_ && contentEquals(as<HelpNode>(o));
@@ -233,6 +241,7 @@ class HelpNode final : public Modifier<HelpNode> {
 
 class ContextMenuNode final : public Modifier<ContextMenuNode> {
  public:
+  bool drawsItself() const override { return false; }
   ContextMenuNode(View content, std::vector<MenuItem> items) : Modifier(std::move(content)), items_(std::move(items)) {}
   bool equals(const ViewNode&) const override { return false; }  // actions cannot be compared
   const std::vector<MenuItem>& items() const { return items_; }
@@ -243,6 +252,7 @@ class ContextMenuNode final : public Modifier<ContextMenuNode> {
 
 class DragSourceNode final : public Modifier<DragSourceNode>, public Responder {
  public:
+  bool drawsItself() const override { return false; }
   DragSourceNode(View content, DragSource s) : Modifier(std::move(content)), source_(std::move(s)) {}
   bool equals(const ViewNode&) const override { return false; }
   bool takesPress(const Node&) const override { return true; }
@@ -256,6 +266,7 @@ class DragSourceNode final : public Modifier<DragSourceNode>, public Responder {
 
 class DropNode final : public Modifier<DropNode>, public DropTarget {
  public:
+  bool drawsItself() const override { return false; }
   DropNode(View content, std::vector<std::string> types, std::shared_ptr<DropDelegate> d)
       : Modifier(std::move(content)), types_(std::move(types)), delegate_(std::move(d)) {}
   bool equals(const ViewNode& o) const override {
@@ -273,6 +284,7 @@ class DropNode final : public Modifier<DropNode>, public DropTarget {
 
 class FocusBindingNode final : public Modifier<FocusBindingNode>, public FocusBinding {
  public:
+  bool drawsItself() const override { return false; }
   FocusBindingNode(View content, Binding<bool> b) : Modifier(std::move(content)), binding_(std::move(b)) {}
   bool equals(const ViewNode&) const override { return false; }
   const Binding<bool>& binding() const override { return binding_; }
@@ -283,6 +295,7 @@ class FocusBindingNode final : public Modifier<FocusBindingNode>, public FocusBi
 
 class PresentationNode final : public Modifier<PresentationNode>, public Presenter {
  public:
+  bool drawsItself() const override { return false; }
   PresentationNode(View content, Binding<bool> isPresented, Presentation p)
       : Modifier(std::move(content)), isPresented_(std::move(isPresented)), presentation_(std::move(p)) {}
   bool equals(const ViewNode&) const override { return false; }
@@ -302,6 +315,7 @@ class PresentationNode final : public Modifier<PresentationNode>, public Present
 
 class AdjustableNode final : public Modifier<AdjustableNode> {
  public:
+  bool drawsItself() const override { return false; }
   AdjustableNode(View content, std::function<void(AdjustmentDirection)> a) : Modifier(std::move(content)), action_(std::move(a)) {}
   bool equals(const ViewNode&) const override { return false; }
   void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
@@ -413,6 +427,7 @@ namespace {
 
 class AspectRatioNode final : public Modifier<AspectRatioNode> {
  public:
+  bool drawsItself() const override { return false; }
   AspectRatioNode(View content, std::optional<double> ratio, ContentMode mode)
       : Modifier(std::move(content)), ratio_(ratio), mode_(mode) {}
   bool equals(const ViewNode& o) const override {
@@ -455,6 +470,7 @@ class AspectRatioNode final : public Modifier<AspectRatioNode> {
 
 class PositionNode final : public Modifier<PositionNode> {
  public:
+  bool drawsItself() const override { return false; }
   PositionNode(View content, Point at) : Modifier(std::move(content)), at_(at) {}
   bool equals(const ViewNode& o) const override {
     return at_ == static_cast<const PositionNode&>(o).at_ && contentEquals(static_cast<const PositionNode&>(o));

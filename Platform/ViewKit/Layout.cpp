@@ -22,6 +22,7 @@ namespace {
 
 class CustomLayoutNode final : public ViewNode {
  public:
+  bool drawsItself() const override { return false; }
   CustomLayoutNode(std::shared_ptr<const detail::LayoutBase> layout, ViewList children)
       : layout_(std::move(layout)), children_(std::move(children)) {}
   bool equals(const ViewNode& o) const override {

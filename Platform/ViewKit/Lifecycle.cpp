@@ -31,6 +31,7 @@ struct ErasedValue {
 // onAppear and onDisappear. Closures are not compared: an equal view takes the newest ones.
 class AppearanceNode final : public Modifier<AppearanceNode> {
  public:
+  bool drawsItself() const override { return false; }
   AppearanceNode(View content, LifecyclePhase phase, std::function<void()> action)
       : Modifier(std::move(content)), phase_(phase), action_(std::move(action)) {}
   bool equals(const ViewNode& o) const override {
@@ -51,6 +52,7 @@ class AppearanceNode final : public Modifier<AppearanceNode> {
 
 class ChangeNode final : public Modifier<ChangeNode> {
  public:
+  bool drawsItself() const override { return false; }
   ChangeNode(View content, ErasedValue value, detail::ValueAction action, bool initial)
       : Modifier(std::move(content)), value_(std::move(value)), action_(std::move(action)), initial_(initial) {}
   bool equals(const ViewNode& o) const override {
@@ -83,6 +85,7 @@ struct TaskSlot {
 
 class TaskNode final : public Modifier<TaskNode> {
  public:
+  bool drawsItself() const override { return false; }
   TaskNode(View content, ErasedValue id, TaskBody body)
       : Modifier(std::move(content)), id_(std::move(id)), body_(std::move(body)) {}
   bool equals(const ViewNode& o) const override {

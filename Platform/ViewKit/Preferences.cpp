@@ -7,6 +7,7 @@ namespace {
 
 class PreferenceNode final : public Modifier<PreferenceNode> {
  public:
+  bool drawsItself() const override { return false; }
   PreferenceNode(View content, const detail::PreferenceOps& ops, std::shared_ptr<const void> value)
       : Modifier(std::move(content)), ops_(&ops), value_(std::move(value)) {}
   bool equals(const ViewNode& o) const override {
@@ -35,6 +36,7 @@ struct Delivered {
 
 class PreferenceReaderNode final : public Modifier<PreferenceReaderNode>, public PreferenceReader {
  public:
+  bool drawsItself() const override { return false; }
   PreferenceReaderNode(View content, const detail::PreferenceOps& ops, std::function<void(const void*)> action)
       : Modifier(std::move(content)), ops_(&ops), action_(std::move(action)) {}
   bool equals(const ViewNode& o) const override {

@@ -35,6 +35,7 @@ struct ScrollState {
   double offset = 0;         // where the scroll ends up
   double placedOffset = -1;  // where the content was placed last (shown)
   double contentLength = 0;
+  std::optional<Rect> indicator;  // where the indicator was last placed
   std::optional<ScrollRequest> pending;
   std::optional<ScrollRequest> aiming;  // an animated scroll's target, aimed at again as rows are measured
   std::unique_ptr<ViewMotion> motion;  // an animated scroll: the way from where it was shown
@@ -103,6 +104,13 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
       }
       if (settled) break;
     }
+    // The indicator follows the offset and the content's length, which its content's own
+    // redrawing does not cover.
+    if (auto bar = indicator(node, s); bar != s.indicator) {
+      if (s.indicator) node.damage(*s.indicator);
+      if (bar) node.damage(*bar);
+      s.indicator = bar;
+    }
     s.aiming = s.motion && s.motion->isMoving() ? aim : std::nullopt;
     if (options_.position) options_.position->placed(node.handle(), s.offset, clamp(node, infinity()));
     if (options_.onOffsetChange) options_.onOffsetChange(point(s.placedOffset));
@@ -144,19 +152,25 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
     ViewNode::draw(node, inner);
     p.restore();
     const ScrollState* s = static_cast<const ScrollState*>(node.hooks.get());
-    double visible = f.size.along(options_.axis);
-    if (!options_.showsIndicators || !s || s->contentLength <= visible + 0.5) return;
-    // The indicator: a thin capsule along the trailing (or bottom) edge.
-    double length = std::max(20.0, visible * visible / s->contentLength);
-    double at = (visible - length) * std::clamp(s->placedOffset / (s->contentLength - visible), 0.0, 1.0);
-    Rect bar = options_.axis == Axis::vertical ? Rect{{f.maxX() - 7, f.minY() + at}, {5, length}}
-                                               : Rect{{f.minX() + at, f.maxY() - 7}, {length, 5}};
+    auto bar = s ? indicator(node, *s) : std::nullopt;
+    if (!bar) return;
     Path knob;
-    knob.addRoundedRect(bar, 2.5, RoundedCornerStyle::circular);
+    knob.addRoundedRect(*bar, 2.5, RoundedCornerStyle::circular);
     p.fillPath(toQPainterPath(knob), QBrush(toQColor(Color::label().withOpacity(0.4), node.env.colorScheme)));
   }
 
  private:
+  // The indicator: a thin capsule along the trailing (or bottom) edge, when the content is
+  // longer than the view.
+  std::optional<Rect> indicator(const Node& node, const ScrollState& s) const {
+    const Rect& f = node.frame;
+    double visible = f.size.along(options_.axis);
+    if (!options_.showsIndicators || s.contentLength <= visible + 0.5) return std::nullopt;
+    double length = std::max(20.0, visible * visible / s.contentLength);
+    double at = (visible - length) * std::clamp(s.placedOffset / (s.contentLength - visible), 0.0, 1.0);
+    return options_.axis == Axis::vertical ? Rect{{f.maxX() - 7, f.minY() + at}, {5, length}}
+                                           : Rect{{f.minX() + at, f.maxY() - 7}, {length, 5}};
+  }
   ProposedSize contentProposal(ProposedSize p) const {
     return options_.axis == Axis::vertical ? ProposedSize{p.width, std::nullopt} : ProposedSize{std::nullopt, p.height};
   }
@@ -394,6 +408,7 @@ std::optional<Rect> locateInLazyStacks(Node& n, const ViewId& id) {
 
 class ReaderNode final : public ViewNode {
  public:
+  bool drawsItself() const override { return false; }
   explicit ReaderNode(std::function<View(ScrollViewProxy)> content) : content_(std::move(content)) {}
   bool equals(const ViewNode&) const override { return false; }
   ViewList childViews(Node& node) const override {

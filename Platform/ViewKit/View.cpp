@@ -135,6 +135,7 @@ struct GuideKey {
 
 class AlignmentGuideNode final : public Modifier<AlignmentGuideNode> {
  public:
+  bool drawsItself() const override { return false; }
   AlignmentGuideNode(View content, GuideKey key, std::function<double(const ViewDimensions&)> value)
       : Modifier(std::move(content)), key_(key), value_(std::move(value)) {}
   bool equals(const ViewNode&) const override { return false; }  // the value function cannot be compared
@@ -380,6 +381,7 @@ const T& as(const ViewNode& n) {
 
 class EmptyNode final : public ViewNode {
  public:
+  bool drawsItself() const override { return false; }
   NodeKind kind() const override { return NodeKind::empty; }
   bool equals(const ViewNode&) const override { return true; }
   void flattenInto(ChildKey, std::vector<KeyedView>&, const View&) const override {}
@@ -388,6 +390,7 @@ class EmptyNode final : public ViewNode {
 
 class GroupNode final : public ViewNode {
  public:
+  bool drawsItself() const override { return false; }
   explicit GroupNode(ViewList children) : children_(std::move(children)) {}
   NodeKind kind() const override { return NodeKind::group; }
   bool equals(const ViewNode& o) const override { return sameViews(children_, as<GroupNode>(o).children_); }
@@ -404,6 +407,7 @@ class GroupNode final : public ViewNode {
 
 class ForEachNode final : public ViewNode {
  public:
+  bool drawsItself() const override { return false; }
   explicit ForEachNode(std::vector<std::pair<ViewId, View>> items) : items_(std::move(items)) {}
   NodeKind kind() const override { return NodeKind::group; }
   bool equals(const ViewNode& o) const override { return items_ == as<ForEachNode>(o).items_; }
@@ -436,6 +440,7 @@ class ForEachNode final : public ViewNode {
 // body of several views spreads into the enclosing container with each view modified.
 class CompositeNode final : public ViewNode {
  public:
+  bool drawsItself() const override { return false; }
   explicit CompositeNode(std::shared_ptr<const detail::CompositeBase> v) : value_(std::move(v)) {}
   bool sameKind(const ViewNode& o) const override {
     return typeid(o) == typeid(CompositeNode) && as<CompositeNode>(o).value_->type() == value_->type();
@@ -487,6 +492,7 @@ class CompositeNode final : public ViewNode {
 
 class StackNode final : public ViewNode {
  public:
+  bool drawsItself() const override { return false; }
   StackNode(Axis axis, int alignment, std::optional<double> spacing, ViewList children)
       : axis_(axis), alignment_(alignment), spacing_(spacing), children_(std::move(children)) {}
   bool equals(const ViewNode& o) const override {
@@ -580,6 +586,7 @@ class StackNode final : public ViewNode {
 
 class ZStackNode final : public ViewNode {
  public:
+  bool drawsItself() const override { return false; }
   ZStackNode(Alignment alignment, ViewList children) : alignment_(alignment), children_(std::move(children)) {}
   bool equals(const ViewNode& o) const override {
     const auto& z = as<ZStackNode>(o);
@@ -632,6 +639,7 @@ class ZStackNode final : public ViewNode {
 
 class SpacerNode final : public ViewNode {
  public:
+  bool drawsItself() const override { return false; }
   explicit SpacerNode(std::optional<double> minLength) : minLength_(minLength) {}
   NodeKind kind() const override { return NodeKind::spacer; }
   bool equals(const ViewNode& o) const override { return minLength_ == as<SpacerNode>(o).minLength_; }
@@ -652,6 +660,7 @@ class SpacerNode final : public ViewNode {
 
 class PaddingNode final : public Modifier<PaddingNode> {
  public:
+  bool drawsItself() const override { return false; }
   PaddingNode(View content, EdgeInsets insets) : Modifier(std::move(content)), insets_(insets) {}
   bool equals(const ViewNode& o) const override {
     return insets_ == as<PaddingNode>(o).insets_ && contentEquals(as<PaddingNode>(o));
@@ -674,6 +683,7 @@ class PaddingNode final : public Modifier<PaddingNode> {
 
 class FixedFrameNode final : public Modifier<FixedFrameNode> {
  public:
+  bool drawsItself() const override { return false; }
   FixedFrameNode(View content, FixedFrame f) : Modifier(std::move(content)), frame_(f) {}
   bool equals(const ViewNode& o) const override {
     const auto& f = as<FixedFrameNode>(o).frame_;
@@ -698,6 +708,7 @@ class FixedFrameNode final : public Modifier<FixedFrameNode> {
 
 class FlexibleFrameNode final : public Modifier<FlexibleFrameNode> {
  public:
+  bool drawsItself() const override { return false; }
   FlexibleFrameNode(View content, FlexibleFrame f) : Modifier(std::move(content)), f_(f) {}
   bool equals(const ViewNode& o) const override {
     const auto& f = as<FlexibleFrameNode>(o).f_;
@@ -746,6 +757,7 @@ class FlexibleFrameNode final : public Modifier<FlexibleFrameNode> {
 
 class FixedSizeNode final : public Modifier<FixedSizeNode> {
  public:
+  bool drawsItself() const override { return false; }
   FixedSizeNode(View content, bool h, bool v) : Modifier(std::move(content)), h_(h), v_(v) {}
   bool equals(const ViewNode& o) const override {
     const auto& f = as<FixedSizeNode>(o);
@@ -767,6 +779,7 @@ class FixedSizeNode final : public Modifier<FixedSizeNode> {
 
 class PriorityNode final : public Modifier<PriorityNode> {
  public:
+  bool drawsItself() const override { return false; }
   PriorityNode(View content, double priority) : Modifier(std::move(content)), priority_(priority) {}
   bool equals(const ViewNode& o) const override {
     return priority_ == as<PriorityNode>(o).priority_ && contentEquals(as<PriorityNode>(o));
@@ -825,6 +838,7 @@ class LayeredNode final : public ViewNode {
     if (!above_) drawNode(content, cx);
   }
   bool drawsChildrenInOrder() const override { return above_; }
+  bool drawsAlike(const ViewNode& previous) const override { return above_ == as<LayeredNode>(previous).above_; }
   void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
     if (node.children.empty()) return;
     const Node& content = *node.children[0];
@@ -844,6 +858,7 @@ class LayeredNode final : public ViewNode {
 
 class OffsetNode final : public Modifier<OffsetNode> {
  public:
+  bool drawsItself() const override { return false; }
   OffsetNode(View content, double x, double y) : Modifier(std::move(content)), x_(x), y_(y) {}
   bool equals(const ViewNode& o) const override {
     const auto& f = as<OffsetNode>(o);
@@ -878,6 +893,7 @@ class HiddenNode final : public Modifier<HiddenNode> {
 
 class IdNode final : public Modifier<IdNode> {
  public:
+  bool drawsItself() const override { return false; }
   IdNode(View content, ViewId id) : Modifier(std::move(content)), id_(std::move(id)) {}
   // Another id is another view: nothing inside keeps its state.
   bool sameKind(const ViewNode& o) const override { return typeid(o) == typeid(IdNode) && id_ == as<IdNode>(o).id_; }
@@ -1066,6 +1082,7 @@ class ClipNode final : public Modifier<ClipNode> {
 
 class EnvironmentNode final : public Modifier<EnvironmentNode> {
  public:
+  bool drawsItself() const override { return false; }
   EnvironmentNode(View content, std::function<void(EnvironmentValues&)> apply, const std::type_info& kind,
                   std::shared_ptr<const void> setting, detail::SameSetting same)
       : Modifier(std::move(content)), apply_(std::move(apply)), kind_(&kind), setting_(std::move(setting)), same_(same) {}
@@ -1088,6 +1105,7 @@ enum class AxOp { label, value, hint, identifier, traits, hidden, element, actio
 
 class AccessibilityModifierNode final : public Modifier<AccessibilityModifierNode> {
  public:
+  bool drawsItself() const override { return false; }
   AccessibilityModifierNode(View content, AxOp op, std::string text, AccessibilityTrait traits = {},
                             AccessibilityChildBehavior behavior = {}, std::function<void()> handler = {})
       : Modifier(std::move(content)), op_(op), text_(std::move(text)), traits_(traits), behavior_(behavior),
@@ -1231,6 +1249,7 @@ class ViewThatFitsNode final : public ViewNode {
 
 class GeometryReaderNode final : public ViewNode {
  public:
+  bool drawsItself() const override { return false; }
   explicit GeometryReaderNode(std::function<View(const GeometryProxy&)> content, detail::Dependencies deps = {})
       : content_(std::move(content)), deps_(std::move(deps)) {}
   bool equals(const ViewNode& o) const override { return deps_.same(static_cast<const GeometryReaderNode&>(o).deps_); }

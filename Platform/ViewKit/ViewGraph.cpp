@@ -20,8 +20,9 @@ struct Update {
 
 bool refreshNode(Node& node);
 
-void resolveNode(Node& node) {
-  node.contentChanged = true;
+// `redraw`: what the view itself draws may have changed (its description, environment or state).
+void resolveNode(Node& node, bool redraw) {
+  if (redraw && node.view->drawsItself()) node.contentChanged = true;
   if (node.graph) node.graph->interaction().resolved = true;
   node.dirty = false;
   node.dirtyDescendant = false;
@@ -43,10 +44,11 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValu
     std::shared_ptr<const ViewNode> previous = std::move(old->view);
     old->view = kv.view.node();
     if (!sameView) old->view->updated(*old, *previous);
+    bool redraw = old->dirty || !(old->env == env) || !(sameView || old->view->drawsAlike(*previous));
     old->env = env;
     old->stackAxis = axis;
     old->key = std::move(kv.key);
-    resolveNode(*old);
+    resolveNode(*old, redraw);
     return {std::move(old), true};
   }
   auto node = std::make_unique<Node>();
@@ -57,13 +59,13 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValu
   node->parent = parent;
   node->graph = graph;
   node->view->appeared(*node);
-  resolveNode(*node);
+  resolveNode(*node, true);
   return {std::move(node), true};
 }
 
 bool refreshNode(Node& node) {
   if (node.dirty) {
-    resolveNode(node);
+    resolveNode(node, true);
     return true;
   }
   node.dirtyDescendant = false;
@@ -143,7 +145,8 @@ bool resolveKeyedChildren(Node& node, std::vector<KeyedView> flat) {
       for (auto& candidate : old)
         if (matches(candidate)) {
           previous = std::move(candidate);
-          changed = true;  // moved
+          changed = true;  // moved: drawn in another order, even where it stays
+          if (previous->placed) node.graph->addDamage(previous->bounds);
           break;
         }
     }

@@ -93,6 +93,14 @@ class ViewNode {
   virtual bool childShown(const Node&, std::size_t) const { return true; }
   // Children drawn later lie on top; a background lies under its content.
   virtual bool drawsChildrenInOrder() const { return true; }
+  // Whether the view draws anything itself or changes how its children are drawn (a clip, an
+  // opacity, a shadow, their order). A view that only lays out and draws its children answers
+  // false: resolved anew, it leaves the redrawing to the children that changed or moved, so a
+  // new reading deep inside a window redraws that reading, not the window.
+  virtual bool drawsItself() const { return true; }
+  // Whether this description (of the same kind as `previous`) draws what `previous` drew, its
+  // children aside.
+  virtual bool drawsAlike(const ViewNode& previous) const { return equals(previous); }
 
   // Lifecycle: a live node was made for this description, took it in place of `previous`
   // (not equal to it), or is about to end.
@@ -138,6 +146,11 @@ class Modifier : public UnaryNode {
     auto copy = std::make_shared<Derived>(static_cast<const Derived&>(*this));
     copy->content_ = content;
     return copy;
+  }
+  // Alike when its own values are: `previous` around this content is equal to it.
+  bool drawsAlike(const ViewNode& previous) const override {
+    auto same = previous.rewrapped(content_);
+    return same && this->equals(*same);
   }
 };
 

@@ -567,9 +567,9 @@ struct Counter {
   }
 };
 
-// A drop target rebuilt with a new delegate that acts the same is not drawn again; one that
-// acts otherwise is, and its delegate takes the drops.
-TEST(Redraw, ADropTargetRebuiltWithADelegateThatActsTheSameIsNotDrawnAgain) {
+// A drop target draws nothing: rebuilt with another delegate it is not drawn again, and the
+// newest delegate takes the drops.
+TEST(Redraw, ADropTargetRebuiltWithAnotherDelegateIsNotDrawnAgainAndTakesTheDrops) {
   struct Target : DropDelegate {
     explicit Target(int n) : n(n) {}
     int n;
@@ -593,11 +593,16 @@ TEST(Redraw, ADropTargetRebuiltWithADelegateThatActsTheSameIsNotDrawnAgain) {
   w.show(screen(1));
   EXPECT_FALSE(w.graph.takeDamage());
   w.show(screen(2));
-  EXPECT_TRUE(w.graph.takeDamage());
+  EXPECT_FALSE(w.graph.takeDamage());
   EXPECT_TRUE(w.graph.drop({10, 10}, {{kPlainTextType, "x"}}));
   EXPECT_EQ(got, 2);
 }
 
+bool inside(const Rect& inner, const Rect& outer) { return outer.unionWith(inner) == outer; }
+
+// Containers and modifiers that only place, frame or layer what changed leave the redrawing to
+// it: a new count redraws the count, not the stack, the frame, the padding or the background
+// around it.
 TEST(Redraw, OnlyTheChangedViewIsDamaged) {
   auto handle = std::make_shared<std::optional<State<int>>>();
   ViewGraph g;
@@ -610,7 +615,7 @@ TEST(Redraw, OnlyTheChangedViewIsDamaged) {
   g.layout({40, 40});
   std::optional<Rect> damage = g.takeDamage();
   ASSERT_TRUE(damage);
-  EXPECT_EQ(*damage, (Rect{{0, 20}, {40, 20}}));
+  EXPECT_TRUE(inside(*damage, {{0, 20}, {40, 20}})) << damage->minY() << " " << damage->height();
 
   // Two changes far apart are two areas, not everything between them.
   auto top = std::make_shared<std::optional<State<int>>>(), bottom = std::make_shared<std::optional<State<int>>>();
@@ -622,8 +627,45 @@ TEST(Redraw, OnlyTheChangedViewIsDamaged) {
   (*bottom)->set(2);
   h.refresh();
   h.layout({40, 240});
-  EXPECT_EQ(h.takeDamagedAreas(), (std::vector<Rect>{{{0, 0}, {40, 20}}, {{0, 220}, {40, 20}}}));
+  std::vector<Rect> areas = h.takeDamagedAreas();
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_TRUE(inside(areas[0], {{0, 0}, {40, 20}}));
+  EXPECT_TRUE(inside(areas[1], {{0, 220}, {40, 20}}));
   EXPECT_TRUE(h.takeDamagedAreas().empty());
+}
+
+// The same new text inside each wrapper: the wrappers that only place or layer it redraw the
+// text's own area; one whose own look changes with it redraws all it covers.
+TEST(Redraw, AWrapperRedrawsItsWholeAreaOnlyWhenItsOwnLookChanges) {
+  struct Case {
+    const char* name;
+    std::function<View(int)> make;
+    bool whole;
+  };
+  auto number = [](int n) { return Text(std::to_string(n)); };
+  std::vector<Case> cases = {
+      {"padding and frame", [&](int n) { return number(n).padding(10).frame(FixedFrame{.width = 100, .height = 100}); }, false},
+      {"background", [&](int n) { return number(n).frame(FixedFrame{.width = 100, .height = 100}).background(Color::gray(0.5)); }, false},
+      {"stacks", [&](int n) { return ZStack(ViewList{View(Color::gray(0.2)), VStack(ViewList{Spacer(), number(n)})}); }, false},
+      {"the same opacity", [&](int n) { return number(n).frame(FixedFrame{.width = 100, .height = 100}).opacity(0.5); }, false},
+      {"another opacity", [&](int n) { return number(n).frame(FixedFrame{.width = 100, .height = 100}).opacity(n == 1 ? 0.5 : 0.6); }, true},
+      {"another clip", [&](int n) { return number(n).frame(FixedFrame{.width = 100, .height = 100}).clipShape(RoundedRectangle(n)); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewGraph g;
+    g.update(c.make(1));
+    g.layout({100, 100});
+    g.takeDamage();
+    g.update(c.make(2));
+    g.layout({100, 100});
+    std::optional<Rect> damage = g.takeDamage();
+    ASSERT_TRUE(damage);
+    if (c.whole)
+      EXPECT_TRUE(inside(Rect{{0, 0}, {100, 100}}, *damage));
+    else
+      EXPECT_LT(damage->width() * damage->height(), 40 * 40);
+  }
 }
 
 }  // namespace
