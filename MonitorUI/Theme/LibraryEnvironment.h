@@ -26,6 +26,7 @@ struct NumbersRollKey {
 struct SampleBeatKey {
   using Value = std::optional<Instant>;
   static Value defaultValue() { return std::nullopt; }
+  static constexpr bool onlyBodiesRead = true;  // a new beat redraws only the figures it changes
 };
 
 // The continuous clock views read and wait on; tests put a fake one in its place.

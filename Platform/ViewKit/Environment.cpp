@@ -20,17 +20,17 @@ const void* EnvironmentValues::find(const void* key) const {
   return nullptr;
 }
 
-void EnvironmentValues::put(const void* key, std::shared_ptr<const void> value, EqualFn equal) {
+void EnvironmentValues::put(const void* key, std::shared_ptr<const void> value, EqualFn equal, bool drawn) {
   auto next = custom_ ? std::make_shared<std::vector<Entry>>(*custom_) : std::make_shared<std::vector<Entry>>();
   auto it = std::find_if(next->begin(), next->end(), [&](const Entry& e) { return e.key == key; });
   if (it != next->end())
-    *it = {key, std::move(value), equal};
+    *it = {key, std::move(value), equal, drawn};
   else
-    next->push_back({key, std::move(value), equal});
+    next->push_back({key, std::move(value), equal, drawn});
   custom_ = std::move(next);
 }
 
-bool EnvironmentValues::operator==(const EnvironmentValues& o) const {
+bool EnvironmentValues::same(const EnvironmentValues& o, bool undrawnToo) const {
   bool plain = colorScheme == o.colorScheme && locale == o.locale && calendar == o.calendar &&
                timeZone == o.timeZone && reduceMotion == o.reduceMotion && isEnabled == o.isEnabled && focusEffect == o.focusEffect &&
                displayScale == o.displayScale && font == o.font && foregroundStyle == o.foregroundStyle &&
@@ -40,12 +40,15 @@ bool EnvironmentValues::operator==(const EnvironmentValues& o) const {
                imageScale == o.imageScale;
   if (!plain) return false;
   if (custom_ == o.custom_) return true;
-  size_t n = custom_ ? custom_->size() : 0, m = o.custom_ ? o.custom_->size() : 0;
-  if (n != m) return false;
-  for (size_t i = 0; i < n; ++i) {
-    const Entry& a = (*custom_)[i];
-    auto it = std::find_if(o.custom_->begin(), o.custom_->end(), [&](const Entry& e) { return e.key == a.key; });
-    if (it == o.custom_->end()) return false;
+  static const std::vector<Entry> none;
+  const std::vector<Entry>& mine = custom_ ? *custom_ : none;
+  const std::vector<Entry>& theirs = o.custom_ ? *o.custom_ : none;
+  auto counted = [&](const Entry& e) { return undrawnToo || e.drawn; };
+  if (std::count_if(mine.begin(), mine.end(), counted) != std::count_if(theirs.begin(), theirs.end(), counted)) return false;
+  for (const Entry& a : mine) {
+    if (!counted(a)) continue;
+    auto it = std::find_if(theirs.begin(), theirs.end(), [&](const Entry& e) { return e.key == a.key; });
+    if (it == theirs.end()) return false;
     if (a.value == it->value) continue;
     if (!a.equal || !a.equal(a.value.get(), it->value.get())) return false;
   }

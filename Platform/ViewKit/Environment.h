@@ -3,6 +3,9 @@
 // views declare their own keys:
 //   struct SampleBeatKey { using Value = std::optional<double>; static Value defaultValue() { return {}; } };
 //   env.get<SampleBeatKey>(); view.environment<SampleBeatKey>(beat);
+// A key only view bodies read (never a view while it draws) says so with
+//   static constexpr bool onlyBodiesRead = true;
+// and then a new value redraws only what the bodies build differently from it.
 #include "Platform/ViewKit/Color.h"
 #include "Platform/ViewKit/Font.h"
 
@@ -57,16 +60,24 @@ class EnvironmentValues {
   }
   template <class Key>
   void set(typename Key::Value value) {
+    setShared<Key>(std::make_shared<const typename Key::Value>(std::move(value)));
+  }
+  // The value itself, not a copy: values that cannot be compared (actions) are equal only to
+  // themselves, so a value kept and set again leaves the environment equal.
+  template <class Key>
+  void setShared(std::shared_ptr<const typename Key::Value> value) {
     using V = typename Key::Value;
-    auto stored = std::make_shared<const V>(std::move(value));
     EqualFn eq = nullptr;
     if constexpr (std::equality_comparable<V>) {
       eq = [](const void* a, const void* b) { return *static_cast<const V*>(a) == *static_cast<const V*>(b); };
     }
-    put(&tag<Key>, std::move(stored), eq);
+    constexpr bool drawn = !requires { requires Key::onlyBodiesRead; };
+    put(&tag<Key>, std::move(value), eq, drawn);
   }
 
-  bool operator==(const EnvironmentValues& other) const;
+  bool operator==(const EnvironmentValues& other) const { return same(other, true); }
+  // Equal in everything a view may read while it draws: keys only bodies read are left out.
+  bool drawsAlike(const EnvironmentValues& other) const { return same(other, false); }
 
  private:
   using EqualFn = bool (*)(const void*, const void*);
@@ -74,12 +85,14 @@ class EnvironmentValues {
     const void* key;
     std::shared_ptr<const void> value;
     EqualFn equal;  // null: values compare by identity
+    bool drawn;     // a view may read it while it draws
   };
   template <class Key>
   static inline const char tag = 0;
 
   const void* find(const void* key) const;
-  void put(const void* key, std::shared_ptr<const void> value, EqualFn equal);
+  void put(const void* key, std::shared_ptr<const void> value, EqualFn equal, bool drawn);
+  bool same(const EnvironmentValues& other, bool undrawnToo) const;
 
   std::shared_ptr<const std::vector<Entry>> custom_;
 };

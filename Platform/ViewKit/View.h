@@ -207,6 +207,10 @@ class View {
   View environment(M EnvironmentValues::*field, M value) const;
   template <class Key>
   View environment(typename Key::Value value) const;
+  // A value the caller keeps and hands again on every update: the views inside see an equal
+  // environment even for values that cannot be compared (actions).
+  template <class Key>
+  View sharedEnvironment(std::shared_ptr<const typename Key::Value> value) const;
 
   // Accessibility.
   View accessibilityLabel(std::string label) const;
@@ -532,9 +536,13 @@ View View::environment(M EnvironmentValues::*field, M value) const {
 
 template <class Key>
 View View::environment(typename Key::Value value) const {
+  return sharedEnvironment<Key>(std::make_shared<const typename Key::Value>(std::move(value)));
+}
+
+template <class Key>
+View View::sharedEnvironment(std::shared_ptr<const typename Key::Value> s) const {
   using V = typename Key::Value;
-  auto s = std::make_shared<const V>(std::move(value));
-  auto apply = [s](EnvironmentValues& env) { env.set<Key>(*s); };
+  auto apply = [s](EnvironmentValues& env) { env.setShared<Key>(s); };
   detail::SameSetting same = nullptr;  // values that cannot be compared are never equal
   if constexpr (std::equality_comparable<V>) {
     same = [](const void* a, const void* b) { return *static_cast<const V*>(a) == *static_cast<const V*>(b); };

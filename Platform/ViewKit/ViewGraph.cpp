@@ -44,7 +44,7 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValu
     std::shared_ptr<const ViewNode> previous = std::move(old->view);
     old->view = kv.view.node();
     if (!sameView) old->view->updated(*old, *previous);
-    bool redraw = old->dirty || !(old->env == env) || !(sameView || old->view->drawsAlike(*previous));
+    bool redraw = old->dirty || !old->env.drawsAlike(env) || !(sameView || old->view->drawsAlike(*previous));
     old->env = env;
     old->stackAxis = axis;
     old->key = std::move(kv.key);

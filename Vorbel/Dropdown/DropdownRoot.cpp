@@ -40,22 +40,30 @@ DropdownView DropdownRoot::content() const {
   return view;
 }
 
-View DropdownRoot::body() const {
-  const bool isOpen = cards->isOpen();
+std::shared_ptr<const DropdownEnvironmentActions> DropdownEnvironmentActions::make(const DropdownActions& actions) {
   auto showSpeedTest = actions.showSpeedTest;
   auto showAIModelsSettings = actions.showAIModelsSettings;
+  return std::make_shared<const DropdownEnvironmentActions>(DropdownEnvironmentActions{
+      .openOllama = std::make_shared<const OpenOllamaKey::Value>(actions.openOllama),
+      .showAIModelsSettings = std::make_shared<const OpenAIModelsSettingsKey::Value>(std::function<void()>([showAIModelsSettings] {
+        if (showAIModelsSettings) showAIModelsSettings();
+      })),
+      .showSpeedTest = std::make_shared<const OpenSpeedTestKey::Value>(std::function<void()>([showSpeedTest] {
+        if (showSpeedTest) showSpeedTest();
+      })),
+  });
+}
+
+View DropdownRoot::body() const {
+  const bool isOpen = cards->isOpen();
   return View(content())
       .id(ViewId(static_cast<int>(settings->temperatureUnit())))
       .environment<ChartsLiveKey>(isOpen)
       .environment<NumbersRollKey>(true)
-      .environment<OpenOllamaKey>(actions.openOllama)
-      .environment<OpenAIModelsSettingsKey>(std::function<void()>([showAIModelsSettings] {
-        if (showAIModelsSettings) showAIModelsSettings();
-      }))
+      .sharedEnvironment<OpenOllamaKey>(environmentActions->openOllama)
+      .sharedEnvironment<OpenAIModelsSettingsKey>(environmentActions->showAIModelsSettings)
       .environment<FitRuleKey>(settings->fitRule())
-      .environment<OpenSpeedTestKey>(std::function<void()>([showSpeedTest] {
-        if (showSpeedTest) showSpeedTest();
-      }));
+      .sharedEnvironment<OpenSpeedTestKey>(environmentActions->showSpeedTest);
 }
 
 }  // namespace vorbel

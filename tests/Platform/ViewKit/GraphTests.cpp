@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace vorbel {
@@ -146,6 +147,69 @@ TEST(ViewGraphEnvironment, ValuesFlowDownAndInnerSettingsWin) {
   View b = Text("t").environment<AccentKey>("x").font(Font::system(12));
   EXPECT_TRUE(a == b);
   EXPECT_FALSE(a == Text("t").environment<AccentKey>("y").font(Font::system(12)));
+}
+
+struct ActionKey {
+  using Value = std::function<void()>;
+  static Value defaultValue() { return nullptr; }
+};
+struct BeatKey {
+  using Value = int;
+  static Value defaultValue() { return 0; }
+  static constexpr bool onlyBodiesRead = true;
+};
+
+// Reads the beat and the action in its body; counts its runs.
+struct BeatProbe {
+  std::shared_ptr<int> bodies;
+  bool operator==(const BeatProbe&) const = default;
+  View body(BodyContext& cx) const {
+    ++*bodies;
+    return VStack(0, {Text(cx.environment().get<BeatKey>() % 2 ? "odd" : "even").frame(FixedFrame{.width = 40, .height = 20}),
+                      Rectangle().fill(Color::black()).frame(FixedFrame{.width = 40, .height = 20})});
+  }
+};
+
+// An action kept by its host and handed again is the same environment: nothing inside is
+// evaluated again. A value only bodies read redraws only what the bodies build differently.
+TEST(ViewGraphEnvironment, KeptActionsChangeNothingAndBodyOnlyValuesRedrawOnlyWhatChanged) {
+  auto bodies = std::make_shared<int>(0);
+  auto action = std::make_shared<const ActionKey::Value>([] {});
+  auto screen = [&](int beat) {
+    return View(BeatProbe{bodies}).environment<BeatKey>(beat).sharedEnvironment<ActionKey>(action);
+  };
+  ViewGraph g;
+  g.update(screen(1));
+  g.layout({40, 40});
+  g.takeDamage();
+  EXPECT_EQ(*bodies, 1);
+  g.update(screen(1));
+  g.layout({40, 40});
+  EXPECT_EQ(*bodies, 1);
+  EXPECT_FALSE(g.takeDamage());
+  // A new action each time is another environment: the body runs again.
+  g.update(View(BeatProbe{bodies}).environment<BeatKey>(1).environment<ActionKey>([] {}));
+  EXPECT_EQ(*bodies, 2);
+
+  g.update(screen(1));
+  g.layout({40, 40});
+  g.takeDamage();
+  g.update(screen(3));  // another beat, the same text: nothing to redraw
+  g.layout({40, 40});
+  EXPECT_FALSE(g.takeDamage());
+  g.update(screen(4));  // the text changes: only the text's row
+  g.layout({40, 40});
+  std::optional<Rect> damage = g.takeDamage();
+  ASSERT_TRUE(damage);
+  EXPECT_LE(damage->maxY(), 20);
+
+  EnvironmentValues a, b;
+  a.set<BeatKey>(1);
+  b.set<BeatKey>(2);
+  EXPECT_FALSE(a == b);
+  EXPECT_TRUE(a.drawsAlike(b));
+  b.colorScheme = ColorScheme::dark;
+  EXPECT_FALSE(a.drawsAlike(b));
 }
 
 TEST(ViewEquality, ClosuresNeverCompareEqual) {
