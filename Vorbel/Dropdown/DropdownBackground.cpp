@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "Platform/Desktop/Hosting/PaintBands.h"
 #include "Vorbel/Windows/QtColor.h"
 
 namespace vorbel {
@@ -43,8 +44,10 @@ void DropdownBackground::paintEvent(QPaintEvent* event) {
     drawRoundedMask(background, QRectF(rect()), mask_, radius_);
   }
   QPainter painter(this);
-  const QRect area = event->rect();
-  painter.drawImage(area, drawn_, QRectF(area.topLeft() * scale, area.size() * scale));
+  for (const QRectF& band : paintBands(event->region(), scale)) {
+    painter.setClipRect(band);
+    painter.drawImage(band, drawn_, QRectF(band.topLeft() * scale, band.size() * scale));
+  }
 }
 
 void DropdownBackground::resizeEvent(QResizeEvent* event) {

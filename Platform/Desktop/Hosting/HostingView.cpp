@@ -2,6 +2,7 @@
 
 #include "Platform/Base/Clock.h"
 #include "Platform/Desktop/Appearance/SchemePalette.h"
+#include "Platform/Desktop/Hosting/PaintBands.h"
 #include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
 
@@ -263,9 +264,10 @@ bool HostingView::event(QEvent* e) {
 void HostingView::paintEvent(QPaintEvent* e) {
   ++paints_;
   QPainter painter(this);
-  // Each damaged area on its own: views between them are neither drawn nor blended twice.
-  for (const QRect& r : e->region())
-    graph_.draw(painter, Rect{{double(r.x()), double(r.y())}, {double(r.width()), double(r.height())}});
+  // Each damaged area on its own, band by band: views between them are neither drawn nor
+  // blended twice, and no fill is large enough for Qt to hand to its thread pool.
+  for (const QRectF& r : paintBands(e->region(), devicePixelRatioF()))
+    graph_.draw(painter, Rect{{r.x(), r.y()}, {r.width(), r.height()}});
 }
 
 void HostingView::resizeEvent(QResizeEvent* e) {
