@@ -32,6 +32,10 @@ PlatformChoice selectDesktopPlatform() {
   const PlatformChoice choice =
       choosePlatform(variable("QT_QPA_PLATFORM"), variable("DISPLAY"), variable("WAYLAND_DISPLAY"));
   if (choice.platform) ::setenv("QT_QPA_PLATFORM", choice.platform->c_str(), 1);
+  // Qt's shared-memory path makes every window flush wait for a round trip to the X server
+  // (two more thread wake-ups each frame). Windows send only the small areas they redraw,
+  // which travel over the socket as cheaply. A value the user set stays.
+  ::setenv("QT_XCB_NO_MITSHM", "1", 0);
   if (choice.compositorPlaces) {
     Logger("app").notice(
         "No X11 display: running on Wayland, where the compositor places the dropdown and the "

@@ -18,14 +18,16 @@ PlatformChoice choosePlatform(const std::optional<std::string>& requested,
                               const std::optional<std::string>& display,
                               const std::optional<std::string>& waylandDisplay);
 
-// Reads the environment, sets QT_QPA_PLATFORM when needed and logs once when the compositor
-// places the windows. Call before the Qt application is made.
+// Reads the environment, sets QT_QPA_PLATFORM when needed, turns off Qt's X11 shared-memory
+// flushes (unless the user chose) and logs once when the compositor places the windows. Call
+// before the Qt application is made.
 PlatformChoice selectDesktopPlatform();
 
-// Qt's raster painter hands every large fill to its shared thread pool in pieces and waits for
-// them: a window redrawn at animation rates then wakes a handful of threads many times a frame,
-// and each hand-over costs more than the fill. One kept helper thread bounds that to one
-// hand-over a fill. Call once the Qt application is made.
+// Qt's raster painter hands every large fill (and image scaling) to its shared thread pool in
+// pieces and waits for them: a window redrawn at animation rates then wakes a handful of
+// threads many times a frame, and each hand-over costs more than the fill. Windows paint in
+// bands that keep their fills on the painting thread; what is left gets one kept helper
+// thread. Call once the Qt application is made.
 void limitPaintingThreads();
 
 }  // namespace vorbel
