@@ -1,7 +1,7 @@
 #include "Platform/ViewKit/Layers/LayerRenderer.h"
 
 #include "Platform/ViewKit/Internal/Drawing.h"
-#include "Platform/ViewKit/Layers/GaussianBlur.h"
+#include "Platform/ViewKit/Layers/BlurredPictures.h"
 
 #include <QPainter>
 
@@ -166,9 +166,18 @@ const QImage& blurredPicture(QPainter& p, const Layer& layer, const LayerState& 
   auto& slot = layer.renderCache();
   auto* kept = static_cast<BlurredPicture*>(slot.get());
   if (kept && kept->shown == shown && kept->transform == p.transform()) return kept->picture;
+  // Made on whole device pixels: a layer gliding by fractions of a pixel then shows the same
+  // pixels at every step, so its blurred pictures are found again (blurred, the half pixel at
+  // most that it lands off is not seen).
+  const QTransform device = p.deviceTransform();
+  const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+  p.save();
+  p.setTransform(p.transform() * QTransform::fromTranslate((std::round(device.dx()) - device.dx()) / ratio,
+                                                           (std::round(device.dy()) - device.dy()) / ratio));
   QImage picture = paintLayer(p, area, 1, [&](QPainter& lp) { drawBody(lp, layer, s, time); }, LayerExtent::whole);
+  p.restore();
   double deviceScale = std::sqrt(std::abs(p.transform().determinant()));
-  gaussianBlur(picture, *s.blurRadius * deviceScale);
+  picture = BlurredPictures::shared().blurred(picture, *s.blurRadius * deviceScale);
   auto made = std::make_shared<BlurredPicture>(BlurredPicture{std::move(shown), p.transform(), std::move(picture)});
   slot = made;
   return made->picture;

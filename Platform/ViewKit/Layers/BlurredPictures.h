@@ -1,0 +1,38 @@
+#pragma once
+// Blurred pictures kept by what they show: rolling digits blur the same few characters at
+// the same few radii again and again, and blurring is the dearest part of their frames. A
+// picture is looked up by its pixels and its blur, rounded to an eighth of a pixel (a
+// difference no eye sees), and the least recently used go once the kept pictures pass a
+// few megabytes. Safe from any thread.
+#include <QImage>
+
+#include <cstddef>
+#include <list>
+#include <mutex>
+
+namespace vorbel {
+
+class BlurredPictures {
+ public:
+  explicit BlurredPictures(std::size_t byteLimit = 4 << 20) : byteLimit_(byteLimit) {}
+  static BlurredPictures& shared();
+
+  // `picture` blurred with a Gaussian of about `sigma` pixels (see gaussianBlur), at the
+  // picture's offset.
+  QImage blurred(const QImage& picture, double sigma);
+  std::size_t count() const;
+
+ private:
+  struct Kept {
+    std::size_t hash;
+    int sigmaEighths;
+    QImage original;
+    QImage blurred;
+  };
+  std::size_t byteLimit_;
+  std::size_t bytes_ = 0;
+  mutable std::mutex mutex_;
+  std::list<Kept> kept_;  // most recently used first
+};
+
+}  // namespace vorbel

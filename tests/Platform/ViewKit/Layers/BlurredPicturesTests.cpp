@@ -1,0 +1,43 @@
+#include "Platform/ViewKit/Layers/BlurredPictures.h"
+
+#include "Platform/ViewKit/Layers/GaussianBlur.h"
+
+#include <gtest/gtest.h>
+
+namespace vorbel {
+namespace {
+
+QImage square(QColor colour, int size = 24) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  for (int y = 8; y < 16; ++y)
+    for (int x = 8; x < 16; ++x) image.setPixelColor(x, y, colour);
+  return image;
+}
+
+// A picture blurred again at nearly the same radius is the kept one, placed where the new one
+// is; other pixels or another radius are blurred anew, and the oldest go past the limit.
+TEST(BlurredPictures, KeepsPicturesByTheirPixelsAndRadius) {
+  BlurredPictures pictures(24 * 24 * 4 * 2 * 2);  // room for two pictures and their blurs
+  QImage red = square(Qt::red);
+  QImage first = pictures.blurred(red, 2);
+  QImage expected = red;
+  gaussianBlur(expected, 2);
+  EXPECT_EQ(first, expected);
+
+  QImage moved = red.copy();
+  moved.setOffset({30, 40});
+  QImage again = pictures.blurred(moved, 2.04);  // within an eighth of a pixel
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(again.offset(), QPoint(30, 40));
+  EXPECT_EQ(pictures.count(), 1u);
+
+  EXPECT_NE(pictures.blurred(red, 3), first);
+  EXPECT_EQ(pictures.count(), 2u);
+  QImage blue = pictures.blurred(square(Qt::blue), 2);
+  EXPECT_NE(blue, first);
+  EXPECT_EQ(pictures.count(), 2u);  // the red one blurred by 2, used least lately, went
+}
+
+}  // namespace
+}  // namespace vorbel
