@@ -46,7 +46,17 @@ class ShapeViewNode final : public ViewNode {
     QBrush brush = toQBrush(style_, f, node.env);
     QPainter& p = *cx.painter;
     if (paint_ == Paint::fill) {
-      p.fillPath(toQPainterPath(path, rule_), brush);
+      QPainterPath outline = toQPainterPath(path, rule_);
+      // A band of a window repainted inside the shape (a card's background behind a new
+      // reading) is a plain rectangle to fill: the outline is not rasterized for it.
+      if (p.hasClipping() && p.transform().type() <= QTransform::TxScale) {
+        const QRectF area = p.clipBoundingRect();
+        if (!area.isEmpty() && outline.contains(area)) {
+          p.fillRect(area, brush);
+          return;
+        }
+      }
+      p.fillPath(outline, brush);
     } else {
       p.strokePath(toQPainterPath(path), toQPen(stroke_, brush));
     }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include <cmath>
 #include <map>
 
@@ -148,6 +150,34 @@ TEST(PixelSnapping, TextsAlignedOnABaselineShareItsPixelRow) {
                 lowestInkRow(image, px(f["small"].minX()), px(f["small"].maxX())))
           << "top " << top << " scale " << scale;
     }
+  }
+}
+
+// A window repaints damaged bands; what a band shows equals the same rows of a whole
+// drawing, for bands inside a shape, across its rounded corners and across its edge.
+TEST(PixelSnapping, ARepaintedBandMatchesTheWholeDrawing) {
+  const LinearGradient shade{Gradient{{{Color::sRGB(0.9, 0.2, 0.1), 0}, {Color::sRGB(0.1, 0.3, 0.9), 1}}}, UnitPoint::top(),
+                             UnitPoint::bottom()};
+  View v = ZStack({RoundedRectangle(12).fill(ShapeStyle(shade)).padding(3.5),
+                   Capsule().fill(Color::sRGB(0, 0, 0, 0.5)).frame({.width = 20, .height = 60})});
+  EnvironmentValues env;
+  env.displayScale = 2;
+  ViewGraph graph(env);
+  graph.update(v);
+  graph.layout({80, 100});
+  auto drawn = [&](std::optional<Rect> band) {
+    QImage image(160, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.scale(2, 2);
+    graph.draw(p, band);
+    return image;
+  };
+  const QImage whole = drawn(std::nullopt);
+  for (Rect band : {Rect{{20, 40}, {30, 15}}, Rect{{0, 0}, {80, 15}}, Rect{{0, 90}, {80, 10}}, Rect{{0, 30}, {10, 40}}}) {
+    const QImage part = drawn(band);
+    const QRect pixels(int(band.minX() * 2), int(band.minY() * 2), int(band.width() * 2), int(band.height() * 2));
+    EXPECT_EQ(part.copy(pixels), whole.copy(pixels)) << band.minX() << "," << band.minY();
   }
 }
 
