@@ -8,6 +8,7 @@
 #include "Platform/ViewKit/Interaction.h"
 #include "tests/MonitorUI/PictureSheet.h"
 #include "tests/MonitorUI/Settings/SettingsFixture.h"
+#include "ZidedezUzar/Snapshot/TemperatureUnit.h"
 
 namespace vorbel {
 namespace {
@@ -46,6 +47,7 @@ TEST(SettingsWindowFocus, StopsFollowTheScreenAndTabWalksThem) {
   EXPECT_EQ(f.navigation.focused(), "Temperature.\u00B0C");
   window.key(Key::space);
   EXPECT_EQ(f.settings.temperatureUnit(), TemperatureUnit::celsius);
+  setCurrentTemperatureUnit(TemperatureUnit::fahrenheit);  // the process-wide unit the choice set
 
   f.navigation.moveFocus(false);  // wraps to the first stop
   window.settle();
