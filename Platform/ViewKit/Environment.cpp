@@ -55,4 +55,23 @@ bool EnvironmentValues::same(const EnvironmentValues& o, bool undrawnToo) const 
   return true;
 }
 
+bool EnvironmentValues::differsIn(const EnvironmentValues& o, const std::vector<const void*>& keys) const {
+  auto entry = [](const EnvironmentValues& env, const void* key) -> const Entry* {
+    if (!env.custom_) return nullptr;
+    for (const auto& e : *env.custom_)
+      if (e.key == key) return &e;
+    return nullptr;
+  };
+  for (const void* key : keys) {
+    const Entry* a = entry(*this, key);
+    const Entry* b = entry(o, key);
+    if (!a || !b) {
+      if (a != b) return true;
+      continue;
+    }
+    if (a->value != b->value && (!a->equal || !a->equal(a->value.get(), b->value.get()))) return true;
+  }
+  return false;
+}
+
 }  // namespace vorbel

@@ -17,6 +17,12 @@
 
 namespace vorbel {
 
+namespace detail {
+// While a body runs: the keys only bodies read that it has read, so that a new value of
+// another such key leaves the body as it was.
+inline thread_local std::vector<const void*>* bodyReads = nullptr;
+}  // namespace detail
+
 // The colour controls draw their active parts in (a slider's filled track, a switch that is on);
 // absent: the accent colour.
 struct TintKey {
@@ -55,6 +61,9 @@ class EnvironmentValues {
 
   template <class Key>
   typename Key::Value get() const {
+    if constexpr (requires { requires Key::onlyBodiesRead; }) {
+      if (detail::bodyReads) detail::bodyReads->push_back(&tag<Key>);
+    }
     if (const void* v = find(&tag<Key>)) return *static_cast<const typename Key::Value*>(v);
     return Key::defaultValue();
   }
@@ -78,6 +87,8 @@ class EnvironmentValues {
   bool operator==(const EnvironmentValues& other) const { return same(other, true); }
   // Equal in everything a view may read while it draws: keys only bodies read are left out.
   bool drawsAlike(const EnvironmentValues& other) const { return same(other, false); }
+  // Whether any of these keys has another value (or none) in `other`.
+  bool differsIn(const EnvironmentValues& other, const std::vector<const void*>& keys) const;
 
  private:
   using EqualFn = bool (*)(const void*, const void*);

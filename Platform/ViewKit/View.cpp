@@ -460,11 +460,22 @@ class CompositeNode final : public ViewNode {
     EnvironmentValues env = node.env;
     for (auto it = wrappers_.rbegin(); it != wrappers_.rend(); ++it) (*it)->adjustEnvironment(env);
     BodyContext cx(env, node.state);
-    // The body runs again when an observed model member it read changes.
-    View body = withObservationTracking([&] { return value_->body(cx); },
-                                        [box = std::weak_ptr<detail::StateBox>(node.state)] {
-                                          if (auto b = box.lock()) detail::markStateChangedFromAnyThread(b);
-                                        });
+    // The keys only bodies read that this body reads: new values of other such keys pass it by.
+    std::vector<const void*> reads;
+    View body;
+    {
+      struct Recording {
+        std::vector<const void*>* outer;
+        explicit Recording(std::vector<const void*>* mine) : outer(std::exchange(detail::bodyReads, mine)) {}
+        ~Recording() { detail::bodyReads = outer; }
+      } recording(&reads);
+      // The body runs again when an observed model member it read changes.
+      body = withObservationTracking([&] { return value_->body(cx); },
+                                     [box = std::weak_ptr<detail::StateBox>(node.state)] {
+                                       if (auto b = box.lock()) detail::markStateChangedFromAnyThread(b);
+                                     });
+    }
+    node.bodyReads = std::move(reads);
     for (const auto& w : wrappers_) body = View(w->rewrapped(body));
     return {body};
   }

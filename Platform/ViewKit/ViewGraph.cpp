@@ -19,6 +19,7 @@ struct Update {
 };
 
 bool refreshNode(Node& node);
+bool passEnvironmentOn(Node& node);
 
 // `redraw`: what the view itself draws may have changed (its description, environment or state).
 void resolveNode(Node& node, bool redraw) {
@@ -41,6 +42,17 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValu
       old->view = kv.view.node();  // equal, but with the newest closures
       return {std::move(old), changed};
     }
+    if (sameView && !old->dirty && old->stackAxis == axis && old->env.drawsAlike(env) &&
+        !old->env.differsIn(env, old->bodyReads)) {
+      // Only values that bodies read are new, and not ones its body read: it stays as it is
+      // and hands them on to the views inside (a new sample beat reaches the figures, not
+      // every label of a card).
+      old->env = env;
+      old->key = std::move(kv.key);
+      old->view = kv.view.node();
+      bool changed = passEnvironmentOn(*old);
+      return {std::move(old), changed};
+    }
     std::shared_ptr<const ViewNode> previous = std::move(old->view);
     old->view = kv.view.node();
     if (!sameView) old->view->updated(*old, *previous);
@@ -61,6 +73,25 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValu
   node->view->appeared(*node);
   resolveNode(*node, true);
   return {std::move(node), true};
+}
+
+// The node's environment changed in values only bodies read: its children take it, each
+// resolved again only where something it depends on changed. Every child is visited, so any
+// state change waiting inside is taken in too.
+bool passEnvironmentOn(Node& node) {
+  EnvironmentValues env = node.env;
+  node.view->adjustEnvironment(env);
+  std::optional<Axis> axis = node.view->childStackAxis(node);
+  node.dirtyDescendant = false;
+  bool changed = false;
+  for (auto& child : node.children) {
+    KeyedView same{child->key, View(child->view)};
+    Update u = updateNode(std::move(child), std::move(same), env, axis, &node, node.graph);
+    child = std::move(u.node);
+    changed = u.changed || changed;
+  }
+  if (changed) node.clearLayoutCache();
+  return changed;
 }
 
 bool refreshNode(Node& node) {

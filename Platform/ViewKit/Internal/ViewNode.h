@@ -191,6 +191,7 @@ struct Node {
   std::shared_ptr<void> hooks;   // a view's own lasting state (a running task, a scroll offset)
   Rect bounds;                   // where the subtree draws: its frames and any overhang
   bool contentChanged = true;    // resolved anew since it was last placed: its area is redrawn
+  std::vector<const void*> bodyReads;  // the keys only bodies read that its body last read
 
   // A handle that expires with the node, for event targets kept between events.
   std::weak_ptr<Node*> handle() {

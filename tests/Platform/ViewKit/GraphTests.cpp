@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -210,6 +211,40 @@ TEST(ViewGraphEnvironment, KeptActionsChangeNothingAndBodyOnlyValuesRedrawOnlyWh
   EXPECT_TRUE(a.drawsAlike(b));
   b.colorScheme = ColorScheme::dark;
   EXPECT_FALSE(a.drawsAlike(b));
+}
+
+// Runs its body without reading the beat, around a view that reads it.
+struct BeatHolder {
+  std::shared_ptr<int> bodies;
+  std::shared_ptr<int> inner;
+  bool operator==(const BeatHolder&) const = default;
+  View body(BodyContext&) const {
+    ++*bodies;
+    return VStack(0, {Text("label"), BeatProbe{inner}});
+  }
+};
+
+// A new beat runs again only the bodies that read it, however deep they lie, and the views
+// between take the new value without being resolved again.
+TEST(ViewGraphEnvironment, ANewBodyOnlyValueRunsOnlyTheBodiesThatReadIt) {
+  auto holders = std::make_shared<int>(0), readers = std::make_shared<int>(0);
+  ViewGraph g;
+  auto screen = [&](int beat) { return View(BeatHolder{holders, readers}).padding(4).environment<BeatKey>(beat); };
+  g.update(screen(1));
+  g.layout({60, 80});
+  EXPECT_EQ(*holders, 1);
+  EXPECT_EQ(*readers, 1);
+  g.update(screen(2));
+  g.layout({60, 80});
+  EXPECT_EQ(*holders, 1);
+  EXPECT_EQ(*readers, 2);
+  g.update(screen(2));
+  EXPECT_EQ(*readers, 2);
+  std::vector<std::string> shown = labels(g);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "even"), shown.end());
+  // A value views draw with still reaches everything.
+  g.update(View(BeatHolder{holders, readers}).padding(4).environment<BeatKey>(2).colorScheme(ColorScheme::dark));
+  EXPECT_EQ(*holders, 2);
 }
 
 TEST(ViewEquality, ClosuresNeverCompareEqual) {
