@@ -138,7 +138,8 @@ TEST(VorbelProgramTest, TheCommandLineModesEndBeforeTheAppStarts) {
     std::vector<std::string> argv{VORBEL_PROGRAM};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     ChildProcess program(argv, withHomes, log);
-    ASSERT_EQ(program.wait(20'000), c.status) << testing::readAll(log);
+    // A bound, not a timing check: under sanitizers on a busy machine a start takes long.
+    ASSERT_EQ(program.wait(120'000), c.status) << testing::readAll(log);
     const std::string said = testing::readAll(log);
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
     EXPECT_EQ(said.find(noAppGroup) != std::string::npos, c.reportRuns) << said;

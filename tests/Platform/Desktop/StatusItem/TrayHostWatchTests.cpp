@@ -128,17 +128,19 @@ class FakeXEmbedTray {
     manager.data.data32[1] = selection;
     manager.data.data32[2] = window_;
     xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&manager));
-    xcb_flush(connection_);
+    settle();
   }
   ~FakeXEmbedTray() { xcb_disconnect(connection_); }
 
   // The tray ends: its window goes, and the selection with it.
   void end() {
     xcb_destroy_window(connection_, window_);
-    xcb_flush(connection_);
+    settle();
   }
 
  private:
+  // A round trip: the server has done what was sent before another client asks it anything.
+  void settle() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
   xcb_atom_t atom(const std::string& name) {
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, std::uint16_t(name.size()), name.c_str()), nullptr);
