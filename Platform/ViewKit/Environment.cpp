@@ -13,11 +13,21 @@ Color EnvironmentValues::resolvedForeground() const {
   return primaryColor();
 }
 
-const void* EnvironmentValues::find(const void* key) const {
+const EnvironmentValues::Entry* EnvironmentValues::entry(const void* key) const {
   if (!custom_) return nullptr;
   for (const auto& e : *custom_)
-    if (e.key == key) return e.value.get();
+    if (e.key == key) return &e;
   return nullptr;
+}
+
+const void* EnvironmentValues::find(const void* key) const {
+  const Entry* e = entry(key);
+  return e ? e->value.get() : nullptr;
+}
+
+bool EnvironmentValues::sameValue(const Entry* a, const Entry* b) {
+  if (!a || !b) return a == b;
+  return a->value == b->value || (a->equal && a->equal(a->value.get(), b->value.get()));
 }
 
 void EnvironmentValues::put(const void* key, std::shared_ptr<const void> value, EqualFn equal, bool drawn) {
@@ -45,32 +55,14 @@ bool EnvironmentValues::same(const EnvironmentValues& o, bool undrawnToo) const 
   const std::vector<Entry>& theirs = o.custom_ ? *o.custom_ : none;
   auto counted = [&](const Entry& e) { return undrawnToo || e.drawn; };
   if (std::count_if(mine.begin(), mine.end(), counted) != std::count_if(theirs.begin(), theirs.end(), counted)) return false;
-  for (const Entry& a : mine) {
-    if (!counted(a)) continue;
-    auto it = std::find_if(theirs.begin(), theirs.end(), [&](const Entry& e) { return e.key == a.key; });
-    if (it == theirs.end()) return false;
-    if (a.value == it->value) continue;
-    if (!a.equal || !a.equal(a.value.get(), it->value.get())) return false;
-  }
+  for (const Entry& a : mine)
+    if (counted(a) && !sameValue(&a, o.entry(a.key))) return false;
   return true;
 }
 
 bool EnvironmentValues::differsIn(const EnvironmentValues& o, const std::vector<const void*>& keys) const {
-  auto entry = [](const EnvironmentValues& env, const void* key) -> const Entry* {
-    if (!env.custom_) return nullptr;
-    for (const auto& e : *env.custom_)
-      if (e.key == key) return &e;
-    return nullptr;
-  };
-  for (const void* key : keys) {
-    const Entry* a = entry(*this, key);
-    const Entry* b = entry(o, key);
-    if (!a || !b) {
-      if (a != b) return true;
-      continue;
-    }
-    if (a->value != b->value && (!a->equal || !a->equal(a->value.get(), b->value.get()))) return true;
-  }
+  for (const void* key : keys)
+    if (!sameValue(entry(key), o.entry(key))) return true;
   return false;
 }
 

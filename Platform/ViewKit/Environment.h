@@ -9,6 +9,7 @@
 #include "Platform/ViewKit/Color.h"
 #include "Platform/ViewKit/Font.h"
 
+#include <algorithm>
 #include <concepts>
 #include <memory>
 #include <optional>
@@ -62,7 +63,8 @@ class EnvironmentValues {
   template <class Key>
   typename Key::Value get() const {
     if constexpr (requires { requires Key::onlyBodiesRead; }) {
-      if (detail::bodyReads) detail::bodyReads->push_back(&tag<Key>);
+      if (detail::bodyReads && std::find(detail::bodyReads->begin(), detail::bodyReads->end(), &tag<Key>) == detail::bodyReads->end())
+        detail::bodyReads->push_back(&tag<Key>);
     }
     if (const void* v = find(&tag<Key>)) return *static_cast<const typename Key::Value*>(v);
     return Key::defaultValue();
@@ -101,7 +103,10 @@ class EnvironmentValues {
   template <class Key>
   static inline const char tag = 0;
 
+  const Entry* entry(const void* key) const;
   const void* find(const void* key) const;
+  // Equal values, or both absent.
+  static bool sameValue(const Entry* a, const Entry* b);
   void put(const void* key, std::shared_ptr<const void> value, EqualFn equal, bool drawn);
   bool same(const EnvironmentValues& other, bool undrawnToo) const;
 
