@@ -129,13 +129,16 @@ void AppModel::loadHistories(const std::vector<Completion>& after, std::stop_tok
 Task AppModel::consumer(std::shared_ptr<MachineSource> source, std::stop_token run) {
   return Task([this, stream = source->updates(), id = source->machine().id, run,
                alive = std::weak_ptr(alive_)](std::stop_token stop) mutable {
+    // At most one update waits on the main thread. The consumer waits for it only when the
+    // next update is already here, which it usually is not: a second wake-up per update saved.
+    std::shared_ptr<Turn> previous;
     while (auto update = stream.next(stop)) {
-      auto turn = std::make_shared<Turn>();
-      main_.post([this, run, alive, turn, update = std::move(*update)] {
+      if (previous && !previous->wait(stop)) return;
+      previous = std::make_shared<Turn>();
+      main_.post([this, run, alive, turn = previous, update = std::move(*update)] {
         if (!run.stop_requested() && !alive.expired()) handle(update);
         turn->finish();
       });
-      if (!turn->wait(stop)) return;
     }
     if (stop.stop_requested()) return;  // stopping the model marks nobody offline
     main_.post([this, run, alive, id] {

@@ -48,11 +48,8 @@ std::optional<Instant> SteadyReadout::deadline(const ValueTextContent& content) 
 
 View steadyReadoutTask(const View& view, const State<SteadyReadout>& steady, const ValueTextContent& content,
                        const Clock& clock) {
-  std::optional<Instant> deadline = steady->deadline(content);
-  return view.task(deadline, [deadline, steady, content, &clock](TaskContext& task) {
-    if (!deadline) return;
-    if (!clock.sleepUntil(*deadline, Duration::zero(), task.stopToken()) || task.isCancelled()) return;
-    task.onMain([steady, content, &clock] { steady.modify([&](SteadyReadout& r) { r.update(content, clock.now()); }); });
+  return view.onDeadline(steady->deadline(content), clock, [steady, content, &clock] {
+    steady.modify([&](SteadyReadout& r) { r.update(content, clock.now()); });
   });
 }
 

@@ -28,7 +28,7 @@ struct SteadyReadout {
   ValueTextContent shownContent(const ValueTextContent& content, Instant now) const;
   // Takes the content unless it is held; an unchanged figure does not restart its hold.
   void update(const ValueTextContent& content, Instant now);
-  // When a waiting task must apply a held content; absent when nothing is held.
+  // When the waiting task must apply a held content; absent when nothing is held.
   std::optional<Instant> deadline(const ValueTextContent& content) const;
 
   static bool isBigChange(const ValueTextContent& from, const ValueTextContent& to);
@@ -39,9 +39,9 @@ struct SteadyReadout {
   bool holds(const ValueTextContent& content, Instant now) const;
 };
 
-// Attaches the waiting task to a view that holds a figure: while `content` (the newest) is
-// held, it sleeps on `clock` until the readout's deadline and then applies the content on the
-// main actor. A new deadline cancels it and starts another.
+// The wait of a view that holds a figure: while `content` (the newest) is held, it applies the
+// content on the main actor at the readout's deadline. A new deadline replaces the wait, with
+// the content of that moment; while the deadline stays, the wait keeps the content it began with.
 View steadyReadoutTask(const View& view, const State<SteadyReadout>& steady, const ValueTextContent& content,
                        const Clock& clock);
 

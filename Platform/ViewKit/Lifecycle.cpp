@@ -118,7 +118,54 @@ class TaskNode final : public Modifier<TaskNode> {
   TaskBody body_;
 };
 
+// A deadline's wait on the graph's deadline queue, with the action given when it began.
+struct DeadlineSlot {
+  std::function<void()> action;
+  DeadlineQueue::Handle wait;
+};
+
+class DeadlineNode final : public Modifier<DeadlineNode> {
+ public:
+  bool drawsItself() const override { return false; }
+  DeadlineNode(View content, std::optional<Instant> deadline, const Clock& clock, std::function<void()> action)
+      : Modifier(std::move(content)), deadline_(deadline), clock_(&clock), action_(std::move(action)) {}
+  bool equals(const ViewNode& o) const override {
+    const auto& d = static_cast<const DeadlineNode&>(o);
+    return deadline_ == d.deadline_ && clock_ == d.clock_ && contentEquals(d);
+  }
+  void appeared(Node& node) const override { wait(node); }
+  void updated(Node& node, const ViewNode& previous) const override {
+    const auto& before = static_cast<const DeadlineNode&>(previous);
+    if (before.deadline_ == deadline_ && before.clock_ == clock_) return;
+    node.hooks.reset();  // the former deadline's wait
+    wait(node);
+  }
+
+ private:
+  void wait(Node& node) const {
+    MainExecutor* executor = node.graph->mainExecutor();
+    if (!deadline_ || !executor || !action_) return;
+    auto slot = std::make_shared<DeadlineSlot>();
+    slot->action = action_;
+    std::weak_ptr<DeadlineSlot> weak = slot;
+    slot->wait = node.graph->deadlineQueue(*clock_).schedule(*deadline_, [executor, weak] {
+      executor->post([weak] {
+        // Gone with its view, or replaced by another deadline, before the main actor came to it.
+        if (auto slot = weak.lock()) slot->action();
+      });
+    });
+    node.hooks = std::move(slot);
+  }
+  std::optional<Instant> deadline_;
+  const Clock* clock_;
+  std::function<void()> action_;
+};
+
 }  // namespace
+
+View View::onDeadline(std::optional<Instant> deadline, const Clock& clock, std::function<void()> action) const {
+  return View(std::make_shared<DeadlineNode>(*this, deadline, clock, std::move(action)));
+}
 
 View View::onAppear(std::function<void()> action) const {
   return View(std::make_shared<AppearanceNode>(*this, LifecyclePhase::appear, std::move(action)));

@@ -12,6 +12,7 @@
 //     }
 //   };
 //   View v = HStack(VerticalAlignment::center, 8, {Badge{"Hot"}, Spacer()});
+#include "Platform/Base/Clock.h"
 #include "Platform/ViewKit/Accessibility.h"
 #include "Platform/ViewKit/Alignment.h"
 #include "Platform/ViewKit/Animation/Animation.h"
@@ -176,6 +177,11 @@ class View {
   View task(TaskBody body) const { return task(0, std::move(body)); }
   template <class Id>
   View task(Id id, TaskBody body) const;
+  // `action` on the main actor once `deadline` has passed on `clock`, while the view is shown;
+  // a new deadline replaces the waiting one (with the action given then), none ends it. The
+  // waits of a window share one thread per clock (ViewGraph::deadlineQueue), where a task
+  // would keep a worker asleep for each.
+  View onDeadline(std::optional<Instant> deadline, const Clock& clock, std::function<void()> action) const;
 
   // Drawing.
   View opacity(double value) const;

@@ -234,6 +234,12 @@ ViewGraph::~ViewGraph() {
   runLifecycle();
 }
 
+DeadlineQueue& ViewGraph::deadlineQueue(const Clock& clock) {
+  for (auto& [kept, queue] : deadlineQueues_)
+    if (kept == &clock) return *queue;
+  return *deadlineQueues_.emplace_back(&clock, std::make_unique<DeadlineQueue>(clock)).second;
+}
+
 void ViewGraph::schedule(LifecyclePhase phase, std::function<void()> work) {
   pending_[int(phase)].push_back(std::move(work));
 }

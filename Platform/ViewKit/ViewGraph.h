@@ -1,6 +1,7 @@
 #pragma once
 // The live tree of a view: keeps identity and state across updates, skips re-evaluating
 // equal views, lays out, draws and answers the accessibility tree. One per window or picture.
+#include "Platform/Base/DeadlineQueue.h"
 #include "Platform/ViewKit/Animation/Transaction.h"
 #include "Platform/ViewKit/View.h"
 
@@ -55,6 +56,9 @@ class ViewGraph {
   // Where views' tasks hand their results (the main actor); it must outlive the graph.
   void setMainExecutor(MainExecutor* executor) { executor_ = executor; }
   MainExecutor* mainExecutor() const { return executor_; }
+  // The one thread that waits for the views' deadlines on `clock` (see View::onDeadline),
+  // made with the first; `clock` must outlive the graph.
+  DeadlineQueue& deadlineQueue(const Clock& clock);
 
   Size sizeThatFits(ProposedSize proposal);
   Size idealSize() { return sizeThatFits(ProposedSize::unspecified()); }
@@ -147,6 +151,7 @@ class ViewGraph {
   std::vector<Animating> animating_;
   std::function<void()> onInvalidate_;
   MainExecutor* executor_ = nullptr;
+  std::vector<std::pair<const Clock*, std::unique_ptr<DeadlineQueue>>> deadlineQueues_;
   std::vector<std::function<void()>> pending_[3];  // by phase
   bool running_ = false;
   std::unique_ptr<Interaction> interaction_;

@@ -25,7 +25,7 @@ BlurredPictures& BlurredPictures::shared() {
 }
 
 QImage BlurredPictures::blurred(const QImage& picture, double sigma) {
-  const int eighths = int(std::lround(sigma * 8));
+  const int halves = int(std::lround(sigma * 2));
   QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied
                       ? picture
                       : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -33,7 +33,7 @@ QImage BlurredPictures::blurred(const QImage& picture, double sigma) {
   {
     std::lock_guard lock(mutex_);
     for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-      if (it->hash != hash || it->sigmaEighths != eighths || it->original != source) continue;
+      if (it->hash != hash || it->sigmaHalves != halves || it->original != source) continue;
       kept_.splice(kept_.begin(), kept_, it);
       QImage found = it->blurred;
       found.setOffset(picture.offset());  // the same pixels, wherever they are drawn now
@@ -41,11 +41,11 @@ QImage BlurredPictures::blurred(const QImage& picture, double sigma) {
     }
   }
   QImage result = source.copy();
-  gaussianBlur(result, eighths / 8.0);
+  gaussianBlur(result, halves / 2.0);
   std::lock_guard lock(mutex_);
   const std::size_t size = bytesOf(source) + bytesOf(result);
   if (size > byteLimit_) return result;
-  kept_.push_front({hash, eighths, source, result});
+  kept_.push_front({hash, halves, source, result});
   bytes_ += size;
   while (bytes_ > byteLimit_) {
     bytes_ -= bytesOf(kept_.back().original) + bytesOf(kept_.back().blurred);

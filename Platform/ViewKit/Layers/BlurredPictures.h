@@ -1,9 +1,10 @@
 #pragma once
 // Blurred pictures kept by what they show: rolling digits blur the same few characters at
-// the same few radii again and again, and blurring is the dearest part of their frames. A
-// picture is looked up by its pixels and its blur, rounded to an eighth of a pixel (a
-// difference no eye sees), and the least recently used go once the kept pictures pass a
-// few megabytes. Safe from any thread.
+// radii that change with every frame of a roll, and blurring is the dearest part of their
+// frames. A picture is looked up by its pixels and its blur, rounded to half a pixel (on a
+// digit that moves and fades, a difference no eye sees; finer steps made every frame a new
+// blur), and the least recently used go once the kept pictures pass a few megabytes. Safe
+// from any thread.
 #include <QImage>
 
 #include <cstddef>
@@ -25,7 +26,7 @@ class BlurredPictures {
  private:
   struct Kept {
     std::size_t hash;
-    int sigmaEighths;
+    int sigmaHalves;
     QImage original;
     QImage blurred;
   };

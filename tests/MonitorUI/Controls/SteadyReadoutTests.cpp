@@ -1,5 +1,5 @@
 // The hold of once-a-second figures: big-change rules, the hold sequence, and ValueText with its
-// waiting task on a fake clock.
+// wait on a fake clock.
 #include "MonitorUI/Controls/SteadyReadout.h"
 #include "MonitorUI/Controls/ValueText.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
@@ -100,21 +100,25 @@ class ValueTextHost : public ::testing::Test {
     graph_.layout({100, 30});
   }
   std::string spoken() { return graph_.accessibilityTree().leaves().at(0)->label; }
-  // Lets the waiting task reach its deadline and runs what it hands to the main actor.
-  void advanceTo(Duration sinceStart) {
-    clock_.set(kStart + sinceStart);
-    // The woken task hands its update to the main actor; wait for that, bounded in real time.
+  // Lets the wait reach its deadline and runs what it hands to the main actor.
+  void advanceTo(Instant instant) {
+    clock_.set(instant);
+    // The woken wait hands its update to the main actor; wait for that, bounded in real time.
     auto limit = std::chrono::steady_clock::now() + 10s;
     while (main_.pendingCount() == 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
     main_.runUntilIdle();
     graph_.refresh();
   }
-  // The waiting task sleeps until `deadline` and then shows what `spoken` reads.
-  void expectAppliedAt(Duration deadline, const std::string& spokenThen) {
-    ASSERT_TRUE(clock_.waitForSleepers(1));
-    EXPECT_EQ(clock_.sleeps().back().deadline, kStart + deadline);
-    advanceTo(deadline);
+  // The wait sleeps until `deadline` (late by the window's deadline tolerance at most) and then
+  // shows what `spoken` reads. Returns the instant it woke.
+  Instant expectAppliedAt(Instant deadline, const std::string& spokenThen) {
+    EXPECT_TRUE(clock_.waitForSleepers(1));
+    const Instant woke = clock_.sleeps().back().deadline;
+    EXPECT_GE(woke, deadline);
+    EXPECT_LE(woke, deadline + DeadlineQueue::defaultTolerance);
+    advanceTo(woke);
     EXPECT_EQ(spoken(), spokenThen);
+    return woke;
   }
 
   FakeClock clock_{kStart};
@@ -122,13 +126,13 @@ class ValueTextHost : public ::testing::Test {
   ViewGraph graph_;
 };
 
-TEST_F(ValueTextHost, AHeldFigureIsAppliedByTheWaitingTask) {
+TEST_F(ValueTextHost, AHeldFigureIsAppliedAtItsDeadline) {
   show("48");
   EXPECT_EQ(spoken(), "48 %");
   clock_.set(kStart + 1s);
   show("49");
   EXPECT_EQ(spoken(), "48 %");  // held, and read as held
-  expectAppliedAt(3500ms, "49 %");
+  expectAppliedAt(kStart + 3500ms, "49 %");
 }
 
 TEST_F(ValueTextHost, TheWaitKeepsTheContentItStartedWith) {
@@ -138,9 +142,9 @@ TEST_F(ValueTextHost, TheWaitKeepsTheContentItStartedWith) {
   ASSERT_TRUE(clock_.waitForSleepers(1));
   clock_.set(kStart + 2s);
   show("50");  // same deadline: the running wait goes on with 49
-  expectAppliedAt(3500ms, "49 %");
+  const Instant applied = expectAppliedAt(kStart + 3500ms, "49 %");
   // 50 is held against 49 now, and follows 3.5 s after.
-  expectAppliedAt(7s, "50 %");
+  expectAppliedAt(applied + 3500ms, "50 %");
 }
 
 TEST_F(ValueTextHost, MissingReadingsAreSpokenAndShownAtOnce) {

@@ -27,7 +27,7 @@ TEST(BlurredPictures, KeepsPicturesByTheirPixelsAndRadius) {
 
   QImage moved = red.copy();
   moved.setOffset({30, 40});
-  QImage again = pictures.blurred(moved, 2.04);  // within an eighth of a pixel
+  QImage again = pictures.blurred(moved, 2.2);  // within a quarter of a pixel
   EXPECT_EQ(again, first);
   EXPECT_EQ(again.offset(), QPoint(30, 40));
   EXPECT_EQ(pictures.count(), 1u);
