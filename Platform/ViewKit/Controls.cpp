@@ -45,6 +45,12 @@ class ControlNode final : public Modifier<ControlNode>, public Responder {
  public:
   ControlNode(View label, ControlSpec spec) : Modifier(std::move(label)), spec_(std::move(spec)) {}
   bool equals(const ViewNode&) const override { return false; }  // actions cannot be compared
+  // Its bezel and highlight are all it draws of its own: new actions or menus, made at every
+  // evaluation of the view around it, do not draw it again.
+  bool drawsAlike(const ViewNode& previous) const override {
+    const auto& before = static_cast<const ControlNode&>(previous);
+    return spec_.bezel == before.spec_.bezel && spec_.highlighted == before.spec_.highlighted;
+  }
   ViewList childViews(Node& node) const override {
     if (!spec_.bezel || node.env.get<ButtonStyleKey>() == ButtonStyle::plain) return {content_};
     return {content_.padding(EdgeInsets{3, 10, 3, 10}).frame(FlexibleFrame{.minHeight = 22})};

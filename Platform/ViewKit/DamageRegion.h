@@ -12,7 +12,7 @@ namespace vorbel {
 
 class DamageRegion {
  public:
-  static constexpr std::size_t kMaxRects = 8;
+  static constexpr std::size_t kMaxRects = 16;
 
   void add(const Rect& r);
   bool empty() const { return rects_.empty(); }

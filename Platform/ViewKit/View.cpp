@@ -86,7 +86,7 @@ void Node::place(Point origin, ProposedSize proposal) {
   view->placeChildren(*this, proposal);
   needsPlacement = false;  // after the children: views made while placing them mark it again
   updateBounds();
-  if (moved) damage(bounds);
+  if (moved || contentChanged) damage(bounds);  // a view may find while placing that it draws anew
   contentChanged = false;
 }
 
@@ -1212,6 +1212,9 @@ class AccessibilityModifierNode final : public Modifier<AccessibilityModifierNod
 
 class ViewThatFitsNode final : public ViewNode {
  public:
+  // It draws only the chosen candidate: a candidate that changed redraws itself, and another
+  // choice redraws the whole area (see placeChildren).
+  bool drawsItself() const override { return false; }
   ViewThatFitsNode(FitAxes axes, ViewList candidates) : axes_(axes), candidates_(std::move(candidates)) {}
   bool equals(const ViewNode& o) const override {
     const auto& v = as<ViewThatFitsNode>(o);
@@ -1240,7 +1243,11 @@ class ViewThatFitsNode final : public ViewNode {
     return plan;
   }
   void placeChildren(Node& node, ProposedSize p) const override {
-    node.chosen = choose(node, p);
+    const int before = std::exchange(node.chosen, choose(node, p));
+    if (before != node.chosen) {
+      node.damage(node.bounds);  // where the former choice was drawn
+      node.contentChanged = true;  // and where this one is
+    }
     ViewNode::placeChildren(node, p);
   }
   void draw(const Node& node, DrawContext& cx) const override {

@@ -153,34 +153,58 @@ void drawTree(QPainter& p, const Layer& layer, double time) {
   p.restore();
 }
 
-// A blurred layer's picture, kept while the layer and everything inside it show the same and
-// it is drawn with the same transform: blurring is by far the dearest part of a frame.
+// A blurred layer's pictures, kept while its body shows the same and is drawn at the same
+// scale and turn: a rolling digit moves, fades and blurs at every frame, its glyph does not.
 struct BlurredPicture {
-  std::vector<LayerState> shown;  // the layer and its sublayers, depth first
-  QTransform transform;
+  std::vector<LayerState> body;  // the layer, its place, fade and blur left out, and its sublayers
+  QTransform linear;             // the drawing transform without its translation
+  QPoint origin;                 // the whole device pixel the body was painted at
+  QImage sharp;                  // the body, not blurred
+  double sigma = -1;             // of `picture`, in device pixels
   QImage picture;
 };
 
+std::vector<LayerState> bodyStates(const Layer& layer, double time) {
+  std::vector<LayerState> states = layer.treePresentationAt(time);
+  if (!states.empty()) {
+    LayerState& own = states.front();
+    own.position = {};
+    own.transform.translationX = own.transform.translationY = 0;
+    own.opacity = 1;
+    own.blurRadius.reset();
+  }
+  return states;
+}
+
 const QImage& blurredPicture(QPainter& p, const Layer& layer, const LayerState& s, double time, const Rect& area) {
-  std::vector<LayerState> shown = layer.treePresentationAt(time);
+  std::vector<LayerState> body = bodyStates(layer, time);
+  const QTransform t = p.transform();
+  const QTransform linear(t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), 0, 0, t.m33());
+  const QTransform device = p.deviceTransform();
+  const QPoint origin(int(std::lround(device.dx())), int(std::lround(device.dy())));
   auto& slot = layer.renderCache();
   auto* kept = static_cast<BlurredPicture*>(slot.get());
-  if (kept && kept->shown == shown && kept->transform == p.transform()) return kept->picture;
-  // Made on whole device pixels: a layer gliding by fractions of a pixel then shows the same
-  // pixels at every step, so its blurred pictures are found again (blurred, the half pixel at
-  // most that it lands off is not seen).
-  const QTransform device = p.deviceTransform();
-  const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
-  p.save();
-  p.setTransform(p.transform() * QTransform::fromTranslate((std::round(device.dx()) - device.dx()) / ratio,
-                                                           (std::round(device.dy()) - device.dy()) / ratio));
-  QImage picture = paintLayer(p, area, 1, [&](QPainter& lp) { drawBody(lp, layer, s, time); }, LayerExtent::whole);
-  p.restore();
-  double deviceScale = std::sqrt(std::abs(p.transform().determinant()));
-  picture = BlurredPictures::shared().blurred(picture, *s.blurRadius * deviceScale);
-  auto made = std::make_shared<BlurredPicture>(BlurredPicture{std::move(shown), p.transform(), std::move(picture)});
-  slot = made;
-  return made->picture;
+  if (!kept || kept->body != body || kept->linear != linear) {
+    // Painted on whole device pixels: a layer gliding by fractions of a pixel then shows the
+    // same pixels at every step, only shifted (blurred, the half pixel at most that it lands
+    // off is not seen).
+    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+    p.save();
+    p.setTransform(t * QTransform::fromTranslate((origin.x() - device.dx()) / ratio, (origin.y() - device.dy()) / ratio));
+    QImage sharp = paintLayer(p, area, 1, [&](QPainter& lp) { drawBody(lp, layer, s, time); }, LayerExtent::whole);
+    p.restore();
+    auto made = std::make_shared<BlurredPicture>(BlurredPicture{std::move(body), linear, origin, std::move(sharp)});
+    kept = made.get();
+    slot = std::move(made);
+  }
+  const double sigma = *s.blurRadius * std::sqrt(std::abs(t.determinant()));
+  if (kept->sigma != sigma) {
+    kept->picture = BlurredPictures::shared().blurred(kept->sharp, sigma);
+    kept->sigma = sigma;
+  }
+  const QPoint offset = kept->sharp.offset() + (origin - kept->origin);
+  if (kept->picture.offset() != offset) kept->picture.setOffset(offset);
+  return kept->picture;
 }
 
 }  // namespace

@@ -650,6 +650,14 @@ TEST(Redraw, AWrapperRedrawsItsWholeAreaOnlyWhenItsOwnLookChanges) {
       {"the same opacity", [&](int n) { return number(n).frame(FixedFrame{.width = 100, .height = 100}).opacity(0.5); }, false},
       {"another opacity", [&](int n) { return number(n).frame(FixedFrame{.width = 100, .height = 100}).opacity(n == 1 ? 0.5 : 0.6); }, true},
       {"another clip", [&](int n) { return number(n).frame(FixedFrame{.width = 100, .height = 100}).clipShape(RoundedRectangle(n)); }, true},
+      {"a button with a new action", [&](int n) { return Button(number(n).frame(FixedFrame{.width = 100, .height = 100}), [] {}); }, false},
+      {"the same choice of views that fit", [&](int n) { return ViewThatFits({number(n).frame(FixedFrame{.width = 100, .height = 100})}); }, false},
+      {"another choice of views that fit",
+       [&](int n) {
+         View wide = View(Color::gray(0.5)).frame(FixedFrame{.width = n == 1 ? 50.0 : 150.0, .height = 100});
+         return ViewThatFits(FitAxes::horizontal, {wide, number(n).frame(FixedFrame{.width = 100, .height = 100})});
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -144,6 +144,9 @@ TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
   graph.takeDamage();
   graph.layout({200, 20});
   EXPECT_FALSE(graph.takeDamage());  // still: nothing to draw
+  graph.update(tree(0.5));  // evaluated again, with new closures, showing the same
+  graph.layout({200, 20});
+  EXPECT_FALSE(graph.takeDamage());
 
   graph.update(tree(1));
   graph.layout({200, 20});

@@ -156,6 +156,13 @@ TEST_F(LayerPictures, ABlurredLayerIsDrawnAnewWhenAnythingItShowsChanges) {
       {"a sublayer's place", [](Layer&, Layer& i) { i.setFrame({{0, 0}, {4, 4}}); }},
       {"its radius", [](Layer& b, Layer&) { b.setBlurRadius(1); }},
       {"its place", [](Layer& b, Layer&) { b.setFrame({{14, 12}, {20, 20}}); }},
+      {"its fade", [](Layer& b, Layer&) { b.setOpacity(0.5); }},
+      {"its place, fade and radius, as in a roll",
+       [](Layer& b, Layer&) {
+         b.setFrame({{13.5, 11}, {20, 20}});
+         b.setOpacity(0.7);
+         b.setBlurRadius(2);
+       }},
   };
   for (const Case& c : cases) {
     auto build = [&] {
