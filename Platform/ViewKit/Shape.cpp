@@ -58,11 +58,30 @@ class ShapeViewNode final : public ViewNode {
       }
       p.fillPath(outline, brush);
     } else {
-      p.strokePath(toQPainterPath(path), toQPen(stroke_, brush));
+      QPainterPath line = toQPainterPath(path);
+      if (!bandMeetsStroke(p, line)) return;
+      p.strokePath(line, toQPen(stroke_, brush));
     }
   }
 
  private:
+  // Whether the band being repainted comes within reach of the line: a card's border is not
+  // stroked all around again for a band inside the card, nor for one beside it.
+  bool bandMeetsStroke(QPainter& p, QPainterPath line) const {
+    if (!p.hasClipping() || p.transform().type() > QTransform::TxScale) return true;
+    const QRectF band = p.clipBoundingRect();
+    if (band.isEmpty()) return true;
+    // A miter can reach out to its limit; a pixel more for antialiasing.
+    const double joinReach = stroke_.lineJoin == LineJoin::miter ? std::max(stroke_.miterLimit, 1.0) : 1.0;
+    const double reach = std::max(stroke_.lineWidth, 1.0) / 2 * joinReach + 1;
+    const QRectF reached = band.adjusted(-reach, -reach, reach, reach);
+    if (!line.controlPointRect().intersects(reached)) return false;
+    // Inside the area the line bounds (every part of the line is a boundary of it with the
+    // even-odd rule) and clear of its edges: no part of the line comes near.
+    line.setFillRule(Qt::OddEvenFill);
+    return !line.contains(reached);
+  }
+
   // The shape's outline in `frame`; a border's line lies inside the frame.
   Path placedPath(const Rect& frame) const {
     Rect local{{0, 0}, frame.size};

@@ -154,11 +154,18 @@ TEST(PixelSnapping, TextsAlignedOnABaselineShareItsPixelRow) {
 }
 
 // A window repaints damaged bands; what a band shows equals the same rows of a whole
-// drawing, for bands inside a shape, across its rounded corners and across its edge.
+// drawing, for bands inside a shape, across its rounded corners and across its edge, beside
+// and across a border and a sharply turning line.
 TEST(PixelSnapping, ARepaintedBandMatchesTheWholeDrawing) {
   const LinearGradient shade{Gradient{{{Color::sRGB(0.9, 0.2, 0.1), 0}, {Color::sRGB(0.1, 0.3, 0.9), 1}}}, UnitPoint::top(),
                              UnitPoint::bottom()};
+  Path zigzag;
+  zigzag.moveTo({4, 60});
+  zigzag.addLine({40, 64});
+  zigzag.addLine({4, 68});  // a sharp turn: its miter reaches 9 pt past the corner
   View v = ZStack({RoundedRectangle(12).fill(ShapeStyle(shade)).padding(3.5),
+                   RoundedRectangle(12).strokeBorder(ShapeStyle(Color::white()), 1.5).padding(3.5),
+                   PathShape(zigzag).stroke(ShapeStyle(Color::black()), StrokeStyle{.lineWidth = 2, .miterLimit = 10}),
                    Capsule().fill(Color::sRGB(0, 0, 0, 0.5)).frame({.width = 20, .height = 60})});
   EnvironmentValues env;
   env.displayScale = 2;
@@ -174,7 +181,8 @@ TEST(PixelSnapping, ARepaintedBandMatchesTheWholeDrawing) {
     return image;
   };
   const QImage whole = drawn(std::nullopt);
-  for (Rect band : {Rect{{20, 40}, {30, 15}}, Rect{{0, 0}, {80, 15}}, Rect{{0, 90}, {80, 10}}, Rect{{0, 30}, {10, 40}}}) {
+  for (Rect band : {Rect{{20, 40}, {30, 15}}, Rect{{0, 0}, {80, 15}}, Rect{{0, 90}, {80, 10}}, Rect{{0, 30}, {10, 40}},
+                    Rect{{44, 56}, {36, 16}}, Rect{{60, 20}, {20, 60}}}) {
     const QImage part = drawn(band);
     const QRect pixels(int(band.minX() * 2), int(band.minY() * 2), int(band.width() * 2), int(band.height() * 2));
     EXPECT_EQ(part.copy(pixels), whole.copy(pixels)) << band.minX() << "," << band.minY();
