@@ -144,7 +144,10 @@ void drawTree(QPainter& p, const Layer& layer, double time) {
   p.setOpacity(p.opacity() * std::min(s.opacity, 1.0));
   double blur = s.blurRadius.value_or(0);
   if (blur > 0) {
-    Rect area = s.bounds.insetBy(-3 * blur, -3 * blur);
+    // Room for the blur to spread (three deviations), grown in steps of 4 points: a radius that
+    // changes at every frame then paints pictures of a few sizes, which are found again.
+    const double spread = std::ceil(3 * blur / 4) * 4;
+    Rect area = s.bounds.insetBy(-spread, -spread);
     drawLayer(p, blurredPicture(p, layer, s, time, area), area);
   } else {
     layer.renderCache().reset();
@@ -156,6 +159,7 @@ void drawTree(QPainter& p, const Layer& layer, double time) {
 // A blurred layer's pictures, kept while its body shows the same and is drawn at the same
 // scale and turn: a rolling digit moves, fades and blurs at every frame, its glyph does not.
 struct BlurredPicture {
+  Rect area;                     // what the picture covers, in the layer's space
   std::vector<LayerState> body;  // the layer, its place, fade and blur left out, and its sublayers
   QTransform linear;             // the drawing transform without its translation
   QPoint origin;                 // the whole device pixel the body was painted at
@@ -184,7 +188,7 @@ const QImage& blurredPicture(QPainter& p, const Layer& layer, const LayerState& 
   const QPoint origin(int(std::lround(device.dx())), int(std::lround(device.dy())));
   auto& slot = layer.renderCache();
   auto* kept = static_cast<BlurredPicture*>(slot.get());
-  if (!kept || kept->body != body || kept->linear != linear) {
+  if (!kept || kept->area != area || kept->body != body || kept->linear != linear) {
     // Painted on whole device pixels: a layer gliding by fractions of a pixel then shows the
     // same pixels at every step, only shifted (blurred, the half pixel at most that it lands
     // off is not seen).
@@ -193,7 +197,7 @@ const QImage& blurredPicture(QPainter& p, const Layer& layer, const LayerState& 
     p.setTransform(t * QTransform::fromTranslate((origin.x() - device.dx()) / ratio, (origin.y() - device.dy()) / ratio));
     QImage sharp = paintLayer(p, area, 1, [&](QPainter& lp) { drawBody(lp, layer, s, time); }, LayerExtent::whole);
     p.restore();
-    auto made = std::make_shared<BlurredPicture>(BlurredPicture{std::move(body), linear, origin, std::move(sharp)});
+    auto made = std::make_shared<BlurredPicture>(BlurredPicture{area, std::move(body), linear, origin, std::move(sharp)});
     kept = made.get();
     slot = std::move(made);
   }

@@ -155,6 +155,7 @@ TEST_F(LayerPictures, ABlurredLayerIsDrawnAnewWhenAnythingItShowsChanges) {
       {"a sublayer's colour", [](Layer&, Layer& i) { i.setBackgroundColor(Color::sRGB(0, 1, 0)); }},
       {"a sublayer's place", [](Layer&, Layer& i) { i.setFrame({{0, 0}, {4, 4}}); }},
       {"its radius", [](Layer& b, Layer&) { b.setBlurRadius(1); }},
+      {"a radius that spreads further", [](Layer& b, Layer&) { b.setBlurRadius(6); }},
       {"its place", [](Layer& b, Layer&) { b.setFrame({{14, 12}, {20, 20}}); }},
       {"its fade", [](Layer& b, Layer&) { b.setOpacity(0.5); }},
       {"its place, fade and radius, as in a roll",
