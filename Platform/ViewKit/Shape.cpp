@@ -16,9 +16,20 @@ bool sameGeometry(const detail::ShapeBase& a, const detail::ShapeBase& b) {
   return &a == &b || (a.type() == b.type() && a.equals(b));
 }
 
+// A shape's outline for the frame it was last drawn in, with the even-odd variant that tells
+// where its line reaches: a card's background is drawn band by band, and building its rounded
+// outline again for each band was most of a band's cost.
+struct Outline {
+  Rect frame;
+  QPainterPath path;
+  QPainterPath evenOdd;
+};
+
 // A shape drawn as a view: it takes the whole proposal (10 points where unspecified).
 class ShapeViewNode final : public ViewNode {
  public:
+  void appeared(Node& node) const override { node.hooks = std::make_shared<Outline>(); }
+  void updated(Node& node, const ViewNode&) const override { node.hooks = std::make_shared<Outline>(); }
   ShapeViewNode(std::shared_ptr<const detail::ShapeBase> geometry, Paint paint, ShapeStyle style, StrokeStyle stroke,
                 FillRule rule)
       : geometry_(std::move(geometry)), paint_(paint), style_(std::move(style)), stroke_(std::move(stroke)), rule_(rule) {}
@@ -42,11 +53,12 @@ class ShapeViewNode final : public ViewNode {
   }
   void draw(const Node& node, DrawContext& cx) const override {
     const Rect& f = node.frame;
-    Path path = placedPath(f);
+    Outline fresh;
+    const Outline& kept = outline(node, fresh);
     QBrush brush = toQBrush(style_, f, node.env);
     QPainter& p = *cx.painter;
     if (paint_ == Paint::fill) {
-      QPainterPath outline = toQPainterPath(path, rule_);
+      const QPainterPath& outline = kept.path;
       // A band of a window repainted inside the shape (a card's background behind a new
       // reading) is a plain rectangle to fill: the outline is not rasterized for it.
       if (p.hasClipping() && p.transform().type() <= QTransform::TxScale) {
@@ -58,16 +70,15 @@ class ShapeViewNode final : public ViewNode {
       }
       p.fillPath(outline, brush);
     } else {
-      QPainterPath line = toQPainterPath(path);
-      if (!bandMeetsStroke(p, line)) return;
-      p.strokePath(line, toQPen(stroke_, brush));
+      if (!bandMeetsStroke(p, kept)) return;
+      p.strokePath(kept.path, toQPen(stroke_, brush));
     }
   }
 
  private:
   // Whether the band being repainted comes within reach of the line: a card's border is not
   // stroked all around again for a band inside the card, nor for one beside it.
-  bool bandMeetsStroke(QPainter& p, QPainterPath line) const {
+  bool bandMeetsStroke(QPainter& p, const Outline& line) const {
     if (!p.hasClipping() || p.transform().type() > QTransform::TxScale) return true;
     const QRectF band = p.clipBoundingRect();
     if (band.isEmpty()) return true;
@@ -75,11 +86,24 @@ class ShapeViewNode final : public ViewNode {
     const double joinReach = stroke_.lineJoin == LineJoin::miter ? std::max(stroke_.miterLimit, 1.0) : 1.0;
     const double reach = std::max(stroke_.lineWidth, 1.0) / 2 * joinReach + 1;
     const QRectF reached = band.adjusted(-reach, -reach, reach, reach);
-    if (!line.controlPointRect().intersects(reached)) return false;
+    if (!line.path.controlPointRect().intersects(reached)) return false;
     // Inside the area the line bounds (every part of the line is a boundary of it with the
     // even-odd rule) and clear of its edges: no part of the line comes near.
-    line.setFillRule(Qt::OddEvenFill);
-    return !line.contains(reached);
+    return !line.evenOdd.contains(reached);
+  }
+
+  // Kept in the node while its frame stays (made anew for another frame or another shape);
+  // `fresh` holds it for a node that keeps none.
+  const Outline& outline(const Node& node, Outline& fresh) const {
+    auto* kept = static_cast<Outline*>(node.hooks.get());
+    if (!kept) kept = &fresh;
+    if (kept->frame != node.frame || kept->path.isEmpty()) {
+      kept->frame = node.frame;
+      kept->path = toQPainterPath(placedPath(node.frame), rule_);
+      kept->evenOdd = kept->path;
+      kept->evenOdd.setFillRule(Qt::OddEvenFill);
+    }
+    return *kept;
   }
 
   // The shape's outline in `frame`; a border's line lies inside the frame.

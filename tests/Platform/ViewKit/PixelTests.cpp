@@ -189,6 +189,38 @@ TEST(PixelSnapping, ARepaintedBandMatchesTheWholeDrawing) {
   }
 }
 
+// A shape keeps its outline between drawings; drawn again after its frame or its corners
+// changed, it shows what a window drawing it for the first time shows.
+TEST(PixelSnapping, AShapeDrawnAgainShowsItsNewFrameAndCorners) {
+  auto card = [](double radius, double width) {
+    return View(RoundedRectangle(radius).fill(Color::sRGB(0.2, 0.4, 0.8)).frame({.width = width, .height = 40}))
+        .overlay(RoundedRectangle(radius).strokeBorder(ShapeStyle(Color::white()), 2));
+  };
+  auto drawn = [](ViewGraph& graph) {
+    QImage image(100, 50, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    graph.draw(p, std::nullopt);
+    return image;
+  };
+  auto firstDrawing = [&](double radius, double width) {
+    ViewGraph fresh;
+    fresh.update(card(radius, width));
+    fresh.layout({100, 50});
+    return drawn(fresh);
+  };
+  ViewGraph graph;
+  graph.update(card(4, 60));
+  graph.layout({100, 50});
+  drawn(graph);
+  graph.update(card(4, 90));
+  graph.layout({100, 50});
+  EXPECT_EQ(drawn(graph), firstDrawing(4, 90));
+  graph.update(card(16, 90));
+  graph.layout({100, 50});
+  EXPECT_EQ(drawn(graph), firstDrawing(16, 90));
+}
+
 TEST(Shadows, ASoftShadowFadesOutBelowTheShapeItIsCastBy) {
   // A 20 pt square at the top of a clear 40 x 80 pt field, its shadow (radius 6) cast 8 pt down.
   View v = ZStack(Alignment::top(), {View(Color::clear()).frame({.width = 40, .height = 80}),
