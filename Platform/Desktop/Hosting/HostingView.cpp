@@ -221,6 +221,7 @@ void HostingView::flush() {
   }
   graph_.refresh();
   relayout();
+  driver_.drawnOutsideFrame();  // the repaint it asked for shows the animations' first frame
 }
 
 void HostingView::relayout() {

@@ -27,6 +27,17 @@ void FrameDriver::reschedule() {
   timer_.start(std::chrono::ceil<Duration>(std::chrono::duration<double>(delay)), [this] { frame(); });
 }
 
+void FrameDriver::drawnOutsideFrame() {
+  if (inFrame_) return;
+  inFrame_ = true;
+  engine_.tick();  // what was drawn needs no frame of its own
+  lastFrame_ = engine_.mediaTime();
+  inFrame_ = false;
+  if (armedFor_) timer_.stop();
+  armedFor_.reset();
+  reschedule();
+}
+
 void FrameDriver::frame() {
   armedFor_.reset();
   inFrame_ = true;

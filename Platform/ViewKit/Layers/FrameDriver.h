@@ -29,6 +29,10 @@ class FrameDriver {
 
   // Looks again at when the next frame is due (the engine calls it on every change).
   void reschedule();
+  // The host has just drawn what the layers show now, outside a frame (a new sample taken in,
+  // with the animations it started): the next frame keeps its pace from here, instead of
+  // coming at once to draw the same again.
+  void drawnOutsideFrame();
 
  private:
   void frame();

@@ -66,6 +66,20 @@ TEST_F(FrameDriving, AnAnimationIsDrawnAtItsFrameRateUntilItEnds) {
   EXPECT_FALSE(bar->hasAnimations());
 }
 
+// A host that drew the start of an animation itself (with the change that began it) gets the
+// next frame one frame later, not at once; the animation still runs to its end.
+TEST_F(FrameDriving, AFrameDrawnByTheHostKeepsThePace) {
+  clock.advance(std::chrono::seconds(1));
+  animate(15, 1.0);
+  driver.drawnOutsideFrame();
+  ASSERT_TRUE(timer.isArmed());
+  EXPECT_NEAR(seconds(*timer.delay()), 1.0 / 15, 1e-6);
+  EXPECT_EQ(runUntilIdle(), 15);
+  EXPECT_FALSE(bar->hasAnimations());
+  driver.drawnOutsideFrame();  // with nothing moving, still no timer
+  EXPECT_FALSE(timer.isArmed());
+}
+
 TEST_F(FrameDriving, TheFastestRunningAnimationSetsThePaceWithinTheCap) {
   animate(15, 1.0);
   animate(30, 0.5);
