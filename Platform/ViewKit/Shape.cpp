@@ -23,6 +23,18 @@ struct Outline {
   Rect frame;
   QPainterPath path;
   QPainterPath evenOdd;
+  // The last band asked about and the answer: the frames of a roll repaint the same band.
+  QRectF band;
+  bool bandInside = false;  // the band lies inside the filled outline (or clear of the line)
+
+  // Whether `area` lies inside `shape`, remembered for the last band.
+  bool contains(const QPainterPath& shape, const QRectF& area) {
+    if (area != band) {
+      band = area;
+      bandInside = shape.contains(area);
+    }
+    return bandInside;
+  }
 };
 
 // A shape drawn as a view: it takes the whole proposal (10 points where unspecified).
@@ -54,21 +66,20 @@ class ShapeViewNode final : public ViewNode {
   void draw(const Node& node, DrawContext& cx) const override {
     const Rect& f = node.frame;
     Outline fresh;
-    const Outline& kept = outline(node, fresh);
+    Outline& kept = outline(node, fresh);
     QBrush brush = toQBrush(style_, f, node.env);
     QPainter& p = *cx.painter;
     if (paint_ == Paint::fill) {
-      const QPainterPath& outline = kept.path;
       // A band of a window repainted inside the shape (a card's background behind a new
       // reading) is a plain rectangle to fill: the outline is not rasterized for it.
       if (p.hasClipping() && p.transform().type() <= QTransform::TxScale) {
         const QRectF area = p.clipBoundingRect();
-        if (!area.isEmpty() && outline.contains(area)) {
+        if (!area.isEmpty() && kept.contains(kept.path, area)) {
           p.fillRect(area, brush);
           return;
         }
       }
-      p.fillPath(outline, brush);
+      p.fillPath(kept.path, brush);
     } else {
       if (!bandMeetsStroke(p, kept)) return;
       p.strokePath(kept.path, toQPen(stroke_, brush));
@@ -78,7 +89,7 @@ class ShapeViewNode final : public ViewNode {
  private:
   // Whether the band being repainted comes within reach of the line: a card's border is not
   // stroked all around again for a band inside the card, nor for one beside it.
-  bool bandMeetsStroke(QPainter& p, const Outline& line) const {
+  bool bandMeetsStroke(QPainter& p, Outline& line) const {
     if (!p.hasClipping() || p.transform().type() > QTransform::TxScale) return true;
     const QRectF band = p.clipBoundingRect();
     if (band.isEmpty()) return true;
@@ -89,12 +100,12 @@ class ShapeViewNode final : public ViewNode {
     if (!line.path.controlPointRect().intersects(reached)) return false;
     // Inside the area the line bounds (every part of the line is a boundary of it with the
     // even-odd rule) and clear of its edges: no part of the line comes near.
-    return !line.evenOdd.contains(reached);
+    return !line.contains(line.evenOdd, reached);
   }
 
   // Kept in the node while its frame stays (made anew for another frame or another shape);
   // `fresh` holds it for a node that keeps none.
-  const Outline& outline(const Node& node, Outline& fresh) const {
+  Outline& outline(const Node& node, Outline& fresh) const {
     auto* kept = static_cast<Outline*>(node.hooks.get());
     if (!kept) kept = &fresh;
     if (kept->frame != node.frame || kept->path.isEmpty()) {
@@ -102,6 +113,7 @@ class ShapeViewNode final : public ViewNode {
       kept->path = toQPainterPath(placedPath(node.frame), rule_);
       kept->evenOdd = kept->path;
       kept->evenOdd.setFillRule(Qt::OddEvenFill);
+      kept->band = QRectF();
     }
     return *kept;
   }

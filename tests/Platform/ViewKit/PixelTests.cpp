@@ -196,18 +196,18 @@ TEST(PixelSnapping, AShapeDrawnAgainShowsItsNewFrameAndCorners) {
     return View(RoundedRectangle(radius).fill(Color::sRGB(0.2, 0.4, 0.8)).frame({.width = width, .height = 40}))
         .overlay(RoundedRectangle(radius).strokeBorder(ShapeStyle(Color::white()), 2));
   };
-  auto drawn = [](ViewGraph& graph) {
+  auto drawn = [](ViewGraph& graph, std::optional<Rect> band = std::nullopt) {
     QImage image(100, 50, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    graph.draw(p, std::nullopt);
+    graph.draw(p, band);
     return image;
   };
-  auto firstDrawing = [&](double radius, double width) {
+  auto firstDrawing = [&](double radius, double width, std::optional<Rect> band = std::nullopt) {
     ViewGraph fresh;
     fresh.update(card(radius, width));
     fresh.layout({100, 50});
-    return drawn(fresh);
+    return drawn(fresh, band);
   };
   ViewGraph graph;
   graph.update(card(4, 60));
@@ -219,6 +219,12 @@ TEST(PixelSnapping, AShapeDrawnAgainShowsItsNewFrameAndCorners) {
   graph.update(card(16, 90));
   graph.layout({100, 50});
   EXPECT_EQ(drawn(graph), firstDrawing(16, 90));
+  // A band inside the wide card, drawn again once the card is narrower than the band's reach.
+  const Rect band{{50, 10}, {30, 20}};
+  drawn(graph, band);
+  graph.update(card(16, 60));
+  graph.layout({100, 50});
+  EXPECT_EQ(drawn(graph, band), firstDrawing(16, 60, band));
 }
 
 TEST(Shadows, ASoftShadowFadesOutBelowTheShapeItIsCastBy) {
