@@ -228,16 +228,17 @@ View Tile20LoadedModels::body(BodyContext& cx) const {
       },
       model.content);
 
-  return tileWell(std::move(frame), 14, 20, env)
-      .onChange<Model::Content>(model.content, [start](const Model::Content&, const Model::Content&) {
-        start.modify([](Tile20StartState& s) { s.contentChanged(); });
-      })
-      .task(start->nextDeadline(), [start, clock, deadline = start->nextDeadline()](TaskContext& task) {
-        if (!deadline) return;
-        clock->sleepUntil(*deadline, Duration::zero(), task.stopToken());
-        // Run out or cancelled (the tile went away or a new deadline came): clear what is due.
-        task.onMain([start, clock] { start.modify([&](Tile20StartState& s) { s.expire(clock->now()); }); });
-      });
+  return expiringStart(tileWell(std::move(frame), 14, 20, env)
+                           .onChange<Model::Content>(model.content,
+                                                     [start](const Model::Content&, const Model::Content&) {
+                                                       start.modify([](Tile20StartState& s) { s.contentChanged(); });
+                                                     }),
+                       start, *clock);
+}
+
+View expiringStart(const View& view, const State<Tile20StartState>& start, const Clock& clock) {
+  return view.onDeadline(start->nextDeadline(), clock,
+                         [start, &clock] { start.modify([&](Tile20StartState& s) { s.expire(clock.now()); }); });
 }
 
 }  // namespace vorbel

@@ -59,6 +59,9 @@ class Tile20StartState {
   std::optional<Instant> failureUntil_;
 };
 
+// Clears what runs out at the state's next deadline, while `view` is shown.
+View expiringStart(const View& view, const State<Tile20StartState>& start, const Clock& clock);
+
 struct Tile20LoadedModels {
   MachineEntry entry;
   LabelMode labels = LabelMode::both;

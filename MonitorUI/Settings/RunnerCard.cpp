@@ -162,8 +162,7 @@ View RunnerCard::body(BodyContext& cx) const {
   if (runner.usage) parts.push_back(usageView(*runner.usage, moves));
   if (runner.pressure) parts.push_back(pressureView(*runner.pressure));
   if (runner.warning) parts.push_back(SettingsWarning(*runner.warning, "exclamationmark.triangle.fill", c.warm));
-  const std::optional<Instant> deadline = start->nextDeadline();
-  return VStack(HorizontalAlignment::leading, 14, std::move(parts))
+  View card = VStack(HorizontalAlignment::leading, 14, std::move(parts))
       .padding(16)
       .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()})
       .background(ShapeStyle(c.cardBg), RoundedRectangle(12))
@@ -172,12 +171,8 @@ View RunnerCard::body(BodyContext& cx) const {
       .onChange<Model::RunnerState>(runner.state,
                                     [start](const Model::RunnerState&, const Model::RunnerState&) {
                                       start.modify([](Tile20StartState& s) { s.contentChanged(); });
-                                    })
-      .task(deadline, [start, clock, deadline](TaskContext& task) {
-        if (!deadline) return;
-        clock->sleepUntil(*deadline, Duration::zero(), task.stopToken());
-        task.onMain([start, clock] { start.modify([&](Tile20StartState& s) { s.expire(clock->now()); }); });
-      });
+                                    });
+  return expiringStart(card, start, *clock);
 }
 
 }  // namespace vorbel

@@ -6,13 +6,13 @@ DeadlineQueue::Handle& DeadlineQueue::Handle::operator=(Handle&& other) noexcept
   if (this != &other) {
     cancel();
     queue_ = std::exchange(other.queue_, nullptr);
-    id_ = other.id_;
+    key_ = other.key_;
   }
   return *this;
 }
 
 void DeadlineQueue::Handle::cancel() {
-  if (auto* queue = std::exchange(queue_, nullptr)) queue->cancel(id_);
+  if (auto* queue = std::exchange(queue_, nullptr)) queue->cancel(key_);
 }
 
 DeadlineQueue::DeadlineQueue(const Clock& clock, Duration tolerance) : clock_(clock), tolerance_(tolerance) {}
@@ -21,7 +21,6 @@ DeadlineQueue::~DeadlineQueue() {
   {
     std::lock_guard lock(mutex_);
     actions_.clear();
-    deadlines_.clear();
     sleepInterrupt_.request_stop();
   }
   if (thread_.joinable()) {
@@ -32,16 +31,15 @@ DeadlineQueue::~DeadlineQueue() {
 
 DeadlineQueue::Handle DeadlineQueue::schedule(Instant deadline, std::function<void()> action) {
   std::lock_guard lock(mutex_);
-  const std::uint64_t id = nextID_++;
-  actions_.emplace(Key{deadline, id}, std::move(action));
-  deadlines_.emplace(id, deadline);
+  const Key key{deadline, nextID_++};
+  actions_.emplace(key, std::move(action));
   if (!thread_.joinable()) {
     thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
   } else if (deadline + tolerance_ < sleepingUntil_) {
     sleepInterrupt_.request_stop();  // asleep until later than this one is due
   }
   changed_.notify_all();
-  return Handle(this, id);
+  return Handle(this, key);
 }
 
 std::size_t DeadlineQueue::pendingCount() const {
@@ -49,15 +47,12 @@ std::size_t DeadlineQueue::pendingCount() const {
   return actions_.size();
 }
 
-void DeadlineQueue::cancel(std::uint64_t id) {
+void DeadlineQueue::cancel(const Key& key) {
   std::unique_lock lock(mutex_);
-  if (auto found = deadlines_.find(id); found != deadlines_.end()) {
-    actions_.erase(Key{found->second, id});
-    deadlines_.erase(found);
-  }
+  actions_.erase(key);
   // An action running now finishes before its handle is gone (unless it cancels itself).
-  if (runningID_ == id && std::this_thread::get_id() != thread_.get_id()) {
-    changed_.wait(lock, [&] { return runningID_ != id; });
+  if (runningID_ == key.second && std::this_thread::get_id() != thread_.get_id()) {
+    changed_.wait(lock, [&] { return runningID_ != key.second; });
   }
 }
 
@@ -86,9 +81,7 @@ void DeadlineQueue::runDue(std::unique_lock<std::mutex>& lock) {
   const Instant now = clock_.now();
   while (!actions_.empty() && actions_.begin()->first.first <= now) {
     auto due = actions_.extract(actions_.begin());
-    const std::uint64_t id = due.key().second;
-    deadlines_.erase(id);
-    runningID_ = id;
+    runningID_ = due.key().second;
     lock.unlock();
     due.mapped()();
     lock.lock();

@@ -19,19 +19,7 @@ class DeadlineQueue {
  public:
   // Cancels its action when destroyed; once that returns, the action is not running and will
   // not run. It must not outlive its queue.
-  class Handle {
-   public:
-    Handle() = default;
-    Handle(DeadlineQueue* queue, std::uint64_t id) : queue_(queue), id_(id) {}
-    Handle(Handle&& other) noexcept : queue_(std::exchange(other.queue_, nullptr)), id_(other.id_) {}
-    Handle& operator=(Handle&& other) noexcept;
-    ~Handle() { cancel(); }
-    void cancel();
-
-   private:
-    DeadlineQueue* queue_ = nullptr;
-    std::uint64_t id_ = 0;
-  };
+  class Handle;
 
   static constexpr Duration defaultTolerance = std::chrono::milliseconds(50);
 
@@ -48,7 +36,7 @@ class DeadlineQueue {
 
  private:
   using Key = std::pair<Instant, std::uint64_t>;  // deadline, then order of scheduling
-  void cancel(std::uint64_t id);
+  void cancel(const Key& key);
   void run(std::stop_token stop);
   void runDue(std::unique_lock<std::mutex>& lock);
 
@@ -57,12 +45,25 @@ class DeadlineQueue {
   mutable std::mutex mutex_;
   std::condition_variable_any changed_;
   std::map<Key, std::function<void()>> actions_;
-  std::map<std::uint64_t, Instant> deadlines_;  // by id, to find an action to cancel
   std::uint64_t nextID_ = 1;
   std::uint64_t runningID_ = 0;         // the action running now, 0 when none
   std::stop_source sleepInterrupt_;     // ends the thread's sleep when an earlier deadline comes
   Instant sleepingUntil_ = Instant::max();
   std::jthread thread_;
+};
+
+class DeadlineQueue::Handle {
+ public:
+  Handle() = default;
+  Handle(DeadlineQueue* queue, Key key) : queue_(queue), key_(key) {}
+  Handle(Handle&& other) noexcept : queue_(std::exchange(other.queue_, nullptr)), key_(other.key_) {}
+  Handle& operator=(Handle&& other) noexcept;
+  ~Handle() { cancel(); }
+  void cancel();
+
+ private:
+  DeadlineQueue* queue_ = nullptr;
+  Key key_;
 };
 
 }  // namespace vorbel

@@ -56,12 +56,14 @@ class ShapeViewNode final : public ViewNode {
   bool hitsSelf(const Node& node, Point p) const override {
     if (!node.frame.contains(p)) return false;
     if (auto* c = std::get_if<Color>(&style_.value); c && c->opacity <= 0) return false;
+    Outline fresh;
+    const QPainterPath& path = outline(node, fresh).path;
     if (paint_ != Paint::fill) {
       QPainterPathStroker stroker;
       stroker.setWidth(std::max(stroke_.lineWidth, 1.0));
-      return stroker.createStroke(toQPainterPath(placedPath(node.frame))).contains(QPointF(p.x, p.y));
+      return stroker.createStroke(path).contains(QPointF(p.x, p.y));
     }
-    return toQPainterPath(placedPath(node.frame), rule_).contains(QPointF(p.x, p.y));
+    return path.contains(QPointF(p.x, p.y));
   }
   void draw(const Node& node, DrawContext& cx) const override {
     const Rect& f = node.frame;

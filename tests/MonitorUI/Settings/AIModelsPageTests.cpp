@@ -6,6 +6,7 @@
 #include "MonitorUI/Settings/AIModelLists.h"
 #include "MonitorUI/Settings/OllamaStartupSettings.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "Platform/Base/DeadlineQueue.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/MainExecutor.h"
 #include "Platform/ViewKit/Interaction.h"
@@ -195,7 +196,7 @@ struct TimedAIPage : AIPage {
     window->graph.update(view());
     window->settle();
   }
-  // Lets the sleeping task reach its deadline and runs what it hands to the main thread.
+  // Lets the sleeping task or deadline wait reach its deadline and runs what it hands to the main thread.
   void pass(Duration d) {
     ASSERT_TRUE(clock.waitForSleepers(1));
     clock.advance(d);
@@ -230,7 +231,7 @@ TEST(AIModelsPageTime, StartingEndsAfterFifteenSeconds) {
   page.press(*page.window, "aiModels.openOllama");
   page.press(*page.window, "aiModels.openOllama");
   EXPECT_EQ(page.opened, 1);
-  page.pass(Tile20StartState::startingFor);
+  page.pass(Tile20StartState::startingFor + DeadlineQueue::defaultTolerance);  // a window's deadlines may run that late
   page.press(*page.window, "aiModels.openOllama");
   EXPECT_EQ(page.opened, 2) << "Open Ollama… is offered again";
 }
