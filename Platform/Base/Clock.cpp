@@ -29,6 +29,26 @@ struct Fd {
   Fd& operator=(const Fd&) = delete;
 };
 
+// What a thread sleeps on, made once per thread: a loop that sleeps every second would
+// otherwise make and close two descriptors at every turn.
+struct SleepDescriptors {
+  Fd wake{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+  Fd boottime{::timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK)};
+  Fd monotonic{::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)};
+
+  int timer(clockid_t id) const { return id == CLOCK_BOOTTIME ? boottime.fd : monotonic.fd; }
+  // A stop that came after the last sleep ended leaves its mark: clear it first.
+  void clearWake() const {
+    std::uint64_t count = 0;
+    [[maybe_unused]] auto n = ::read(wake.fd, &count, sizeof count);
+  }
+};
+
+SleepDescriptors& threadSleepDescriptors() {
+  thread_local SleepDescriptors descriptors;
+  return descriptors;
+}
+
 // timerfd has no CLOCK_MONOTONIC_RAW; such a sleep waits on CLOCK_MONOTONIC for the
 // remaining span and checks the raw clock again when it wakes.
 bool timerfdSupports(clockid_t id) { return id == CLOCK_BOOTTIME || id == CLOCK_MONOTONIC; }
@@ -43,10 +63,11 @@ Instant SystemClock::now() const {
 
 bool SystemClock::sleepUntil(Instant deadline, Duration /*tolerance*/, std::stop_token stop) const {
   if (stop.stop_requested()) return false;
-  Fd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   const bool absolute = timerfdSupports(id_);
-  Fd timer(::timerfd_create(absolute ? id_ : CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
-  if (wake.fd < 0 || timer.fd < 0) {
+  const SleepDescriptors& fds = threadSleepDescriptors();
+  const int wake = fds.wake.fd;
+  const int timer = fds.timer(absolute ? id_ : CLOCK_MONOTONIC);
+  if (wake < 0 || timer < 0) {
     // Out of descriptors: fall back to short plain sleeps that still notice cancellation.
     while (now() < deadline) {
       if (stop.stop_requested()) return false;
@@ -54,9 +75,10 @@ bool SystemClock::sleepUntil(Instant deadline, Duration /*tolerance*/, std::stop
     }
     return !stop.stop_requested();
   }
-  std::stop_callback onStop(stop, [&wake] {
+  fds.clearWake();
+  std::stop_callback onStop(stop, [wake] {
     std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(wake.fd, &one, sizeof one);
+    [[maybe_unused]] auto n = ::write(wake, &one, sizeof one);
   });
   while (true) {
     if (stop.stop_requested()) return false;
@@ -65,17 +87,17 @@ bool SystemClock::sleepUntil(Instant deadline, Duration /*tolerance*/, std::stop
     itimerspec spec{};
     if (absolute) {
       spec.it_value = toTimespec(deadline);
-      ::timerfd_settime(timer.fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+      ::timerfd_settime(timer, TFD_TIMER_ABSTIME, &spec, nullptr);
     } else {
       spec.it_value = toTimespec(Instant(deadline - current));
-      ::timerfd_settime(timer.fd, 0, &spec, nullptr);
+      ::timerfd_settime(timer, 0, &spec, nullptr);
     }
-    pollfd fds[2] = {{timer.fd, POLLIN, 0}, {wake.fd, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, -1);
-    if (ready < 0 && errno != EINTR) return !stop.stop_requested() && now() >= deadline;
-    if (fds[0].revents & POLLIN) {
+    pollfd ready[2] = {{timer, POLLIN, 0}, {wake, POLLIN, 0}};
+    const int count = ::poll(ready, 2, -1);
+    if (count < 0 && errno != EINTR) return !stop.stop_requested() && now() >= deadline;
+    if (ready[0].revents & POLLIN) {
       std::uint64_t expirations = 0;
-      [[maybe_unused]] auto n = ::read(timer.fd, &expirations, sizeof expirations);
+      [[maybe_unused]] auto n = ::read(timer, &expirations, sizeof expirations);
     }
   }
 }

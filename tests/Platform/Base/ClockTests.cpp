@@ -45,6 +45,30 @@ TEST(SystemClock, CancellationEndsALongSleep) {
   }
 }
 
+// A thread keeps what it sleeps on: a cancelled sleep must leave neither its wake-up nor its
+// timer behind for the next sleep on that thread.
+TEST(SystemClock, SleepsAfterACancelledOneOnTheSameThreadWaitAndCancelAsBefore) {
+  const Clock& clock = ContinuousClock::shared();
+  std::promise<bool> firstEnded;
+  std::promise<void> firstSeen;
+  std::promise<bool> lastEnded;
+  std::stop_source last;
+  Task sleeper([&](std::stop_token stop) {
+    firstEnded.set_value(clock.sleepUntil(clock.now() + 1h, 0ms, stop));
+    firstSeen.get_future().wait();
+    const Instant deadline = clock.now() + 20ms;
+    const bool reached = clock.sleepUntil(deadline, 0ms, {});
+    EXPECT_TRUE(reached);
+    EXPECT_GE(clock.now(), deadline);
+    lastEnded.set_value(clock.sleepUntil(clock.now() + 1h, 0ms, last.get_token()));
+  });
+  sleeper.cancel();
+  EXPECT_FALSE(firstEnded.get_future().get());
+  firstSeen.set_value();
+  last.request_stop();
+  EXPECT_FALSE(lastEnded.get_future().get());
+}
+
 TEST(SystemClock, AlreadyCancelledSleepReturnsAtOnce) {
   std::stop_source source;
   source.request_stop();
