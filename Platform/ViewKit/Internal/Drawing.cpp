@@ -107,15 +107,22 @@ QImage paintLayer(QPainter& painter, const Rect& bounds, double scale, const std
   return layer;
 }
 
-void drawLayer(QPainter& painter, const QImage& layer, const Rect&) {
-  if (layer.isNull()) return;
-  // Pixel for pixel onto the device: the layer carries the device's pixel ratio.
+void drawLayer(QPainter& painter, const QImage& layer, const Rect&) { drawLayer(painter, layer, layer.offset()); }
+
+void drawLayer(QPainter& painter, const QImage& pixels, QPoint offset) {
+  if (pixels.isNull()) return;
+  // Pixel for pixel onto the device. A picture of another pixel ratio is told the device's,
+  // which copies its pixels: pictures kept for many frames carry the ratio they are drawn at.
   const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-  QImage pixels = layer;
-  pixels.setDevicePixelRatio(ratio);
   painter.save();
   painter.setTransform(QTransform());
-  painter.drawImage(QPointF(layer.offset()) / ratio, pixels);
+  if (pixels.devicePixelRatio() == ratio) {
+    painter.drawImage(QPointF(offset) / ratio, pixels);
+  } else {
+    QImage scaled = pixels;
+    scaled.setDevicePixelRatio(ratio);
+    painter.drawImage(QPointF(offset) / ratio, scaled);
+  }
   painter.restore();
 }
 

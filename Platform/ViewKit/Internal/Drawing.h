@@ -41,5 +41,7 @@ QImage paintLayer(QPainter& painter, const Rect& bounds, double scale, const std
                   LayerExtent extent = LayerExtent::visible);
 // Draws a layer made by paintLayer back where it came from.
 void drawLayer(QPainter& painter, const QImage& layer, const Rect& bounds);
+// Draws device pixels with their top left corner at `offset` on the device.
+void drawLayer(QPainter& painter, const QImage& pixels, QPoint offset);
 
 }  // namespace vorbel

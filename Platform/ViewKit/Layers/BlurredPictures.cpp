@@ -10,6 +10,12 @@
 namespace vorbel {
 namespace {
 
+QImage premultiplied(const QImage& picture) {
+  return picture.format() == QImage::Format_ARGB32_Premultiplied
+             ? picture
+             : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 std::size_t pixelHash(const QImage& image) {
   QByteArrayView bytes(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
   return qHashMulti(0, image.width(), image.height(), int(image.format()), qHash(bytes));
@@ -19,33 +25,33 @@ std::size_t bytesOf(const QImage& image) { return std::size_t(image.sizeInBytes(
 
 }  // namespace
 
+BlurredPictures::Source::Source(const QImage& picture)
+    : picture_(premultiplied(picture)), hash_(pixelHash(picture_)) {}
+
 BlurredPictures& BlurredPictures::shared() {
   static auto* pictures = new BlurredPictures;  // never destroyed: drawing may run at exit
   return *pictures;
 }
 
-QImage BlurredPictures::blurred(const QImage& picture, double sigma) {
+QImage BlurredPictures::blurred(Source& source, double sigma) {
   const int halves = int(std::lround(sigma * 2));
-  QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied
-                      ? picture
-                      : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  const std::size_t hash = pixelHash(source);
+  if (halves == 0) return source.picture_;
   {
     std::lock_guard lock(mutex_);
     for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-      if (it->hash != hash || it->sigmaHalves != halves || it->original != source) continue;
+      // Pictures that share their pixels compare without reading them.
+      if (it->hash != source.hash_ || it->sigmaHalves != halves || it->original != source.picture_) continue;
+      source.picture_ = it->original;
       kept_.splice(kept_.begin(), kept_, it);
-      QImage found = it->blurred;
-      found.setOffset(picture.offset());  // the same pixels, wherever they are drawn now
-      return found;
+      return it->blurred;
     }
   }
-  QImage result = source.copy();
+  QImage result = source.picture_.copy();
   gaussianBlur(result, halves / 2.0);
   std::lock_guard lock(mutex_);
-  const std::size_t size = bytesOf(source) + bytesOf(result);
+  const std::size_t size = bytesOf(source.picture_) + bytesOf(result);
   if (size > byteLimit_) return result;
-  kept_.push_front({hash, halves, source, result});
+  kept_.push_front({source.hash_, halves, source.picture_, result});
   bytes_ += size;
   while (bytes_ > byteLimit_) {
     bytes_ -= bytesOf(kept_.back().original) + bytesOf(kept_.back().blurred);

@@ -15,12 +15,25 @@ namespace vorbel {
 
 class BlurredPictures {
  public:
+  // A picture to blur, perhaps at many radii: its pixels are hashed once, and once found among
+  // the kept pictures it shares their pixels, so finding it again compares no pixels.
+  class Source {
+   public:
+    explicit Source(const QImage& picture);
+    const QImage& picture() const { return picture_; }
+
+   private:
+    friend class BlurredPictures;
+    QImage picture_;  // premultiplied
+    std::size_t hash_;
+  };
+
   explicit BlurredPictures(std::size_t byteLimit = 4 << 20) : byteLimit_(byteLimit) {}
   static BlurredPictures& shared();
 
-  // `picture` blurred with a Gaussian of about `sigma` pixels (see gaussianBlur), at the
-  // picture's offset.
-  QImage blurred(const QImage& picture, double sigma);
+  // `source` blurred with a Gaussian of about `sigma` pixels (see gaussianBlur); under a
+  // quarter of a pixel, the picture itself. The offset is the kept picture's: callers place it.
+  QImage blurred(Source& source, double sigma);
   std::size_t count() const;
 
  private:

@@ -98,7 +98,8 @@ void drawShape(QPainter& p, const LayerState& s) {
 }
 
 void drawTree(QPainter& p, const Layer& layer, double time);
-const QImage& blurredPicture(QPainter& p, const Layer& layer, const LayerState& s, double time, const Rect& area);
+std::pair<const QImage&, QPoint> blurredPicture(QPainter& p, const Layer& layer, const LayerState& s, double time,
+                                                const Rect& area);
 
 // Background, contents, shape, sublayers and border, in the layer's own coordinates.
 void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time) {
@@ -148,7 +149,8 @@ void drawTree(QPainter& p, const Layer& layer, double time) {
     // changes at every frame then paints pictures of a few sizes, which are found again.
     const double spread = std::ceil(3 * blur / 4) * 4;
     Rect area = s.bounds.insetBy(-spread, -spread);
-    drawLayer(p, blurredPicture(p, layer, s, time, area), area);
+    auto [picture, offset] = blurredPicture(p, layer, s, time, area);
+    drawLayer(p, picture, offset);
   } else {
     layer.renderCache().reset();
     drawBody(p, layer, s, time);
@@ -159,13 +161,14 @@ void drawTree(QPainter& p, const Layer& layer, double time) {
 // A blurred layer's pictures, kept while its body shows the same and is drawn at the same
 // scale and turn: a rolling digit moves, fades and blurs at every frame, its glyph does not.
 struct BlurredPicture {
-  Rect area;                     // what the picture covers, in the layer's space
-  std::vector<LayerState> body;  // the layer, its place, fade and blur left out, and its sublayers
-  QTransform linear;             // the drawing transform without its translation
-  QPoint origin;                 // the whole device pixel the body was painted at
-  QImage sharp;                  // the body, not blurred
-  double sigma = -1;             // of `picture`, in device pixels
-  QImage picture;
+  Rect area;                      // what the picture covers, in the layer's space
+  std::vector<LayerState> body;   // the layer, its place, fade and blur left out, and its sublayers
+  QTransform linear;              // the drawing transform without its translation
+  QPoint origin;                  // the whole device pixel the body was painted at
+  QPoint offset;                  // where the body's picture lay on the device, painted at origin
+  BlurredPictures::Source sharp;  // the body, not blurred
+  double sigma = -1;              // of `picture`, in device pixels
+  QImage picture;                 // placed by `offset`, not by its own: moving it copies no pixels
 };
 
 std::vector<LayerState> bodyStates(const Layer& layer, double time) {
@@ -180,7 +183,9 @@ std::vector<LayerState> bodyStates(const Layer& layer, double time) {
   return states;
 }
 
-const QImage& blurredPicture(QPainter& p, const Layer& layer, const LayerState& s, double time, const Rect& area) {
+// The blurred picture and where it lies on the device.
+std::pair<const QImage&, QPoint> blurredPicture(QPainter& p, const Layer& layer, const LayerState& s, double time,
+                                                const Rect& area) {
   std::vector<LayerState> body = bodyStates(layer, time);
   const QTransform t = p.transform();
   const QTransform linear(t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), 0, 0, t.m33());
@@ -197,7 +202,10 @@ const QImage& blurredPicture(QPainter& p, const Layer& layer, const LayerState& 
     p.setTransform(t * QTransform::fromTranslate((origin.x() - device.dx()) / ratio, (origin.y() - device.dy()) / ratio));
     QImage sharp = paintLayer(p, area, 1, [&](QPainter& lp) { drawBody(lp, layer, s, time); }, LayerExtent::whole);
     p.restore();
-    auto made = std::make_shared<BlurredPicture>(BlurredPicture{area, std::move(body), linear, origin, std::move(sharp)});
+    const QPoint offset = sharp.offset();
+    sharp.setDevicePixelRatio(ratio);  // drawn at that ratio frame after frame without a copy
+    auto made = std::make_shared<BlurredPicture>(
+        BlurredPicture{area, std::move(body), linear, origin, offset, BlurredPictures::Source(sharp)});
     kept = made.get();
     slot = std::move(made);
   }
@@ -206,9 +214,7 @@ const QImage& blurredPicture(QPainter& p, const Layer& layer, const LayerState& 
     kept->picture = BlurredPictures::shared().blurred(kept->sharp, sigma);
     kept->sigma = sigma;
   }
-  const QPoint offset = kept->sharp.offset() + (origin - kept->origin);
-  if (kept->picture.offset() != offset) kept->picture.setOffset(offset);
-  return kept->picture;
+  return {kept->picture, kept->offset + (origin - kept->origin)};
 }
 
 }  // namespace

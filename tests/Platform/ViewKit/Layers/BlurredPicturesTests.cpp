@@ -15,28 +15,34 @@ QImage square(QColor colour, int size = 24) {
   return image;
 }
 
-// A picture blurred again at nearly the same radius is the kept one, placed where the new one
-// is; other pixels or another radius are blurred anew, and the oldest go past the limit.
+// A picture blurred again at nearly the same radius is the kept one; other pixels or another
+// radius are blurred anew, and the oldest go past the limit.
 TEST(BlurredPictures, KeepsPicturesByTheirPixelsAndRadius) {
   BlurredPictures pictures(24 * 24 * 4 * 2 * 2);  // room for two pictures and their blurs
-  QImage red = square(Qt::red);
+  BlurredPictures::Source red(square(Qt::red));
   QImage first = pictures.blurred(red, 2);
-  QImage expected = red;
+  QImage expected = square(Qt::red);
   gaussianBlur(expected, 2);
   EXPECT_EQ(first, expected);
 
-  QImage moved = red.copy();
-  moved.setOffset({30, 40});
-  QImage again = pictures.blurred(moved, 2.2);  // within a quarter of a pixel
-  EXPECT_EQ(again, first);
-  EXPECT_EQ(again.offset(), QPoint(30, 40));
+  BlurredPictures::Source sameRed(square(Qt::red));
+  QImage again = pictures.blurred(sameRed, 2.2);  // within a quarter of a pixel
+  EXPECT_EQ(again.constBits(), first.constBits());
+  EXPECT_EQ(sameRed.picture().constBits(), red.picture().constBits());  // found again by identity
   EXPECT_EQ(pictures.count(), 1u);
 
   EXPECT_NE(pictures.blurred(red, 3), first);
   EXPECT_EQ(pictures.count(), 2u);
-  QImage blue = pictures.blurred(square(Qt::blue), 2);
-  EXPECT_NE(blue, first);
+  BlurredPictures::Source blue(square(Qt::blue));
+  EXPECT_NE(pictures.blurred(blue, 2), first);
   EXPECT_EQ(pictures.count(), 2u);  // the red one blurred by 2, used least lately, went
+}
+
+TEST(BlurredPictures, UnderAQuarterOfAPixelIsThePictureItself) {
+  BlurredPictures pictures;
+  BlurredPictures::Source red(square(Qt::red));
+  EXPECT_EQ(pictures.blurred(red, 0.2), square(Qt::red));
+  EXPECT_EQ(pictures.count(), 0u);
 }
 
 }  // namespace
