@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 
 namespace vorbel {
 namespace {
@@ -23,17 +24,23 @@ struct Outline {
   Rect frame;
   QPainterPath path;
   QPainterPath evenOdd;
-  // The last band asked about and the answer: the frames of a roll repaint the same band.
-  QRectF band;
-  bool bandInside = false;  // the band lies inside the filled outline (or clear of the line)
+  // The last bands asked about and their answers: the frames of a roll repaint the same
+  // bands, and two figures rolling at once ask about two of them in turn.
+  struct Band {
+    QRectF area;
+    bool inside;  // the band lies inside the filled outline (or clear of the line)
+  };
+  std::array<Band, 4> bands{};
+  std::size_t nextBand = 0;
 
-  // Whether `area` lies inside `shape`, remembered for the last band.
+  // Whether `area` lies inside `shape`, remembered for the last few bands.
   bool contains(const QPainterPath& shape, const QRectF& area) {
-    if (area != band) {
-      band = area;
-      bandInside = shape.contains(area);
-    }
-    return bandInside;
+    for (const Band& b : bands)
+      if (b.area == area && !area.isEmpty()) return b.inside;
+    Band& b = bands[nextBand];
+    nextBand = (nextBand + 1) % bands.size();
+    b = {area, shape.contains(area)};
+    return b.inside;
   }
 };
 
@@ -115,7 +122,7 @@ class ShapeViewNode final : public ViewNode {
       kept->path = toQPainterPath(placedPath(node.frame), rule_);
       kept->evenOdd = kept->path;
       kept->evenOdd.setFillRule(Qt::OddEvenFill);
-      kept->band = QRectF();
+      kept->bands = {};
     }
     return *kept;
   }

@@ -181,11 +181,14 @@ TEST(PixelSnapping, ARepaintedBandMatchesTheWholeDrawing) {
     return image;
   };
   const QImage whole = drawn(std::nullopt);
-  for (Rect band : {Rect{{20, 40}, {30, 15}}, Rect{{0, 0}, {80, 15}}, Rect{{0, 90}, {80, 10}}, Rect{{0, 30}, {10, 40}},
-                    Rect{{44, 56}, {36, 16}}, Rect{{60, 20}, {20, 60}}}) {
-    const QImage part = drawn(band);
-    const QRect pixels(int(band.minX() * 2), int(band.minY() * 2), int(band.width() * 2), int(band.height() * 2));
-    EXPECT_EQ(part.copy(pixels), whole.copy(pixels)) << band.minX() << "," << band.minY();
+  const std::vector<Rect> bands{Rect{{20, 40}, {30, 15}}, Rect{{0, 0}, {80, 15}},  Rect{{0, 90}, {80, 10}},
+                                Rect{{0, 30}, {10, 40}},  Rect{{44, 56}, {36, 16}}, Rect{{60, 20}, {20, 60}}};
+  for (int round : {1, 2}) {  // and again in turn, as the frames of figures rolling together are
+    for (Rect band : bands) {
+      const QImage part = drawn(band);
+      const QRect pixels(int(band.minX() * 2), int(band.minY() * 2), int(band.width() * 2), int(band.height() * 2));
+      EXPECT_EQ(part.copy(pixels), whole.copy(pixels)) << band.minX() << "," << band.minY() << " round " << round;
+    }
   }
 }
 
