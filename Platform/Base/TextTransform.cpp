@@ -7,6 +7,7 @@
 #include "Platform/Base/IcuSupport.h"
 #include "Platform/Base/TextCompare.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace vorbel {
@@ -51,12 +52,33 @@ std::vector<std::string_view> splitText(std::string_view text, char separator) {
   }
 }
 
+namespace {
+
+bool printableAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
+// Made once per thread: making one loads the break rules, dearer than the breaking itself.
+icu::BreakIterator* characterBreaks() {
+  thread_local std::unique_ptr<icu::BreakIterator> breaks = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    return U_FAILURE(status) ? nullptr : std::move(made);
+  }();
+  return breaks.get();
+}
+
+}  // namespace
+
 std::vector<std::string> characters(std::string_view text) {
-  const icu::UnicodeString unicode = icu_support::fromUtf8(text);
   std::vector<std::string> out;
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status)) {  // without break data, code points stand for characters
+  if (printableAscii(text)) {  // figures and units: every byte is a character of its own
+    for (char c : text) out.emplace_back(1, c);
+    return out;
+  }
+  const icu::UnicodeString unicode = icu_support::fromUtf8(text);
+  icu::BreakIterator* breaks = characterBreaks();
+  if (!breaks) {  // without break data, code points stand for characters
     for (int32_t i = 0; i < unicode.length(); i = unicode.moveIndex32(i, 1)) {
       out.push_back(icu_support::toUtf8(unicode.tempSubStringBetween(i, unicode.moveIndex32(i, 1))));
     }

@@ -47,6 +47,10 @@ TEST(TextTransform, CharactersAreWholeGraphemes) {
   // A minus sign and an en dash are one character each, a letter with its accent too.
   EXPECT_EQ(characters("\u22128\u2013"), (Chars{"\u2212", "8", "\u2013"}));
   EXPECT_EQ(characters("e\u0301x"), (Chars{"e\u0301", "x"}));
+  EXPECT_EQ(characters("e\u0301x"), (Chars{"e\u0301", "x"}));  // the thread's breaker, used again
+  // A line break of two bytes is one character; a combining mark joins the ASCII letter before it.
+  EXPECT_EQ(characters("1\r\n2"), (Chars{"1", "\r\n", "2"}));
+  EXPECT_EQ(characters("a\u0308b"), (Chars{"a\u0308", "b"}));
 }
 
 }  // namespace
