@@ -40,24 +40,41 @@ void EnvironmentValues::put(const void* key, std::shared_ptr<const void> value, 
   custom_ = std::move(next);
 }
 
-bool EnvironmentValues::same(const EnvironmentValues& o, bool undrawnToo) const {
-  bool plain = colorScheme == o.colorScheme && locale == o.locale && calendar == o.calendar &&
-               timeZone == o.timeZone && reduceMotion == o.reduceMotion && isEnabled == o.isEnabled && focusEffect == o.focusEffect &&
-               displayScale == o.displayScale && font == o.font && foregroundStyle == o.foregroundStyle &&
-               lineLimit == o.lineLimit && truncationMode == o.truncationMode &&
-               minimumScaleFactor == o.minimumScaleFactor && tracking == o.tracking &&
-               monospacedDigit == o.monospacedDigit && multilineTextAlignment == o.multilineTextAlignment &&
-               imageScale == o.imageScale;
-  if (!plain) return false;
-  if (custom_ == o.custom_) return true;
+bool EnvironmentValues::samePlainValues(const EnvironmentValues& o) const {
+  return colorScheme == o.colorScheme && locale == o.locale && calendar == o.calendar && timeZone == o.timeZone &&
+         reduceMotion == o.reduceMotion && isEnabled == o.isEnabled && focusEffect == o.focusEffect &&
+         displayScale == o.displayScale && font == o.font && foregroundStyle == o.foregroundStyle &&
+         lineLimit == o.lineLimit && truncationMode == o.truncationMode && minimumScaleFactor == o.minimumScaleFactor &&
+         tracking == o.tracking && monospacedDigit == o.monospacedDigit &&
+         multilineTextAlignment == o.multilineTextAlignment && imageScale == o.imageScale;
+}
+
+// One pass over the keys: values handed down a tree keep their keys in the order they were
+// set, so entries are matched by position and looked up only where the orders part.
+EnvironmentValues::Difference EnvironmentValues::difference(const EnvironmentValues& o) const {
+  if (!samePlainValues(o)) return Difference::drawn;
+  if (custom_ == o.custom_) return Difference::none;
   static const std::vector<Entry> none;
   const std::vector<Entry>& mine = custom_ ? *custom_ : none;
   const std::vector<Entry>& theirs = o.custom_ ? *o.custom_ : none;
-  auto counted = [&](const Entry& e) { return undrawnToo || e.drawn; };
-  if (std::count_if(mine.begin(), mine.end(), counted) != std::count_if(theirs.begin(), theirs.end(), counted)) return false;
-  for (const Entry& a : mine)
-    if (counted(a) && !sameValue(&a, o.entry(a.key))) return false;
-  return true;
+  Difference found = Difference::none;
+  auto note = [&](const Entry& e) {
+    if (e.drawn) return false;  // a drawn key differs: nothing more to learn
+    found = Difference::onlyBodiesRead;
+    return true;
+  };
+  for (std::size_t i = 0; i < mine.size(); ++i) {
+    const Entry& a = mine[i];
+    const Entry* b = i < theirs.size() && theirs[i].key == a.key ? &theirs[i] : o.entry(a.key);
+    if (!sameValue(&a, b) && !note(a)) return Difference::drawn;
+  }
+  // Keys only they have.
+  for (std::size_t i = 0; i < theirs.size(); ++i) {
+    const Entry& b = theirs[i];
+    const bool shared = i < mine.size() ? mine[i].key == b.key || entry(b.key) : entry(b.key) != nullptr;
+    if (!shared && !note(b)) return Difference::drawn;
+  }
+  return found;
 }
 
 bool EnvironmentValues::differsIn(const EnvironmentValues& o, const std::vector<const void*>& keys) const {

@@ -86,9 +86,14 @@ class EnvironmentValues {
     put(&tag<Key>, std::move(value), eq, drawn);
   }
 
-  bool operator==(const EnvironmentValues& other) const { return same(other, true); }
+  // How `other` differs from these values: not at all, only in keys only bodies read, or in
+  // something a view may read while it draws.
+  enum class Difference { none, onlyBodiesRead, drawn };
+  Difference difference(const EnvironmentValues& other) const;
+
+  bool operator==(const EnvironmentValues& other) const { return difference(other) == Difference::none; }
   // Equal in everything a view may read while it draws: keys only bodies read are left out.
-  bool drawsAlike(const EnvironmentValues& other) const { return same(other, false); }
+  bool drawsAlike(const EnvironmentValues& other) const { return difference(other) != Difference::drawn; }
   // Whether any of these keys has another value (or none) in `other`.
   bool differsIn(const EnvironmentValues& other, const std::vector<const void*>& keys) const;
 
@@ -108,7 +113,7 @@ class EnvironmentValues {
   // Equal values, or both absent.
   static bool sameValue(const Entry* a, const Entry* b);
   void put(const void* key, std::shared_ptr<const void> value, EqualFn equal, bool drawn);
-  bool same(const EnvironmentValues& other, bool undrawnToo) const;
+  bool samePlainValues(const EnvironmentValues& other) const;
 
   std::shared_ptr<const std::vector<Entry>> custom_;
 };

@@ -36,13 +36,14 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValu
   if (old && !old->view->sameKind(*kv.view.node())) old.reset();  // another kind of view: new identity
   if (old) {
     bool sameView = old->view == kv.view.node() || old->view->equals(*kv.view.node());
-    if (sameView && !old->dirty && old->stackAxis == axis && old->env == env) {
+    const EnvironmentValues::Difference envChange = old->env.difference(env);
+    if (sameView && !old->dirty && old->stackAxis == axis && envChange == EnvironmentValues::Difference::none) {
       bool changed = old->dirtyDescendant && refreshNode(*old);
       old->key = std::move(kv.key);
       old->view = kv.view.node();  // equal, but with the newest closures
       return {std::move(old), changed};
     }
-    if (sameView && !old->dirty && old->stackAxis == axis && old->env.drawsAlike(env) &&
+    if (sameView && !old->dirty && old->stackAxis == axis && envChange != EnvironmentValues::Difference::drawn &&
         !old->env.differsIn(env, old->bodyReads)) {
       // Only values that bodies read are new, and not ones its body read: it stays as it is
       // and hands them on to the views inside (a new sample beat reaches the figures, not
@@ -56,7 +57,8 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValu
     std::shared_ptr<const ViewNode> previous = std::move(old->view);
     old->view = kv.view.node();
     if (!sameView) old->view->updated(*old, *previous);
-    bool redraw = old->dirty || !old->env.drawsAlike(env) || !(sameView || old->view->drawsAlike(*previous));
+    bool redraw = old->dirty || envChange == EnvironmentValues::Difference::drawn ||
+                  !(sameView || old->view->drawsAlike(*previous));
     old->env = env;
     old->stackAxis = axis;
     old->key = std::move(kv.key);

@@ -213,6 +213,48 @@ TEST(ViewGraphEnvironment, KeptActionsChangeNothingAndBodyOnlyValuesRedrawOnlyWh
   EXPECT_FALSE(a.drawsAlike(b));
 }
 
+// Values compare whatever order their keys were set in, and tell a difference in what views
+// draw from one only bodies read.
+TEST(ViewGraphEnvironment, ValuesTellWhatKindOfDifferenceTheyHave) {
+  using D = EnvironmentValues::Difference;
+  EnvironmentValues base;
+  base.set<AccentKey>("blue");
+  base.set<BeatKey>(1);
+  struct Case {
+    const char* what;
+    std::function<void(EnvironmentValues&)> change;
+    D expected;
+  };
+  const std::vector<Case> cases{
+      {"nothing", [](EnvironmentValues&) {}, D::none},
+      {"the same values set again", [](EnvironmentValues& e) { e.set<BeatKey>(1); e.set<AccentKey>("blue"); }, D::none},
+      {"the same values in another order",
+       [](EnvironmentValues& e) {
+         e = EnvironmentValues();
+         e.set<BeatKey>(1);
+         e.set<AccentKey>("blue");
+       },
+       D::none},
+      {"a new beat", [](EnvironmentValues& e) { e.set<BeatKey>(2); }, D::onlyBodiesRead},
+      {"a drawn value", [](EnvironmentValues& e) { e.set<AccentKey>("red"); }, D::drawn},
+      {"a new beat and a drawn value", [](EnvironmentValues& e) { e.set<BeatKey>(2); e.set<AccentKey>("red"); }, D::drawn},
+      {"a plain value", [](EnvironmentValues& e) { e.colorScheme = ColorScheme::dark; }, D::drawn},
+      {"a key only bodies read, on one side only",
+       [](EnvironmentValues& e) {
+         e = EnvironmentValues();
+         e.set<AccentKey>("blue");
+       },
+       D::onlyBodiesRead},
+      {"a drawn key, on one side only", [](EnvironmentValues& e) { e.set<TintKey>(Color::white()); }, D::drawn},
+  };
+  for (const Case& c : cases) {
+    EnvironmentValues other = base;
+    c.change(other);
+    EXPECT_EQ(base.difference(other), c.expected) << c.what;
+    EXPECT_EQ(other.difference(base), c.expected) << c.what << ", the other way";
+  }
+}
+
 // Runs its body without reading the beat, around a view that reads it.
 struct BeatHolder {
   std::shared_ptr<int> bodies;
