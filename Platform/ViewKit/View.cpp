@@ -487,6 +487,8 @@ class CompositeNode final : public ViewNode {
     return copy;
   }
   bool passesListThrough() const override { return true; }
+  bool laysOutAsItsChildren() const override { return true; }
+  bool laysOutAlike(const ViewNode&) const override { return true; }
   std::optional<Axis> childStackAxis(const Node& node) const override { return node.stackAxis; }
   std::optional<double> layoutPriority(const Node& node) const override {
     if (node.children.size() == 1) return node.children[0]->view->layoutPriority(*node.children[0]);

@@ -22,13 +22,21 @@ bool refreshNode(Node& node);
 bool passEnvironmentOn(Node& node);
 
 // `redraw`: what the view itself draws may have changed (its description, environment or state).
-void resolveNode(Node& node, bool redraw) {
+// `layoutKept`: the view itself lays out as before; its sizes then stay unless its children's
+// changed, so a figure whose body runs at every sample costs no layout above it when nothing
+// in it moved. Answers whether the node's sizes changed.
+bool resolveNode(Node& node, bool redraw, bool layoutKept = false) {
   if (redraw && node.view->drawsItself()) node.contentChanged = true;
   if (node.graph) node.graph->interaction().resolved = true;
   node.dirty = false;
   node.dirtyDescendant = false;
-  resolveChildren(node, node.view->childViews(node));
-  node.clearLayoutCache();
+  const bool childrenChanged = resolveChildren(node, node.view->childViews(node));
+  if (!layoutKept || childrenChanged) {
+    node.clearLayoutCache();
+    return true;
+  }
+  if (node.contentChanged) node.markNeedsPlacement();  // placed again to be drawn again
+  return false;
 }
 
 Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValues& env, std::optional<Axis> axis,
@@ -57,13 +65,16 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValu
     std::shared_ptr<const ViewNode> previous = std::move(old->view);
     old->view = kv.view.node();
     if (!sameView) old->view->updated(*old, *previous);
-    bool redraw = old->dirty || envChange == EnvironmentValues::Difference::drawn ||
-                  !(sameView || old->view->drawsAlike(*previous));
+    const bool drawnEnvChanged = envChange == EnvironmentValues::Difference::drawn;
+    bool redraw = old->dirty || drawnEnvChanged || !(sameView || old->view->drawsAlike(*previous));
+    // State lives in views with a body, which lay out as their body does.
+    bool layoutKept = !drawnEnvChanged && old->stackAxis == axis &&
+                      (old->dirty ? old->view->laysOutAsItsChildren() : sameView || old->view->laysOutAlike(*previous));
     old->env = env;
     old->stackAxis = axis;
     old->key = std::move(kv.key);
-    resolveNode(*old, redraw);
-    return {std::move(old), true};
+    bool changed = resolveNode(*old, redraw, layoutKept);
+    return {std::move(old), changed};
   }
   auto node = std::make_unique<Node>();
   node->view = kv.view.node();
@@ -97,10 +108,7 @@ bool passEnvironmentOn(Node& node) {
 }
 
 bool refreshNode(Node& node) {
-  if (node.dirty) {
-    resolveNode(node, true);
-    return true;
-  }
+  if (node.dirty) return resolveNode(node, true, node.view->laysOutAsItsChildren());
   node.dirtyDescendant = false;
   bool changed = false;
   for (auto& child : node.children)
@@ -279,10 +287,11 @@ bool ViewGraph::update(const View& root) {
   invalidated_ = false;
   if (animated(currentTransaction())) transaction_ = currentTransaction();
   bool changed = false;
+  const bool placementPending = root_ && root_->needsPlacement;
   inTransaction([&] {
     Update u = updateNode(std::move(root_), KeyedView{{0, {}}, root}, environment_, std::nullopt, nullptr, this);
     root_ = std::move(u.node);
-    changed = u.changed;
+    changed = u.changed || (root_->needsPlacement && !placementPending);  // sizes kept, something to draw anew
     runLifecycle();
   });
   return changed;
@@ -292,8 +301,9 @@ bool ViewGraph::refresh() {
   invalidated_ = false;
   if (!root_) return false;
   bool changed = false;
+  const bool placementPending = root_->needsPlacement;
   inTransaction([&] {
-    changed = (root_->dirty || root_->dirtyDescendant) && refreshNode(*root_);
+    changed = (root_->dirty || root_->dirtyDescendant) && (refreshNode(*root_) || (root_->needsPlacement && !placementPending));
     runLifecycle();
   });
   return changed;

@@ -101,6 +101,12 @@ class ViewNode {
   // Whether this description (of the same kind as `previous`) draws what `previous` drew, its
   // children aside.
   virtual bool drawsAlike(const ViewNode& previous) const { return equals(previous); }
+  // Whether this description (of the same kind as `previous`) sizes and places as `previous`
+  // did, its children aside.
+  virtual bool laysOutAlike(const ViewNode& previous) const { return equals(previous); }
+  // Whether the view sizes and places exactly as its children do, whatever its description or
+  // state (a view with a body).
+  virtual bool laysOutAsItsChildren() const { return false; }
 
   // Lifecycle: a live node was made for this description, took it in place of `previous`
   // (not equal to it), or is about to end.

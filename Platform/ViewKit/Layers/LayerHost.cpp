@@ -38,6 +38,7 @@ class LayerHostNode final : public ViewNode {
       : make_(std::move(make)), update_(std::move(update)) {}
 
   bool equals(const ViewNode&) const override { return false; }  // its closures cannot be compared
+  bool laysOutAlike(const ViewNode&) const override { return true; }  // it takes what it is offered
   // Resolved again on every evaluation, it redraws only where its layers show something new
   // (see advanceAnimation): a figure whose card reads each sample is not drawn again unchanged.
   bool drawsItself() const override { return false; }
