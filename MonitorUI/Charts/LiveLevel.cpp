@@ -32,10 +32,11 @@ void drawMarksStill(GraphicsContext& context, const std::vector<LiveLevelMark>& 
 
 View LiveLevel::body() const {
   if (!moves) return Canvas([marks = marks](GraphicsContext& cx, Size) { drawMarksStill(cx, marks); });
-  return LayerHost<LiveLevelView>([] { return std::make_unique<LiveLevelView>(); },
-                                  [level = *this](LiveLevelView& view, const EnvironmentValues& env) {
-                                    view.update(level.marks, level.pace, level.growsIn, env.colorScheme);
-                                  });
+  return LayerHost<LiveLevelView, LiveLevel>(
+      *this, [](const LiveLevel&) { return std::make_unique<LiveLevelView>(); },
+      [](LiveLevelView& view, const LiveLevel& level, const EnvironmentValues& env) {
+        view.update(level.marks, level.pace, level.growsIn, env.colorScheme);
+      });
 }
 
 std::size_t LiveLevelProbe::count(const ViewGraph& graph) { return countLiveHosts<LiveLayerView>(graph); }

@@ -227,10 +227,12 @@ void NumberRollView::layout() {
 }
 
 View NumberRollHost(const ValueTextLabel& label, bool trailing) {
-  return LayerHost<NumberRollView>([label, trailing] { return std::make_unique<NumberRollView>(label, trailing); },
-                                   [label](NumberRollView& view, const EnvironmentValues& env) {
-                                     view.update(label, env.reduceMotion, env.displayScale);
-                                   });
+  using Shown = std::pair<ValueTextLabel, bool>;  // the label, and whether it stands at the trailing edge
+  return LayerHost<NumberRollView, Shown>(
+      Shown{label, trailing}, [](const Shown& shown) { return std::make_unique<NumberRollView>(shown.first, shown.second); },
+      [](NumberRollView& view, const Shown& shown, const EnvironmentValues& env) {
+        view.update(shown.first, env.reduceMotion, env.displayScale);
+      });
 }
 
 std::size_t NumberRollProbe::count(const ViewGraph& graph) { return countLiveHosts<NumberRollView>(graph); }

@@ -93,7 +93,7 @@ std::vector<StopNode> collectStops(Node* root) {
 template <class F>
 void eachBinding(Node* node, F&& f) {
   for (Node* n = node; n; n = n->parent) {
-    if (auto* b = dynamic_cast<const FocusBinding*>(n->view.get())) f(b->binding());
+    if (auto* b = n->view->asFocusBinding()) f(b->binding());
     if (n != node && responder(*n) && responder(*n)->isFocusStop(*n)) break;
   }
 }
@@ -345,7 +345,7 @@ std::vector<Presentation> ViewGraph::presentations() const {
   std::vector<Presentation> out;
   if (!root_) return out;
   eachShown(*root_, [&](Node& n) {
-    if (auto* p = dynamic_cast<const Presenter*>(n.view.get()))
+    if (auto* p = n.view->asPresenter())
       if (auto shown = p->presentation(n)) out.push_back(std::move(*shown));
   });
   return out;
@@ -370,7 +370,7 @@ void ViewGraph::afterChange() {
   bool release = false;
   Node* focused = Node::from(in.focused);
   eachShown(*root_, [&](Node& n) {
-    auto* b = dynamic_cast<const FocusBinding*>(n.view.get());
+    auto* b = n.view->asFocusBinding();
     if (!b) return;
     Node* stop = boundStop(n);
     bool want = b->binding().get();
@@ -384,7 +384,7 @@ void ViewGraph::afterChange() {
 
   std::map<const void*, std::weak_ptr<Node*>> shown;
   eachShown(*root_, [&](Node& n) {
-    auto* p = dynamic_cast<const Presenter*>(n.view.get());
+    auto* p = n.view->asPresenter();
     if (!p) return;
     auto presentation = p->presentation(n);
     if (!presentation) return;
@@ -396,7 +396,7 @@ void ViewGraph::afterChange() {
   in.presented = std::move(shown);
 
   eachShown(*root_, [](Node& n) {
-    if (auto* reader = dynamic_cast<const PreferenceReader*>(n.view.get())) reader->deliver(n);
+    if (auto* reader = n.view->asPreferenceReader()) reader->deliver(n);
   });
   runLifecycle();
 }

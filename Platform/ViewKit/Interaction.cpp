@@ -244,6 +244,7 @@ class ContextMenuNode final : public Modifier<ContextMenuNode> {
   bool drawsItself() const override { return false; }
   ContextMenuNode(View content, std::vector<MenuItem> items) : Modifier(std::move(content)), items_(std::move(items)) {}
   bool equals(const ViewNode&) const override { return false; }  // actions cannot be compared
+  bool laysOutAlike(const ViewNode&) const override { return true; }  // it lays out as its content
   const std::vector<MenuItem>& items() const { return items_; }
 
  private:
@@ -255,6 +256,7 @@ class DragSourceNode final : public Modifier<DragSourceNode>, public Responder {
   bool drawsItself() const override { return false; }
   DragSourceNode(View content, DragSource s) : Modifier(std::move(content)), source_(std::move(s)) {}
   bool equals(const ViewNode&) const override { return false; }
+  bool laysOutAlike(const ViewNode&) const override { return true; }  // it lays out as its content
   bool takesPress(const Node&) const override { return true; }
   void pressMoved(Node& node, Point start, Point now) const override {
     if (std::hypot(now.x - start.x, now.y - start.y) >= 3) beginDrag(*node.graph, node, source_);
@@ -287,7 +289,9 @@ class FocusBindingNode final : public Modifier<FocusBindingNode>, public FocusBi
   bool drawsItself() const override { return false; }
   FocusBindingNode(View content, Binding<bool> b) : Modifier(std::move(content)), binding_(std::move(b)) {}
   bool equals(const ViewNode&) const override { return false; }
+  bool laysOutAlike(const ViewNode&) const override { return true; }  // it lays out as its content
   const Binding<bool>& binding() const override { return binding_; }
+  const FocusBinding* asFocusBinding() const override { return this; }
 
  private:
   Binding<bool> binding_;
@@ -299,6 +303,8 @@ class PresentationNode final : public Modifier<PresentationNode>, public Present
   PresentationNode(View content, Binding<bool> isPresented, Presentation p)
       : Modifier(std::move(content)), isPresented_(std::move(isPresented)), presentation_(std::move(p)) {}
   bool equals(const ViewNode&) const override { return false; }
+  bool laysOutAlike(const ViewNode&) const override { return true; }  // it lays out as its content
+  const Presenter* asPresenter() const override { return this; }
   std::optional<Presentation> presentation(const Node& node) const override {
     if (!isPresented_.get()) return std::nullopt;
     Presentation p = presentation_;
@@ -318,6 +324,7 @@ class AdjustableNode final : public Modifier<AdjustableNode> {
   bool drawsItself() const override { return false; }
   AdjustableNode(View content, std::function<void(AdjustmentDirection)> a) : Modifier(std::move(content)), action_(std::move(a)) {}
   bool equals(const ViewNode&) const override { return false; }
+  bool laysOutAlike(const ViewNode&) const override { return true; }  // it lays out as its content
   void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
     size_t first = out.size();
     ViewNode::accessibility(node, out);

@@ -39,6 +39,7 @@ class PreferenceReaderNode final : public Modifier<PreferenceReaderNode>, public
   bool drawsItself() const override { return false; }
   PreferenceReaderNode(View content, const detail::PreferenceOps& ops, std::function<void(const void*)> action)
       : Modifier(std::move(content)), ops_(&ops), action_(std::move(action)) {}
+  const PreferenceReader* asPreferenceReader() const override { return this; }
   bool equals(const ViewNode& o) const override {
     const auto& r = static_cast<const PreferenceReaderNode&>(o);
     return ops_ == r.ops_ && contentEquals(r);  // the newest action is taken

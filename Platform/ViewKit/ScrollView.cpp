@@ -411,6 +411,7 @@ class ReaderNode final : public ViewNode {
   bool drawsItself() const override { return false; }
   explicit ReaderNode(std::function<View(ScrollViewProxy)> content) : content_(std::move(content)) {}
   bool equals(const ViewNode&) const override { return false; }
+  bool laysOutAlike(const ViewNode&) const override { return true; }  // it lays out as its content
   ViewList childViews(Node& node) const override {
     auto target = std::make_shared<ScrollViewProxy::Target>();
     target->reader = node.handle();

@@ -64,8 +64,8 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValu
     }
     std::shared_ptr<const ViewNode> previous = std::move(old->view);
     old->view = kv.view.node();
-    if (!sameView) old->view->updated(*old, *previous);
     const bool drawnEnvChanged = envChange == EnvironmentValues::Difference::drawn;
+    if (!sameView || drawnEnvChanged) old->view->updated(*old, *previous);
     bool redraw = old->dirty || drawnEnvChanged || !(sameView || old->view->drawsAlike(*previous));
     // State lives in views with a body, which lay out as their body does.
     bool layoutKept = !drawnEnvChanged && old->stackAxis == axis &&

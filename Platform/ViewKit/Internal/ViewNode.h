@@ -86,6 +86,12 @@ class ViewNode {
   // How far the view draws beyond its subtree's frames (shadows, rings), in points.
   virtual double overhang(const Node&) const { return 0; }
 
+  // The roles the graph looks for after every change (see Interactive.h), found by a virtual
+  // call: a cast on every node of a window cost more than the change.
+  virtual const class FocusBinding* asFocusBinding() const { return nullptr; }
+  virtual const class Presenter* asPresenter() const { return nullptr; }
+  virtual const class PreferenceReader* asPreferenceReader() const { return nullptr; }
+
   // Hit testing: whether the view itself takes the pointer at `p` (absolute points), and
   // whether its children can (a child shown, hit-testing allowed, inside a clip).
   virtual bool hitsSelf(const Node&, Point) const { return false; }
@@ -109,7 +115,7 @@ class ViewNode {
   virtual bool laysOutAsItsChildren() const { return false; }
 
   // Lifecycle: a live node was made for this description, took it in place of `previous`
-  // (not equal to it), or is about to end.
+  // (not equal to it, or equal in an environment that draws differently), or is about to end.
   virtual void appeared(Node&) const {}
   virtual void updated(Node&, const ViewNode& /*previous*/) const {}
   virtual void disappearing(Node&) const {}
@@ -154,7 +160,11 @@ class Modifier : public UnaryNode {
     return copy;
   }
   // Alike when its own values are: `previous` around this content is equal to it.
-  bool drawsAlike(const ViewNode& previous) const override {
+  bool drawsAlike(const ViewNode& previous) const override { return sameOwnValues(previous); }
+  bool laysOutAlike(const ViewNode& previous) const override { return sameOwnValues(previous); }
+
+ protected:
+  bool sameOwnValues(const ViewNode& previous) const {
     auto same = previous.rewrapped(content_);
     return same && this->equals(*same);
   }

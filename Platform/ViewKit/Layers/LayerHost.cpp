@@ -34,10 +34,11 @@ struct HostState {
 
 class LayerHostNode final : public ViewNode {
  public:
-  LayerHostNode(detail::MakeHostView make, detail::UpdateHostView update)
-      : make_(std::move(make)), update_(std::move(update)) {}
+  LayerHostNode(detail::MakeHostView make, detail::UpdateHostView update, detail::HostDescription description)
+      : make_(std::move(make)), update_(std::move(update)), description_(std::move(description)) {}
 
-  bool equals(const ViewNode&) const override { return false; }  // its closures cannot be compared
+  // Closures cannot be compared: only hosts with equal descriptions are equal.
+  bool equals(const ViewNode& o) const override { return description_ == static_cast<const LayerHostNode&>(o).description_; }
   bool laysOutAlike(const ViewNode&) const override { return true; }  // it takes what it is offered
   // Resolved again on every evaluation, it redraws only where its layers show something new
   // (see advanceAnimation): a figure whose card reads each sample is not drawn again unchanged.
@@ -118,12 +119,13 @@ class LayerHostNode final : public ViewNode {
 
   detail::MakeHostView make_;
   detail::UpdateHostView update_;
+  detail::HostDescription description_;
 };
 
 }  // namespace
 
-View detail::makeLayerHost(MakeHostView make, UpdateHostView update) {
-  return View(std::make_shared<LayerHostNode>(std::move(make), std::move(update)));
+View detail::makeLayerHost(MakeHostView make, UpdateHostView update, HostDescription description) {
+  return View(std::make_shared<LayerHostNode>(std::move(make), std::move(update), std::move(description)));
 }
 
 std::vector<LayerHostView*> liveLayerHosts(const ViewGraph& graph) {

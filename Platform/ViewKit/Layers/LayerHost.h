@@ -1,7 +1,8 @@
 #pragma once
 // A view that shows a layer tree: the stand-in for a layer-backed platform view embedded in
 // the view tree. The host makes one LayerHostView per identity, calls `update` on every
-// evaluation (with the environment), keeps the view's layer the size of the view (origin top
+// evaluation (with the environment; a described host, only when its description or the
+// environment's drawn values changed), keeps the view's layer the size of the view (origin top
 // left, y down) and draws the layer tree where the view is. The layers take their time from
 // the LayerEngine in the environment (LayerEngineKey), which the window sets; without one the
 // layers show their model values.
@@ -47,7 +48,23 @@ class LayerHostView {
 namespace detail {
 using MakeHostView = std::function<std::unique_ptr<LayerHostView>()>;
 using UpdateHostView = std::function<void(LayerHostView&, const EnvironmentValues&)>;
-View makeLayerHost(MakeHostView make, UpdateHostView update);
+// What a host shows, compared by value; absent, a host never equals another.
+struct HostDescription {
+  std::shared_ptr<const void> value;
+  const void* type = nullptr;
+  bool (*equal)(const void*, const void*) = nullptr;
+
+  bool operator==(const HostDescription& o) const {
+    return value && o.value && type == o.type && (value == o.value || equal(value.get(), o.value.get()));
+  }
+  template <std::equality_comparable D>
+  static HostDescription of(std::shared_ptr<const D> description) {
+    static const char tag = 0;
+    return {std::move(description), &tag,
+            [](const void* a, const void* b) { return *static_cast<const D*>(a) == *static_cast<const D*>(b); }};
+  }
+};
+View makeLayerHost(MakeHostView make, UpdateHostView update, HostDescription description = {});
 }  // namespace detail
 
 template <std::derived_from<LayerHostView> V>
@@ -56,6 +73,21 @@ View LayerHost(std::function<std::unique_ptr<V>()> make, std::function<void(V&, 
                                [update = std::move(update)](LayerHostView& v, const EnvironmentValues& env) {
                                  update(static_cast<V&>(v), env);
                                });
+}
+
+// A host described by a value: one equal to the last it was given shows the same, so it is
+// neither updated nor laid out again (until the environment's drawn values change). `make`
+// and `update` take the description.
+template <std::derived_from<LayerHostView> V, std::equality_comparable D>
+View LayerHost(D description, std::function<std::unique_ptr<V>(const D&)> make,
+               std::function<void(V&, const D&, const EnvironmentValues&)> update) {
+  auto value = std::make_shared<const D>(std::move(description));
+  return detail::makeLayerHost(
+      [make = std::move(make), value] { return std::unique_ptr<LayerHostView>(make(*value)); },
+      [update = std::move(update), value](LayerHostView& v, const EnvironmentValues& env) {
+        update(static_cast<V&>(v), *value, env);
+      },
+      detail::HostDescription::of(value));
 }
 
 // The host views living in a view graph now, in the order they appeared.
