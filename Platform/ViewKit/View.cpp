@@ -1106,6 +1106,7 @@ class EnvironmentNode final : public Modifier<EnvironmentNode> {
     return contentEquals(e);
   }
   void adjustEnvironment(EnvironmentValues& env) const override { apply_(env); }
+  bool adjustsEnvironment() const override { return true; }
 
  private:
   std::function<void(EnvironmentValues&)> apply_;

@@ -20,6 +20,7 @@ struct Update {
 
 bool refreshNode(Node& node);
 bool passEnvironmentOn(Node& node);
+const EnvironmentValues& childEnvironment(const Node& node, std::optional<EnvironmentValues>& adjusted);
 
 // `redraw`: what the view itself draws may have changed (its description, environment or state).
 // `layoutKept`: the view itself lays out as before; its sizes then stay unless its children's
@@ -39,28 +40,31 @@ bool resolveNode(Node& node, bool redraw, bool layoutKept = false) {
   return false;
 }
 
+// A node whose description stays, given an environment: nothing to do when it is the same;
+// when only values bodies read are new, and not ones its body read, it stays as it is and
+// hands them on to the views inside (a new sample beat reaches the figures, not every label
+// of a card). Empty when the node must be resolved again; otherwise whether its sizes changed.
+std::optional<bool> keepNode(Node& node, const EnvironmentValues& env, std::optional<Axis> axis,
+                             EnvironmentValues::Difference change) {
+  if (node.dirty || node.stackAxis != axis) return std::nullopt;
+  if (change == EnvironmentValues::Difference::none) return node.dirtyDescendant && refreshNode(node);
+  if (change == EnvironmentValues::Difference::drawn || node.env.differsIn(env, node.bodyReads)) return std::nullopt;
+  node.env = env;
+  return passEnvironmentOn(node);
+}
+
 Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValues& env, std::optional<Axis> axis,
                   Node* parent, ViewGraph* graph) {
   if (old && !old->view->sameKind(*kv.view.node())) old.reset();  // another kind of view: new identity
   if (old) {
     bool sameView = old->view == kv.view.node() || old->view->equals(*kv.view.node());
     const EnvironmentValues::Difference envChange = old->env.difference(env);
-    if (sameView && !old->dirty && old->stackAxis == axis && envChange == EnvironmentValues::Difference::none) {
-      bool changed = old->dirtyDescendant && refreshNode(*old);
-      old->key = std::move(kv.key);
-      old->view = kv.view.node();  // equal, but with the newest closures
-      return {std::move(old), changed};
-    }
-    if (sameView && !old->dirty && old->stackAxis == axis && envChange != EnvironmentValues::Difference::drawn &&
-        !old->env.differsIn(env, old->bodyReads)) {
-      // Only values that bodies read are new, and not ones its body read: it stays as it is
-      // and hands them on to the views inside (a new sample beat reaches the figures, not
-      // every label of a card).
-      old->env = env;
-      old->key = std::move(kv.key);
-      old->view = kv.view.node();
-      bool changed = passEnvironmentOn(*old);
-      return {std::move(old), changed};
+    if (sameView) {
+      if (std::optional<bool> changed = keepNode(*old, env, axis, envChange)) {
+        old->key = std::move(kv.key);
+        old->view = kv.view.node();  // equal, but with the newest closures
+        return {std::move(old), *changed};
+      }
     }
     std::shared_ptr<const ViewNode> previous = std::move(old->view);
     old->view = kv.view.node();
@@ -88,16 +92,28 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValu
   return {std::move(node), true};
 }
 
+// The environment a node hands its children: its own, adjusted where its view sets values.
+const EnvironmentValues& childEnvironment(const Node& node, std::optional<EnvironmentValues>& adjusted) {
+  if (!node.view->adjustsEnvironment()) return node.env;
+  adjusted = node.env;
+  node.view->adjustEnvironment(*adjusted);
+  return *adjusted;
+}
+
 // The node's environment changed in values only bodies read: its children take it, each
 // resolved again only where something it depends on changed. Every child is visited, so any
 // state change waiting inside is taken in too.
 bool passEnvironmentOn(Node& node) {
-  EnvironmentValues env = node.env;
-  node.view->adjustEnvironment(env);
+  std::optional<EnvironmentValues> adjusted;
+  const EnvironmentValues& env = childEnvironment(node, adjusted);
   std::optional<Axis> axis = node.view->childStackAxis(node);
   node.dirtyDescendant = false;
   bool changed = false;
   for (auto& child : node.children) {
+    if (std::optional<bool> kept = keepNode(*child, env, axis, child->env.difference(env))) {
+      changed = *kept || changed;
+      continue;
+    }
     KeyedView same{child->key, View(child->view)};
     Update u = updateNode(std::move(child), std::move(same), env, axis, &node, node.graph);
     child = std::move(u.node);
@@ -168,8 +184,8 @@ std::vector<KeyedView> flatten(const ViewList& views) {
 }
 
 bool resolveKeyedChildren(Node& node, std::vector<KeyedView> flat) {
-  EnvironmentValues env = node.env;
-  node.view->adjustEnvironment(env);
+  std::optional<EnvironmentValues> adjusted;
+  const EnvironmentValues& env = childEnvironment(node, adjusted);
   std::optional<Axis> axis = node.view->childStackAxis(node);
 
   std::vector<std::unique_ptr<Node>> old = std::move(node.children);

@@ -54,6 +54,7 @@ class ViewNode {
   // Resolution: the child descriptions (before flattening) and what they see.
   virtual ViewList childViews(Node&) const { return {}; }
   virtual void adjustEnvironment(EnvironmentValues&) const {}
+  virtual bool adjustsEnvironment() const { return false; }  // whether adjustEnvironment changes anything
   // The stack axis the children see (Spacer reads it). Unary modifiers pass theirs on.
   virtual std::optional<Axis> childStackAxis(const Node& node) const;
   // Group views stand for their children; others for themselves.
