@@ -87,4 +87,38 @@ void BM_FullCardLayoutAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_FullCardLayoutAndDraw)->Unit(benchmark::kMicrosecond);
 
+// What a window does with each sample while the dropdown is open: the card takes the new
+// entry (a new beat included), is laid out, and only the areas it damaged are drawn again.
+void BM_FullCardPerSampleDamageOnly(benchmark::State& state) {
+  bench::ensureApplication();
+  static const MockHistory history(MockHistory::standardSeed);
+  std::vector<MachineEntry> entries;
+  int second = 0;
+  for (const auto& s : samples()) {
+    MachineEntry e = history.entry;
+    e.snapshot = s;
+    e.lastHeardAt = Instant{} + std::chrono::seconds(++second);
+    entries.push_back(e);
+  }
+  EnvironmentValues env;
+  env.colorScheme = ColorScheme::dark;
+  env.displayScale = 1;
+  ViewGraph graph(env);
+  QImage image(376, 600, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  auto show = [&](const MachineEntry& entry) {
+    graph.update(View(MachineCard{MachineCardModel::build(entry, {}, {}, Instant{}, LastSeenFormat{})}));
+    graph.layout({376, 600});
+    QPainter painter(&image);
+    for (const Rect& area : graph.takeDamagedAreas()) graph.draw(painter, area);
+  };
+  show(entries.back());
+  std::size_t i = 0;
+  for (auto _ : state) {
+    show(entries[i]);
+    i = (i + 1) % entries.size();
+  }
+}
+BENCHMARK(BM_FullCardPerSampleDamageOnly)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -34,7 +34,7 @@ class GridRowNode final : public ViewNode {
 Node* gridRowIn(Node& child) {
   for (Node* n = &child; n;) {
     if (dynamic_cast<const GridRowNode*>(n->view.get())) return n;
-    bool wraps = n->children.size() == 1 && dynamic_cast<const UnaryNode*>(n->view.get());
+    bool wraps = n->children.size() == 1 && n->view->isUnary();
     n = wraps ? n->children[0].get() : nullptr;
   }
   return nullptr;
@@ -72,7 +72,7 @@ CellSettings settingsOf(const Node& cell) {
   for (const Node* n = &cell; n;) {
     if (auto* g = dynamic_cast<const GridCellNode*>(n->view.get())) g->addTo(s);
     bool wraps = n->children.size() == 1 &&
-                 (dynamic_cast<const UnaryNode*>(n->view.get()) || n->view->passesListThrough());
+                 (n->view->isUnary() || n->view->passesListThrough());
     n = wraps ? n->children[0].get() : nullptr;
   }
   return s;

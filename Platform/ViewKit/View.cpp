@@ -153,12 +153,17 @@ class AlignmentGuideNode final : public Modifier<AlignmentGuideNode> {
 
 // A node that wraps one view and changes its guides only by where it places it.
 bool wrapsOne(const Node& n) {
-  return n.children.size() == 1 && (dynamic_cast<const UnaryNode*>(n.view.get()) || n.view->passesListThrough());
+  return n.children.size() == 1 && (n.view->isUnary() || n.view->passesListThrough());
+}
+
+// The guide node this is, found by its exact type (layout asks at every aligned child).
+const AlignmentGuideNode* asGuide(const Node& n) {
+  return typeid(*n.view) == typeid(AlignmentGuideNode) ? static_cast<const AlignmentGuideNode*>(n.view.get()) : nullptr;
 }
 
 bool hasGuideBelow(const Node& node, const GuideKey& key) {
   for (const Node* n = &node; n; n = wrapsOne(*n) ? n->children[0].get() : nullptr)
-    if (auto* g = dynamic_cast<const AlignmentGuideNode*>(n->view.get()); g && g->key() == key) return true;
+    if (auto* g = asGuide(*n); g && g->key() == key) return true;
   return false;
 }
 
@@ -166,7 +171,7 @@ bool hasGuideBelow(const Node& node, const GuideKey& key) {
 // (moved by where the wrapper places that view).
 std::optional<double> explicitGuide(Node& node, const GuideKey& key, ProposedSize p) {
   if (!hasGuideBelow(node, key)) return std::nullopt;
-  if (auto* g = dynamic_cast<const AlignmentGuideNode*>(node.view.get()); g && g->key() == key) return g->value(node, p);
+  if (auto* g = asGuide(node); g && g->key() == key) return g->value(node, p);
   LayoutPlan plan = node.view->plan(node, p);
   for (const auto& c : plan.children) {
     if (c.node != node.children[0].get()) continue;
@@ -232,7 +237,7 @@ const std::string* ownIdentifier(const Node& node) {
   for (const Node* n = &node; n; n = n->parent) {
     if (const std::string* id = n->view->identifier()) return id;
     const Node* up = n->parent;
-    if (!up || up->children.size() != 1 || !dynamic_cast<const UnaryNode*>(up->view.get())) return nullptr;
+    if (!up || up->children.size() != 1 || !up->view->isUnary()) return nullptr;
   }
   return nullptr;
 }

@@ -67,6 +67,8 @@ class ViewNode {
   // Whether the live node stands for its children when it has other than exactly one (a body
   // of several views): containers then lay those children out as their own.
   virtual bool passesListThrough() const { return false; }
+  // Whether it is a UnaryNode (asked where layout walks chains of wrappers: cheaper than a cast).
+  virtual bool isUnary() const { return false; }
 
   // Layout.
   virtual Size sizeThatFits(Node& node, ProposedSize proposal) const;
@@ -137,6 +139,7 @@ class ViewNode {
 class UnaryNode : public ViewNode {
  public:
   explicit UnaryNode(View content) : content_(std::move(content)) {}
+  bool isUnary() const final { return true; }
   const View& content() const { return content_; }
   ViewList childViews(Node&) const override { return {content_}; }
   std::optional<Axis> childStackAxis(const Node& node) const override;
