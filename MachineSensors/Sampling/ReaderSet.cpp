@@ -53,7 +53,9 @@ ReaderSet ReaderSet::make(bool readsHIDSensors, const std::string& chipName,
   const std::filesystem::path& root = system.root;
   ReaderSet set;
   // The temperature and fan readers share one controller connection (the hwmon key table).
-  auto smc = std::make_shared<SMCClient>([root] { return HwmonKeyTable::open(root); });
+  auto smc = std::make_shared<SMCClient>(
+      // Most virtual machines have no hardware monitors: looked for again each half minute.
+      SMCClient::retryingEvery(60, [root] { return HwmonKeyTable::open(root); }));
   set.temperatures = [reader = std::shared_ptr(TemperatureReader::make(readsHIDSensors, smc,
                                                                        chipName, root))] {
     return reader->read();

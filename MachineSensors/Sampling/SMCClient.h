@@ -27,6 +27,20 @@ class SMCClient {
 
   bool isConnected() const { return connection_ != nullptr; }
 
+  // `open`, tried again after a failure only at every `calls`-th attempt: a machine without the
+  // controller would otherwise look for it at every read of every reader sharing the client.
+  static Open retryingEvery(int calls, Open open) {
+    return [open = std::move(open), calls, skipped = std::make_shared<int>(0)]() -> std::unique_ptr<SMCKeyTable> {
+      if (*skipped > 0) {
+        *skipped = (*skipped + 1) % calls;
+        return nullptr;
+      }
+      auto table = open();
+      if (!table) *skipped = 1 % calls;
+      return table;
+    };
+  }
+
  private:
   Open open_;
   std::unique_ptr<SMCKeyTable> connection_;

@@ -102,6 +102,34 @@ TEST(SMCClientTest, DropsAFailedConnectionAfterItsUse) {
   EXPECT_EQ(none.use(-1, [](SMCKeyTable&) { return 1; }), -1);
 }
 
+// Without a controller it is looked for again only at every third attempt here; once found it
+// is kept, and a connection dropped after a failure is opened again at once.
+TEST(SMCClientTest, LooksForAMissingControllerOnlyEveryFewAttempts) {
+  int tries = 0;
+  bool present = false;
+  FakeKeyTable* current = nullptr;
+  SMCClient client(SMCClient::retryingEvery(3, [&]() -> std::unique_ptr<SMCKeyTable> {
+    ++tries;
+    if (!present) return nullptr;
+    auto table = std::make_unique<FakeKeyTable>();
+    current = table.get();
+    return table;
+  }));
+  auto read = [&] { return client.use(0, [](SMCKeyTable&) { return 1; }); };
+  for (int attempt = 1; attempt <= 7; ++attempt) EXPECT_EQ(read(), 0) << attempt;
+  EXPECT_EQ(tries, 3);  // attempts 1, 4 and 7
+  present = true;
+  EXPECT_EQ(read(), 0);
+  EXPECT_EQ(read(), 0);
+  EXPECT_EQ(read(), 1);  // the tenth attempt looks again and finds it
+  EXPECT_EQ(read(), 1);
+  EXPECT_EQ(tries, 4);
+  current->failed = true;
+  read();
+  EXPECT_EQ(read(), 1);  // opened again at the next attempt
+  EXPECT_EQ(tries, 5);
+}
+
 TEST(TemperatureReaderTest, ReadsHotKeysBetweenFullReads) {
   FakeClock clock;
   auto smc = std::make_shared<SMCClient>([]() -> std::unique_ptr<SMCKeyTable> {
