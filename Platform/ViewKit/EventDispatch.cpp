@@ -366,38 +366,40 @@ bool ViewGraph::performAccessibilityAction(const std::string& element, const std
 void ViewGraph::afterChange() {
   if (!root_) return;
   auto& in = *interaction_;
+  // One walk finds the views that take part; most windows have few.
+  std::vector<Node*> bindings, presenters, readers;
+  eachShown(*root_, [&](Node& n) {
+    if (n.view->asFocusBinding()) bindings.push_back(&n);
+    if (n.view->asPresenter()) presenters.push_back(&n);
+    if (n.view->asPreferenceReader()) readers.push_back(&n);
+  });
+
   Node* wanted = nullptr;
   bool release = false;
   Node* focused = Node::from(in.focused);
-  eachShown(*root_, [&](Node& n) {
-    auto* b = n.view->asFocusBinding();
-    if (!b) return;
-    Node* stop = boundStop(n);
-    bool want = b->binding().get();
+  for (Node* n : bindings) {
+    Node* stop = boundStop(*n);
+    bool want = n->view->asFocusBinding()->binding().get();
     if (want && stop && stop != focused && !wanted) wanted = stop;
     if (!want && stop && stop == focused) release = true;
-  });
+  }
   if (wanted)
     setFocus(*this, wanted);
   else if (release)
     setFocus(*this, nullptr);
 
   std::map<const void*, std::weak_ptr<Node*>> shown;
-  eachShown(*root_, [&](Node& n) {
-    auto* p = n.view->asPresenter();
-    if (!p) return;
-    auto presentation = p->presentation(n);
-    if (!presentation) return;
-    shown[&n] = n.handle();
-    if (in.host) in.host->present(&n, *presentation);
-  });
+  for (Node* n : presenters) {
+    auto presentation = n->view->asPresenter()->presentation(*n);
+    if (!presentation) continue;
+    shown[n] = n->handle();
+    if (in.host) in.host->present(n, *presentation);
+  }
   for (auto& [key, handle] : in.presented)
     if (!shown.count(key) && in.host) in.host->dismiss(key);
   in.presented = std::move(shown);
 
-  eachShown(*root_, [](Node& n) {
-    if (auto* reader = n.view->asPreferenceReader()) reader->deliver(n);
-  });
+  for (Node* n : readers) n->view->asPreferenceReader()->deliver(*n);
   runLifecycle();
 }
 
