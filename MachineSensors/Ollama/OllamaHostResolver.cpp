@@ -33,7 +33,9 @@ OllamaHost OllamaHostResolver::resolve(int port) const {
     if (!lookup.excludedUIDs) return OllamaHost::ipv4;
     excluded = std::move(lookup.excludedUIDs);
   }
-  const auto processes = system_.processes(system_.listPIDs(), excluded);
+  const std::vector<std::int32_t> pids = system_.listPIDs();
+  if (!system_.mayBeNamed(pids, "ollama")) return OllamaHost::ipv4;  // no Ollama to listen on IPv6 only
+  const auto processes = system_.processes(pids, excluded);
   const auto owners = PortOwner::listeners(ollamaProcessTree(processes), excluded, system_.owners,
                                            system_.listeners);
   bool anyIPv6 = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Platform/Base/TextTransform.h"
+
 namespace vorbel {
 
 std::vector<std::pair<std::int32_t, RunnerProcessInfo>> RunnerProcessSystem::processes(
@@ -18,6 +20,14 @@ std::vector<std::pair<std::int32_t, RunnerProcessInfo>> RunnerProcessSystem::pro
     if (auto processInfo = info(pid, owner->uids.front())) found.emplace_back(pid, std::move(*processInfo));
   }
   return found;
+}
+
+bool RunnerProcessSystem::mayBeNamed(const std::vector<std::int32_t>& pids, std::string_view lowercaseName) const {
+  if (!name) return true;
+  return std::any_of(pids.begin(), pids.end(), [&](std::int32_t pid) {
+    const auto shortName = name(pid);
+    return shortName && asciiLowercased(*shortName) == lowercaseName;
+  });
 }
 
 }  // namespace vorbel

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,10 @@ struct RunnerProcessSystem {
   std::vector<std::pair<std::int32_t, RunnerProcessInfo>> processes(
       const std::vector<std::int32_t>& pids,
       const std::optional<std::set<std::uint32_t>>& excludedUIDs) const;
+  // Whether any of `pids` may be named `lowercaseName` (ASCII case aside): false only when
+  // every name could be read (or the process ended) and none is it, so a scan for one program
+  // reads no more of a table without it. True without `name`.
+  bool mayBeNamed(const std::vector<std::int32_t>& pids, std::string_view lowercaseName) const;
 };
 
 }  // namespace vorbel

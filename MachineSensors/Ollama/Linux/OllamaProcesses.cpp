@@ -181,7 +181,9 @@ LoopbackIdentity LoopbackIdentity::live() {
 std::optional<std::string> runningOllamaEnvironment() {
   const LoopbackIdentity identity = LoopbackIdentity::live();
   const RunnerProcessSystem system = liveRunnerProcessSystem();
-  const auto processes = system.processes(system.listPIDs(), identity.excludedUIDs);
+  const std::vector<std::int32_t> pids = system.listPIDs();
+  if (!system.mayBeNamed(pids, "ollama")) return std::nullopt;
+  const auto processes = system.processes(pids, identity.excludedUIDs);
   for (const auto& [pid, info] : processes) {
     if (asciiLowercased(info.name) != "ollama" || system.listeners(pid).empty()) continue;
     std::error_code error;

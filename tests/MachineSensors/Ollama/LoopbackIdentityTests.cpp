@@ -213,6 +213,39 @@ TEST(LoopbackIdentityLive, FindsTheStandInOllamaByItsSockets) {
   EXPECT_FALSE(identity.isUsersOllama(::getpid(), other.port(), 0));
 }
 
+// A table whose short names hold no Ollama is not read further; one that may hold it is.
+TEST(OllamaHostResolverTests, ReadsProcessesOnlyWhenANameMayBeOllama) {
+  struct Case {
+    const char* what;
+    std::map<std::int32_t, std::optional<std::string>> names;
+    bool read;
+  };
+  const std::vector<Case> cases{
+      {"no Ollama", {{10, "bash"}, {11, "llama-server"}}, false},
+      {"an ended process", {{10, "bash"}, {11, std::nullopt}}, false},
+      {"Ollama in capitals", {{10, "bash"}, {11, "OLLAMA"}}, true},
+  };
+  for (const Case& c : cases) {
+    int owners = 0;
+    RunnerProcessSystem system;
+    system.listPIDs = [&] {
+      std::vector<std::int32_t> pids;
+      for (const auto& [pid, name] : c.names) pids.push_back(pid);
+      return pids;
+    };
+    system.name = [&](std::int32_t pid) { return c.names.at(pid); };
+    system.owners = [&](std::int32_t) -> std::optional<ProcessOwner> {
+      ++owners;
+      return std::nullopt;
+    };
+    OllamaHostResolver resolver(system, ProcessFilter{{}, nullptr, std::set<std::uint32_t>{}});
+    EXPECT_EQ(resolver.resolve(11434), OllamaHost::ipv4) << c.what;
+    EXPECT_EQ(owners > 0, c.read) << c.what;
+  }
+  RunnerProcessSystem nameless;  // without short names every table may hold it
+  EXPECT_TRUE(nameless.mayBeNamed({10}, "ollama"));
+}
+
 TEST(OllamaHostResolverTests, KeepsOneAnswerForThirtySeconds) {
   int scans = 0;
   RunnerProcessSystem system;
