@@ -20,6 +20,7 @@ class GridRowNode final : public ViewNode {
     const auto& r = static_cast<const GridRowNode&>(o);
     return row_.alignment == r.row_.alignment && row_.cells == r.row_.cells;
   }
+  bool laysOutAlike(const ViewNode& o) const override { return row_.alignment == static_cast<const GridRowNode&>(o).row_.alignment; }
   ViewList childViews(Node&) const override { return row_.cells; }
   std::optional<Axis> childStackAxis(const Node&) const override { return Axis::horizontal; }
   LayoutPlan plan(Node& node, ProposedSize p) const override { return stack_.node()->plan(node, p); }
@@ -118,6 +119,10 @@ class GridNode final : public ViewNode {
   bool equals(const ViewNode& o) const override {
     const auto& g = static_cast<const GridNode&>(o);
     return alignment_ == g.alignment_ && hSpacing_ == g.hSpacing_ && vSpacing_ == g.vSpacing_ && rows_ == g.rows_;
+  }
+  bool laysOutAlike(const ViewNode& o) const override {
+    const auto& g = static_cast<const GridNode&>(o);
+    return alignment_ == g.alignment_ && hSpacing_ == g.hSpacing_ && vSpacing_ == g.vSpacing_;
   }
   ViewList childViews(Node&) const override { return rows_; }
 

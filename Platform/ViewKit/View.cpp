@@ -399,6 +399,7 @@ class GroupNode final : public ViewNode {
   explicit GroupNode(ViewList children) : children_(std::move(children)) {}
   NodeKind kind() const override { return NodeKind::group; }
   bool equals(const ViewNode& o) const override { return sameViews(children_, as<GroupNode>(o).children_); }
+  bool laysOutAlike(const ViewNode&) const override { return true; }  // its children aside, it has no layout
   ViewList childViews(Node&) const override { return children_; }
   std::optional<Axis> childStackAxis(const Node& node) const override { return node.stackAxis; }
   void flattenInto(ChildKey key, std::vector<KeyedView>& out, const View&) const override {
@@ -517,6 +518,10 @@ class StackNode final : public ViewNode {
     const auto& s = as<StackNode>(o);
     return axis_ == s.axis_ && alignment_ == s.alignment_ && spacing_ == s.spacing_ && sameViews(children_, s.children_);
   }
+  bool laysOutAlike(const ViewNode& o) const override {
+    const auto& s = as<StackNode>(o);
+    return axis_ == s.axis_ && alignment_ == s.alignment_ && spacing_ == s.spacing_;
+  }
   ViewList childViews(Node&) const override { return children_; }
   std::optional<Axis> childStackAxis(const Node&) const override { return axis_; }
 
@@ -610,6 +615,7 @@ class ZStackNode final : public ViewNode {
     const auto& z = as<ZStackNode>(o);
     return alignment_ == z.alignment_ && sameViews(children_, z.children_);
   }
+  bool laysOutAlike(const ViewNode& o) const override { return alignment_ == as<ZStackNode>(o).alignment_; }
   ViewList childViews(Node&) const override { return children_; }
   // The children of the highest layout priority size the stack; the others are offered the
   // size those take (all of them are offered the stack's proposal when priorities are equal).
@@ -816,6 +822,10 @@ class LayeredNode final : public ViewNode {
   bool equals(const ViewNode& o) const override {
     const auto& l = as<LayeredNode>(o);
     return above_ == l.above_ && alignment_ == l.alignment_ && content_ == l.content_ && secondary_ == l.secondary_;
+  }
+  bool laysOutAlike(const ViewNode& o) const override {
+    const auto& l = as<LayeredNode>(o);
+    return above_ == l.above_ && alignment_ == l.alignment_;
   }
   ViewList childViews(Node&) const override { return {content_, secondary_}; }
   std::optional<Axis> childStackAxis(const Node& node) const override { return node.stackAxis; }
@@ -1228,6 +1238,7 @@ class ViewThatFitsNode final : public ViewNode {
     const auto& v = as<ViewThatFitsNode>(o);
     return axes_ == v.axes_ && sameViews(candidates_, v.candidates_);
   }
+  bool laysOutAlike(const ViewNode& o) const override { return axes_ == as<ViewThatFitsNode>(o).axes_; }
   ViewList childViews(Node&) const override { return candidates_; }
 
   int choose(Node& node, ProposedSize p) const {

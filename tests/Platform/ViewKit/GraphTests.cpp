@@ -1,4 +1,6 @@
 // Identity, per-identity state, environment and skipping of equal views.
+#include "Platform/ViewKit/Controls.h"
+#include "Platform/ViewKit/Layout.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
@@ -287,6 +289,66 @@ TEST(ViewGraphEnvironment, ANewBodyOnlyValueRunsOnlyTheBodiesThatReadIt) {
   // A value views draw with still reaches everything.
   g.update(View(BeatHolder{holders, readers}).padding(4).environment<BeatKey>(2).colorScheme(ColorScheme::dark));
   EXPECT_EQ(*holders, 2);
+}
+
+// Counts how often it is measured; its children stand in a column.
+struct CountingColumn {
+  std::shared_ptr<int> measured;
+  bool operator==(const CountingColumn&) const = default;
+  Size sizeThatFits(ProposedSize proposal, const LayoutSubviews& subviews) const {
+    ++*measured;
+    Size size{0, 0};
+    for (const auto& s : subviews) {
+      Size one = s.sizeThatFits(proposal);
+      size = {std::max(size.width, one.width), size.height + one.height};
+    }
+    return size;
+  }
+  void placeSubviews(Rect bounds, ProposedSize proposal, const LayoutSubviews& subviews) const {
+    double y = bounds.minY();
+    for (const auto& s : subviews) {
+      s.place({bounds.minX(), y}, UnitPoint::topLeading(), proposal);
+      y += s.sizeThatFits(proposal).height;
+    }
+  }
+};
+
+// Reads the beat, shows a word that depends on it only when told to, beside a button whose
+// action is new at every evaluation.
+struct BeatFigure {
+  bool wordFollowsBeat = false;
+  bool operator==(const BeatFigure&) const = default;
+  View body(BodyContext& cx) const {
+    const int beat = cx.environment().get<BeatKey>();
+    std::string word = wordFollowsBeat && beat > 2 ? "a longer word" : "word";
+    return VStack(0, {Text(word), Button("Act", [] {})});
+  }
+};
+
+// A body that runs again at every beat and lays out as before costs no measuring of the views
+// around it; one whose result takes another size does.
+TEST(ViewGraphLayout, ABodyRunAgainThatLaysOutAlikeLeavesTheSizesAroundIt) {
+  auto measured = std::make_shared<int>(0);
+  ViewGraph g;
+  auto screen = [&](int beat, bool follows) {
+    return CustomLayout(CountingColumn{measured}, {Text("title"), BeatFigure{follows}}).environment<BeatKey>(beat);
+  };
+  g.update(screen(1, false));
+  g.layout({200, 200});
+  g.takeDamage();
+  const int first = *measured;
+  g.update(screen(2, false));
+  g.layout({200, 200});
+  EXPECT_EQ(*measured, first);
+  EXPECT_FALSE(g.takeDamage());
+
+  g.update(screen(2, true));
+  g.layout({200, 200});
+  const int second = *measured;
+  g.update(screen(3, true));  // the word grows
+  g.layout({200, 200});
+  EXPECT_GT(*measured, second);
+  EXPECT_TRUE(g.takeDamage());
 }
 
 TEST(ViewEquality, ClosuresNeverCompareEqual) {
