@@ -71,7 +71,7 @@ EnvironmentValues::Difference EnvironmentValues::difference(const EnvironmentVal
   // Keys only they have.
   for (std::size_t i = 0; i < theirs.size(); ++i) {
     const Entry& b = theirs[i];
-    const bool shared = i < mine.size() ? mine[i].key == b.key || entry(b.key) : entry(b.key) != nullptr;
+    const bool shared = (i < mine.size() && mine[i].key == b.key) || entry(b.key);
     if (!shared && !note(b)) return Difference::drawn;
   }
   return found;

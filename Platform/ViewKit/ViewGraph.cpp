@@ -20,7 +20,6 @@ struct Update {
 
 bool refreshNode(Node& node);
 bool passEnvironmentOn(Node& node);
-const EnvironmentValues& childEnvironment(const Node& node, std::optional<EnvironmentValues>& adjusted);
 
 // `redraw`: what the view itself draws may have changed (its description, environment or state).
 // `layoutKept`: the view itself lays out as before; its sizes then stay unless its children's

@@ -114,15 +114,11 @@ void drawLayer(QPainter& painter, const QImage& pixels, QPoint offset) {
   // Pixel for pixel onto the device. A picture of another pixel ratio is told the device's,
   // which copies its pixels: pictures kept for many frames carry the ratio they are drawn at.
   const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+  QImage atRatio = pixels;
+  atRatio.setDevicePixelRatio(ratio);
   painter.save();
   painter.setTransform(QTransform());
-  if (pixels.devicePixelRatio() == ratio) {
-    painter.drawImage(QPointF(offset) / ratio, pixels);
-  } else {
-    QImage scaled = pixels;
-    scaled.setDevicePixelRatio(ratio);
-    painter.drawImage(QPointF(offset) / ratio, scaled);
-  }
+  painter.drawImage(QPointF(offset) / ratio, atRatio);
   painter.restore();
 }
 
