@@ -37,13 +37,18 @@ struct TrayHostWatch::XEmbed final : QAbstractNativeEventFilter {
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
   }
 
-  // One round trip; the owner's window is then watched so that its end is seen.
+  // The owner's window is watched so that its end is seen. A tray that ends between the question
+  // and the watch would go unseen, so the owner is asked again once the watch is in place: the
+  // server answers our requests in order, and a destroyed owner leaves the selection unowned.
   void lookForOwner() {
     owner = selectionOwner(connection, selection);
-    if (owner == XCB_WINDOW_NONE) return;
-    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection, owner, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(connection);
+    while (owner != XCB_WINDOW_NONE) {
+      const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+      xcb_change_window_attributes(connection, owner, XCB_CW_EVENT_MASK, &mask);
+      const xcb_window_t stillOwner = selectionOwner(connection, selection);
+      if (stillOwner == owner) return;
+      owner = stillOwner;
+    }
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
