@@ -463,9 +463,13 @@ class CompositeNode final : public ViewNode {
       node.state = std::make_shared<detail::StateBox>();
       node.state->node = &node;
     }
-    EnvironmentValues env = node.env;
-    for (auto it = wrappers_.rbegin(); it != wrappers_.rend(); ++it) (*it)->adjustEnvironment(env);
-    BodyContext cx(env, node.state);
+    // A copy only where a wrapper sets values.
+    std::optional<EnvironmentValues> adjusted;
+    if (!wrappers_.empty()) {
+      adjusted = node.env;
+      for (auto it = wrappers_.rbegin(); it != wrappers_.rend(); ++it) (*it)->adjustEnvironment(*adjusted);
+    }
+    BodyContext cx(adjusted ? *adjusted : node.env, node.state);
     // The keys only bodies read that this body reads: new values of other such keys pass it by.
     std::vector<const void*> reads;
     View body;

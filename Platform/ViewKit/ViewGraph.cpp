@@ -20,6 +20,37 @@ struct Update {
 
 bool refreshNode(Node& node);
 bool passEnvironmentOn(Node& node);
+const EnvironmentValues& childEnvironment(const Node& node, std::optional<EnvironmentValues>& adjusted);
+
+// Whether a body in the node's subtree reads keys only bodies read, from its children's answers;
+// a subtree that starts to read tells its ancestors at once, as it may have been resolved
+// outside a walk from the root (a lazy list's rows, a geometry reader's content).
+void noteReadsBelow(Node& node) {
+  node.readsBelow = !node.bodyReads.empty() ||
+                    std::any_of(node.children.begin(), node.children.end(), [](const auto& c) { return c->readsBelow; });
+  if (node.readsBelow)
+    for (Node* p = node.parent; p && !p->readsBelow; p = p->parent) p->readsBelow = true;
+}
+
+// A node a new value passed by takes its parent's environment, which must be up to date; its
+// children then lag behind it, as it did behind its parent. Walks from the root bring each node
+// on their way up to date as they go down.
+void freshenEnvironment(Node& node) {
+  if (!node.envStale) return;
+  node.envStale = false;
+  std::optional<EnvironmentValues> adjusted;
+  if (node.parent) node.env = childEnvironment(*node.parent, adjusted);
+  for (auto& child : node.children) child->envStale = true;
+}
+
+// Before a body inside runs where no walk from the root led: every node on the way down.
+void freshenPathTo(Node& node) {
+  std::vector<Node*> path;
+  for (Node* n = &node; n; n = n->parent) path.push_back(n);
+  for (auto n = path.rbegin(); n != path.rend(); ++n) freshenEnvironment(**n);
+}
+
+bool resolveChildrenHere(Node& node, std::vector<KeyedView> flat);
 
 // `redraw`: what the view itself draws may have changed (its description, environment or state).
 // `layoutKept`: the view itself lays out as before; its sizes then stay unless its children's
@@ -30,7 +61,7 @@ bool resolveNode(Node& node, bool redraw, bool layoutKept = false) {
   if (node.graph) node.graph->interaction().resolved = true;
   node.dirty = false;
   node.dirtyDescendant = false;
-  const bool childrenChanged = resolveChildren(node, node.view->childViews(node));
+  const bool childrenChanged = resolveChildrenHere(node, flatten(node.view->childViews(node)));
   if (!layoutKept || childrenChanged) {
     node.clearLayoutCache();
     return true;
@@ -46,9 +77,17 @@ bool resolveNode(Node& node, bool redraw, bool layoutKept = false) {
 std::optional<bool> keepNode(Node& node, const EnvironmentValues& env, std::optional<Axis> axis,
                              EnvironmentValues::Difference change) {
   if (node.dirty || node.stackAxis != axis) return std::nullopt;
-  if (change == EnvironmentValues::Difference::none) return node.dirtyDescendant && refreshNode(node);
+  if (change == EnvironmentValues::Difference::none) {
+    node.envStale = false;  // it has the newest values, and what is inside lags behind them as before
+    return node.dirtyDescendant && refreshNode(node);
+  }
   if (change == EnvironmentValues::Difference::drawn || node.env.differsIn(env, node.bodyReads)) return std::nullopt;
+  if (!node.readsBelow && !node.dirtyDescendant && node.parent) {
+    node.envStale = true;  // nothing inside reads what changed: the subtree is not walked
+    return false;
+  }
   node.env = env;
+  node.envStale = false;
   return passEnvironmentOn(node);
 }
 
@@ -74,6 +113,7 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValu
     bool layoutKept = !drawnEnvChanged && old->stackAxis == axis &&
                       (old->dirty ? old->view->laysOutAsItsChildren() : sameView || old->view->laysOutAlike(*previous));
     old->env = env;
+    old->envStale = false;
     old->stackAxis = axis;
     old->key = std::move(kv.key);
     bool changed = resolveNode(*old, redraw, layoutKept);
@@ -118,6 +158,7 @@ bool passEnvironmentOn(Node& node) {
     child = std::move(u.node);
     changed = u.changed || changed;
   }
+  noteReadsBelow(node);
   if (changed) node.clearLayoutCache();
   return changed;
 }
@@ -127,7 +168,10 @@ bool refreshNode(Node& node) {
   node.dirtyDescendant = false;
   bool changed = false;
   for (auto& child : node.children)
-    if (child->dirty || child->dirtyDescendant) changed = refreshNode(*child) || changed;
+    if (child->dirty || child->dirtyDescendant) {
+      freshenEnvironment(*child);
+      changed = refreshNode(*child) || changed;
+    }
   if (changed) node.clearLayoutCache();
   return changed;
 }
@@ -176,13 +220,20 @@ std::size_t countNodes(const Node& node) {
 
 bool resolveChildren(Node& node, const ViewList& views) { return resolveKeyedChildren(node, flatten(views)); }
 
+bool resolveKeyedChildren(Node& node, std::vector<KeyedView> flat) {
+  freshenPathTo(node);
+  return resolveChildrenHere(node, std::move(flat));
+}
+
 std::vector<KeyedView> flatten(const ViewList& views) {
   std::vector<KeyedView> flat;
   for (std::size_t i = 0; i < views.size(); ++i) views[i].node()->flattenInto({i, {}}, flat, views[i]);
   return flat;
 }
 
-bool resolveKeyedChildren(Node& node, std::vector<KeyedView> flat) {
+namespace {
+
+bool resolveChildrenHere(Node& node, std::vector<KeyedView> flat) {
   std::optional<EnvironmentValues> adjusted;
   const EnvironmentValues& env = childEnvironment(node, adjusted);
   std::optional<Axis> axis = node.view->childStackAxis(node);
@@ -222,8 +273,11 @@ bool resolveKeyedChildren(Node& node, std::vector<KeyedView> flat) {
       }
       node.graph->addDamage(leftover->bounds);
     }
+  noteReadsBelow(node);
   return changed;
 }
+
+}  // namespace
 
 namespace detail {
 void markStateChanged(StateBox& box) {

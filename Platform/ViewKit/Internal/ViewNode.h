@@ -212,6 +212,11 @@ struct Node {
   Rect bounds;                   // where the subtree draws: its frames and any overhang
   bool contentChanged = true;    // resolved anew since it was last placed: its area is redrawn
   std::vector<const void*> bodyReads;  // the keys only bodies read that its body last read
+  // Some body in the subtree reads keys only bodies read (may be set where none does any more).
+  bool readsBelow = false;
+  // The environment may lag behind the parent's in keys only bodies read: none inside reads
+  // them, so a new sample beat passed it by. Brought up to date before a body inside runs.
+  bool envStale = false;
 
   // A handle that expires with the node, for event targets kept between events.
   std::weak_ptr<Node*> handle() {

@@ -1,6 +1,8 @@
 // Identity, per-identity state, environment and skipping of equal views.
 #include "Platform/ViewKit/Controls.h"
+#include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/Layout.h"
+#include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
@@ -173,6 +175,12 @@ struct BeatProbe {
   }
 };
 
+// A list row that reads the beat.
+struct BeatProbeRow {
+  bool operator==(const BeatProbeRow&) const = default;
+  View body(BodyContext& cx) const { return Text("row beat " + std::to_string(cx.environment().get<BeatKey>())); }
+};
+
 // An action kept by its host and handed again is the same environment: nothing inside is
 // evaluated again. A value only bodies read redraws only what the bodies build differently.
 TEST(ViewGraphEnvironment, KeptActionsChangeNothingAndBodyOnlyValuesRedrawOnlyWhatChanged) {
@@ -213,6 +221,50 @@ TEST(ViewGraphEnvironment, KeptActionsChangeNothingAndBodyOnlyValuesRedrawOnlyWh
   EXPECT_TRUE(a.drawsAlike(b));
   b.colorScheme = ColorScheme::dark;
   EXPECT_FALSE(a.drawsAlike(b));
+}
+
+// Reads the beat only once its state says so.
+struct LateBeatReader {
+  std::shared_ptr<std::optional<State<int>>> handle;
+  bool operator==(const LateBeatReader&) const = default;
+  View body(BodyContext& cx) const {
+    auto reading = cx.state<int>(0);
+    if (!*handle) *handle = reading;
+    if (!*reading) return Text("waiting");
+    return Text("beat " + std::to_string(cx.environment().get<BeatKey>()));
+  }
+};
+
+// Beats pass by views where nothing reads them; a reader that appears there later, by a state
+// change or as a list's row scrolled into view, still reads the newest beat.
+TEST(ViewGraphEnvironment, AReaderAppearingWhereNoneWasReadsTheNewestBeat) {
+  auto handle = std::make_shared<std::optional<State<int>>>();
+  auto screen = [&](int beat) {
+    return VStack(0, {Text("title"), VStack(0, {LateBeatReader{handle}}).padding(2),
+                      ScrollView(LazyVStack(HorizontalAlignment::leading, 0,
+                                            {ForEach(0, 40, [](int i) {
+                                              if (i < 30) return Text("row " + std::to_string(i)).frame(FixedFrame{.height = 20});
+                                              return View(BeatProbeRow{}).frame(FixedFrame{.height = 20});
+                                            })}))
+                          .frame(FixedFrame{.width = 100, .height = 100})})
+        .environment<BeatKey>(beat);
+  };
+  ViewGraph g;
+  for (int beat = 1; beat <= 3; ++beat) {
+    g.update(screen(beat));
+    g.layout({100, 200});
+  }
+  EXPECT_NE(g.accessibilityTree().find("waiting"), nullptr);
+  (*handle)->set(1);
+  g.refresh();
+  g.layout({100, 200});
+  EXPECT_NE(g.accessibilityTree().find("beat 3"), nullptr);
+
+  g.update(screen(4));
+  g.layout({100, 200});
+  g.handlePointer({.kind = PointerEvent::Kind::scroll, .location = {50, 90}, .scrollDelta = {0, 1e9}});
+  g.layout({100, 200});
+  EXPECT_NE(g.accessibilityTree().find("row beat 4"), nullptr);
 }
 
 // Values compare whatever order their keys were set in, and tell a difference in what views
