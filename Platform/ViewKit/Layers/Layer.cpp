@@ -62,6 +62,14 @@ bool Layer::treeHasAnimations() const {
   return false;
 }
 
+bool Layer::treeAnimatesAt(double time) const {
+  for (const auto& running : animations_)
+    if (!running.hasEnded(time)) return true;
+  for (const auto& sub : sublayers_)
+    if (sub->treeAnimatesAt(time)) return true;
+  return false;
+}
+
 void Layer::addImplicitAnimations(const LayerState& before, const LayerState& shown) {
   for (std::string_view name : kImplicitKeys) {
     auto key = LayerKeyPath::parse(name);

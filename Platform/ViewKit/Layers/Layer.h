@@ -77,6 +77,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   bool takeTreeChanges() { return std::exchange(treeChanged_, false); }
   // Whether any layer of the tree below (this one included) has animations.
   bool treeHasAnimations() const;
+  // Whether an animation of the tree has yet to end at `time` (media time).
+  bool treeAnimatesAt(double time) const;
 
   // Explicit animations. A begin time of 0 becomes the current layer time (on a layer not yet
   // in an engine's tree: the time it joins one). An animation under a key that is in use

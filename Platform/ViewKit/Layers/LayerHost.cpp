@@ -55,17 +55,26 @@ class LayerHostNode final : public ViewNode {
     scheduleUpdate(node);
   }
   // Each frame draws the view again where its layers show something new: an animation that
-  // holds a value or waits to begin draws nothing.
+  // holds a value or waits to begin draws nothing, and one that creeps by less than the eye
+  // tells apart waits until it has moved enough, or ended.
   bool advanceAnimation(Node& node) const override {
     auto state = std::static_pointer_cast<HostState>(node.hooks);
     if (!state) return false;
     Layer& layer = LayerHostAccess::layer(*state->view);
     const bool changed = layer.takeTreeChanges();
     if (!changed && !layer.treeHasAnimations()) return true;
-    std::vector<LayerState> shown = layer.treePresentationAt(layer.currentTime());
-    if ((changed || shown != state->shown) && node.placed) node.graph->addDamage(node.bounds);
-    state->shown = std::move(shown);
+    const double time = layer.currentTime();
+    std::vector<LayerState> shown = layer.treePresentationAt(time);
+    if (!changed && !showsAnew(shown, state->shown, layer.treeAnimatesAt(time), node.env.displayScale)) return true;
+    if (node.placed) node.graph->addDamage(node.bounds);
+    state->shown = std::move(shown);  // what was last drawn, which later frames compare with
     return true;
+  }
+  static bool showsAnew(const std::vector<LayerState>& shown, const std::vector<LayerState>& drawn, bool moving,
+                        double pixelsPerPoint) {
+    if (!moving) return shown != drawn;  // an animation's end is drawn exactly
+    return !std::equal(shown.begin(), shown.end(), drawn.begin(), drawn.end(),
+                       [&](const LayerState& a, const LayerState& b) { return a.looksAlikeInMotion(b, pixelsPerPoint); });
   }
   void updated(Node& node, const ViewNode&) const override { scheduleUpdate(node); }
   void disappearing(Node& node) const override {

@@ -1,10 +1,36 @@
 #include "Platform/ViewKit/Layers/LayerState.h"
 
+#include <cmath>
+
 #include "Platform/ViewKit/Animation/Interpolation.h"
 
 #include <array>
 
 namespace vorbel {
+
+namespace {
+constexpr double kUnseenShift = 0.35;        // device pixels
+constexpr double kUnseenFade = 3.0 / 255;  // of full opacity
+}  // namespace
+
+bool LayerState::looksAlikeInMotion(const LayerState& other, double pixelsPerPoint) const {
+  const double unseen = kUnseenShift / (pixelsPerPoint > 0 ? pixelsPerPoint : 1);
+  auto near = [](double a, double b, double tolerance) { return std::abs(a - b) <= tolerance; };
+  auto halfPixels = [&](const std::optional<double>& radius) {
+    return radius ? std::lround(*radius * (pixelsPerPoint > 0 ? pixelsPerPoint : 1) * 2) : 0;
+  };
+  LayerState moved = *this;
+  if (near(position.x, other.position.x, unseen) && near(position.y, other.position.y, unseen))
+    moved.position = other.position;
+  if (near(transform.translationX, other.transform.translationX, unseen) &&
+      near(transform.translationY, other.transform.translationY, unseen)) {
+    moved.transform.translationX = other.transform.translationX;
+    moved.transform.translationY = other.transform.translationY;
+  }
+  if (near(opacity, other.opacity, kUnseenFade)) moved.opacity = other.opacity;
+  if (halfPixels(blurRadius) == halfPixels(other.blurRadius)) moved.blurRadius = other.blurRadius;
+  return moved == other;
+}
 
 Rect LayerState::frame() const {
   Size s = bounds.size;

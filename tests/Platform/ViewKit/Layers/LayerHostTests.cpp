@@ -10,6 +10,7 @@
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <QPainter>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vorbel {
@@ -166,6 +167,81 @@ TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
   view->fill->setBackgroundColor(Color::sRGB(0, 0, 1));
   graph.layout({200, 20});
   EXPECT_EQ(graph.takeDamage(), (Rect{{100, 0}, {100, 20}}));
+}
+
+// Frames mid-animation compare what they would show with a tolerance the eye cannot tell
+// apart in one frame; anything else that differs is always new.
+TEST(LayerHost, AFrameInMotionLooksAlikeOnlyWithinWhatTheEyeCannotTell) {
+  LayerState base;
+  base.position = {10, 10};
+  base.opacity = 0.5;
+  base.blurRadius = 1.0;
+  struct Case {
+    const char* what;
+    std::function<void(LayerState&)> change;
+    double pixelsPerPoint;
+    bool alike;
+  };
+  const std::vector<Case> cases{
+      {"a third of a pixel down", [](LayerState& s) { s.position.y += 0.3; }, 1, true},
+      {"half a pixel down", [](LayerState& s) { s.position.y += 0.5; }, 1, false},
+      {"a third of a point on a double-density screen", [](LayerState& s) { s.position.y += 0.3; }, 2, false},
+      {"a translation of a fifth of a pixel", [](LayerState& s) { s.transform.translationY = 0.2; }, 1, true},
+      {"a translation of a pixel", [](LayerState& s) { s.transform.translationY = 1; }, 1, false},
+      {"two levels more opaque", [](LayerState& s) { s.opacity += 2.0 / 255; }, 1, true},
+      {"five levels more opaque", [](LayerState& s) { s.opacity += 5.0 / 255; }, 1, false},
+      {"a blur of the same half pixel", [](LayerState& s) { s.blurRadius = 1.2; }, 1, true},
+      {"a blur of the next half pixel", [](LayerState& s) { s.blurRadius = 1.3; }, 1, false},
+      {"no blur", [](LayerState& s) { s.blurRadius.reset(); }, 1, false},
+      {"a tenth of a point wider", [](LayerState& s) { s.bounds.size.width += 0.1; }, 1, false},
+      {"another background", [](LayerState& s) { s.backgroundColor = Color::sRGB(1, 0, 0); }, 1, false},
+  };
+  for (const Case& c : cases) {
+    LayerState other = base;
+    c.change(other);
+    EXPECT_EQ(other.looksAlikeInMotion(base, c.pixelsPerPoint), c.alike) << c.what;
+    EXPECT_EQ(base.looksAlikeInMotion(other, c.pixelsPerPoint), c.alike) << c.what << ", the other way";
+  }
+}
+
+// A mark that creeps one point down over a second.
+struct CreepingMark : LayerHostView {
+  std::shared_ptr<Layer> mark = Layer::make();
+  CreepingMark() {
+    mark->setBackgroundColor(Color::sRGB(1, 0, 0));
+    mark->setFrame({{0, 0}, {10, 10}});
+    layer().addSublayer(mark);
+  }
+  void creep() {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    mark->setPosition({5, 6});
+    mark->addAnimation(LayerAnimation::basic("position", Point{5, 5}, Point{5, 6}, 1), "creep");
+  }
+};
+
+// Its frames are drawn once it has moved enough to be seen, and its end exactly.
+TEST(LayerHost, AnAnimationCreepingByFractionsOfAPixelDrawsOnlyTheFramesThatShowIt) {
+  FakeClock clock;
+  LayerEngine engine(clock);
+  EnvironmentValues env;
+  env.set<LayerEngineKey>(&engine);
+  env.displayScale = 1;
+  ViewGraph graph(env);
+  graph.update(LayerHost<CreepingMark>([] { return std::make_unique<CreepingMark>(); }, [](CreepingMark&, const EnvironmentValues&) {})
+                   .frame(FixedFrame{20, 20}));
+  graph.layout({20, 20});
+  graph.takeDamage();
+  dynamic_cast<CreepingMark*>(liveLayerHosts(graph)[0])->creep();
+  graph.layout({20, 20});
+  EXPECT_TRUE(graph.takeDamage());  // the animation's start
+  std::vector<int> drawn;
+  for (int tenth = 1; tenth <= 10; ++tenth) {
+    clock.advance(std::chrono::milliseconds(100));
+    graph.layout({20, 20});
+    if (graph.takeDamage()) drawn.push_back(tenth);
+  }
+  EXPECT_EQ(drawn, (std::vector<int>{4, 8, 10}));
 }
 
 TEST(LayerHost, ClicksPassThroughToTheViewsBeneath) {
