@@ -235,7 +235,11 @@ void HostingView::relayout() {
   QRegion damaged;
   for (const Rect& d : graph_.takeDamagedAreas())
     damaged += QRectF(d.minX(), d.minY(), d.width(), d.height()).toAlignedRect().adjusted(-1, -1, 1, 1);
-  if (!damaged.isEmpty()) update(damaged);
+  if (damaged.isEmpty()) {
+    driver_.showedNothingNew();
+    return;
+  }
+  update(damaged);
 }
 
 bool HostingView::event(QEvent* e) {

@@ -14,7 +14,7 @@ FrameDriver::~FrameDriver() {
 
 void FrameDriver::reschedule() {
   if (inFrame_) return;  // the frame looks again when it ends
-  auto next = engine_.nextFrameTime(lastFrame_);
+  auto next = engine_.nextFrameTime(lastFrame_, unhurried_);
   if (!next) {
     if (armedFor_) timer_.stop();
     armedFor_.reset();
@@ -29,6 +29,7 @@ void FrameDriver::reschedule() {
 
 void FrameDriver::drawnOutsideFrame() {
   if (inFrame_) return;
+  unhurried_ = false;
   inFrame_ = true;
   engine_.tick();  // what was drawn needs no frame of its own
   lastFrame_ = engine_.mediaTime();
@@ -40,6 +41,7 @@ void FrameDriver::drawnOutsideFrame() {
 
 void FrameDriver::frame() {
   armedFor_.reset();
+  unhurried_ = false;
   inFrame_ = true;
   engine_.tick();
   lastFrame_ = engine_.mediaTime();

@@ -20,6 +20,9 @@ class FrameDriver {
 
   // What a frame draws (a window's repaint, an offscreen picture).
   void setFrameHandler(std::function<void()> draw) { draw_ = std::move(draw); }
+  // Told by the frame handler when the frame showed nothing new: the next frame then comes at
+  // the least rate the running animations allow, until one shows something again.
+  void showedNothingNew() { unhurried_ = inFrame_; }
 
   std::uint64_t frameCount() const { return frames_; }
   std::optional<double> lastFrameTime() const { return lastFrame_; }
@@ -44,6 +47,7 @@ class FrameDriver {
   std::optional<double> lastFrame_;
   std::optional<double> armedFor_;
   bool inFrame_ = false;
+  bool unhurried_ = false;
 };
 
 }  // namespace vorbel

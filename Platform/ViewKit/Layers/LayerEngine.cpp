@@ -42,9 +42,10 @@ void LayerEngine::setReduceMotion(bool on) {
   }
 }
 
-double LayerEngine::rateOf(const LayerAnimation& a) const {
+double LayerEngine::rateOf(const LayerAnimation& a, bool unhurried) const {
   const FrameRateRange& r = a.frameRateRange;
   double rate = r.preferred > 0 ? r.preferred : r.maximum > 0 ? r.maximum : kDefaultFrameRate;
+  if (unhurried && r.minimum > 0) rate = std::min(rate, r.minimum);
   return std::min(rate, maximumFrameRate_);
 }
 
@@ -58,7 +59,7 @@ double LayerEngine::frameRate(double time) const {
   return rate;
 }
 
-std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame) const {
+std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame, bool unhurried) const {
   double now = mediaTime();
   auto paced = [&](double rate) { return lastFrame ? std::max(now, *lastFrame + 1 / rate) : now; };
   std::optional<double> next;
@@ -70,7 +71,7 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
       if (now < r.begin - detail::kTimeTolerance) {
         consider(r.begin);  // nothing changes on screen before it begins
       } else if (!r.hasEnded(now)) {
-        consider(paced(rateOf(r.animation)));
+        consider(paced(rateOf(r.animation, unhurried)));
       } else if (r.animation.removedOnCompletion) {
         consider(paced(maximumFrameRate_));  // its end is still to be drawn
       }

@@ -44,8 +44,10 @@ class LayerEngine {
   bool reduceMotion() const { return reduceMotion_; }
 
   // The time (layer time) the next frame is due, given when the last one was drawn; absent
-  // when nothing moves, waits or needs drawing.
-  std::optional<double> nextFrameTime(std::optional<double> lastFrame) const;
+  // when nothing moves, waits or needs drawing. `unhurried`: the last frame showed nothing new
+  // (an animation creeping by less than the eye tells apart), so running animations are paced
+  // at the least rate their range allows.
+  std::optional<double> nextFrameTime(std::optional<double> lastFrame, bool unhurried = false) const;
   // The frame rate the animations running at `time` ask for (0 when none runs).
   double frameRate(double time) const;
   // Ends the animations whose time is over, in the order they end, and runs completions that
@@ -66,7 +68,7 @@ class LayerEngine {
   void forget(Layer& layer);
 
  private:
-  double rateOf(const LayerAnimation& animation) const;
+  double rateOf(const LayerAnimation& animation, bool unhurried = false) const;
   void changed();
 
   const Clock* clock_;

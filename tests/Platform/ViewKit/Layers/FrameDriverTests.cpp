@@ -93,6 +93,30 @@ TEST_F(FrameDriving, TheFastestRunningAnimationSetsThePaceWithinTheCap) {
   EXPECT_NEAR(seconds(*timer.delay()), 1.0 / 10, 1e-6);
 }
 
+// A frame that showed nothing new (an animation creeping by less than the eye tells apart)
+// slows the pace to the least rate the animation allows, until a frame shows something again.
+TEST_F(FrameDriving, AFrameThatShowedNothingNewSlowsThePaceToTheLeastRate) {
+  bool quiet = false;
+  driver.setFrameHandler([&] {
+    ++drawn;
+    if (quiet) driver.showedNothingNew();
+  });
+  clock.advance(std::chrono::seconds(1));
+  animate(30, 1.0);
+  step();
+  EXPECT_NEAR(seconds(*timer.delay()), 1.0 / 30, 1e-6);
+  quiet = true;
+  step();
+  EXPECT_NEAR(seconds(*timer.delay()), 1.0 / 15, 1e-6);
+  quiet = false;
+  step();
+  EXPECT_NEAR(seconds(*timer.delay()), 1.0 / 30, 1e-6);
+  driver.showedNothingNew();  // outside a frame it says nothing
+  timer.stop();
+  driver.reschedule();
+  EXPECT_NEAR(seconds(*timer.delay()), 1.0 / 30, 1e-6);
+}
+
 TEST_F(FrameDriving, AWaitingAnimationSleepsUntilItBegins) {
   clock.advance(std::chrono::seconds(1));
   animate(15, 0.5, 0.8);
