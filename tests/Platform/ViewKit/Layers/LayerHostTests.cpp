@@ -50,6 +50,14 @@ struct GrowingBar : LayerHostView {
 };
 struct OtherHost : LayerHostView {};
 
+// An environment whose layers run on `engine`, drawn at `displayScale` (0: exact layout).
+EnvironmentValues drivenBy(LayerEngine& engine, double displayScale) {
+  EnvironmentValues env;
+  env.set<LayerEngineKey>(&engine);
+  env.displayScale = displayScale;
+  return env;
+}
+
 View bar(double fraction) {
   return LayerHost<GrowingBar>([] { return std::make_unique<GrowingBar>(); },
                                [fraction](GrowingBar& v, const EnvironmentValues& env) { v.show(fraction, env); });
@@ -101,9 +109,7 @@ TEST(LayerHost, TheProbeCountsLiveHostsOfAKindAsViewsComeAndGo) {
 TEST(LayerHost, DrawsItsLayersWhereTheViewIsAtTheEnginesTime) {
   FakeClock clock;
   LayerEngine engine(clock);
-  EnvironmentValues env;
-  env.set<LayerEngineKey>(&engine);
-  ViewGraph graph(env);
+  ViewGraph graph(drivenBy(engine, 1));
   auto picture = [&] {
     QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -133,10 +139,7 @@ TEST(LayerHost, DrawsItsLayersWhereTheViewIsAtTheEnginesTime) {
 TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
   FakeClock clock;
   LayerEngine engine(clock);
-  EnvironmentValues env;
-  env.set<LayerEngineKey>(&engine);
-  env.displayScale = 0;
-  ViewGraph graph(env);
+  ViewGraph graph(drivenBy(engine, 0));
   auto tree = [](double fraction) {
     return HStack(0.0, {View(Color::clear()).frame(FixedFrame{100, 20}), bar(fraction).frame(FixedFrame{100, 20})});
   };
@@ -224,10 +227,7 @@ struct CreepingMark : LayerHostView {
 TEST(LayerHost, AnAnimationCreepingByFractionsOfAPixelDrawsOnlyTheFramesThatShowIt) {
   FakeClock clock;
   LayerEngine engine(clock);
-  EnvironmentValues env;
-  env.set<LayerEngineKey>(&engine);
-  env.displayScale = 1;
-  ViewGraph graph(env);
+  ViewGraph graph(drivenBy(engine, 1));
   graph.update(LayerHost<CreepingMark>([] { return std::make_unique<CreepingMark>(); }, [](CreepingMark&, const EnvironmentValues&) {})
                    .frame(FixedFrame{20, 20}));
   graph.layout({20, 20});
