@@ -1,10 +1,9 @@
 #include "Platform/ViewKit/Layers/LayerState.h"
 
-#include <cmath>
-
 #include "Platform/ViewKit/Animation/Interpolation.h"
 
 #include <array>
+#include <cmath>
 
 namespace vorbel {
 
