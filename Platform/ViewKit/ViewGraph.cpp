@@ -45,9 +45,8 @@ void freshenEnvironment(Node& node) {
 
 // Before a body inside runs where no walk from the root led: every node on the way down.
 void freshenPathTo(Node& node) {
-  std::vector<Node*> path;
-  for (Node* n = &node; n; n = n->parent) path.push_back(n);
-  for (auto n = path.rbegin(); n != path.rend(); ++n) freshenEnvironment(**n);
+  if (node.parent) freshenPathTo(*node.parent);
+  freshenEnvironment(node);
 }
 
 bool resolveChildrenHere(Node& node, std::vector<KeyedView> flat);

@@ -13,11 +13,10 @@ constexpr double kUnseenFade = 3.0 / 255;  // of full opacity
 }  // namespace
 
 bool LayerState::looksAlikeInMotion(const LayerState& other, double pixelsPerPoint) const {
-  const double unseen = kUnseenShift / (pixelsPerPoint > 0 ? pixelsPerPoint : 1);
+  const double scale = pixelsPerPoint > 0 ? pixelsPerPoint : 1;  // 0: laid out exactly, drawn at 1
+  const double unseen = kUnseenShift / scale;
   auto near = [](double a, double b, double tolerance) { return std::abs(a - b) <= tolerance; };
-  auto halfPixels = [&](const std::optional<double>& radius) {
-    return radius ? std::lround(*radius * (pixelsPerPoint > 0 ? pixelsPerPoint : 1) * 2) : 0;
-  };
+  auto halfPixels = [&](const std::optional<double>& radius) { return radius ? std::lround(*radius * scale * 2) : 0; };
   LayerState moved = *this;
   if (near(position.x, other.position.x, unseen) && near(position.y, other.position.y, unseen))
     moved.position = other.position;
