@@ -28,148 +28,254 @@ const CardMetrics kDot{10, 4, true, 15};
 // The temperatures row's number sizes, largest first.
 constexpr double kTemperatureSizes[] = {Theme::Size::cardTemp, 28, 24};
 
-struct FullCard {
-  const MachineCard& card;
-  ColorScheme scheme;
-  const Theme::Colors& c;
-  bool barMoves;
+// How every part of the full card draws: its colours and how its labels show.
+struct CardStyle {
+  ColorScheme scheme = ColorScheme::dark;
+  LabelMode labels = LabelMode::both;
 
-  const MachineCardModel& m() const { return card.model; }
+  bool operator==(const CardStyle&) const = default;
+  const Theme::Colors& c() const { return Theme::colors(scheme); }
   Color color(ColorToken token) const { return Theme::color(token, scheme); }
 
   View heatReadout(const CardReading& r, StatKind kind, double numberSize) const {
     const std::string& s = symbolName(kind);
     return HStack(VerticalAlignment::center, 4,
-                  {CardIcon{r.iconSymbol(s), color(r.accent()), card.labels, 15, r.showsStateShape(), s},
+                  {CardIcon{r.iconSymbol(s), color(r.accent()), labels, 15, r.showsStateShape(), s},
                    ValueText(r.text, numberSize, Theme::Size::unitBig, FontWeight::semibold, FontWeight::semibold, color(r.numberColor()),
                              std::nullopt, 2)})
         .fixedSize();
   }
 
-  View plainReadout(const StatText& text, StatKind kind, double numberSize) const {
-    return HStack(VerticalAlignment::center, 4,
-                  {CardIcon{symbolName(kind), color(m().neutralIconColor()), card.labels, 15, false, std::nullopt},
-                   ValueText(text, numberSize, Theme::Size::unitSmall, FontWeight::semibold, FontWeight::medium, c.text1, c.text3, 2)})
-        .fixedSize();
+  // A figure without a heat level under its caption; its icon in `iconColor`.
+  View plainColumn(const StatText& text, StatKind kind, double numberSize, ColorToken iconColor) const {
+    View readout = HStack(VerticalAlignment::center, 4,
+                          {CardIcon{symbolName(kind), color(iconColor), labels, 15, false, std::nullopt},
+                           ValueText(text, numberSize, Theme::Size::unitSmall, FontWeight::semibold, FontWeight::medium, c().text1,
+                                     c().text3, 2)})
+                       .fixedSize();
+    return VStack(HorizontalAlignment::leading, 4, {CardLabel{std::nullopt, label(kind), labels, kCaption}, readout});
+  }
+};
+
+// The card's parts below are views of their own, each holding only what it shows: a sample
+// that leaves a part's figures alone neither builds nor compares that part again.
+
+// The status dot, name and second line, the pill or Wake, and More/Less.
+struct CardHeader {
+  CardStyle style;
+  MachineID id;
+  std::string name;
+  std::string subline;
+  bool isOffline = false;
+  StateLook status;
+  std::optional<StateLook> pill;
+  bool canExpand = false;
+  bool isExpanded = false;
+  std::function<void()> onToggleExpanded;
+  std::function<void()> onOpenDetail;
+  std::function<void()> onWake;
+
+  // Actions compare by presence only, as the card's own do.
+  bool operator==(const CardHeader& o) const {
+    auto same = [](const auto& a, const auto& b) { return static_cast<bool>(a) == static_cast<bool>(b); };
+    return style == o.style && id == o.id && name == o.name && subline == o.subline && isOffline == o.isOffline &&
+           status == o.status && pill == o.pill && canExpand == o.canExpand && isExpanded == o.isExpanded &&
+           same(onToggleExpanded, o.onToggleExpanded) && same(onOpenDetail, o.onOpenDetail) && same(onWake, o.onWake);
   }
 
   // The name of one of the card's keyboard stops: the machine's and the control's.
-  std::string stopID(std::string_view control) const { return m().id.rawValue + " " + std::string(control); }
-
-  View divider() const { return Rectangle().fill(c.divider).frame(FixedFrame{.height = 0.5}); }
+  std::string stopID(std::string_view control) const { return id.rawValue + " " + std::string(control); }
 
   View nameBlock(bool wide) const {
-    View name = Text(m().name).font(Font::system(Theme::Size::cardName, FontWeight::semibold)).foregroundColor(c.text1).lineLimit(1);
-    if (card.onOpenDetail) name = keyboardStop(detailButton(name, card.onOpenDetail), stopID("details"), card.onOpenDetail);
-    View subline = Text(m().subline)
-                       .font(Font::system(Theme::Size::subline))
-                       .foregroundColor(c.text3)
-                       .lineLimit(1)
-                       .truncationMode(TruncationMode::tail);
+    const Theme::Colors& c = style.c();
+    View title = Text(name).font(Font::system(Theme::Size::cardName, FontWeight::semibold)).foregroundColor(c.text1).lineLimit(1);
+    if (onOpenDetail) title = keyboardStop(detailButton(title, onOpenDetail), stopID("details"), onOpenDetail);
+    View second = Text(subline)
+                      .font(Font::system(Theme::Size::subline))
+                      .foregroundColor(c.text3)
+                      .lineLimit(1)
+                      .truncationMode(TruncationMode::tail);
     FlexibleFrame frame{.minWidth = 0, .maxWidth = kInfinity, .alignment = Alignment::leading()};
     // In the wide header the second line never makes the header too wide.
     if (wide) frame.idealWidth = 0;
-    return VStack(HorizontalAlignment::leading, 2, {name, subline.frame(frame)});
+    return VStack(HorizontalAlignment::leading, 2, {title, second.frame(frame)});
   }
 
   std::optional<View> pillOrWake() const {
-    if (m().presence == MachineCardModel::Presence::offline && card.onWake) {
+    if (isOffline && onWake) {
       return keyboardStop(View(AppButton("Wake", AppButton::Size::compact, AppButton::Role::plain, std::nullopt, std::nullopt,
-                                         false, false, false, card.onWake))
+                                         false, false, false, onWake))
                               .fixedSize(),
-                          stopID("wake"), card.onWake);
+                          stopID("wake"), onWake);
     }
-    if (!m().pill) return std::nullopt;
-    StateStyle pill = m().pill->style(scheme);
-    if (!pill.word) return std::nullopt;
-    return View(StateMark{pill, pill.word, Theme::Size::label, true, Theme::Spacing::pillHeight, Theme::Spacing::pillPaddingX,
+    if (!pill) return std::nullopt;
+    StateStyle look = pill->style(style.scheme);
+    if (!look.word) return std::nullopt;
+    return View(StateMark{look, look.word, Theme::Size::label, true, Theme::Spacing::pillHeight, Theme::Spacing::pillPaddingX,
                           std::nullopt, true});
   }
 
   View moreOrLess() const {
-    if (!m().canExpand() || !card.onToggleExpanded) return View();
+    if (!canExpand || !onToggleExpanded) return View();
     // One stop for both titles, so the focus stays on it as it turns from More to Less.
-    return keyboardStop(View(AppButton(card.isExpanded ? "Less" : "More", AppButton::Size::compact, AppButton::Role::plain,
-                                       std::nullopt, "chevron.down", card.isExpanded, false, false, card.onToggleExpanded))
+    return keyboardStop(View(AppButton(isExpanded ? "Less" : "More", AppButton::Size::compact, AppButton::Role::plain,
+                                       std::nullopt, "chevron.down", isExpanded, false, false, onToggleExpanded))
                             .fixedSize(),
-                        stopID("expand"), card.onToggleExpanded);
+                        stopID("expand"), onToggleExpanded);
   }
 
-  View header() const {
+  View body() const {
     const std::optional<View> end = pillOrWake();
-    View dot = CardDot{m().status.style(scheme), kDot};
+    View dot = CardDot{status.style(style.scheme), kDot};
     View wide = HStack(VerticalAlignment::center, 12, {dot, nameBlock(true), end.value_or(View()), moreOrLess()});
     ViewList narrow{HStack(VerticalAlignment::center, 12, {dot, nameBlock(false), moreOrLess()})};
     if (end) narrow.push_back(end->padding(Edge::leading, 30));
     return ViewThatFits(FitAxes::horizontal, {wide, VStack(HorizontalAlignment::leading, 6, std::move(narrow))});
   }
+};
+
+// CPU and GPU load, each with its sparkline of the last five minutes.
+struct CardLoads {
+  CardStyle style;
+  CardReading cpuLoad;
+  CardReading gpuLoad;
+  std::vector<std::optional<double>> cpuLoadHistory;
+  std::vector<std::optional<double>> gpuLoadHistory;
+  bool sparklinesAreFlat = false;
+
+  bool operator==(const CardLoads&) const = default;
 
   View loadColumn(const CardReading& r, StatKind kind, const std::string& symbol, const std::vector<std::optional<double>>& history) const {
-    View sparkline = View(Sparkline(history, 60, color(r.accent()), 1.75, m().sparklinesAreFlat()))
+    View sparkline = View(Sparkline(history, 60, style.color(r.accent()), 1.75, sparklinesAreFlat))
                          .frame(FlexibleFrame{.minWidth = 36, .maxWidth = 72})
                          .frame(FixedFrame{.height = 32});
     return VStack(HorizontalAlignment::leading, 4,
-                  {CardLabel{symbol, label(kind), card.labels, kCaption},
-                   HStack(VerticalAlignment::center, 8, {heatReadout(r, kind, Theme::Size::cardLoad).layoutPriority(1), Spacer(0), sparkline})});
+                  {CardLabel{symbol, label(kind), style.labels, kCaption},
+                   HStack(VerticalAlignment::center, 8,
+                          {style.heatReadout(r, kind, Theme::Size::cardLoad).layoutPriority(1), Spacer(0), sparkline})});
   }
+
+  View body() const {
+    return ProportionalColumns{{1, 1}, 16}({loadColumn(cpuLoad, StatKind::cpuLoad, "cpu", cpuLoadHistory),
+                                            loadColumn(gpuLoad, StatKind::gpuLoad, "custom.graphics.card", gpuLoadHistory)});
+  }
+};
+
+// CPU and GPU temperature and the fans.
+struct CardTemperatures {
+  CardStyle style;
+  CardReading cpuTemp;
+  CardReading gpuTemp;
+  StatText fans;
+  ColorToken fanIconColor = ColorToken::off;
+
+  bool operator==(const CardTemperatures&) const = default;
 
   View temperatureColumn(const CardReading& r, StatKind kind, const std::string& symbol, const std::string& caption,
                          double numberSize) const {
-    return VStack(HorizontalAlignment::leading, 4, {CardLabel{symbol, caption, card.labels, kCaption}, heatReadout(r, kind, numberSize)})
+    return VStack(HorizontalAlignment::leading, 4,
+                  {CardLabel{symbol, caption, style.labels, kCaption}, style.heatReadout(r, kind, numberSize)})
         .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()});
   }
 
-  View temperaturesRow(double numberSize) const {
-    const MachineCardModel& model = m();
-    return ProportionalColumns{{1, 1, 1.5}, 8}({temperatureColumn(model.cpuTemp, StatKind::cpuTemp, "cpu", "CPU", numberSize),
-                                                temperatureColumn(model.gpuTemp, StatKind::gpuTemp, "custom.graphics.card", "GPU", numberSize),
-                                                plainColumn(model.fans, StatKind::fans, numberSize)});
+  View row(double numberSize) const {
+    return ProportionalColumns{{1, 1, 1.5}, 8}({temperatureColumn(cpuTemp, StatKind::cpuTemp, "cpu", "CPU", numberSize),
+                                                temperatureColumn(gpuTemp, StatKind::gpuTemp, "custom.graphics.card", "GPU", numberSize),
+                                                style.plainColumn(fans, StatKind::fans, numberSize, fanIconColor)});
   }
 
   // The row's figures are never squeezed, so a readout wider than its column would run into the
   // next one. Our system font's digits are wider than those the sizes were chosen for: three
   // Fahrenheit digits at full size do not fit a column of a 376-point card. The row then takes
   // the largest size at which every readout fits its column, keeping the gaps between columns.
-  View temperaturesAndFans() const {
+  View body() const {
     ViewList rows;
-    for (double size : kTemperatureSizes) rows.push_back(temperaturesRow(size));
+    for (double size : kTemperatureSizes) rows.push_back(row(size));
     return ViewThatFits(FitAxes::horizontal, std::move(rows));
   }
+};
 
-  View plainColumn(const StatText& text, StatKind kind, double numberSize) const {
-    return VStack(HorizontalAlignment::leading, 4,
-                  {CardLabel{std::nullopt, label(kind), card.labels, kCaption}, plainReadout(text, kind, numberSize)});
-  }
+// Memory pressure, the amount used and the pressure bar.
+struct CardMemory {
+  CardStyle style;
+  CardReading memoryPressure;
+  std::optional<std::string> memoryUsed;
+  double memoryBar = 0;
+  bool barMoves = false;
 
-  View memoryBlock() const {
-    ViewList figures{heatReadout(m().memoryPressure, StatKind::memoryPressure, Theme::Size::cardLoad)};
-    if (m().memoryUsed) {
-      figures.push_back(Text(*m().memoryUsed).font(Font::system(Theme::Size::unitSmall, FontWeight::medium).monospacedDigit()).foregroundColor(c.text3));
+  bool operator==(const CardMemory&) const = default;
+
+  View body() const {
+    const Theme::Colors& c = style.c();
+    ViewList figures{style.heatReadout(memoryPressure, StatKind::memoryPressure, Theme::Size::cardLoad)};
+    if (memoryUsed) {
+      figures.push_back(Text(*memoryUsed).font(Font::system(Theme::Size::unitSmall, FontWeight::medium).monospacedDigit()).foregroundColor(c.text3));
     }
     return VStack(HorizontalAlignment::leading, 8,
                   {HStack(VerticalAlignment::center, 8,
-                          {CardLabel{std::nullopt, label(StatKind::memoryPressure), card.labels, kCaption}, Spacer(0),
+                          {CardLabel{std::nullopt, label(StatKind::memoryPressure), style.labels, kCaption}, Spacer(0),
                            HStack(VerticalAlignment::firstTextBaseline, 6, std::move(figures)).layoutPriority(1)}),
-                   View(LiveBar{m().memoryBar, color(m().memoryPressure.accent()), c.trackMemory, Theme::Radius::memoryBar, barMoves,
+                   View(LiveBar{memoryBar, style.color(memoryPressure.accent()), c.trackMemory, Theme::Radius::memoryBar, barMoves,
                                 LiveLevelPace::snappy})
                        .frame(FixedFrame{.height = Theme::Spacing::memoryBarHeight})
                        .accessibilityHidden()});
   }
+};
+
+// Network down and up, and the free disk space.
+struct CardNetworkAndDisk {
+  CardStyle style;
+  StatText networkDown;
+  StatText networkUp;
+  StatText diskFree;
+  ColorToken iconColor = ColorToken::off;
+
+  bool operator==(const CardNetworkAndDisk&) const = default;
+
+  View body() const {
+    return ProportionalColumns{{1, 1, 1}, 8}({style.plainColumn(networkDown, StatKind::networkDown, Theme::Size::netDisk, iconColor),
+                                              style.plainColumn(networkUp, StatKind::networkUp, Theme::Size::netDisk, iconColor),
+                                              style.plainColumn(diskFree, StatKind::diskFree, Theme::Size::netDisk, iconColor)});
+  }
+};
+
+struct FullCard {
+  const MachineCard& card;
+  CardStyle style;
+  bool barMoves;
+
+  const MachineCardModel& m() const { return card.model; }
+
+  View divider() const { return Rectangle().fill(style.c().divider).frame(FixedFrame{.height = 0.5}); }
+
+  View header() const {
+    const MachineCardModel& model = m();
+    return CardHeader{.style = style,
+                      .id = model.id,
+                      .name = model.name,
+                      .subline = model.subline,
+                      .isOffline = model.presence == MachineCardModel::Presence::offline,
+                      .status = model.status,
+                      .pill = model.pill,
+                      .canExpand = model.canExpand(),
+                      .isExpanded = card.isExpanded,
+                      .onToggleExpanded = card.onToggleExpanded,
+                      .onOpenDetail = card.onOpenDetail,
+                      .onWake = card.onWake};
+  }
 
   View body() const {
     const MachineCardModel& model = m();
+    const ColorToken neutral = model.neutralIconColor();
     ViewList rows{
         header(),
-        ProportionalColumns{{1, 1}, 16}({loadColumn(model.cpuLoad, StatKind::cpuLoad, "cpu", model.cpuLoadHistory),
-                                         loadColumn(model.gpuLoad, StatKind::gpuLoad, "custom.graphics.card", model.gpuLoadHistory)}),
+        CardLoads{style, model.cpuLoad, model.gpuLoad, model.cpuLoadHistory, model.gpuLoadHistory, model.sparklinesAreFlat()},
         divider(),
-        temperaturesAndFans(),
+        CardTemperatures{style, model.cpuTemp, model.gpuTemp, model.fans, neutral},
         divider(),
-        memoryBlock(),
+        CardMemory{style, model.memoryPressure, model.memoryUsed, model.memoryBar, barMoves},
         divider(),
-        ProportionalColumns{{1, 1, 1}, 8}({plainColumn(model.networkDown, StatKind::networkDown, Theme::Size::netDisk),
-                                           plainColumn(model.networkUp, StatKind::networkUp, Theme::Size::netDisk),
-                                           plainColumn(model.diskFree, StatKind::diskFree, Theme::Size::netDisk)}),
+        CardNetworkAndDisk{style, model.networkDown, model.networkUp, model.diskFree, neutral},
     };
     if (card.isExpanded) {
       const MachineEntry& entry = model.entry;
@@ -180,6 +286,7 @@ struct FullCard {
       rows.push_back(MemorySection(entry, card.history, card.icons, card.labels));
       rows.push_back(DiskSection(entry, card.icons, card.labels));
     }
+    const Theme::Colors& c = style.c();
     return VStack(HorizontalAlignment::leading, 16, std::move(rows))
         .padding(Theme::Spacing::cardPadding)
         .background(ShapeStyle(c.cardBg), RoundedRectangle(Theme::Radius::card))
@@ -201,7 +308,7 @@ View MachineCard::body(BodyContext& cx) const {
   View content;
   switch (variant) {
     case MachineCardVariant::full:
-      content = FullCard{*this, env.colorScheme, Theme::colors(env), liveLevelMoves(env, model.entry)}.body();
+      content = FullCard{*this, {env.colorScheme, labels}, liveLevelMoves(env, model.entry)}.body();
       break;
     case MachineCardVariant::compact: content = MachineCardCompact{model, labels}; break;
     case MachineCardVariant::tiny: content = MachineCardTiny{model, labels}; break;
