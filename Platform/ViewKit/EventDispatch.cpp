@@ -50,6 +50,13 @@ void eachShown(Node& n, F&& f) {
     if (n.view->childShown(n, i)) eachShown(*n.children[i], f);
 }
 
+template <class F>
+void eachShownTakingPart(Node& n, F&& f) {
+  f(n);
+  for (size_t i = 0; i < n.children.size(); ++i)
+    if (n.children[i]->takesPartBelow && n.view->childShown(n, i)) eachShownTakingPart(*n.children[i], f);
+}
+
 Node* pressTarget(Node* hit) {
   return upFrom(hit, [](Node& n) {
     const Responder* r = responder(n);
@@ -366,9 +373,9 @@ bool ViewGraph::performAccessibilityAction(const std::string& element, const std
 void ViewGraph::afterChange() {
   if (!root_) return;
   auto& in = *interaction_;
-  // One walk finds the views that take part; most windows have few.
+  // One walk finds the views that take part, past subtrees that hold none; most windows have few.
   std::vector<Node*> bindings, presenters, readers;
-  eachShown(*root_, [&](Node& n) {
+  eachShownTakingPart(*root_, [&](Node& n) {
     if (n.view->asFocusBinding()) bindings.push_back(&n);
     if (n.view->asPresenter()) presenters.push_back(&n);
     if (n.view->asPreferenceReader()) readers.push_back(&n);

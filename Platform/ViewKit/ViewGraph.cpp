@@ -32,6 +32,16 @@ void noteReadsBelow(Node& node) {
     for (Node* p = node.parent; p && !p->readsBelow; p = p->parent) p->readsBelow = true;
 }
 
+// Whether a view in the node's subtree takes part in what follows every change, kept the same
+// way: a subtree that gains one tells its ancestors at once.
+void noteTakesPartBelow(Node& node) {
+  const ViewNode& v = *node.view;
+  node.takesPartBelow = v.asFocusBinding() || v.asPresenter() || v.asPreferenceReader() ||
+                        std::any_of(node.children.begin(), node.children.end(), [](const auto& c) { return c->takesPartBelow; });
+  if (node.takesPartBelow)
+    for (Node* p = node.parent; p && !p->takesPartBelow; p = p->parent) p->takesPartBelow = true;
+}
+
 // A node a new value passed by takes its parent's environment, which must be up to date; its
 // children then lag behind it, as it did behind its parent. Walks from the root bring each node
 // on their way up to date as they go down.
@@ -273,6 +283,7 @@ bool resolveChildrenHere(Node& node, std::vector<KeyedView> flat) {
       node.graph->addDamage(leftover->bounds);
     }
   noteReadsBelow(node);
+  noteTakesPartBelow(node);
   return changed;
 }
 

@@ -217,6 +217,9 @@ struct Node {
   // The environment may lag behind the parent's in keys only bodies read: none inside reads
   // them, so a new sample beat passed it by. Brought up to date before a body inside runs.
   bool envStale = false;
+  // Some view in the subtree is a focus binding, a presenter or a preference reader, which the
+  // graph visits after every change (may be set where none is any more).
+  bool takesPartBelow = false;
 
   // A handle that expires with the node, for event targets kept between events.
   std::weak_ptr<Node*> handle() {

@@ -335,6 +335,39 @@ TEST(Presentations, APopoverOpensWithItsBindingAndClosesWhenTheWindowDismissesIt
   EXPECT_TRUE(host.shown.empty());
 }
 
+// A panel deep in the window whose own state decides whether its button has a popover and
+// whether its popover is up; nothing around it changes when it does.
+struct PopoverPanel {
+  std::shared_ptr<std::optional<State<bool>>> handle;
+  bool operator==(const PopoverPanel& o) const { return handle == o.handle; }
+  View body(BodyContext& cx) const {
+    auto shown = cx.state<bool>(false);
+    *handle = shown;
+    View button = Button("Options", [] {}).accessibilityIdentifier("options");
+    if (!*shown) return button;
+    return button.popover(shown.binding(), Edge::bottom, Text("Inside"));
+  }
+};
+
+// The window looks for presentations only in subtrees that hold one: a popover that comes
+// with a state change deep inside a subtree that had none still shows, and goes with it.
+TEST(Presentations, APopoverAppearingDeepInsideAQuietSubtreeIsShownAndTakenDown) {
+  auto handle = std::make_shared<std::optional<State<bool>>>();
+  FakeHost host;
+  Window w(VStack({Text("Title"), HStack({Text("Left"), VStack({Text("Above"), PopoverPanel{handle}})})}));
+  w.graph.setHost(&host);
+  ASSERT_TRUE(*handle);
+  (*handle)->set(true);
+  w.graph.refresh();
+  w.graph.layout(w.graph.idealSize());
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_EQ(host.shown.begin()->second.anchor, *w.graph.frameOf("options"));
+  (*handle)->set(false);
+  w.graph.refresh();
+  w.graph.layout(w.graph.idealSize());
+  EXPECT_TRUE(host.shown.empty());
+}
+
 TEST(Presentations, ContextMenusAndPopUpPickersShowNativeMenus) {
   int unit = 1;
   bool hidden = false;
