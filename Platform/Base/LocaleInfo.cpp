@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace vorbel {
 
@@ -35,11 +37,16 @@ std::optional<std::string> readLink(const char* path) {
 }
 
 bool isKnownZone(const std::string& id) {
+  // Asked at every sample with the same zone: ICU's lookup is dear, and a zone id's answer
+  // never changes.
+  thread_local std::optional<std::pair<std::string, bool>> last;
+  if (last && last->first == id) return last->second;
   UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString canonical;
   UBool isSystemId = false;
   icu::TimeZone::getCanonicalID(icu_support::fromUtf8(id), canonical, isSystemId, status);
-  return U_SUCCESS(status) && isSystemId;
+  last.emplace(id, U_SUCCESS(status) && isSystemId);
+  return last->second;
 }
 
 }  // namespace
