@@ -89,12 +89,22 @@ BENCHMARK(BM_FullCardLayoutAndDraw)->Unit(benchmark::kMicrosecond);
 
 // What a window does with each sample while the dropdown is open: the card takes the new
 // entry (a new beat included), is laid out, and only the areas it damaged are drawn again.
-void BM_FullCardPerSampleDamageOnly(benchmark::State& state) {
+// `quiet`: only the CPU load and the network move, as on a machine at rest; temperatures,
+// fans, memory and disk keep the first sample's figures.
+void perSampleDamageOnly(benchmark::State& state, bool quiet) {
   bench::ensureApplication();
   static const MockHistory history(MockHistory::standardSeed);
+  const std::vector<MetricsSnapshot> made = samples();
   std::vector<MachineEntry> entries;
   int second = 0;
-  for (const auto& s : samples()) {
+  for (MetricsSnapshot s : made) {
+    if (quiet) {
+      MetricsSnapshot moving = s;
+      s = made.front();
+      s.timestamp = moving.timestamp;
+      s.cpu = moving.cpu;
+      s.network = moving.network;
+    }
     MachineEntry e = history.entry;
     e.snapshot = s;
     e.lastHeardAt = Instant{} + std::chrono::seconds(++second);
@@ -119,6 +129,11 @@ void BM_FullCardPerSampleDamageOnly(benchmark::State& state) {
     i = (i + 1) % entries.size();
   }
 }
+
+void BM_FullCardPerSampleDamageOnly(benchmark::State& state) { perSampleDamageOnly(state, false); }
 BENCHMARK(BM_FullCardPerSampleDamageOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_FullCardPerSampleOnAQuietMachine(benchmark::State& state) { perSampleDamageOnly(state, true); }
+BENCHMARK(BM_FullCardPerSampleOnAQuietMachine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
