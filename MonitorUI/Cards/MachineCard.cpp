@@ -28,6 +28,12 @@ const CardMetrics kDot{10, 4, true, 15};
 // The temperatures row's number sizes, largest first.
 constexpr double kTemperatureSizes[] = {Theme::Size::cardTemp, 28, 24};
 
+// Actions and providers compare by whether they are there: new closures come with every sample.
+template <class T>
+bool samePresence(const T& a, const T& b) {
+  return static_cast<bool>(a) == static_cast<bool>(b);
+}
+
 // How every part of the full card draws: its colours and how its labels show.
 struct CardStyle {
   ColorScheme scheme = ColorScheme::dark;
@@ -77,10 +83,10 @@ struct CardHeader {
 
   // Actions compare by presence only, as the card's own do.
   bool operator==(const CardHeader& o) const {
-    auto same = [](const auto& a, const auto& b) { return static_cast<bool>(a) == static_cast<bool>(b); };
     return style == o.style && id == o.id && name == o.name && subline == o.subline && isOffline == o.isOffline &&
            status == o.status && pill == o.pill && canExpand == o.canExpand && isExpanded == o.isExpanded &&
-           same(onToggleExpanded, o.onToggleExpanded) && same(onOpenDetail, o.onOpenDetail) && same(onWake, o.onWake);
+           samePresence(onToggleExpanded, o.onToggleExpanded) && samePresence(onOpenDetail, o.onOpenDetail) &&
+           samePresence(onWake, o.onWake);
   }
 
   // The name of one of the card's keyboard stops: the machine's and the control's.
@@ -297,10 +303,10 @@ struct FullCard {
 }  // namespace
 
 bool MachineCard::operator==(const MachineCard& o) const {
-  auto same = [](const auto& a, const auto& b) { return static_cast<bool>(a) == static_cast<bool>(b); };
   return model == o.model && variant == o.variant && labels == o.labels && rowLayout == o.rowLayout && rowWarning == o.rowWarning &&
-         rowHeldLevels == o.rowHeldLevels && isExpanded == o.isExpanded && history == o.history && same(icons, o.icons) &&
-         same(onToggleExpanded, o.onToggleExpanded) && same(onOpenDetail, o.onOpenDetail) && same(onWake, o.onWake);
+         rowHeldLevels == o.rowHeldLevels && isExpanded == o.isExpanded && history == o.history && samePresence(icons, o.icons) &&
+         samePresence(onToggleExpanded, o.onToggleExpanded) && samePresence(onOpenDetail, o.onOpenDetail) &&
+         samePresence(onWake, o.onWake);
 }
 
 View MachineCard::body(BodyContext& cx) const {

@@ -22,24 +22,23 @@ bool refreshNode(Node& node);
 bool passEnvironmentOn(Node& node);
 const EnvironmentValues& childEnvironment(const Node& node, std::optional<EnvironmentValues>& adjusted);
 
-// Whether a body in the node's subtree reads keys only bodies read, from its children's answers;
-// a subtree that starts to read tells its ancestors at once, as it may have been resolved
-// outside a walk from the root (a lazy list's rows, a geometry reader's content).
-void noteReadsBelow(Node& node) {
-  node.readsBelow = !node.bodyReads.empty() ||
-                    std::any_of(node.children.begin(), node.children.end(), [](const auto& c) { return c->readsBelow; });
-  if (node.readsBelow)
-    for (Node* p = node.parent; p && !p->readsBelow; p = p->parent) p->readsBelow = true;
+// Sets a flag that says what some view in the node's subtree does: from the node's own answer
+// and its children's. A subtree that gains it tells its ancestors at once, as it may have been
+// resolved outside a walk from the root (a lazy list's rows, a geometry reader's content). One
+// that loses it may leave it set above, which costs a walk, never a view missed.
+void noteBelow(Node& node, bool Node::*below, bool own) {
+  node.*below = own || std::any_of(node.children.begin(), node.children.end(), [&](const auto& c) { return (*c).*below; });
+  if (node.*below)
+    for (Node* p = node.parent; p && !(p->*below); p = p->parent) p->*below = true;
 }
 
-// Whether a view in the node's subtree takes part in what follows every change, kept the same
-// way: a subtree that gains one tells its ancestors at once.
+// Whether a body in the subtree reads keys only bodies read.
+void noteReadsBelow(Node& node) { noteBelow(node, &Node::readsBelow, !node.bodyReads.empty()); }
+
+// Whether a view in the subtree takes part in what follows every change.
 void noteTakesPartBelow(Node& node) {
   const ViewNode& v = *node.view;
-  node.takesPartBelow = v.asFocusBinding() || v.asPresenter() || v.asPreferenceReader() ||
-                        std::any_of(node.children.begin(), node.children.end(), [](const auto& c) { return c->takesPartBelow; });
-  if (node.takesPartBelow)
-    for (Node* p = node.parent; p && !p->takesPartBelow; p = p->parent) p->takesPartBelow = true;
+  noteBelow(node, &Node::takesPartBelow, v.asFocusBinding() || v.asPresenter() || v.asPreferenceReader());
 }
 
 // A node a new value passed by takes its parent's environment, which must be up to date; its
