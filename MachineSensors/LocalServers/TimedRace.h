@@ -1,6 +1,6 @@
 #pragma once
 // Bounds a read in time: the operation runs on the calling thread while a timer sleeps on the
-// given clock beside it. Whichever ends first decides; the other is cancelled, and the race
+// given clock beside it, on a kept worker, since pollers race every few seconds. Whichever ends first decides; the other is cancelled, and the race
 // returns only when both have ended, so an operation must stop promptly once its token is
 // cancelled.
 #include <atomic>
@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "Platform/Base/Clock.h"
-#include "Platform/Base/Task.h"
+#include "Platform/Base/WorkerPool.h"
 
 namespace vorbel {
 
@@ -21,7 +21,7 @@ auto raceAgainstClock(Duration timeout, Operation&& operation, const Clock& cloc
   std::atomic<int> first{undecided};
   std::stop_source operationStop;
   std::stop_callback forward(stop, [&] { operationStop.request_stop(); });
-  Task timer([&](std::stop_token timerStop) {
+  PooledTask timer = WorkerPool::shared().start([&](std::stop_token timerStop) {
     clock.sleepFor(timeout, Duration::zero(), timerStop);  // a cancelled sleep times out all the same
     int expected = undecided;
     first.compare_exchange_strong(expected, timedOut);
