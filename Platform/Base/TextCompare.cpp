@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace vorbel {
@@ -85,16 +86,24 @@ FoldedText fold(std::string_view text) {
   return folded;
 }
 
+// Plain ASCII is its own normal form, so the commonest texts skip ICU.
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
 std::string nfcNormalized(std::string_view text) {
+  if (isAscii(text)) return std::string(text);
   UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString normalized = nfc().normalize(icu_support::fromUtf8(text), status);
   return U_SUCCESS(status) ? icu_support::toUtf8(normalized) : std::string(text);
 }
 
 bool nfcEqual(std::string_view a, std::string_view b) {
-  return a == b || nfcNormalized(a) == nfcNormalized(b);
+  if (a == b) return true;
+  if (isAscii(a) && isAscii(b)) return false;
+  return nfcNormalized(a) == nfcNormalized(b);
 }
 
 std::optional<TextRange> rangeOfIgnoringCaseAndDiacritics(std::string_view text,

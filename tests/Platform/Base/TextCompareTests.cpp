@@ -13,6 +13,10 @@ TEST(TextCompare, NfcComposesAndReordersCombiningMarks) {
   EXPECT_TRUE(nfcEqual("a\u0323\u0301", "a\u0301\u0323"));
   EXPECT_FALSE(nfcEqual("caf\u00e9", "cafe"));
   EXPECT_FALSE(nfcEqual("\u00c5", "A"));
+  // ASCII against a text it spells with a combining mark.
+  EXPECT_FALSE(nfcEqual("e", "e\u0301"));
+  EXPECT_FALSE(nfcEqual("Compact", "compact"));
+  EXPECT_EQ(nfcNormalized("Compact"), "Compact");
 }
 
 struct RangeCase {
