@@ -131,14 +131,15 @@ const FloatingPanelLayout* FloatingPanelLayouts::layout(std::string_view id) con
 }
 
 std::vector<FloatingPanelLayout> FloatingPanelLayouts::offered(std::optional<bool> hasBattery) const {
-  if (hasBattery.value_or(true)) return layouts_;
   std::vector<FloatingPanelLayout> offered;
   for (const FloatingPanelLayout& layout : layouts_) {
-    if (layout.builtIn != FloatingPanelBuiltIn::onBattery || sameText(layout.id, chosenID_)) {
-      offered.push_back(layout);
-    }
+    if (isOffered(layout, hasBattery)) offered.push_back(layout);
   }
   return offered;
+}
+
+bool FloatingPanelLayouts::isOffered(const FloatingPanelLayout& layout, std::optional<bool> hasBattery) const {
+  return hasBattery.value_or(true) || layout.builtIn != FloatingPanelBuiltIn::onBattery || sameText(layout.id, chosenID_);
 }
 
 std::optional<FloatingPanelLayouts::Undoable> FloatingPanelLayouts::undoable() const {

@@ -48,6 +48,7 @@ class FloatingPanelLayouts {
   const FloatingPanelLayout* layout(std::string_view id) const;
   // Without a battery the onBattery built-in is offered only while it is chosen.
   std::vector<FloatingPanelLayout> offered(std::optional<bool> hasBattery) const;
+  bool isOffered(const FloatingPanelLayout& layout, std::optional<bool> hasBattery) const;
   std::optional<Undoable> undoable() const;
   bool canMoveItem(const FloatingPanelItem& item, int offset) const;
 

@@ -7,8 +7,8 @@ namespace vorbel {
 std::vector<FloatingPanelLayoutChoice> FloatingPanelLayoutChoice::choices(
     const FloatingPanelLayouts& layouts, std::optional<bool> hasBattery) {
   std::vector<FloatingPanelLayoutChoice> choices;
-  for (const FloatingPanelLayout& layout : layouts.offered(hasBattery)) {
-    choices.push_back({layout.id, layout.name, layout.id == layouts.activeID()});
+  for (const FloatingPanelLayout& layout : layouts.layouts()) {
+    if (layouts.isOffered(layout, hasBattery)) choices.push_back({layout.id, layout.name, layout.id == layouts.activeID()});
   }
   return choices;
 }
