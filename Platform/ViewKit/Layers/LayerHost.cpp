@@ -30,6 +30,9 @@ struct HostState {
   std::unique_ptr<LayerHostView> view;
   const Node* node = nullptr;
   std::vector<LayerState> shown;  // what the layers showed at the last frame
+  // Animations come and go only with a change to the layer tree, so a tree that did not change
+  // is not walked again at every frame to find none.
+  bool hasAnimations = false;
 };
 
 class LayerHostNode final : public ViewNode {
@@ -58,11 +61,12 @@ class LayerHostNode final : public ViewNode {
   // holds a value or waits to begin draws nothing, and one that creeps by less than the eye
   // tells apart waits until it has moved enough, or ended.
   bool advanceAnimation(Node& node) const override {
-    auto state = std::static_pointer_cast<HostState>(node.hooks);
+    auto* state = static_cast<HostState*>(node.hooks.get());
     if (!state) return false;
     Layer& layer = LayerHostAccess::layer(*state->view);
     const bool changed = layer.takeTreeChanges();
-    if (!changed && !layer.treeHasAnimations()) return true;
+    if (changed) state->hasAnimations = layer.treeHasAnimations();
+    if (!changed && !state->hasAnimations) return true;
     const double time = layer.currentTime();
     std::vector<LayerState> shown = layer.treePresentationAt(time);
     if (!changed && !showsAnew(shown, state->shown, layer.treeAnimatesAt(time), node.env.displayScale)) return true;
@@ -100,6 +104,7 @@ class LayerHostNode final : public ViewNode {
     }
     state->view->layout();
     layer.takeTreeChanges();  // drawn with the view's new frame
+    state->hasAnimations = layer.treeHasAnimations();
   }
 
   void draw(const Node& node, DrawContext& cx) const override {

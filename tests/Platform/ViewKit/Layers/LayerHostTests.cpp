@@ -170,6 +170,16 @@ TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
   view->fill->setBackgroundColor(Color::sRGB(0, 0, 1));
   graph.layout({200, 20});
   EXPECT_EQ(graph.takeDamage(), (Rect{{100, 0}, {100, 20}}));
+
+  // So is an animation added to them outside an update after quiet frames, at every frame it runs.
+  graph.layout({200, 20});
+  EXPECT_FALSE(graph.takeDamage());
+  view->fill->addAnimation(LayerAnimation::basic("opacity", 0.0, 1.0, 1), "fade");
+  for (int frame = 0; frame < 3; ++frame) {
+    clock.advance(std::chrono::milliseconds(200));
+    graph.layout({200, 20});
+    EXPECT_TRUE(graph.takeDamage()) << "frame " << frame;
+  }
 }
 
 // Frames mid-animation compare what they would show with a tolerance the eye cannot tell
