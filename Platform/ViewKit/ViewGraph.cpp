@@ -431,6 +431,7 @@ void ViewGraph::advanceAnimations() {
   if (animating_.empty()) return;
   auto views = std::move(animating_);
   animating_.clear();
+  animating_.reserve(views.size());  // most stay: hosted layers animate for as long as they live
   std::vector<Node*> gone;
   for (const auto& a : views) {
     Node* n = Node::from(a.node);
