@@ -16,10 +16,23 @@ bool LayerState::looksAlikeInMotion(const LayerState& other, double pixelsPerPoi
   const double scale = pixelsPerPoint > 0 ? pixelsPerPoint : 1;  // 0: laid out exactly, drawn at 1
   const double unseen = kUnseenShift / scale;
   auto near = [](double a, double b, double tolerance) { return std::abs(a - b) <= tolerance; };
+  auto nearRect = [&](const Rect& a, const Rect& b) {
+    return near(a.minX(), b.minX(), unseen) && near(a.minY(), b.minY(), unseen) &&
+           near(a.width(), b.width(), unseen) && near(a.height(), b.height(), unseen);
+  };
+  // A colour a level or two off in each channel: a mark whose heat colour settles while it moves.
+  auto nearColor = [&](const std::optional<Color>& a, const std::optional<Color>& b) {
+    if (!a || !b) return a == b;
+    return a->space == b->space && a->semantic == b->semantic && near(a->red, b->red, kUnseenFade) &&
+           near(a->green, b->green, kUnseenFade) && near(a->blue, b->blue, kUnseenFade) &&
+           near(a->opacity, b->opacity, kUnseenFade);
+  };
   auto halfPixels = [&](const std::optional<double>& radius) { return radius ? std::lround(*radius * scale * 2) : 0; };
   LayerState moved = *this;
   if (near(position.x, other.position.x, unseen) && near(position.y, other.position.y, unseen))
     moved.position = other.position;
+  if (nearRect(bounds, other.bounds)) moved.bounds = other.bounds;
+  if (near(cornerRadius, other.cornerRadius, unseen)) moved.cornerRadius = other.cornerRadius;
   if (near(transform.translationX, other.transform.translationX, unseen) &&
       near(transform.translationY, other.transform.translationY, unseen)) {
     moved.transform.translationX = other.transform.translationX;
@@ -27,6 +40,10 @@ bool LayerState::looksAlikeInMotion(const LayerState& other, double pixelsPerPoi
   }
   if (near(opacity, other.opacity, kUnseenFade)) moved.opacity = other.opacity;
   if (halfPixels(blurRadius) == halfPixels(other.blurRadius)) moved.blurRadius = other.blurRadius;
+  for (auto colour : {&LayerState::backgroundColor, &LayerState::borderColor, &LayerState::fillColor,
+                      &LayerState::strokeColor}) {
+    if (nearColor(this->*colour, other.*colour)) moved.*colour = other.*colour;
+  }
   return moved == other;
 }
 

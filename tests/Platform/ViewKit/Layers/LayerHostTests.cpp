@@ -189,6 +189,8 @@ TEST(LayerHost, AFrameInMotionLooksAlikeOnlyWithinWhatTheEyeCannotTell) {
   base.position = {10, 10};
   base.opacity = 0.5;
   base.blurRadius = 1.0;
+  base.backgroundColor = Color::sRGB(0.5, 0.5, 0.5);
+  base.strokeColor = Color::sRGB(0.2, 0.2, 0.2);
   struct Case {
     const char* what;
     std::function<void(LayerState&)> change;
@@ -206,8 +208,15 @@ TEST(LayerHost, AFrameInMotionLooksAlikeOnlyWithinWhatTheEyeCannotTell) {
       {"a blur of the same half pixel", [](LayerState& s) { s.blurRadius = 1.2; }, 1, true},
       {"a blur of the next half pixel", [](LayerState& s) { s.blurRadius = 1.3; }, 1, false},
       {"no blur", [](LayerState& s) { s.blurRadius.reset(); }, 1, false},
-      {"a tenth of a point wider", [](LayerState& s) { s.bounds.size.width += 0.1; }, 1, false},
+      {"a tenth of a point wider", [](LayerState& s) { s.bounds.size.width += 0.1; }, 1, true},
+      {"half a point taller", [](LayerState& s) { s.bounds.size.height += 0.5; }, 1, false},
+      {"a tenth of a point wider on a triple-density screen", [](LayerState& s) { s.bounds.size.width += 0.15; }, 3, false},
+      {"a corner a fifth of a point rounder", [](LayerState& s) { s.cornerRadius += 0.2; }, 1, true},
+      {"a background a level redder", [](LayerState& s) { s.backgroundColor = Color::sRGB(0.5 + 1.0 / 255, 0.5, 0.5); }, 1, true},
+      {"a background five levels redder", [](LayerState& s) { s.backgroundColor = Color::sRGB(0.5 + 5.0 / 255, 0.5, 0.5); }, 1, false},
       {"another background", [](LayerState& s) { s.backgroundColor = Color::sRGB(1, 0, 0); }, 1, false},
+      {"no background", [](LayerState& s) { s.backgroundColor.reset(); }, 1, false},
+      {"a stroke a level bluer", [](LayerState& s) { s.strokeColor = Color::sRGB(0.2, 0.2, 0.2 + 1.0 / 255); }, 1, true},
   };
   for (const Case& c : cases) {
     LayerState other = base;
