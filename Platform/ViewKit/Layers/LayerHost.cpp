@@ -59,7 +59,8 @@ class LayerHostNode final : public ViewNode {
   }
   // Each frame draws the view again where its layers show something new: an animation that
   // holds a value or waits to begin draws nothing, and one that creeps by less than the eye
-  // tells apart waits until it has moved enough, or ended.
+  // tells apart waits until it has moved enough, or ended. Only the layers that show something
+  // new are drawn again, where they were and where they are, when that can be told.
   bool advanceAnimation(Node& node) const override {
     auto* state = static_cast<HostState*>(node.hooks.get());
     if (!state) return false;
@@ -69,16 +70,41 @@ class LayerHostNode final : public ViewNode {
     if (!changed && !state->hasAnimations) return true;
     const double time = layer.currentTime();
     std::vector<LayerState> shown = layer.treePresentationAt(time);
-    if (!changed && !showsAnew(shown, state->shown, layer.treeAnimatesAt(time), node.env.displayScale)) return true;
-    if (node.placed) node.graph->addDamage(node.bounds);
-    state->shown = std::move(shown);  // what was last drawn, which later frames compare with
+    if (changed) {
+      redrawAll(node, *state, std::move(shown));
+      return true;
+    }
+    const bool moving = layer.treeAnimatesAt(time);
+    const double pixelsPerPoint = node.env.displayScale;
+    // An animation's end is drawn exactly.
+    auto alike = [&](const LayerState& now, const LayerState& before) {
+      return moving ? now.looksAlikeInMotion(before, pixelsPerPoint) : now == before;
+    };
+    std::vector<bool> within;
+    const std::optional<Rect> area = changedLayerArea(layer, state->shown, shown, alike, within);
+    if (!area) {
+      redrawAll(node, *state, std::move(shown));
+      return true;
+    }
+    if (area->width() <= 0 || area->height() <= 0) return true;
+    if (node.placed) {
+      const Rect inWindow = area->offsetBy(node.frame.minX(), node.frame.minY());
+      if (inWindow.intersects(node.bounds)) node.graph->addDamage(intersection(inWindow, node.bounds));
+    }
+    // Layers drawn again are remembered as drawn; the others keep what was last drawn of them,
+    // so a creeping layer is compared with what is on screen, not with what it skipped.
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (within[i]) state->shown[i] = std::move(shown[i]);
+    }
     return true;
   }
-  static bool showsAnew(const std::vector<LayerState>& shown, const std::vector<LayerState>& drawn, bool moving,
-                        double pixelsPerPoint) {
-    if (!moving) return shown != drawn;  // an animation's end is drawn exactly
-    return !std::equal(shown.begin(), shown.end(), drawn.begin(), drawn.end(),
-                       [&](const LayerState& a, const LayerState& b) { return a.looksAlikeInMotion(b, pixelsPerPoint); });
+  static void redrawAll(Node& node, HostState& state, std::vector<LayerState> shown) {
+    if (node.placed) node.graph->addDamage(node.bounds);
+    state.shown = std::move(shown);  // what was last drawn, which later frames compare with
+  }
+  static Rect intersection(const Rect& a, const Rect& b) {
+    const double x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
+    return {{x0, y0}, {std::min(a.maxX(), b.maxX()) - x0, std::min(a.maxY(), b.maxY()) - y0}};
   }
   void updated(Node& node, const ViewNode&) const override { scheduleUpdate(node); }
   void disappearing(Node& node) const override {

@@ -217,7 +217,72 @@ std::pair<const QImage&, QPoint> blurredPicture(QPainter& p, const Layer& layer,
   return {kept->picture, kept->offset + (origin - kept->origin)};
 }
 
+// The layer's own space in its superlayer's, as drawTree sets it up.
+QTransform placement(const LayerState& s) {
+  QTransform t;
+  t.translate(s.position.x, s.position.y);
+  t.translate(s.transform.translationX, s.transform.translationY);
+  t.rotate(s.transform.rotationZ * 180 / M_PI);
+  t.scale(s.transform.scaleX, s.transform.scaleY);
+  t.translate(-s.anchorPoint.x * s.bounds.width() - s.bounds.minX(), -s.anchorPoint.y * s.bounds.height() - s.bounds.minY());
+  return t;
+}
+
+// Where a layer's own drawing lands in its own space: its bounds, with room for its border, its
+// blur and the antialiased edge. None when it may reach past them.
+std::optional<QRectF> ownExtent(const LayerState& s) {
+  if (s.path) return std::nullopt;
+  if ((s.contents || s.fadeFrom) && s.contentsGravity != ContentsGravity::resize && !s.masksToBounds) return std::nullopt;
+  const double blur = s.blurRadius.value_or(0);
+  const double margin = 1 + std::max(0.0, s.borderWidth) + (blur > 0 ? std::ceil(3 * blur / 4) * 4 : 0);
+  return toQRect(s.bounds.insetBy(-margin, -margin));
+}
+
+struct AreaWalk {
+  const std::vector<LayerState>& before;
+  const std::vector<LayerState>& now;
+  const LayerStatesAlike& alike;
+  std::vector<bool>& within;
+  std::size_t next = 0;
+  QRectF area;
+
+  // False when the area cannot be told.
+  bool visit(const Layer& layer, const QTransform& outerBefore, const QTransform& outerNow, bool outerChanged) {
+    if (next >= now.size()) return false;
+    const LayerState& was = before[next];
+    const LayerState& is = now[next];
+    ++next;
+    const QTransform inBefore = placement(was) * outerBefore;
+    const QTransform inNow = placement(is) * outerNow;
+    // A change to a layer moves, fades or clips everything inside it too.
+    const bool changed = outerChanged || !alike(is, was);
+    within.push_back(changed);
+    if (changed) {
+      const auto extentBefore = ownExtent(was);
+      const auto extentNow = ownExtent(is);
+      if (!extentBefore || !extentNow) return false;
+      area = area.united(inBefore.mapRect(*extentBefore)).united(inNow.mapRect(*extentNow));
+    }
+    for (const auto& sub : layer.sublayers()) {
+      if (!visit(*sub, inBefore, inNow, changed)) return false;
+    }
+    return true;
+  }
+};
+
 }  // namespace
+
+std::optional<Rect> changedLayerArea(const Layer& layer, const std::vector<LayerState>& before,
+                                     const std::vector<LayerState>& now, const LayerStatesAlike& alike,
+                                     std::vector<bool>& within) {
+  within.clear();
+  if (before.size() != now.size()) return std::nullopt;
+  AreaWalk walk{before, now, alike, within};
+  if (!walk.visit(layer, QTransform(), QTransform(), false) || walk.next != now.size()) return std::nullopt;
+  const QRectF& a = walk.area;
+  if (a.isEmpty()) return Rect{};
+  return Rect{{a.x(), a.y()}, {a.width(), a.height()}};
+}
 
 void drawLayerTree(QPainter& painter, const Layer& layer, double time) {
   painter.save();

@@ -7,6 +7,10 @@
 
 #include <QImage>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 class QPainter;
 
 namespace vorbel {
@@ -16,6 +20,18 @@ namespace vorbel {
 void drawLayerTree(QPainter& painter, const Layer& layer, double time);
 // The same at the layer's current time.
 void drawLayerTree(QPainter& painter, const Layer& layer);
+
+// Where the layers that look different in `now` than in `before` draw, in the superlayer space
+// of `layer`, both states of each layer included, with everything inside them; an empty
+// rectangle when none differs. `before` and `now` hold the tree's states in the order of
+// `Layer::treePresentationAt`, and the tree must not have changed shape between them. `within`
+// is set, in the same order, to whether each layer's area was taken. None when it cannot be
+// told, because the lists differ in length or a layer may draw beyond its bounds (a path,
+// contents not fitted to them).
+using LayerStatesAlike = std::function<bool(const LayerState& now, const LayerState& before)>;
+std::optional<Rect> changedLayerArea(const Layer& layer, const std::vector<LayerState>& before,
+                                     const std::vector<LayerState>& now, const LayerStatesAlike& alike,
+                                     std::vector<bool>& within);
 
 // A transparent picture of `size` points at `scale` pixels per point with `layer` drawn in it
 // (its superlayer's space at the picture's top left); null for an empty size.

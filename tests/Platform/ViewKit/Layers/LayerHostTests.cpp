@@ -157,7 +157,8 @@ TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
   graph.takeDamage();
   clock.advance(std::chrono::milliseconds(500));  // a frame mid-animation
   graph.layout({200, 20});
-  EXPECT_EQ(graph.takeDamage(), (Rect{{100, 0}, {100, 20}}));
+  // Only the fill, where it was drawn and as far as it reaches now, with a point for its edge.
+  EXPECT_EQ(graph.takeDamage(), (Rect{{100, 0}, {76, 20}}));
   clock.advance(std::chrono::milliseconds(600));
   engine.tick();  // the frame that ends the animation
   graph.layout({200, 20});
@@ -261,6 +262,49 @@ TEST(LayerHost, AnAnimationCreepingByFractionsOfAPixelDrawsOnlyTheFramesThatShow
     if (graph.takeDamage()) drawn.push_back(tenth);
   }
   EXPECT_EQ(drawn, (std::vector<int>{4, 8, 10}));
+}
+
+// Beside it, a mark that drops ten points over the same second, drawn at every frame.
+struct CreepingAndDroppingMarks : CreepingMark {
+  std::shared_ptr<Layer> dropping = Layer::make();
+  CreepingAndDroppingMarks() {
+    dropping->setBackgroundColor(Color::sRGB(0, 0, 1));
+    dropping->setFrame({{50, 0}, {10, 10}});
+    layer().addSublayer(dropping);
+  }
+  void move() {
+    creep();
+    LayerTransaction tx;
+    tx.setDisableActions();
+    dropping->setPosition({55, 15});
+    dropping->addAnimation(LayerAnimation::basic("position", Point{55, 5}, Point{55, 15}, 1), "drop");
+  }
+};
+
+// Frames draw the dropping mark alone, and the creeping one only once it has moved enough from
+// where it was last drawn, not from where it was at the last frame.
+TEST(LayerHost, AFrameDrawsOnlyTheMarksThatShowSomethingNew) {
+  FakeClock clock;
+  LayerEngine engine(clock);
+  ViewGraph graph(drivenBy(engine, 1));
+  graph.update(LayerHost<CreepingAndDroppingMarks>([] { return std::make_unique<CreepingAndDroppingMarks>(); },
+                                                   [](CreepingAndDroppingMarks&, const EnvironmentValues&) {})
+                   .frame(FixedFrame{80, 30}));
+  graph.layout({80, 30});
+  graph.takeDamage();
+  dynamic_cast<CreepingAndDroppingMarks*>(liveLayerHosts(graph)[0])->move();
+  graph.layout({80, 30});
+  graph.takeDamage();
+  std::vector<int> creepingDrawn;
+  for (int tenth = 1; tenth <= 10; ++tenth) {
+    clock.advance(std::chrono::milliseconds(100));
+    graph.layout({80, 30});
+    const std::optional<Rect> damage = graph.takeDamage();
+    ASSERT_TRUE(damage) << "tenth " << tenth;
+    EXPECT_GE(damage->maxX(), 60) << "the dropping mark, tenth " << tenth;
+    if (damage->minX() < 20) creepingDrawn.push_back(tenth);
+  }
+  EXPECT_EQ(creepingDrawn, (std::vector<int>{4, 8, 10}));
 }
 
 TEST(LayerHost, ClicksPassThroughToTheViewsBeneath) {
