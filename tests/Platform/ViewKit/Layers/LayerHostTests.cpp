@@ -307,6 +307,81 @@ TEST(LayerHost, AFrameDrawsOnlyTheMarksThatShowSomethingNew) {
   EXPECT_EQ(creepingDrawn, (std::vector<int>{4, 8, 10}));
 }
 
+// Three marks that grow and change colour briefly, and one that slides far for longer.
+struct ThreeMovingMarks : LayerHostView {
+  std::vector<std::shared_ptr<Layer>> marks{Layer::make(), Layer::make(), Layer::make()};
+  ThreeMovingMarks() {
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      marks[i]->setBackgroundColor(Color::sRGB(0.2, 0.4, 0.8));
+      marks[i]->setCornerRadius(3);
+      marks[i]->setFrame({{4 + 26.0 * double(i), 4}, {20, 10}});
+      layer().addSublayer(marks[i]);
+    }
+  }
+  void move() {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    const Rect grown{{4, 4}, {20, 21.3}};
+    marks[0]->addAnimation(LayerAnimation::basic("bounds", marks[0]->bounds(), Rect{{0, 0}, grown.size}, 0.3), "grow");
+    marks[0]->setFrame(grown);
+    marks[1]->addAnimation(LayerAnimation::basic("position", marks[1]->position(), Point{68.6, 17.2}, 1.2), "slide");
+    marks[1]->setPosition({68.6, 17.2});
+    marks[2]->addAnimation(LayerAnimation::basic("backgroundColor", Color::sRGB(0.2, 0.4, 0.8), Color::sRGB(0.9, 0.3, 0.1), 0.4),
+                           "tint");
+    marks[2]->setBackgroundColor(Color::sRGB(0.9, 0.3, 0.1));
+  }
+};
+
+// Drawn frame by frame, each frame only where it was damaged, the picture is at every frame the
+// one drawn whole: every mark moves by more than the eye's tolerance from frame to frame.
+TEST(LayerHost, FramesDrawnWhereDamagedShowWhatTheWholePictureDoes) {
+  for (double scale : {1.0, 2.0}) {
+    FakeClock clock;
+    LayerEngine engine(clock);
+    ViewGraph graph(drivenBy(engine, scale));
+    graph.update(LayerHost<ThreeMovingMarks>([] { return std::make_unique<ThreeMovingMarks>(); },
+                                             [](ThreeMovingMarks&, const EnvironmentValues&) {})
+                     .frame(FixedFrame{90, 30}));
+    auto picture = [&] {
+      QImage image(int(90 * scale), int(30 * scale), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      return image;
+    };
+    auto whole = [&] {
+      QImage image = picture();
+      QPainter p(&image);
+      p.scale(scale, scale);
+      graph.draw(p);
+      return image;
+    };
+    QImage kept = picture();
+    // As a window repaints: the damage grown to whole pixels, cleared and drawn again.
+    auto paint = [&](const Rect& damage) {
+      const QRect pixels =
+          QRectF(damage.minX() * scale, damage.minY() * scale, damage.width() * scale, damage.height() * scale)
+              .toAlignedRect();
+      QPainter p(&kept);
+      p.setClipRect(pixels);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.fillRect(pixels, Qt::transparent);
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      p.scale(scale, scale);
+      graph.draw(p, Rect{{pixels.x() / scale, pixels.y() / scale}, {pixels.width() / scale, pixels.height() / scale}});
+    };
+    graph.layout({90, 30});
+    graph.takeDamage();
+    kept = whole();
+    dynamic_cast<ThreeMovingMarks*>(liveLayerHosts(graph)[0])->move();
+    for (int frame = 0; frame < 20; ++frame) {
+      graph.layout({90, 30});
+      if (auto damage = graph.takeDamage()) paint(*damage);
+      EXPECT_TRUE(kept == whole()) << "frame " << frame << " at scale " << scale;
+      clock.advance(std::chrono::microseconds(66'667));
+      engine.tick();
+    }
+  }
+}
+
 TEST(LayerHost, ClicksPassThroughToTheViewsBeneath) {
   int taps = 0;
   ViewGraph graph;
