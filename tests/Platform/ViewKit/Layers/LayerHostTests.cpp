@@ -227,6 +227,12 @@ TEST(LayerHost, AFrameInMotionLooksAlikeOnlyWithinWhatTheEyeCannotTell) {
   }
 }
 
+// A host of `V` that its updates leave alone: its test moves its layers itself.
+template <class V>
+View selfMovedHost() {
+  return LayerHost<V>([] { return std::make_unique<V>(); }, [](V&, const EnvironmentValues&) {});
+}
+
 // A mark that creeps one point down over a second.
 struct CreepingMark : LayerHostView {
   std::shared_ptr<Layer> mark = Layer::make();
@@ -248,8 +254,7 @@ TEST(LayerHost, AnAnimationCreepingByFractionsOfAPixelDrawsOnlyTheFramesThatShow
   FakeClock clock;
   LayerEngine engine(clock);
   ViewGraph graph(drivenBy(engine, 1));
-  graph.update(LayerHost<CreepingMark>([] { return std::make_unique<CreepingMark>(); }, [](CreepingMark&, const EnvironmentValues&) {})
-                   .frame(FixedFrame{20, 20}));
+  graph.update(selfMovedHost<CreepingMark>().frame(FixedFrame{20, 20}));
   graph.layout({20, 20});
   graph.takeDamage();
   dynamic_cast<CreepingMark*>(liveLayerHosts(graph)[0])->creep();
@@ -287,9 +292,7 @@ TEST(LayerHost, AFrameDrawsOnlyTheMarksThatShowSomethingNew) {
   FakeClock clock;
   LayerEngine engine(clock);
   ViewGraph graph(drivenBy(engine, 1));
-  graph.update(LayerHost<CreepingAndDroppingMarks>([] { return std::make_unique<CreepingAndDroppingMarks>(); },
-                                                   [](CreepingAndDroppingMarks&, const EnvironmentValues&) {})
-                   .frame(FixedFrame{80, 30}));
+  graph.update(selfMovedHost<CreepingAndDroppingMarks>().frame(FixedFrame{80, 30}));
   graph.layout({80, 30});
   graph.takeDamage();
   dynamic_cast<CreepingAndDroppingMarks*>(liveLayerHosts(graph)[0])->move();
@@ -339,9 +342,7 @@ TEST(LayerHost, FramesDrawnWhereDamagedShowWhatTheWholePictureDoes) {
     FakeClock clock;
     LayerEngine engine(clock);
     ViewGraph graph(drivenBy(engine, scale));
-    graph.update(LayerHost<ThreeMovingMarks>([] { return std::make_unique<ThreeMovingMarks>(); },
-                                             [](ThreeMovingMarks&, const EnvironmentValues&) {})
-                     .frame(FixedFrame{90, 30}));
+    graph.update(selfMovedHost<ThreeMovingMarks>().frame(FixedFrame{90, 30}));
     auto picture = [&] {
       QImage image(int(90 * scale), int(30 * scale), QImage::Format_ARGB32_Premultiplied);
       image.fill(Qt::transparent);
