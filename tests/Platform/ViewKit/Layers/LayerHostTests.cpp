@@ -249,22 +249,33 @@ struct CreepingMark : LayerHostView {
   }
 };
 
-// Its frames are drawn once it has moved enough to be seen, and its end exactly.
-TEST(LayerHost, AnAnimationCreepingByFractionsOfAPixelDrawsOnlyTheFramesThatShowIt) {
+// The damage of each tenth of the second after `move`, given to a shown host of `V` at scale 1.
+template <class V>
+std::vector<std::optional<Rect>> damageOverTheSecondAfter(void (V::*move)(), Size size) {
   FakeClock clock;
   LayerEngine engine(clock);
   ViewGraph graph(drivenBy(engine, 1));
-  graph.update(selfMovedHost<CreepingMark>().frame(FixedFrame{20, 20}));
-  graph.layout({20, 20});
+  graph.update(selfMovedHost<V>().frame(FixedFrame{size.width, size.height}));
+  graph.layout(size);
   graph.takeDamage();
-  dynamic_cast<CreepingMark*>(liveLayerHosts(graph)[0])->creep();
-  graph.layout({20, 20});
+  (dynamic_cast<V*>(liveLayerHosts(graph)[0])->*move)();
+  graph.layout(size);
   EXPECT_TRUE(graph.takeDamage());  // the animation's start
-  std::vector<int> drawn;
+  std::vector<std::optional<Rect>> tenths;
   for (int tenth = 1; tenth <= 10; ++tenth) {
     clock.advance(std::chrono::milliseconds(100));
-    graph.layout({20, 20});
-    if (graph.takeDamage()) drawn.push_back(tenth);
+    graph.layout(size);
+    tenths.push_back(graph.takeDamage());
+  }
+  return tenths;
+}
+
+// Its frames are drawn once it has moved enough to be seen, and its end exactly.
+TEST(LayerHost, AnAnimationCreepingByFractionsOfAPixelDrawsOnlyTheFramesThatShowIt) {
+  const auto tenths = damageOverTheSecondAfter(&CreepingMark::creep, {20, 20});
+  std::vector<int> drawn;
+  for (int tenth = 1; tenth <= 10; ++tenth) {
+    if (tenths[tenth - 1]) drawn.push_back(tenth);
   }
   EXPECT_EQ(drawn, (std::vector<int>{4, 8, 10}));
 }
@@ -289,20 +300,10 @@ struct CreepingAndDroppingMarks : CreepingMark {
 // Frames draw the dropping mark alone, and the creeping one only once it has moved enough from
 // where it was last drawn, not from where it was at the last frame.
 TEST(LayerHost, AFrameDrawsOnlyTheMarksThatShowSomethingNew) {
-  FakeClock clock;
-  LayerEngine engine(clock);
-  ViewGraph graph(drivenBy(engine, 1));
-  graph.update(selfMovedHost<CreepingAndDroppingMarks>().frame(FixedFrame{80, 30}));
-  graph.layout({80, 30});
-  graph.takeDamage();
-  dynamic_cast<CreepingAndDroppingMarks*>(liveLayerHosts(graph)[0])->move();
-  graph.layout({80, 30});
-  graph.takeDamage();
+  const auto tenths = damageOverTheSecondAfter(&CreepingAndDroppingMarks::move, {80, 30});
   std::vector<int> creepingDrawn;
   for (int tenth = 1; tenth <= 10; ++tenth) {
-    clock.advance(std::chrono::milliseconds(100));
-    graph.layout({80, 30});
-    const std::optional<Rect> damage = graph.takeDamage();
+    const std::optional<Rect>& damage = tenths[tenth - 1];
     ASSERT_TRUE(damage) << "tenth " << tenth;
     EXPECT_GE(damage->maxX(), 60) << "the dropping mark, tenth " << tenth;
     if (damage->minX() < 20) creepingDrawn.push_back(tenth);
