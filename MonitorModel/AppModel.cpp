@@ -1,16 +1,16 @@
 #include "MonitorModel/AppModel.h"
 
-#include <condition_variable>
 #include <mutex>
 
 #include "Platform/Base/CalendarMath.h"
+#include "Platform/Base/StoppableCondition.h"
 
 namespace vorbel {
 
 // The consumer's wait for the main thread to have handled the update it handed over.
 struct AppModel::Turn {
   std::mutex mutex;
-  std::condition_variable_any done;
+  StoppableCondition done;
   bool finished = false;
 
   void finish() {

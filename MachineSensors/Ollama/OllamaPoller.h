@@ -2,7 +2,6 @@
 // Polls the local Ollama server beside the sampling task: a first poll at once, then one
 // every 5 seconds counted from the start of the previous one. The tick reads the newest
 // reading; the first tick waits for the first poll. Releasing the poller ends both tasks.
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "MachineSensors/LocalServers/LatestValue.h"
 #include "MachineSensors/Ollama/OllamaSwitch.h"
 #include "Platform/Base/Clock.h"
+#include "Platform/Base/StoppableCondition.h"
 #include "Platform/Base/Task.h"
 #include "ZidedezUzar/Snapshot/OllamaAbsence.h"
 #include "ZidedezUzar/Snapshot/OllamaStats.h"
@@ -79,7 +79,7 @@ class OllamaPoller {
   Instant builtAt_;
   LatestValue<OllamaReading> latest_;
   std::mutex mutex_;
-  std::condition_variable_any firstDone_;
+  StoppableCondition firstDone_;
   std::optional<OllamaReading> first_;
   bool firstEnded_ = false;
   Task firstPoll_;

@@ -1,6 +1,7 @@
 #include "MonitorModel/Review/RecorderFollowSession.h"
 
-#include <condition_variable>
+#include "Platform/Base/StoppableCondition.h"
+
 #include <mutex>
 
 namespace vorbel {
@@ -10,7 +11,7 @@ namespace {
 void onMainAndWait(MainExecutor& main, std::function<void()> work, const std::stop_token& stop) {
   struct Done {
     std::mutex mutex;
-    std::condition_variable_any changed;
+    StoppableCondition changed;
     bool done = false;
   };
   auto done = std::make_shared<Done>();

@@ -6,7 +6,8 @@
 // buffered, then sees the end); the consumer's end cancels it (buffered elements are dropped
 // and the producer's sends fail). Dropping an end does the same. Termination handlers run once,
 // whichever end ends the channel first, so ending the consumer can cancel the producer's task.
-#include <condition_variable>
+#include "Platform/Base/StoppableCondition.h"
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -85,7 +86,7 @@ class State {
 
   const std::size_t capacity_;  // 0: unbounded
   mutable std::mutex mutex_;
-  std::condition_variable_any ready_;
+  StoppableCondition ready_;
   std::deque<T> buffer_;
   bool ended_ = false;
   std::vector<std::function<void()>> handlers_;

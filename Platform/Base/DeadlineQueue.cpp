@@ -30,15 +30,18 @@ DeadlineQueue::~DeadlineQueue() {
 }
 
 DeadlineQueue::Handle DeadlineQueue::schedule(Instant deadline, std::function<void()> action) {
-  std::lock_guard lock(mutex_);
-  const Key key{deadline, nextID_++};
-  actions_.emplace(key, std::move(action));
-  if (!thread_.joinable()) {
-    thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
-  } else if (deadline + tolerance_ < sleepingUntil_) {
-    sleepInterrupt_.request_stop();  // asleep until later than this one is due
+  Key key;
+  {
+    std::lock_guard lock(mutex_);
+    key = Key{deadline, nextID_++};
+    actions_.emplace(key, std::move(action));
+    if (!thread_.joinable()) {
+      thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+    } else if (deadline + tolerance_ < sleepingUntil_) {
+      sleepInterrupt_.request_stop();  // asleep until later than this one is due
+    }
   }
-  changed_.notify_all();
+  changed_.notify_all();  // outside the lock, so the thread does not wake into it
   return Handle(this, key);
 }
 

@@ -4,8 +4,8 @@
 // earliest deadline, a later one added or any one cancelled does not wake it, and deadlines
 // that fall within the tolerance of the earliest are run on the same wake-up.
 #include "Platform/Base/Clock.h"
+#include "Platform/Base/StoppableCondition.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -43,7 +43,7 @@ class DeadlineQueue {
   const Clock& clock_;
   const Duration tolerance_;
   mutable std::mutex mutex_;
-  std::condition_variable_any changed_;
+  StoppableCondition changed_;
   std::map<Key, std::function<void()>> actions_;
   std::uint64_t nextID_ = 1;
   std::uint64_t runningID_ = 0;         // the action running now, 0 when none

@@ -3,8 +3,8 @@
 // their deadline or they are cancelled; tests wait for a background task to be asleep with
 // waitForSleepers before advancing, so nothing depends on real timing.
 #include "Platform/Base/Clock.h"
+#include "Platform/Base/StoppableCondition.h"
 
-#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -36,7 +36,7 @@ class FakeClock final : public Clock {
 
  private:
   mutable std::mutex mutex_;
-  mutable std::condition_variable_any changed_;
+  mutable StoppableCondition changed_;
   Instant now_;
   mutable std::size_t sleepers_ = 0;
   mutable std::vector<Sleep> sleeps_;

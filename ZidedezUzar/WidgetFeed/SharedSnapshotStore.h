@@ -2,10 +2,10 @@
 // Where the widget feed file lives (the app-group container shared by the application and the
 // widget host), how it is written atomically and read back; the application's one-at-a-time
 // writer; and the ledger of the last reload and the last landed write.
+#include "Platform/Base/StoppableCondition.h"
 #include "ZidedezUzar/WidgetFeed/SharedSnapshotFile.h"
 #include "ZidedezUzar/WidgetFeed/WidgetReloadPolicy.h"
 
-#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -93,7 +93,7 @@ class SharedSnapshotWriter {
   Write write_;
   OnError onError_;
   std::mutex mutex_;
-  std::condition_variable_any wake_;
+  StoppableCondition wake_;
   std::deque<std::packaged_task<void()>> queue_;
   std::jthread worker_;
 };
