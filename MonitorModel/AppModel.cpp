@@ -1,30 +1,18 @@
 #include "MonitorModel/AppModel.h"
 
-#include <mutex>
-
 #include "Platform/Base/CalendarMath.h"
-#include "Platform/Base/StoppableCondition.h"
 
 namespace vorbel {
 
-// The consumer's wait for the main thread to have handled the update it handed over.
-struct AppModel::Turn {
-  std::mutex mutex;
-  StoppableCondition done;
-  bool finished = false;
+// One source's stream, drained on the main thread.
+struct AppModel::Feed {
+  Feed(MachineUpdateStream updates, MachineID machine) : stream(std::move(updates)), id(std::move(machine)) {}
 
-  void finish() {
-    {
-      std::lock_guard lock(mutex);
-      finished = true;
-    }
-    done.notify_all();
-  }
-  // False when `stop` was requested first.
-  bool wait(std::stop_token stop) {
-    std::unique_lock lock(mutex);
-    return done.wait(lock, stop, [this] { return finished; });
-  }
+  MachineUpdateStream stream;
+  MachineID id;
+  // A drain is posted and has not begun: the stream's thread posts no second one.
+  std::shared_ptr<std::atomic<bool>> pending = std::make_shared<std::atomic<bool>>(false);
+  bool endReported = false;  // main thread only
 };
 
 AppModel::AppModel(Sources sources, HistoryFileFor historyFile, const Clock& clock,
@@ -44,6 +32,7 @@ AppModel::~AppModel() {
   for (auto& read : gpuReads_) read.task.cancel();
   // The tasks are joined here, before anything they hand work to goes.
   retired_.clear();
+  retiredFeeds_.clear();
   gpuReads_.clear();
 }
 
@@ -103,7 +92,7 @@ void AppModel::start(std::vector<Completion> after) {
   }
   const std::stop_token run = run_.get_token();
   loadHistories(after, run);
-  for (const auto& source : sources_) consumers_.push_back(consumer(source, run));
+  for (const auto& source : sources_) feeds_.push_back(feed(source, run));
   helpers_.insert(helpers_.begin(), staleCheck(run));
   callHandlers();
 }
@@ -126,25 +115,29 @@ void AppModel::loadHistories(const std::vector<Completion>& after, std::stop_tok
   }
 }
 
-Task AppModel::consumer(std::shared_ptr<MachineSource> source, std::stop_token run) {
-  return Task([this, stream = source->updates(), id = source->machine().id, run,
-               alive = std::weak_ptr(alive_)](std::stop_token stop) mutable {
-    // At most one update waits on the main thread. The consumer waits for it only when the
-    // next update is already here, which it usually is not: a second wake-up per update saved.
-    std::shared_ptr<Turn> previous;
-    while (auto update = stream.next(stop)) {
-      if (previous && !previous->wait(stop)) return;
-      previous = std::make_shared<Turn>();
-      main_.post([this, run, alive, turn = previous, update = std::move(*update)] {
-        if (!run.stop_requested() && !alive.expired()) handle(update);
-        turn->finish();
-      });
-    }
-    if (stop.stop_requested()) return;  // stopping the model marks nobody offline
-    main_.post([this, run, alive, id] {
-      if (!run.stop_requested() && !alive.expired()) streamEnded(id);
+std::shared_ptr<AppModel::Feed> AppModel::feed(const std::shared_ptr<MachineSource>& source, std::stop_token run) {
+  auto feed = std::make_shared<Feed>(source->updates(), source->machine().id);
+  // Runs on the stream's thread, which ends before the model goes.
+  auto tell = [this, run, alive = std::weak_ptr(alive_), weakFeed = std::weak_ptr(feed), pending = feed->pending] {
+    if (pending->exchange(true)) return;
+    main_.post([this, run, alive, weakFeed] {
+      auto fed = weakFeed.lock();
+      if (fed && !run.stop_requested() && !alive.expired()) drain(*fed, run);
     });
-  });
+  };
+  feed->stream.onReadiness(std::move(tell));
+  return feed;
+}
+
+void AppModel::drain(Feed& feed, const std::stop_token& run) {
+  feed.pending->store(false);
+  // Ended before the drain: nothing more can come, so once it is drained the machine is gone.
+  const bool ended = feed.stream.isFinished();
+  while (auto update = feed.stream.tryNext()) {
+    handle(*update);
+    if (run.stop_requested()) return;  // a handler stopped the model
+  }
+  if (ended && !std::exchange(feed.endReported, true)) streamEnded(feed.id);
 }
 
 void AppModel::handle(const MachineUpdate& update) {
@@ -195,7 +188,11 @@ void AppModel::retire(std::vector<Task>& tasks) {
 
 void AppModel::stop() {
   run_.request_stop();
-  retire(consumers_);
+  for (auto& feed : feeds_) {
+    feed->stream.cancel();
+    retiredFeeds_.push_back(std::move(feed));
+  }
+  feeds_.clear();
   retire(helpers_);
 }
 

@@ -5,10 +5,11 @@
 // registration order. A second task marks machines stale when they fall silent, and the model
 // keeps each machine's GPU working-set limit on the board across rebuilds.
 //
-// Everything here runs on the main thread; the sources' streams are drained by one thread
-// each, which hands every update to the main executor and waits until it was handled, so the
-// newest-only stream never piles updates up on the main thread. Tasks check that the model
-// still exists and that they were not stopped before they touch it.
+// Everything here runs on the main thread. A source's stream tells the model of each update
+// from the sampling task's thread, which hands the main executor one drain at a time; the drain
+// takes the newest update, so updates never pile up on the main thread, and no thread sits
+// between a stream and the main thread. Work handed over checks that the model still exists
+// and was not stopped before it touches it.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -71,7 +72,7 @@ class AppModel : public Observable {
   // when a stream ends, when the stale check or a GPU limit changes the board.
   void onBoardChange(std::function<void()> handler) { boardHandlers_.push_back(std::move(handler)); }
 
-  bool isRunning() const { return !consumers_.empty() || !helpers_.empty(); }
+  bool isRunning() const { return !feeds_.empty() || !helpers_.empty(); }
   // Does nothing while running. The stores load their saved history once every task of
   // `after` has finished.
   void start(std::vector<Completion> after = {});
@@ -95,7 +96,7 @@ class AppModel : public Observable {
   void setGPUWorkingSet(std::optional<std::uint64_t> bytes, const MachineID& id);
 
  private:
-  struct Turn;
+  struct Feed;
 
   MachineBoard freshBoard() const;
   Histories buildHistories(const Sources& sources) const;
@@ -104,7 +105,8 @@ class AppModel : public Observable {
   void streamEnded(const MachineID& id);
   void checkStale(Instant now);
   void applyGPUWorkingSet(std::optional<std::uint64_t> bytes);
-  Task consumer(std::shared_ptr<MachineSource> source, std::stop_token run);
+  std::shared_ptr<Feed> feed(const std::shared_ptr<MachineSource>& source, std::stop_token run);
+  void drain(Feed& feed, const std::stop_token& run);
   Task staleCheck(std::stop_token run);
   void loadHistories(const std::vector<Completion>& after, std::stop_token run);
   void retire(std::vector<Task>& tasks);
@@ -121,9 +123,10 @@ class AppModel : public Observable {
   Observed<Histories> histories_;
 
   std::stop_source run_;
-  std::vector<Task> consumers_;
+  std::vector<std::shared_ptr<Feed>> feeds_;
   std::vector<Task> helpers_;  // the stale check first, then the history loads that wait
   std::vector<Task> retired_;  // cancelled, joined when the model goes
+  std::vector<std::shared_ptr<Feed>> retiredFeeds_;  // cancelled, their tasks joined then too
   Task gpuRefresh_;
   struct Read {
     Task task;

@@ -6,6 +6,8 @@
 // buffered, then sees the end); the consumer's end cancels it (buffered elements are dropped
 // and the producer's sends fail). Dropping an end does the same. Termination handlers run once,
 // whichever end ends the channel first, so ending the consumer can cancel the producer's task.
+// A consumer that does not wait on a thread of its own is told of each element by a readiness
+// handler instead, and takes it with tryReceive.
 #include "Platform/Base/StoppableCondition.h"
 
 #include <deque>
@@ -26,13 +28,16 @@ class State {
   explicit State(std::size_t capacity) : capacity_(capacity) {}
 
   bool send(T value) {
+    std::shared_ptr<const std::function<void()>> readiness;
     {
       std::lock_guard lock(mutex_);
       if (ended_) return false;
       if (capacity_ != 0 && buffer_.size() >= capacity_) buffer_.pop_front();
       buffer_.push_back(std::move(value));
+      readiness = readiness_;
     }
     ready_.notify_all();
+    if (readiness) (*readiness)();
     return true;
   }
 
@@ -49,15 +54,29 @@ class State {
 
   void end(bool dropBuffered) {
     std::vector<std::function<void()>> handlers;
+    std::shared_ptr<const std::function<void()>> readiness;
     {
       std::lock_guard lock(mutex_);
       if (dropBuffered) buffer_.clear();
       if (ended_) return;
       ended_ = true;
       handlers.swap(handlers_);
+      readiness = readiness_;
     }
     ready_.notify_all();
     for (auto& handler : handlers) handler();
+    if (readiness && !dropBuffered) (*readiness)();  // the consumer knows when it cancels
+  }
+
+  void onReadiness(std::function<void()> handler) {
+    auto shared = std::make_shared<const std::function<void()>>(std::move(handler));
+    bool already = false;
+    {
+      std::lock_guard lock(mutex_);
+      readiness_ = shared;
+      already = ended_ || !buffer_.empty();
+    }
+    if (already) (*shared)();
   }
 
   bool isEnded() const {
@@ -90,6 +109,7 @@ class State {
   std::deque<T> buffer_;
   bool ended_ = false;
   std::vector<std::function<void()>> handlers_;
+  std::shared_ptr<const std::function<void()>> readiness_;  // the consumer's, if it has one
 };
 
 }  // namespace channel_detail
@@ -143,6 +163,12 @@ class ChannelReceiver {
     return state_ ? state_->receive(std::move(stop)) : std::nullopt;
   }
   std::optional<T> tryReceive() { return state_ ? state_->tryReceive() : std::nullopt; }
+  // Runs `handler` after every element sent and when the producer finishes, on the thread
+  // that sent or finished, and at once when an element already waits or the channel has
+  // ended; it must not block. Replaces an earlier handler.
+  void onReadiness(std::function<void()> handler) {
+    if (state_) state_->onReadiness(std::move(handler));
+  }
   void cancel() {
     if (state_) state_->end(true);
   }

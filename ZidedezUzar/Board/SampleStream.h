@@ -2,6 +2,7 @@
 // The consumer's end of a sampling task's stream: it holds at most one undelivered element
 // (the newest) and owns the task. Cancelling or dropping the stream ends the task; dropping
 // also waits for it to return, so the task never outlives the clocks and state it uses.
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <utility>
@@ -22,6 +23,10 @@ class SampleStream {
   // Blocks for the next element; none once the stream has ended or `stop` was requested.
   std::optional<T> next(std::stop_token stop = {}) { return receiver_.receive(std::move(stop)); }
   std::optional<T> tryNext() { return receiver_.tryReceive(); }
+  // For a consumer without a thread of its own: `handler` runs, on the task's thread, after
+  // each element and when the task finishes the stream (at once if an element waits or the
+  // stream has ended); it must not block.
+  void onReadiness(std::function<void()> handler) { receiver_.onReadiness(std::move(handler)); }
 
   // Ends the stream without waiting: the task stops at its next sleep (a sample under way
   // finishes first).

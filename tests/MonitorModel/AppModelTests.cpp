@@ -146,6 +146,24 @@ TEST_F(AppModelTest, TwoSourcesOfOneMachineShareTheFirstSourcesStoreButEachIsDra
   EXPECT_EQ(model.madeUpMachines(), std::set<MachineID>{MachineID{"m"}});
 }
 
+TEST_F(AppModelTest, UpdatesThatComeWhileTheMainThreadIsBusyLeaveOnlyTheNewestToHandle) {
+  auto a = source("a");
+  AppModel& model = make({a});
+  model.start();
+  calls.clear();
+  a->send({MachineID{"a"}, MachineStatus::live, reading(1, MachineID{"a"})});
+  a->send({MachineID{"a"}, MachineStatus::live, reading(2, MachineID{"a"})});
+  EXPECT_EQ(executor.pendingCount(), 1u) << "one drain waits, whatever came meanwhile";
+  executor.runUntilIdle();
+  EXPECT_EQ(entry("a").snapshot, reading(2, MachineID{"a"}));
+  EXPECT_EQ(model.history(MachineID{"a"})->live().timestamps().count(), 1u);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+
+  a->send({MachineID{"a"}, MachineStatus::live, reading(3, MachineID{"a"})});
+  EXPECT_EQ(executor.runUntilIdle(), 1u) << "the next update is told of again";
+  EXPECT_EQ(entry("a").snapshot, reading(3, MachineID{"a"}));
+}
+
 TEST_F(AppModelTest, OnlyMachinesWhoseHistoryNameDiffersAreMadeUp) {
   EXPECT_TRUE(make({source("this-mac")}).madeUpMachines().empty());
   EXPECT_EQ(make({source("this-mac"), source("demo", "demo-mock")}).madeUpMachines(),

@@ -93,6 +93,46 @@ TEST(Channel, DroppingTheReceiverCancelsTheChannel) {
   EXPECT_FALSE(channel.sender.send(1));
 }
 
+// A consumer without a thread of its own is told when to take: after each element, when the
+// producer finishes, and at once for what came before it asked; not when it cancels itself.
+TEST(Channel, TheReadinessHandlerRunsForEachElementAndTheProducersEnd) {
+  {
+    auto [tx, rx] = LatestChannel<int>::make();
+    int told = 0;
+    rx.onReadiness([&] { ++told; });
+    EXPECT_EQ(told, 0) << "nothing waits yet";
+    tx.send(1);
+    tx.send(2);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(rx.tryReceive(), 2);
+    tx.finish();
+    EXPECT_EQ(told, 3);
+    EXPECT_FALSE(tx.send(3));
+    EXPECT_EQ(told, 3) << "a send after the end tells nothing";
+  }
+  {
+    auto [tx, rx] = LatestChannel<int>::make();
+    tx.send(1);
+    int told = 0;
+    rx.onReadiness([&] { ++told; });
+    EXPECT_EQ(told, 1) << "an element that was already there";
+  }
+  {
+    auto [tx, rx] = LatestChannel<int>::make();
+    tx.finish();
+    int told = 0;
+    rx.onReadiness([&] { ++told; });
+    EXPECT_EQ(told, 1) << "an end that was already there";
+  }
+  {
+    auto [tx, rx] = LatestChannel<int>::make();
+    int told = 0;
+    rx.onReadiness([&] { ++told; });
+    rx.cancel();
+    EXPECT_EQ(told, 0) << "the consumer's own cancel";
+  }
+}
+
 TEST(Channel, ReceiveReturnsWhenTheConsumerIsStopped) {
   auto [tx, rx] = UnboundedChannel<int>::make();
   std::atomic<bool> gotNothing{false};
