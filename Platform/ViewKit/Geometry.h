@@ -44,6 +44,8 @@ struct Rect {
   }
   Rect offsetBy(double dx, double dy) const { return {{origin.x + dx, origin.y + dy}, size}; }
   Rect unionWith(const Rect& other) const;
+  // The overlap of two rectangles that intersect.
+  Rect intersectionWith(const Rect& other) const;
   bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
   bool intersects(const Rect& o) const {
     return minX() < o.maxX() && o.minX() < maxX() && minY() < o.maxY() && o.minY() < maxY();
@@ -63,6 +65,12 @@ inline Rect Rect::snappedToPixels(double scale) const {
 inline Rect Rect::unionWith(const Rect& o) const {
   double x0 = std::fmin(minX(), o.minX()), y0 = std::fmin(minY(), o.minY());
   double x1 = std::fmax(maxX(), o.maxX()), y1 = std::fmax(maxY(), o.maxY());
+  return {{x0, y0}, {x1 - x0, y1 - y0}};
+}
+
+inline Rect Rect::intersectionWith(const Rect& o) const {
+  double x0 = std::fmax(minX(), o.minX()), y0 = std::fmax(minY(), o.minY());
+  double x1 = std::fmin(maxX(), o.maxX()), y1 = std::fmin(maxY(), o.maxY());
   return {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 

@@ -89,7 +89,7 @@ class LayerHostNode final : public ViewNode {
     if (area->width() <= 0 || area->height() <= 0) return true;
     if (node.placed) {
       const Rect inWindow = area->offsetBy(node.frame.minX(), node.frame.minY());
-      if (inWindow.intersects(node.bounds)) node.graph->addDamage(intersection(inWindow, node.bounds));
+      if (inWindow.intersects(node.bounds)) node.graph->addDamage(inWindow.intersectionWith(node.bounds));
     }
     // Layers drawn again are remembered as drawn; the others keep what was last drawn of them,
     // so a creeping layer is compared with what is on screen, not with what it skipped.
@@ -101,10 +101,6 @@ class LayerHostNode final : public ViewNode {
   static void redrawAll(Node& node, HostState& state, std::vector<LayerState> shown) {
     if (node.placed) node.graph->addDamage(node.bounds);
     state.shown = std::move(shown);  // what was last drawn, which later frames compare with
-  }
-  static Rect intersection(const Rect& a, const Rect& b) {
-    const double x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
-    return {{x0, y0}, {std::min(a.maxX(), b.maxX()) - x0, std::min(a.maxY(), b.maxY()) - y0}};
   }
   void updated(Node& node, const ViewNode&) const override { scheduleUpdate(node); }
   void disappearing(Node& node) const override {

@@ -98,6 +98,22 @@ void drawShape(QPainter& p, const LayerState& s) {
 }
 
 void drawTree(QPainter& p, const Layer& layer, double time);
+
+// The layer's own space in its superlayer's.
+QTransform placement(const LayerState& s) {
+  QTransform t;
+  t.translate(s.position.x, s.position.y);
+  t.translate(s.transform.translationX, s.transform.translationY);
+  t.rotate(s.transform.rotationZ * 180 / M_PI);
+  t.scale(s.transform.scaleX, s.transform.scaleY);
+  t.translate(-s.anchorPoint.x * s.bounds.width() - s.bounds.minX(), -s.anchorPoint.y * s.bounds.height() - s.bounds.minY());
+  return t;
+}
+
+// Room for a blur to spread (three deviations), grown in steps of 4 points: a radius that
+// changes at every frame then paints pictures of a few sizes, which are found again.
+double blurSpread(double blur) { return blur > 0 ? std::ceil(3 * blur / 4) * 4 : 0; }
+
 std::pair<const QImage&, QPoint> blurredPicture(QPainter& p, const Layer& layer, const LayerState& s, double time,
                                                 const Rect& area);
 
@@ -137,17 +153,11 @@ void drawTree(QPainter& p, const Layer& layer, double time) {
   LayerState s = layer.presentationAt(time);
   if (s.hidden || s.opacity <= 0) return;
   p.save();
-  p.translate(s.position.x, s.position.y);
-  p.translate(s.transform.translationX, s.transform.translationY);
-  p.rotate(s.transform.rotationZ * 180 / M_PI);
-  p.scale(s.transform.scaleX, s.transform.scaleY);
-  p.translate(-s.anchorPoint.x * s.bounds.width() - s.bounds.minX(), -s.anchorPoint.y * s.bounds.height() - s.bounds.minY());
+  p.setTransform(placement(s), true);
   p.setOpacity(p.opacity() * std::min(s.opacity, 1.0));
   double blur = s.blurRadius.value_or(0);
   if (blur > 0) {
-    // Room for the blur to spread (three deviations), grown in steps of 4 points: a radius that
-    // changes at every frame then paints pictures of a few sizes, which are found again.
-    const double spread = std::ceil(3 * blur / 4) * 4;
+    const double spread = blurSpread(blur);
     Rect area = s.bounds.insetBy(-spread, -spread);
     auto [picture, offset] = blurredPicture(p, layer, s, time, area);
     drawLayer(p, picture, offset);
@@ -217,24 +227,12 @@ std::pair<const QImage&, QPoint> blurredPicture(QPainter& p, const Layer& layer,
   return {kept->picture, kept->offset + (origin - kept->origin)};
 }
 
-// The layer's own space in its superlayer's, as drawTree sets it up.
-QTransform placement(const LayerState& s) {
-  QTransform t;
-  t.translate(s.position.x, s.position.y);
-  t.translate(s.transform.translationX, s.transform.translationY);
-  t.rotate(s.transform.rotationZ * 180 / M_PI);
-  t.scale(s.transform.scaleX, s.transform.scaleY);
-  t.translate(-s.anchorPoint.x * s.bounds.width() - s.bounds.minX(), -s.anchorPoint.y * s.bounds.height() - s.bounds.minY());
-  return t;
-}
-
 // Where a layer's own drawing lands in its own space: its bounds, with room for its border, its
 // blur and the antialiased edge. None when it may reach past them.
 std::optional<QRectF> ownExtent(const LayerState& s) {
   if (s.path) return std::nullopt;
   if ((s.contents || s.fadeFrom) && s.contentsGravity != ContentsGravity::resize && !s.masksToBounds) return std::nullopt;
-  const double blur = s.blurRadius.value_or(0);
-  const double margin = 1 + std::max(0.0, s.borderWidth) + (blur > 0 ? std::ceil(3 * blur / 4) * 4 : 0);
+  const double margin = 1 + std::max(0.0, s.borderWidth) + blurSpread(s.blurRadius.value_or(0));
   return toQRect(s.bounds.insetBy(-margin, -margin));
 }
 

@@ -83,8 +83,8 @@ struct LayerState {
 
   // Whether this would look like `other` drawn at `pixelsPerPoint` in the middle of an
   // animation: the same but for a place, size, corner, fade or colour that moved less than the
-  // eye tells apart in one frame, and a blur of the same half device pixel. The tail of an eased animation creeps
-  // by fractions of a pixel; its frames need not all be drawn.
+  // eye tells apart in one frame, and a blur of the same half device pixel. The tail of an
+  // eased animation creeps by fractions of a pixel; its frames need not all be drawn.
   bool looksAlikeInMotion(const LayerState& other, double pixelsPerPoint) const;
 
   // The rectangle the layer covers in its superlayer's space (without the transform).

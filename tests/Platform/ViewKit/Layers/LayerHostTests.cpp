@@ -311,7 +311,7 @@ TEST(LayerHost, AFrameDrawsOnlyTheMarksThatShowSomethingNew) {
   EXPECT_EQ(creepingDrawn, (std::vector<int>{4, 8, 10}));
 }
 
-// Three marks that grow and change colour briefly, and one that slides far for longer.
+// Three marks: one grows and one changes colour briefly, one slides far for longer.
 struct ThreeMovingMarks : LayerHostView {
   std::vector<std::shared_ptr<Layer>> marks{Layer::make(), Layer::make(), Layer::make()};
   ThreeMovingMarks() {
