@@ -13,6 +13,7 @@
 #include "Platform/Desktop/Notifications/NotificationPermission.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "Platform/Desktop/Notifications/NotificationCenter.h"
+#include "Vorbel/Dropdown/DropdownBackground.h"
 #include "Vorbel/Dropdown/DropdownRoot.h"
 #include "Vorbel/Menu/Feedback.h"
 #include "Vorbel/Menu/MainMenu.h"
@@ -378,18 +379,24 @@ void AppDelegate::makeTrayFallback() {
   parts.makeContent = [this]() -> QWidget* {
     auto* hosting = new HostingView();
     hosting->setRootView(View(DropdownRoot{dropdownModel_.get(), settings_.get(), &icons_, router_.get(), dropdown_->actions()}));
-    return hosting;
+    // The cards are drawn for the dropdown's dark tint: the window shows them on it, opaque and
+    // square, as a framed window has its own corners.
+    auto* background = new DropdownBackground(hosting, 0);
+    background->setTintOpacity(1);
+    background->setOnContentResized([background] { background->updateGeometry(); });
+    return background;
   };
   parts.setShown = [this](bool shown) { dropdownModel_->setOpen(shown); };
   parts.quit = environment_.quit;
-  parts.toldBefore = [this] {
-    const bool told = defaults_.boolValue(kTrayFallbackToldKey).value_or(false);
-    defaults_.set(kTrayFallbackToldKey, true);
-    return told;
-  };
+  parts.toldBefore = [this] { return defaults_.boolValue(kTrayFallbackToldKey).value_or(false); };
   if (NotificationCenter* notifications = environment_.notifications) {
-    parts.tell = [notifications](const std::string& title, const std::string& body) {
-      notifications->add({"tray-fallback", title, body, {}, false}, [](const NotificationCenter::ErrorText&) {});
+    // Told only once the message was shown: a desktop without a notification server tells it
+    // the next time the window opens where one answers.
+    parts.tell = [this, notifications](const std::string& title, const std::string& body) {
+      notifications->add({"tray-fallback", title, body, {}, false},
+                         [this, alive = std::weak_ptr<int>(alive_)](const NotificationCenter::ErrorText& error) {
+                           if (!error && !alive.expired()) defaults_.set(kTrayFallbackToldKey, true);
+                         });
     };
   }
   parts.showTrayItem = [this] { statusItem_->item().show(); };

@@ -27,8 +27,9 @@ class TrayFallback {
     // Whether the window shows, so the content follows the board while it does.
     std::function<void(bool shown)> setShown;
     std::function<void()> quit;
-    // Tells the user once (over every run) where the monitor is; answers whether it had been told.
+    // Whether the user was told where the monitor is, in this run or an earlier one.
     std::function<bool()> toldBefore;
+    // Tells the user, which counts as told once the message was shown.
     std::function<void(const std::string& title, const std::string& body)> tell;
     // The tray item shown again once a host is there.
     std::function<void()> showTrayItem;

@@ -3,6 +3,8 @@
 #include "Platform/Desktop/Windows/QtGeometry.h"
 #include "Platform/Desktop/Windows/WindowState.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QResizeEvent>
 #include <QGuiApplication>
@@ -25,6 +27,7 @@ class DesktopWindow::Widget final : public QWidget {
   std::function<void(bool)> onMinimizedChanged;
   SeenTracker seen;
   bool followsContent = false;
+  bool contentScrolls = false;
 
   // A window that grows with its content is moved back within its screen's available area
   // (up and left first, its top-left corner kept inside last) instead of running past an edge.
@@ -32,6 +35,20 @@ class DesktopWindow::Widget final : public QWidget {
     const QScreen* screen = this->screen();
     if (!followsContent || !isVisible() || !screen) return;
     const QRect available = screen->availableGeometry();
+    fitContentHeight(available);
+    moveWithin(available);
+  }
+
+  // A content that scrolls is given no more height than the area holds below the title bar.
+  void fitContentHeight(const QRect& available) {
+    if (!content || !contentScrolls) return;
+    const int frameExtra = frameGeometry().height() - height();
+    const int limit = std::max(1, available.height() - frameExtra);
+    if (content->maximumHeight() != limit) content->setMaximumHeight(limit);
+  }
+
+  // Moves the frame into `available`, as far as it fits; its top-left corner is kept inside.
+  void moveWithin(const QRect& available) {
     QRect frame = frameGeometry();
     if (frame.bottom() > available.bottom()) frame.moveBottom(available.bottom());
     if (frame.right() > available.right()) frame.moveRight(available.right());
@@ -88,8 +105,9 @@ void DesktopWindow::setContent(QWidget* content) {
   if (content) widget_->layout_->addWidget(content);
 }
 
-void DesktopWindow::followContentSize() {
+void DesktopWindow::followContentSize(bool contentScrolls) {
   widget_->followsContent = true;
+  widget_->contentScrolls = contentScrolls;
   widget_->setMinimumSize(0, 0);
   widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   widget_->layout_->setSizeConstraint(QLayout::SetFixedSize);
@@ -139,6 +157,8 @@ void DesktopWindow::centerOnScreen() {
   QRect geometry = widget_->frameGeometry();
   geometry.moveCenter(screen->availableGeometry().center());
   widget_->move(geometry.topLeft());
+  // A window larger than the screen keeps its title bar, and so its close button, reachable.
+  widget_->moveWithin(screen->availableGeometry());
 }
 
 void DesktopWindow::setOnWillClose(std::function<void()> callback) {

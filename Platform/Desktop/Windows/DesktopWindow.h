@@ -24,8 +24,9 @@ class DesktopWindow {
 
   // Takes ownership of `content`, replacing (and deleting) the previous content.
   void setContent(QWidget* content);
-  // The window takes the content's size hint and follows it as it changes.
-  void followContentSize();
+  // The window takes the content's size hint and follows it as it changes. A content that
+  // scrolls is kept within the screen's height instead, and scrolls the rest.
+  void followContentSize(bool contentScrolls = false);
   // A content size of its own; the user may resize from there down to `minimum` when resizable.
   void setContentSize(Size size, bool resizable, Size minimum = {});
 

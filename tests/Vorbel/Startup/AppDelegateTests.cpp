@@ -2,10 +2,15 @@
 // settings and history in a test folder.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
 #include <atomic>
 
 #include "MonitorModel/ModelFakes.h"
 #include "Platform/Desktop/Notifications/NotificationCenter.h"
+#include "Platform/Desktop/QtTestSupport.h"
 #include "Platform/Desktop/Windows/DesktopWindow.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/TempFolder.h"
@@ -254,28 +259,45 @@ TEST_F(AppDelegateTest, WithoutATrayTheMonitorOpensInAWindowUntilAHostAppears) {
     for (int turn = 0; turn < 20 && !arrived(); ++turn) testing::runPosted(main);
     ASSERT_TRUE(arrived());
   };
+  // A first message that no notification server shows does not count as told.
+  notifications.postError = "no notification server";
   sample(TrayFallback::waitForHost - std::chrono::seconds(1));
   EXPECT_FALSE(fallback.isShown());
   sample(std::chrono::seconds(1));
   ASSERT_TRUE(fallback.isShown());
   EXPECT_TRUE(delegate->dropdownModel().isOpen()) << "the cards follow the board while the window shows";
-  ASSERT_EQ(notifications.posted.size(), 1u);
-  EXPECT_EQ(notifications.posted[0].title, TrayFallback::toldTitle);
+  EXPECT_TRUE(notifications.posted.empty());
+  // The cards are drawn for a dark tint, so the window shows them on one, not on the light
+  // default of a plain window.
+  QWidget& window = *fallback.window()->widget();
+  ASSERT_TRUE(testing::runEventsUntil([&] { return window.height() > 100; })) << window.height();
+  const QImage picture = window.grab().toImage();
+  ASSERT_FALSE(picture.isNull());
+  const QColor corner = picture.pixelColor(1, picture.height() - 2);
+  EXPECT_LT(corner.lightnessF(), 0.25) << corner.name().toStdString();
 
   delegate->reopen();
   EXPECT_TRUE(fallback.isShown());
   EXPECT_FALSE(delegate->dropdown().isVisible()) << "a second launch raises the window";
 
-  host = true;
-  sample(std::chrono::seconds(1));
-  EXPECT_FALSE(fallback.isShown());
+  auto hostComesAndGoes = [&] {
+    host = true;
+    sample(std::chrono::seconds(1));
+    EXPECT_FALSE(fallback.isShown());
+    host = false;
+    sample(std::chrono::seconds(1));
+    EXPECT_FALSE(fallback.isShown());
+    sample(TrayFallback::waitForHost);
+  };
+  // Without a host again, the window comes back, and the message is shown this time.
+  notifications.postError.reset();
+  hostComesAndGoes();
   EXPECT_EQ(quits, 0);
-
-  // Without a host again, the window comes back; the user was told once.
-  host = false;
-  sample(std::chrono::seconds(1));
-  EXPECT_FALSE(fallback.isShown());
-  sample(TrayFallback::waitForHost);
+  ASSERT_TRUE(fallback.isShown());
+  ASSERT_EQ(notifications.posted.size(), 1u);
+  EXPECT_EQ(notifications.posted[0].title, TrayFallback::toldTitle);
+  // Once shown, it is not shown again.
+  hostComesAndGoes();
   ASSERT_TRUE(fallback.isShown());
   EXPECT_EQ(notifications.posted.size(), 1u);
   fallback.window()->widget()->close();

@@ -110,6 +110,37 @@ TEST(DesktopWindowTest, AWindowGrowingWithItsContentStaysWithinTheScreen) {
   EXPECT_EQ(window.widget()->frameGeometry().left(), available.left() + 10) << "only moved as far as needed";
 }
 
+// A content that scrolls and would be taller than the screen gets the screen's height, so the
+// window's top and bottom stay on it; a window larger than its screen is centred with its title
+// bar on the screen.
+TEST(DesktopWindowTest, WindowsTallerThanTheScreenKeepTheirTitleBarOnIt) {
+  class TallContent final : public QWidget {
+   public:
+    QSize sizeHint() const override { return {300, 5000}; }
+  };
+  DesktopWindow following("Vorbel");
+  auto* tall = new TallContent;
+  following.setContent(tall);
+  following.followContentSize(true);
+  following.show();
+  ASSERT_TRUE(runEventsUntil([&] { return following.isSeen(); }));
+  const QRect available = following.widget()->screen()->availableGeometry();
+  ASSERT_LT(available.height(), 5000);
+  EXPECT_TRUE(runEventsUntil([&] { return available.contains(following.widget()->frameGeometry()); }))
+      << following.widget()->frameGeometry().top() << " .. " << following.widget()->frameGeometry().bottom();
+  EXPECT_EQ(tall->height(), following.widget()->height());
+
+  DesktopWindow fixed("Vorbel Details");
+  fixed.setContent(new QWidget);
+  const Size large{available.width() + 200.0, available.height() + 200.0};
+  fixed.setContentSize(large, true, large);
+  fixed.show();
+  ASSERT_TRUE(runEventsUntil([&] { return fixed.isSeen(); }));
+  fixed.centerOnScreen();
+  const QRect frame = fixed.widget()->frameGeometry();
+  EXPECT_EQ(frame.topLeft(), available.topLeft()) << frame.left() << ", " << frame.top();
+}
+
 TEST(DesktopWindowTest, MinimisingIsReported) {
   DesktopWindow window("Settings");
   window.setContentSize({200, 100}, false);
