@@ -75,6 +75,10 @@ std::optional<ModelVerdict> fitVerdict(std::uint64_t totalBytes, const std::opti
                                   mem(*gpuWorkingSetBytes) + " GPU limit",
                               smallerNext);
     }
+  } else if (totalBytes > memory->totalBytes) {
+    // Without a GPU limit (most machines here), a model larger than all memory cannot load at all.
+    return ModelVerdict::of(ModelFit::wontFit, "Bigger than the " + mem(memory->totalBytes) + " of memory",
+                            smallerNext);
   }
   if (memory->pressureLevel == MemoryPressureLevel::critical) {
     return ModelVerdict::of(ModelFit::tight, "Memory pressure is critical", memoryNext);
