@@ -20,6 +20,11 @@ void openFeedbackMail(std::string_view subject, const MachineBoard& board, Deskt
                            "To: " + std::string(supportAddress) + "\n\n" + diagnosticsText(board, root));
 }
 
+void openWebLinkOrShow(const std::string& url, DesktopServices& desktop) {
+  if (desktop.openWebLink(url)) return;
+  desktop.showCopyableText("Open in a Browser", "No web browser was found. Open this address in one:", url);
+}
+
 std::string diagnosticsText(const MachineBoard& board, const std::filesystem::path& root) {
   const MachineEntry* thisMachine = board.entry(MachineID::thisMac());
   const MetricsSnapshot* snapshot = thisMachine && thisMachine->snapshot ? &*thisMachine->snapshot : nullptr;

@@ -21,6 +21,10 @@ FeedbackFacts feedbackFacts(const MachineBoard& board, const std::filesystem::pa
 void openFeedbackMail(std::string_view subject, const MachineBoard& board, DesktopServices& desktop,
                       std::string_view supportAddress, const std::filesystem::path& root = "/");
 
+// Opens a web page in the user's browser. Without one it shows the address for the user to
+// copy, and says that no web browser was found.
+void openWebLinkOrShow(const std::string& url, DesktopServices& desktop);
+
 // The plain-text diagnostics of this machine: the facts, then which readings its last snapshot
 // holds ("none yet" before the first one).
 std::string diagnosticsText(const MachineBoard& board, const std::filesystem::path& root = "/");

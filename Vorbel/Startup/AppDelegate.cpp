@@ -133,7 +133,7 @@ void AppDelegate::makeServices() {
                             .clock = environment_.clock,
                             .wallClock = environment_.wallClock,
                             .openWebLink = [&desktop = environment_.desktop](const std::string& url) {
-                              desktop.openWebLink(url);
+                              openWebLinkOrShow(url, desktop);
                             },
                             .currentVersion = info.text(InfoDictionary::versionKey).value_or(build_info::version),
                             .caFile = environment_.caFile});
@@ -210,7 +210,7 @@ void AppDelegate::makeSettingsWindow() {
           [this] {
             if (environment_.readGPUWorkingSet) model_->refreshGPUWorkingSet(environment_.readGPUWorkingSet);
           },
-      .openLink = [&desktop](const std::string& url) { desktop.openWebLink(url); },
+      .openLink = [&desktop](const std::string& url) { openWebLinkOrShow(url, desktop); },
       .home = home && *home == '/' ? std::string(home) : std::string(),
   });
   router_->setSettingsWindow(settingsWindow_.get());

@@ -45,6 +45,9 @@ void QtDesktopServices::showCopyableText(const std::string& title, const std::st
   auto* box = new QMessageBox(QMessageBox::Information, QString::fromStdString(title), QString::fromStdString(message),
                               QMessageBox::Close);
   box->setAttribute(Qt::WA_DeleteOnClose);
+  // A message box blocks every other window until closed, the tray item's too; this one only
+  // informs, so the app stays usable beside it.
+  box->setWindowModality(Qt::NonModal);
   box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   box->setDetailedText(QString::fromStdString(text));
   QPushButton* copy = box->addButton(QStringLiteral("Copy"), QMessageBox::ActionRole);

@@ -46,6 +46,18 @@ TEST_F(FeedbackTest, TheMailOpensInTheMailAppOnlyForAPlainAddress) {
   EXPECT_EQ(desktop.opened.size(), 2u);
 }
 
+TEST_F(FeedbackTest, AWebLinkWithoutABrowserIsShownToCopy) {
+  const std::string url = "https://ollama.com/download";
+  openWebLinkOrShow(url, desktop);
+  EXPECT_EQ(desktop.opened, std::vector<std::string>{url});
+  EXPECT_TRUE(desktop.shownTexts.empty());
+  desktop.opens = false;
+  openWebLinkOrShow(url, desktop);
+  ASSERT_EQ(desktop.shownTexts.size(), 1u);
+  EXPECT_EQ(desktop.shownTexts[0].text, url);
+  EXPECT_NE(desktop.shownTexts[0].message.find("No web browser"), std::string::npos);
+}
+
 TEST_F(FeedbackTest, DiagnosticsBeforeAndAfterTheFirstSample) {
   MachineBoard board = boardOf({thisMachine()});
   copyDiagnostics(board, desktop, root.root());

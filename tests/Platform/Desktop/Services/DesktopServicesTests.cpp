@@ -2,7 +2,9 @@
 // Qt's URL handler hooks, so nothing is launched.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
+#include <QMessageBox>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QObject>
@@ -62,6 +64,20 @@ TEST_F(DesktopServicesTest, OnlyWebMailAndFolderLinksOfTheirOwnKindAreOpened) {
 TEST_F(DesktopServicesTest, CopiedTextIsOnTheClipboard) {
   services_.copyText("Vorbel 1.0 (1)\nReadings:\n  none yet");
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Vorbel 1.0 (1)\nReadings:\n  none yet");
+}
+
+// The shown text informs only: it leaves the app's other windows usable while it is open.
+TEST_F(DesktopServicesTest, ShownTextBlocksNoOtherWindow) {
+  services_.showCopyableText("Open in a Browser", "No web browser was found.", "https://example.org");
+  QWidget* shown = QApplication::activeModalWidget();
+  EXPECT_EQ(shown, nullptr) << "a modal box is open";
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(top)) {
+      EXPECT_EQ(box->windowModality(), Qt::NonModal);
+      EXPECT_EQ(box->detailedText(), "https://example.org");
+      box->close();
+    }
+  }
 }
 
 }  // namespace
