@@ -72,6 +72,18 @@ fs::path HistoryFile::quarantinePath() const {
   return bad += ".bad";
 }
 
+fs::path HistoryFile::aheadCopyPath() const {
+  fs::path ahead = path_;
+  return ahead += ".ahead";
+}
+
+std::error_code HistoryFile::keepAheadCopy() const {
+  std::error_code error;
+  const auto bytes = readSmallFile(path_, maxFileBytes, SymlinkPolicy::refuse, error);
+  if (!bytes) return error;
+  return AtomicFile(aheadCopyPath(), 0644).replaceContent(*bytes);
+}
+
 HistoryFile::LoadResult HistoryFile::load(bool quarantining) const {
   std::error_code error;
   // A symbolic link is never followed: it is set aside like a file that would not load.

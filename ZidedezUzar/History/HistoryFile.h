@@ -27,6 +27,10 @@ class HistoryFile {
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path lockPath() const;        // history-<name>.lock
   std::filesystem::path quarantinePath() const;  // history-<name>.bin.bad
+  std::filesystem::path aheadCopyPath() const;   // history-<name>.bin.ahead
+  // Copies the file as it is on disk to `aheadCopyPath()`, replacing an older copy: buckets
+  // dropped because a wrong clock put them too far ahead stay on disk for the user.
+  std::error_code keepAheadCopy() const;
 
   enum class LoadOutcome {
     loaded,       // read and decoded

@@ -25,11 +25,19 @@ const Logger& logger() {
 // would make every new minute wait until the clock passes them.
 constexpr hours futureTolerance{24};
 
+// The clock may be the wrong one, not the file: the file as it was is copied aside first.
 void dropFutureBuckets(MinuteHistory& history, WallTime now, const HistoryFile& file) {
-  if (const std::size_t dropped = history.dropAfter(now + futureTolerance)) {
-    logger().error("History file {} held {} buckets more than a day ahead of the clock; dropped",
-                   file.path().string(), dropped);
+  const std::size_t dropped = history.dropAfter(now + futureTolerance);
+  if (!dropped) return;
+  if (const std::error_code error = file.keepAheadCopy()) {
+    logger().error("History file {} held {} buckets more than a day ahead of the clock; dropped, and "
+                   "no copy could be kept: {}",
+                   file.path().string(), dropped, error.message());
+    return;
   }
+  logger().error("History file {} held {} buckets more than a day ahead of the clock; dropped, with "
+                 "the file as it was kept as {}",
+                 file.path().string(), dropped, file.aheadCopyPath().string());
 }
 
 void pruneToRetention(MinuteHistory& history, WallTime now) {

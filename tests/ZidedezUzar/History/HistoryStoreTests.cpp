@@ -252,6 +252,14 @@ TEST_F(HistoryStoreTest, BucketsFarInTheFutureAreDroppedAtLoadSoRecordingGoesOn)
   load(*store);
   EXPECT_EQ(store->minutes().minutes().count(), 2u);
   EXPECT_TRUE(log.contains("history", "more than a day ahead of the clock"));
+  // The clock may be the one that is wrong: what the file held is kept beside it.
+  EXPECT_TRUE(log.contains("history", file().aheadCopyPath().string()));
+  const auto kept = HistoryFile(file().aheadCopyPath()).load(false).history;
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->minutes().count(), 3u);
+  wait(store->flush());
+  EXPECT_EQ(HistoryFile(file().aheadCopyPath()).load(false).history->minutes().count(), 3u)
+      << "saving the history leaves the copy as it was";
 }
 
 TEST_F(HistoryStoreTest, HoursRollUpAsTheirLastMinuteCloses) {
