@@ -203,7 +203,9 @@ View Tile13Grid::body() const {
            }
            return View(Tile13StretchedGrid{layout, series, entry, stretch, readings});
          })
-      .frame(FlexibleFrame{.minWidth = Model::gridWidth, .maxWidth = kInfinity, .minHeight = layout.height, .maxHeight = layout.height});
+      // The ideal height is what the reader gets where no height is proposed (a scrolling column).
+      .frame(FlexibleFrame{.minWidth = Model::gridWidth, .maxWidth = kInfinity, .minHeight = layout.height,
+                           .idealHeight = layout.height, .maxHeight = layout.height});
 }
 
 }  // namespace vorbel

@@ -12,6 +12,7 @@
 #include "MonitorUI/PictureSheet.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "Platform/ViewKit/Rendering.h"
+#include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,57 @@ TEST(CoreTileViews, TheCPUSectionPlacesTheCoreTiles) {
   EXPECT_TRUE(hasLabel(tree, "Peak, last minute"));
   EXPECT_TRUE(hasLabel(tree, "Core type split, last 5 minutes"));
   EXPECT_TRUE(hasLabel(tree, "Compiler, 4 processes, 380 percent"));
+}
+
+const AccessibilityNode* leafStartingWith(const AccessibilityNode& tree, const std::string& prefix) {
+  for (const AccessibilityNode* leaf : tree.leaves()) {
+    if (leaf->label.starts_with(prefix)) return leaf;
+  }
+  return nullptr;
+}
+
+// The per-core lines as the detail window shows them: live, with rolling numbers, in a scrolling
+// column, which proposes no height. The grid takes the height its rows need inside the tile,
+// and every cell draws its background and its chart there.
+TEST(CoreTileViews, PerCoreLinesDrawEveryCellInAScrollingColumn) {
+  using Lines = Tile13PerCoreLinesModel;
+  constexpr double width = 600;
+  for (const auto& [performance, efficiency] : std::vector<std::pair<int, int>>{{4, 4}, {12, 0}}) {
+    const CoreMachine m = coreMachine(performance, efficiency);
+    const std::string at = std::to_string(performance + efficiency) + " cores";
+    const Lines layout(Tile11CoreGroup::groups(m.entry.snapshot->cpu->cores));
+    const View tile = View(Tile13PerCoreLines{m.entry, m.history}).background(Color::black());
+    const Rect tileFrame{{0, 0}, sizeAt(tile, width)};
+    const View column = ScrollView(LazyVStack(HorizontalAlignment::leading, 0, {tile}))
+                            .environment<NumbersRollKey>(true)
+                            .colorScheme(ColorScheme::dark);
+    RenderOptions options;
+    options.size = Size{width, 800};
+    const AccessibilityNode tree = accessibilityTree(column, options);
+    const AccessibilityNode* grid = leafStartingWith(tree, "Load per core, last minute");
+    ASSERT_NE(grid, nullptr) << at;
+    EXPECT_GE(grid->frame.size.height, layout.height) << at;
+    EXPECT_GE(grid->frame.size.width, Lines::gridWidth) << at;
+    const QImage image = renderImage(column, options);
+    const auto pixel = [&](double x, double y) { return image.pixel(int(x * options.scale), int(y * options.scale)); };
+    const double stretch = grid->frame.size.width / Lines::gridWidth;
+    for (const Lines::Placed& p : layout.placed) {
+      const Rect cell{{grid->frame.minX() + stretch * p.origin.x, grid->frame.minY() + p.origin.y},
+                      {stretch * Lines::cellWidth, Lines::cellHeight}};
+      if (tileFrame.unionWith(cell) != tileFrame) {
+        ADD_FAILURE() << at << ", cell " << p.cell.number << " outside the tile";
+        continue;
+      }
+      const QRgb inside = pixel(cell.minX() + 3, cell.midY());
+      EXPECT_NE(inside, pixel(cell.minX() - 3, cell.midY())) << at << ", no background in cell " << p.cell.number;
+      bool charted = false;
+      for (double y = cell.minY() + 22; y < cell.minY() + 22 + Lines::chartHeight - 2 && !charted; ++y) {
+        for (double x = cell.minX() + stretch * 6; x < cell.minX() + stretch * (6 + Lines::chartWidth) && !charted; ++x)
+          charted = pixel(x, y) != inside;
+      }
+      EXPECT_TRUE(charted) << at << ", no chart in cell " << p.cell.number;
+    }
+  }
 }
 
 View sheetOf(const CoreMachine& m, ColorScheme scheme) {
