@@ -34,7 +34,7 @@ bool HistoryLock::acquire() {
       hasLoggedRefusal_ = true;
       const std::string reason = FileLock::isHeldElsewhere(error)
                                      ? "another copy of the app holds it"
-                                     : "errno " + std::to_string(error.value());
+                                     : error.message();
       logger().error("{} is not free ({}): history is not saved until it is", name, reason);
     }
     return false;

@@ -174,7 +174,8 @@ TEST(HistoryLock, RefusesALockFileThatIsASymbolicLink) {
   HistoryLock lock(file);
   EXPECT_FALSE(lock.acquire());
   EXPECT_FALSE(fs::exists(temp / "elsewhere"));
-  EXPECT_TRUE(log.contains("history", "(errno " + std::to_string(ELOOP) + ")"));
+  const std::string reason = std::make_error_code(std::errc::too_many_symbolic_link_levels).message();
+  EXPECT_TRUE(log.contains("history", "(" + reason + ")")) << "the reason in words, not a number";
 }
 
 TEST(HistoryLegacy, MovesTheLegacyFolderOnlyWhenTheNewOneIsFree) {
