@@ -45,9 +45,9 @@ View strip(int sample) {
     const ValueTextLabel label{.content = ValueTextContent::from(StatText{std::to_string(value), "%"}), .numberSize = 13,
                                .numberWeight = FontWeight::semibold, .unitSize = 11, .color = Color::white(),
                                .missingColor = Color::gray(0.35)};
-    ValueTextLabel hidden = label;
-    hidden.numberHidden = true;
-    items.push_back(View(hidden).overlay(NumberRollHost(label, false)));
+    ValueTextLabel rolling = label;
+    rolling.numberRolls = true;
+    items.push_back(View(rolling));
   }
   for (int b = 0; b < 8; ++b) {
     const double fill = wave(sample, b);

@@ -40,16 +40,34 @@ std::map<Glyph, LayerImage>& glyphCache() {
 
 bool isDigit(const std::string& character) { return character.size() == 1 && character[0] >= '0' && character[0] <= '9'; }
 
-Font numberFont(const ValueTextLabel& label) { return Font::system(label.numberSize, label.numberWeight).monospacedDigit(); }
+Font numberFont(const ValueTextLabel& label, double size) { return Font::system(size, label.numberWeight).monospacedDigit(); }
 
 double numberKern(const ValueTextLabel& label) { return label.tracking.value_or(Theme::numberTracking(label.numberSize)); }
 
-// The width of a text set in the number's font and letter spacing, as the hidden label sets it.
-double textWidth(const std::string& text, const ValueTextLabel& label) {
+// The width of a text set in the number's font at `size` and its letter spacing, as the hidden
+// label sets it.
+double textWidth(const std::string& text, const ValueTextLabel& label, double size) {
   if (text.empty()) return 0;
   static ViewGraph measure;
-  measure.update(Text(text).font(numberFont(label)).tracking(numberKern(label)));
+  measure.update(Text(text).font(numberFont(label, size)).tracking(numberKern(label)));
   return measure.idealSize().width;
+}
+
+// The number's size as the hidden label draws it in `width`: its own size, or the largest
+// smaller one whose text fits when a minimum scale factor has shrunk it.
+double fittedSize(const std::string& text, const ValueTextLabel& label, double width) {
+  constexpr double slack = 0.01;
+  if (width <= 0 || textWidth(text, label, label.numberSize) <= width + slack) return label.numberSize;
+  double lo = 0, hi = 1;
+  for (int i = 0; i < 16; ++i) {
+    const double mid = (lo + hi) / 2;
+    if (textWidth(text, label, label.numberSize * mid) <= width + slack) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return label.numberSize * lo;
 }
 
 LayerAnimation rolling(std::string keyPath, LayerValue from, LayerValue to) {
@@ -87,14 +105,14 @@ std::optional<RollDirection> NumberRollView::rollDirection(const ValueTextConten
 
 LayerImage NumberRollView::glyphImage(const std::string& character) {
   const Color color = label_.content.isMissing ? label_.missingColor : label_.color;
-  const Glyph key{character, label_.numberSize, label_.numberWeight, color, label_.colorScheme, scale_};
+  const Glyph key{character, numberSize_, label_.numberWeight, color, label_.colorScheme, scale_};
   auto& cache = glyphCache();
   if (const auto found = cache.find(key); found != cache.end()) return found->second;
   if (cache.size() >= glyphCacheLimit) cache.clear();
   EnvironmentValues env;
   env.colorScheme = label_.colorScheme;
   const QImage picture = renderImage(
-      Text(character).font(numberFont(label_)).foregroundColor(color).padding(Edge::horizontal, glyphInset),
+      Text(character).font(numberFont(label_, numberSize_)).foregroundColor(color).padding(Edge::horizontal, glyphInset),
       {.scale = scale_, .environment = env});
   LayerImage image = picture.isNull() ? nullptr : std::make_shared<const QImage>(picture);
   cache.emplace(key, image);
@@ -104,13 +122,14 @@ LayerImage NumberRollView::glyphImage(const std::string& character) {
 std::vector<Rect> NumberRollView::columnFrames(const std::vector<std::string>& characters) {
   std::string text;
   for (const auto& c : characters) text += c;
-  const double x0 = trailing_ ? size().width - textWidth(text, label_) : 0;
+  numberSize_ = fittedSize(text, label_, size().width);
+  const double x0 = trailing_ ? size().width - textWidth(text, label_, numberSize_) : 0;
   std::vector<Rect> frames;
   std::string prefix;
   for (const auto& character : characters) {
     const LayerImage image = glyphImage(character);
     const Size imageSize = image ? Size{image->width() / scale_, image->height() / scale_} : Size{};
-    frames.push_back({{x0 + textWidth(prefix, label_) - glyphInset, 0}, imageSize});
+    frames.push_back({{x0 + textWidth(prefix, label_, numberSize_) - glyphInset, 0}, imageSize});
     prefix += character;
   }
   return frames;
@@ -154,8 +173,8 @@ void NumberRollView::roll(const std::vector<std::string>& oldCharacters, RollDir
   const auto kept = NumberRoll::keptColumns(oldCharacters, newCharacters);
   const double h = size().height;
   const double travel = direction == RollDirection::up ? h : -h;  // positive is downwards
-  const double blur = blurFactor * label_.numberSize;
   const auto frames = columnFrames(newCharacters);
+  const double blur = blurFactor * numberSize_;
   std::set<std::size_t> reused;
   std::vector<std::shared_ptr<Layer>> columns;
   for (std::size_t i = 0; i < newCharacters.size(); ++i) {
@@ -215,7 +234,9 @@ void NumberRollView::update(const ValueTextLabel& label, bool reduceMotion, doub
   const bool recolour = !(label.color == label_.color);
   const auto oldCharacters = vorbel::characters(label_.content.number);
   label_ = label;
-  if (direction && sameStyle && size().height > 0 && columns_.size() == oldCharacters.size() && !reduceMotion) {
+  const bool sameSize = fittedSize(label_.content.number, label_, size().width) == numberSize_;
+  if (direction && sameStyle && sameSize && size().height > 0 && columns_.size() == oldCharacters.size() &&
+      !reduceMotion) {
     roll(oldCharacters, *direction, recolour);
   } else {
     rebuild();

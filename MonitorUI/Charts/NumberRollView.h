@@ -52,9 +52,12 @@ class NumberRollView final : public LayerHostView {
   double scale_ = 2;
   std::vector<std::shared_ptr<Layer>> columns_;
   std::optional<Size> drawnSize_;
+  double numberSize_ = 0;  // of the characters drawn: smaller than the label's when shrunk to fit
 };
 
 // The rolling figure of a label, laid out from the right edge when `trailing`, else the left.
+// Over the label's number text only: a frame narrower than the number draws it smaller, as a
+// minimum scale factor shrinks that text.
 View NumberRollHost(const ValueTextLabel& label, bool trailing);
 
 namespace NumberRollProbe {

@@ -20,7 +20,7 @@ ValueTextLabel ValueTextLabel::withNumber(const std::string& number, Color newCo
   ValueTextLabel label = *this;
   label.content = ValueTextContent::from(StatText{number, content.unit.value_or("")});
   label.color = newColor;
-  label.numberHidden = false;
+  label.numberRolls = false;
   return label;
 }
 
@@ -29,7 +29,13 @@ View ValueTextLabel::body() const {
                     .font(Font::system(numberSize, numberWeight).monospacedDigit())
                     .tracking(tracking.value_or(Theme::numberTracking(numberSize)))
                     .foregroundColor(content.isMissing ? missingColor : color)
-                    .opacity(numberHidden ? 0 : 1);
+                    .opacity(numberRolls ? 0 : 1);
+  if (numberRolls) {
+    // Over the number alone, so the digits take its place and size when it shrinks to fit.
+    ValueTextLabel shown = *this;
+    shown.numberRolls = false;
+    number = number.overlay(NumberRollHost(shown, false));
+  }
   ViewList row{number};
   if (content.unit)
     row.push_back(Text(*content.unit).font(Font::system(unitSize, unitWeight)).tracking(0).foregroundColor(unitColor.value_or(color)));
@@ -56,14 +62,9 @@ View ValueText::body(BodyContext& cx) const {
   ValueTextLabel label{displayed, numberSize, numberWeight, unitSize, unitWeight, color, unitColor, unitGap,
                        std::nullopt, Theme::colors(env).off, env.colorScheme, false};
   // With numbersRoll and chartsLive both on, the rolling digits take the number's place over
-  // the hidden label, which keeps the layout exactly as without rolling.
-  View shown = View(label);
-  if (env.get<NumbersRollKey>() && env.get<ChartsLiveKey>()) {
-    ValueTextLabel hidden = label;
-    hidden.numberHidden = true;
-    shown = View(hidden).overlay(NumberRollHost(label, false));
-  }
-  View drawn = shown
+  // its hidden text, which keeps the layout exactly as without rolling.
+  label.numberRolls = env.get<NumbersRollKey>() && env.get<ChartsLiveKey>();
+  View drawn = View(label)
                    .accessibilityElement(AccessibilityChildBehavior::ignore)
                    .accessibilityLabel(displayed.spoken())
                    .onChange<ValueTextContent>(

@@ -21,7 +21,7 @@ struct ValueTextLabel {
   std::optional<double> tracking;   // absent: Theme::numberTracking of the number size
   Color missingColor;               // the number when the reading is missing
   ColorScheme colorScheme = ColorScheme::dark;  // the scheme rolling digits render their glyphs in
-  bool numberHidden = false;        // transparent number that keeps its space
+  bool numberRolls = false;         // rolling digits over a transparent number that keeps its space
   bool operator==(const ValueTextLabel&) const = default;
 
   // The space between number and unit.

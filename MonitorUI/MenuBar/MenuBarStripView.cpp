@@ -63,16 +63,14 @@ struct StripDrawing {
     return ZStack({symbol(own).hidden(), symbol(shown)});
   }
 
-  // The figure's digits roll into place: a label with its number hidden keeps the room, the
-  // rolling host draws the number over it.
+  // The figure's digits roll into place: the label's hidden number keeps the room, the rolling
+  // host draws the number over it.
   View rolling(const StatText& text, Color color) const {
     const bool joins = unitJoinsNumber(text.unit);
     ValueTextLabel label{ValueTextContent::from(text), kFontSize, FontWeight::semibold, joins ? kFontSize : kSmallSize,
                          joins ? FontWeight::semibold : FontWeight::medium, color, std::nullopt, joins ? 0.0 : 2.0, 0.0, color,
                          scheme, true};
-    ValueTextLabel shown = label;
-    shown.numberHidden = false;
-    return View(label).overlay(NumberRollHost(shown, false));
+    return View(label);
   }
 
   View value(const MenuBarStripView::Number& n, Color color) const {

@@ -94,8 +94,8 @@ ValueTextLabel figure(std::string number) {
 
 View liveRow(const std::string& number, double fill, const Theme::Colors& colors) {
   ValueTextLabel label = figure(number);
-  label.numberHidden = true;
-  View rolling = View(label).overlay(NumberRollHost(figure(number), false));
+  label.numberRolls = true;
+  View rolling = View(label);
   View bars = VStack(HorizontalAlignment::leading, 12,
                      ViewList{View(LiveBar{.fill = fill, .color = heatRamp(heatOfLoad(fill)), .track = colors.trackApp, .radius = 4,
                                    .moves = true})

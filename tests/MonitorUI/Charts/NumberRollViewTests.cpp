@@ -1,11 +1,15 @@
 // Rolling figures: which way digits roll, which stay, what falls back to showing the new figure
-// at once, and the shared cache of character images.
+// at once, the shared cache of character images, and where a shrunk figure's digits are drawn.
 #include "MonitorUI/Charts/NumberRollView.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vorbel {
 namespace {
@@ -202,6 +206,53 @@ TEST(ValueTextRolling, RollsOnlyWhereNumbersRollAndChartsAreLive) {
   EXPECT_EQ(hosts(true, true), 1u);
   EXPECT_EQ(hosts(true, false), 0u);
   EXPECT_EQ(hosts(false, true), 0u);
+}
+
+// The digits drawn in a column too narrow for the figure: left of the unit, inside the column,
+// shrunk as the number's hidden text is.
+TEST(ValueTextRolling, ShrunkDigitsStayLeftOfTheUnitInANarrowColumn) {
+  FakeClock clock;
+  LayerEngine engine(clock);
+  EnvironmentValues env;
+  env.displayScale = 2;
+  env.set<LayerEngineKey>(&engine);
+  env.set<ContinuousClockKey>(&clock);
+  env.set<NumbersRollKey>(true);
+  env.set<ChartsLiveKey>(true);
+  const Color kUnitRed = Color::sRGB(1, 0, 0);
+  const double width = 56;
+  for (const char* number : {"194", "653", "25", "9.1"}) {
+    ViewGraph graph(env);
+    graph.update(View(ValueText(StatText{number, "MB/s"}, 17, 12, FontWeight::semibold, FontWeight::medium, kWhite,
+                                kUnitRed, 2))
+                     .minimumScaleFactor(0.7)
+                     .frame(FixedFrame{.width = width, .alignment = Alignment::trailing()}));
+    const Size size{width, 30};
+    graph.layout(size);
+    ASSERT_EQ(NumberRollProbe::count(graph), 1u);
+    QImage image(int(size.width * 2), int(size.height * 2), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(2, 2);
+    graph.draw(painter);
+    painter.end();
+    // White ink is the number, red ink the unit; the extents in pixels.
+    int digitsLeft = image.width(), digitsRight = -1, unitLeft = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        if (qGreen(p) > 60) {
+          digitsLeft = std::min(digitsLeft, x);
+          digitsRight = std::max(digitsRight, x);
+        } else if (qRed(p) > 60) {
+          unitLeft = std::min(unitLeft, x);
+        }
+      }
+    }
+    ASSERT_GE(digitsRight, 0) << number;
+    EXPECT_LT(digitsRight, unitLeft) << number;
+    EXPECT_GT(digitsLeft, 0) << number;  // within the column
+  }
 }
 
 }  // namespace

@@ -165,10 +165,10 @@ TEST(ValueTextLabels, NoGapBeforePercentAndDegrees) {
     label.unitGap = 3;
     EXPECT_EQ(label.spacing(), c.spacing) << *c.unit;
   }
-  // A hidden number keeps its room.
+  // A number drawn by rolling digits keeps its room.
   ValueTextLabel shown{value("1,234", "rpm"), 26};
   ValueTextLabel hidden = shown;
-  hidden.numberHidden = true;
+  hidden.numberRolls = true;
   ViewGraph a, b;
   a.update(shown);
   b.update(hidden);
