@@ -110,7 +110,7 @@ DefaultsStore::Loaded DefaultsStore::load(const std::filesystem::path& path) con
   // Damaged: keep it for the user to look at, and start afresh.
   std::filesystem::path aside = path;
   aside += ".bad";
-  if (std::error_code moved = renameReplacing(path, aside); moved) {
+  if (std::error_code moved = setAside(path, aside); moved) {
     log().error("The settings file {} is damaged ({}) and could not be set aside: {}; "
                 "changes stay unsaved this session",
                 path.string(), content.problem, moved.message());

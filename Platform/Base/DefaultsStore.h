@@ -8,7 +8,7 @@
 //
 // The file is read once, when the store is made. Every change is written at once, atomically,
 // with mode 0600. A file that cannot be parsed (or does not hold an object), or a symbolic link
-// in its place (never followed), is set aside as "<domain>.json.bad", replacing an older one,
+// in its place (never followed), is set aside as "<domain>.json.bad" (older ones move to ".bad.1" on),
 // and the store starts empty. A number too large for a double (1e400) is kept as the text of
 // its literal: a value of the wrong type for its key, not damage. A file that exists
 // but cannot be read is left alone and changes are kept in memory only, so it is never

@@ -39,6 +39,12 @@ std::error_code createFolders(const std::filesystem::path& path, mode_t mode);
 // earlier, say), then syncs the folder so the rename survives a crash.
 std::error_code renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Sets a damaged file aside: renames `from` to `aside`, as `renameReplacing` does, after moving
+// the copies set aside there before one place down (`aside` to "<aside>.1", and so on), so the
+// newest `olderKept` of them stay and only older ones go. A folder in the way is left where it is.
+std::error_code setAside(const std::filesystem::path& from, const std::filesystem::path& aside,
+                         int olderKept = 4);
+
 // Flushes a folder's entries (after a create or rename in it) to disk.
 std::error_code syncFolder(const std::filesystem::path& folder);
 

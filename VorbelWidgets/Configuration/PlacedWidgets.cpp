@@ -129,7 +129,7 @@ PlacedWidgetsFile::Loaded PlacedWidgetsFile::load() const {
   if (decoded) return {std::move(decoded).value(), std::nullopt, true};
   std::filesystem::path aside = path_;
   aside += ".bad";
-  const std::error_code moved = renameReplacing(path_, aside);
+  const std::error_code moved = setAside(path_, aside);
   std::string why = decoded.error();
   why += moved ? "; kept in place (" + moved.message() + ")" : "; set aside as " + aside.filename().string();
   return {{}, errorText(path_, why), !moved};

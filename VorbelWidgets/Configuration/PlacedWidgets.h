@@ -66,7 +66,7 @@ class PlacedWidgetsFile {
   const std::filesystem::path& path() const { return path_; }
   // A missing file is no widget. For the app: nothing is set aside.
   Expected<PlacedWidgets, std::string> read() const;
-  // For the host: a file that does not decode is moved to "<name>.bad" (replacing an older one);
+  // For the host: a file that does not decode is moved to "<name>.bad" (older ones move to ".bad.1" on);
   // when that move fails it stays, and the answer says it must not be written over.
   Loaded load() const;
   // Atomic replace; creates the folder (0700).

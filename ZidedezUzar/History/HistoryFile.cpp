@@ -115,8 +115,9 @@ HistoryFile::LoadResult HistoryFile::load(bool quarantining) const {
 
 bool HistoryFile::quarantine(std::string_view reason) const {
   logger().error("History file {} would not load: {}", path_.string(), reason);
-  // One rename replaces an older set-aside file, so a failed move loses nothing.
-  if (auto error = renameReplacing(path_, quarantinePath())) {
+  // Older set-aside files move one place down; the file itself moves in one rename, so a failed
+  // move loses nothing.
+  if (auto error = setAside(path_, quarantinePath())) {
     logger().error("Could not set the bad history file aside, left in place: {}", error.message());
     return false;
   }

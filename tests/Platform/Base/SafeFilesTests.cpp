@@ -109,5 +109,31 @@ TEST(SafeFiles, RenameReplacingReplacesAnOlderTarget) {
   EXPECT_EQ(readBytes(temp / "old"), "new");
 }
 
+// Each damaged file set aside keeps the ones before it: the newest at ".bad", then ".bad.1" on,
+// up to the number kept; a folder in the way stays where it is.
+TEST(SafeFiles, SetAsideKeepsEarlierCopies) {
+  TempFolder temp;
+  const auto aside = temp / "f.bad";
+  for (const char* content : {"first", "second", "third", "fourth"}) {
+    writeBytes(temp / "f", content);
+    EXPECT_FALSE(setAside(temp / "f", aside, 2));
+  }
+  EXPECT_EQ(readBytes(aside), "fourth");
+  EXPECT_EQ(readBytes(temp / "f.bad.1"), "third");
+  EXPECT_EQ(readBytes(temp / "f.bad.2"), "second");
+  EXPECT_EQ(temp.entries(), (std::vector<std::string>{"f.bad", "f.bad.1", "f.bad.2"})) << "only two older ones kept";
+
+  std::filesystem::remove(temp / "f.bad.1");
+  std::filesystem::create_directory(temp / "f.bad.1");
+  writeBytes(temp / "f", "fifth");
+  EXPECT_FALSE(setAside(temp / "f", aside, 2));
+  EXPECT_EQ(readBytes(aside), "fifth");
+  EXPECT_TRUE(std::filesystem::is_directory(temp / "f.bad.1"));
+  EXPECT_EQ(readBytes(temp / "f.bad.2"), "second");
+
+  EXPECT_EQ(setAside(temp / "missing", aside), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(readBytes(aside), "fifth");
+}
+
 }  // namespace
 }  // namespace vorbel

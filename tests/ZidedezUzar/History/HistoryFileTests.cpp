@@ -76,6 +76,7 @@ TEST(HistoryFile, AFileThatDoesNotDecodeIsSetAsideOnlyWithTheLock) {
   EXPECT_EQ(file.load(true).outcome, Outcome::quarantined);
   EXPECT_FALSE(fs::exists(file.path()));
   EXPECT_EQ(readBytes(file.quarantinePath()), "garbage");
+  EXPECT_EQ(readBytes(file.quarantinePath().string() + ".1"), "older bad file") << "an earlier copy is kept";
   EXPECT_TRUE(log.contains("history", "would not load: notAHistoryFile"));
 }
 
