@@ -122,7 +122,6 @@ LayerImage NumberRollView::glyphImage(const std::string& character) {
 std::vector<Rect> NumberRollView::columnFrames(const std::vector<std::string>& characters) {
   std::string text;
   for (const auto& c : characters) text += c;
-  numberSize_ = fittedSize(text, label_, size().width);
   const double x0 = trailing_ ? size().width - textWidth(text, label_, numberSize_) : 0;
   std::vector<Rect> frames;
   std::string prefix;
@@ -162,6 +161,7 @@ void NumberRollView::rebuild() {
   tx.setDisableActions();
   for (const auto& column : columns_) column->removeFromSuperlayer();
   columns_.clear();
+  numberSize_ = fittedSize(label_.content.number, label_, size().width);
   const auto characters = vorbel::characters(label_.content.number);
   const auto frames = columnFrames(characters);
   for (std::size_t i = 0; i < characters.size(); ++i) columns_.push_back(makeColumn(characters[i], frames[i]));

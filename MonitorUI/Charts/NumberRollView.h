@@ -42,6 +42,7 @@ class NumberRollView final : public LayerHostView {
  private:
   void rebuild();
   void roll(const std::vector<std::string>& oldCharacters, RollDirection direction, bool recolour);
+  // Where each character stands, at `numberSize_`.
   std::vector<Rect> columnFrames(const std::vector<std::string>& characters);
   LayerImage glyphImage(const std::string& character);
   std::shared_ptr<Layer> makeColumn(const std::string& character, const Rect& frame);
