@@ -212,15 +212,32 @@ int show(QApplication& application, std::shared_ptr<WidgetPlugin> plugin) {
   return application.exec();
 }
 
+// Sets the Qt platform for `mode` unless the user chose one. Only showing the widgets needs a
+// display; the other commands draw offscreen, so they work from any terminal. False when the
+// widgets are to be shown and there is no display at all.
+bool choosePlatform(Command::Mode mode) {
+  if (std::getenv("QT_QPA_PLATFORM")) return true;
+  if (mode != Command::Mode::show) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return true;
+  }
+  // Windows are placed exactly, which Wayland does not allow a client. A display that cannot be
+  // reached leaves Qt with the offscreen platform instead of ending the program.
+  if (std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+int noDisplay() {
+  std::cerr << "vorbel-widget-host: no display to show the widgets on (--list, --add and --render need none)\n";
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Windows are placed exactly, which Wayland does not allow a client.
-  if (std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
-  QApplication application(argc, argv);
-  application.setApplicationName(QStringLiteral("vorbel-widget-host"));
-  application.setQuitOnLastWindowClosed(false);
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  // Our options come first: Qt would take some of them (--plugin) for its own, and needs a
+  // display before it could answer --help.
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end()) {
     std::cout << usage;
     return 0;
@@ -230,6 +247,15 @@ int main(int argc, char** argv) {
   if (!command) {
     std::cerr << "vorbel-widget-host: " << error << "\n" << usage;
     return 2;
+  }
+  if (!choosePlatform(command->mode)) return noDisplay();
+  int qtArgumentCount = 1;  // the program's name alone
+  QApplication application(qtArgumentCount, argv);
+  application.setApplicationName(QStringLiteral("vorbel-widget-host"));
+  application.setQuitOnLastWindowClosed(false);
+  if (command->mode == Command::Mode::show && QGuiApplication::platformName() == QStringLiteral("offscreen") &&
+      std::string_view(std::getenv("QT_QPA_PLATFORM")) != "offscreen") {
+    return noDisplay();
   }
   std::shared_ptr<WidgetPlugin> plugin = loadPlugin(*command);
   if (!plugin) return 1;

@@ -17,13 +17,16 @@ using testing::ChildProcess;
 
 class HostProgramTest : public ::testing::Test {
  protected:
-  // The exit status, the output in `output`.
-  int run(std::vector<std::string> arguments) {
+  // The exit status, the output in `output`. Offscreen, or with only the `display` variables
+  // given.
+  int run(std::vector<std::string> arguments, std::optional<std::vector<std::string>> display = std::nullopt) {
     arguments.insert(arguments.begin(), VORBEL_WIDGET_HOST);
     std::vector<std::string> environment =
         testing::environmentWithout({"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
     environment.push_back("HOME=" + (folder.path() / "home").string());
-    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    for (const std::string& variable : display.value_or(std::vector<std::string>{"QT_QPA_PLATFORM=offscreen"})) {
+      environment.push_back(variable);
+    }
     const std::filesystem::path log = folder.path() / "output.log";
     std::filesystem::remove(log);
     ChildProcess program(arguments, environment, log.string());
@@ -87,6 +90,33 @@ TEST_F(HostProgramTest, ListsThePluginsWidgetsAndPlacesOne) {
   ASSERT_EQ(placed->widgets.size(), 1u);
   EXPECT_EQ(placed->widgets[0].configuration, (WidgetConfiguration{{"machine", "brambel"}, {"stat", "power"}}));
   EXPECT_EQ(statPicks(*placed), (std::unordered_set<WidgetStatPick>{{MachineID::thisMac(), WidgetStat::power}}));
+}
+
+TEST_F(HostProgramTest, AnswersWithoutADisplayAndTakesItsOwnPluginOption) {
+  const std::filesystem::path png = folder.path() / "widget.png";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> display;
+    int status;
+    std::string says;
+  };
+  const std::vector<Case> cases{
+      {{"--help"}, {}, 0, "usage: vorbel-widget-host"},
+      {{"--list"}, {}, 0, "stat\tPick a stat"},
+      {{"--list"}, {"DISPLAY=:4097"}, 0, "stat\tPick a stat"},
+      {{"--render", "stat", "--output", png.string()}, {}, 0, ""},
+      {{"--plugin", VORBEL_WIDGETS_PLUGIN, "--list"}, {}, 0, "stat\tPick a stat"},
+      {{"--plugin", "/nonexistent/Widgets.so", "--list"}, {}, 1, "/nonexistent/Widgets.so"},
+      {{"--plugin"}, {}, 2, "unknown or incomplete argument --plugin"},
+      {{}, {}, 1, "no display to show the widgets on"},
+      {{}, {"DISPLAY=:4097"}, 1, "no display to show the widgets on"},
+  };
+  for (const Case& c : cases) {
+    const std::string named = c.arguments.empty() ? "(show)" : c.arguments.front() + (c.display.empty() ? "" : " " + c.display.front());
+    EXPECT_EQ(run(c.arguments, c.display), c.status) << named << "\n" << output;
+    EXPECT_NE(output.find(c.says), std::string::npos) << named << "\n" << output;
+  }
+  EXPECT_FALSE(QImage(QString::fromStdString(png.string())).isNull()) << "--render drew nothing";
 }
 
 }  // namespace
