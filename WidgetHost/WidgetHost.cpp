@@ -1,5 +1,7 @@
 #include "WidgetHost/WidgetHost.h"
 
+#include "WidgetHost/WidgetPlacement.h"
+
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -16,7 +18,18 @@ struct WidgetHost::Shown {
 };
 
 namespace {
-constexpr int margin = 24;
+
+QSize windowSize(WidgetFamily family) {
+  const WidgetPointSize size = pointSize(family);
+  return {int(size.width), int(size.height)};
+}
+
+std::vector<QRect> screenAreas() {
+  std::vector<QRect> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) areas.push_back(screen->availableGeometry());
+  return areas;
+}
+
 }  // namespace
 
 WidgetHost::WidgetHost(Services services) : services_(std::move(services)) {}
@@ -54,16 +67,17 @@ void WidgetHost::show(const PlacedWidget& widget) {
   Shown* raw = shown.get();
   raw->id = widget.id;
   raw->family = offered->offers(widget.family) ? widget.family : offered->families.front();
-  const WidgetPointSize size = pointSize(raw->family);
   const std::string id = widget.id;
   raw->window = std::make_unique<WidgetWindow>(
-      QSize(int(size.width), int(size.height)),
+      windowSize(raw->family),
       WidgetWindow::Actions{
           .click = [this] { services_.openApp(); },
           .moved = [this, id](QPoint topLeft) { reportIf(services_.placements.move(id, topLeft.x(), topLeft.y())); },
           .fillMenu = [this, id](QMenu& menu) { fillMenu(id, menu); },
       });
-  raw->window->move(widget.x && widget.y ? QPoint(*widget.x, *widget.y) : defaultPosition(raw->family));
+  // A place stored on a larger or another screen setup is brought back onto the screens there are.
+  raw->window->move(widget.x && widget.y ? fittedToScreens(QPoint(*widget.x, *widget.y), windowSize(raw->family), screenAreas())
+                                         : defaultPosition(raw->family));
   raw->runner = std::make_unique<TimelineRunner>(
       [this, raw]() -> std::optional<TimelineDates> {
         const PlacedWidget* placed = services_.placements.placed().find(raw->id);
@@ -92,10 +106,9 @@ void WidgetHost::draw(Shown& shown, std::size_t entry) {
 QPoint WidgetHost::defaultPosition(WidgetFamily family) const {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-  // Down the right edge, each below the ones shown before.
-  int top = area.top() + margin;
-  for (const auto& shown : shown_) top = std::max(top, shown->window->geometry().bottom() + margin);
-  return {area.right() - int(pointSize(family).width) - margin, top};
+  std::vector<QRect> taken;
+  for (const auto& shown : shown_) taken.push_back(shown->window->geometry());
+  return nextFreePosition(area, windowSize(family), taken);
 }
 
 void WidgetHost::fillMenu(const std::string& id, QMenu& menu) {

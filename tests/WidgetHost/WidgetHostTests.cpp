@@ -3,7 +3,9 @@
 // every widget for a new timeline (counted in the plug-in's refresh log).
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 
 #include <fstream>
 
@@ -86,6 +88,27 @@ TEST_F(WidgetHostTest, ShowsEachPlacedWidgetAndEditsItsConfigurationFromTheMenu)
   stats->actions().at(5)->trigger();
   EXPECT_EQ(file.read()->find("s")->configuration.at("stat"), "power");
   EXPECT_EQ(timelineCalls(), 3u) << "an edit asks for a new timeline";
+}
+
+TEST_F(WidgetHostTest, WidgetsStayOnTheScreenWithoutCoveringEachOther) {
+  const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
+  std::vector<PlacedWidget> widgets;
+  for (const char* id : {"a", "b", "c", "d"}) widgets.push_back({id, "rings", WidgetFamily::systemSmall, {}, std::nullopt, std::nullopt});
+  widgets.push_back({"far", "rings", WidgetFamily::systemSmall, {}, 3500, 1900});
+  ASSERT_FALSE(file.write({widgets}));
+  Placements placements(file);
+  auto host = makeHost(placements);
+  host->showAll();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const std::vector<WidgetWindow*> windows = host->windows();
+  ASSERT_EQ(windows.size(), 5u);
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    EXPECT_TRUE(screen.contains(windows[i]->geometry())) << i;
+    // The ones the host placed itself; the stored one goes where it was nearest.
+    if (i == 4) continue;
+    for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(windows[i]->geometry().intersects(windows[j]->geometry())) << i << " on " << j;
+  }
+  EXPECT_EQ(file.read()->find("far")->x, 3500) << "the stored place is kept for the screens it came from";
 }
 
 TEST_F(WidgetHostTest, TheAppsReloadSignalAsksEveryWidgetAgain) {

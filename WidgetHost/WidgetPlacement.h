@@ -1,0 +1,24 @@
+#pragma once
+// Where widget windows go on the desktop: new ones in columns down from the top right corner,
+// and stored places kept on the screens there are now.
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <vector>
+
+namespace vorbel {
+
+// The gap between widgets, and between them and the edges of the screen.
+inline constexpr int widgetMargin = 24;
+
+// The top left corner for a new widget of `size` in `area`: below the widgets of the rightmost
+// column that still has room for it, starting a new column to the left of the others when it
+// would not fit below them. On a screen too full for it, the top of the first column.
+QPoint nextFreePosition(const QRect& area, QSize size, const std::vector<QRect>& taken);
+
+// A stored top left corner where a widget of `size` shows at least in part on one of the
+// screens' `areas`, as it is; else moved just inside the nearest area. With no areas, as it is.
+QPoint fittedToScreens(QPoint stored, QSize size, const std::vector<QRect>& areas);
+
+}  // namespace vorbel
