@@ -1,6 +1,7 @@
 #pragma once
 // Gregorian calendar arithmetic on wall-clock instants, in an IANA time zone (ICU's zone data,
-// so daylight-saving changes count). An empty or unknown zone id means UTC. Instants are taken
+// so daylight-saving changes count), or in the POSIX rule TZ holds (libc's offsets). An empty or
+// unknown zone id means UTC. Instants are taken
 // at any precision (WallTime or system_clock::now()) and cut to whole milliseconds, towards the
 // past; results are WallTime.
 #include "Platform/Base/WallTime.h"

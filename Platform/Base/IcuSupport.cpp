@@ -1,5 +1,7 @@
 #include "Platform/Base/IcuSupport.h"
 
+#include "Platform/Base/LibcRuleZone.h"
+
 #include <unicode/ures.h>
 
 #include <algorithm>
@@ -31,7 +33,8 @@ icu::Locale locale(std::string_view localeId) {
 std::unique_ptr<icu::TimeZone> timeZone(std::string_view timeZoneId) {
   std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(fromUtf8(timeZoneId)));
   if (!zone || *zone == icu::TimeZone::getUnknown()) {
-    zone.reset(icu::TimeZone::getGMT()->clone());
+    zone = libcRuleZone(timeZoneId);
+    if (!zone) zone.reset(icu::TimeZone::getGMT()->clone());
   }
   return zone;
 }

@@ -20,7 +20,8 @@ namespace vorbel::icu_support {
 // follows the process environment).
 icu::Locale locale(std::string_view localeId);
 
-// The zone for an IANA id, or UTC when the id is empty or unknown.
+// The zone for an IANA id, or the local time libc keeps for the POSIX rule TZ holds (see
+// currentTimeZoneId), or UTC when the id is empty or unknown.
 std::unique_ptr<icu::TimeZone> timeZone(std::string_view timeZoneId);
 
 // UTF-8 in and out; ill-formed UTF-8 becomes U+FFFD.

@@ -49,7 +49,90 @@ bool isKnownZone(const std::string& id) {
   return last->second;
 }
 
+// Readers of the parts of a POSIX TZ rule: each takes its part off the front of `rule`.
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// One to three digits, from `least` to `most`.
+bool readNumber(std::string_view& rule, int least, int most) {
+  std::size_t length = 0;
+  int value = 0;
+  while (length < rule.size() && length < 3 && isDigit(rule[length])) value = value * 10 + (rule[length++] - '0');
+  rule.remove_prefix(length);
+  return length > 0 && value >= least && value <= most;
+}
+
+// `separator`, then a number from `least` to `most`.
+bool readNumberAfter(std::string_view& rule, char separator, int least, int most) {
+  if (!rule.starts_with(separator)) return false;
+  rule.remove_prefix(1);
+  return readNumber(rule, least, most);
+}
+
+// Three letters or more, or <...> around three or more letters, digits, '+' and '-'.
+bool readAbbreviation(std::string_view& rule) {
+  if (rule.starts_with('<')) {
+    const std::size_t end = rule.find('>');
+    if (end == std::string_view::npos || end < 4) return false;
+    const std::string_view inside = rule.substr(1, end - 1);
+    if (!std::all_of(inside.begin(), inside.end(), [](char c) { return isLetter(c) || isDigit(c) || c == '+' || c == '-'; })) {
+      return false;
+    }
+    rule.remove_prefix(end + 1);
+    return true;
+  }
+  std::size_t length = 0;
+  while (length < rule.size() && isLetter(rule[length])) ++length;
+  rule.remove_prefix(length);
+  return length >= 3;
+}
+
+// [+|-]hh[:mm[:ss]], the hours up to `mostHours`.
+bool readTime(std::string_view& rule, int mostHours) {
+  if (rule.starts_with('+') || rule.starts_with('-')) rule.remove_prefix(1);
+  if (!readNumber(rule, 0, mostHours)) return false;
+  for (int part = 0; part < 2 && rule.starts_with(':'); ++part) {
+    if (!readNumberAfter(rule, ':', 0, 59)) return false;
+  }
+  return true;
+}
+
+// Jn, n or Mm.w.d, then an optional /time.
+bool readChange(std::string_view& rule) {
+  bool read = false;
+  if (rule.starts_with('J')) {
+    rule.remove_prefix(1);
+    read = readNumber(rule, 1, 365);
+  } else if (rule.starts_with('M')) {
+    rule.remove_prefix(1);
+    read = readNumber(rule, 1, 12) && readNumberAfter(rule, '.', 1, 5) && readNumberAfter(rule, '.', 0, 6);
+  } else {
+    read = readNumber(rule, 0, 365);
+  }
+  if (!read) return false;
+  if (!rule.starts_with('/')) return true;
+  rule.remove_prefix(1);
+  return readTime(rule, 167);
+}
+
 }  // namespace
+
+bool isPosixTimeZoneRule(std::string_view setting) {
+  std::string_view rule = setting;
+  if (!readAbbreviation(rule) || !readTime(rule, 24)) return false;
+  if (rule.empty()) return true;
+  if (!readAbbreviation(rule)) return false;
+  if (!rule.empty() && !rule.starts_with(',') && !readTime(rule, 24)) return false;
+  if (rule.empty()) return true;
+  // The two changes, into daylight time and out of it.
+  for (int change = 0; change < 2; ++change) {
+    if (!rule.starts_with(',')) return false;
+    rule.remove_prefix(1);
+    if (!readChange(rule)) return false;
+  }
+  return rule.empty();
+}
 
 std::string localeIdFromPosixName(std::string_view name) {
   name = name.substr(0, name.find_first_of(".@"));
@@ -87,7 +170,10 @@ std::optional<std::string> timeZoneIdFromSetting(std::string_view setting) {
 }
 
 std::string currentTimeZoneId() {
-  if (auto id = timeZoneIdFromSetting(environmentValue("TZ"))) return *id;
+  const std::string_view tz = environmentValue("TZ");
+  if (auto id = timeZoneIdFromSetting(tz)) return *id;
+  // libc's local time follows the rule; so do the zone helpers, through libc.
+  if (isPosixTimeZoneRule(tz)) return std::string(tz);
   if (auto target = readLink("/etc/localtime")) {
     if (auto id = timeZoneIdFromSetting(*target)) return *id;
   }

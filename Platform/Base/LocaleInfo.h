@@ -20,11 +20,16 @@ std::string localeIdFromEnvironment(std::string_view lcAll, std::string_view lcM
 // malformed name give "en_US_POSIX".
 std::string localeIdFromPosixName(std::string_view name);
 
-// The user's IANA time zone: TZ when it names a zone ICU knows (":Europe/Berlin",
-// "Europe/Berlin" or a path into a zoneinfo folder), else where /etc/localtime links to, else
-// the zone ICU detects from the host, else "UTC". POSIX rule strings ("CET-1CEST") are not
-// zone ids and are passed over.
+// The user's time zone: TZ when it names an IANA zone ICU knows (":Europe/Berlin",
+// "Europe/Berlin" or a path into a zoneinfo folder), or TZ itself when it holds a POSIX rule
+// ("CET-1CEST": the zone helpers read it as the local time libc keeps for it), else where
+// /etc/localtime links to, else the zone ICU detects from the host, else "UTC".
 std::string currentTimeZoneId();
+
+// Whether a TZ value is a POSIX rule rather than a zone's name: a standard time's abbreviation
+// and offset, optionally a daylight time's with its own offset and the two change dates
+// ("JST-9", "CET-1CEST", "<+0330>-3:30", "EST5EDT,M3.2.0,M11.1.0/2:00").
+bool isPosixTimeZoneRule(std::string_view setting);
 
 // The IANA zone id a TZ value or a zoneinfo path names, if ICU knows that zone
 // ("/usr/share/zoneinfo/posix/Europe/Berlin" -> "Europe/Berlin"). The id is returned as

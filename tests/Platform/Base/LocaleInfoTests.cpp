@@ -1,7 +1,11 @@
 #include "Platform/Base/LocaleInfo.h"
 
+#include "Platform/Base/CalendarMath.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -84,10 +88,80 @@ TEST(LocaleInfo, CurrentTimeZonePrefersTz) {
     ScopedEnvironment tz("TZ", ":America/Chicago");
     EXPECT_EQ(currentTimeZoneId(), "America/Chicago");
   }
-  // A rule string is passed over for the system's zone, which is always a usable id.
-  ScopedEnvironment tz("TZ", "CET-1CEST");
+  {
+    ScopedEnvironment tz("TZ", "CET-1CEST");
+    EXPECT_EQ(currentTimeZoneId(), "CET-1CEST") << "a rule is read as libc reads it";
+  }
+  // A name no zone has is passed over for the system's zone, which is always a usable id.
+  ScopedEnvironment tz("TZ", "Mars/Olympus");
   const std::string fallback = currentTimeZoneId();
   EXPECT_TRUE(timeZoneIdFromSetting(fallback).has_value()) << fallback;
+}
+
+TEST(LocaleInfo, PosixRulesAreToldFromZoneNames) {
+  for (const char* rule : {"JST-9", "UTC0", "CET-1CEST", "CET-1CEST,M3.5.0,M10.5.0/3", "<+0330>-3:30",
+                           "EST5EDT,M3.2.0,M11.1.0/2:00", "NZST-12NZDT,J60/-1,300/167", "<-03>3<-02>,M3.5.0/-2,M10.5.0/-1"}) {
+    EXPECT_TRUE(isPosixTimeZoneRule(rule)) << rule;
+  }
+  for (const char* setting : {"", "CET", "Europe/Berlin", ":/etc/passwd", "Mars/Olympus", "CE-1", "CET-25", "<+03>",
+                              "CET-1CEST,M3.5.0", "CET-1CEST,M13.5.0,M10.5.0", "CET-1CEST,M3.5.0,M10.5.0/3x",
+                              "CET-1CEST,M3.6.0,M10.5.0", "JST-9:60"}) {
+    EXPECT_FALSE(isPosixTimeZoneRule(setting)) << setting;
+  }
+}
+
+// TZ set to a value libc reads at once, and put back (with libc's reading of it) afterwards.
+class ScopedTz {
+ public:
+  explicit ScopedTz(const char* value) {
+    tz_.emplace("TZ", value);
+    tzset();
+  }
+  ~ScopedTz() {
+    tz_.reset();
+    tzset();
+  }
+
+ private:
+  std::optional<ScopedEnvironment> tz_;
+};
+
+CalendarComponents libcLocalTime(std::chrono::system_clock::time_point instant) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(instant);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_wday + 1};
+}
+
+std::chrono::system_clock::time_point libcStartOfDay(std::chrono::system_clock::time_point instant) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(instant);
+  std::tm midnight{};
+  localtime_r(&seconds, &midnight);
+  midnight.tm_hour = midnight.tm_min = midnight.tm_sec = 0;
+  midnight.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&midnight));
+}
+
+TEST(LocaleInfo, APosixRuleInTzReadsAsLibcsLocalTime) {
+  using namespace std::chrono;
+  // 2024: Europe changes on 31 March and 27 October at 01:00 UTC, the US on 10 March and 3
+  // November, New Zealand on 7 April and 29 September.
+  const sys_seconds instants[] = {
+      sys_days(2024y / 1 / 15) + 23h + 30min,  sys_days(2024y / 3 / 10) + 6h + 59min,
+      sys_days(2024y / 3 / 10) + 7h,           sys_days(2024y / 3 / 31) + 59min,
+      sys_days(2024y / 3 / 31) + 1h,           sys_days(2024y / 3 / 31) + 1h + 30min,
+      sys_days(2024y / 7 / 1) + 12h,           sys_days(2024y / 10 / 27) + 30min,
+      sys_days(2024y / 10 / 27) + 1h,          sys_days(2024y / 10 / 27) + 1h + 30min,
+      sys_days(2024y / 11 / 3) + 5h + 30min,   sys_days(2024y / 11 / 3) + 6h + 30min,
+  };
+  for (const char* rule : {"CET-1CEST,M3.5.0,M10.5.0/3", "CET-1CEST", "<+0330>-3:30", "NZST-12NZDT,M9.5.0,M4.1.0/3"}) {
+    ScopedTz tz(rule);
+    const std::string zone = currentTimeZoneId();
+    for (const sys_seconds instant : instants) {
+      EXPECT_EQ(calendarComponents(instant, zone), libcLocalTime(instant)) << rule << " at " << instant.time_since_epoch().count();
+      EXPECT_EQ(startOfDay(instant, zone), libcStartOfDay(instant)) << rule << " at " << instant.time_since_epoch().count();
+    }
+  }
 }
 
 TEST(LocaleInfo, MeasurementSystemFollowsTheRegion) {
