@@ -32,7 +32,7 @@ std::optional<ProcessStats> liveProcesses(const MachineEntry& entry) {
 
 // A machine that gives no GPU load once its readings have settled does not report GPU use. The
 // first reading has no GPU load and no per-app rates on any machine, so it tells nothing yet.
-bool gpuUseUnreported(const MachineEntry& entry) {
+bool reportsNoGPUUse(const MachineEntry& entry) {
   if (!entry.snapshot) return false;
   const MetricsSnapshot& s = *entry.snapshot;
   const bool settled = s.processes && !s.processes->topByCPU.empty();
@@ -242,7 +242,7 @@ Tile27TopGPUAppsModel::Tile27TopGPUAppsModel(const std::optional<ProcessStats>& 
 }
 
 Tile27TopGPUAppsModel::Tile27TopGPUAppsModel(const MachineEntry& entry)
-    : Tile27TopGPUAppsModel(liveProcesses(entry), entry.isOffline(), gpuUseUnreported(entry)) {}
+    : Tile27TopGPUAppsModel(liveProcesses(entry), entry.isOffline(), reportsNoGPUUse(entry)) {}
 
 View Tile27TopGPUApps::body(BodyContext& cx) const {
   using Model = Tile27TopGPUAppsModel;
