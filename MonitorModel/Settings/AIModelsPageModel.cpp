@@ -59,6 +59,13 @@ std::optional<std::string> pressureWarning(const OllamaStats& stats, const std::
          shellQuoted(largest->name) + ".";
 }
 
+// What the runner's usage bar is measured against: the GPU limit, or without one the machine's
+// total memory, the scale the loaded-model bars share; 0 when neither is known.
+std::uint64_t usageScale(std::optional<std::uint64_t> gpuLimit, const std::optional<MemoryStats>& memory) {
+  if (gpuLimit && *gpuLimit > 0) return *gpuLimit;
+  return memory ? memory->totalBytes : 0;
+}
+
 Model::Runner runningBlock(const OllamaStats& stats, const Model::Inputs& in) {
   const std::size_t n = stats.models.size();
   const auto limit = in.gpuWorkingSetBytes;
@@ -73,9 +80,10 @@ Model::Runner runningBlock(const OllamaStats& stats, const Model::Inputs& in) {
   if (note && note->isCannotSee()) runner.body = note->words();
   if (n == 0) runner.step = Model::RunStep{"Load one with", std::string(Model::runPlaceholder), ", or just use your AI app.", false};
   Model::Usage usage;
+  const std::uint64_t scale = usageScale(limit, in.memory);
   double left = 1;
   for (const OllamaModel& model : stats.models) {
-    const double share = limit && *limit > 0 ? static_cast<double>(model.gpuBytes()) / static_cast<double>(*limit) : 0;
+    const double share = scale > 0 ? static_cast<double>(model.gpuBytes()) / static_cast<double>(scale) : 0;
     const double segment = std::min(share, left);
     usage.segments.push_back(segment);
     left -= segment;

@@ -119,6 +119,9 @@ std::vector<SectionTile> CPUSection::tiles(bool live) const {
 }
 std::vector<SectionTile> GPUAppsSection::tiles(bool live) const { return tilesOf(inputs, live, {Kind::topGPUApps}); }
 std::vector<SectionTile> GPUSection::tiles(bool live) const { return tilesOf(inputs, live, {Kind::neuralEngine}); }
+bool GPUSection::shows(const MachineEntry& entry) {
+  return entry.snapshot && entry.snapshot->power && entry.snapshot->power->aneWatts;
+}
 std::vector<SectionTile> MemorySection::tiles(bool live) const {
   // The loaded-models tile always shows: its model has a state for every case (offline, off,
   // not installed, not running, nothing loaded), none that hides it.

@@ -75,6 +75,8 @@ struct GPUSection {
   SectionInputs inputs;
   GPUSection(MachineEntry entry, std::shared_ptr<const HistoryStore> history, LabelMode labels)
       : inputs{std::move(entry), std::move(history), nullptr, labels} {}
+  // Whether the machine has a Neural Engine to show: its last snapshot reads one's power.
+  static bool shows(const MachineEntry& entry);
   std::vector<SectionTile> tiles(bool chartsLive) const;
   bool operator==(const GPUSection&) const = default;
   View body(BodyContext& cx) const;

@@ -288,7 +288,7 @@ struct FullCard {
       rows.push_back(divider());
       rows.push_back(CPUSection(entry, card.history, card.icons, card.labels));
       rows.push_back(GPUAppsSection(entry, card.icons, card.labels));
-      rows.push_back(GPUSection(entry, card.history, card.labels));
+      if (GPUSection::shows(entry)) rows.push_back(GPUSection(entry, card.history, card.labels));
       rows.push_back(MemorySection(entry, card.history, card.icons, card.labels));
       rows.push_back(DiskSection(entry, card.icons, card.labels));
     }

@@ -63,8 +63,8 @@ class DetailSelection : public Observable {
   void setEntry(std::optional<MachineEntry> entry) { entry_.set(std::move(entry)); }
   const History& history() const { return history_.get(); }
   void setHistory(History history);
-  const std::optional<SleepHolds>& sleepHolds() const { return sleepHolds_.get(); }
-  void setSleepHolds(std::optional<SleepHolds> holds) { sleepHolds_.set(std::move(holds)); }
+  const SleepHoldsReading& sleepHolds() const { return sleepHolds_.get(); }
+  void setSleepHolds(SleepHoldsReading holds) { sleepHolds_.set(std::move(holds)); }
   DetailChartSize chartSize() const { return chartSize_.get(); }
   void setChartSize(DetailChartSize size) { chartSize_.set(size); }
   const DetailLayout& layout() const { return layout_.get(); }
@@ -103,7 +103,7 @@ class DetailSelection : public Observable {
   Observed<bool> isVisible_;
   Observed<std::optional<MachineEntry>> entry_;
   Observed<History> history_;
-  Observed<std::optional<SleepHolds>> sleepHolds_{registrar()};
+  Observed<SleepHoldsReading> sleepHolds_{registrar()};
   Observed<DetailChartSize> chartSize_;
   Observed<DetailLayout> layout_;
   Observed<bool> isEditingLayout_{registrar(), false};

@@ -24,7 +24,7 @@ struct DetailTileContent {
   DetailTileID id = DetailTileID::cpuLoad;
   std::optional<MachineEntry> entry;
   std::shared_ptr<const HistoryStore> history;
-  std::optional<SleepHolds> sleepHolds;
+  SleepHoldsReading sleepHolds;
 
   View body() const;
   bool operator==(const DetailTileContent&) const = default;

@@ -19,19 +19,22 @@ View SleepHoldsTile::body(BodyContext& cx) const {
     return View(Text(std::string(text)).font(font).foregroundStyle(color)).fixedSize(false, true);
   };
   ViewList lines;
-  if (!holds) {
+  const SleepHolds* read = std::get_if<SleepHolds>(&holds);
+  if (std::holds_alternative<SleepHoldsNotReadYet>(holds)) {
     lines.push_back(note("Checking\u2026", c.text3));
-  } else if (holds->rows.empty()) {
+  } else if (!read) {
+    lines.push_back(note(SleepHolds::unreadableNote, c.text3));
+  } else if (read->rows.empty()) {
     lines.push_back(note(SleepHolds::noneNote, c.text2));
-    if (holds->othersHidden) lines.push_back(note(SleepHolds::hiddenSentence, c.text3));
+    if (read->othersHidden) lines.push_back(note(SleepHolds::hiddenSentence, c.text3));
   } else {
-    for (const SleepHolds::Row& row : holds->rows)
+    for (const SleepHolds::Row& row : read->rows)
       lines.push_back(HStack(VerticalAlignment::center, 6,
                              {Text(row.name).font(font).foregroundStyle(c.text1),
                               Text(row.words()).font(font).foregroundStyle(c.text2)})
                           .accessibilityElement(AccessibilityChildBehavior::combine)
                           .id(row.id()));
-    if (holds->othersHidden) lines.push_back(note(SleepHolds::hiddenNote, c.text3));
+    if (read->othersHidden) lines.push_back(note(SleepHolds::hiddenNote, c.text3));
   }
   View content = VStack(HorizontalAlignment::leading, size.tileGap(),
                         {View(ChartHeader{"Keeping the computer awake", "cup.and.heat.waves", std::nullopt, LabelMode::both}),

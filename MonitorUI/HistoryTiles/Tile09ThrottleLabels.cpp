@@ -168,6 +168,9 @@ View Tile09ThrottleReadoutView::body(BodyContext& cx) const {
                         Text(readout.slowedText).font(Font::system(size.number(22), FontWeight::semibold).monospacedDigit())})
                     .foregroundStyle(heat ? c.hotText : c.text1);
   View note = Text(readout.calloutNote).font(Font::system(size.text(12))).foregroundStyle(c.text2);
+  // Without readings there is no verdict to show: the note alone, in the plain box.
+  ViewList calloutLines = readout.hasReadings ? ViewList{figure, note} : ViewList{note};
+  const std::string spoken = readout.hasReadings ? readout.slowedText + " " + readout.calloutNote : readout.calloutNote;
   const auto box = RoundedRectangle(10);
   Color fill = c.cardBg, border = c.cardBorder;
   if (shownReason) {
@@ -175,14 +178,14 @@ View Tile09ThrottleReadoutView::body(BodyContext& cx) const {
     fill = tint.withOpacity(Theme::Tile09::calloutFillOpacity);
     border = tint.withOpacity(Theme::Tile09::calloutBorderOpacity);
   }
-  View callout = VStack(HorizontalAlignment::leading, size.space(6), {figure, note})
+  View callout = VStack(HorizontalAlignment::leading, size.space(6), std::move(calloutLines))
                      .padding(size.space(12))
                      .frame(FlexibleFrame{.maxWidth = std::numeric_limits<double>::infinity(),
                                           .alignment = Alignment::leading()})
                      .background(ShapeStyle(fill), box)
                      .overlay(box.strokeBorder(border, 0.5))
                      .accessibilityElement(AccessibilityChildBehavior::ignore)
-                     .accessibilityLabel(readout.slowedText + " " + readout.calloutNote);
+                     .accessibilityLabel(spoken);
   return VStack(HorizontalAlignment::leading, size.space(28), {speed, temp, callout}).padding(Edge::top, size.space(34));
 }
 

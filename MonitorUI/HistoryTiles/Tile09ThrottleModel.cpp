@@ -42,6 +42,14 @@ const char* word(Tile09ThrottlePart part) { return part == Tile09ThrottlePart::c
 
 constexpr const char* windowText = "5 min";
 
+bool anySane(const Values& list) {
+  return std::any_of(list.begin(), list.end(), [](const auto& v) { return StatFormat::sane(v).has_value(); });
+}
+
+std::string noReadingsText(Tile09ThrottlePart part) {
+  return std::string("No ") + word(part) + " speed or temperature readings in the last " + windowText;
+}
+
 }  // namespace
 
 double tile09Step(int count, double width) { return count < 3 ? width : width / (count - 2); }
@@ -121,6 +129,8 @@ std::vector<Tile09Span> Tile09ThrottleModel::spansOf(const std::vector<std::opti
   return out;
 }
 
+bool Tile09ThrottleModel::hasReadings() const { return anySane(clockGHz) || anySane(tempF); }
+
 std::optional<ClockSlowdown> Tile09ThrottleModel::longestReason() const {
   const Tile09Span* longest = nullptr;
   for (const Tile09Span& span : spans)
@@ -161,6 +171,7 @@ std::vector<std::pair<double, double>> Tile09ThrottleModel::bandRanges(double wi
 }
 
 std::string Tile09ThrottleModel::spokenSummary() const {
+  if (!hasReadings()) return noReadingsText(part);
   const std::optional<ClockSlowdown> longest = longestReason();
   if (slowedSeconds <= 0 || !longest) return std::string(word(part)) + " not slowed in the last " + windowText;
   std::string text = std::string(word(part)) + " " + spokenPhrase(*longest) + " " +
@@ -211,10 +222,14 @@ Tile09ThrottleReadout::Tile09ThrottleReadout(const std::optional<MachineEntry>& 
   if (t && model.thresholds) tempHeat = heatOfTemperature(*t, *model.thresholds);
   if (model.thresholds) hotNote = "Hot at " + StatFormat::temperature(model.thresholds->hotAt, unit);
   slowedText = std::to_string(model.slowedSeconds) + " s";
-  calloutNote = model.lowestSlowedMHz ? std::string("Slowed in the last ") + windowText + " \u00B7 lowest " +
-                                            StatFormat::gigahertz(model.lowestSlowedMHz, decimals)
-                                      : std::string("Not slowed by heat in the last ") + windowText +
-                                            ". A lower speed while idle is normal.";
+  hasReadings = model.hasReadings();
+  if (!hasReadings)
+    calloutNote = noReadingsText(part) + ".";
+  else if (model.lowestSlowedMHz)
+    calloutNote = std::string("Slowed in the last ") + windowText + " \u00B7 lowest " +
+                  StatFormat::gigahertz(model.lowestSlowedMHz, decimals);
+  else
+    calloutNote = std::string("Not slowed by heat in the last ") + windowText + ". A lower speed while idle is normal.";
   isSlowed = model.slowedSeconds > 0;
   reason = model.longestReason();
 }

@@ -74,6 +74,9 @@ struct Tile09ThrottleModel {
   // The maximal runs of one present verdict at least `minimumLength` long, in order.
   static std::vector<Tile09Span> spansOf(const std::vector<std::optional<ClockSlowdown>>& reasons, int minimumLength);
 
+  // Whether the window holds any clock or temperature reading; without one nothing can be said
+  // about slowdowns, not even that there were none.
+  bool hasReadings() const;
   // The reason of the longest span; the earliest of equals wins.
   std::optional<ClockSlowdown> longestReason() const;
   // The reason of a sample inside a span, else none.
@@ -106,6 +109,7 @@ struct Tile09ThrottleReadout {
   std::optional<std::string> hotNote;
   std::string slowedText;
   std::string calloutNote;
+  bool hasReadings = true;  // false: the callout says only that the window has no readings
   bool isSlowed = false;
   std::optional<ClockSlowdown> reason;
 

@@ -30,6 +30,15 @@ std::optional<ProcessStats> liveProcesses(const MachineEntry& entry) {
   return entry.snapshot->processes;
 }
 
+// A machine that gives no GPU load once its readings have settled does not report GPU use. The
+// first reading has no GPU load and no per-app rates on any machine, so it tells nothing yet.
+bool reportsNoGPUUse(const MachineEntry& entry) {
+  if (!entry.snapshot) return false;
+  const MetricsSnapshot& s = *entry.snapshot;
+  const bool settled = s.processes && !s.processes->topByCPU.empty();
+  return settled && !(s.gpu && s.gpu->load);
+}
+
 std::optional<std::string> processDetail(std::int64_t count) {
   if (count < 2) return std::nullopt;
   return std::to_string(count) + " processes";
@@ -208,7 +217,8 @@ std::string Tile27TopGPUAppsModel::word(Use use) {
   return use == Use::aLot ? "Using the GPU a lot" : "Using the GPU";
 }
 
-Tile27TopGPUAppsModel::Tile27TopGPUAppsModel(const std::optional<ProcessStats>& processes, bool offline) {
+Tile27TopGPUAppsModel::Tile27TopGPUAppsModel(const std::optional<ProcessStats>& processes, bool offline,
+                                             bool gpuUseUnreported) {
   if (offline) {
     content = TileOffline{};
     return;
@@ -218,7 +228,8 @@ Tile27TopGPUAppsModel::Tile27TopGPUAppsModel(const std::optional<ProcessStats>& 
     return;
   }
   if (!processes->topByGPU) {
-    content = Measuring{};
+    if (gpuUseUnreported) content = NotReported{};
+    else content = Measuring{};
     return;
   }
   std::vector<Row> rows;
@@ -231,7 +242,7 @@ Tile27TopGPUAppsModel::Tile27TopGPUAppsModel(const std::optional<ProcessStats>& 
 }
 
 Tile27TopGPUAppsModel::Tile27TopGPUAppsModel(const MachineEntry& entry)
-    : Tile27TopGPUAppsModel(liveProcesses(entry), entry.isOffline()) {}
+    : Tile27TopGPUAppsModel(liveProcesses(entry), entry.isOffline(), reportsNoGPUUse(entry)) {}
 
 View Tile27TopGPUApps::body(BodyContext& cx) const {
   using Model = Tile27TopGPUAppsModel;
@@ -243,6 +254,9 @@ View Tile27TopGPUApps::body(BodyContext& cx) const {
   pushMissingLine(body, model.content, c, true);
   if (std::holds_alternative<Model::Measuring>(model.content)) {
     body.push_back(tileStateLine("Measuring GPU use", c.text2, true));
+  }
+  if (std::holds_alternative<Model::NotReported>(model.content)) {
+    body.push_back(tileStateLine(std::string(Model::notReportedText), c.off, true));
   }
   if (std::holds_alternative<TileQuiet>(model.content)) {
     body.push_back(tileStateLine("No app using the GPU", c.text2, true));

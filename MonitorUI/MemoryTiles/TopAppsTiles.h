@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -75,11 +76,15 @@ struct Tile27TopGPUAppsModel {
     bool operator==(const Row&) const = default;
   };
   struct Measuring { bool operator==(const Measuring&) const = default; };
-  using Content = std::variant<std::vector<Row>, TileOffline, TileNoReading, Measuring, TileQuiet>;
+  struct NotReported { bool operator==(const NotReported&) const = default; };  // the machine gives no GPU use
+  using Content = std::variant<std::vector<Row>, TileOffline, TileNoReading, Measuring, NotReported, TileQuiet>;
   Content content;
 
+  static constexpr std::string_view notReportedText = "GPU use is not reported on this computer";
   static std::string word(Use use);  // "Using the GPU", "Using the GPU a lot"
-  Tile27TopGPUAppsModel(const std::optional<ProcessStats>& processes, bool offline);
+  // `gpuUseUnreported`: the machine is known not to report its GPU use, so a reading without a
+  // GPU list will never get one.
+  Tile27TopGPUAppsModel(const std::optional<ProcessStats>& processes, bool offline, bool gpuUseUnreported = false);
   explicit Tile27TopGPUAppsModel(const MachineEntry& entry);
   bool operator==(const Tile27TopGPUAppsModel&) const = default;
 };

@@ -104,7 +104,7 @@ void DetailWindowController::boardChanged() {
 void DetailWindowController::refresh() {
   if (!sleepHolds_ && readSleepHolds_) {
     sleepHolds_ = std::make_unique<SleepHoldsPoller>(
-        readSleepHolds_, [selection = selection_](std::optional<SleepHolds> holds) { selection->setSleepHolds(std::move(holds)); },
+        readSleepHolds_, [selection = selection_](SleepHoldsReading holds) { selection->setSleepHolds(std::move(holds)); },
         clock_, main_);
   }
   if (sleepHolds_) sleepHolds_->setRunning(selection_->isVisible());

@@ -11,14 +11,15 @@ void SleepHoldsPoller::setRunning(bool running) {
   if (running == task_.isRunning()) return;
   if (!running) {
     task_ = Task();  // cancels and waits for the reading under way
-    store_(std::nullopt);
+    store_(SleepHoldsNotReadYet{});
     return;
   }
   std::weak_ptr<int> alive = alive_;
   task_ = Task([this, alive](std::stop_token stop) {
     while (!stop.stop_requested()) {
-      std::optional<SleepHolds> holds = read_();
+      const std::optional<SleepHolds> read = read_();
       if (stop.stop_requested()) return;
+      SleepHoldsReading holds = read ? SleepHoldsReading(*read) : SleepHoldsUnreadable{};
       main_.post([this, alive, stop, holds = std::move(holds)] {
         if (alive.expired() || stop.stop_requested()) return;
         store_(holds);

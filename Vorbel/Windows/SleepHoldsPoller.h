@@ -1,8 +1,9 @@
 #pragma once
 // Keeps the detail window's list of what keeps this machine awake current while that window is
-// visible: one reading at once when started, then one every 30 s on the continuous clock.
-// Stopping clears the list at once, so the window never shows stale holds, and a reading that
-// arrives after the stop is dropped. Used on the main thread; readings are taken off it.
+// visible: one reading at once when started, then one every 30 s on the continuous clock; a
+// failed read is stored as unreadable. Stopping sets the list back to not read yet at once, so
+// the window never shows stale holds, and a reading that arrives after the stop is dropped.
+// Used on the main thread; readings are taken off it.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,10 +19,11 @@ class SleepHoldsPoller {
  public:
   static constexpr Duration interval = std::chrono::seconds(30);
 
-  // `read` runs off the main thread; `store` gets each reading on the main thread (and none
-  // when stopped). The clock and the executor must outlive the poller.
+  // `read` runs off the main thread and answers nothing when the holds cannot be read; `store`
+  // gets each reading on the main thread (and "not read yet" when stopped). The clock and the
+  // executor must outlive the poller.
   using Read = std::function<std::optional<SleepHolds>()>;
-  using Store = std::function<void(std::optional<SleepHolds>)>;
+  using Store = std::function<void(SleepHoldsReading)>;
   SleepHoldsPoller(Read read, Store store, const Clock& clock, MainExecutor& main);
   ~SleepHoldsPoller();
 

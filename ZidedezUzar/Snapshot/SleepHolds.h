@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace vorbel {
@@ -33,6 +34,7 @@ struct SleepHolds {
   static constexpr std::string_view noneNote = "Nothing from your apps is keeping the computer awake";
   static constexpr std::string_view hiddenNote = "plus system work Vorbel cannot see";
   static constexpr std::string_view hiddenSentence = "Plus system work Vorbel cannot see";
+  static constexpr std::string_view unreadableNote = "Not available on this computer";
 
   static constexpr std::array<Kind, 2> kindCases{Kind::macAwake, Kind::displayOn};
   static constexpr std::optional<Kind> kindFromRawValue(long long raw) {
@@ -46,5 +48,15 @@ struct SleepHolds {
 
   bool operator==(const SleepHolds&) const = default;
 };
+
+// What a viewer knows of the holds: nothing before the first read has finished, that they cannot
+// be read here when the last read failed, else the holds read.
+struct SleepHoldsNotReadYet {
+  bool operator==(const SleepHoldsNotReadYet&) const = default;
+};
+struct SleepHoldsUnreadable {
+  bool operator==(const SleepHoldsUnreadable&) const = default;
+};
+using SleepHoldsReading = std::variant<SleepHoldsNotReadYet, SleepHoldsUnreadable, SleepHolds>;
 
 }  // namespace vorbel

@@ -175,6 +175,32 @@ TEST(AIModelsPage, RunningWithNothingLoadedOffersInstalledModels) {
   EXPECT_EQ(page.fitExample->lead, "With these numbers, no models are loaded now.");
 }
 
+TEST(AIModelsPage, UsageBarMeasuresTheGPULimitElseTheTotalMemory) {
+  struct Case {
+    const char* what;
+    std::optional<std::uint64_t> limit;
+    std::optional<MemoryStats> memory;
+    std::vector<double> segments;
+  };
+  const Case cases[] = {
+      {"the GPU limit", 48 * gib, memory(64 * gib, 8 * gib), {0.25, 0.125}},
+      {"no GPU limit: the total memory", std::nullopt, memory(64 * gib, 8 * gib), {0.1875, 0.09375}},
+      {"a GPU limit of 0 counts as none", 0, memory(64 * gib, 8 * gib), {0.1875, 0.09375}},
+      {"the segments never sum past 1", std::nullopt, memory(16 * gib, 8 * gib), {0.75, 0.25}},
+      {"no scale at all", std::nullopt, std::nullopt, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    auto in = inputs();
+    in.gpuWorkingSetBytes = c.limit;
+    in.memory = c.memory;
+    in.ollama = OllamaStats{{model("a", 12 * gib), model("b", 6 * gib)}};
+    const AIModelsPageModel page(in);
+    const auto& usage = page.runners.at(0).usage;
+    ASSERT_TRUE(usage) << c.what;
+    EXPECT_EQ(usage->segments, c.segments) << c.what;
+  }
+}
+
 TEST(AIModelsPage, PressureWarningNamesTheLargestLoadedModel) {
   auto in = inputs();
   in.memory = memory(64 * gib, 50 * gib, MemoryPressureLevel::warn);

@@ -195,14 +195,43 @@ TEST(FullCardTest, TemperatureReadoutsKeepTheGapsBetweenTheirColumns) {
   setCurrentTemperatureUnit(TemperatureUnit::fahrenheit);
 }
 
+MetricsSnapshot withNeuralEngine(MetricsSnapshot s) {
+  s.power = PowerStats{.aneWatts = 0.2};
+  return s;
+}
+
 TEST(FullCardTest, ExpandingAddsTheSections) {
-  MachineCard card = full(cardOf(liveEntry(warmSnapshot())));
+  MachineCard card = full(cardOf(liveEntry(withNeuralEngine(warmSnapshot()))));
   const double collapsed = sizeOf(card, ProposedSize{376.0, std::nullopt}).height;
   card.isExpanded = true;
   std::vector<std::string> labels = labelsOf(treeOf(card, Size{376, 2000}));
   for (const char* title : {"CPU", "GPU", "Neural Engine", "Memory", "Disk", "Less"}) EXPECT_TRUE(contains(labels, title)) << title;
   EXPECT_FALSE(contains(labels, "More"));
   EXPECT_GT(sizeOf(card, ProposedSize{376.0, std::nullopt}).height, collapsed + 200);
+}
+
+TEST(FullCardTest, TheNeuralEngineSectionShowsOnlyForAMachineThatReportsOne) {
+  MetricsSnapshot cpuPowerOnly = warmSnapshot();
+  cpuPowerOnly.power = PowerStats{.cpuWatts = 12};
+  struct Case {
+    const char* what;
+    MachineEntry entry;
+    bool shows;
+  };
+  const Case cases[] = {
+      {"a Neural Engine's power", liveEntry(withNeuralEngine(warmSnapshot())), true},
+      {"offline, its last snapshot had one", entryOf(MachineStatus::offline, withNeuralEngine(warmSnapshot())), true},
+      {"power without a Neural Engine", liveEntry(cpuPowerOnly), false},
+      {"no power reading", liveEntry(warmSnapshot()), false},
+      {"no snapshot yet", entryOf(MachineStatus::waiting, std::nullopt), false},
+  };
+  for (const Case& c : cases) {
+    MachineCard card = full(cardOf(c.entry));
+    card.isExpanded = true;
+    const std::vector<std::string> labels = labelsOf(treeOf(card, Size{376, 2000}));
+    EXPECT_EQ(contains(labels, "Neural Engine"), c.shows) << c.what;
+    EXPECT_TRUE(contains(labels, "Memory")) << c.what;
+  }
 }
 
 TEST(FullCardTest, TheMemoryBarMovesOnlyForALiveMachineWithMotionOn) {

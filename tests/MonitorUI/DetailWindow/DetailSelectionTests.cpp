@@ -6,7 +6,9 @@
 #include "MonitorUI/DetailWindow/DetailTileCard.h"
 #include "MonitorUI/DetailWindow/DetailTileContent.h"
 #include "MonitorUI/DetailWindow/LiveNearView.h"
+#include "MonitorUI/DetailWindow/SleepHoldsTile.h"
 #include "MonitorUI/MachineFixtures.h"
+#include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/ViewGraph.h"
 #include "ZidedezUzar/History/HistoryStore.h"
 
@@ -164,6 +166,28 @@ TEST(DetailTiles, EveryTileHasItsOwnTitleAndRowsAreKnownByTheirFirstTile) {
   EXPECT_FALSE(nearViewLive(true, true, false));
   EXPECT_TRUE(nearViewLive(true, false, false));
   EXPECT_FALSE(nearViewLive(false, false, true));
+}
+
+TEST(DetailTiles, TheSleepHoldsTileTellsAReadNotFinishedFromOneThatFailed) {
+  const std::string header = "Keeping the computer awake";
+  struct Case {
+    const char* what;
+    SleepHoldsReading holds;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {"before the first read", SleepHoldsNotReadYet{}, {header, "Checking\u2026"}},
+      {"a failed read", SleepHoldsUnreadable{}, {header, "Not available on this computer"}},
+      {"nothing held", SleepHolds{}, {header, std::string(SleepHolds::noneNote)}},
+      {"only system work", SleepHolds{{}, true},
+       {header, std::string(SleepHolds::noneNote), std::string(SleepHolds::hiddenSentence)}},
+  };
+  for (const Case& c : cases) {
+    const AccessibilityNode tree = accessibilityTree(View(SleepHoldsTile{c.holds}), RenderOptions{.size = Size{400, 200}});
+    std::vector<std::string> labels;
+    for (const AccessibilityNode* leaf : tree.leaves()) labels.push_back(leaf->label);
+    EXPECT_EQ(labels, c.labels) << c.what;
+  }
 }
 
 TEST(DetailHiddenTiles, ChipsWrapOntoNewLinesWhereTheyNoLongerFit) {

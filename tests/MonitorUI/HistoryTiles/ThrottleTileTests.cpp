@@ -3,9 +3,12 @@
 #include "MonitorUI/HistoryTiles/Tile09ThrottleChart.h"
 #include "MonitorUI/HistoryTiles/Tile09ThrottleLabels.h"
 #include "MonitorUI/HistoryTiles/Tile09ThrottleModel.h"
+#include "Platform/ViewKit/Rendering.h"
 #include "ZidedezUzar/History/HistoryLevel.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace vorbel {
 namespace {
@@ -94,6 +97,39 @@ TEST(ThrottleModel, TotalsTextsAndTheLongestReason) {
   EXPECT_EQ(readout.slowedText, "0 s");
   EXPECT_TRUE(readout.clock.isMissing());
   EXPECT_FALSE(readout.hotNote);
+}
+
+TEST(ThrottleModel, AWindowWithoutClockOrTemperatureClaimsNoVerdict) {
+  const std::string calm = "Not slowed by heat in the last 5 min. A lower speed while idle is normal.";
+  struct Case {
+    const char* what;
+    Values clock, temp;
+    std::string note, spoken;
+    bool hasReadings;
+  };
+  const Case cases[] = {
+      {"no samples at all", {}, {}, "No GPU speed or temperature readings in the last 5 min.",
+       "No GPU speed or temperature readings in the last 5 min", false},
+      {"seconds without values", {std::nullopt, std::nullopt}, {std::nullopt}, "No GPU speed or temperature readings in the last 5 min.",
+       "No GPU speed or temperature readings in the last 5 min", false},
+      {"values that are not numbers", {NAN}, {INFINITY}, "No GPU speed or temperature readings in the last 5 min.",
+       "No GPU speed or temperature readings in the last 5 min", false},
+      {"a clock only", {1000, std::nullopt}, {}, calm, "GPU not slowed in the last 5 min", true},
+      {"a temperature only", {std::nullopt}, {150}, calm, "GPU not slowed in the last 5 min", true},
+  };
+  for (const Case& c : cases) {
+    Tile09ThrottleSeries s = series(c.clock, Values(c.clock.size(), 3200.0), Values(c.clock.size(), 0.9));
+    s.dieF = c.temp;
+    const Tile09ThrottleModel model(s, Tile09ThrottlePart::gpu, thresholds);
+    const Tile09ThrottleReadout readout(std::nullopt, Tile09ThrottlePart::gpu, model);
+    EXPECT_EQ(readout.hasReadings, c.hasReadings) << c.what;
+    EXPECT_EQ(readout.calloutNote, c.note) << c.what;
+    EXPECT_EQ(model.spokenSummary(), c.spoken) << c.what;
+    EXPECT_FALSE(readout.isSlowed) << c.what;
+    // Without readings the callout reads only its note: no "0 s" figure with a check mark.
+    const AccessibilityNode tree = accessibilityTree(View(Tile09ThrottleReadoutView{readout}), RenderOptions{});
+    EXPECT_TRUE(tree.find(c.hasReadings ? "0 s " + c.note : c.note)) << c.what << "\n" << tree.outline();
+  }
 }
 
 TEST(ThrottleModel, ClockDecimalsAndScaleFollowTheNewestFullSpeed) {

@@ -123,6 +123,38 @@ TEST(TopAppsModels, StatesBeforeRows) {
   EXPECT_TRUE(std::holds_alternative<TileNoReading>(Tile26TopDiskAppsModel(waiting).content));
 }
 
+TEST(TopAppsModels, AnAbsentGPUListIsMeasuredUnlessTheMachineGivesNoGPUUse) {
+  using Model = Tile27TopGPUAppsModel;
+  const ProcessStats first{.topByMemory = {app("a", GiB)}};  // a sampler's first read: no rates yet
+  const ProcessStats settled{.topByCPU = {app("a")}, .topByMemory = {app("a", GiB)}};
+  ProcessStats measured = settled;
+  measured.topByGPU = std::vector<ProcessUsage>{};
+  const GPUStats load{.load = 0.3};
+  const GPUStats memoryOnly{.memoryLimitBytes = 8 * GiB};
+  struct Case {
+    const char* what;
+    MachineStatus status;
+    ProcessStats processes;
+    std::optional<GPUStats> gpu;
+    Model::Content content;
+  };
+  const Case cases[] = {
+      {"no GPU reading after the first read", MachineStatus::live, settled, std::nullopt, Model::NotReported{}},
+      {"a GPU reading without a load", MachineStatus::live, settled, memoryOnly, Model::NotReported{}},
+      {"a GPU load: the list is still to come", MachineStatus::live, settled, load, Model::Measuring{}},
+      {"the first read tells nothing yet", MachineStatus::live, first, std::nullopt, Model::Measuring{}},
+      {"a measured list without a GPU load", MachineStatus::live, measured, std::nullopt, TileQuiet{}},
+      {"offline", MachineStatus::offline, settled, std::nullopt, TileOffline{}},
+  };
+  for (const Case& c : cases) {
+    const auto entry = entryWith(c.status, [&](MetricsSnapshot& s) {
+      s.processes = c.processes;
+      s.gpu = c.gpu;
+    });
+    EXPECT_EQ(Model(entry).content, c.content) << c.what;
+  }
+}
+
 TEST(TopAppsModels, MemoryBarsShareTheBiggestOfTheFirstFive) {
   const auto rowsOf = [](std::vector<ProcessUsage> apps) {
     return std::get<std::vector<Tile24TopMemoryAppsModel::Row>>(
