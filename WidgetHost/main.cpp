@@ -253,8 +253,9 @@ int main(int argc, char** argv) {
   QApplication application(qtArgumentCount, argv);
   application.setApplicationName(QStringLiteral("vorbel-widget-host"));
   application.setQuitOnLastWindowClosed(false);
+  const char* chosen = std::getenv("QT_QPA_PLATFORM");
   if (command->mode == Command::Mode::show && QGuiApplication::platformName() == QStringLiteral("offscreen") &&
-      std::string_view(std::getenv("QT_QPA_PLATFORM")) != "offscreen") {
+      (!chosen || std::string_view(chosen) != "offscreen")) {
     return noDisplay();
   }
   std::shared_ptr<WidgetPlugin> plugin = loadPlugin(*command);
