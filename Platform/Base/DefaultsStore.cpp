@@ -64,38 +64,61 @@ DefaultsStore::DefaultsStore(std::string domain, std::filesystem::path folder)
     : domain_(std::move(domain)),
       folder_(std::move(folder)),
       file_(domainFile(folder_, domain_), kFileMode) {
-  // One store per domain in a process, made before its first save: a temporary file of this
-  // domain is left from a save that was interrupted.
-  file_.removeStaleTemporaries();
   Loaded loaded = load(file_.target());
   stored_ = std::move(loaded.values);
   writable_ = loaded.writable;
+  // A symbolic link stays one: changes replace the file it leads to, in that file's folder.
+  file_ = AtomicFile(std::move(loaded.file), kFileMode);
+  // One store per domain in a process, made before its first save: a temporary file of this
+  // domain is left from a save that was interrupted.
+  file_.removeStaleTemporaries();
+}
+
+Expected<std::filesystem::path, std::string> DefaultsStore::followLink(
+    const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
+  const fs::path target = fs::canonical(path, error);
+  if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+    const fs::path written = fs::read_symlink(path, error);
+    return unexpected("it is a symbolic link to " + written.string() + ", which does not exist");
+  }
+  if (error) {
+    return unexpected("it is a symbolic link that cannot be followed (" + error.message() + ")");
+  }
+  if (!fs::is_regular_file(fs::symlink_status(target, error))) {
+    return unexpected("it is a symbolic link to " + target.string() + ", which is not a file");
+  }
+  return target;
 }
 
 DefaultsStore::FileContent DefaultsStore::read(const std::filesystem::path& path) {
+  auto file = followLink(path);
+  if (!file) return {{}, FileContent::State::unreadable, std::move(file).error(), path};
   std::error_code error;
-  // A symbolic link is never followed: it is set aside like a damaged file.
+  // The link, if any, is followed above, and only to a regular file.
   std::optional<std::string> text =
-      readSmallFile(path, kMaxFileBytes, SymlinkPolicy::refuse, error);
+      readSmallFile(*file, kMaxFileBytes, SymlinkPolicy::refuse, error);
   // No file there (ENOTDIR: a file stands where a folder should): nothing to lose.
   if (!text && (error == std::errc::no_such_file_or_directory ||
                 error == std::errc::not_a_directory)) {
-    return {};
-  }
-  if (!text && error == std::errc::too_many_symbolic_link_levels) {
-    return {{}, FileContent::State::damaged, "it is a symbolic link"};
+    return {{}, FileContent::State::readable, {}, *file};
   }
   if (!text && error != std::errc::file_too_large) {
-    return {{}, FileContent::State::unreadable, error.message()};
+    return {{}, FileContent::State::unreadable, error.message(), *file};
   }
   // A number too large for a double is one value of the wrong type, not a damaged file.
   const auto parsed = parseJsonKeepingHugeNumbers(text.value_or(std::string()), {.maxBytes = kMaxFileBytes});
-  if (parsed && parsed->is_object()) return {parsed->get<Dictionary>()};
+  if (parsed && parsed->is_object()) {
+    return {parsed->get<Dictionary>(), FileContent::State::readable, {}, *file};
+  }
   return {{},
           FileContent::State::damaged,
           !text     ? "it is too large"
           : !parsed ? parsed.error().message
-                    : "it does not hold a JSON object"};
+                    : "it does not hold a JSON object",
+          *file};
 }
 
 DefaultsStore::Loaded DefaultsStore::load(const std::filesystem::path& path) const {
@@ -103,22 +126,24 @@ DefaultsStore::Loaded DefaultsStore::load(const std::filesystem::path& path) con
   if (content.state == FileContent::State::unreadable) {
     log().error("Could not read the settings file {}: {}; changes stay unsaved this session",
                 path.string(), content.problem);
-    return {{}, false};
+    return {{}, false, path};
   }
-  if (content.state == FileContent::State::readable) return {std::move(content.values), true};
+  if (content.state == FileContent::State::readable) {
+    return {std::move(content.values), true, std::move(content.file)};
+  }
 
   // Damaged: keep it for the user to look at, and start afresh.
-  std::filesystem::path aside = path;
+  std::filesystem::path aside = content.file;
   aside += ".bad";
-  if (std::error_code moved = setAside(path, aside); moved) {
+  if (std::error_code moved = setAside(content.file, aside); moved) {
     log().error("The settings file {} is damaged ({}) and could not be set aside: {}; "
                 "changes stay unsaved this session",
-                path.string(), content.problem, moved.message());
-    return {{}, false};
+                content.file.string(), content.problem, moved.message());
+    return {{}, false, path};
   }
-  log().error("The settings file {} is damaged ({}); set it aside as {}", path.string(),
+  log().error("The settings file {} is damaged ({}); set it aside as {}", content.file.string(),
               content.problem, aside.string());
-  return {};
+  return {{}, true, std::move(content.file)};
 }
 
 const DefaultsStore::Value* DefaultsStore::lookup(std::string_view key) const {

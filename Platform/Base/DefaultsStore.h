@@ -7,16 +7,19 @@
 // is not a Boolean, and a double stays a double (2.0 is written "2.0").
 //
 // The file is read once, when the store is made. Every change is written at once, atomically,
-// with mode 0600. A file that cannot be parsed (or does not hold an object), or a symbolic link
-// in its place (never followed), is set aside as "<domain>.json.bad" (older ones move to ".bad.1" on),
-// and the store starts empty. A number too large for a double (1e400) is kept as the text of
-// its literal: a value of the wrong type for its key, not damage. A file that exists
-// but cannot be read is left alone and changes are kept in memory only, so it is never
-// overwritten with less than it held. Problems are logged under the category "defaults".
+// with mode 0600. A symbolic link in its place (as dotfile managers make) is followed to a
+// regular file, which is read and replaced in its own folder, so the link stays. A file that
+// cannot be parsed (or does not hold an object) is set aside as "<domain>.json.bad" (older ones
+// move to ".bad.1" on), and the store starts empty. A number too large for a double (1e400) is
+// kept as the text of its literal: a value of the wrong type for its key, not damage. A file
+// that exists but cannot be read, or a link that leads to no regular file, is left alone and
+// changes are kept in memory only, so it is never overwritten with less than it held. Problems
+// are logged under the category "defaults".
 //
 // Safe to use from any thread. Make one store per domain in a process: a second store on the
 // same domain would not see the first one's changes.
 #include "Platform/Base/AtomicFile.h"
+#include "Platform/Base/Expected.h"
 
 #include <nlohmann/json.hpp>
 
@@ -44,6 +47,7 @@ class DefaultsStore {
   explicit DefaultsStore(std::string domain, std::filesystem::path folder = standardFolder());
 
   const std::string& domain() const { return domain_; }
+  // Where the settings are written: the domain's file, or the file a symbolic link there leads to.
   std::filesystem::path filePath() const { return file_.target(); }
 
   // Reading. The stored value, else the registered default, else nothing. The typed getters
@@ -88,11 +92,17 @@ class DefaultsStore {
     Dictionary values;
     State state = State::readable;
     std::string problem;
+    std::filesystem::path file;  // the path, or the file a symbolic link there leads to
   };
   struct Loaded {
     Dictionary values;
     bool writable = true;  // false: the file exists but could not be read or set aside
+    std::filesystem::path file;  // where changes are written
   };
+  // The path itself, or the regular file a symbolic link there leads to (through any chain of
+  // links); a link to anything else, or to nothing, is refused with the reason in words.
+  static Expected<std::filesystem::path, std::string> followLink(
+      const std::filesystem::path& path);
   static FileContent read(const std::filesystem::path& path);
   // Reads the store's own file, setting a damaged one aside.
   Loaded load(const std::filesystem::path& path) const;

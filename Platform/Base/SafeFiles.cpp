@@ -110,18 +110,22 @@ std::error_code renameReplacing(const std::filesystem::path& from,
   return syncFolder(to.parent_path());
 }
 
-std::error_code setAside(const std::filesystem::path& from, const std::filesystem::path& aside, int olderKept) {
-  auto numbered = [&aside](int n) {
-    std::filesystem::path path = aside;
+void makeRoomForCopy(const std::filesystem::path& copy, int olderKept) {
+  auto numbered = [&copy](int n) {
+    std::filesystem::path path = copy;
     return n == 0 ? path : path += "." + std::to_string(n);
   };
   for (int n = olderKept; n >= 1; --n) {
     std::error_code error;
     const auto older = std::filesystem::symlink_status(numbered(n - 1), error);
     if (error || !std::filesystem::exists(older) || std::filesystem::is_directory(older)) continue;
-    // A copy that cannot move down is replaced below, as before.
+    // A copy that cannot move down is replaced by the new one, as before.
     (void)::rename(numbered(n - 1).c_str(), numbered(n).c_str());
   }
+}
+
+std::error_code setAside(const std::filesystem::path& from, const std::filesystem::path& aside, int olderKept) {
+  makeRoomForCopy(aside, olderKept);
   return renameReplacing(from, aside);
 }
 

@@ -39,9 +39,13 @@ std::error_code createFolders(const std::filesystem::path& path, mode_t mode);
 // earlier, say), then syncs the folder so the rename survives a crash.
 std::error_code renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Sets a damaged file aside: renames `from` to `aside`, as `renameReplacing` does, after moving
-// the copies set aside there before one place down (`aside` to "<aside>.1", and so on), so the
-// newest `olderKept` of them stay and only older ones go. A folder in the way is left where it is.
+// Before a new copy takes the name `copy`: moves the copies kept there before one place down
+// (`copy` to "<copy>.1", and so on), so the newest `olderKept` of them stay and only older ones
+// go. A folder in the way is left where it is.
+void makeRoomForCopy(const std::filesystem::path& copy, int olderKept = 4);
+
+// Sets a damaged file aside: renames `from` to `aside`, as `renameReplacing` does, after making
+// room there (`makeRoomForCopy`), so the copies set aside before it stay.
 std::error_code setAside(const std::filesystem::path& from, const std::filesystem::path& aside,
                          int olderKept = 4);
 

@@ -77,11 +77,21 @@ fs::path HistoryFile::aheadCopyPath() const {
   return ahead += ".ahead";
 }
 
-std::error_code HistoryFile::keepAheadCopy() const {
+fs::path HistoryFile::prunedCopyPath() const {
+  fs::path pruned = path_;
+  return pruned += ".pruned";
+}
+
+std::error_code HistoryFile::keepAheadCopy() const { return keepCopy(aheadCopyPath()); }
+
+std::error_code HistoryFile::keepPrunedCopy() const { return keepCopy(prunedCopyPath()); }
+
+std::error_code HistoryFile::keepCopy(const fs::path& copy) const {
   std::error_code error;
   const auto bytes = readSmallFile(path_, maxFileBytes, SymlinkPolicy::refuse, error);
   if (!bytes) return error;
-  return AtomicFile(aheadCopyPath(), 0644).replaceContent(*bytes);
+  makeRoomForCopy(copy);
+  return AtomicFile(copy, 0644).replaceContent(*bytes);
 }
 
 HistoryFile::LoadResult HistoryFile::load(bool quarantining) const {
@@ -114,13 +124,15 @@ HistoryFile::LoadResult HistoryFile::load(bool quarantining) const {
 }
 
 bool HistoryFile::quarantine(std::string_view reason) const {
-  logger().error("History file {} would not load: {}", path_.string(), reason);
   // Older set-aside files move one place down; the file itself moves in one rename, so a failed
   // move loses nothing.
   if (auto error = setAside(path_, quarantinePath())) {
+    logger().error("History file {} would not load: {}", path_.string(), reason);
     logger().error("Could not set the bad history file aside, left in place: {}", error.message());
     return false;
   }
+  logger().error("History file {} would not load: {}; set aside as {}", path_.string(), reason,
+                 quarantinePath().string());
   return true;
 }
 

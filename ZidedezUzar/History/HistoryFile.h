@@ -28,9 +28,12 @@ class HistoryFile {
   std::filesystem::path lockPath() const;        // history-<name>.lock
   std::filesystem::path quarantinePath() const;  // history-<name>.bin.bad
   std::filesystem::path aheadCopyPath() const;   // history-<name>.bin.ahead
-  // Copies the file as it is on disk to `aheadCopyPath()`, replacing an older copy: buckets
-  // dropped because a wrong clock put them too far ahead stay on disk for the user.
+  std::filesystem::path prunedCopyPath() const;  // history-<name>.bin.pruned
+  // Copy the file as it is on disk to `aheadCopyPath()` (`prunedCopyPath()`), the copies made
+  // before moving to ".1" on: buckets dropped because a wrong clock put them too far ahead
+  // (too far behind) stay on disk for the user.
   std::error_code keepAheadCopy() const;
+  std::error_code keepPrunedCopy() const;
 
   enum class LoadOutcome {
     loaded,       // read and decoded
@@ -67,6 +70,7 @@ class HistoryFile {
  private:
   // Logs and sets the file aside; false when it could not be moved.
   bool quarantine(std::string_view reason) const;
+  std::error_code keepCopy(const std::filesystem::path& copy) const;
 
   std::filesystem::path path_;
   AtomicFile::WriteCall writeCall_;

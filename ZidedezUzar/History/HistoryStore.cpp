@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Platform/Base/CalendarMath.h"
+#include "Platform/Base/DateText.h"
 #include "Platform/Base/Log.h"
 #include "ZidedezUzar/History/HistoryLock.h"
 #include "ZidedezUzar/History/HistoryWorker.h"
@@ -40,9 +41,40 @@ void dropFutureBuckets(MinuteHistory& history, WallTime now, const HistoryFile& 
                  file.path().string(), dropped, file.aheadCopyPath().string());
 }
 
-void pruneToRetention(MinuteHistory& history, WallTime now) {
+// What a prune to the retention took from the minute tier.
+struct Pruned {
+  std::size_t held = 0;
+  std::size_t dropped = 0;
+  // More than half at once: the clock was set forward by days (or the machine was off as long),
+  // not the minute that ages out as time goes on.
+  bool tookMost() const { return dropped > 0 && dropped * 2 > held; }
+};
+
+Pruned pruneToRetention(MinuteHistory& history, WallTime now) {
+  const std::size_t held = history.minutes().count();
   history.prune(now - MinuteHistory::keepFor);
   history.pruneHours(now - HourHistory::keepFor);
+  return {held, held - history.minutes().count()};
+}
+
+// The clock may be the wrong one: the file on disk, which still holds the pruned minutes until
+// the next save, is copied aside first.
+void keepPrunedCopy(const HistoryFile& file, Pruned pruned) {
+  if (const std::error_code error = file.keepPrunedCopy()) {
+    logger().error("History of {}: {} of {} minutes were older than two days by the clock and "
+                   "dropped; no copy of the file could be kept: {}",
+                   file.path().string(), pruned.dropped, pruned.held, error.message());
+    return;
+  }
+  logger().warning("History of {}: {} of {} minutes were older than two days by the clock and "
+                   "dropped, with the file as it was kept as {}",
+                   file.path().string(), pruned.dropped, pruned.held,
+                   file.prunedCopyPath().string());
+}
+
+std::string minuteText(std::int64_t minute) {
+  return formatDateWithPattern(MinuteHistory::start(minute), "yyyy-MM-dd HH:mm 'UTC'",
+                               "en_US_POSIX", "UTC");
 }
 
 // The save job, on the worker: writes `history`, merged into what another copy of the app
@@ -68,7 +100,9 @@ void saveInBackground(const MinuteHistory& history, const HistoryFile& file, His
   const MinuteHistory* toWrite = &history;
   std::optional<MinuteHistory> merged = lock.takenOver();
   if (merged) {
-    pruneToRetention(*merged, now);
+    if (const Pruned pruned = pruneToRetention(*merged, now); pruned.tookMost()) {
+      keepPrunedCopy(file, pruned);
+    }
     lock.setTakenOver(merged->isEmpty() ? std::nullopt : merged);
     merged->append(history);  // where both hold a bucket, the other copy's stands
     toWrite = &*merged;
@@ -114,18 +148,42 @@ void HistoryStore::closeMinute(std::int64_t minute) {
   const WallTime start = MinuteHistory::start(minute);
   const WallTime end = start + seconds(60);
   const SeriesStats summary = live_.summary(start, end);
-  if (summary.empty() || !minutes_.append(minute, summary)) return;
+  if (summary.empty()) return;
+  if (!minutes_.append(minute, summary)) {
+    noteRefusedMinute();
+    return;
+  }
+  refusingMinutes_ = false;
   if (loadState_ != LoadState::loading) minutes_.rollUpHours(HourHistory::hour(end));
-  pruneToRetention(minutes_, end);
+  if (const Pruned pruned = pruneToRetention(minutes_, end);
+      pruned.tookMost() && loadState_ == LoadState::loaded && file_) {
+    // Before the next save writes over it, on the worker that runs the saves in order.
+    worker().run([file = *file_, pruned] { keepPrunedCopy(file, pruned); });
+  }
   minuteRevision_.modify([](std::int64_t& value) { ++value; });
   if (++unsavedMinutes_ >= saveEveryMinutes) save();
+}
+
+// Once per stretch of refused minutes: a clock set back by less than a day leaves the newest
+// stored minute ahead of it, and no minute is recorded until the clock passes that one.
+void HistoryStore::noteRefusedMinute() {
+  if (refusingMinutes_) return;
+  refusingMinutes_ = true;
+  const std::int64_t newest = *minutes_.columns().newest();
+  logger().warning("The clock is behind the newest minute in the history ({}): minutes are not "
+                   "recorded until {}",
+                   minuteText(newest), minuteText(newest + 1));
+}
+
+HistoryWorker& HistoryStore::worker() {
+  if (!worker_) worker_ = std::make_unique<HistoryWorker>();
+  return *worker_;
 }
 
 void HistoryStore::save() {
   if (!file_ || !lock_ || loadState_ != LoadState::loaded) return;
   unsavedMinutes_ = 0;
-  if (!worker_) worker_ = std::make_unique<HistoryWorker>();
-  lastSave_ = worker_->run([history = minutes_, file = *file_, lock = lock_, now = now_()] {
+  lastSave_ = worker().run([history = minutes_, file = *file_, lock = lock_, now = now_()] {
     saveInBackground(history, file, *lock, now);
   });
 }
@@ -141,8 +199,7 @@ void HistoryStore::loadSaved(std::function<void()> done) {
     return;
   }
   loadState_ = LoadState::loading;
-  if (!worker_) worker_ = std::make_unique<HistoryWorker>();
-  worker_->run([file = *file_, lock = lock_, main = main_, alive = std::weak_ptr(alive_), this,
+  worker().run([file = *file_, lock = lock_, main = main_, alive = std::weak_ptr(alive_), this,
                 done = std::move(done)]() mutable {
     const bool held = lock->acquire();
     // With the lock no save of this file runs: a temporary file beside it is left from a save
@@ -165,7 +222,13 @@ void HistoryStore::finishLoading(HistoryFile::LoadResult result) {
   dropFutureBuckets(base, now, *file_);
   base.append(minutes_);  // what was recorded while loading
   base.rollUpHours(HourHistory::hour(now));
-  pruneToRetention(base, now);
+  if (const Pruned pruned = pruneToRetention(base, now); pruned.tookMost()) {
+    keepPrunedCopy(*file_, pruned);
+  }
+  if (result.outcome == HistoryFile::LoadOutcome::quarantined ||
+      result.outcome == HistoryFile::LoadOutcome::unreadable) {
+    logger().notice("History file {} did not load: the charts start empty", file_->path().string());
+  }
   minutes_ = std::move(base);
   loadState_ = LoadState::loaded;
   minuteRevision_.modify([](std::int64_t& value) { ++value; });

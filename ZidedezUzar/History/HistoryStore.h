@@ -85,7 +85,9 @@ class HistoryStore : public Observable {
 
  private:
   void closeMinute(std::int64_t minute);
+  void noteRefusedMinute();
   void save();
+  HistoryWorker& worker();
   void finishLoading(HistoryFile::LoadResult result);
 
   const MachineID machineID_;
@@ -101,6 +103,7 @@ class HistoryStore : public Observable {
   LoadState loadState_ = LoadState::notLoaded;
   const std::shared_ptr<HistoryLock> lock_;  // exactly when there is a file
   int unsavedMinutes_ = 0;
+  bool refusingMinutes_ = false;  // the refusal of minutes has been logged
   std::optional<Completion> lastSave_;
   std::unique_ptr<HistoryWorker> worker_;
   // Work posted to the main thread checks it before touching the store.

@@ -168,17 +168,73 @@ TEST_F(DefaultsStoreTest, ADamagedFileIsSetAsideNotEmptied) {
   }
 }
 
-TEST_F(DefaultsStoreTest, ASymbolicLinkIsSetAsideNeverFollowed) {
-  writeBytes(temp / "root-only.json", R"({"alertsHotChip": false})");
-  std::filesystem::create_symlink(temp / "root-only.json", fileOf());
+// As dotfile managers leave it: the settings file is a relative link into another folder. The
+// settings are read through it, and changes replace the file it leads to, so the link stays.
+TEST_F(DefaultsStoreTest, ASymbolicLinkToAFileIsReadAndWrittenThrough) {
+  std::filesystem::create_directories(temp / "dotfiles" / "vorbel");
+  const auto target = temp / "dotfiles" / "vorbel" / "com.kelmora.vorbel.json";
+  writeBytes(target, R"({"alertsHotChip": false})");
+  std::filesystem::create_directory(temp / "config");
+  const auto link = temp / "config" / "com.kelmora.vorbel.json";
+  std::filesystem::create_symlink("../dotfiles/vorbel/com.kelmora.vorbel.json", link);
+  LogCapture capture;
+  {
+    DefaultsStore store(kDomain, temp / "config");
+    EXPECT_EQ(store.boolValue("alertsHotChip"), false);
+    EXPECT_FALSE(store.set("sharesUsage", true));
+    EXPECT_EQ(store.filePath(), target);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(Json::parse(readBytes(target)),
+            (Json{{"alertsHotChip", false}, {"sharesUsage", true}}));
+  EXPECT_EQ(testing::permissions(target), 0600u);
+  const std::vector<std::string> onlyTheSettings{"com.kelmora.vorbel.json"};
+  EXPECT_EQ(TempFolder::entriesOf(temp / "config"), onlyTheSettings);
+  EXPECT_EQ(TempFolder::entriesOf(temp / "dotfiles" / "vorbel"), onlyTheSettings);
+  EXPECT_EQ(DefaultsStore(kDomain, temp / "config").boolValue("sharesUsage"), true);
+  EXPECT_TRUE(capture.lines().empty());
+}
+
+// A link to a damaged file: the file is set aside beside itself, and the link leads to the new one.
+TEST_F(DefaultsStoreTest, ADamagedFileBehindALinkIsSetAsideInItsOwnFolder) {
+  std::filesystem::create_directory(temp / "dotfiles");
+  writeBytes(temp / "dotfiles" / "settings.json", "{\"alertsHotChip\": tru");
+  std::filesystem::create_symlink(temp / "dotfiles" / "settings.json", fileOf());
   LogCapture capture;
   DefaultsStore store = open();
-  EXPECT_EQ(store.object("alertsHotChip"), std::nullopt);
-  EXPECT_TRUE(std::filesystem::is_symlink(fileOf().string() + ".bad"));
-  EXPECT_TRUE(capture.contains("defaults", "symbolic link"));
+  EXPECT_TRUE(capture.contains("defaults", "damaged"));
+  EXPECT_EQ(readBytes(temp / "dotfiles" / "settings.json.bad"), "{\"alertsHotChip\": tru");
   EXPECT_FALSE(store.set("alertsHotChip", true));
-  EXPECT_EQ(readBytes(temp / "root-only.json"), R"({"alertsHotChip": false})");
-  EXPECT_FALSE(std::filesystem::is_symlink(fileOf()));
+  EXPECT_TRUE(std::filesystem::is_symlink(fileOf()));
+  EXPECT_EQ(onDisk(), (Json{{"alertsHotChip", true}}));
+}
+
+// A link that leads to no regular file is not followed, not called damaged and not moved: the
+// defaults apply and changes stay in memory, so nothing is written where it leads.
+TEST_F(DefaultsStoreTest, ALinkToNoFileIsLeftAloneAndChangesStayUnsaved) {
+  struct Case {
+    const char* name;
+    const char* target;
+    const char* reason;
+  };
+  std::filesystem::create_directory(temp / "folder");
+  for (const Case& c : {Case{"dangling", "gone.json", "which does not exist"},
+                        Case{"to a folder", "folder", "which is not a file"},
+                        Case{"a loop", "com.kelmora.vorbel.json", "cannot be followed"}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_symlink(c.target, fileOf());
+    LogCapture capture;
+    DefaultsStore store = open();
+    EXPECT_TRUE(capture.contains("defaults", "is a symbolic link"));
+    EXPECT_TRUE(capture.contains("defaults", c.reason));
+    EXPECT_FALSE(capture.contains("defaults", "damaged"));
+    EXPECT_EQ(store.set("sharesUsage", false), std::errc::operation_not_permitted);
+    EXPECT_EQ(store.boolValue("sharesUsage"), false);  // kept for this session
+    EXPECT_TRUE(std::filesystem::is_symlink(fileOf()));
+    EXPECT_EQ(temp.entries(), (std::vector<std::string>{"com.kelmora.vorbel.json", "folder"}));
+    EXPECT_TRUE(std::filesystem::is_empty(temp / "folder"));
+    std::filesystem::remove(fileOf());
+  }
 }
 
 // One number too large for a double is a value of the wrong type for its key: the other values

@@ -135,5 +135,20 @@ TEST(SafeFiles, SetAsideKeepsEarlierCopies) {
   EXPECT_EQ(readBytes(aside), "fifth");
 }
 
+// A copy written under a name (not renamed there) makes room the same way first.
+TEST(SafeFiles, MakingRoomForACopyKeepsTheEarlierOnes) {
+  TempFolder temp;
+  const auto copy = temp / "f.ahead";
+  for (const char* content : {"first", "second", "third"}) {
+    makeRoomForCopy(copy, 1);
+    writeBytes(copy, content);
+  }
+  EXPECT_EQ(readBytes(copy), "third");
+  EXPECT_EQ(readBytes(temp / "f.ahead.1"), "second");
+  EXPECT_EQ(temp.entries(), (std::vector<std::string>{"f.ahead", "f.ahead.1"}));
+  makeRoomForCopy(temp / "nothing-there");
+  EXPECT_EQ(temp.entries().size(), 2u);
+}
+
 }  // namespace
 }  // namespace vorbel

@@ -77,7 +77,37 @@ TEST(HistoryFile, AFileThatDoesNotDecodeIsSetAsideOnlyWithTheLock) {
   EXPECT_FALSE(fs::exists(file.path()));
   EXPECT_EQ(readBytes(file.quarantinePath()), "garbage");
   EXPECT_EQ(readBytes(file.quarantinePath().string() + ".1"), "older bad file") << "an earlier copy is kept";
-  EXPECT_TRUE(log.contains("history", "would not load: notAHistoryFile"));
+  EXPECT_TRUE(log.contains("history", "would not load: notAHistoryFile; set aside as " +
+                                          file.quarantinePath().string()));
+}
+
+// A copy kept aside before buckets are dropped keeps the copies made before it, as set-aside
+// bad files do: a second start with a wrong clock must not replace the first one's copy.
+TEST(HistoryFile, CopiesKeptAsideKeepTheEarlierOnes) {
+  struct Case {
+    const char* name;
+    std::error_code (HistoryFile::*keep)() const;
+    fs::path (HistoryFile::*copyPath)() const;
+  };
+  const Case cases[] = {{"ahead", &HistoryFile::keepAheadCopy, &HistoryFile::aheadCopyPath},
+                       {"pruned", &HistoryFile::keepPrunedCopy, &HistoryFile::prunedCopyPath}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    const HistoryFile file(temp / "history-m.bin");
+    const fs::path copy = (file.*c.copyPath)();
+    EXPECT_EQ(copy, temp / ("history-m.bin." + std::string(c.name)));
+    EXPECT_EQ((file.*c.keep)(), std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(fs::exists(copy));
+
+    for (double value : {1.0, 2.0, 3.0}) {
+      ASSERT_FALSE(file.save(oneMinute(value)));
+      EXPECT_FALSE((file.*c.keep)());
+    }
+    EXPECT_EQ(HistoryFile(copy).load(false).history, oneMinute(3));
+    EXPECT_EQ(HistoryFile(copy.string() + ".1").load(false).history, oneMinute(2));
+    EXPECT_EQ(HistoryFile(copy.string() + ".2").load(false).history, oneMinute(1));
+  }
 }
 
 TEST(HistoryFile, ASymbolicLinkIsSetAsideNeverFollowed) {

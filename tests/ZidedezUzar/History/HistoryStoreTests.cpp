@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "HistorySnapshots.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/TempFolder.h"
@@ -192,6 +194,9 @@ TEST_F(HistoryStoreTest, ABadFileIsSetAsideAndReplacedByTheNextSave) {
   load(*store);
   EXPECT_TRUE(store->minutes().isEmpty());
   EXPECT_EQ(testing::readBytes(file().quarantinePath()), "VRBH garbage");
+  // The log says where the file went and what the user sees.
+  EXPECT_TRUE(log.contains("history", "set aside as " + file().quarantinePath().string()));
+  EXPECT_TRUE(log.contains("history", "the charts start empty"));
   recordMinutes(*store, 11);
   store->waitForBackgroundWorkForTesting();
   EXPECT_TRUE(file().load(false).history);
@@ -260,6 +265,90 @@ TEST_F(HistoryStoreTest, BucketsFarInTheFutureAreDroppedAtLoadSoRecordingGoesOn)
   wait(store->flush());
   EXPECT_EQ(HistoryFile(file().aheadCopyPath()).load(false).history->minutes().count(), 3u)
       << "saving the history leaves the copy as it was";
+
+  // The clock is still wrong at the next start, which drops another bucket far ahead: the
+  // first copy, with what the file first held, stays.
+  MinuteHistory again = file().load(false).history.value();
+  again.append(now + 4 * 1440, {{temp, {4, 4, 4}}});
+  ASSERT_FALSE(file().save(again));
+  auto next = makeStore(file());
+  load(*next);
+  EXPECT_EQ(HistoryFile(file().aheadCopyPath()).load(false).history, again);
+  EXPECT_EQ(HistoryFile(file().aheadCopyPath().string() + ".1").load(false).history, kept);
+  wait(next->flush());
+}
+
+// A clock set back by less than a day leaves the newest saved minute ahead of it: minutes are
+// refused until the clock passes it. That is said once, with the time recording starts again.
+TEST_F(HistoryStoreTest, MinutesRefusedBehindTheNewestSavedOneAreLoggedOnce) {
+  MinuteHistory saved;
+  const std::int64_t now = MinuteHistory::minute(noon);
+  saved.append(now + 30, {{temp, {1, 1, 1}}});  // 12:30, from the clock before it was set back
+  ASSERT_FALSE(file().save(saved));
+  LogCapture log;
+  auto store = makeStore(file());
+  load(*store);
+  recordMinutes(*store, 40);
+  const auto lines = log.lines();
+  const auto refusals = std::count_if(lines.begin(), lines.end(), [](const LogLine& line) {
+    return line.message.find("minutes are not recorded") != std::string::npos;
+  });
+  EXPECT_EQ(refusals, 1);
+  EXPECT_TRUE(log.contains("history", "minutes are not recorded until 2024-03-11 12:31 UTC"));
+  // Nothing stored changes: 12:31 to 12:38 are recorded after the saved 12:30.
+  EXPECT_EQ(store->minutes().minutes().count(), 1u + 8u);
+  EXPECT_EQ(store->minutes().minutes()[0], now + 30);
+  wait(store->flush());
+}
+
+// A clock set forward by days ages every saved minute out of the two-day window at once. The
+// file, which still holds them, is copied aside before anything is saved over it; the minute
+// or two that age out as time goes on make no copy.
+TEST_F(HistoryStoreTest, APruneOfMostMinutesAtOnceKeepsTheFileAsItWas) {
+  MinuteHistory saved;
+  const std::int64_t now = MinuteHistory::minute(noon);
+  for (std::int64_t m = now - 100; m < now; ++m) saved.append(m, {{temp, {1, 1, 1}}});
+  struct Case {
+    const char* name;
+    WallTime clockAtStart;
+    std::size_t minutesLeft;
+    bool copied;
+  };
+  for (const Case& c : {Case{"forty minutes age out", noon + hours(48) - minutes(60), 60, false},
+                        Case{"three days ahead", noon + hours(72), 0, true}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(file().save(saved));
+    fs::remove(file().prunedCopyPath());
+    LogCapture log;
+    clock.set(c.clockAtStart);
+    auto store = makeStore(file());
+    load(*store);
+    EXPECT_EQ(store->minutes().minutes().count(), c.minutesLeft);
+    EXPECT_EQ(fs::exists(file().prunedCopyPath()), c.copied);
+    EXPECT_EQ(log.contains("history", file().prunedCopyPath().string()), c.copied);
+    if (c.copied) {
+      EXPECT_EQ(HistoryFile(file().prunedCopyPath()).load(false).history, saved);
+    }
+    wait(store->flush());
+  }
+}
+
+// The same while running: the copy is made on the worker, before the save that would write the
+// pruned history over the file.
+TEST_F(HistoryStoreTest, AClockSetForwardWhileRunningKeepsTheFileAsItWas) {
+  auto store = makeStore(file());
+  load(*store);
+  recordMinutes(*store, 21);
+  store->waitForBackgroundWorkForTesting();
+  const auto before = file().load(false).history;
+  ASSERT_EQ(before->minutes().count(), 20u);
+  LogCapture log;
+  clock.advance(hours(72));
+  recordMinutes(*store, 2);
+  wait(store->flush());
+  EXPECT_EQ(HistoryFile(file().prunedCopyPath()).load(false).history, before);
+  EXPECT_TRUE(log.contains("history", "older than two days by the clock"));
+  EXPECT_LE(file().load(false).history->minutes().count(), 2u);
 }
 
 TEST_F(HistoryStoreTest, HoursRollUpAsTheirLastMinuteCloses) {
