@@ -58,7 +58,7 @@ class ControlNode final : public Modifier<ControlNode>, public Responder {
   }
   bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
   bool takesPress(const Node& node) const override { return node.env.isEnabled; }
-  void pressBegan(Node& node, Point) const override { setDown(node, true); }
+  void pressBegan(Node& node, const PointerEvent&) const override { setDown(node, true); }
   void pressEnded(Node& node, Point, Point, bool inside) const override {
     setDown(node, false);
     if (inside) act(node);
@@ -279,7 +279,7 @@ class SliderNode final : public ViewNode, public Responder {
   }
   bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
   bool takesPress(const Node& node) const override { return node.env.isEnabled; }
-  void pressBegan(Node& node, Point p) const override { setFrom(node, p); }
+  void pressBegan(Node& node, const PointerEvent& e) const override { setFrom(node, e.location); }
   void pressMoved(Node& node, Point, Point now) const override { setFrom(node, now); }
   void draw(const Node& node, DrawContext& cx) const override {
     QPainter& p = *cx.painter;
