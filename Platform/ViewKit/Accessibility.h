@@ -3,6 +3,7 @@
 #include "Platform/ViewKit/Geometry.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,14 @@ struct AccessibilityAction {
   std::function<void()> handler;
 };
 
+// Where a text field's selection runs, in UTF-16 offsets into its value: the anchor stays put
+// while the caret moves; the two are equal when nothing is selected.
+struct TextSelection {
+  int anchor = 0;
+  int caret = 0;
+  bool operator==(const TextSelection&) const = default;
+};
+
 struct AccessibilityNode {
   std::string label;
   std::string value;
@@ -47,6 +56,7 @@ struct AccessibilityNode {
   std::function<void()> activate;            // the default action (a button's press)
   std::function<void()> increment;           // adjustable elements
   std::function<void()> decrement;
+  std::optional<TextSelection> textSelection;  // a text field's caret and selection
   Rect frame;                        // in the rendered view's points
   std::vector<AccessibilityNode> children;
 

@@ -1,8 +1,10 @@
 #include "Platform/ViewKit/Controls.h"
 
+#include "Platform/ViewKit/Clipboard.h"
 #include "Platform/ViewKit/Image.h"
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Internal/Interactive.h"
+#include "Platform/ViewKit/Internal/LineEditor.h"
 #include "Platform/ViewKit/Internal/ResolvedText.h"
 #include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Shape.h"
@@ -58,7 +60,7 @@ class ControlNode final : public Modifier<ControlNode>, public Responder {
   }
   bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
   bool takesPress(const Node& node) const override { return node.env.isEnabled; }
-  void pressBegan(Node& node, Point) const override { setDown(node, true); }
+  void pressBegan(Node& node, const PointerEvent&) const override { setDown(node, true); }
   void pressEnded(Node& node, Point, Point, bool inside) const override {
     setDown(node, false);
     if (inside) act(node);
@@ -132,9 +134,11 @@ View toggleIndicator(bool on, ToggleStyle style) {
   return box.frame(FixedFrame{.width = 14, .height = 14});
 }
 
-// A one-line text field: the text lives in the binding; the caret in the node.
+// A one-line text field: the text lives in the binding; the caret and the selection in the node.
 struct Editing {
-  int caret = -1;  // UTF-16 index; -1 until the field is first focused
+  LineEditor line;
+  std::string shown;   // the text the field last saw or wrote: any other came from outside
+  double scroll = 0;   // how far the text was drawn moved left, keeping the caret in view
 };
 
 class TextFieldNode final : public ViewNode, public Responder {
@@ -158,83 +162,77 @@ class TextFieldNode final : public ViewNode, public Responder {
     return id ? *id : prompt_;
   }
   void focusChanged(Node& node, bool focused) const override {
-    if (focused) editing(node).caret = int(QString::fromStdString(text_.get()).size());
+    if (focused) startOver(editing(node));
     if (!focused && onCommit_) onCommit_();
   }
-  KeyPressResult keyPressed(Node& node, const KeyPress& key) const override {
-    QString text = QString::fromStdString(text_.get());
-    int& caret = editing(node).caret;
-    caret = std::clamp(caret < 0 ? int(text.size()) : caret, 0, int(text.size()));
-    switch (key.key) {
-      case Key::character:
-      case Key::space: {
-        if (contains(key.modifiers, KeyModifiers::command) || contains(key.modifiers, KeyModifiers::control))
-          return KeyPressResult::ignored;
-        QString typed = QString::fromStdString(key.key == Key::space ? " " : key.characters);
-        typed.remove(QChar('\n'));
-        text.insert(caret, typed);
-        caret += int(typed.size());
-        break;
-      }
-      case Key::deleteBackward:
-        if (caret == 0) return KeyPressResult::handled;
-        text.remove(caret - 1, 1);
-        --caret;
-        break;
-      case Key::deleteForward:
-        if (caret < text.size()) text.remove(caret, 1);
-        break;
-      case Key::leftArrow: caret = std::max(0, caret - 1); break;
-      case Key::rightArrow: caret = std::min(int(text.size()), caret + 1); break;
-      case Key::home: caret = 0; break;
-      case Key::end: caret = int(text.size()); break;
-      case Key::returnKey: {
-        auto submit = node.env.get<SubmitActionKey>();
-        if (submit.action && *submit.action) (*submit.action)();
-        if (onCommit_) onCommit_();
-        return KeyPressResult::handled;
-      }
-      default: return KeyPressResult::ignored;
-    }
+  // A click places the caret, a shift-click or a drag selects up to it, a double click selects
+  // a word.
+  bool takesPress(const Node& node) const override { return node.env.isEnabled; }
+  void pressBegan(Node& node, const PointerEvent& e) const override {
+    LineEditor& line = editor(node);
+    const int at = positionAt(node, e.location);
+    if (e.clickCount >= 2)
+      line.selectWordAt(at);
+    else
+      line.moveCaret(at, contains(e.modifiers, KeyModifiers::shift));
     node.graph->setNeedsDisplay(node);
-    std::string next = text.toStdString();
-    if (next != text_.get()) text_.set(std::move(next));
+  }
+  void pressMoved(Node& node, Point, Point now) const override {
+    LineEditor& line = editor(node);
+    line.moveCaret(positionAt(node, now), true);
+    node.graph->setNeedsDisplay(node);
+  }
+  KeyPressResult keyPressed(Node& node, const KeyPress& key) const override {
+    if (key.key == Key::returnKey) {
+      auto submit = node.env.get<SubmitActionKey>();
+      if (submit.action && *submit.action) (*submit.action)();
+      if (onCommit_) onCommit_();
+      return KeyPressResult::handled;
+    }
+    Clipboard* clipboard = node.env.get<ClipboardKey>();
+    LineEditor& line = editor(node);
+    if (line.apply(key, clipboard ? *clipboard : Clipboard::system()) == KeyPressResult::ignored)
+      return KeyPressResult::ignored;
+    node.graph->setNeedsDisplay(node);
+    std::string next = line.text().toStdString();
+    if (next != editing(node).shown) {
+      editing(node).shown = next;
+      text_.set(std::move(next));
+    }
     return KeyPressResult::handled;
   }
   void draw(const Node& node, DrawContext& cx) const override {
     QPainter& p = *cx.painter;
     const EnvironmentValues& env = node.env;
-    Rect box = node.frame;
     if (bordered(node)) {
       Path bezel;
-      bezel.addRoundedRect(box.insetBy(0.5, 0.5), 4);
+      bezel.addRoundedRect(node.frame.insetBy(0.5, 0.5), 4);
       p.fillPath(toQPainterPath(bezel), QBrush(toQColor(Color::controlBackground(), env.colorScheme)));
       p.strokePath(toQPainterPath(bezel), QPen(toQColor(Color::separator(), env.colorScheme), 1));
-      box = box.insetBy(4, 3);
     }
+    const Rect box = textBox(node);
     const std::string& text = text_.get();
-    ResolvedText r = resolveText(TextAttributes{}, env);
-    TextOptions oneLine = r.options;
-    oneLine.lineLimit = 1;
-    oneLine.minimumScaleFactor = 1;
-    bool empty = text.empty();
-    TextLayout l = layoutText(empty ? prompt_ : text, r.style, oneLine, ProposedSize::unspecified());
-    double caretX = 0;
-    bool focused = cx.focused == &node;
-    if (focused) {
-      QString q = QString::fromStdString(text);
-      int caret = std::clamp(node.hooks ? static_cast<Editing*>(node.hooks.get())->caret : int(q.size()), 0, int(q.size()));
-      caretX = layoutText(q.left(caret).toStdString(), r.style, oneLine, ProposedSize::unspecified()).size.width;
-    }
-    double shift = std::max(0.0, caretX - box.width() + 2);  // keep the caret in view
+    const bool empty = text.empty();
+    TextLayout l = layoutText(empty ? prompt_ : text, resolveText(TextAttributes{}, env).style, oneLine(env),
+                              ProposedSize::unspecified());
+    const bool focused = cx.focused == &node;
+    const LineEditor line = focused ? current(node) : LineEditor();
+    const double caretX = focused ? widthBefore(node, line, line.caret()) : 0;
+    const double scroll = std::max(0.0, caretX - box.width() + 2);  // keep the caret in view
+    if (node.hooks) static_cast<Editing*>(node.hooks.get())->scroll = scroll;
     p.save();
     p.setClipRect(QRectF(box.minX(), box.minY(), box.width(), box.height()), Qt::IntersectClip);
-    Rect at{{box.minX() - shift, box.minY() + (box.height() - l.size.height) / 2}, l.size};
+    Rect at{{box.minX() - scroll, box.minY() + (box.height() - l.size.height) / 2}, l.size};
+    if (focused && line.hasSelection()) {
+      const double from = widthBefore(node, line, line.selectionStart());
+      const double to = widthBefore(node, line, line.selectionEnd());
+      p.fillRect(QRectF(at.minX() + from, at.minY(), to - from, l.lineHeight),
+                 toQColor(env.get<TintKey>().value_or(Color::accent()).withOpacity(0.4), env.colorScheme));
+    }
     ShapeStyle ink = empty ? ShapeStyle(Color::tertiaryLabel()) : env.foregroundStyle.value_or(ShapeStyle(env.primaryColor()));
     drawText(p, l, at, TextAlignment::leading, toQBrush(ink, at, env));
     if (focused) {
-      double x = box.minX() + caretX - shift;
-      p.fillRect(QRectF(x, at.minY(), 1, l.lineHeight), toQColor(env.resolvedForeground(), env.colorScheme));
+      p.fillRect(QRectF(at.minX() + caretX, at.minY(), 1, l.lineHeight), toQColor(env.resolvedForeground(), env.colorScheme));
     }
     p.restore();
   }
@@ -245,6 +243,8 @@ class TextFieldNode final : public ViewNode, public Responder {
     e.traits = AccessibilityTrait::isTextField;
     e.frame = node.frame;
     e.isEnabled = node.env.isEnabled;
+    const LineEditor line = current(node);
+    e.textSelection = TextSelection{line.anchor(), line.caret()};
     out.push_back(std::move(e));
   }
 
@@ -260,9 +260,53 @@ class TextFieldNode final : public ViewNode, public Responder {
     return {(face.ascender() - face.descender() + face.lineGap()) * scale, face.ascender() * scale};
   }
   static bool bordered(const Node& node) { return node.env.get<TextFieldStyleKey>() == TextFieldStyle::automatic; }
+  static Rect textBox(const Node& node) { return bordered(node) ? node.frame.insetBy(4, 3) : node.frame; }
+  static TextOptions oneLine(const EnvironmentValues& env) {
+    TextOptions options = resolveText(TextAttributes{}, env).options;
+    options.lineLimit = 1;
+    options.minimumScaleFactor = 1;
+    return options;
+  }
+  // How wide the text before `position` is drawn.
+  static double widthBefore(const Node& node, const LineEditor& line, int position) {
+    return layoutText(line.text().left(position).toStdString(), resolveText(TextAttributes{}, node.env).style,
+                      oneLine(node.env), ProposedSize::unspecified())
+        .size.width;
+  }
+  // The caret position nearest to `p` in the text as last drawn.
+  static int positionAt(Node& node, Point p) {
+    const LineEditor& line = static_cast<const Editing*>(node.hooks.get())->line;
+    const double x = p.x - textBox(node).minX() + static_cast<const Editing*>(node.hooks.get())->scroll;
+    const std::vector<int>& stops = line.boundaries();
+    // The first position drawn at or right of x (widths grow along the line), or its neighbour.
+    auto after = std::partition_point(stops.begin(), stops.end(),
+                                      [&](int stop) { return widthBefore(node, line, stop) < x; });
+    if (after == stops.end()) return stops.back();
+    if (after == stops.begin()) return *after;
+    const double right = widthBefore(node, line, *after) - x;
+    const double left = x - widthBefore(node, line, *(after - 1));
+    return left <= right ? *(after - 1) : *after;
+  }
   static Editing& editing(Node& node) {
     if (!node.hooks) node.hooks = std::make_shared<Editing>();
     return *static_cast<Editing*>(node.hooks.get());
+  }
+  // The editor over the binding's text; a text put there from outside (a value clamped by its
+  // owner, an edit thrown away) puts the caret at its end and selects nothing.
+  LineEditor& editor(Node& node) const {
+    Editing& e = editing(node);
+    if (e.shown != text_.get()) startOver(e);
+    return e.line;
+  }
+  void startOver(Editing& e) const {
+    e.shown = text_.get();
+    e.line = LineEditor(QString::fromStdString(e.shown));
+  }
+  LineEditor current(const Node& node) const {
+    const auto* e = static_cast<const Editing*>(node.hooks.get());
+    const std::string& text = text_.get();
+    if (e && e->shown == text) return e->line;
+    return LineEditor(QString::fromStdString(text));
   }
   std::string prompt_;
   Binding<std::string> text_;
@@ -279,7 +323,7 @@ class SliderNode final : public ViewNode, public Responder {
   }
   bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
   bool takesPress(const Node& node) const override { return node.env.isEnabled; }
-  void pressBegan(Node& node, Point p) const override { setFrom(node, p); }
+  void pressBegan(Node& node, const PointerEvent& e) const override { setFrom(node, e.location); }
   void pressMoved(Node& node, Point, Point now) const override { setFrom(node, now); }
   void draw(const Node& node, DrawContext& cx) const override {
     QPainter& p = *cx.painter;

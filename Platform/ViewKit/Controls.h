@@ -66,6 +66,11 @@ View Stepper(View label, std::function<void()> onIncrement, std::function<void()
 
 // A one-line text field editing `text`. Return runs the environment's onSubmit and then
 // `onCommit`; losing focus runs `onCommit` too. Up and Down reach key handlers around it.
+// It edits as Linux fields do: Shift with the arrows, Home or End selects, Ctrl+A selects all,
+// Ctrl+C, Ctrl+X and Ctrl+V (Ctrl+Insert, Shift+Delete, Shift+Insert) copy, cut and paste
+// through the environment's clipboard (ClipboardKey), Ctrl with BackSpace, Delete or an arrow
+// works on words; a click places the caret, a shift-click or a drag selects, a double click
+// selects a word. A text set from outside puts the caret at its end.
 View TextField(std::string prompt, Binding<std::string> text, std::function<void()> onCommit = {});
 
 // A button that shows a native menu.

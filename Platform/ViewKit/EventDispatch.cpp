@@ -207,7 +207,7 @@ bool ViewGraph::handlePointer(const PointerEvent& e) {
       if (!target) return focusTarget != nullptr;
       in.pressed = target->handle();
       in.pressStart = e.location;
-      responder(*target)->pressBegan(*target, e.location);
+      responder(*target)->pressBegan(*target, e);
       return true;
     }
     case Kind::move: {

@@ -124,7 +124,7 @@ class DragGestureNode final : public Modifier<DragGestureNode>, public Responder
            contentEquals(as<DragGestureNode>(o));
   }
   bool takesPress(const Node& node) const override { return node.env.isEnabled; }
-  void pressBegan(Node& node, Point) const override { state(node).active = false; }
+  void pressBegan(Node& node, const PointerEvent&) const override { state(node).active = false; }
   void pressMoved(Node& node, Point start, Point now) const override {
     DragState& s = state(node);
     if (!s.active && std::hypot(now.x - start.x, now.y - start.y) < gesture_.minimumDistance) return;

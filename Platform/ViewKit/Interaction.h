@@ -34,6 +34,7 @@ struct PointerEvent {
   Point location;  // in the root view's points
   Button button = Button::primary;
   KeyModifiers modifiers = KeyModifiers::none;
+  int clickCount = 1;  // of a press: 2 for the second press of a double click
   Point scrollDelta;  // points the content moves by (positive: towards the end)
 };
 
@@ -54,6 +55,7 @@ enum class Key {
   end,
   pageUp,
   pageDown,
+  insert,
 };
 
 struct KeyPress {

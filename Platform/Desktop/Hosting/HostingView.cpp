@@ -60,6 +60,7 @@ std::optional<KeyPress> toKeyPress(const QKeyEvent& e) {
     case Qt::Key_End: k.key = Key::end; break;
     case Qt::Key_PageUp: k.key = Key::pageUp; break;
     case Qt::Key_PageDown: k.key = Key::pageDown; break;
+    case Qt::Key_Insert: k.key = Key::insert; break;
     default:
       if (e.text().isEmpty() || !e.text().at(0).isPrint()) {
         // A letter with Ctrl held types no text: the shortcut still names the letter.
@@ -280,10 +281,15 @@ void HostingView::resizeEvent(QResizeEvent* e) {
   relayout();
 }
 
-void HostingView::mousePressEvent(QMouseEvent* e) {
+void HostingView::mousePressEvent(QMouseEvent* e) { press(e, 1); }
+
+// Qt sends the second press of a double click here instead of to mousePressEvent.
+void HostingView::mouseDoubleClickEvent(QMouseEvent* e) { press(e, 2); }
+
+void HostingView::press(QMouseEvent* e, int clickCount) {
   auto button = e->button() == Qt::RightButton ? PointerEvent::Button::secondary : PointerEvent::Button::primary;
   if (!graph_.handlePointer({.kind = PointerEvent::Kind::press, .location = toPoint(e->position()), .button = button,
-                             .modifiers = toModifiers(e->modifiers())}))
+                             .modifiers = toModifiers(e->modifiers()), .clickCount = clickCount}))
     e->ignore();
   flush();
 }

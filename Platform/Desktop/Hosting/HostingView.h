@@ -66,6 +66,7 @@ class HostingView : public QWidget, public ViewHost {
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
@@ -77,6 +78,7 @@ class HostingView : public QWidget, public ViewHost {
   void dropEvent(QDropEvent* e) override;
 
  private:
+  void press(QMouseEvent* e, int clickCount);
   void schedule();
   void relayout();
   EnvironmentValues windowEnvironment(EnvironmentValues environment);

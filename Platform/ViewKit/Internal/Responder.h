@@ -15,9 +15,10 @@ namespace vorbel {
 class Responder {
  public:
   virtual ~Responder() = default;
-  // Press, move and release of the primary button, in absolute points.
+  // Press, move and release of the primary button, in absolute points; the press carries the
+  // modifier keys held and its click count.
   virtual bool takesPress(const Node&) const { return false; }
-  virtual void pressBegan(Node&, Point) const {}
+  virtual void pressBegan(Node&, const PointerEvent&) const {}
   virtual void pressMoved(Node&, Point /*start*/, Point /*now*/) const {}
   virtual void pressEnded(Node&, Point /*start*/, Point /*now*/, bool /*inside*/) const {}
   virtual bool takesHover(const Node&) const { return false; }

@@ -1,18 +1,26 @@
 // Interaction driven by synthetic events: clicks, drags, hover, keys, focus, drops, menus,
 // presentations and scrolling.
 #include "Platform/Base/MainExecutor.h"
+#include "Platform/ViewKit/Clipboard.h"
 #include "Platform/ViewKit/Controls.h"
+#include "Platform/ViewKit/Internal/LineEditor.h"
+#include "Platform/ViewKit/Internal/ResolvedText.h"
+#include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace vorbel {
+
+void PrintTo(const TextSelection& s, std::ostream* out) { *out << "anchor " << s.anchor << ", caret " << s.caret; }
+
 namespace {
 
 using Kind = PointerEvent::Kind;
@@ -188,6 +196,199 @@ TEST(TextFields, TypingEditsTheBindingAndReturnOrLeavingCommits) {
   w.key(Key::tab);  // leaving the field commits again
   EXPECT_EQ(commits, (std::vector<std::string>{"-42", "-4"}));
   EXPECT_EQ(w.graph.focusedId(), "next");
+}
+
+// A clipboard the test owns in place of the desktop's.
+struct FakeClipboard final : Clipboard {
+  std::string held;
+  std::string text() const override { return held; }
+  void setText(const std::string& text) override { held = text; }
+};
+
+KeyPress press(Key key, KeyModifiers modifiers = KeyModifiers::none) { return {key, {}, modifiers}; }
+KeyPress ctrl(Key key, KeyModifiers more = KeyModifiers::none) { return press(key, KeyModifiers::command | more); }
+KeyPress ctrl(const char* letter) { return {Key::character, letter, KeyModifiers::command}; }
+KeyPress shift(Key key) { return press(key, KeyModifiers::shift); }
+
+// A focused text field (caret at the end of `text`) over a fake clipboard.
+struct EditedField {
+  std::string text;
+  FakeClipboard clipboard;
+  std::function<void()> onCommit;
+  Window window;
+  EditedField(std::string start, std::string clipped = {}, std::function<void()> commit = {})
+      : text(std::move(start)), onCommit(std::move(commit)), window(field(), Size{300, 40}, withClipboard()) {
+    clipboard.held = std::move(clipped);
+    window.graph.focus("field");
+  }
+  View field() {
+    return TextField("Value", bound(text), [this] {
+             if (onCommit) onCommit();
+           })
+        .textFieldStyle(TextFieldStyle::plain)
+        .accessibilityIdentifier("field")
+        .frame(FixedFrame{.width = 300, .height = 40});
+  }
+  EnvironmentValues withClipboard() {
+    EnvironmentValues env;
+    env.set<ClipboardKey>(&clipboard);
+    return env;
+  }
+  void refresh() { window.show(field(), Size{300, 40}); }
+  TextSelection selection() const { return *window.graph.accessibilityTree().find("Value")->textSelection; }
+  // Where a press at the end of `prefix` lands, in the window.
+  Point after(const std::string& prefix) const {
+    const Rect frame = *window.graph.frameOf("field");
+    const double width = layoutText(prefix, resolveText(TextAttributes{}, EnvironmentValues{}).style, TextOptions{.lineLimit = 1},
+                                    ProposedSize::unspecified())
+                             .size.width;
+    return {frame.minX() + width, frame.midY()};
+  }
+};
+
+TEST(TextFields, EditingKeysMoveTheCaretSelectAndUseTheClipboard) {
+  struct Case {
+    const char* name;
+    std::string start;
+    std::vector<KeyPress> keys;
+    std::string text;
+    TextSelection selection;  // anchor, caret
+    std::string clipboard = "before";
+  };
+  const Key left = Key::leftArrow, right = Key::rightArrow;
+  const KeyModifiers shiftHeld = KeyModifiers::shift;
+  const std::vector<Case> cases{
+      {"Shift+Left selects back one letter at a time", "hello world", {shift(left), shift(left)}, "hello world", {11, 9}},
+      {"Shift+Home selects to the start", "hello world", {shift(Key::home)}, "hello world", {11, 0}},
+      {"Shift+End from the middle selects to the end", "hello world",
+       {press(Key::home), press(right), shift(Key::end)}, "hello world", {1, 11}},
+      {"Shift+Right shrinks a selection made backwards", "hello world",
+       {shift(left), shift(left), shift(right)}, "hello world", {11, 10}},
+      {"Right without Shift ends the selection at its end", "hello world",
+       {press(Key::home), shift(right), shift(right), press(right)}, "hello world", {2, 2}},
+      {"Left without Shift ends the selection at its start", "hello world", {shift(Key::home), press(left)}, "hello world", {0, 0}},
+      {"Ctrl+A selects everything", "hello world", {press(Key::home), ctrl("a")}, "hello world", {0, 11}},
+      {"typing replaces the selection", "hello world", {ctrl("a"), KeyPress::typed("bye")}, "bye", {3, 3}},
+      {"Space replaces the selection", "hello world", {shift(Key::home), press(Key::space)}, " ", {1, 1}},
+      {"BackSpace deletes the selection only", "hello world", {shift(left), shift(left), press(Key::deleteBackward)},
+       "hello wor", {9, 9}},
+      {"Delete deletes the selection only", "hello world", {press(Key::home), shift(right), press(Key::deleteForward)},
+       "ello world", {0, 0}},
+      {"Ctrl+BackSpace deletes the word before the caret", "hello world", {ctrl(Key::deleteBackward)}, "hello ", {6, 6}},
+      {"Ctrl+BackSpace takes the spaces before the caret with the word", "one two  ", {ctrl(Key::deleteBackward)}, "one ",
+       {4, 4}},
+      {"Ctrl+BackSpace stops at punctuation", "notes.txt", {ctrl(Key::deleteBackward), ctrl(Key::deleteBackward)}, "notes",
+       {5, 5}},
+      {"Ctrl+Delete deletes the word after the caret", "hello world", {press(Key::home), ctrl(Key::deleteForward)}, " world",
+       {0, 0}},
+      {"Ctrl+Left and Ctrl+Shift+Right step over words", "hello world",
+       {ctrl(left), ctrl(left), ctrl(right, shiftHeld)}, "hello world", {0, 5}},
+      {"a character of two code units moves and goes as one", "a\U0001F600b", {press(left), press(Key::deleteBackward)},
+       "ab", {1, 1}},
+      {"a letter with a combining accent moves and goes as one", "e\u0301x", {press(left), press(left), press(Key::deleteForward)},
+       "x", {0, 0}},
+      {"Ctrl+C copies the selection and keeps the text", "hello world", {ctrl(left, shiftHeld), ctrl("c")}, "hello world",
+       {11, 6}, "world"},
+      {"Ctrl+C with nothing selected leaves the clipboard", "hello world", {ctrl("c")}, "hello world", {11, 11}},
+      {"Ctrl+X cuts the selection", "hello world", {ctrl(left, shiftHeld), ctrl("x")}, "hello ", {6, 6}, "world"},
+      {"Ctrl+V pastes at the caret", "hello world", {ctrl(left), ctrl("v")}, "hello beforeworld", {12, 12}},
+      {"Ctrl+V replaces the selection", "hello world", {ctrl("a"), ctrl("v")}, "before", {6, 6}},
+      {"Shift+Insert pastes", "hello world", {shift(Key::insert)}, "hello worldbefore", {17, 17}},
+      {"Ctrl+Insert copies", "hello world", {ctrl("a"), ctrl(Key::insert)}, "hello world", {0, 11}, "hello world"},
+      {"Shift+Delete cuts the selection", "hello world", {shift(left), shift(Key::deleteForward)}, "hello worl", {10, 10}, "d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditedField f(c.start, "before");
+    for (const KeyPress& key : c.keys) f.window.graph.handleKey(key);
+    EXPECT_EQ(f.text, c.text);
+    EXPECT_EQ(f.selection(), c.selection);
+    EXPECT_EQ(f.clipboard.held, c.clipboard);
+  }
+}
+
+TEST(TextFields, PastedLineBreaksBecomeSpacesAndNoneAreLeftAtTheEnds) {
+  struct Case {
+    std::string clipboard;
+    std::string text;
+  };
+  for (const Case& c : std::vector<Case>{{"42\n", "42"},
+                                         {"\r\nfirst\nsecond\r\n\r\nthird\n", "first second third"},
+                                         {"a\rb\u2028c", "a b c"},
+                                         {"\n\n", ""}}) {
+    SCOPED_TRACE(c.clipboard);
+    EditedField f("", c.clipboard);
+    f.window.graph.handleKey(ctrl("v"));
+    EXPECT_EQ(f.text, c.text);
+    EXPECT_EQ(f.selection(), (TextSelection{int(c.text.size()), int(c.text.size())}));
+  }
+  EditedField huge("", std::string(LineEditor::kMaximumLength + 10, 'x'));
+  huge.window.graph.handleKey(ctrl("v"));
+  EXPECT_EQ(huge.text.size(), std::size_t(LineEditor::kMaximumLength));
+}
+
+// An owner that clamps what was typed into 50...95 and writes it back, as a numeric field's does.
+TEST(TextFields, TextPutThereFromOutsideTakesTheCaretToItsEndAndDropsTheSelection) {
+  EditedField f("55");
+  f.onCommit = [&f] { f.text = std::to_string(std::clamp(std::atoi(f.text.c_str()), 50, 95)); };
+  f.window.graph.handleKey(press(Key::deleteBackward));
+  f.window.graph.handleKey(press(Key::deleteBackward));
+  f.window.graph.handleKey(KeyPress::typed("0"));
+  f.window.graph.handleKey(press(Key::returnKey));
+  f.refresh();
+  EXPECT_EQ(f.text, "50");
+  EXPECT_EQ(f.selection(), (TextSelection{2, 2}));
+  f.window.graph.handleKey(KeyPress::typed("1"));
+  EXPECT_EQ(f.text, "501");
+
+  f.window.graph.handleKey(shift(Key::home));
+  f.text = "75";
+  f.refresh();
+  EXPECT_EQ(f.selection(), (TextSelection{2, 2}));
+  f.window.graph.handleKey(press(Key::deleteBackward));
+  EXPECT_EQ(f.text, "7");
+}
+
+TEST(TextFields, ClicksPlaceTheCaretAndShiftClicksDragsAndDoubleClicksSelect) {
+  EditedField f("hello world");
+  Window& w = f.window;
+  const auto pressAt = [&w](Point p, KeyModifiers modifiers = KeyModifiers::none, int clicks = 1) {
+    w.graph.handlePointer({.kind = Kind::press, .location = p, .modifiers = modifiers, .clickCount = clicks});
+  };
+  const auto releaseAt = [&w](Point p) { w.graph.handlePointer({.kind = Kind::release, .location = p}); };
+  w.click(f.after("hello w"));
+  EXPECT_EQ(f.selection(), (TextSelection{7, 7}));
+  pressAt(f.after("hel"), KeyModifiers::shift);
+  releaseAt(f.after("hel"));
+  EXPECT_EQ(f.selection(), (TextSelection{7, 3}));
+  pressAt(f.after("h"));
+  w.graph.handlePointer({.kind = Kind::move, .location = f.after("hello wor")});
+  releaseAt(f.after("hello wor"));
+  EXPECT_EQ(f.selection(), (TextSelection{1, 9}));
+  pressAt(f.after("hello wo"), KeyModifiers::none, 2);
+  releaseAt(f.after("hello wo"));
+  EXPECT_EQ(f.selection(), (TextSelection{6, 11}));
+  w.type("there");
+  EXPECT_EQ(f.text, "hello there");
+}
+
+TEST(TextFields, TheSelectionIsDrawnBehindTheText) {
+  EditedField f("hello world");
+  // The middle of the space before "world": no ink of its own.
+  const Point gap{(f.after("hello").x + f.after("hello ").x) / 2, f.after("hello").y};
+  const auto pixel = [&f, gap] {
+    QImage image(300, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    f.window.graph.draw(painter);
+    painter.end();
+    return image.pixelColor(int(gap.x), int(gap.y));
+  };
+  EXPECT_EQ(pixel(), QColor(Qt::white));
+  f.window.graph.handleKey(ctrl("a"));
+  const QColor selected = pixel();
+  EXPECT_NE(selected, QColor(Qt::white));
+  EXPECT_GT(selected.blue(), selected.red());  // the accent colour, lighter
 }
 
 TEST(TextFields, EachIsFocusedByItsOwnIdentifierNotItsContainers) {

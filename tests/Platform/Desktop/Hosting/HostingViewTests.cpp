@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QAbstractButton>
@@ -77,6 +78,23 @@ TEST(HostingView, RoutesClicksAndKeysAndRedrawsOnlyWhenSomethingChanged) {
   s.view.flush();
   QCoreApplication::processEvents();
   EXPECT_EQ(s.view.paintCount(), paints);
+}
+
+TEST(HostingView, TextFieldsPasteWithShiftInsertAndSelectAWordOnADoubleClick) {
+  std::string text;
+  Shown s(TextField("Name", bound(text)).textFieldStyle(TextFieldStyle::plain).frame(FixedFrame{.width = 200, .height = 20}));
+  QGuiApplication::clipboard()->setText(QStringLiteral("first second"));
+  s.view.graph().focus("Name");
+  QKeyEvent paste(QEvent::KeyPress, Qt::Key_Insert, Qt::ShiftModifier);
+  QApplication::sendEvent(&s.view, &paste);
+  EXPECT_EQ(text, "first second");
+  const QPointF inFirst(4, 10);
+  QMouseEvent doubleClick(QEvent::MouseButtonDblClick, inFirst, s.view.mapToGlobal(inFirst), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+  QApplication::sendEvent(&s.view, &doubleClick);
+  QKeyEvent typed(QEvent::KeyPress, Qt::Key_T, Qt::NoModifier, "third");
+  QApplication::sendEvent(&s.view, &typed);
+  EXPECT_EQ(text, "third second");
 }
 
 TEST(HostingView, ClicksPassThroughWhenAsked) {

@@ -1,0 +1,27 @@
+#pragma once
+// The text on the desktop's clipboard as views reach it: text fields copy, cut and paste
+// through the environment's clipboard, and tests put a fake one there.
+//
+//   FakeClipboard fake;
+//   EnvironmentValues env;
+//   env.set<ClipboardKey>(&fake);
+#include <string>
+
+namespace vorbel {
+
+class Clipboard {
+ public:
+  virtual ~Clipboard() = default;
+  virtual std::string text() const = 0;
+  virtual void setText(const std::string& text) = 0;
+
+  // The desktop's clipboard; empty, and deaf to writes, where no GUI application runs.
+  static Clipboard& system();
+};
+
+struct ClipboardKey {
+  using Value = Clipboard*;
+  static Value defaultValue() { return &Clipboard::system(); }
+};
+
+}  // namespace vorbel
