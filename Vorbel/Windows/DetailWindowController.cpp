@@ -2,7 +2,6 @@
 
 #include "MonitorUI/DetailWindow/DetailView.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
-#include "Platform/ViewKit/Interaction.h"
 #include "Vorbel/Startup/Following.h"
 
 namespace vorbel {
@@ -51,13 +50,7 @@ void DetailWindowController::makeWindow() {
   EnvironmentValues environment;
   environment.colorScheme = ColorScheme::dark;
   hosting->setEnvironment(environment);
-  hosting->setRootView(View(DetailWindowRoot{selection_, scroll_}).onKeyPress(Key::escape, [this] {
-    if (window_) {
-      windowWillClose();
-      window_->hide();
-    }
-    return KeyPressResult::handled;
-  }));
+  hosting->setRootView(View(DetailWindowRoot{selection_, scroll_}));
   window_->setContent(hosting);
   window_->setContentSize(contentSize, true, contentSize);
   window_->setOnWillClose([this] { windowWillClose(); });

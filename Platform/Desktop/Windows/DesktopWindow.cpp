@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -58,6 +59,15 @@ class DesktopWindow::Widget final : public QWidget {
   }
 
  protected:
+  // Escape that the content leaves unhandled closes the window, as its close button would.
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (event->key() == Qt::Key_Escape && plain) {
+      close();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
   void closeEvent(QCloseEvent* event) override {
     event->ignore();  // the window is kept, only hidden
     if (onWillClose) onWillClose();

@@ -1,6 +1,7 @@
 #pragma once
 // A titled application window (details, settings, speed test, welcome). Closing it only hides
-// it; it is shown again on request with its content and place kept. The content is any widget
+// it; it is shown again on request with its content and place kept. Escape, when the content
+// does not take it, closes the window like its close button. The content is any widget
 // (a hosted view); the window either follows the content's size or has a size of its own.
 #include "Platform/ViewKit/Geometry.h"
 

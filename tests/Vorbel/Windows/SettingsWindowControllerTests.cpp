@@ -3,6 +3,7 @@
 // welcome window's once-per-user showing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 
 #include "Platform/Base/DefaultsStore.h"
@@ -201,6 +202,18 @@ TEST_F(WelcomeWindowTest, ShowsOncePerUserNeverInACheckRunAndRunsItsActionOnce) 
   WelcomeWindowController later(welcomeServices());
   EXPECT_FALSE(later.showIfFirstRun({"/usr/bin/vorbel"}, [&] { ++closed; }));
   EXPECT_EQ(later.window(), nullptr);
+}
+
+TEST_F(WelcomeWindowTest, EscapeClosesTheWindowAndRunsItsActionOnce) {
+  int closed = 0;
+  WelcomeWindowController welcome(welcomeServices());
+  ASSERT_TRUE(welcome.showIfFirstRun({"/usr/bin/vorbel"}, [&] { ++closed; }));
+  QWidget* content = welcome.window()->widget()->findChild<QWidget*>();
+  ASSERT_NE(content, nullptr);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(content, &escape);
+  EXPECT_FALSE(welcome.window()->isVisible());
+  EXPECT_EQ(closed, 1);
 }
 
 }  // namespace

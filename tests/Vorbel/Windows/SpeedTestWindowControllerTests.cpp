@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include "Support/FakeOllama.h"
@@ -123,6 +125,20 @@ TEST(SpeedTestWindowControllerTests, ClosingTheWindowStopsARunningTest) {
   h.until([&] { return h.model().canRun(); });
   h.model().run();
   h.controller->window()->widget()->close();
+  EXPECT_EQ(h.model().phase.get().kind, SpeedTestWindowModel::Phase::Kind::stopped);
+}
+
+TEST(SpeedTestWindowControllerTests, EscapeClosesTheWindowAndStopsARunningTest) {
+  WindowHarness h;
+  h.ollama.generations = {{{kHead, lines({generation(32)[0]})}, true, nullptr}};  // a warm-up that hangs
+  h.controller->show();
+  h.until([&] { return h.model().canRun(); });
+  h.model().run();
+  QWidget* content = h.controller->window()->widget()->findChild<QWidget*>();
+  ASSERT_NE(content, nullptr);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(content, &escape);
+  EXPECT_FALSE(h.controller->window()->isVisible());
   EXPECT_EQ(h.model().phase.get().kind, SpeedTestWindowModel::Phase::Kind::stopped);
 }
 

@@ -141,6 +141,41 @@ TEST(DesktopWindowTest, WindowsTallerThanTheScreenKeepTheirTitleBarOnIt) {
   EXPECT_EQ(frame.topLeft(), available.topLeft()) << frame.left() << ", " << frame.top();
 }
 
+// Escape reaches the window when its content leaves it: a plain Escape closes the window the
+// way its close button does; one with a modifier, or one the content takes, leaves it open.
+TEST(DesktopWindowTest, EscapeTheContentLeavesClosesTheWindow) {
+  class Content final : public QWidget {
+   public:
+    bool takesEscape = false;
+
+   protected:
+    void keyPressEvent(QKeyEvent* event) override { event->setAccepted(takesEscape && event->key() == Qt::Key_Escape); }
+  };
+  struct Case {
+    const char* name;
+    Qt::KeyboardModifiers modifiers;
+    bool contentTakesIt;
+    bool closes;
+  };
+  for (const Case& c : {Case{"plain", Qt::NoModifier, false, true}, Case{"from the keypad", Qt::KeypadModifier, false, true},
+                        Case{"with Shift", Qt::ShiftModifier, false, false}, Case{"with Ctrl", Qt::ControlModifier, false, false},
+                        Case{"taken by the content", Qt::NoModifier, true, false}}) {
+    DesktopWindow window("Speed Test");
+    auto* content = new Content;
+    content->takesEscape = c.contentTakesIt;
+    window.setContent(content);
+    window.setContentSize({300, 200}, false);
+    int willClose = 0;
+    window.setOnWillClose([&] { ++willClose; });
+    window.show();
+    ASSERT_TRUE(runEventsUntil([&] { return window.isSeen(); })) << c.name;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, c.modifiers);
+    QApplication::sendEvent(content, &escape);
+    EXPECT_EQ(!window.isVisible(), c.closes) << c.name;
+    EXPECT_EQ(willClose, c.closes ? 1 : 0) << c.name;
+  }
+}
+
 TEST(DesktopWindowTest, MinimisingIsReported) {
   DesktopWindow window("Settings");
   window.setContentSize({200, 100}, false);
