@@ -2,6 +2,7 @@
 
 #include "MonitorUI/Theme/Theme.h"
 #include "Platform/Desktop/Windows/Compositor.h"
+#include "Platform/Desktop/Windows/MenuTitles.h"
 
 namespace vorbel {
 
@@ -66,7 +67,7 @@ QMenu* FloatingPanel::makeMenu() const {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   QMenu* layouts = menu->addMenu(text(FloatingPanelMenu::layoutTitle));
   for (const FloatingPanelLayoutChoice& choice : described.layouts) {
-    QAction* item = layouts->addAction(QString::fromStdString(choice.name));
+    QAction* item = addTitledAction(*layouts, choice.name);
     item->setCheckable(true);
     item->setChecked(choice.isActive);
     QObject::connect(item, &QAction::triggered, menu, [pick = hooks_.pickLayout, id = choice.id] {

@@ -3,6 +3,7 @@
 #include "Platform/Base/Clock.h"
 #include "Platform/Desktop/Appearance/SchemePalette.h"
 #include "Platform/Desktop/Hosting/PaintBands.h"
+#include "Platform/Desktop/Windows/MenuTitles.h"
 #include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
 
@@ -88,12 +89,12 @@ void fillMenu(QMenu& menu, const std::vector<MenuItem>& items) {
       continue;
     }
     if (!item.submenu.empty()) {
-      QMenu* sub = menu.addMenu(QString::fromStdString(item.title));
+      QMenu* sub = addTitledMenu(menu, item.title);
       sub->setEnabled(item.enabled);
       fillMenu(*sub, item.submenu);
       continue;
     }
-    QAction* action = menu.addAction(QString::fromStdString(item.title));
+    QAction* action = addTitledAction(menu, item.title);
     action->setEnabled(item.enabled);
     action->setCheckable(item.checked);
     action->setChecked(item.checked);

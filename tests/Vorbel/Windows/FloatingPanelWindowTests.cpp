@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "Platform/Desktop/Windows/MenuTitles.h"
 #include "Vorbel/Windows/FloatingPanel.h"
 
 namespace vorbel {
@@ -41,6 +42,24 @@ TEST(FloatingPanelWindowTest, TheMenuHasLayoutsWithACheckMarkEditDetailsAndClose
   items[1]->trigger();
   items[4]->trigger();
   EXPECT_EQ(called, (std::vector<std::string>{"pick heat", "edit", "close"}));
+}
+
+TEST(FloatingPanelWindowTest, ALongLayoutNameIsShortenedInTheMenuAndShownWholeAsItsTooltip) {
+  const std::string name(257, 'L');
+  FloatingPanelHooks hooks;
+  FloatingPanelMenu described;
+  described.layouts = {{"general", "General", false}, {"long", name, true}};
+  hooks.menu = [&] { return described; };
+  FloatingPanel panel(new HostingView(), hooks);
+  std::unique_ptr<QMenu> menu(panel.makeMenu());
+  QMenu* layouts = menu->actions().at(0)->menu();
+  const QList<QAction*> items = layouts->actions();
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[0]->text(), "General");
+  EXPECT_LE(layouts->fontMetrics().horizontalAdvance(items[1]->text()), widestMenuTitle);
+  EXPECT_EQ(items[1]->toolTip().toStdString(), name);
+  EXPECT_TRUE(items[1]->isChecked());
+  EXPECT_LT(layouts->sizeHint().width(), widestMenuTitle + 150);
 }
 
 // Without a compositor a shadow window would be an opaque rectangle and a translucent tint would

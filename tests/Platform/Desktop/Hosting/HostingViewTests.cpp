@@ -1,5 +1,6 @@
 // The hosting widget with synthetic Qt events on the offscreen platform.
 #include "Platform/Desktop/Hosting/HostingView.h"
+#include "Platform/Desktop/Windows/MenuTitles.h"
 #include "Platform/ViewKit/Animation/Transaction.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
@@ -202,6 +203,29 @@ TEST(HostingView, MenusAndTooltipsTakeTheWindowsScheme) {
     EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase).lightness() < 128, scheme == ColorScheme::dark);
     QToolTip::hideText();
   }
+}
+
+// A title of any length keeps the menu narrow: it is shortened in the middle and shown whole
+// as a tooltip; short titles are drawn as given, "&" included.
+TEST(HostingView, MenuTitlesKeepTheMenuNarrowAndTheWholeTitleAtHand) {
+  const std::string longName = "Layout " + std::string(240, 'x') + " the end";
+  Shown s(Rectangle().frame(FixedFrame{.width = 60, .height = 30}));
+  MenuItem submenu{longName};
+  submenu.submenu = {MenuItem{longName}};
+  s.view.showMenu({MenuItem{"Heat & power"}, MenuItem{longName}, submenu}, {5, 5});
+  const QMenu* menu = s.view.findChild<QMenu*>();
+  ASSERT_NE(menu, nullptr);
+  const QList<QAction*> items = menu->actions();
+  ASSERT_EQ(items.size(), 3);
+  EXPECT_EQ(items[0]->text(), "Heat && power") << "an ampersand is shown, not taken as a shortcut mark";
+  for (const QAction* item : {items[1], items[2], items[2]->menu()->actions().at(0)}) {
+    EXPECT_LE(menu->fontMetrics().horizontalAdvance(item->text()), widestMenuTitle);
+    EXPECT_TRUE(item->text().startsWith("Layout x")) << item->text().toStdString();
+    EXPECT_TRUE(item->text().endsWith("the end")) << item->text().toStdString();
+    EXPECT_EQ(item->toolTip().toStdString(), longName);
+  }
+  EXPECT_TRUE(menu->toolTipsVisible());
+  EXPECT_LT(menu->sizeHint().width(), widestMenuTitle + 150);
 }
 
 TEST(HostingView, ItsLayerEngineMovesItsViewsAndFollowsTheDesktopsReduceMotion) {
