@@ -32,7 +32,7 @@ void TrayFallback::open() {
   if (!window_) {
     window_ = std::make_unique<DesktopWindow>(title);
     window_->setContent(parts_.makeContent());
-    window_->followContentSize(true);
+    window_->followContentSize();
     // The user closed the monitor's only window: the app quits, saving first.
     window_->setOnWillClose([this] {
       if (parts_.setShown) parts_.setShown(false);

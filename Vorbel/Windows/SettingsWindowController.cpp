@@ -10,6 +10,7 @@
 #include "MonitorUI/Settings/SettingsView.h"
 #include "Platform/Desktop/Appearance/SchemePalette.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
+#include "Platform/ViewKit/ScrollView.h"
 #include "ZidedezUzar/Board/ChipProfile.h"
 
 namespace vorbel {
@@ -188,7 +189,9 @@ void SettingsWindowController::makeWindow() {
       },
   };
   hosting_ = new HostingView();
-  hosting_->setRootView(View(std::move(root)).frame(FixedFrame{.width = width, .height = height}));
+  // On a screen narrower than the window, the window is cut down to it and the pages scroll sideways.
+  View framed = View(std::move(root)).frame(FixedFrame{.width = width, .height = height});
+  hosting_->setRootView(ScrollView(std::move(framed), {.axis = Axis::horizontal}));
   keyFilter_ = std::make_unique<KeyFilter>(*this);
   hosting_->installEventFilter(keyFilter_.get());
   window_ = std::make_unique<DesktopWindow>("Settings");

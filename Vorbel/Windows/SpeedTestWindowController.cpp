@@ -84,6 +84,7 @@ void SpeedTestWindowController::makeWindow() {
   window_->setOnWillClose([this, alive] {
     if (!alive.expired()) model_->stop();
   });
+  hosting_->flush();  // sized now, so that it is centred at the size it shows at
   window_->centerOnScreen();
 }
 

@@ -5,6 +5,7 @@
 #include "MonitorModel/CheckRun.h"
 #include "MonitorUI/Settings/WelcomeView.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
+#include "Platform/ViewKit/ScrollView.h"
 
 namespace vorbel {
 
@@ -73,18 +74,20 @@ void WelcomeWindowController::makeWindow() {
   if (!loginItem_ && services_.makeLoginItem) loginItem_ = services_.makeLoginItem();
   std::weak_ptr<int> alive = alive_;
   hosting_ = new HostingView();
-  hosting_->setRootView(View(WelcomeRoot{&services_.model, &services_.settings, loginItem_.get(),
-                                         services_.usageAvailable,
-                                         services_.timeZone ? services_.timeZone() : std::string(),
-                                         [this, alive] {
-                                           if (!alive.expired()) done();
-                                         }}));
+  // On a screen too low for the whole welcome, the window is cut down to it and the rest scrolls.
+  hosting_->setRootView(ScrollView(View(WelcomeRoot{&services_.model, &services_.settings, loginItem_.get(),
+                                                    services_.usageAvailable,
+                                                    services_.timeZone ? services_.timeZone() : std::string(),
+                                                    [this, alive] {
+                                                      if (!alive.expired()) done();
+                                                    }})));
   window_ = std::make_unique<DesktopWindow>("Welcome to Vorbel");
   window_->setContent(hosting_);
   window_->followContentSize();
   window_->setOnWillClose([this, alive] {
     if (!alive.expired()) windowWillClose();
   });
+  hosting_->flush();  // sized now, so that it is centred at the size it shows at
   window_->centerOnScreen();
 }
 

@@ -4,8 +4,10 @@
 #include "Platform/Desktop/Windows/WindowState.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QCloseEvent>
+#include <QMoveEvent>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QGuiApplication>
@@ -28,24 +30,51 @@ class DesktopWindow::Widget final : public QWidget {
   std::function<void(bool)> onMinimizedChanged;
   SeenTracker seen;
   bool followsContent = false;
-  bool contentScrolls = false;
+  // A size of its own (when not following the content): what was asked for, before fitting.
+  QSize ownSize;
+  QSize ownMinimum;
+  bool resizable = false;
+  std::optional<QRect> givenArea;
+  QSize fittedDecorations{-1, -1};
 
-  // A window that grows with its content is moved back within its screen's available area
-  // (up and left first, its top-left corner kept inside last) instead of running past an edge.
-  void keepOnScreen() {
-    const QScreen* screen = this->screen();
-    if (!followsContent || !isVisible() || !screen) return;
-    const QRect available = screen->availableGeometry();
-    fitContentHeight(available);
-    moveWithin(available);
+  // Where the window keeps itself: its screen's available area, unless one was given.
+  std::optional<QRect> availableArea() const {
+    if (givenArea) return givenArea;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return std::nullopt;
+    return screen->availableGeometry();
   }
 
-  // A content that scrolls is given no more height than the area holds below the title bar.
-  void fitContentHeight(const QRect& available) {
-    if (!content || !contentScrolls) return;
-    const int frameExtra = frameGeometry().height() - height();
-    const int limit = std::max(1, available.height() - frameExtra);
-    if (content->maximumHeight() != limit) content->setMaximumHeight(limit);
+  // What the window manager adds around the client area (nothing before it has framed it).
+  QSize decorations() const { return frameGeometry().size() - size(); }
+
+  // The window is made no larger than `available` less its decorations: a following content
+  // is given no more room (one that scrolls scrolls the rest), and a size of its own and a
+  // resizable window's minimum are cut down to it; the user cannot size the window past it.
+  void fitSize(const QRect& available) {
+    fittedDecorations = decorations();
+    const QSize room = (available.size() - fittedDecorations).expandedTo(QSize(1, 1));
+    if (followsContent) {
+      if (content && content->maximumSize() != room) content->setMaximumSize(room);
+      return;
+    }
+    if (ownSize.isEmpty()) return;
+    if (!resizable) {
+      const QSize fitted = ownSize.boundedTo(room);
+      if (minimumSize() != fitted || maximumSize() != fitted) setFixedSize(fitted);
+      return;
+    }
+    setMinimumSize(ownMinimum.boundedTo(room));
+    setMaximumSize(room);
+  }
+
+  // Fits the window to its area and moves it back within it (up and left first, its top-left
+  // corner kept inside last) instead of running past an edge.
+  void keepOnScreen() {
+    const auto available = availableArea();
+    if (!isVisible() || !available) return;
+    fitSize(*available);
+    moveWithin(*available);
   }
 
   // Moves the frame into `available`, as far as it fits; its top-left corner is kept inside.
@@ -83,7 +112,13 @@ class DesktopWindow::Widget final : public QWidget {
   }
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
-    keepOnScreen();
+    // A window grown by its content moves back on screen; one the user sizes stays put.
+    if (followsContent) keepOnScreen();
+  }
+  void moveEvent(QMoveEvent* event) override {
+    QWidget::moveEvent(event);
+    // The window manager's frame arrives after the window shows: fit again once it is known.
+    if (isVisible() && decorations() != fittedDecorations) keepOnScreen();
   }
   void showEvent(QShowEvent* event) override {
     QWidget::showEvent(event);
@@ -115,9 +150,9 @@ void DesktopWindow::setContent(QWidget* content) {
   if (content) widget_->layout_->addWidget(content);
 }
 
-void DesktopWindow::followContentSize(bool contentScrolls) {
+void DesktopWindow::followContentSize() {
   widget_->followsContent = true;
-  widget_->contentScrolls = contentScrolls;
+  widget_->ownSize = {};
   widget_->setMinimumSize(0, 0);
   widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   widget_->layout_->setSizeConstraint(QLayout::SetFixedSize);
@@ -126,14 +161,20 @@ void DesktopWindow::followContentSize(bool contentScrolls) {
 void DesktopWindow::setContentSize(Size size, bool resizable, Size minimum) {
   widget_->followsContent = false;
   widget_->layout_->setSizeConstraint(QLayout::SetDefaultConstraint);
+  if (widget_->content) widget_->content->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   const QSize wanted(qRound(size.width), qRound(size.height));
+  widget_->ownSize = wanted;
+  widget_->resizable = resizable;
   if (resizable) {
-    widget_->setMinimumSize(qRound(minimum.width), qRound(minimum.height));
+    widget_->ownMinimum = QSize(qRound(minimum.width), qRound(minimum.height));
+    widget_->setMinimumSize(widget_->ownMinimum);
     widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     widget_->resize(wanted);
   } else {
+    widget_->ownMinimum = wanted;
     widget_->setFixedSize(wanted);
   }
+  widget_->keepOnScreen();
 }
 
 void DesktopWindow::show() {
@@ -162,13 +203,22 @@ void DesktopWindow::setFrame(const Rect& frame) {
 }
 
 void DesktopWindow::centerOnScreen() {
-  const QScreen* screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
+  const auto available = widget_->availableArea();
+  if (!available) return;
+  // Fitted and sized first (a following window takes its content's size now), so the window
+  // is centred at the size it shows at.
+  widget_->fitSize(*available);
+  widget_->layout_->activate();
   QRect geometry = widget_->frameGeometry();
-  geometry.moveCenter(screen->availableGeometry().center());
+  geometry.moveCenter(available->center());
   widget_->move(geometry.topLeft());
-  // A window larger than the screen keeps its title bar, and so its close button, reachable.
-  widget_->moveWithin(screen->availableGeometry());
+  // A window larger than its area keeps its title bar, and so its close button, reachable.
+  widget_->moveWithin(*available);
+}
+
+void DesktopWindow::setAvailableArea(std::optional<Rect> area) {
+  widget_->givenArea = area ? std::optional(toYDown(*area)) : std::nullopt;
+  widget_->keepOnScreen();
 }
 
 void DesktopWindow::setOnWillClose(std::function<void()> callback) {

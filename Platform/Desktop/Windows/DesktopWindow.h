@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -25,10 +26,11 @@ class DesktopWindow {
 
   // Takes ownership of `content`, replacing (and deleting) the previous content.
   void setContent(QWidget* content);
-  // The window takes the content's size hint and follows it as it changes. A content that
-  // scrolls is kept within the screen's height instead, and scrolls the rest.
-  void followContentSize(bool contentScrolls = false);
+  // The window takes the content's size hint and follows it as it changes, within the screen's
+  // available area: a content that scrolls scrolls the rest.
+  void followContentSize();
   // A content size of its own; the user may resize from there down to `minimum` when resizable.
+  // Size and minimum are cut down to what the screen's available area holds.
   void setContentSize(Size size, bool resizable, Size minimum = {});
 
   // Shows the window (restoring it when minimised), raises it and gives it the keyboard.
@@ -44,6 +46,9 @@ class DesktopWindow {
   Rect frame() const;
   void setFrame(const Rect& frame);
   void centerOnScreen();
+  // The area the window keeps within (y-up), in place of its screen's available area; none
+  // goes back to the screen's.
+  void setAvailableArea(std::optional<Rect> area);
 
   // Before the window hides because the user closed it.
   void setOnWillClose(std::function<void()> callback);

@@ -121,7 +121,7 @@ TEST(DesktopWindowTest, WindowsTallerThanTheScreenKeepTheirTitleBarOnIt) {
   DesktopWindow following("Vorbel");
   auto* tall = new TallContent;
   following.setContent(tall);
-  following.followContentSize(true);
+  following.followContentSize();
   following.show();
   ASSERT_TRUE(runEventsUntil([&] { return following.isSeen(); }));
   const QRect available = following.widget()->screen()->availableGeometry();
@@ -139,6 +139,41 @@ TEST(DesktopWindowTest, WindowsTallerThanTheScreenKeepTheirTitleBarOnIt) {
   fixed.centerOnScreen();
   const QRect frame = fixed.widget()->frameGeometry();
   EXPECT_EQ(frame.topLeft(), available.topLeft()) << frame.left() << ", " << frame.top();
+}
+
+// A window that wants more than a small screen's available area is cut down to it and placed
+// within it, title bar included, whichever way it is sized; the user cannot make it larger.
+TEST(DesktopWindowTest, WindowsFitASmallScreensAvailableArea) {
+  class Content final : public QWidget {
+   public:
+    QSize sizeHint() const override { return {876, 688}; }
+  };
+  struct Case {
+    const char* name;
+    Rect area;
+    std::function<void(DesktopWindow&)> size;
+  };
+  const Case cases[] = {
+      {"following its content", {{40, 20}, {1000, 600}}, [](DesktopWindow& w) { w.followContentSize(); }},
+      {"resizable down to a minimum", {{0, 0}, {1024, 600}}, [](DesktopWindow& w) { w.setContentSize({1000, 700}, true, {1000, 700}); }},
+      {"of a fixed size", {{10, 10}, {512, 300}}, [](DesktopWindow& w) { w.setContentSize({740, 720}, false); }},
+  };
+  for (const Case& c : cases) {
+    DesktopWindow window("Speed Test");
+    window.setContent(new Content);
+    window.setAvailableArea(c.area);
+    c.size(window);
+    window.centerOnScreen();
+    window.show();
+    ASSERT_TRUE(runEventsUntil([&] { return window.isSeen(); })) << c.name;
+    const Rect frame = window.frame();
+    EXPECT_TRUE(frame.minX() >= c.area.minX() && frame.maxX() <= c.area.maxX() && frame.minY() >= c.area.minY() &&
+                frame.maxY() <= c.area.maxY())
+        << c.name << ": " << ::testing::PrintToString(frame);
+    const QSize largest = window.widget()->maximumSize();
+    EXPECT_LE(largest.width(), c.area.size.width) << c.name;
+    EXPECT_LE(largest.height(), c.area.size.height) << c.name;
+  }
 }
 
 // Escape reaches the window when its content leaves it: a plain Escape closes the window the
