@@ -51,9 +51,7 @@ View DetailView::body(BodyContext&) const {
 }
 
 View DetailWindowRoot::body() const {
-  return View(DetailView{selection, true, scrollPosition})
-      .frame(FlexibleFrame{.minWidth = DetailView::minimumSize.width, .maxWidth = infinity,
-                           .minHeight = DetailView::minimumSize.height, .maxHeight = infinity});
+  return View(DetailView{selection, true, scrollPosition}).frame(FlexibleFrame{.maxWidth = infinity, .maxHeight = infinity});
 }
 
 }  // namespace vorbel

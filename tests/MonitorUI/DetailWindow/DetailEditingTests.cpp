@@ -1,6 +1,7 @@
 // Editing the detail grid besides drag and drop: what each tile offers (moves, the other width,
 // Hide), the context menu and the screen reader's actions making those edits, the edit bar's
-// width toggle and Hide, the tray bringing a tile back; and the machine switch.
+// width toggle and Hide, the tray bringing a tile back; the machine switch; and the window's
+// content filling a window smaller than its usual size.
 #include "MonitorUI/DetailWindow/DetailOptions.h"
 #include "MonitorUI/DetailWindow/DetailTileEdits.h"
 #include "MonitorUI/DetailWindow/DetailView.h"
@@ -179,6 +180,18 @@ TEST(DetailEditBars, TheWidthToggleHideAndTheTrayEditTheLayout) {
   EXPECT_TRUE(chip->perform("press"));
   EXPECT_FALSE(s->layout().entry(ID::gpuLoad)->isHidden);
   EXPECT_EQ(order(s->layout())[1], ID::gpuLoad) << "back in its old place";
+}
+
+// A screen too small for the window's usual 1000 x 700 cuts the window down; what it hosts then
+// fills it, so the tiles scroll within it rather than running past its edges.
+TEST(DetailWindowContent, FillsAWindowSmallerThanItsUsualSize) {
+  ViewGraph graph(DetailScreen::dark());
+  graph.update(View(DetailWindowRoot{selectionWith(), std::make_shared<ScrollPosition>()}));
+  for (const Size window : {Size{1000, 575}, Size{510, 279}, Size{1000, 700}, Size{1400, 900}}) {
+    const Size fitted = graph.sizeThatFits(ProposedSize{window.width, window.height});
+    EXPECT_EQ(fitted.width, window.width) << window.width << " x " << window.height;
+    EXPECT_EQ(fitted.height, window.height) << window.width << " x " << window.height;
+  }
 }
 
 TEST(MachineSwitches, PickOnlyEnabledMachines) {
