@@ -374,7 +374,10 @@ void AppDelegate::makeTrayFallback() {
   parts.hostAvailable = environment_.trayHostAvailable;
   if (!parts.hostAvailable) {
     trayHostWatch_ = std::make_unique<TrayHostWatch>();
-    parts.hostAvailable = [watch = trayHostWatch_.get()] { return watch->available(); };
+    // A host of the kind the tray item does not speak would leave nothing on screen.
+    parts.hostAvailable = [watch = trayHostWatch_.get(), kind = StatusItem::boundKind()] {
+      return kind ? watch->availableTo(*kind) : watch->available();
+    };
   }
   parts.makeContent = [this]() -> QWidget* {
     auto* hosting = new HostingView();

@@ -1,5 +1,6 @@
 #include "Platform/Desktop/StatusItem/StatusItem.h"
 
+#include "Platform/Desktop/StatusItem/TrayHostWatch.h"
 #include "Platform/Desktop/Windows/QtGeometry.h"
 
 #include <QCursor>
@@ -16,6 +17,14 @@ namespace {
 
 // What StatusNotifierItem hosts and XEmbed trays commonly give an icon, in points.
 constexpr double kTrayIconPoints = 22;
+// The watcher has just answered Qt's own question, so it answers ours at once; one that hung
+// has already held up the start for as long as Qt waits.
+constexpr int kKindAnswerMillis = 1000;
+
+std::optional<TrayKind>& boundTrayKind() {
+  static std::optional<TrayKind> kind;
+  return kind;
+}
 
 }  // namespace
 
@@ -51,6 +60,7 @@ struct StatusItem::Icon {
 };
 
 StatusItem::StatusItem() : icon_(std::make_unique<Icon>()) {
+  if (!boundTrayKind()) boundTrayKind() = trayKindForANewItem(BusAddress::session(), kKindAnswerMillis);
   QObject::connect(&icon_->tray, &QSystemTrayIcon::activated, &icon_->tray,
                    [icon = icon_.get()](QSystemTrayIcon::ActivationReason reason) {
                      // A double click has already been reported as its first click; a right
@@ -73,6 +83,8 @@ StatusItem::StatusItem() : icon_(std::make_unique<Icon>()) {
 StatusItem::~StatusItem() = default;
 
 bool StatusItem::hostAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+std::optional<TrayKind> StatusItem::boundKind() { return boundTrayKind(); }
 
 StatusItem::IconRoom StatusItem::iconRoom() const {
   const QRect geometry = icon_->tray.geometry();

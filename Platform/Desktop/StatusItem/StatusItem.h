@@ -16,6 +16,8 @@ class QImage;
 
 namespace vorbel {
 
+enum class TrayKind;
+
 // One entry of the item's context menu; one with no title is a separator.
 struct StatusItemMenuEntry {
   std::string title;
@@ -41,6 +43,10 @@ class StatusItem {
   // session bus (or the display) each time, so only for tests and checks; the app follows the
   // host with TrayHostWatch. Without a host the item stays invisible.
   static bool hostAvailable();
+  // The kind of tray this process's items speak, once one was built: Qt chooses it when it
+  // builds the first and keeps it, so a host of the other kind that appears later cannot show
+  // them.
+  static std::optional<TrayKind> boundKind();
 
   // The room the host gives the icon, in points. An XEmbed tray says how large its slot is
   // once it holds the item; StatusNotifierItem hosts say nothing and draw icons square, so a

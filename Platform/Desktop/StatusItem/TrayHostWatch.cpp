@@ -13,6 +13,22 @@ namespace {
 const QString watcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 
+// Asks the watcher whether a host is registered; a watcher that is not there is not started
+// for the question.
+QDBusMessage hostQuestion() {
+  QDBusMessage call = QDBusMessage::createMethodCall(watcherName, watcherPath,
+                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                     QStringLiteral("Get"));
+  call << watcherName << QStringLiteral("IsStatusNotifierHostRegistered");
+  call.setAutoStartService(false);
+  return call;
+}
+
+bool saysHostRegistered(const QDBusMessage& reply) {
+  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+         reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
 }  // namespace
 
 std::string systemTraySelection(int screen) { return "_NET_SYSTEM_TRAY_S" + std::to_string(screen); }
@@ -98,22 +114,12 @@ struct TrayHostWatch::State {
     told();
   }
 
-  // Asks the watcher whether a host is registered; a watcher that is not there is not started
-  // for the question.
   void askWatcher() {
     const unsigned asked = ++question;
-    QDBusMessage call = QDBusMessage::createMethodCall(watcherName, watcherPath,
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Get"));
-    call << watcherName << QStringLiteral("IsStatusNotifierHostRegistered");
-    call.setAutoStartService(false);
     callAsync(
-        bus, call, &context,
+        bus, hostQuestion(), &context,
         [this, asked](const QDBusMessage& reply) {
-          if (asked != question) return;
-          const bool host = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-                            reply.arguments().first().value<QDBusVariant>().variant().toBool();
-          setHost(host);
+          if (asked == question) setHost(saysHostRegistered(reply));
         },
         answerMillis);
   }
@@ -151,6 +157,13 @@ TrayHostWatch::TrayHostWatch(BusAddress bus) : state_(std::make_unique<State>(co
 }
 
 TrayHostWatch::~TrayHostWatch() = default;
+
+TrayKind trayKindForANewItem(const BusAddress& address, int timeoutMillis) {
+  QDBusConnection bus = connectToBus(address);
+  if (!bus.isConnected()) return TrayKind::xembed;
+  const bool host = saysHostRegistered(bus.call(hostQuestion(), QDBus::Block, timeoutMillis));
+  return host ? TrayKind::statusNotifier : TrayKind::xembed;
+}
 
 bool TrayHostWatch::statusNotifierHost() const { return state_->statusNotifierHost; }
 bool TrayHostWatch::xembedTray() const { return state_->xembed && state_->xembed->owner != XCB_WINDOW_NONE; }

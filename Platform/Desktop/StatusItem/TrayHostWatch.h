@@ -17,6 +17,9 @@
 
 namespace vorbel {
 
+// The two kinds of tray an item can be shown in.
+enum class TrayKind { statusNotifier, xembed };
+
 class TrayHostWatch {
  public:
   static constexpr int answerMillis = 5000;
@@ -27,6 +30,11 @@ class TrayHostWatch {
   TrayHostWatch& operator=(const TrayHostWatch&) = delete;
 
   bool available() const { return statusNotifierHost() || xembedTray(); }
+  // Whether a host of `kind` is there: an item speaks one kind for good, so only that kind can
+  // show it.
+  bool availableTo(TrayKind kind) const {
+    return kind == TrayKind::statusNotifier ? statusNotifierHost() : xembedTray();
+  }
   bool statusNotifierHost() const;
   bool xembedTray() const;
   // Called on the main thread when `available` changes.
@@ -37,6 +45,11 @@ class TrayHostWatch {
   struct XEmbed;
   std::unique_ptr<State> state_;
 };
+
+// The kind of tray an item built now would speak: a StatusNotifierItem when a watcher answers
+// within `timeoutMillis` that a host is registered, else an XEmbed icon. Qt's tray asks the same
+// once, when a process builds its first item, and keeps that answer.
+TrayKind trayKindForANewItem(const BusAddress& bus, int timeoutMillis);
 
 // The selection an XEmbed system tray of X screen `screen` owns.
 std::string systemTraySelection(int screen);

@@ -66,6 +66,25 @@ TEST_F(TrayHostWatchTest, FollowsTheWatchersHostAndTheWatcherItself) {
   EXPECT_EQ(told, (std::vector<bool>{true, false, true, false, true}));
   EXPECT_TRUE(watch.statusNotifierHost());
   EXPECT_FALSE(watch.xembedTray()) << "no X display in this test";
+  // An item bound to XEmbed cannot be shown by this host.
+  EXPECT_TRUE(watch.availableTo(TrayKind::statusNotifier));
+  EXPECT_FALSE(watch.availableTo(TrayKind::xembed));
+}
+
+TEST_F(TrayHostWatchTest, ANewItemSpeaksStatusNotifierOnlyWhenTheWatcherSaysAHostIsThere) {
+  EXPECT_EQ(trayKindForANewItem(address(), 1000), TrayKind::xembed) << "no watcher";
+  EXPECT_FALSE(bus.autoStarted());
+  EXPECT_EQ(trayKindForANewItem(BusAddress::at(BusAddress::Kind::session, "unix:path=" + (folder.root() / "none").string()), 1000),
+            TrayKind::xembed)
+      << "no bus";
+
+  StatusWatcher watcher(bus.address());
+  watcher.setHostRegistered(false);
+  EXPECT_EQ(trayKindForANewItem(address(), 1000), TrayKind::xembed) << "a watcher without a host";
+  watcher.setHostRegistered(true);
+  EXPECT_EQ(trayKindForANewItem(address(), 1000), TrayKind::statusNotifier);
+  watcher.hang();
+  EXPECT_EQ(trayKindForANewItem(address(), 50), TrayKind::xembed) << "a watcher that does not answer in time";
 }
 
 TEST_F(TrayHostWatchTest, AWatcherThatHangsNeverHoldsUpTheMainThread) {
