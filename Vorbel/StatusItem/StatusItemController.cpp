@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "MonitorUI/MenuBar/MenuBarStripView.h"
 #include "MonitorUI/Review/RunPerformanceCard.h"
@@ -78,7 +79,9 @@ StatusItemController::~StatusItemController() {
 }
 
 void StatusItemController::lookFor(const Appearance& appearance) {
-  look_ = TrayLook::forPanel(panelScheme(appearance, paletteScheme_ ? paletteScheme_() : std::nullopt));
+  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+  look_ = TrayLook::forPanel(
+      panelScheme(appearance, paletteScheme_ ? paletteScheme_() : std::nullopt, desktop ? desktop : ""));
 }
 
 void StatusItemController::lookAgain(const Appearance& appearance) {

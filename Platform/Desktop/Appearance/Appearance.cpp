@@ -20,9 +20,28 @@ Appearance appearanceFrom(const PortalAppearanceSettings& settings) {
   return appearance;
 }
 
-std::optional<ColorScheme> panelScheme(const Appearance& appearance, std::optional<ColorScheme> paletteScheme) {
-  if (appearance.schemeIsStated) return appearance.scheme;
-  return paletteScheme;
+namespace {
+
+// GNOME Shell's own session; its Classic session has a light top bar.
+bool topBarIsAlwaysDark(std::string_view currentDesktop) {
+  bool gnome = false;
+  while (!currentDesktop.empty()) {
+    const std::size_t end = currentDesktop.find(':');
+    const std::string_view name = currentDesktop.substr(0, end);
+    if (name == "GNOME-Classic") return false;
+    gnome = gnome || name == "GNOME";
+    currentDesktop.remove_prefix(end == std::string_view::npos ? currentDesktop.size() : end + 1);
+  }
+  return gnome;
+}
+
+}  // namespace
+
+std::optional<ColorScheme> panelScheme(const Appearance& appearance, std::optional<ColorScheme> paletteScheme,
+                                       std::string_view currentDesktop) {
+  const std::optional<ColorScheme> scheme = appearance.schemeIsStated ? appearance.scheme : paletteScheme;
+  if (scheme == ColorScheme::light && topBarIsAlwaysDark(currentDesktop)) return std::nullopt;
+  return scheme;
 }
 
 std::optional<ColorScheme> paletteScheme(const QPalette& palette, const std::vector<QPalette>& fallbacks) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QPalette;
@@ -55,7 +56,10 @@ Appearance appearanceFrom(const PortalAppearanceSettings& settings);
 
 // The scheme a picture on the desktop's panel is drawn for: the one the desktop states, else
 // the platform theme's (`paletteScheme`), else none: the picture must then read on any panel.
-std::optional<ColorScheme> panelScheme(const Appearance& appearance, std::optional<ColorScheme> paletteScheme);
+// GNOME Shell's top bar stays dark under the light style, so there a light scheme says nothing
+// of the panel. `currentDesktop` is XDG_CURRENT_DESKTOP's list.
+std::optional<ColorScheme> panelScheme(const Appearance& appearance, std::optional<ColorScheme> paletteScheme,
+                                       std::string_view currentDesktop);
 
 // Light or dark by a palette's window colour, when that palette is the platform theme's: none
 // when it equals one of `fallbacks`, the palettes Qt uses when no theme gives one.

@@ -41,13 +41,31 @@ TEST(AppearanceRulesTest, DarkUnlessLightIsAskedForAndTheMostGeneralMotionSettin
   for (const Case& c : cases) EXPECT_EQ(appearanceFrom(c.settings), c.expected) << c.label;
 }
 
-// The panel's scheme: the desktop's stated one, else the platform theme's palette, else unknown.
+// The panel's scheme: the desktop's stated one, else the platform theme's palette, else unknown;
+// a light one says nothing of GNOME Shell's top bar, which stays dark.
 TEST(AppearanceRulesTest, APanelTakesTheStatedSchemeElseThePlatformPalettes) {
   using S = ColorScheme;
-  const Appearance stated{S::light, false, true};
-  EXPECT_EQ(panelScheme(stated, S::dark), S::light);
-  EXPECT_EQ(panelScheme(Appearance{}, S::light), S::light);
-  EXPECT_EQ(panelScheme(Appearance{}, std::nullopt), std::nullopt);
+  const Appearance statedLight{S::light, false, true};
+  const Appearance statedDark{S::dark, false, true};
+  struct Case {
+    const char* label;
+    Appearance appearance;
+    std::optional<S> palette;
+    const char* desktop;
+    std::optional<S> expected;
+  };
+  const std::vector<Case> cases = {
+      {"stated over the palette", statedLight, S::dark, "KDE", S::light},
+      {"the palette when nothing is stated", Appearance{}, S::light, "XFCE", S::light},
+      {"nothing known", Appearance{}, std::nullopt, "", std::nullopt},
+      {"GNOME's top bar under a light style", statedLight, std::nullopt, "GNOME", std::nullopt},
+      {"Ubuntu's GNOME", statedLight, S::light, "ubuntu:GNOME", std::nullopt},
+      {"GNOME's light palette", Appearance{}, S::light, "GNOME", std::nullopt},
+      {"GNOME dark", statedDark, std::nullopt, "ubuntu:GNOME", S::dark},
+      {"GNOME Classic's light top bar", statedLight, std::nullopt, "GNOME-Classic:GNOME", S::light},
+      {"a desktop named like GNOME", statedLight, std::nullopt, "GNOMEish", S::light},
+  };
+  for (const Case& c : cases) EXPECT_EQ(panelScheme(c.appearance, c.palette, c.desktop), c.expected) << c.label;
 
   const QPalette qtOwn(Qt::gray);
   const QPalette lightTheme(QColor(0x20, 0x20, 0x20), QColor(0xf6, 0xf5, 0xf4));
