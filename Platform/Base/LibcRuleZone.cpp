@@ -66,9 +66,12 @@ class LibcZone final : public icu::TimeZone {
  private:
   // libc's offset from UTC at an instant, in milliseconds.
   std::int32_t offsetAt(UDate date) const {
+    // Past what time_t holds (or not a number), the offset cannot be asked of libc.
+    constexpr double kFarthest = 1e17;
+    if (!std::isfinite(date) || std::fabs(date) > kFarthest) return standardOffset_;
     const std::time_t seconds = static_cast<std::time_t>(std::floor(date / kMillisPerSecond));
     std::tm local{};
-    if (!std::isfinite(date) || !localtime_r(&seconds, &local)) return standardOffset_;
+    if (!localtime_r(&seconds, &local)) return standardOffset_;
     return static_cast<std::int32_t>(local.tm_gmtoff) * kMillisPerSecond;
   }
 
@@ -76,8 +79,11 @@ class LibcZone final : public icu::TimeZone {
   // as its later occurrence, a time they skip with the offset from before the change, as ICU's
   // own zones do.
   std::int32_t offsetAtWallTime(UDate wall) const {
-    const std::int32_t before = offsetAt(wall - kAcrossAChange);
-    const std::int32_t after = offsetAt(wall + kAcrossAChange);
+    // The probes straddle the instant the wall time roughly is, which lies as far from the
+    // wall time read as UTC as the zone lies from UTC (over 6 hours for some).
+    const UDate roughly = wall - standardOffset_;
+    const std::int32_t before = offsetAt(roughly - kAcrossAChange);
+    const std::int32_t after = offsetAt(roughly + kAcrossAChange);
     const bool beforeFits = offsetAt(wall - before) == before;
     const bool afterFits = offsetAt(wall - after) == after;
     if (beforeFits && afterFits) return std::min(before, after);

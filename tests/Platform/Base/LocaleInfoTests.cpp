@@ -153,8 +153,13 @@ TEST(LocaleInfo, APosixRuleInTzReadsAsLibcsLocalTime) {
       sys_days(2024y / 7 / 1) + 12h,           sys_days(2024y / 10 / 27) + 30min,
       sys_days(2024y / 10 / 27) + 1h,          sys_days(2024y / 10 / 27) + 1h + 30min,
       sys_days(2024y / 11 / 3) + 5h + 30min,   sys_days(2024y / 11 / 3) + 6h + 30min,
+      // On New Zealand's change days, whose local midnight lies 12 or 13 hours from UTC.
+      sys_days(2024y / 4 / 6) + 20h,           sys_days(2024y / 9 / 28) + 21h,
+      // The US Pacific changes at 10:00 and 09:00 UTC.
+      sys_days(2024y / 3 / 10) + 10h + 30min,  sys_days(2024y / 11 / 3) + 9h + 30min,
   };
-  for (const char* rule : {"CET-1CEST,M3.5.0,M10.5.0/3", "CET-1CEST", "<+0330>-3:30", "NZST-12NZDT,M9.5.0,M4.1.0/3"}) {
+  for (const char* rule : {"CET-1CEST,M3.5.0,M10.5.0/3", "CET-1CEST", "<+0330>-3:30", "NZST-12NZDT,M9.5.0,M4.1.0/3",
+                           "PST8PDT,M3.2.0,M11.1.0"}) {
     ScopedTz tz(rule);
     const std::string zone = currentTimeZoneId();
     for (const sys_seconds instant : instants) {
