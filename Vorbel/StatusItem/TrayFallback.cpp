@@ -33,6 +33,8 @@ void TrayFallback::open() {
     window_ = std::make_unique<DesktopWindow>(title);
     window_->setContent(parts_.makeContent());
     window_->followContentSize();
+    // Closing this window quits the app: a key pressed to dismiss a dropdown must not do that.
+    window_->setClosesOnEscape(false);
     // The user closed the monitor's only window: the app quits, saving first.
     window_->setOnWillClose([this] {
       if (parts_.setShown) parts_.setShown(false);

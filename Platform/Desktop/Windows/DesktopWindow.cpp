@@ -30,6 +30,7 @@ class DesktopWindow::Widget final : public QWidget {
   std::function<void(bool)> onMinimizedChanged;
   SeenTracker seen;
   bool followsContent = false;
+  bool closesOnEscape = true;
   // A size of its own (when not following the content): what was asked for, before fitting.
   QSize ownSize;
   QSize ownMinimum;
@@ -91,7 +92,7 @@ class DesktopWindow::Widget final : public QWidget {
   // Escape that the content leaves unhandled closes the window, as its close button would.
   void keyPressEvent(QKeyEvent* event) override {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (event->key() == Qt::Key_Escape && plain) {
+    if (event->key() == Qt::Key_Escape && plain && closesOnEscape) {
       close();
       return;
     }
@@ -220,6 +221,8 @@ void DesktopWindow::setAvailableArea(std::optional<Rect> area) {
   widget_->givenArea = area ? std::optional(toYDown(*area)) : std::nullopt;
   widget_->keepOnScreen();
 }
+
+void DesktopWindow::setClosesOnEscape(bool closes) { widget_->closesOnEscape = closes; }
 
 void DesktopWindow::setOnWillClose(std::function<void()> callback) {
   widget_->onWillClose = std::move(callback);

@@ -50,6 +50,8 @@ class DesktopWindow {
   // goes back to the screen's.
   void setAvailableArea(std::optional<Rect> area);
 
+  // Whether an Escape the content leaves closes the window (it does unless told otherwise).
+  void setClosesOnEscape(bool closes);
   // Before the window hides because the user closed it.
   void setOnWillClose(std::function<void()> callback);
   void setOnMinimizedChanged(std::function<void(bool minimized)> callback);

@@ -2,8 +2,10 @@
 // settings and history in a test folder.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <atomic>
@@ -275,6 +277,11 @@ TEST_F(AppDelegateTest, WithoutATrayTheMonitorOpensInAWindowUntilAHostAppears) {
   ASSERT_FALSE(picture.isNull());
   const QColor corner = picture.pixelColor(1, picture.height() - 2);
   EXPECT_LT(corner.lightnessF(), 0.25) << corner.name().toStdString();
+  // Closing this window quits, so Escape, pressed as if to dismiss a dropdown, leaves it open.
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&window, &escape);
+  EXPECT_TRUE(fallback.isShown());
+  EXPECT_EQ(quits, 0);
 
   delegate->reopen();
   EXPECT_TRUE(fallback.isShown());
