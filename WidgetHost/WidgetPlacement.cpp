@@ -42,6 +42,10 @@ QPoint nextFreePosition(const QRect& area, QSize size, const std::vector<QRect>&
 }
 
 QPoint fittedToScreens(QPoint stored, QSize size, const std::vector<QRect>& areas) {
+  // A place edited by hand can be anything; far beyond every screen is far enough, and keeps
+  // the sums below inside an int.
+  constexpr int kFarthest = 1'000'000;
+  stored = {std::clamp(stored.x(), -kFarthest, kFarthest), std::clamp(stored.y(), -kFarthest, kFarthest)};
   const QRect widget(stored, size);
   if (areas.empty() || std::any_of(areas.begin(), areas.end(), [&](const QRect& area) { return area.intersects(widget); })) {
     return stored;

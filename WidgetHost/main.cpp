@@ -212,19 +212,16 @@ int show(QApplication& application, std::shared_ptr<WidgetPlugin> plugin) {
   return application.exec();
 }
 
-// Sets the Qt platform for `mode` unless the user chose one. Only showing the widgets needs a
-// display; the other commands draw offscreen, so they work from any terminal. False when the
-// widgets are to be shown and there is no display at all.
-bool choosePlatform(Command::Mode mode) {
-  if (std::getenv("QT_QPA_PLATFORM")) return true;
-  if (mode != Command::Mode::show) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return true;
-  }
+// The Qt platform for `mode`: the user's (QT_QPA_PLATFORM) when set, else ours. Only showing
+// the widgets needs a display; the other commands draw offscreen, so they work from any
+// terminal. Empty when the widgets are to be shown and there is no display at all.
+std::string platformFor(Command::Mode mode) {
+  if (const char* users = std::getenv("QT_QPA_PLATFORM")) return users;
+  if (mode != Command::Mode::show) return "offscreen";
   // Windows are placed exactly, which Wayland does not allow a client. A display that cannot be
   // reached leaves Qt with the offscreen platform instead of ending the program.
-  if (std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);
-  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  if (std::getenv("DISPLAY")) return "xcb;offscreen";
+  return std::getenv("WAYLAND_DISPLAY") ? "wayland" : "";
 }
 
 int noDisplay() {
@@ -248,14 +245,19 @@ int main(int argc, char** argv) {
     std::cerr << "vorbel-widget-host: " << error << "\n" << usage;
     return 2;
   }
-  if (!choosePlatform(command->mode)) return noDisplay();
-  int qtArgumentCount = 1;  // the program's name alone
-  QApplication application(qtArgumentCount, argv);
+  std::string platform = platformFor(command->mode);
+  if (platform.empty()) return noDisplay();
+  // Qt is told the platform by argument rather than by QT_QPA_PLATFORM, which the app started
+  // from a widget would inherit.
+  std::string program = argv[0];
+  std::string platformOption = "-platform";
+  char* qtArguments[] = {program.data(), platformOption.data(), platform.data(), nullptr};
+  int qtArgumentCount = 3;
+  QApplication application(qtArgumentCount, qtArguments);
   application.setApplicationName(QStringLiteral("vorbel-widget-host"));
   application.setQuitOnLastWindowClosed(false);
-  const char* chosen = std::getenv("QT_QPA_PLATFORM");
   if (command->mode == Command::Mode::show && QGuiApplication::platformName() == QStringLiteral("offscreen") &&
-      (!chosen || std::string_view(chosen) != "offscreen")) {
+      platform != "offscreen") {
     return noDisplay();
   }
   std::shared_ptr<WidgetPlugin> plugin = loadPlugin(*command);

@@ -232,11 +232,15 @@ std::error_code DefaultsStore::removeDomain() {
   std::lock_guard lock(mutex_);
   stored_.clear();
   if (!writable_) return std::make_error_code(std::errc::operation_not_permitted);
+  // A link is removed, not the file it leads to, which may be the user's own; later changes
+  // are saved to a file of the store's own.
+  const std::filesystem::path path = domainFile(folder_, domain_);
   std::error_code error;
-  if (!std::filesystem::remove(file_.target(), error) && error) {
-    log().error("Could not remove the settings file {}: {}", file_.target().string(),
-                error.message());
+  if (!std::filesystem::remove(path, error) && error) {
+    log().error("Could not remove the settings file {}: {}", path.string(), error.message());
+    return error;
   }
+  file_ = AtomicFile(path, kFileMode);
   return error;
 }
 

@@ -58,6 +58,7 @@ TEST(WidgetPlacement, StoredPlacesOffEveryScreenComeBackToTheNearest) {
       {"left of the screen", netbook, {-500, 100}, small, {0, 100}},
       {"below the right of two screens", twoScreens, {3500, 1900}, small, {3030, 854}},
       {"no screens known", {}, {3500, 1900}, small, {3500, 1900}},
+      {"edited far past any screen", netbook, {2147483000, -2147483000}, small, {854, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(fittedToScreens(c.stored, c.size, c.areas), c.expected) << c.name;
 }

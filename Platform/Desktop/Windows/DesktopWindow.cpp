@@ -37,6 +37,7 @@ class DesktopWindow::Widget final : public QWidget {
   bool resizable = false;
   std::optional<QRect> givenArea;
   QSize fittedDecorations{-1, -1};
+  const QScreen* fittedScreen = nullptr;
 
   // Where the window keeps itself: its screen's available area, unless one was given.
   std::optional<QRect> availableArea() const {
@@ -54,6 +55,7 @@ class DesktopWindow::Widget final : public QWidget {
   // resizable window's minimum are cut down to it; the user cannot size the window past it.
   void fitSize(const QRect& available) {
     fittedDecorations = decorations();
+    fittedScreen = screen();
     const QSize room = (available.size() - fittedDecorations).expandedTo(QSize(1, 1));
     if (followsContent) {
       if (content && content->maximumSize() != room) content->setMaximumSize(room);
@@ -119,7 +121,14 @@ class DesktopWindow::Widget final : public QWidget {
   void moveEvent(QMoveEvent* event) override {
     QWidget::moveEvent(event);
     // The window manager's frame arrives after the window shows: fit again once it is known.
-    if (isVisible() && decorations() != fittedDecorations) keepOnScreen();
+    if (!isVisible()) return;
+    if (decorations() != fittedDecorations) {
+      keepOnScreen();
+    } else if (screen() != fittedScreen) {
+      // Moved to another screen: its room, larger or smaller, bounds the window now. Only the
+      // size is fitted, as the user may be dragging it.
+      if (const auto available = availableArea()) fitSize(*available);
+    }
   }
   void showEvent(QShowEvent* event) override {
     QWidget::showEvent(event);

@@ -193,6 +193,15 @@ TEST_F(DefaultsStoreTest, ASymbolicLinkToAFileIsReadAndWrittenThrough) {
   EXPECT_EQ(TempFolder::entriesOf(temp / "dotfiles" / "vorbel"), onlyTheSettings);
   EXPECT_EQ(DefaultsStore(kDomain, temp / "config").boolValue("sharesUsage"), true);
   EXPECT_TRUE(capture.lines().empty());
+
+  // Removing the settings removes the link, never the user's own file it leads to.
+  DefaultsStore store(kDomain, temp / "config");
+  EXPECT_FALSE(store.removeDomain());
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+  EXPECT_TRUE(std::filesystem::exists(target));
+  EXPECT_FALSE(store.set("sharesUsage", false));
+  EXPECT_FALSE(std::filesystem::is_symlink(link)) << "later changes go to a file of the store's own";
+  EXPECT_EQ(Json::parse(readBytes(target)), (Json{{"alertsHotChip", false}, {"sharesUsage", true}}));
 }
 
 // A link to a damaged file: the file is set aside beside itself, and the link leads to the new one.
