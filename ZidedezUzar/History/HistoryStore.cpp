@@ -26,10 +26,14 @@ const Logger& logger() {
 // would make every new minute wait until the clock passes them.
 constexpr hours futureTolerance{24};
 
-// The clock may be the wrong one, not the file: the file as it was is copied aside first.
-void dropFutureBuckets(MinuteHistory& history, WallTime now, const HistoryFile& file) {
-  const std::size_t dropped = history.dropAfter(now + futureTolerance);
-  if (!dropped) return;
+// How many buckets were dropped as too far ahead of the clock.
+std::size_t dropFutureBuckets(MinuteHistory& history, WallTime now) {
+  return history.dropAfter(now + futureTolerance);
+}
+
+// The clock may be the wrong one, not the file: the file on disk, which still holds the dropped
+// buckets until the next save, is copied aside.
+void keepAheadCopy(const HistoryFile& file, std::size_t dropped) {
   if (const std::error_code error = file.keepAheadCopy()) {
     logger().error("History file {} held {} buckets more than a day ahead of the clock; dropped, and "
                    "no copy could be kept: {}",
@@ -93,7 +97,7 @@ void saveInBackground(const MinuteHistory& history, const HistoryFile& file, His
     }
     lock.setMustReadFileFirst(false);
     if (onDisk.history) {
-      dropFutureBuckets(*onDisk.history, now, file);
+      if (const std::size_t dropped = dropFutureBuckets(*onDisk.history, now)) keepAheadCopy(file, dropped);
       lock.setTakenOver(std::move(onDisk.history));
     }
   }
@@ -219,11 +223,16 @@ void HistoryStore::loadSaved(std::function<void()> done) {
 void HistoryStore::finishLoading(HistoryFile::LoadResult result) {
   MinuteHistory base = result.history ? std::move(*result.history) : MinuteHistory();
   const WallTime now = now_();
-  dropFutureBuckets(base, now, *file_);
+  const std::size_t dropped = dropFutureBuckets(base, now);
   base.append(minutes_);  // what was recorded while loading
   base.rollUpHours(HourHistory::hour(now));
-  if (const Pruned pruned = pruneToRetention(base, now); pruned.tookMost()) {
-    keepPrunedCopy(*file_, pruned);
+  const Pruned pruned = pruneToRetention(base, now);
+  // Copies of a file up to a few megabytes: on the worker, before any save writes over it.
+  if (dropped || pruned.tookMost()) {
+    worker().run([file = *file_, dropped, pruned] {
+      if (dropped) keepAheadCopy(file, dropped);
+      if (pruned.tookMost()) keepPrunedCopy(file, pruned);
+    });
   }
   if (result.outcome == HistoryFile::LoadOutcome::quarantined ||
       result.outcome == HistoryFile::LoadOutcome::unreadable) {

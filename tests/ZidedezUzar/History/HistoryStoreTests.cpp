@@ -41,6 +41,7 @@ class HistoryStoreTest : public ::testing::Test {
     store.waitForBackgroundWorkForTesting();
     main.runUntilIdle();
     ASSERT_TRUE(done);
+    store.waitForBackgroundWorkForTesting();  // copies kept aside when the load ends
   }
   // One sample a second over `count` minutes from the clock's time; the clock follows.
   void recordMinutes(HistoryStore& store, int count, double value = 100) {
