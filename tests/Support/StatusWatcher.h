@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,12 +44,18 @@ class StatusWatcher {
                registered ? "StatusNotifierHostRegistered" : "StatusNotifierHostUnregistered", "");
   }
 
-  // Answers nothing until release(), as a watcher that hangs.
+  // Answers nothing until release(), as a watcher that hangs; once this returns, a question
+  // already on its way is not answered either.
   void hang() {
     std::lock_guard lock(mutex_);
     if (hung_) return;
     hung_.emplace();
-    peer_.post([held = hung_->get_future().share()](sd_bus*) { held.wait(); });
+    auto stuck = std::make_shared<std::promise<void>>();
+    peer_.post([held = hung_->get_future().share(), stuck](sd_bus*) {
+      stuck->set_value();
+      held.wait();
+    });
+    stuck->get_future().wait();
   }
   void release() {
     std::lock_guard lock(mutex_);
