@@ -88,7 +88,9 @@ View settingsFocus(View control, std::string id, SettingsFocusStop::Zone zone, s
 }
 
 View textFieldFocus(View field, std::string id, SettingsFocusStop::Zone zone) {
-  return View(SettingsFocus{std::move(field), {std::move(id), zone}, nullptr, true});
+  // Settings ring a focused field themselves, around its whole box: the kit's own ring would
+  // draw a second one inside it.
+  return View(SettingsFocus{field.focusEffectDisabled(), {std::move(id), zone}, nullptr, true});
 }
 
 View focusRing(View control, std::string id, double radius) {

@@ -2,6 +2,10 @@
 // order, Space on a focused control, and pictures of the general pages.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QRectF>
+
 #include "MonitorUI/Settings/NumberStepperRow.h"
 #include "MonitorUI/Settings/SettingsFocusKeys.h"
 #include "MonitorUI/Settings/SettingsSidebar.h"
@@ -52,6 +56,40 @@ TEST(SettingsWindowFocus, StopsFollowTheScreenAndTabWalksThem) {
   f.navigation.moveFocus(false);  // wraps to the first stop
   window.settle();
   EXPECT_EQ(f.navigation.focused(), "search");
+}
+
+// A focused field wears the settings' ring around its whole box, drawn outside it; the box's
+// inside, above and below the text, looks as it does unfocused (no second ring in it).
+TEST(SettingsWindowFocus, AFocusedFieldWearsOneRing) {
+  SettingsFixture f;
+  HostedSettings window(View(f.view()));
+  auto picture = [&] {
+    QImage image(int(SettingsView::width), 720, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    window.graph.draw(painter);
+    return image;
+  };
+  f.navigation.setFocused("page.general");
+  window.settle();
+  const QImage unfocused = picture();
+  f.navigation.setFocused("search");
+  window.settle();
+  ASSERT_TRUE(window.graph.focus("Search"));  // the field itself has the keyboard
+  window.settle();
+  const QImage focused = picture();
+  const AccessibilityNode tree = window.graph.accessibilityTree();
+  const AccessibilityNode* field = tree.find("Search settings");
+  ASSERT_TRUE(field);
+  const QRect text = QRectF(field->frame.minX(), field->frame.minY(), field->frame.width(), field->frame.height()).toAlignedRect();
+  int differing = 0;
+  for (int x = text.left(); x <= text.right(); ++x) {
+    for (int dy = 1; dy <= 4; ++dy) {
+      differing += focused.pixel(x, text.top() - dy) != unfocused.pixel(x, text.top() - dy);
+      differing += focused.pixel(x, text.bottom() + dy) != unfocused.pixel(x, text.bottom() + dy);
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(SettingsWindowFocus, SearchingSwapsThePageRowsForResults) {
