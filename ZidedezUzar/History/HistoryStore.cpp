@@ -140,12 +140,28 @@ HistoryStore::DayBefore HistoryStore::dayBeforeIn(std::string timeZoneId) {
 
 void HistoryStore::record(const MetricsSnapshot& snapshot) {
   const auto& times = live_.timestamps();
-  if (!times.isEmpty() && snapshot.timestamp <= times.newest()) return;
+  if (!times.isEmpty() && snapshot.timestamp <= times.newest()) {
+    if (times.newest() - snapshot.timestamp <= clockStepBackTolerance) return;
+    restartLiveTier(times.newest() - snapshot.timestamp);
+  }
   const std::int64_t minute = MinuteHistory::minute(snapshot.timestamp);
   if (currentMinute_ && *currentMinute_ != minute) closeMinute(*currentMinute_);
   currentMinute_ = minute;
   live_.append(snapshot);
   revision_.modify([](std::int64_t& value) { ++value; });
+}
+
+// The charts read the live tier up to the clock's now: with every sample ahead of a clock set
+// back, they would stay empty, and every new sample refused, until the clock caught up again.
+// The running minute is closed first, so its seconds reach the minute tier as they would have.
+void HistoryStore::restartLiveTier(std::chrono::milliseconds stepBack) {
+  if (currentMinute_) {
+    closeMinute(*currentMinute_);
+    currentMinute_.reset();
+  }
+  live_ = LiveHistory(live_.timestamps().capacity());
+  logger().warning("The clock went back by {} s: the live charts start again from now",
+                   std::chrono::duration_cast<seconds>(stepBack).count());
 }
 
 void HistoryStore::closeMinute(std::int64_t minute) {

@@ -3,6 +3,7 @@
 // summary per minute for two days and one per hour for thirty days, kept in memory, saved to
 // the machine's history file and read back at start. Lives on the main thread; the file work
 // runs on the store's own ordered background worker.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -45,6 +46,9 @@ class HistoryStore : public Observable {
   enum class LoadState { notLoaded, loading, loaded };
 
   static constexpr int saveEveryMinutes = 10;
+  // A sample at or before the newest one is ignored; one further back than this comes from a
+  // clock set back, and the live tier starts again from it.
+  static constexpr std::chrono::milliseconds clockStepBackTolerance = std::chrono::seconds(10);
 
   // With a file, `main` is required: it receives the end of loading and must outlive the store.
   HistoryStore(MachineID machineID, std::optional<HistoryFile> file, Now now, DayBefore dayBefore,
@@ -84,6 +88,7 @@ class HistoryStore : public Observable {
   void waitForBackgroundWorkForTesting();
 
  private:
+  void restartLiveTier(std::chrono::milliseconds stepBack);
   void closeMinute(std::int64_t minute);
   void noteRefusedMinute();
   void save();

@@ -97,6 +97,34 @@ TEST_F(HistoryStoreTest, RecordingClosesEachMinuteWhenTheNextBegins) {
   EXPECT_TRUE(store->lastMinutes(0, temp).empty());
 }
 
+// A step of a few seconds back is ignored, as any sample not newer than the newest. A clock set
+// back further would leave the live charts empty until it caught up: the live tier starts again
+// from the new time, after the running minute has been closed into the minute tier.
+TEST_F(HistoryStoreTest, AClockSetBackRestartsTheLiveTierAfterClosingTheRunningMinute) {
+  LogCapture log;
+  auto store = makeStore(std::nullopt);
+  store->record(cpuTempSnapshot(noon + seconds(20), 10));
+  store->record(cpuTempSnapshot(noon + seconds(30), 20));
+  store->record(cpuTempSnapshot(noon + seconds(21), 99));  // nine seconds back: ignored
+  EXPECT_EQ(store->revision(), 2);
+  EXPECT_EQ(store->live().timestamps().count(), 2u);
+  EXPECT_EQ(store->minuteRevision(), 0);
+
+  const WallTime setBack = noon - hours(1);
+  store->record(cpuTempSnapshot(setBack, 30));
+  EXPECT_EQ(store->revision(), 3);
+  EXPECT_EQ(store->minuteRevision(), 1);
+  ASSERT_EQ(store->minutes().minutes().count(), 1u);
+  EXPECT_EQ(store->minutes().minutes()[0], MinuteHistory::minute(noon));
+  clock.set(setBack);
+  EXPECT_EQ(store->lastSecondValues(2, temp), (std::vector<std::optional<double>>{std::nullopt, 30}));
+  EXPECT_TRUE(log.contains("history", "The clock went back by 3630 s"));
+
+  // Recording goes on from there.
+  store->record(cpuTempSnapshot(setBack + seconds(1), 40));
+  EXPECT_EQ(store->live().timestamps().count(), 2u);
+}
+
 TEST_F(HistoryStoreTest, EveryTenthClosedMinuteIsSavedAndReadBackByTheNextStart) {
   {
     auto store = makeStore(file());
