@@ -79,8 +79,11 @@ View TrayRestartNotice::body() const {
                                             false, restart)),
                              TrayFallback::restartButton, restart);
   return HStack(VerticalAlignment::center, 12,
-                {Text(TrayFallback::restartNotice).font(Font::system(12)).foregroundStyle(colors.text1),
-                 Spacer(0), std::move(button).fixedSize()})
+                {Text(TrayFallback::restartNotice)
+                     .font(Font::system(12))
+                     .foregroundStyle(colors.text1)
+                     .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()}),
+                 std::move(button).fixedSize()})
       .padding(10)
       .background(ShapeStyle(colors.button), RoundedRectangle(10))
       .padding(Edge::horizontal, DropdownView::padding)
