@@ -372,16 +372,22 @@ void AppDelegate::followSettings() {
 void AppDelegate::makeTrayFallback() {
   TrayFallback::Parts parts;
   parts.hostAvailable = environment_.trayHostAvailable;
+  parts.otherKindHostAvailable = environment_.otherKindTrayHostAvailable;
   if (!parts.hostAvailable) {
     trayHostWatch_ = std::make_unique<TrayHostWatch>();
     // A host of the kind the tray item does not speak would leave nothing on screen.
-    parts.hostAvailable = [watch = trayHostWatch_.get(), kind = StatusItem::boundKind()] {
+    const std::optional<TrayKind> kind = StatusItem::boundKind();
+    parts.hostAvailable = [watch = trayHostWatch_.get(), kind] {
       return kind ? watch->availableTo(*kind) : watch->available();
     };
+    parts.otherKindHostAvailable = [watch = trayHostWatch_.get(), kind] {
+      return kind && watch->availableTo(otherTrayKind(*kind));
+    };
   }
-  parts.makeContent = [this]() -> QWidget* {
+  parts.makeContent = [this](View restartNotice) -> QWidget* {
     auto* hosting = new HostingView();
-    hosting->setRootView(View(DropdownRoot{dropdownModel_.get(), settings_.get(), &icons_, router_.get(), dropdown_->actions()}));
+    DropdownRoot dropdown{dropdownModel_.get(), settings_.get(), &icons_, router_.get(), dropdown_->actions()};
+    hosting->setRootView(VStack(HorizontalAlignment::center, 0, {std::move(restartNotice), View(std::move(dropdown))}));
     // The cards are drawn for the dropdown's dark tint: the window shows them on it, opaque and
     // square, as a framed window has its own corners.
     auto* background = new DropdownBackground(hosting, 0);
@@ -403,6 +409,7 @@ void AppDelegate::makeTrayFallback() {
     };
   }
   parts.showTrayItem = [this] { statusItem_->item().show(); };
+  parts.restart = environment_.restart;
   trayFallback_ = std::make_unique<TrayFallback>(std::move(parts), environment_.clock.now());
 }
 

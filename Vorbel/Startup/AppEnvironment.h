@@ -62,6 +62,8 @@ struct AppEnvironment {
   std::string systemRoot = "/";
   // Asks the application to quit (the dropdown's Quit).
   std::function<void()> quit;
+  // Asks the application to quit and then start the program again with the same arguments.
+  std::function<void()> restart;
   // The desktop's light or dark appearance; none: dark.
   AppearanceSource* appearance = nullptr;
   // The desktop's notification centre and its sleep and wake notices; none: no alerts.
@@ -73,9 +75,11 @@ struct AppEnvironment {
   std::string caFile;
   // Light or dark by the platform theme's palette; none when no theme gives one.
   std::function<std::optional<ColorScheme>()> paletteScheme;
-  // Whether the desktop shows tray items now; none: the session bus's watcher and the X11 tray,
-  // followed without waiting on either.
+  // Whether the desktop shows tray items now, and whether a tray of the kind the item does not
+  // speak is there; none: the session bus's watcher and the X11 tray, followed without waiting
+  // on either.
   std::function<bool()> trayHostAvailable;
+  std::function<bool()> otherKindTrayHostAvailable;
   // The widget feed: the app-group container (none: the feed is off), where the widget host
   // keeps the placed widgets, and how it is asked to reload every timeline.
   std::optional<SharedSnapshotStore> appGroup;

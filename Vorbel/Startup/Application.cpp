@@ -2,6 +2,13 @@
 
 #include <QApplication>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 #include "MonitorUI/Theme/ResourceFolder.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Desktop/App/DesktopPlatform.h"
@@ -18,7 +25,7 @@
 
 namespace vorbel {
 
-int runApplication(int& argc, char** argv) {
+ApplicationEnd runApplication(int& argc, char** argv) {
   const LaunchArguments arguments = launchArguments(argc, argv);
   selectDesktopPlatform();
   QApplication app(argc, argv);
@@ -40,7 +47,7 @@ int runApplication(int& argc, char** argv) {
     });
     if (instance->role() == SingleInstance::Role::secondary) {
       log.info("another copy runs; it was asked to reopen");
-      return 0;
+      return {};
     }
   }
 
@@ -56,6 +63,13 @@ int runApplication(int& argc, char** argv) {
   environment.sleepWake = &sleepWake;
   environment.info = InfoDictionary::installed();
   environment.paletteScheme = applicationPaletteScheme;
+  // Quits as the Quit command does; the caller starts the program again once this copy has let
+  // go of everything, its claim to be the running copy too.
+  bool startAgain = false;
+  environment.restart = [&startAgain] {
+    startAgain = true;
+    QCoreApplication::exit(0);
+  };
   AppDelegate app_delegate(std::move(environment));
   delegate = &app_delegate;
   screens.setOnChange([&app_delegate] { app_delegate.screensChanged(); });
@@ -68,7 +82,24 @@ int runApplication(int& argc, char** argv) {
   const int status = app.exec();
   app_delegate.willTerminate();
   delegate = nullptr;
-  return status;
+  return {status, startAgain};
+}
+
+void startAgainInPlace(const LaunchArguments& arguments) {
+  const Logger log("Application");
+  if (arguments.empty()) {
+    log.error("Cannot start Vorbel again: no program path");
+    return;
+  }
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  log.info("starting Vorbel again");
+  std::fflush(nullptr);
+  // This very program, wherever it was started from; by its path when /proc is not there.
+  ::execv("/proc/self/exe", argv.data());
+  ::execvp(argv[0], argv.data());
+  log.error("Cannot start Vorbel again: {}", std::strerror(errno));
 }
 
 }  // namespace vorbel

@@ -4,13 +4,19 @@
 // ordinary window that the window manager places, minimises and closes. Closing it quits (the
 // quit saves the histories first). The user is told once, by a notification, where the monitor
 // is and that closing the window quits. When a tray host appears later, the window goes and the
-// tray item takes over. Lives on the main thread for the life of the process.
+// tray item takes over.
+// Qt speaks one kind of tray for the life of the process, chosen when the tray item was built.
+// A host of the other kind that appears while the window shows cannot take the item, so the
+// window offers a restart, after which the new copy finds that host. Lives on the main thread
+// for the life of the process.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "Platform/Base/Clock.h"
+#include "Platform/Base/Observable.h"
+#include "Platform/ViewKit/View.h"
 
 class QWidget;
 
@@ -18,12 +24,15 @@ namespace vorbel {
 
 class DesktopWindow;
 
-class TrayFallback {
+class TrayFallback : public Observable {
  public:
   struct Parts {
+    // A host that can show the tray item.
     std::function<bool()> hostAvailable;
-    // The window's content: the dropdown's, in a widget of its own.
-    std::function<QWidget*()> makeContent;
+    // A host of the kind of tray the item does not speak: only a new copy can move there.
+    std::function<bool()> otherKindHostAvailable;
+    // The window's content: the dropdown's, in a widget of its own, below `restartNotice`.
+    std::function<QWidget*(View restartNotice)> makeContent;
     // Whether the window shows, so the content follows the board while it does.
     std::function<void(bool shown)> setShown;
     std::function<void()> quit;
@@ -33,6 +42,8 @@ class TrayFallback {
     std::function<void(const std::string& title, const std::string& body)> tell;
     // The tray item shown again once a host is there.
     std::function<void()> showTrayItem;
+    // Quits as the Quit command does and starts the program again.
+    std::function<void()> restart;
   };
 
   // How long a tray host may take to appear.
@@ -42,6 +53,8 @@ class TrayFallback {
   static constexpr const char* toldBody =
       "This desktop shows no tray, so Vorbel shows its monitor in a window of its own. Closing the "
       "window quits Vorbel.";
+  static constexpr const char* restartNotice = "A tray is now available. Vorbel must restart to move there.";
+  static constexpr const char* restartButton = "Restart";
 
   // `start`: when the app started, on the clock `sampled` is given.
   TrayFallback(Parts parts, Instant start);
@@ -53,6 +66,9 @@ class TrayFallback {
   // one came.
   void sampled(Instant now);
   bool isShown() const;
+  // Whether the window offers to restart into a tray of the other kind.
+  bool offersRestart() const { return offersRestart_.get(); }
+  void restart();
   // A second launch: brings the window to the front when it is the monitor's place.
   bool raise();
   DesktopWindow* window() const { return window_.get(); }
@@ -64,6 +80,15 @@ class TrayFallback {
   Parts parts_;
   std::optional<Instant> noHostSince_;
   std::unique_ptr<DesktopWindow> window_;
+  Observed<bool> offersRestart_{registrar(), false};
+};
+
+// The line above the window's content while it offers a restart, with the "Restart" button;
+// nothing otherwise.
+struct TrayRestartNotice {
+  TrayFallback* fallback;
+  bool operator==(const TrayRestartNotice&) const = default;
+  View body() const;
 };
 
 }  // namespace vorbel

@@ -20,6 +20,10 @@ namespace vorbel {
 // The two kinds of tray an item can be shown in.
 enum class TrayKind { statusNotifier, xembed };
 
+constexpr TrayKind otherTrayKind(TrayKind kind) {
+  return kind == TrayKind::statusNotifier ? TrayKind::xembed : TrayKind::statusNotifier;
+}
+
 class TrayHostWatch {
  public:
   static constexpr int answerMillis = 5000;

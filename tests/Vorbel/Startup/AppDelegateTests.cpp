@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "MonitorModel/ModelFakes.h"
+#include "Platform/Desktop/Hosting/HostingView.h"
 #include "Platform/Desktop/Notifications/NotificationCenter.h"
 #include "Platform/Desktop/QtTestSupport.h"
 #include "Platform/Desktop/Windows/DesktopWindow.h"
@@ -37,6 +38,8 @@ class AppDelegateTest : public ::testing::Test {
     environment.launchOllama = std::move(launchOllama);
     environment.quit = std::move(quit);
     environment.trayHostAvailable = std::move(trayHost);
+    environment.otherKindTrayHostAvailable = [this] { return otherKindTray; };
+    environment.restart = [this] { ++restarts; };
     environment.timeZone = [] { return std::string("UTC"); };
     environment.localeId = "en_US";
     environment.systemRoot = folder.path().string();
@@ -66,6 +69,8 @@ class AppDelegateTest : public ::testing::Test {
   FakeNotificationCenter notifications;
   std::optional<SharedSnapshotStore> appGroup;  // none: the widget feed is off
   int widgetReloads = 0;
+  bool otherKindTray = false;  // a tray the item cannot speak to
+  int restarts = 0;
 };
 
 TEST_F(AppDelegateTest, TheLiveSourceGetsTheSamplersBoxes) {
@@ -309,6 +314,36 @@ TEST_F(AppDelegateTest, WithoutATrayTheMonitorOpensInAWindowUntilAHostAppears) {
   EXPECT_EQ(notifications.posted.size(), 1u);
   fallback.window()->widget()->close();
   EXPECT_EQ(quits, 1);
+  delegate->willTerminate();
+}
+
+// A tray the item cannot move to: the window says so above the cards, and its button asks the
+// application to restart.
+TEST_F(AppDelegateTest, ATrayOfTheOtherKindIsOfferedThroughARestart) {
+  auto delegate = make({"/usr/bin/vorbel"}, {}, [] { return false; });
+  delegate->didFinishLaunching();
+  otherKindTray = true;
+  clock.advance(TrayFallback::waitForHost);
+  source->sendLive(1);
+  TrayFallback& fallback = *delegate->trayFallback();
+  ASSERT_TRUE(testing::runEventsUntil([&] {
+    testing::runPosted(main);
+    return fallback.isShown();
+  }));
+  HostingView* hosting = nullptr;
+  for (QWidget* child : fallback.window()->widget()->findChildren<QWidget*>()) {
+    if (!hosting) hosting = dynamic_cast<HostingView*>(child);
+  }
+  ASSERT_TRUE(hosting);
+  hosting->flush();
+  const AccessibilityNode tree = hosting->graph().accessibilityTree();
+  const AccessibilityNode* notice = tree.find(TrayFallback::restartNotice);
+  const AccessibilityNode* restart = tree.find(TrayFallback::restartButton);
+  const AccessibilityNode* quit = tree.find("Quit");
+  ASSERT_TRUE(notice && restart && quit) << tree.outline();
+  EXPECT_LT(notice->frame.maxY(), quit->frame.minY()) << "above the cards";
+  EXPECT_TRUE(restart->perform("press"));
+  EXPECT_EQ(restarts, 1);
   delegate->willTerminate();
 }
 
