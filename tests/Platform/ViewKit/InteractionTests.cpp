@@ -391,6 +391,41 @@ TEST(TextFields, TheSelectionIsDrawnBehindTheText) {
   EXPECT_GT(selected.blue(), selected.red());  // the accent colour, lighter
 }
 
+// A short text sits where the field's alignment puts it, and a click lands on the character
+// drawn there.
+TEST(TextFields, ShortTextIsDrawnAndClickedWhereItsAlignmentPutsIt) {
+  struct Case {
+    TextAlignment alignment;
+    double inkMiddle;  // in a field 300 pt wide
+  };
+  for (const Case& c : {Case{TextAlignment::leading, 0}, Case{TextAlignment::center, 150}, Case{TextAlignment::trailing, 300}}) {
+    std::string text = "42";
+    Window w(TextField("", bound(text))
+                 .textFieldStyle(TextFieldStyle::plain)
+                 .multilineTextAlignment(c.alignment)
+                 .accessibilityIdentifier("field")
+                 .frame(FixedFrame{.width = 300, .height = 40}),
+             Size{300, 40});
+    QImage image(300, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    w.graph.draw(painter);
+    painter.end();
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) != QColor(Qt::white)) left = std::min(left, x), right = std::max(right, x + 1);
+    ASSERT_LT(left, right) << int(c.alignment);
+    const double inkWidth = right - left;
+    EXPECT_NEAR((left + right) / 2.0, std::clamp(c.inkMiddle, inkWidth / 2, 300 - inkWidth / 2), 3) << int(c.alignment);
+    // A click at the ink's left edge puts the caret before "4", one at its right edge after "2".
+    w.click(Point{left + 0.5, 20});
+    EXPECT_EQ(*w.graph.accessibilityTree().find("field")->textSelection, (TextSelection{0, 0})) << int(c.alignment);
+    w.click(Point{right - 0.5, 20});
+    EXPECT_EQ(*w.graph.accessibilityTree().find("field")->textSelection, (TextSelection{2, 2})) << int(c.alignment);
+  }
+}
+
 TEST(TextFields, EachIsFocusedByItsOwnIdentifierNotItsContainers) {
   std::string a, b, c;
   Window w(VStack({TextField("First", bound(a)).accessibilityIdentifier("first"),
