@@ -163,6 +163,7 @@ class TextFieldNode final : public ViewNode, public Responder {
     const std::string* id = ownIdentifier(node);
     return id ? *id : prompt_;
   }
+  bool editsText(const Node&) const override { return true; }
   void focusChanged(Node& node, bool focused) const override {
     if (focused) startOver(editing(node));
     if (!focused && onCommit_) onCommit_();
