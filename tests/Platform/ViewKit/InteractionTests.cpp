@@ -11,6 +11,7 @@
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
+#include "tests/Platform/ViewKit/FakeClipboard.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -198,12 +199,7 @@ TEST(TextFields, TypingEditsTheBindingAndReturnOrLeavingCommits) {
   EXPECT_EQ(w.graph.focusedId(), "next");
 }
 
-// A clipboard the test owns in place of the desktop's.
-struct FakeClipboard final : Clipboard {
-  std::string held;
-  std::string text() const override { return held; }
-  void setText(const std::string& text) override { held = text; }
-};
+using testing::FakeClipboard;
 
 KeyPress press(Key key, KeyModifiers modifiers = KeyModifiers::none) { return {key, {}, modifiers}; }
 KeyPress ctrl(Key key, KeyModifiers more = KeyModifiers::none) { return press(key, KeyModifiers::command | more); }
