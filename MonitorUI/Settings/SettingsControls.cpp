@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QTimer>
 
 #include "MonitorUI/Controls/AppButton.h"
 #include "MonitorUI/Theme/SymbolSource.h"
 #include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Clipboard.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
@@ -205,8 +204,9 @@ View SettingsCopyButton::body(BodyContext& cx) const {
   const State<int> copies = cx.state(0);  // clicks so far; a click restarts the confirmation
   const State<bool> showsCopied = cx.state(false);
   const std::string copied = text;
-  const auto copy = [copied, copies, showsCopied] {
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(QString::fromStdString(copied));
+  Clipboard* clipboard = cx.environment().get<ClipboardKey>();
+  const auto copy = [copied, clipboard, copies, showsCopied] {
+    if (clipboard) clipboard->setText(copied);
     showsCopied.set(true);
     const int click = copies.get() + 1;
     copies.set(click);

@@ -138,7 +138,8 @@ View toggleIndicator(bool on, ToggleStyle style) {
 struct Editing {
   LineEditor line;
   std::string shown;   // the text the field last saw or wrote: any other came from outside
-  double scroll = 0;   // how far the text was drawn moved left, keeping the caret in view
+  double offset = 0;   // where the text was drawn from the box's left edge, by its alignment or
+                       // moved left to keep the caret in view
 };
 
 class TextFieldNode final : public ViewNode, public Responder {
@@ -147,6 +148,7 @@ class TextFieldNode final : public ViewNode, public Responder {
       : prompt_(std::move(prompt)), text_(std::move(text)), onCommit_(std::move(onCommit)) {}
   bool equals(const ViewNode&) const override { return false; }
   Size sizeThatFits(Node& node, ProposedSize p) const override {
+    editing(node);  // made before the first drawing, which notes where it put the text for clicks
     double line = style(node).lineHeight;
     double width = p.width && std::isfinite(*p.width) ? *p.width : 100;
     return {width, line + (bordered(node) ? 6 : 0)};
@@ -161,6 +163,7 @@ class TextFieldNode final : public ViewNode, public Responder {
     const std::string* id = ownIdentifier(node);
     return id ? *id : prompt_;
   }
+  bool editsText(const Node&) const override { return true; }
   void focusChanged(Node& node, bool focused) const override {
     if (focused) startOver(editing(node));
     if (!focused && onCommit_) onCommit_();
@@ -218,11 +221,11 @@ class TextFieldNode final : public ViewNode, public Responder {
     const bool focused = cx.focused == &node;
     const LineEditor line = focused ? current(node) : LineEditor();
     const double caretX = focused ? widthBefore(node, line, line.caret()) : 0;
-    const double scroll = std::max(0.0, caretX - box.width() + 2);  // keep the caret in view
-    if (node.hooks) static_cast<Editing*>(node.hooks.get())->scroll = scroll;
+    const double offset = textOffset(box.width(), l.size.width, caretX, env.multilineTextAlignment);
+    if (node.hooks) static_cast<Editing*>(node.hooks.get())->offset = offset;
     p.save();
     p.setClipRect(QRectF(box.minX(), box.minY(), box.width(), box.height()), Qt::IntersectClip);
-    Rect at{{box.minX() - scroll, box.minY() + (box.height() - l.size.height) / 2}, l.size};
+    Rect at{{box.minX() + offset, box.minY() + (box.height() - l.size.height) / 2}, l.size};
     if (focused && line.hasSelection()) {
       const double from = widthBefore(node, line, line.selectionStart());
       const double to = widthBefore(node, line, line.selectionEnd());
@@ -259,6 +262,13 @@ class TextFieldNode final : public ViewNode, public Responder {
     double scale = r.style.font.size / face.unitsPerEm();
     return {(face.ascender() - face.descender() + face.lineGap()) * scale, face.ascender() * scale};
   }
+  // Where the text starts in a box `room` wide: placed by its alignment while it fits, else from
+  // the leading edge; moved left as far as keeps the caret in view.
+  static double textOffset(double room, double textWidth, double caretX, TextAlignment alignment) {
+    const double spare = std::max(0.0, room - textWidth);
+    const double aligned = alignment == TextAlignment::center ? spare / 2 : alignment == TextAlignment::trailing ? spare : 0;
+    return std::min(aligned, room - 2 - caretX);
+  }
   static bool bordered(const Node& node) { return node.env.get<TextFieldStyleKey>() == TextFieldStyle::automatic; }
   static Rect textBox(const Node& node) { return bordered(node) ? node.frame.insetBy(4, 3) : node.frame; }
   static TextOptions oneLine(const EnvironmentValues& env) {
@@ -276,7 +286,7 @@ class TextFieldNode final : public ViewNode, public Responder {
   // The caret position nearest to `p` in the text as last drawn.
   static int positionAt(Node& node, Point p) {
     const LineEditor& line = static_cast<const Editing*>(node.hooks.get())->line;
-    const double x = p.x - textBox(node).minX() + static_cast<const Editing*>(node.hooks.get())->scroll;
+    const double x = p.x - textBox(node).minX() - static_cast<const Editing*>(node.hooks.get())->offset;
     const std::vector<int>& stops = line.boundaries();
     // The first position drawn at or right of x (widths grow along the line), or its neighbour.
     auto after = std::partition_point(stops.begin(), stops.end(),

@@ -3,6 +3,8 @@
 #include "Platform/ViewKit/Internal/Interactive.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace vorbel {
 namespace {
@@ -113,6 +115,53 @@ Node* boundStop(Node& binding) {
     if (!found && r && r->isFocusStop(n)) found = &n;
   });
   return found;
+}
+
+constexpr double kKeyLine = 40;  // what Up and Down scroll by; a page keeps one line in view
+
+// How far a key scrolls a vertical scroll view `visible` points tall; none for other keys.
+std::optional<double> keyScroll(const KeyPress& key, double visible) {
+  if (key.modifiers != KeyModifiers::none) return std::nullopt;
+  const double page = std::max(kKeyLine, visible - kKeyLine);
+  const double far = std::numeric_limits<double>::infinity();
+  switch (key.key) {
+    case Key::upArrow: return -kKeyLine;
+    case Key::downArrow: return kKeyLine;
+    case Key::pageUp: return -page;
+    case Key::pageDown: return page;
+    case Key::home: return -far;
+    case Key::end: return far;
+    default: return std::nullopt;
+  }
+}
+
+bool scrollsVertically(const Node& n) {
+  auto* s = dynamic_cast<const Scroller*>(n.view.get());
+  return s && s->scrollAxis() == Axis::vertical;
+}
+
+bool scrollByKey(Node& scroller, const KeyPress& key) {
+  const auto delta = keyScroll(key, scroller.frame.height());
+  return delta && dynamic_cast<const Scroller&>(*scroller.view).scrollBy(scroller, {0, *delta});
+}
+
+// The scroll keys a focused view leaves scroll the vertical scroll views around it, the inner
+// first that can move; with nothing focused, the window's first vertical scroll view. A text
+// field keeps its arrows.
+bool scrollForKey(Node& root, Node* focused, const KeyPress& key) {
+  if (focused) {
+    if (const Responder* r = responder(*focused);
+        r && r->editsText(*focused) && (key.key == Key::upArrow || key.key == Key::downArrow))
+      return false;
+    for (Node* n = focused; n; n = n->parent)
+      if (scrollsVertically(*n) && scrollByKey(*n, key)) return true;
+    return false;
+  }
+  Node* first = nullptr;
+  eachShown(root, [&](Node& n) {
+    if (!first && n.placed && scrollsVertically(n)) first = &n;
+  });
+  return first && scrollByKey(*first, key);
 }
 
 }  // namespace
@@ -268,6 +317,7 @@ bool ViewGraph::handleKey(const KeyPress& key) {
     });
   });
   if (pressedBy && responder(*pressedBy)->activate(*pressedBy)) return true;
+  if (scrollForKey(*root_, Node::from(interaction_->focused), key)) return true;
   if (key.key == Key::tab && !contains(key.modifiers, KeyModifiers::command) &&
       !contains(key.modifiers, KeyModifiers::option) && !contains(key.modifiers, KeyModifiers::control)) {
     moveFocus(contains(key.modifiers, KeyModifiers::shift));

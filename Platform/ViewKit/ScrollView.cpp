@@ -138,6 +138,7 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
     node.graph->setNeedsDisplay(node, true);
     return true;
   }
+  Axis scrollAxis() const override { return options_.axis; }
   void request(Node& node, ScrollRequest r) const {
     state(node).pending = std::move(r);
     node.graph->setNeedsDisplay(node, true);

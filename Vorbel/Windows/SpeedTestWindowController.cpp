@@ -8,6 +8,7 @@
 #include "Platform/Base/AtomicFile.h"
 #include "Platform/Base/BuildInfo.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
+#include "Platform/ViewKit/ScrollView.h"
 #include "SpeedTestEngine/SpeedTestFile.h"
 #include "SpeedTestUI/SpeedTestWords.h"
 
@@ -78,7 +79,10 @@ void SpeedTestWindowController::makeWindow() {
   };
   // Ollama on Linux is a service with no application to open, so no "Open Ollama…" is offered.
   const auto height = environment_.screenHeight ? environment_.screenHeight() : std::nullopt;
-  hosting_->setRootView(View(SpeedTestWindowView{model_.get(), std::move(actions), false, height}));
+  // The view scrolls down past the screen's height; on a screen narrower than the window, the
+  // window is cut down to it and the content scrolls sideways too.
+  hosting_->setRootView(ScrollView(View(SpeedTestWindowView{model_.get(), std::move(actions), false, height}),
+                                   {.axis = Axis::horizontal}));
   window_->setContent(hosting_);
   window_->followContentSize();
   window_->setOnWillClose([this, alive] {

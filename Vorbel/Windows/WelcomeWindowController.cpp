@@ -74,13 +74,13 @@ void WelcomeWindowController::makeWindow() {
   if (!loginItem_ && services_.makeLoginItem) loginItem_ = services_.makeLoginItem();
   std::weak_ptr<int> alive = alive_;
   hosting_ = new HostingView();
-  // On a screen too low for the whole welcome, the window is cut down to it and the rest scrolls.
-  hosting_->setRootView(ScrollView(View(WelcomeRoot{&services_.model, &services_.settings, loginItem_.get(),
-                                                    services_.usageAvailable,
-                                                    services_.timeZone ? services_.timeZone() : std::string(),
-                                                    [this, alive] {
-                                                      if (!alive.expired()) done();
-                                                    }})));
+  // On a screen too low or too narrow for the whole welcome, the window is cut down to it and
+  // the rest scrolls, down or sideways.
+  View welcome(WelcomeRoot{&services_.model, &services_.settings, loginItem_.get(), services_.usageAvailable,
+                           services_.timeZone ? services_.timeZone() : std::string(), [this, alive] {
+                             if (!alive.expired()) done();
+                           }});
+  hosting_->setRootView(ScrollView(ScrollView(std::move(welcome)), {.axis = Axis::horizontal}));
   window_ = std::make_unique<DesktopWindow>("Welcome to Vorbel");
   window_->setContent(hosting_);
   window_->followContentSize();

@@ -32,6 +32,8 @@ class Responder {
   virtual bool focusesOnClick(const Node&) const { return false; }
   virtual std::string focusId(const Node&) const { return {}; }
   virtual void focusChanged(Node&, bool) const {}
+  // A text field: its arrows stay with it and never scroll what holds it.
+  virtual bool editsText(const Node&) const { return false; }
 };
 
 // Views that scroll their content (ScrollView).
@@ -40,6 +42,7 @@ class Scroller {
   virtual ~Scroller() = default;
   // Moves the content by `delta`; false when it cannot move that way.
   virtual bool scrollBy(Node& node, Point delta) const = 0;
+  virtual Axis scrollAxis() const = 0;
 };
 
 inline const Responder* responder(const Node& n) { return dynamic_cast<const Responder*>(n.view.get()); }

@@ -7,11 +7,13 @@
 #include <QRectF>
 
 #include "MonitorUI/Settings/NumberStepperRow.h"
+#include "MonitorUI/Settings/SettingsControls.h"
 #include "MonitorUI/Settings/SettingsFocusKeys.h"
 #include "MonitorUI/Settings/SettingsSidebar.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "tests/MonitorUI/PictureSheet.h"
 #include "tests/MonitorUI/Settings/SettingsFixture.h"
+#include "tests/Platform/ViewKit/FakeClipboard.h"
 #include "ZidedezUzar/Snapshot/TemperatureUnit.h"
 
 namespace vorbel {
@@ -25,6 +27,25 @@ std::vector<std::string> stopIds(const SettingsNavigation& navigation) {
   std::vector<std::string> ids;
   for (const auto& stop : navigation.focusStops()) ids.push_back(stop.id);
   return ids;
+}
+
+// A copy button writes to the clipboard its views are given (the desktop's in the app) and says
+// it copied.
+TEST(SettingsCopyButtonTest, CopiesToTheViewsClipboardAndSaysSo) {
+  testing::FakeClipboard clipboard;
+  EnvironmentValues environment;
+  environment.set<ClipboardKey>(&clipboard);
+  ViewGraph graph(environment);
+  const std::string command = "OLLAMA_HOST=127.0.0.1:11434 ollama serve";
+  graph.update(View(SettingsCopyButton{command, "command.copy"}));
+  graph.layout({200, 60});
+  const std::string desktopBefore = Clipboard::system().text();
+  ASSERT_TRUE(graph.performAccessibilityAction("Copy", "press"));
+  graph.refresh();
+  graph.layout({200, 60});
+  EXPECT_EQ(clipboard.held, command);
+  EXPECT_EQ(Clipboard::system().text(), desktopBefore) << "the desktop's clipboard is left alone";
+  EXPECT_NE(graph.accessibilityTree().find("Copied"), nullptr);
 }
 
 TEST(SettingsWindowFocus, StopsFollowTheScreenAndTabWalksThem) {

@@ -11,6 +11,7 @@
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
+#include "tests/Platform/ViewKit/FakeClipboard.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -198,12 +199,7 @@ TEST(TextFields, TypingEditsTheBindingAndReturnOrLeavingCommits) {
   EXPECT_EQ(w.graph.focusedId(), "next");
 }
 
-// A clipboard the test owns in place of the desktop's.
-struct FakeClipboard final : Clipboard {
-  std::string held;
-  std::string text() const override { return held; }
-  void setText(const std::string& text) override { held = text; }
-};
+using testing::FakeClipboard;
 
 KeyPress press(Key key, KeyModifiers modifiers = KeyModifiers::none) { return {key, {}, modifiers}; }
 KeyPress ctrl(Key key, KeyModifiers more = KeyModifiers::none) { return press(key, KeyModifiers::command | more); }
@@ -389,6 +385,41 @@ TEST(TextFields, TheSelectionIsDrawnBehindTheText) {
   const QColor selected = pixel();
   EXPECT_NE(selected, QColor(Qt::white));
   EXPECT_GT(selected.blue(), selected.red());  // the accent colour, lighter
+}
+
+// A short text sits where the field's alignment puts it, and a click lands on the character
+// drawn there.
+TEST(TextFields, ShortTextIsDrawnAndClickedWhereItsAlignmentPutsIt) {
+  struct Case {
+    TextAlignment alignment;
+    double inkMiddle;  // in a field 300 pt wide
+  };
+  for (const Case& c : {Case{TextAlignment::leading, 0}, Case{TextAlignment::center, 150}, Case{TextAlignment::trailing, 300}}) {
+    std::string text = "42";
+    Window w(TextField("", bound(text))
+                 .textFieldStyle(TextFieldStyle::plain)
+                 .multilineTextAlignment(c.alignment)
+                 .accessibilityIdentifier("field")
+                 .frame(FixedFrame{.width = 300, .height = 40}),
+             Size{300, 40});
+    QImage image(300, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    w.graph.draw(painter);
+    painter.end();
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) != QColor(Qt::white)) left = std::min(left, x), right = std::max(right, x + 1);
+    ASSERT_LT(left, right) << int(c.alignment);
+    const double inkWidth = right - left;
+    EXPECT_NEAR((left + right) / 2.0, std::clamp(c.inkMiddle, inkWidth / 2, 300 - inkWidth / 2), 3) << int(c.alignment);
+    // A click at the ink's left edge puts the caret before "4", one at its right edge after "2".
+    w.click(Point{left + 0.5, 20});
+    EXPECT_EQ(*w.graph.accessibilityTree().find("field")->textSelection, (TextSelection{0, 0})) << int(c.alignment);
+    w.click(Point{right - 0.5, 20});
+    EXPECT_EQ(*w.graph.accessibilityTree().find("field")->textSelection, (TextSelection{2, 2})) << int(c.alignment);
+  }
 }
 
 TEST(TextFields, EachIsFocusedByItsOwnIdentifierNotItsContainers) {
@@ -789,6 +820,82 @@ TEST(Scrolling, AnOwnersPositionFollowsTheWheelScrollsAndOutlivesTheGraph) {
   Window again(list(), size, unsnapped());
   EXPECT_DOUBLE_EQ(position->offset(), 120);
   EXPECT_DOUBLE_EQ(again.graph.frameOf("row6")->minY(), 0);
+}
+
+// Fifty rows of 20 pt in a scroll view 100 pt tall, a focus stop and a text field among them.
+struct KeyScrolledList {
+  Point offset;
+  std::string typed;
+  Window window{ScrollView(VStack(0, {Text("Top").focusable(true, "top").frame(FixedFrame{.height = 20}),
+                                      TextField("Field", bound(typed)).accessibilityIdentifier("field").frame(FixedFrame{.height = 20}),
+                                      ForEach(0, 48, [](int i) { return Text(std::to_string(i)).frame(FixedFrame{.height = 20}); })}),
+                            {.onOffsetChange = [this](Point o) { offset = o; }})
+                     .frame(FixedFrame{.width = 200, .height = 100}),
+                 Size{200, 100}, unsnapped()};
+  // Presses the key and answers whether it was taken, and where the list is then.
+  std::pair<bool, double> press(Key key, KeyModifiers modifiers = KeyModifiers::none) {
+    const bool taken = window.graph.handleKey({key, {}, modifiers});
+    window.graph.layout({200, 100});
+    return {taken, offset.y};
+  }
+};
+
+// The keys a focused view leaves scroll the list: a line, a page keeping a line in view, or to
+// either end; nothing moves past an end, and a key that cannot move it is left to the window.
+TEST(Scrolling, ArrowPageAndHomeEndKeysScrollTheListAroundTheFocus) {
+  struct Step {
+    Key key;
+    KeyModifiers modifiers;
+    bool taken;
+    double offset;
+  };
+  const Step steps[] = {
+      {Key::downArrow, KeyModifiers::none, true, 40},   {Key::downArrow, KeyModifiers::none, true, 80},
+      {Key::upArrow, KeyModifiers::none, true, 40},     {Key::pageDown, KeyModifiers::none, true, 100},
+      {Key::end, KeyModifiers::none, true, 900},        {Key::downArrow, KeyModifiers::none, false, 900},
+      {Key::pageUp, KeyModifiers::none, true, 840},     {Key::downArrow, KeyModifiers::shift, false, 840},
+      {Key::home, KeyModifiers::none, true, 0},         {Key::upArrow, KeyModifiers::none, false, 0},
+  };
+  for (bool focused : {false, true}) {
+    KeyScrolledList list;
+    if (focused) ASSERT_TRUE(list.window.graph.focus("top"));
+    for (const Step& s : steps) {
+      const auto [taken, offset] = list.press(s.key, s.modifiers);
+      EXPECT_EQ(taken, s.taken) << (focused ? "focused " : "") << int(s.key) << " to " << s.offset;
+      EXPECT_DOUBLE_EQ(offset, s.offset) << (focused ? "focused " : "") << int(s.key);
+    }
+  }
+}
+
+// A focused text field keeps Up and Down (and its Home and End move its caret); Page Down,
+// which it leaves, scrolls the list.
+TEST(Scrolling, AFocusedTextFieldKeepsItsArrows) {
+  KeyScrolledList list;
+  ASSERT_TRUE(list.window.graph.focus("field"));
+  for (Key key : {Key::downArrow, Key::upArrow, Key::end, Key::home}) EXPECT_EQ(list.press(key).second, 0) << int(key);
+  EXPECT_EQ(list.press(Key::pageDown), std::make_pair(true, 60.0));
+}
+
+// Around the focus the inner list scrolls first, and the outer one once the inner is at its end.
+TEST(Scrolling, KeysScrollTheInnermostListAroundTheFocusThatCanMove) {
+  Point outer, inner;
+  View innerList = ScrollView(VStack(0, {Text("Inside").focusable(true, "inside").frame(FixedFrame{.height = 20}),
+                                         ForEach(0, 4, [](int i) { return Text(std::to_string(i)).frame(FixedFrame{.height = 20}); })}),
+                              {.onOffsetChange = [&](Point o) { inner = o; }})
+                       .frame(FixedFrame{.height = 60});
+  Window w(ScrollView(VStack(0, {innerList, View(Color::white()).frame(FixedFrame{.height = 300})}),
+                      {.onOffsetChange = [&](Point o) { outer = o; }})
+               .frame(FixedFrame{.width = 200, .height = 100}),
+           Size{200, 100}, unsnapped());
+  ASSERT_TRUE(w.graph.focus("inside"));
+  w.key(Key::downArrow);
+  w.graph.layout({200, 100});
+  EXPECT_EQ(inner.y, 40);
+  EXPECT_EQ(outer.y, 0);
+  w.key(Key::end);
+  w.graph.layout({200, 100});
+  EXPECT_EQ(inner.y, 40) << "at its end already";
+  EXPECT_EQ(outer.y, 260);
 }
 
 struct Counter {

@@ -201,6 +201,38 @@ TEST(DropdownViewKeyboard, TabReachesEveryCardsControls) {
                                               "detail this-mac"}));
 }
 
+// Up, Down, Page Up, Page Down, Home and End scroll a list of cards taller than the dropdown,
+// whether a card's control holds the focus or nothing does.
+TEST(DropdownViewKeyboard, ScrollKeysScrollTheCards) {
+  DropdownView view;
+  view.scrolls = true;
+  for (const char* id : {"this-mac", "studio", "mini", "air"}) {
+    MachineCardModel card = thisMachineWith(std::nullopt);
+    card.id = MachineID{id};
+    view.cards.push_back(card);
+  }
+  for (bool focused : {false, true}) {
+    DarkGraph dropdown(View(view), {408, 400});
+    if (focused) dropdown.press(Key::tab);
+    const auto firstCardTop = [&] {
+      dropdown.graph.layout(dropdown.size);
+      for (const FocusStop& stop : dropdown.graph.focusStops())
+        if (stop.id == "this-mac details") return stop.frame.minY();
+      return -1e9;
+    };
+    const double top = firstCardTop();
+    dropdown.press(Key::downArrow);
+    EXPECT_LT(firstCardTop(), top) << "focused: " << focused;
+    dropdown.press(Key::end);
+    const double end = firstCardTop();
+    EXPECT_LT(end, top - 40) << "focused: " << focused;
+    dropdown.press(Key::pageUp);
+    EXPECT_GT(firstCardTop(), end) << "focused: " << focused;
+    dropdown.press(Key::home);
+    EXPECT_EQ(firstCardTop(), top) << "focused: " << focused;
+  }
+}
+
 TEST(DropdownViewPicture, RendersTheDropdownAsItOpens) {
   // A live made-up machine, and one that has not been set up.
   const Instant now(std::chrono::seconds(1000));

@@ -10,6 +10,7 @@
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "tests/Platform/Base/TempFolder.h"
 #include "tests/Vorbel/FedModel.h"
+#include "tests/Vorbel/Windows/SmallScreen.h"
 #include "Vorbel/Windows/SettingsWindowController.h"
 #include "Vorbel/Windows/WelcomeWindowController.h"
 
@@ -214,6 +215,13 @@ TEST_F(WelcomeWindowTest, EscapeClosesTheWindowAndRunsItsActionOnce) {
   QApplication::sendEvent(content, &escape);
   EXPECT_FALSE(welcome.window()->isVisible());
   EXPECT_EQ(closed, 1);
+}
+
+TEST_F(WelcomeWindowTest, OnASmallScreenTheWindowFitsAndItsContentScrollsBothWays) {
+  WelcomeWindowController welcome(welcomeServices());
+  welcome.show();
+  // Far narrower than the welcome's 420 pt as well as too low for it.
+  EXPECT_TRUE(testing::reachesAllItsContentOn(*welcome.window(), Rect{{0, 0}, {300, 300}}));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "Support/ThisProcessAsOllama.h"
 #include "SpeedTestEngine/SpeedTestFakes.h"
 #include "SpeedTestUI/SpeedTestWords.h"
+#include "tests/Vorbel/Windows/SmallScreen.h"
 
 namespace vorbel {
 namespace {
@@ -140,6 +141,12 @@ TEST(SpeedTestWindowControllerTests, EscapeClosesTheWindowAndStopsARunningTest) 
   QApplication::sendEvent(content, &escape);
   EXPECT_FALSE(h.controller->window()->isVisible());
   EXPECT_EQ(h.model().phase.get().kind, SpeedTestWindowModel::Phase::Kind::stopped);
+}
+
+TEST(SpeedTestWindowControllerTests, OnASmallScreenTheWindowFitsAndItsContentScrollsSideways) {
+  WindowHarness h;
+  h.controller->show();
+  EXPECT_TRUE(reachesAllItsContentOn(*h.controller->window()));
 }
 
 }  // namespace
