@@ -6,6 +6,7 @@
 #include "MonitorUI/CardModel/MachineCardModel.h"
 #include "MonitorUI/FloatingPanel/FloatingPanelStat.h"
 #include "MonitorUI/FloatingPanel/HeatFilterHold.h"
+#include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/ViewKit/View.h"
 #include "ZidedezUzar/Layouts/FloatingPanelLayout.h"
 #include "ZidedezUzar/Layouts/FloatingPanelWarning.h"
@@ -35,6 +36,8 @@ struct MachineCardRow {
   Content content(const LastSeenFormat& timeFormat) const;
 
   View body(BodyContext& cx) const;
+  // A row of `layout` that holds only one line in the quiet words of its status and notes.
+  static View quietRow(const std::string& text, const FloatingPanelLayout& layout, const Theme::Colors& colors);
   // Actions compare by presence only.
   bool operator==(const MachineCardRow& other) const;
 };

@@ -36,6 +36,18 @@ RowValueSizes valueSizes(Style style, double s, const Theme::Colors& c) {
   return {16 * s, 12 * s, FontWeight::medium, c.text3, 2 * s};
 }
 
+// The status text and notes of a row: quiet words that never go below 11 points.
+View quietText(const std::string& text, double s, const Theme::Colors& c) {
+  return Text(text).font(Font::system(std::max(11.0, Row::statusLineSize * s), FontWeight::medium)).foregroundColor(c.text3Mid).lineLimit(1);
+}
+
+// A row's parts side by side in a line of the row's height, or stacked in a column layout.
+View framedAsRow(ViewList parts, const FloatingPanelLayout& layout) {
+  const double s = layout.size.scale();
+  if (layout.shape == FloatingPanelShape::column) return VStack(HorizontalAlignment::leading, 0, std::move(parts));
+  return HStack(VerticalAlignment::center, Row::gap * s, std::move(parts)).frame(FixedFrame{.height = Row::height * s});
+}
+
 // The one draw state of a row: its scale, colours and layout.
 struct RowDrawing {
   const MachineCardRow& row;
@@ -188,9 +200,7 @@ struct RowDrawing {
 
   View content() const {
     const MachineCardRow::Content content = row.content(timeFormat());
-    auto quiet = [&](const std::string& text) {
-      return Text(text).font(Font::system(std::max(11.0, Row::statusLineSize * s), FontWeight::medium)).foregroundColor(c.text3Mid).lineLimit(1);
-    };
+    auto quiet = [&](const std::string& text) { return quietText(text, s, c); };
     View cells = content.stats.empty() ? View() : (isColumn() ? cellsInAGrid(content.stats) : cellsInARow(content.stats));
     if (content.statusText && content.stats.empty()) return quiet(*content.statusText);
     if (content.statusText) {
@@ -216,8 +226,11 @@ View MachineCardRow::body(BodyContext& cx) const {
   ViewList parts;
   if (layout.showsName) parts.push_back(d.header());
   parts.push_back(d.content());
-  if (d.isColumn()) return VStack(HorizontalAlignment::leading, 0, std::move(parts));
-  return HStack(VerticalAlignment::center, Row::gap * d.s, std::move(parts)).frame(FixedFrame{.height = Row::height * d.s});
+  return framedAsRow(std::move(parts), layout);
+}
+
+View MachineCardRow::quietRow(const std::string& text, const FloatingPanelLayout& layout, const Theme::Colors& colors) {
+  return framedAsRow({quietText(text, layout.size.scale(), colors)}, layout);
 }
 
 }  // namespace vorbel

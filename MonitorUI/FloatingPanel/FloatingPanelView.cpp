@@ -1,6 +1,7 @@
 #include "MonitorUI/FloatingPanel/FloatingPanelView.h"
 
 #include "MonitorUI/Cards/MachineCard.h"
+#include "MonitorUI/Cards/MachineCardRow.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/Theme.h"
 #include "MonitorUI/Theme/ThemeColors.h"
@@ -34,7 +35,12 @@ bool FloatingPanelView::operator==(const FloatingPanelView& other) const {
 View FloatingPanelView::body() const {
   const Theme::Colors& colors = Theme::colors(ColorScheme::dark);
   ViewList children{grabber(colors)};
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+  // A layout without cells or names would leave every row blank: one line says how to fill it.
+  const bool showsNothing = layout.items.empty() && !layout.showsName;
+  if (showsNothing && !rows.empty()) {
+    children.push_back(MachineCardRow::quietRow(std::string(emptyLayoutHint), layout, colors));
+  }
+  for (std::size_t i = 0; i < rows.size() && !showsNothing; ++i) {
     const MachineCardModel& row = rows[i];
     if (i > 0) {
       children.push_back(Rectangle()

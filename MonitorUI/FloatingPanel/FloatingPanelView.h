@@ -5,6 +5,7 @@
 // changed; the panel is sized to the content's ideal size.
 #include <functional>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "MonitorModel/AppSettings.h"
@@ -18,6 +19,9 @@
 namespace vorbel {
 
 struct FloatingPanelView {
+  // Shown in place of the rows when the layout has no cells and hides the names.
+  static constexpr std::string_view emptyLayoutHint = "Nothing shown \u2014 right-click to edit";
+
   std::vector<MachineCardModel> rows;
   FloatingPanelLayout layout;
   std::map<MachineID, FloatingPanelWarning> warnings;

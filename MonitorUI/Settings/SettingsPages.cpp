@@ -14,6 +14,7 @@
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 #include "ZidedezUzar/Snapshot/StatName.h"
+#include "ZidedezUzar/Snapshot/TemperatureUnit.h"
 
 namespace vorbel {
 
@@ -177,12 +178,22 @@ View WidgetsPage::widgetPicture(const Style& style, const Picture& picture) {
   }
   // The pictures are cut square around the widget: its own rounded corners, shown smaller.
   const double widgetHeight = (picture.size == "Large" ? Theme::Widget::largeSize : Theme::Widget::smallSize).height;
-  return BitmapImage(picture.file, kWidgetPictureScale)
+  const std::string shown = shownFile(picture, currentTemperatureUnit());
+  return BitmapImage(shown, kWidgetPictureScale)
       .aspectRatio(std::nullopt, ContentMode::fit)
       .clipShape(RoundedRectangle(Theme::Radius::widget * height / widgetHeight))
       // On a narrow page the pictures shrink; they still stand on their captions.
       .frame(FixedFrame{.height = height, .alignment = Alignment::bottom()})
-      .accessibilityLabel(style.name + ", " + lowercasedText(picture.size));
+      .accessibilityLabel(style.name + ", " + lowercasedText(picture.size))
+      .accessibilityIdentifier(shown);
+}
+
+std::string WidgetsPage::shownFile(const Picture& picture, TemperatureUnit unit) {
+  if (unit == TemperatureUnit::celsius) {
+    std::string celsius = picture.file + "-celsius";
+    if (bitmapImageExists(celsius)) return celsius;
+  }
+  return picture.file;
 }
 
 const std::vector<WidgetsPage::Style>& WidgetsPage::styles() {

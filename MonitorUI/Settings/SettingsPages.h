@@ -59,8 +59,11 @@ struct WidgetsPage {
   // The widget pictures in the resource folder are drawn at this many pixels per point.
   static constexpr double kWidgetPictureScale = 2;
   // One picture of a style, 120 points high (134 when large), or a dash of that height when
-  // the resource folder lacks it.
+  // the resource folder lacks it. It shows temperatures in the process's current unit.
   static View widgetPicture(const Style& style, const Picture& picture);
+  // The resource a picture is drawn from in `unit`: "<file>-celsius" in Celsius where the
+  // folder has one (the widgets that show temperatures), else `file`.
+  static std::string shownFile(const Picture& picture, TemperatureUnit unit);
 
   bool operator==(const WidgetsPage&) const = default;
   View body(BodyContext& cx) const;

@@ -10,6 +10,7 @@
 #include "MonitorUI/DetailWindow/DetailEnvironment.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Vorbel/Startup/LaunchModes.h"
+#include "ZidedezUzar/Snapshot/TemperatureUnit.h"
 
 namespace vorbel {
 namespace {
@@ -27,20 +28,6 @@ std::string_view writeErrorText(PngWriteError error) {
   }
   return "cannot write the PNG";
 }
-
-// Sets the process's temperature unit for as long as it lives, then puts the earlier one back.
-class TemperatureUnitScope {
- public:
-  explicit TemperatureUnitScope(std::optional<TemperatureUnit> unit) : saved_(currentTemperatureUnit()) {
-    if (unit) setCurrentTemperatureUnit(*unit);
-  }
-  ~TemperatureUnitScope() { setCurrentTemperatureUnit(saved_); }
-  TemperatureUnitScope(const TemperatureUnitScope&) = delete;
-  TemperatureUnitScope& operator=(const TemperatureUnitScope&) = delete;
-
- private:
-  TemperatureUnit saved_;
-};
 
 // The offscreen platform's application object, made only when the process has none: the
 // export draws without a display and before any window exists.

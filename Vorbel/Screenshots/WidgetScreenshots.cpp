@@ -4,6 +4,7 @@
 #include "MonitorUI/Widgets/WidgetLayout.h"
 #include "Vorbel/Screenshots/DropdownScreenshots.h"
 #include "Vorbel/Screenshots/ScreenshotBackdrop.h"
+#include "ZidedezUzar/Snapshot/TemperatureUnit.h"
 
 #include <numeric>
 
@@ -121,6 +122,12 @@ const ScreenshotEntries& entries() {
       const SharedSnapshotFile& source = file(style);
       return sheet(style, source.stopping(std::nullopt, source.writtenAt), 0s);
     };
+    // The widgets that show temperatures, again in Celsius: the settings page shows these
+    // pictures to a user who reads Celsius.
+    const auto inCelsius = [&](const WidgetStyle& style) {
+      TemperatureUnitScope unit(TemperatureUnit::celsius);
+      return fresh(style);
+    };
     const std::vector<std::pair<std::string, WidgetSheet>> sheets{
         {"widget-small.png", fresh(WidgetStyle::small())},
         {"widget-old-small.png", old(WidgetStyle::small())},
@@ -141,8 +148,18 @@ const ScreenshotEntries& entries() {
         {"widget-heat-small.png", fresh(WidgetStyle::heat(S::small, demo))},
         {"widget-heat-medium.png", fresh(heatMedium)},
     };
+    const std::vector<std::pair<std::string, WidgetSheet>> celsiusSheets{
+        {"widget-small-celsius.png", inCelsius(WidgetStyle::small())},
+        {"widget-medium-celsius.png", inCelsius(WidgetStyle::medium())},
+        {"widget-large-celsius.png", inCelsius(WidgetStyle::large())},
+        {"widget-rings-celsius.png", inCelsius(WidgetStyle::rings())},
+        {"widget-stat-celsius.png", inCelsius(stat)},
+        {"widget-heat-small-celsius.png", inCelsius(WidgetStyle::heat(S::small, demo))},
+        {"widget-heat-medium-celsius.png", inCelsius(heatMedium)},
+    };
     ScreenshotEntries out;
     for (const auto& [name, widget] : sheets) out.push_back({name, View(widget), std::nullopt});
+    for (const auto& [name, widget] : celsiusSheets) out.push_back({name, View(widget), TemperatureUnit::celsius});
     return out;
   }();
   return list;

@@ -25,7 +25,8 @@ SharedSnapshotFile hourFile(int hours);
 // The fixture a style's pictures use.
 const SharedSnapshotFile& file(const WidgetStyle& style);
 
-// The eighteen entries, in order, built once.
+// The eighteen entries, then the seven widgets that show temperatures again in Celsius, in
+// order, built once.
 const ScreenshotEntries& entries();
 
 }  // namespace WidgetScreenshots

@@ -1,5 +1,6 @@
 #pragma once
 // The unit temperatures are shown in; they are stored in degrees Fahrenheit everywhere.
+#include <optional>
 #include <string_view>
 
 #include "Platform/Base/RawValueEnum.h"
@@ -36,5 +37,19 @@ TemperatureUnit systemDefaultTemperatureUnit(const DefaultsStore& defaults,
 // The one unit of the whole process: fahrenheit until set; safe from any thread.
 TemperatureUnit currentTemperatureUnit();
 void setCurrentTemperatureUnit(TemperatureUnit unit);
+
+// Sets the process's unit for as long as it lives (none: leaves it), then puts the earlier one back.
+class TemperatureUnitScope {
+ public:
+  explicit TemperatureUnitScope(std::optional<TemperatureUnit> unit) : saved_(currentTemperatureUnit()) {
+    if (unit) setCurrentTemperatureUnit(*unit);
+  }
+  ~TemperatureUnitScope() { setCurrentTemperatureUnit(saved_); }
+  TemperatureUnitScope(const TemperatureUnitScope&) = delete;
+  TemperatureUnitScope& operator=(const TemperatureUnitScope&) = delete;
+
+ private:
+  TemperatureUnit saved_;
+};
 
 }  // namespace vorbel

@@ -1,11 +1,12 @@
-// The Widgets page's catalogue: a bundled picture per widget size, a dash of the same height
-// where one is missing.
+// The Widgets page's catalogue: a bundled picture per widget size, in the user's temperature
+// unit, a dash of the same height where one is missing.
 #include "MonitorUI/Settings/SettingsPages.h"
 #include "MonitorUI/Theme/ResourceFolder.h"
 #include "Platform/ViewKit/BitmapImage.h"
 #include "Platform/ViewKit/ResourceDirectory.h"
 #include "Platform/ViewKit/ViewGraph.h"
 #include "tests/Support/FixtureTree.h"
+#include "ZidedezUzar/Snapshot/TemperatureUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,40 @@ TEST(WidgetsPage, MachinesShowsItsThreeSizesSideBySideOnOneBaseLine) {
   EXPECT_NEAR(small->frame.maxY(), large->frame.maxY(), 0.5);
   EXPECT_NEAR(medium->frame.maxY(), large->frame.maxY(), 0.5);
   EXPECT_TRUE(tree.find("Heat, medium"));
+}
+
+// A user who reads Celsius sees the widgets that show temperatures drawn in Celsius; the others
+// have one picture for both units.
+TEST(WidgetsPage, ThePicturesFollowTheTemperatureUnit) {
+  const struct {
+    const char* picture;
+    const char* fahrenheit;
+    const char* celsius;
+  } cases[] = {
+      {"Machines, small", "widget-small", "widget-small-celsius"},
+      {"Machines, medium", "widget-medium", "widget-medium-celsius"},
+      {"Machines, large", "widget-large", "widget-large-celsius"},
+      {"Rings, small", "widget-rings", "widget-rings-celsius"},
+      {"Pick a stat, small", "widget-stat", "widget-stat-celsius"},
+      {"Heat, small", "widget-heat-small", "widget-heat-small-celsius"},
+      {"Heat, medium", "widget-heat-medium", "widget-heat-medium-celsius"},
+      {"Cores, medium", "widget-cores", "widget-cores"},
+      {"Chip power, small", "widget-power", "widget-power"},
+      {"Memory, small", "widget-memory-small", "widget-memory-small"},
+      {"Memory, medium", "widget-memory-medium", "widget-memory-medium"},
+  };
+  for (const TemperatureUnit unit : {TemperatureUnit::fahrenheit, TemperatureUnit::celsius}) {
+    TemperatureUnitScope scope(unit);
+    const AccessibilityNode tree = laidOut(View(WidgetsPage{}));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.picture) + " in " + std::string(symbol(unit)));
+      const AccessibilityNode* shown = tree.find(c.picture);
+      ASSERT_TRUE(shown);
+      const std::string file = unit == TemperatureUnit::celsius ? c.celsius : c.fahrenheit;
+      EXPECT_EQ(shown->identifier, file);
+      EXPECT_TRUE(bitmapImageExists(file));
+    }
+  }
 }
 
 TEST(WidgetsPage, AMissingPictureLeavesADashOfItsHeight) {

@@ -1,9 +1,11 @@
 // The widget pictures' made-up feed files: what each fixture holds, when it was written, and
-// which widgets draw from which; and the list of pictures.
+// which widgets draw from which; and the list of pictures, the temperature ones also in Celsius.
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "Platform/ViewKit/Rendering.h"
+#include "Vorbel/Screenshots/ScreenshotExport.h"
 #include "Vorbel/Screenshots/WidgetScreenshots.h"
 
 namespace vorbel {
@@ -57,17 +59,39 @@ TEST(WidgetScreenshotsTest, EachStyleDrawsFromItsFixture) {
   EXPECT_EQ(halfDay.machines[0].lastHour->at(WidgetStat::cpuTemp).size(), 60u);
 }
 
-TEST(WidgetScreenshotsTest, EighteenUniquePicturesInTheDefaultUnit) {
+TEST(WidgetScreenshotsTest, EighteenUniquePicturesInTheDefaultUnitThenTheTemperatureOnesInCelsius) {
   const ScreenshotEntries& list = entries();
-  ASSERT_EQ(list.size(), 18u);
+  ASSERT_EQ(list.size(), 25u);
   std::set<std::string> names;
-  for (const ScreenshotEntry& entry : list) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const ScreenshotEntry& entry = list[i];
     names.insert(entry.filename);
-    EXPECT_FALSE(entry.temperatureUnit) << entry.filename;
+    if (i < 18) {
+      EXPECT_FALSE(entry.temperatureUnit) << entry.filename;
+      continue;
+    }
+    EXPECT_EQ(entry.temperatureUnit, TemperatureUnit::celsius) << entry.filename;
+    // The same widget as a picture in the default unit.
+    const std::string stem = entry.filename.substr(0, entry.filename.size() - std::string("-celsius.png").size());
+    EXPECT_EQ(stem + "-celsius.png", entry.filename);
+    EXPECT_TRUE(names.contains(stem + ".png")) << entry.filename;
   }
   EXPECT_EQ(names.size(), list.size());
   EXPECT_EQ(list.front().filename, "widget-small.png");
-  EXPECT_EQ(list.back().filename, "widget-heat-medium.png");
+  EXPECT_EQ(list[17].filename, "widget-heat-medium.png");
+}
+
+// Their readings were made in Celsius, not only drawn while it is the unit.
+TEST(WidgetScreenshotsTest, TheCelsiusPicturesReadEveryTemperatureInCelsius) {
+  const RenderOptions options{.environment = screenshotEnvironment()};
+  for (const ScreenshotEntry& entry : entries()) {
+    if (entry.temperatureUnit != TemperatureUnit::celsius) continue;
+    SCOPED_TRACE(entry.filename);
+    TemperatureUnitScope unit(TemperatureUnit::celsius);
+    const std::string outline = accessibilityTree(entry.view, options).outline();
+    EXPECT_NE(outline.find("\u00B0C"), std::string::npos) << outline;
+    EXPECT_EQ(outline.find("\u00B0F"), std::string::npos) << outline;
+  }
 }
 
 }  // namespace
