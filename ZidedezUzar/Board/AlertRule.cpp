@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/Base/Log.h"
 #include "Platform/Base/TextCompare.h"
 #include "ZidedezUzar/Snapshot/MetricsSnapshot.h"
 #include "ZidedezUzar/Snapshot/SnapshotCoding.h"
@@ -34,6 +35,22 @@ std::optional<AlertRule::Reading> appCPUReading(const AlertRule& rule, const Met
   // An app that is not among the busiest is taken as idle: that can only break an "above" rule.
   if (rule.direction == Direction::above) return AlertRule::Reading{0, "0%"};
   return std::nullopt;
+}
+
+// Rules are told apart by id everywhere (alert episodes, the editor's rows), so a later rule
+// whose id is already taken (a merged or hand-edited file) gets a fresh one instead of
+// shadowing the earlier rule.
+Uuid unusedId(const Uuid& stored, const std::vector<AlertRule>& earlier) {
+  const auto taken = [&](const Uuid& id) {
+    return std::any_of(earlier.begin(), earlier.end(),
+                       [&](const AlertRule& rule) { return rule.id == id; });
+  };
+  if (!taken(stored)) return stored;
+  Uuid fresh = Uuid::random();
+  while (taken(fresh)) fresh = Uuid::random();
+  Logger("alerts").warning("Alert rule id {} was stored more than once; a later rule now has id {}",
+                           stored.uuidString(), fresh.uuidString());
+  return fresh;
 }
 
 std::string_view trimmedSpacesAndTabs(std::string_view text) {
@@ -201,7 +218,7 @@ std::vector<AlertRule> AlertRule::rules(std::string_view json) {
   for (const AlertRule& rule : *stored) {
     if (result.size() == maxCount) break;
     // A stored direction stands whatever the stat; the numbers are brought into range.
-    result.push_back(make(rule.id, rule.stat, rule.app, rule.direction, rule.value, rule.seconds));
+    result.push_back(make(unusedId(rule.id, result), rule.stat, rule.app, rule.direction, rule.value, rule.seconds));
   }
   return result;
 }

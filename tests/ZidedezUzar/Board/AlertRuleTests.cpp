@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "Platform/Base/Log.h"
+
 #include "ZidedezUzar/Board/AlertRule.h"
 #include "ZidedezUzar/Snapshot/MetricsSnapshot.h"
 
@@ -185,7 +189,9 @@ TEST(AlertRule, StoredTextHasSortedKeysAndLeavesOutAbsentApps) {
 
 TEST(AlertRule, StoredRulesReadBackAsWritten) {
   std::vector<AlertRule> rules;
-  for (Stat stat : allCases<Stat>()) rules.push_back(rule(stat, Direction::below, {}, 3600));
+  for (Stat stat : allCases<Stat>()) {
+    rules.push_back(AlertRule::make(Uuid::random(), stat, {}, Direction::below, {}, 3600));
+  }
   rules.push_back(AlertRule::make(kOtherId, Stat::appCPU, AlertApp{"Mail", "com.x.mail"},
                                   Direction::above, 1600, 5));
   EXPECT_EQ(AlertRule::rules(AlertRule::json(rules)), rules);
@@ -241,14 +247,52 @@ TEST(AlertRule, ReadingBackDropsBadRulesClampsNumbersAndKeepsEight) {
 
   const auto clamped = AlertRule::rules(
       R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","stat":"memoryPressure","direction":"above","value":0,"seconds":99999},)"
-      R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","stat":"cpuLoad","direction":"below","value":-9223372036854775808,"seconds":-1}])");
+      R"({"id":"00000000-0000-4000-8000-000000000001","stat":"cpuLoad","direction":"below","value":-9223372036854775808,"seconds":-1}])");
   ASSERT_EQ(clamped.size(), 2u);
   EXPECT_EQ(clamped[0].value, 5);
   EXPECT_EQ(clamped[0].seconds, 3600);
   EXPECT_EQ(clamped[1].direction, Direction::below);  // a stored direction is never reset
   EXPECT_EQ(clamped[1].value, 5);
   EXPECT_EQ(clamped[1].seconds, 5);
-  EXPECT_EQ(clamped[1].id.uuidString(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+  EXPECT_EQ(clamped[1].id, kOtherId);
+}
+
+TEST(AlertRule, ReadingBackGivesALaterRuleWithATakenIdAFreshOne) {
+  // Which stored ids the rules carry, in order: 0 is kId, 1 is kOtherId.
+  struct Case {
+    const char* what;
+    std::vector<int> storedIds;
+  };
+  const Case cases[] = {
+      {"distinct ids", {0, 1}},
+      {"two with one id", {0, 0}},
+      {"a duplicate after another rule", {0, 1, 0}},
+      {"three with one id", {1, 1, 1}},
+  };
+  const Uuid known[] = {kId, kOtherId};
+  const Stat stats[] = {Stat::cpuLoad, Stat::memoryPressure, Stat::diskFree};
+  for (const Case& c : cases) {
+    std::vector<AlertRule> stored;
+    for (std::size_t i = 0; i < c.storedIds.size(); ++i) {
+      stored.push_back(AlertRule::make(known[c.storedIds[i]], stats[i], {}, {}, {}, 10));
+    }
+    LogCapture log;
+    const auto rules = AlertRule::rules(AlertRule::json(stored));
+    ASSERT_EQ(rules.size(), stored.size()) << c.what;
+    bool renamed = false;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+      const auto earlier = std::vector<AlertRule>(stored.begin(), stored.begin() + i);
+      const bool firstWithId = std::none_of(earlier.begin(), earlier.end(), [&](const AlertRule& r) {
+        return r.id == stored[i].id;
+      });
+      // The rule itself is kept; only a taken id is replaced, by one no other rule has.
+      EXPECT_EQ(rules[i].stat, stored[i].stat) << c.what;
+      EXPECT_EQ(rules[i].id == stored[i].id, firstWithId) << c.what << ", rule " << i;
+      for (std::size_t j = 0; j < i; ++j) EXPECT_NE(rules[i].id, rules[j].id) << c.what;
+      renamed = renamed || !firstWithId;
+    }
+    EXPECT_EQ(log.contains("alerts", "more than once"), renamed) << c.what;
+  }
 }
 
 }  // namespace
