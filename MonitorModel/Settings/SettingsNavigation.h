@@ -40,6 +40,11 @@ class SettingsNavigation : public Observable {
   void setFocused(std::optional<std::string> id) { focused_.set(std::move(id)); }
   const std::optional<SettingsFocusRequest>& focusRequest() const { return focusRequest_.get(); }
 
+  // Counts the times the window came to the front (shown, or the app became active with it
+  // open), so that a page showing outside state can read it again.
+  std::uint64_t activations() const { return activations_.get(); }
+  void noteActivated() { activations_.set(activations_.get() + 1); }
+
   bool isSearching() const;
   std::vector<SettingsSearchResult> results() const;
 
@@ -79,6 +84,7 @@ class SettingsNavigation : public Observable {
   Observed<std::vector<SettingsFocusStop>> focusStops_{registrar()};
   Observed<std::optional<std::string>> focused_{registrar()};
   Observed<std::optional<SettingsFocusRequest>> focusRequest_{registrar()};
+  Observed<std::uint64_t> activations_{registrar(), 0};
 };
 
 }  // namespace vorbel

@@ -65,6 +65,9 @@ View accessNote(std::optional<NotificationAccess> access) {
     // The desktop has no per-application notification pane to open, so no button goes with it.
     return warning("Notifications are off for Vorbel in the system settings. No alert can reach you.");
   }
+  if (access == NotificationAccess::unavailable) {
+    return warning("No notification service is running, so alerts can't be shown.");
+  }
   if (access == NotificationAccess::notAsked) {
     return Text("The system will ask to allow notifications the first time an alert is due.")
         .font(Font::system(13))
@@ -161,9 +164,10 @@ View AlertsPage::body(BodyContext& cx) const {
                                 View(AlertRulesGroup{s, thisMacProcesses(board), forPicture, appPickerOpened, picturePicker})});
   if (fixedAccess || !readAccess) return content;
   const ReadAccess read = readAccess;
-  return content.onAppear([read, liveAccess] {
+  const std::function<void()> readAgain = [read, liveAccess] {
     read([liveAccess](NotificationAccess access) { liveAccess.set(access); });
-  });
+  };
+  return content.onAppear(readAgain).onChange(activations, readAgain);
 }
 
 View WidgetsPage::widgetPicture(const Style& style, const Picture& picture) {

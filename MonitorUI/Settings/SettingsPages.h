@@ -3,6 +3,7 @@
 // (the built-in notifications), Widgets (the widget styles) and About (version, updates,
 // usage sharing and the application's commands).
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,8 +28,9 @@ struct GeneralPage {
   View body(BodyContext& cx) const;
 };
 
-// Whether notifications can reach the user, as the desktop's notification server tells.
-enum class NotificationAccess { allowed, denied, notAsked };
+// Whether notifications can reach the user, as the desktop's notification server tells;
+// `unavailable` when no notification server answers.
+enum class NotificationAccess { allowed, denied, notAsked, unavailable };
 
 struct AlertsPage {
   // Asks for the notification access and answers through the callback, on the main thread.
@@ -41,6 +43,9 @@ struct AlertsPage {
   ReadAccess readAccess;                          // none: nothing is read, no note shows
   std::function<void(bool)> appPickerOpened;      // an app picker of the rules opened or closed
   std::optional<AlertRulesGroup::PicturePicker> picturePicker;
+  // Changes each time the window comes to the front: the access is read again, since a hidden
+  // window shown again on this page does not make it appear anew.
+  std::uint64_t activations = 0;
 
   View body(BodyContext& cx) const;
 };

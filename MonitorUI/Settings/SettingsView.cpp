@@ -23,7 +23,7 @@ View SettingsView::page() const {
     case SettingsPage::general: return View(GeneralPage{settings, loginItem});
     case SettingsPage::alerts:
       return View(AlertsPage{settings, board, forPicture, notificationAccess, readNotificationAccess, appPickerOpened,
-                             picturePicker});
+                             picturePicker, navigation->activations()});
     case SettingsPage::widgets: return View(WidgetsPage{});
     case SettingsPage::about:
       return View(AboutPage{settings, updates, usageAvailable, version, quit, sendFeedback, copyDiagnostics, now,

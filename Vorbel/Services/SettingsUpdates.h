@@ -25,11 +25,12 @@ class SettingsUpdates final : public UpdatesService {
   Updates& updates_;
 };
 
-// What the desktop's notification server says, as the alerts page shows it: no server is as
-// good as never asked, a refusal is a refusal, anything else lets alerts through.
+// What the desktop's notification server says, as the alerts page shows it: nothing on the
+// desktop ever asks, so no server means no alert can be shown; a refusal is a refusal;
+// anything else lets alerts through.
 inline NotificationAccess notificationAccess(NotificationAuthorization authorization) {
   switch (authorization) {
-    case NotificationAuthorization::notDetermined: return NotificationAccess::notAsked;
+    case NotificationAuthorization::unreachable: return NotificationAccess::unavailable;
     case NotificationAuthorization::denied: return NotificationAccess::denied;
     case NotificationAuthorization::authorized:
     case NotificationAuthorization::provisional: break;

@@ -105,6 +105,7 @@ void SettingsWindowController::show() {
     observeBecomingActive();
   }
   if (!window_) makeWindow();
+  navigation_.noteActivated();
   window_->show();
   hosting_->setFocus();  // the window's keys reach the hosted views, through the key filter
   setDrawing(true);
@@ -120,7 +121,9 @@ void SettingsWindowController::observeBecomingActive() {
 }
 
 void SettingsWindowController::applicationBecameActive() {
-  if (window_ && window_->isVisible() && loginItem_) loginItem_->refresh();
+  if (!window_ || !window_->isVisible()) return;
+  if (loginItem_) loginItem_->refresh();
+  navigation_.noteActivated();
 }
 
 void SettingsWindowController::showAIModels() { showPage(SettingsPage::aiModels); }

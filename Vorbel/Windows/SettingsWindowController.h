@@ -72,8 +72,8 @@ class SettingsWindowController final : public SettingsWindow {
   void showAIModels() override;
   void showFloatingPanelLayouts() override;
   void close();
-  // Coming back to the app with the settings open reads the login item's status again: it may
-  // have been changed in the desktop's own startup settings meanwhile.
+  // Coming back to the app with the settings open reads the login item's status and the
+  // notification access again: either may have changed on the desktop meanwhile.
   void applicationBecameActive();
 
   // After every board change: when Ollama was last seen, and the index's two flags.

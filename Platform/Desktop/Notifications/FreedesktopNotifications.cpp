@@ -60,11 +60,13 @@ struct FreedesktopNotifications::State {
     QMetaObject::invokeMethod(&context, std::move(work), Qt::QueuedConnection);
   }
 
-  void fetchCapabilities(std::function<void(bool reached)> then) {
+  // Answers no error once the server has told its capabilities, else why it did not.
+  void fetchCapabilities(std::function<void(ErrorText)> then) {
     callAsync(bus, call("GetCapabilities"), &context, [this, then = std::move(then)](const QDBusMessage& reply) {
-      const bool reached = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
-      if (reached) capabilities = reply.arguments().first().toStringList();
-      then(reached);
+      if (reply.type() != QDBusMessage::ReplyMessage) return then(errorText(reply));
+      if (reply.arguments().isEmpty()) return then("the notification server named no capabilities");
+      capabilities = reply.arguments().first().toStringList();
+      then(std::nullopt);
     });
   }
 
@@ -144,14 +146,14 @@ void FreedesktopNotifications::requestAuthorization(std::function<void(bool, Err
     if (!state->bus.isConnected()) {
       return done(false, "no session bus: " + state->bus.lastError().message().toStdString());
     }
-    state->fetchCapabilities([done](bool reached) { done(reached, std::nullopt); });
+    state->fetchCapabilities([done](ErrorText error) { done(!error, error); });
   });
 }
 
 void FreedesktopNotifications::authorizationStatus(std::function<void(NotificationAuthorization)> done) {
   state_->queue([state = state_.get(), done = std::move(done)] {
-    state->fetchCapabilities([state, done](bool reached) {
-      if (!reached) return done(NotificationAuthorization::notDetermined);
+    state->fetchCapabilities([state, done](ErrorText error) {
+      if (error) return done(NotificationAuthorization::unreachable);
       done(state->can("actions") ? NotificationAuthorization::authorized : NotificationAuthorization::provisional);
     });
   });
@@ -160,7 +162,7 @@ void FreedesktopNotifications::authorizationStatus(std::function<void(Notificati
 void FreedesktopNotifications::add(const DesktopNotification& notification, std::function<void(ErrorText)> done) {
   state_->queue([state = state_.get(), notification, done = std::move(done)]() mutable {
     if (state->capabilities) return state->notify(notification, std::move(done));
-    state->fetchCapabilities([state, notification, done = std::move(done)](bool) mutable {
+    state->fetchCapabilities([state, notification, done = std::move(done)](ErrorText) mutable {
       state->notify(notification, std::move(done));
     });
   });

@@ -17,7 +17,7 @@ namespace vorbel {
 using DesktopNotification = OutgoingNotification;
 
 enum class NotificationAuthorization {
-  notDetermined,  // no notification server could be reached
+  unreachable,  // no notification server answered
   denied,
   authorized,   // a server that reports clicks
   provisional,  // a server that shows notifications but reports no clicks
@@ -34,7 +34,8 @@ class NotificationCenter {
   using ErrorText = std::optional<std::string>;
   virtual ~NotificationCenter() = default;
 
-  // Whether notifications may be shown; an error only when the question could not be asked.
+  // Whether notifications may be shown; an error only when the question could not be asked
+  // (no notification server answered it).
   virtual void requestAuthorization(std::function<void(bool granted, ErrorText error)> done) = 0;
   virtual void authorizationStatus(std::function<void(NotificationAuthorization)> done) = 0;
   // Shows `notification`; `done` gets the error when the centre refused it.

@@ -1,6 +1,7 @@
 #include "Platform/Desktop/Notifications/NotificationPermission.h"
 
 #include <mutex>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,8 +16,12 @@ const Logger& log() {
   return logger;
 }
 
-void reportOff(const OutgoingNotification& n) {
-  log().notice("Notifications are off for Vorbel; not posted: {}, {}", n.title, n.body);
+// Why a notification was not posted, as the log tells it.
+constexpr std::string_view turnedOff = "Notifications are off for Vorbel";
+constexpr std::string_view noServer = "No notification service answered";
+
+void reportNotPosted(const OutgoingNotification& n, std::string_view why) {
+  log().notice("{}; not posted: {}, {}", why, n.title, n.body);
 }
 
 }  // namespace
@@ -59,15 +64,14 @@ struct NotificationPermission::State : std::enable_shared_from_this<State> {
       auto taken = std::make_shared<std::vector<OutgoingNotification>>(
           self->settle(allowed ? Answer::allowed : Answer::refused));
       if (allowed) return self->deliverInOrder(taken, 0);
-      for (const OutgoingNotification& n : *taken) reportOff(n);
+      for (const OutgoingNotification& n : *taken) reportNotPosted(n, error ? noServer : turnedOff);
     });
   }
 
   void recheck(const OutgoingNotification& n) {
     center.authorizationStatus([self = shared_from_this(), n](NotificationAuthorization status) {
-      if (status != NotificationAuthorization::authorized && status != NotificationAuthorization::provisional) {
-        return reportOff(n);
-      }
+      if (status == NotificationAuthorization::unreachable) return reportNotPosted(n, noServer);
+      if (status == NotificationAuthorization::denied) return reportNotPosted(n, turnedOff);
       {
         std::lock_guard lock(self->mutex);
         self->answer = Answer::allowed;

@@ -11,6 +11,7 @@
 #include "tests/Platform/Base/TempFolder.h"
 #include "tests/Vorbel/FedModel.h"
 #include "tests/Vorbel/Windows/SmallScreen.h"
+#include "Vorbel/Services/SettingsUpdates.h"
 #include "Vorbel/Windows/SettingsWindowController.h"
 #include "Vorbel/Windows/WelcomeWindowController.h"
 
@@ -36,7 +37,9 @@ class CountingLoginService final : public LoginItemService {
 
 class SettingsWindowControllerTest : public ::testing::Test {
  protected:
-  SettingsWindowController::Services services() {
+  using Services = SettingsWindowController::Services;
+
+  Services services() {
     return {.model = fed.model,
             .settings = settings,
             .makeLoginItem =
@@ -100,6 +103,44 @@ TEST_F(SettingsWindowControllerTest, ComingBackToTheAppRereadsTheLoginItemOnlyWh
   reads = statusReads;
   controller.applicationBecameActive();
   EXPECT_EQ(statusReads, reads);
+}
+
+TEST_F(SettingsWindowControllerTest, TheAlertsPageReadsTheNotificationServerAgainEachTimeTheWindowComesBack) {
+  NotificationAuthorization server = NotificationAuthorization::unreachable;
+  int reads = 0;
+  Services withServer = services();
+  withServer.readNotificationAccess = [&](std::function<void(NotificationAccess)> done) {
+    ++reads;
+    done(notificationAccess(server));
+  };
+  SettingsWindowController alerts{withServer};
+  const auto noteShown = [&] {
+    // The first pass reads the access, the second draws the answer.
+    alerts.hostingView()->flush();
+    alerts.hostingView()->flush();
+    const std::string outline = alerts.hostingView()->graph().accessibilityTree().outline();
+    EXPECT_EQ(outline.find("will ask"), std::string::npos) << "nothing on this desktop asks";
+    return outline.find("No notification service is running, so alerts can't be shown.") != std::string::npos;
+  };
+  alerts.navigation().show(SettingsPage::alerts);
+  alerts.show();
+  EXPECT_TRUE(noteShown());
+
+  // A notification server starts while the window is hidden; it is shown again on the same page.
+  alerts.close();
+  server = NotificationAuthorization::authorized;
+  int before = reads;
+  alerts.show();
+  EXPECT_FALSE(noteShown());
+  EXPECT_GT(reads, before);
+
+  // The server goes away while the window stays open; coming back to the app tells.
+  server = NotificationAuthorization::unreachable;
+  before = reads;
+  alerts.applicationBecameActive();
+  EXPECT_TRUE(noteShown());
+  EXPECT_GT(reads, before);
+  alerts.close();
 }
 
 TEST_F(SettingsWindowControllerTest, TheFloatingPanelsEditLayoutsAndTheAIModelsCommandsOpenTheirPage) {

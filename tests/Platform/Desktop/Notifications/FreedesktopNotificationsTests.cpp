@@ -83,8 +83,8 @@ TEST_F(NotificationsTest, PermissionFollowsWhetherAServerIsThereAndReportsClicks
   });
   ASSERT_TRUE(runEventsUntil([&] { return error != "unset"; }));
   EXPECT_FALSE(granted) << "no server on the bus";
-  EXPECT_EQ(error, std::nullopt) << "a missing server is an answer, not a failure";
-  EXPECT_EQ(status(), NotificationAuthorization::notDetermined);
+  EXPECT_TRUE(error && !error->empty()) << "no server answered the question: the bus tells why";
+  EXPECT_EQ(status(), NotificationAuthorization::unreachable);
 
   startServer();
   EXPECT_EQ(status(), NotificationAuthorization::authorized);

@@ -75,10 +75,14 @@ TEST_F(NotificationPermissionTest, ARefusalOrAFailedQuestionDropsWhatWaitedAndLo
     bool granted;
     NotificationCenter::ErrorText error;
     std::vector<std::string> firstLines;
+    std::string why;
   };
   for (const Case& c : std::vector<Case>{
-           {"refused", false, std::nullopt, {}},
-           {"the question failed", true, "no server", {"Could not ask to post notifications: no server"}},
+           {"refused", false, std::nullopt, {}, "Notifications are off for Vorbel"},
+           {"the question failed", true, "no server", {"Could not ask to post notifications: no server"},
+            "No notification service answered"},
+           {"no server answered", false, "timed out", {"Could not ask to post notifications: timed out"},
+            "No notification service answered"},
        }) {
     SCOPED_TRACE(c.name);
     LogCapture capture;
@@ -88,7 +92,7 @@ TEST_F(NotificationPermissionTest, ARefusalOrAFailedQuestionDropsWhatWaitedAndLo
     held.answer(c.granted, c.error);
     std::vector<std::string> expected = c.firstLines;
     for (const char* id : {"a", "b", "c"}) {
-      expected.push_back(std::string("Notifications are off for Vorbel; not posted: Title ") + id + ", Body " + id);
+      expected.push_back(c.why + "; not posted: Title " + id + ", Body " + id);
     }
     EXPECT_EQ(alertLines(capture), expected);
     EXPECT_TRUE(held.posted.empty());
@@ -100,12 +104,16 @@ TEST_F(NotificationPermissionTest, AfterARefusalEachPostLooksAtTheCentreAgain) {
   struct Case {
     NotificationAuthorization status;
     bool delivered;
+    std::string logged;  // the last line under "alerts"
   };
-  for (const Case& c : {Case{NotificationAuthorization::authorized, true},
-                        Case{NotificationAuthorization::provisional, true},
-                        Case{NotificationAuthorization::denied, false},
-                        Case{NotificationAuthorization::notDetermined, false}}) {
+  for (const Case& c : {Case{NotificationAuthorization::authorized, true, "Posted: Title later, Body later"},
+                        Case{NotificationAuthorization::provisional, true, "Posted: Title later, Body later"},
+                        Case{NotificationAuthorization::denied, false,
+                             "Notifications are off for Vorbel; not posted: Title later, Body later"},
+                        Case{NotificationAuthorization::unreachable, false,
+                             "No notification service answered; not posted: Title later, Body later"}}) {
     SCOPED_TRACE(static_cast<int>(c.status));
+    LogCapture capture;
     HeldCenter held;
     NotificationPermission refused(held);
     refused.post(note("first"));
@@ -113,6 +121,7 @@ TEST_F(NotificationPermissionTest, AfterARefusalEachPostLooksAtTheCentreAgain) {
     held.status = c.status;
     refused.post(note("later"));
     EXPECT_EQ(held.posted, c.delivered ? std::vector<std::string>{"later"} : std::vector<std::string>{});
+    EXPECT_EQ(alertLines(capture).back(), c.logged);
     EXPECT_EQ(refused.answer(), c.delivered ? Answer::allowed : Answer::refused);
     EXPECT_EQ(held.asked, 1);
   }
