@@ -20,6 +20,13 @@ std::string fileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A program run from memory (a memfd, as some container runtimes re-exec themselves) has the
+// executable "/memfd:NAME", and the kernel takes its short name from that too: neither names
+// the program.
+bool namesNoProgram(const std::string& name) { return name.starts_with("memfd:"); }
+
+bool isProgramPath(const std::string& path) { return path.starts_with('/') && !namesNoProgram(fileName(path)); }
+
 ProcessUsage usage(const ProcessSample& app) {
   return {app.pid, app.name, app.bundleID, app.cpuPercent, app.memoryBytes,
           app.diskReadBytesPerSecond, app.diskWriteBytesPerSecond, app.gpuShare, app.processCount};
@@ -114,16 +121,34 @@ std::optional<ProcessIdentity> ProcessReader::identity(std::int32_t pid) {
     identity.scope = unit;
     return identity;
   }
-  const std::optional<std::string> shortName = system_.name(pid);
   ProcessIdentity identity;
-  if (shortName && !shortName->empty()) identity.name = fullProcessName(*shortName, path);
-  else if (path) identity.name = fileName(*path);
-  else return std::nullopt;
+  auto name = processName(pid, path);
+  if (!name) return std::nullopt;
+  identity.name = std::move(*name);
   identity.executablePath = path;
   identity.isToolRoot = codingTool(identity.name, path).has_value();
   identity.scope = unit;
   identity.isSessionRoot = isSessionProcess(identity.name);
   return identity;
+}
+
+std::optional<std::string> ProcessReader::processName(std::int32_t pid, const std::optional<std::string>& path) {
+  const std::optional<std::string> shortName = system_.name(pid);
+  const bool named = shortName && !shortName->empty();
+  if (!named && !path) return std::nullopt;
+  const std::optional<std::string> program = path && isProgramPath(*path) ? path : std::nullopt;
+  if (named && !namesNoProgram(*shortName)) return fullProcessName(*shortName, program);
+  if (program) return fileName(*program);
+  // Nothing the kernel keeps names the program: the name it was started under, when usable.
+  if (system_.firstArgument) {
+    if (const auto argument = system_.firstArgument(pid)) {
+      std::string started = fileName(*argument);
+      if (!started.empty() && !namesNoProgram(started)) return started;
+    }
+  }
+  if (named) return fullProcessName(*shortName, path);
+  if (path) return fileName(*path);
+  return std::nullopt;
 }
 
 const ProcessReader::Known* ProcessReader::known(std::int32_t pid,

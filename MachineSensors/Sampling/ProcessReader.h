@@ -92,6 +92,8 @@ class ProcessReader {
   };
 
   std::optional<ProcessIdentity> identity(std::int32_t pid);
+  // The name of a process that belongs to no app; none when nothing names it.
+  std::optional<std::string> processName(std::int32_t pid, const std::optional<std::string>& path);
   // The known process of `pid`, learnt now when new; its counters land in `counters`.
   const Known* known(std::int32_t pid, std::optional<ProcessCounters>& counters, bool withDisk);
   std::vector<Reading> readings(const std::vector<std::int32_t>& pids, bool withDisk);

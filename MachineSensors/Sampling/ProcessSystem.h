@@ -21,6 +21,8 @@ struct ProcessSystem {
   std::function<std::optional<ProcessCounters>(std::int32_t, bool withDisk)> counters;
   std::function<std::optional<std::string>(std::int32_t)> path;
   std::function<std::optional<std::string>(std::int32_t)> name;
+  // Argument 0 of the command line; may be absent (then never asked).
+  std::function<std::optional<std::string>(std::int32_t)> firstArgument;
   std::function<std::optional<AppInfo>(const std::string&)> appInfo;  // by desktop entry id
   std::function<std::uint64_t()> now;  // nanoseconds, not advancing while the machine sleeps
   std::function<std::optional<std::string>(std::int32_t)> unit;  // the cgroup's systemd unit

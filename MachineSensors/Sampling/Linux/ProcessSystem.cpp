@@ -98,6 +98,11 @@ ProcessSystem ProcessSystem::live(const fs::path& root) {
     if (!text) return std::nullopt;
     return std::string(KernelText::trimmed(*text));
   };
+  system.firstArgument = [root](std::int32_t pid) -> std::optional<std::string> {
+    const auto text = readKernelText(root / "proc" / std::to_string(pid) / "cmdline");
+    if (!text) return std::nullopt;
+    return text->substr(0, text->find('\0'));
+  };
   system.appInfo = [folders = desktopEntryFolders(root, homeFolder())](const std::string& id) {
     return AppInfo::read(id, folders);
   };

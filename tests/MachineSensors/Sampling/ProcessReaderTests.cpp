@@ -104,6 +104,40 @@ TEST(ProcessReaderTest, ReadsRatesGroupsAppsAndSkipsVanishedProcesses) {
   EXPECT_EQ(reader.cachedApps(), 1u);
 }
 
+TEST(ProcessReaderTest, NamesAProgramRunFromMemoryByANameThatTellsWhatItIs) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string comm, exe, cmdline, expected;
+  };
+  const Case cases[] = {
+      {"an ordinary program keeps its short name", "python3", "/usr/bin/python3.11", "python3\0memhog.py\0"s,
+       "python3"},
+      {"a cut short name is completed from the executable", "gnome-terminal-", "/usr/libexec/gnome-terminal-server",
+       "", "gnome-terminal-server"},
+      {"a memfd with its own short name", "runc:[2:INIT]", "/memfd:runc_cloned:/proc/self/exe (deleted)",
+       "runc\0init\0"s, "runc:[2:INIT]"},
+      {"a memfd named after itself: the name it was started under", "memfd:sealed-91",
+       "/memfd:sealed-91173221a7ea (deleted)", "line_io_tools/binary_backend\0--uid\0000\0"s, "binary_backend"},
+      {"nothing better: the memfd's name", "memfd:sealed-91", "/memfd:sealed-91173221a7ea (deleted)", "",
+       "memfd:sealed-91173221a7ea"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixtureTree tree;
+    writeProcess(tree, 100, 1, c.comm, 0, 10, "run-u1.scope");
+    fs::remove(tree.root() / "proc/100/exe");
+    fs::create_symlink(c.exe, tree.root() / "proc/100/exe");
+    tree.write("proc/100/cmdline", c.cmdline);
+    ProcessSystem system = ProcessSystem::live(tree.root());
+    system.appInfo = [](const std::string&) { return std::optional<AppInfo>(); };
+    ProcessReader reader(openFilter(), system, {}, [] { return true; }, [] { return true; });
+    const auto stats = reader.read();
+    ASSERT_TRUE(stats && stats->allApps && stats->allApps->size() == 1u);
+    EXPECT_EQ(stats->allApps->front().name, c.expected);
+  }
+}
+
 // A process table in memory that counts what the reader asks of it.
 struct FakeProcesses {
   struct Process {
