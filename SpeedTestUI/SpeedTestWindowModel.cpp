@@ -91,6 +91,9 @@ void SpeedTestWindowModel::finish(const Outcome& outcome, std::int64_t generatio
   const bool cancelled = error.kind == SpeedTestError::Kind::server && error.server &&
                          error.server->kind == OllamaServerError::Kind::cancelled;
   phase = cancelled ? Phase::stopped() : Phase::error(error.message());
+  // The picked model was removed from Ollama while the window stayed open: list the models
+  // again so the picker stops offering it.
+  if (error.kind == SpeedTestError::Kind::modelNotInstalled) loadModels();
 }
 
 void SpeedTestWindowModel::stop() {

@@ -159,6 +159,24 @@ TEST(SpeedTestWindowModelTests, WhatCanRunAndTheModelList) {
   EXPECT_EQ(h.model->modeNote(), SpeedTestWords::sustainedNote);
 }
 
+// A model removed from Ollama while the window stayed open: the run says so, and the list is
+// asked for again, so the picker no longer offers it and the next installed model is picked.
+TEST(SpeedTestWindowModelTests, ARunThatFindsItsModelGoneListsTheModelsAgain) {
+  ModelHarness h;
+  h.live.outcome = unexpected(SpeedTestFailure(SpeedTestError::of(SpeedTestError::Kind::modelNotInstalled)));
+  h.make();
+  h.loaded();
+  ASSERT_EQ(h.model->selectedModel.get(), "a:1b");
+  h.live.models = SpeedTestModels::installed({"b:2b"});
+  h.model->run();
+  h.finished();
+  EXPECT_EQ(h.model->phase.get(), SpeedTestWindowModel::Phase::error(SpeedTestError::of(SpeedTestError::Kind::modelNotInstalled).message()));
+  h.until([&] { return h.model->models.get().kind != SpeedTestModels::Kind::loading; });
+  EXPECT_EQ(h.model->models.get(), SpeedTestModels::installed({"b:2b"}));
+  EXPECT_EQ(h.model->selectedModel.get(), "b:2b");
+  EXPECT_TRUE(h.model->canRun());
+}
+
 TEST(SpeedTestWindowModelTests, SelectionKeepsTheTwoLatestPicks) {
   ModelHarness h;
   h.make(true);

@@ -124,13 +124,17 @@ View PointChart::body() const {
                          .accessibilityLabel(m.accessibilityLabel)
                          .accessibilityValue(m.accessibilityValue));
   }
-  View chartView = ZStack(std::move(layers)).frame(FlexibleFrame{.maxWidth = kInfinity, .minHeight = height, .maxHeight = height});
-  if (!onSelect) return chartView;
-  return GeometryReader([chartView, select = onSelect, domain = xDomain](const GeometryProxy& proxy) {
-    const Rect plot = plotRect(proxy.size);
-    const auto pick = [select, domain, plot](const DragValue& v) { select(xValue(v.location.x, domain, plot)); };
-    return chartView.contentShape(Rectangle()).gesture(DragGesture{0, pick, pick});
-  }).frame(FlexibleFrame{.maxWidth = kInfinity, .minHeight = height, .maxHeight = height});
+  // The height is fixed, not just bounded: a scroll view offers no height, and a bounded frame
+  // would then hand the canvas its own small ideal height and centre it in the chart's room.
+  View chartView = ZStack(std::move(layers)).frame(FixedFrame{.height = height});
+  if (onSelect) {
+    chartView = GeometryReader([chartView, select = onSelect, domain = xDomain](const GeometryProxy& proxy) {
+      const Rect plot = plotRect(proxy.size);
+      const auto pick = [select, domain, plot](const DragValue& v) { select(xValue(v.location.x, domain, plot)); };
+      return chartView.contentShape(Rectangle()).gesture(DragGesture{0, pick, pick});
+    }).frame(FixedFrame{.height = height});
+  }
+  return chartView.frame(FlexibleFrame{.maxWidth = kInfinity});
 }
 
 }  // namespace vorbel

@@ -1,7 +1,11 @@
 // The point chart's nice ticks, domains and the geometry that lines up stacked charts.
 #include "Platform/ViewKit/Charts/PointChart.h"
+#include "Platform/ViewKit/Rendering.h"
+#include "Platform/ViewKit/ScrollView.h"
 
 #include <gtest/gtest.h>
+
+#include <QColor>
 
 namespace vorbel {
 namespace {
@@ -43,6 +47,38 @@ TEST(PointChart, PlotsOfEveryChartStartAfterTheSameAxisWidth) {
   EXPECT_EQ(PointChart::xValue(900, time, plot), 20);
   EXPECT_EQ(PointChart::yPosition(0, {0, 60}, plot), plot.maxY());
   EXPECT_EQ(PointChart::yPosition(60, {0, 60}, plot), PointChart::topInset);
+}
+
+// The pixel rows, top to bottom, where the image is mostly red.
+std::vector<int> redRows(const QImage& image) {
+  std::vector<int> rows;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() > 200 && c.green() < 80 && c.alpha() > 200) {
+        rows.push_back(y);
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+// A scroll view offers no height: the chart still takes its own height and draws its plot over
+// all of it, the top tick at the top and zero above the time labels, with or without picking.
+TEST(PointChart, InAScrollViewThePlotSpansTheChartsHeight) {
+  const Color red = Color::sRGB(1, 0, 0);
+  for (const bool picks : {false, true}) {
+    PointChart chart{.marks = {{.x = 0.5, .y = 60, .color = red}, {.x = 0.5, .y = 0, .color = red}}};
+    if (picks) chart.onSelect = [](double) {};
+    const View scrolled = ScrollView(View(chart), {.axis = Axis::vertical});
+    const QImage image = renderImage(scrolled, {.scale = 1, .size = Size{300, 2 * PointChart::height}});
+    const std::vector<int> rows = redRows(image);
+    ASSERT_FALSE(rows.empty()) << "picks " << picks;
+    const double top = PointChart::topInset, zero = PointChart::height - PointChart::xAxisHeight;
+    EXPECT_NEAR((rows.front() + rows.back()) / 2.0, (top + zero) / 2, 1) << "picks " << picks;
+    EXPECT_GE(rows.back() - rows.front(), zero - top) << "picks " << picks;
+  }
 }
 
 }  // namespace
