@@ -3,8 +3,6 @@
 #include "MachineSensors/LocalServers/LenientJson.h"
 #include "MachineSensors/LocalServers/PrintableText.h"
 #include "MachineSensors/Ollama/OllamaDetailsReader.h"
-#include "MachineSensors/Ollama/OllamaEndpoint.h"
-#include "MachineSensors/Ollama/OllamaHostResolver.h"
 #include "Platform/Base/Json.h"
 #include "Platform/Base/Rfc3339.h"
 
@@ -105,19 +103,24 @@ std::optional<WallTime> OllamaClient::parseExpiry(std::string_view text) {
   return *date + fraction;
 }
 
-std::optional<std::string> OllamaClient::body(std::string_view path, std::stop_token stop) const {
-  auto answer = fetchLoopback(loopbackURL(host, port, path), stop);
+std::optional<std::string> OllamaClient::body(OllamaRoute route, std::stop_token stop) const {
+  if (pinned) {
+    auto reply = pinned->get(route, FetchLimits{}.timeLimit, stop);
+    if (!reply) return std::nullopt;
+    return std::move(*reply);
+  }
+  auto answer = fetchLoopback(loopbackURL(host, port, rawValue(route)), stop);
   if (!answer || answer->status != 200) return std::nullopt;
   return std::move(answer->body);
 }
 
 std::optional<std::vector<OllamaModel>> OllamaClient::runningModels(std::stop_token stop) const {
-  const auto reply = body("/api/ps", stop);
+  const auto reply = body(OllamaRoute::running, stop);
   return reply ? decodeModels(*reply) : std::nullopt;
 }
 
 std::optional<std::vector<OllamaModel>> OllamaClient::installedModels(std::stop_token stop) const {
-  const auto reply = body("/api/tags", stop);
+  const auto reply = body(OllamaRoute::tags, stop);
   auto models = reply ? decodeModels(*reply) : std::nullopt;
   if (!models) return std::nullopt;
   std::vector<OllamaModel> installed;
@@ -131,13 +134,14 @@ std::optional<std::vector<OllamaModel>> OllamaClient::installedModels(std::stop_
 }
 
 std::optional<std::string> OllamaClient::version(std::stop_token stop) const {
-  const auto reply = body("/api/version", stop);
+  const auto reply = body(OllamaRoute::version, stop);
   return reply ? decodeVersion(*reply) : std::nullopt;
 }
 
-OllamaClient OllamaClient::forCurrentEndpoint(OllamaHostResolver& resolver) {
-  const int port = currentOllamaEndpoint().port;
-  return OllamaClient{port, resolver.host(port, std::chrono::system_clock::now())};
+std::optional<OllamaClient> OllamaClient::pinnedTo(int port, const OllamaLocator& locate) {
+  auto server = locate(port);
+  if (!server) return std::nullopt;
+  return OllamaClient{port, OllamaHost::ipv4, std::make_shared<const OllamaLocalServer>(std::move(*server))};
 }
 
 }  // namespace vorbel

@@ -2,6 +2,11 @@
 // Reads the local Ollama server's HTTP API: the running models ("/api/ps"), the installed ones
 // ("/api/tags") and the version ("/api/version"). Every field kept is cleaned first; any failure
 // gives nothing, which callers take as Ollama not being there.
+//
+// The monitoring reads use the pinned client: they go only to the user's own Ollama process
+// found listening on the port, over a connection checked to be accepted by it, so another
+// program holding Ollama's port never feeds the readings.
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -10,16 +15,17 @@
 
 #include "MachineSensors/LocalServers/LoopbackFetch.h"
 #include "MachineSensors/LocalServers/OllamaHost.h"
+#include "MachineSensors/Ollama/OllamaLocalServer.h"
 #include "Platform/Base/WallTime.h"
 #include "ZidedezUzar/Snapshot/OllamaModel.h"
 
 namespace vorbel {
 
-class OllamaHostResolver;
-
 struct OllamaClient {
   int port = 11434;
   OllamaHost host = OllamaHost::ipv4;
+  // When present, every read goes over this connection instead of a plain GET to host and port.
+  std::shared_ptr<const OllamaTransport> pinned;
 
   // Model names reach the user interface, notifications and files: a name is cleaned to its
   // printable characters, at most this many.
@@ -31,8 +37,9 @@ struct OllamaClient {
   std::optional<std::vector<OllamaModel>> installedModels(std::stop_token stop = {}) const;
   std::optional<std::string> version(std::stop_token stop = {}) const;
 
-  // The client for the current endpoint, on the address the resolver names for its port.
-  static OllamaClient forCurrentEndpoint(OllamaHostResolver& resolver);
+  // The client pinned to the user's own Ollama listening on `port`; none when no such process
+  // listens there, so nothing at all is sent to whatever holds the port.
+  static std::optional<OllamaClient> pinnedTo(int port, const OllamaLocator& locate);
 
   // The models of a "/api/ps" or "/api/tags" body. One bad entry never spoils the list: an entry
   // without a usable name is left out, other unusable fields stay absent (sizes 0).
@@ -43,7 +50,7 @@ struct OllamaClient {
   static std::optional<WallTime> parseExpiry(std::string_view text);
 
  private:
-  std::optional<std::string> body(std::string_view path, std::stop_token stop) const;
+  std::optional<std::string> body(OllamaRoute route, std::stop_token stop) const;
 };
 
 }  // namespace vorbel

@@ -64,6 +64,7 @@ void OllamaDetails::run(std::uint64_t OllamaDetails::*generation, std::function<
 void OllamaDetails::setAnswering(bool answering) {
   if (!asks || answering == wasAnswering_) return;
   wasAnswering_ = answering;
+  if (windowIsOpen) rereadSettings();
   ++versionRead_;
   ++installedRead_;
   if (answering) {
@@ -101,7 +102,8 @@ void OllamaDetails::askSettings() {
   if (!asks || settingsReading_) return;
   settingsReading_ = true;
   using Reading = std::pair<OllamaSettingsReading, OllamaEndpoint>;
-  // Never cancelled: whenever it finishes, its reading is the newest.
+  // Not cancelled by a newer ask: whenever it finishes, its reading is the newest. Only a change
+  // of Ollama's state starts over (rereadSettings).
   run<Reading>(&OllamaDetails::settingsRead_,
                [readers = services_.readers] { return Reading{readers.settings(), readers.endpoint()}; },
                [this](Reading reading) {
@@ -110,6 +112,11 @@ void OllamaDetails::askSettings() {
                  settingsReading_ = false;
                  readCachesIfNeeded();
                });
+}
+
+void OllamaDetails::rereadSettings() {
+  settingsReading_ = false;  // a read still running began before the change: its result is dropped
+  askSettings();
 }
 
 void OllamaDetails::readCachesIfNeeded() {

@@ -69,7 +69,9 @@ class OllamaDetails : public Observable {
   // Set by a page that shows the installed models while it is on screen.
   bool wantsInstalled = false;
 
-  // Whether Ollama answered at the last board change.
+  // Whether Ollama answered at the last board change. A change while the window is open also
+  // reads the settings and the endpoint again, so the port shown follows Ollama when it stops,
+  // starts or moves.
   void setAnswering(bool answering);
   // Reads the installed list when allowed and not asked for in the last minute.
   void askInstalled();
@@ -87,6 +89,8 @@ class OllamaDetails : public Observable {
   template <class Result>
   void run(std::uint64_t OllamaDetails::*generation, std::function<Result()> read, std::function<void(Result)> apply);
   void readInstalled();
+  // Reads the settings again, dropping a read that is still running: it began before the change.
+  void rereadSettings();
   void readCachesIfNeeded();
 
   Services services_;

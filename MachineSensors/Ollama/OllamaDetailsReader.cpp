@@ -2,7 +2,7 @@
 
 #include "MachineSensors/LocalServers/TimedRace.h"
 #include "MachineSensors/Ollama/OllamaClient.h"
-#include "MachineSensors/Ollama/OllamaHostResolver.h"
+#include "MachineSensors/Ollama/OllamaEndpoint.h"
 
 namespace vorbel {
 
@@ -12,9 +12,12 @@ constexpr Duration kTimeLimit = std::chrono::seconds(1);
 
 template <class Read>
 auto readWithinASecond(Read read, const Clock& clock) {
-  // Resolved first: the launch environment and the process scan can take a second themselves.
-  const OllamaClient client = OllamaClient::forCurrentEndpoint(OllamaHostResolver::shared());
-  auto answer = raceAgainstClock(kTimeLimit, [&](std::stop_token stop) { return read(client, stop); }, clock);
+  // Located first: the launch environment and the process scan can take a second themselves.
+  const auto client = OllamaClient::pinnedTo(currentOllamaEndpoint().port,
+                                             [](int port) { return OllamaLocalServer::locate(port); });
+  using Answer = decltype(read(*client, std::stop_token()));
+  if (!client) return Answer();
+  auto answer = raceAgainstClock(kTimeLimit, [&](std::stop_token stop) { return read(*client, stop); }, clock);
   return answer ? std::move(*answer) : std::nullopt;
 }
 

@@ -67,4 +67,7 @@ class OllamaLocalServer final : public OllamaTransport {
   const Clock* clock_;
 };
 
+// Finds the user's own Ollama listening on a port; live, `OllamaLocalServer::locate`.
+using OllamaLocator = std::function<std::optional<OllamaLocalServer>(int port)>;
+
 }  // namespace vorbel

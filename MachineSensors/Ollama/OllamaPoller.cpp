@@ -67,7 +67,9 @@ OllamaPoller::OllamaPoller(std::shared_ptr<OllamaSwitch> ollamaSwitch, std::shar
           [ollamaSwitch, probe, &clock](std::stop_token stop) {
             PollConfiguration configuration;
             configuration.isWatching = [&] { return !ollamaSwitch || ollamaSwitch->isOn(); };
-            configuration.absence = [] { return absenceFromInstall("/", homeFolder()); };
+            configuration.absence = [&] {
+              return absenceFromInstall("/", homeFolder(), [&] { return probe->isOllamaListening(); });
+            };
             configuration.isRuledOut = [&] { return probe->isRuledOut(); };
             configuration.fetch = [&](std::stop_token fetchStop) { return probe->fetchModels(fetchStop); };
             return pollOnce(configuration, clock, stop);
@@ -100,7 +102,8 @@ OllamaReading OllamaPoller::pollOnce(const PollConfiguration& configuration, con
   return {std::nullopt, configuration.absence()};
 }
 
-OllamaAbsence OllamaPoller::absenceFromInstall(const fs::path& root, const std::optional<fs::path>& home) {
+OllamaAbsence OllamaPoller::absenceFromInstall(const fs::path& root, const std::optional<fs::path>& home,
+                                               const std::function<bool()>& ollamaListens) {
   std::vector<fs::path> units{"/etc/systemd/system/ollama.service", "/usr/lib/systemd/system/ollama.service",
                               "/lib/systemd/system/ollama.service"};
   std::vector<fs::path> commands{"/usr/local/bin/ollama", "/usr/bin/ollama"};
@@ -114,6 +117,7 @@ OllamaAbsence OllamaPoller::absenceFromInstall(const fs::path& root, const std::
   for (const fs::path& command : commands) {
     if (isExecutableFile(under(root, command))) return OllamaAbsence::commandNotRunning;
   }
+  if (ollamaListens && ollamaListens()) return OllamaAbsence::commandNotRunning;
   return OllamaAbsence::notInstalled;
 }
 

@@ -48,7 +48,8 @@ class OllamaPoller {
 
   explicit OllamaPoller(PollStep step, const Clock& clock = ContinuousClock::shared());
   // The sampler's poller: watching while the switch is on (always without one), the running
-  // models read through the probe within a second, the absence from the install places.
+  // models read through the probe within a second, the absence from the install places and
+  // the Ollama process the probe finds listening.
   OllamaPoller(std::shared_ptr<OllamaSwitch> ollamaSwitch, std::shared_ptr<OllamaProbe> probe,
                const Clock& clock = ContinuousClock::shared());
   ~OllamaPoller();
@@ -67,9 +68,12 @@ class OllamaPoller {
                                 std::stop_token stop = {});
 
   // Why Ollama does not answer, judged by what is installed under `root` (and `home`): a
-  // systemd unit counts as the installed application, an executable as the command.
+  // systemd unit counts as the installed application, an executable as the command. With
+  // neither, the user's Ollama found listening (`ollamaListens`, asked only then) is a command
+  // installed elsewhere: it is there, only its answer failed.
   static OllamaAbsence absenceFromInstall(const std::filesystem::path& root = "/",
-                                          const std::optional<std::filesystem::path>& home = std::nullopt);
+                                          const std::optional<std::filesystem::path>& home = std::nullopt,
+                                          const std::function<bool()>& ollamaListens = {});
 
  private:
   std::optional<OllamaReading> awaitFirst(std::stop_token stop);

@@ -12,13 +12,14 @@ namespace vorbel {
 std::shared_ptr<OllamaProbe> OllamaProbe::live() {
   return std::make_shared<OllamaProbe>(
       [] { return currentOllamaEndpoint(); },
-      [](int port) { return OllamaHostResolver::shared().host(port, std::chrono::system_clock::now()); });
+      [](int port) { return OllamaHostResolver::shared().host(port, std::chrono::system_clock::now()); },
+      [](int port) { return OllamaLocalServer::locate(port); });
 }
 
 std::optional<std::vector<OllamaModel>> OllamaProbe::fetchModels(std::stop_token stop) {
   const int port = endpoint_().port;
-  const OllamaHost host = host_(port);
-  auto models = OllamaClient{port, host}.runningModels(stop);
+  const auto client = OllamaClient::pinnedTo(port, locate_);
+  auto models = client ? client->runningModels(stop) : std::nullopt;
   if (!models) {
     std::lock_guard lock(mutex_);
     verdicts_.erase(port);
@@ -31,7 +32,7 @@ std::optional<std::vector<OllamaModel>> OllamaProbe::fetchModels(std::stop_token
       return models;
     }
   }
-  const auto judged = verdict(port, host, stop);
+  const auto judged = verdict(port, host_(port), stop);
   if (!judged) return models;
   std::lock_guard lock(mutex_);
   verdicts_[port] = *judged;
@@ -45,6 +46,8 @@ bool OllamaProbe::isRuledOut() {
   const auto known = verdicts_.find(port);
   return known != verdicts_.end() && known->second == Verdict::notOllama;
 }
+
+bool OllamaProbe::isOllamaListening() const { return locate_(endpoint_().port).has_value(); }
 
 std::optional<OllamaProbe::Verdict> OllamaProbe::verdict(int port, OllamaHost host, std::stop_token stop) {
   std::optional<HttpAnswer> version, models;

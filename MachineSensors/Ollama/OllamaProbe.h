@@ -1,6 +1,7 @@
 #pragma once
-// Keeps other servers' answers out of the Ollama reading. The first time a port answers the
-// running-models read, two further routes that give other servers away are asked, and the
+// Keeps other servers' answers out of the Ollama reading. The running models are read only from
+// the user's own Ollama process listening on the port, pinned to it. The first time a port
+// answers that read, two further routes that give other servers away are asked, and the
 // verdict is kept for that port until a read on it fails.
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "MachineSensors/LocalServers/OllamaHost.h"
 #include "MachineSensors/Ollama/OllamaEndpoint.h"
+#include "MachineSensors/Ollama/OllamaLocalServer.h"
 #include "ZidedezUzar/Snapshot/OllamaModel.h"
 
 namespace vorbel {
@@ -24,16 +26,18 @@ class OllamaProbe {
   using EndpointFunction = std::function<OllamaEndpoint()>;
   using HostFunction = std::function<OllamaHost(int port)>;
 
-  OllamaProbe(EndpointFunction endpoint, HostFunction host)
-      : endpoint_(std::move(endpoint)), host_(std::move(host)) {}
+  OllamaProbe(EndpointFunction endpoint, HostFunction host, OllamaLocator locate)
+      : endpoint_(std::move(endpoint)), host_(std::move(host)), locate_(std::move(locate)) {}
 
-  // Over the current endpoint and the shared host resolver.
+  // Over the current endpoint, the shared host resolver and the live process table.
   static std::shared_ptr<OllamaProbe> live();
 
   // The models loaded in Ollama; nothing when the port does not answer or is not Ollama's.
   std::optional<std::vector<OllamaModel>> fetchModels(std::stop_token stop = {});
   // Whether the current port's server is known to be another program. Makes no request.
   bool isRuledOut();
+  // Whether the user's own Ollama listens on the current port, answering or not. Makes no request.
+  bool isOllamaListening() const;
 
   // Asks the two telling routes at once; nothing when neither answered.
   static std::optional<Verdict> verdict(int port, OllamaHost host, std::stop_token stop = {});
@@ -45,6 +49,7 @@ class OllamaProbe {
  private:
   EndpointFunction endpoint_;
   HostFunction host_;
+  OllamaLocator locate_;
   std::mutex mutex_;
   std::map<int, Verdict> verdicts_;
 };

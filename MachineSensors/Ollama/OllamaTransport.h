@@ -1,6 +1,7 @@
 #pragma once
-// What the speed test needs of one local Ollama server: a GET, a POST and a streamed POST of
-// one route each, every failure an OllamaServerError, a body only for status 200.
+// What the speed test and the monitoring reads need of one local Ollama server: a GET, a POST
+// and a streamed POST of one route each, every failure an OllamaServerError, a body only for
+// status 200.
 #include <optional>
 #include <stop_token>
 #include <string>

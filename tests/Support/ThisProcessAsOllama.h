@@ -1,10 +1,13 @@
 #pragma once
 // The test process itself plays the user's Ollama: its own sockets are the server's, and its
 // name is read as "ollama". Pinned connections to a loopback peer inside the test then pass.
+#include <unistd.h>
+
 #include <memory>
 
 #include "MachineSensors/Ollama/LoopbackIdentity.h"
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
+#include "MachineSensors/Ollama/OllamaLocalServer.h"
 
 namespace vorbel::testing {
 
@@ -25,6 +28,15 @@ inline std::shared_ptr<const LoopbackIdentity> thisProcessAsOllama(bool seesConn
     };
   }
   return std::make_shared<const LoopbackIdentity>(std::move(identity));
+}
+
+// Locates the test process itself as the user's Ollama on any port it listens on.
+inline OllamaLocator thisProcessLocated() {
+  return [identity = thisProcessAsOllama()](int port) -> std::optional<OllamaLocalServer> {
+    const auto self = identity->info(::getpid());
+    if (!self) return std::nullopt;
+    return OllamaLocalServer::locate(port, {{::getpid(), *self}}, identity);
+  };
 }
 
 }  // namespace vorbel::testing

@@ -29,6 +29,7 @@ struct Fixture {
   std::vector<std::optional<std::string>> shapeFolders;
   std::vector<OllamaModel> models{model("a", 10), model("b", 20)};
   OllamaSettingsReading reading;
+  OllamaEndpoint endpoint = OllamaEndpoint::standard();
   OllamaDetails details{{main, clock, readers(), [this](std::function<void()> read) { reads.push_back(std::move(read)); }}};
 
   OllamaDetails::Readers readers() {
@@ -36,7 +37,7 @@ struct Fixture {
     r.version = [this] { return ++versionReads, std::optional<std::string>("0.5.1"); };
     r.installedModels = [this] { return ++installedReads, std::optional(models); };
     r.settings = [this] { return ++settingsReads, reading; };
-    r.endpoint = [] { return OllamaEndpoint::standard(); };
+    r.endpoint = [this] { return endpoint; };
     r.cacheShapes = [this](const std::vector<std::string>& names, const std::optional<std::string>& folder) {
       shapeReads.push_back(names);
       shapeFolders.push_back(folder);
@@ -157,6 +158,36 @@ TEST(OllamaDetails, SettingsAreReadOnceAtATimeAndAlwaysApplied) {
   f.details.askSettings();
   f.settle();
   EXPECT_EQ(f.settingsReads, 2);
+}
+
+TEST(OllamaDetails, TheEndpointFollowsOllamaStartingOrStoppingWhileTheWindowIsOpen) {
+  Fixture f;
+  f.details.windowIsOpen = true;
+  f.endpoint = OllamaEndpoint{11500, std::nullopt};
+  f.details.askSettings();
+  f.settle();
+  EXPECT_EQ(f.details.endpoint().port, 11500);
+
+  f.endpoint = OllamaEndpoint::standard();
+  f.details.setAnswering(true);
+  f.settle();
+  EXPECT_EQ(f.details.endpoint().port, 11434) << "Ollama started elsewhere";
+
+  // A read that ran before Ollama stopped is followed by one more.
+  f.details.askSettings();
+  auto earlier = std::move(f.reads.front());
+  f.reads.pop_front();
+  earlier();
+  f.endpoint = OllamaEndpoint{11600, std::nullopt};
+  f.details.setAnswering(false);
+  f.settle();
+  EXPECT_EQ(f.details.endpoint().port, 11600) << "Ollama stopped while a read ran";
+
+  f.details.windowIsOpen = false;
+  const int reads = f.settingsReads;
+  f.details.setAnswering(true);
+  f.settle();
+  EXPECT_EQ(f.settingsReads, reads) << "a closed window reads nothing";
 }
 
 TEST(OllamaDetails, AnObjectThatDoesNotAskNeverReadsOrClears) {

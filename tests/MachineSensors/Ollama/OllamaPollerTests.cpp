@@ -123,9 +123,12 @@ TEST(OllamaPollerInstall, TellsWhatIsInstalled) {
   struct Case {
     std::vector<std::string> files;
     OllamaAbsence absence;
+    bool ollamaListens = false;  // the user's Ollama found on the port, though it did not answer
   };
   const std::vector<Case> cases{
       {{}, OllamaAbsence::notInstalled},
+      {{}, OllamaAbsence::commandNotRunning, true},
+      {{"etc/systemd/system/ollama.service"}, OllamaAbsence::appNotRunning, true},
       {{"etc/systemd/system/ollama.service"}, OllamaAbsence::appNotRunning},
       {{"home/me/.config/systemd/user/ollama.service", "usr/bin/ollama"}, OllamaAbsence::appNotRunning},
       {{"usr/local/bin/ollama"}, OllamaAbsence::commandNotRunning},
@@ -139,8 +142,10 @@ TEST(OllamaPollerInstall, TellsWhatIsInstalled) {
       tree.write(file, "#");
       std::filesystem::permissions(tree.root() / file, std::filesystem::perms::owner_all);
     }
-    EXPECT_EQ(OllamaPoller::absenceFromInstall(tree.root(), std::filesystem::path("/home/me")), c.absence)
-        << (c.files.empty() ? "nothing" : c.files.front());
+    EXPECT_EQ(OllamaPoller::absenceFromInstall(tree.root(), std::filesystem::path("/home/me"),
+                                               [&] { return c.ollamaListens; }),
+              c.absence)
+        << (c.files.empty() ? "nothing" : c.files.front()) << (c.ollamaListens ? ", listening" : "");
   }
   FixtureTree notExecutable;
   notExecutable.write("usr/local/bin/ollama", "#");

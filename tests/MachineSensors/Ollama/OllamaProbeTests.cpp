@@ -6,11 +6,14 @@
 #include <atomic>
 
 #include "Support/LoopbackPeers.h"
+#include "Support/ThisProcessAsOllama.h"
 
 namespace vorbel {
 namespace {
 
+using testing::FakeRunnerProcess;
 using testing::HttpFake;
+using testing::thisProcessLocated;
 using Verdict = OllamaProbe::Verdict;
 
 // A server answering "/api/ps" and, when given, the two telling routes.
@@ -35,7 +38,7 @@ struct TellingServer {
   }
   OllamaProbe probe() {
     return OllamaProbe([port = fake.port()] { return OllamaEndpoint{port, std::nullopt}; },
-                       [](int) { return OllamaHost::ipv4; });
+                       [](int) { return OllamaHost::ipv4; }, thisProcessLocated());
   }
   HttpFake fake;
   std::atomic<int> psReads{0}, tellingReads{0};
@@ -95,9 +98,37 @@ TEST(OllamaProbeTests, NoVerdictWithoutAnAnswerAndNothingForAnUnusablePort) {
     port = closed.port();
   }
   EXPECT_EQ(OllamaProbe::verdict(port, OllamaHost::ipv4), std::nullopt);
-  OllamaProbe refused([] { return OllamaEndpoint{8188, std::nullopt}; }, [](int) { return OllamaHost::ipv4; });
+  OllamaProbe refused([] { return OllamaEndpoint{8188, std::nullopt}; }, [](int) { return OllamaHost::ipv4; },
+                      thisProcessLocated());
   EXPECT_EQ(refused.fetchModels(), std::nullopt);
   EXPECT_FALSE(refused.isRuledOut());
+}
+
+// Stand-in server processes, found and pinned through the live process table: only a process
+// that is the user's Ollama is read; one that holds the port under another name never is.
+TEST(OllamaProbeTests, ReadsOnlyTheUsersOwnOllamaAndSeesItListenWhenItsAnswerFails) {
+  const std::string loaded = R"(/api/ps=200 {"models":[{"name":"m","size":1}]})";
+  struct Case {
+    const char* name;
+    std::string psRoute;
+    bool answers;
+    bool listens;
+  };
+  const std::vector<Case> cases{
+      {"ollama", loaded, true, true},
+      {"impostor", loaded, false, false},
+      {"ollama", "/api/ps=404 404 page not found", false, true},
+      {"ollama", R"(/api/ps=500 {"error":"broken"})", false, true},
+      {"ollama", R"(/api/ps=200 {"models":[)", false, true},
+  };
+  for (const Case& c : cases) {
+    FakeRunnerProcess server({"--name", c.name, "--route", c.psRoute, "--route", "/api/version=200 {}"});
+    OllamaProbe probe([port = server.port()] { return OllamaEndpoint{port, std::nullopt}; },
+                      [](int) { return OllamaHost::ipv4; }, [](int port) { return OllamaLocalServer::locate(port); });
+    EXPECT_EQ(probe.fetchModels().has_value(), c.answers) << c.name << " " << c.psRoute;
+    EXPECT_EQ(probe.isOllamaListening(), c.listens) << c.name << " " << c.psRoute;
+    EXPECT_FALSE(probe.isRuledOut());
+  }
 }
 
 }  // namespace
@@ -110,7 +141,8 @@ TEST(OllamaPollerWithProbe, TheFirstPollCarriesTheLoadedModelsOrWhyNot) {
   TellingServer server(std::nullopt, R"({"data":[]})");
   auto ollamaSwitch = std::make_shared<OllamaSwitch>(true);
   const auto probe = std::make_shared<OllamaProbe>(
-      [port = server.fake.port()] { return OllamaEndpoint{port, std::nullopt}; }, [](int) { return OllamaHost::ipv4; });
+      [port = server.fake.port()] { return OllamaEndpoint{port, std::nullopt}; }, [](int) { return OllamaHost::ipv4; },
+      thisProcessLocated());
   {
     OllamaPoller poller(ollamaSwitch, probe);
     const std::vector<OllamaModel> loaded{{.name = "m", .sizeBytes = 1}};
@@ -122,6 +154,19 @@ TEST(OllamaPollerWithProbe, TheFirstPollCarriesTheLoadedModelsOrWhyNot) {
   OllamaPoller off(ollamaSwitch, probe);
   EXPECT_EQ(off.waitForFirstPoll({}), (OllamaReading{std::nullopt, OllamaAbsence::off}));
   EXPECT_EQ(server.psReads, reads);  // nothing asked
+}
+
+// Whatever this machine's install places hold, an Ollama that listens is never "not installed".
+TEST(OllamaPollerWithProbe, AListeningOllamaWhoseAnswerFailsIsNotCalledUninstalled) {
+  FakeRunnerProcess ollama({"--route", "/api/ps=404 404 page not found", "--route", R"(/api/tags=200 {"models":[]})"});
+  const auto probe = std::make_shared<OllamaProbe>(
+      [port = ollama.port()] { return OllamaEndpoint{port, std::nullopt}; }, [](int) { return OllamaHost::ipv4; },
+      [](int port) { return OllamaLocalServer::locate(port); });
+  OllamaPoller poller(std::make_shared<OllamaSwitch>(true), probe);
+  const auto reading = poller.waitForFirstPoll({});
+  ASSERT_TRUE(reading);
+  EXPECT_EQ(reading->stats, std::nullopt);
+  EXPECT_NE(reading->absence, OllamaAbsence::notInstalled);
 }
 
 }  // namespace
