@@ -211,6 +211,40 @@ TEST(HostingView, APopoverStaysWithinTheScreensAvailableArea) {
   }
 }
 
+// Keys as the desktop reports them against Ctrl (the Command of shortcuts) and "+", "a" and
+// Shift-"a": "+" typed with Shift (as on a US keyboard) or on the keypad is still "+"; Shift
+// on a letter stays a modifier of its own.
+TEST(HostingView, ShortcutsMatchTheCharacterAKeyTypes) {
+  std::string fired;
+  Shown s(VStack({Button("Bigger", [&] { fired += "+"; }).keyboardShortcut({Key::character, "+"}),
+                  Button("All", [&] { fired += "a"; }).keyboardShortcut({Key::character, "a"}),
+                  Button("Add", [&] { fired += "A"; })
+                      .keyboardShortcut({Key::character, "a", KeyModifiers::command | KeyModifiers::shift})}));
+  struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+    const char* fires;
+  };
+  const Case cases[] = {
+      {"Ctrl and Shift-= (US)", Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, "+", "+"},
+      {"Ctrl and keypad +", Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, "+", "+"},
+      {"Ctrl and + without Shift (German)", Qt::Key_Plus, Qt::ControlModifier, "+", "+"},
+      {"Shift-= without Ctrl", Qt::Key_Plus, Qt::ShiftModifier, "+", ""},
+      {"Ctrl, Alt and Shift-=", Qt::Key_Plus, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, "+", ""},
+      {"Ctrl and Shift-+ (German *)", Qt::Key_Asterisk, Qt::ControlModifier | Qt::ShiftModifier, "*", ""},
+      {"Ctrl and A", Qt::Key_A, Qt::ControlModifier, "\x01", "a"},
+      {"Ctrl, Shift and A", Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, "\x01", "A"},
+  };
+  for (const Case& c : cases) {
+    fired.clear();
+    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, QString::fromLatin1(c.text));
+    QApplication::sendEvent(&s.view, &press);
+    EXPECT_EQ(fired, c.fires) << c.name;
+  }
+}
+
 TEST(HostingView, AConfirmationWithOnlyADestructiveChoiceCanStillBeTurnedDown) {
   bool asking = true;
   int deleted = 0;
