@@ -9,6 +9,7 @@
 #include "MonitorUI/DetailWindow/DetailTileContent.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Text.h"
 
 #include <limits>
 
@@ -17,6 +18,16 @@ namespace vorbel {
 namespace {
 constexpr double sideMargin = 20, bottomMargin = 20;
 constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// Says where the charts went when the layout hides them all, centred in the window.
+View allHiddenNoteView(const Theme::Colors& c) {
+  return Text(std::string(DetailView::allHiddenNote))
+      .font(Font::system(13, FontWeight::medium))
+      .foregroundStyle(c.text2)
+      .multilineTextAlignment(TextAlignment::center)
+      .padding(sideMargin)
+      .frame(FlexibleFrame{.maxWidth = infinity, .maxHeight = infinity});
+}
 }  // namespace
 
 View DetailView::body(BodyContext&) const {
@@ -27,7 +38,8 @@ View DetailView::body(BodyContext&) const {
 
   ViewList rows;
   if (s->isEditingLayout()) rows.push_back(View(DetailEditHint{}).id(std::string("hint")));
-  for (const DetailRow& row : s->layout().rows()) rows.push_back(View(DetailRowView{row, s}).id(rowID(row)));
+  const std::vector<DetailRow> layoutRows = s->layout().rows();
+  for (const DetailRow& row : layoutRows) rows.push_back(View(DetailRowView{row, s}).id(rowID(row)));
   if (s->isEditingLayout()) rows.push_back(View(DetailHiddenTray{s}).id(std::string("tray")));
   const EdgeInsets margins{Theme::Spacing::detailTopInset, sideMargin, bottomMargin, sideMargin};
   View grid = scrolls ? ScrollView(LazyVStack(HorizontalAlignment::leading, size.tileGap(), std::move(rows)).padding(margins),
@@ -37,8 +49,10 @@ View DetailView::body(BodyContext&) const {
                             .padding(margins);
   View shortcuts = DetailChartSizeShortcuts{
       Binding<DetailChartSize>([s] { return s->chartSize(); }, [s](DetailChartSize v) { s->setChartSize(v); })};
-  return ZStack(Alignment::topTrailing(),
-                {shortcuts, grid, View(DetailOptionsButton{s}).padding(Theme::Spacing::optionsButtonInset)})
+  ViewList layers{shortcuts, grid};
+  if (!s->isEditingLayout() && layoutRows.empty()) layers.push_back(allHiddenNoteView(c));
+  layers.push_back(View(DetailOptionsButton{s}).padding(Theme::Spacing::optionsButtonInset));
+  return ZStack(Alignment::topTrailing(), std::move(layers))
       .frame(FlexibleFrame{.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading()})
       .background(c.chartWell)
       .environment<ChartsLiveKey>(s->isVisible())

@@ -8,11 +8,15 @@
 #include "Platform/ViewKit/View.h"
 
 #include <memory>
+#include <string_view>
 
 namespace vorbel {
 
 struct DetailView {
   static constexpr Size minimumSize{1000, 700};
+  // Shown in the middle of the window, outside layout editing, when every chart is hidden.
+  static constexpr std::string_view allHiddenNote =
+      "All charts are hidden. Open the options at the top right to show them or reset the layout.";
 
   std::shared_ptr<DetailSelection> selection;
   bool scrolls = true;

@@ -6,14 +6,30 @@
 #include "Platform/ViewKit/Internal/Interactive.h"
 #include "Platform/ViewKit/Shape.h"
 
+#include <QString>
+
 #include <cmath>
 
 namespace vorbel {
+namespace {
+
+// A character without an upper and a lower case ("+", "!", "?"): whatever Shift it took to
+// type belongs to the character, not to the shortcut. A letter's Shift stays a modifier.
+bool isCaseless(const std::string& typed) {
+  const QString text = QString::fromStdString(typed);
+  return !text.isEmpty() && text.toLower() == text.toUpper();
+}
+
+}  // namespace
 
 KeyPressResult Responder::keyPressed(Node&, const KeyPress&) const { return KeyPressResult::ignored; }
 
 bool KeyboardShortcut::matches(const KeyPress& k) const {
-  if (k.modifiers != modifiers || k.key != key) return false;
+  if (k.key != key) return false;
+  // "+" is Shift and "=" on many keyboards: Command and "+" is then pressed with Shift as well.
+  const bool shiftTypedTheCharacter =
+      key == Key::character && k.modifiers == (modifiers | KeyModifiers::shift) && isCaseless(k.characters);
+  if (k.modifiers != modifiers && !shiftTypedTheCharacter) return false;
   if (key != Key::character) return true;
   std::string typed = k.characters;
   for (char& c : typed) c = char(std::tolower(static_cast<unsigned char>(c)));

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegion>
+#include <QScreen>
 #include <QTimer>
 #include <QTextDocument>
 #include <QToolTip>
@@ -140,13 +141,39 @@ class PresentedWindow : public QWidget {
   std::function<void()> dismiss_;
 };
 
-QPoint popoverOrigin(const QRect& anchor, const QSize& size, Edge edge) {
+// The start of a length `size` placed at `start` and kept within [low, high) as far as it fits;
+// one longer than the room starts at `low`.
+int keptWithin(int start, int size, int low, int high) { return std::max(low, std::min(start, high - size)); }
+
+// Where a popover of `size` opens beside `anchor` on the `edge` side, as toolkits place menus:
+// on the other side when only that side has room, centred on the anchor along it, and moved
+// back within `available` (the screen less its panels) where it would run past an edge.
+QPoint popoverOrigin(const QRect& anchor, const QSize& size, Edge edge, const QRect& available) {
+  const int left = available.left(), top = available.top();
+  const int right = left + available.width(), bottom = top + available.height();
+  const int anchorRight = anchor.left() + anchor.width(), anchorBottom = anchor.top() + anchor.height();
+  const int aboveY = anchor.top() - size.height(), belowY = anchorBottom;
+  const int beforeX = anchor.left() - size.width(), afterX = anchorRight;
+  const bool roomAbove = aboveY >= top, roomBelow = belowY + size.height() <= bottom;
+  const bool roomBefore = beforeX >= left, roomAfter = afterX + size.width() <= right;
+  const int centredX = anchor.center().x() - size.width() / 2;
+  const int centredY = anchor.center().y() - size.height() / 2;
+  QPoint origin;
   switch (edge) {
-    case Edge::top: return {anchor.center().x() - size.width() / 2, anchor.top() - size.height()};
-    case Edge::leading: return {anchor.left() - size.width(), anchor.center().y() - size.height() / 2};
-    case Edge::trailing: return {anchor.right(), anchor.center().y() - size.height() / 2};
-    default: return {anchor.center().x() - size.width() / 2, anchor.bottom()};
+    case Edge::top: origin = {centredX, roomAbove || !roomBelow ? aboveY : belowY}; break;
+    case Edge::leading: origin = {roomBefore || !roomAfter ? beforeX : afterX, centredY}; break;
+    case Edge::trailing: origin = {roomAfter || !roomBefore ? afterX : beforeX, centredY}; break;
+    default: origin = {centredX, roomBelow || !roomAbove ? belowY : aboveY}; break;
   }
+  return {keptWithin(origin.x(), size.width(), left, right), keptWithin(origin.y(), size.height(), top, bottom)};
+}
+
+// The available area of the screen `anchor` lies on (the view's own, or the primary screen's
+// when it lies on none).
+QRect availableAreaAround(const QRect& anchor, const QWidget& view) {
+  const QScreen* screen = QGuiApplication::screenAt(anchor.center());
+  if (!screen) screen = view.screen() ? view.screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(anchor.center(), QSize(1, 1));
 }
 
 }  // namespace
@@ -402,7 +429,8 @@ void HostingView::present(const void* key, const Presentation& p) {
   window->show(p);
   QRect anchor(mapToGlobal(QPointF(p.anchor.minX(), p.anchor.minY()).toPoint()),
                QSize(int(std::ceil(p.anchor.width())), int(std::ceil(p.anchor.height()))));
-  if (p.kind == Presentation::Kind::popover) window->move(popoverOrigin(anchor, window->size(), p.arrowEdge));
+  if (p.kind == Presentation::Kind::popover)
+    window->move(popoverOrigin(anchor, window->size(), p.arrowEdge, availableAreaAround(anchor, *this)));
   window->QWidget::show();
 }
 

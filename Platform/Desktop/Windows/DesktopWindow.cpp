@@ -51,8 +51,8 @@ class DesktopWindow::Widget final : public QWidget {
   QSize decorations() const { return frameGeometry().size() - size(); }
 
   // The window is made no larger than `available` less its decorations: a following content
-  // is given no more room (one that scrolls scrolls the rest), and a size of its own and a
-  // resizable window's minimum are cut down to it; the user cannot size the window past it.
+  // is given no more room (one that scrolls scrolls the rest), a size of its own is cut down to
+  // it, and so is a resizable window's minimum, below it; the user cannot size the window past it.
   void fitSize(const QRect& available) {
     fittedDecorations = decorations();
     fittedScreen = screen();
@@ -67,8 +67,16 @@ class DesktopWindow::Widget final : public QWidget {
       if (minimumSize() != fitted || maximumSize() != fitted) setFixedSize(fitted);
       return;
     }
-    setMinimumSize(ownMinimum.boundedTo(room));
+    setMinimumSize(minimumWithin(room));
     setMaximumSize(room);
+  }
+
+  // The minimum of a resizable window, where it fits in `room`; a minimum the room cannot hold
+  // drops to half of the room that way, so the window can still be made smaller than the
+  // screen instead of being held at the screen's size.
+  QSize minimumWithin(const QSize& room) const {
+    auto fitted = [](int minimum, int room) { return minimum <= room ? minimum : room / 2; };
+    return {fitted(ownMinimum.width(), room.width()), fitted(ownMinimum.height(), room.height())};
   }
 
   // Fits the window to its area and moves it back within it (up and left first, its top-left

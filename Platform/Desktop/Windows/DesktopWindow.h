@@ -30,7 +30,8 @@ class DesktopWindow {
   // available area: a content that scrolls scrolls the rest.
   void followContentSize();
   // A content size of its own; the user may resize from there down to `minimum` when resizable.
-  // Size and minimum are cut down to what the screen's available area holds.
+  // The size is cut down to what the screen's available area holds; a minimum it cannot hold
+  // drops below it, so the window stays resizable there.
   void setContentSize(Size size, bool resizable, Size minimum = {});
 
   // Shows the window (restoring it when minimised), raises it and gives it the keyboard.

@@ -1,7 +1,7 @@
 // Editing the detail grid besides drag and drop: what each tile offers (moves, the other width,
 // Hide), the context menu and the screen reader's actions making those edits, the edit bar's
 // width toggle and Hide, the tray bringing a tile back; the machine switch; and the window's
-// content filling a window smaller than its usual size.
+// content filling a window smaller than its usual size or saying where every hidden chart went.
 #include "MonitorUI/DetailWindow/DetailOptions.h"
 #include "MonitorUI/DetailWindow/DetailTileEdits.h"
 #include "MonitorUI/DetailWindow/DetailView.h"
@@ -192,6 +192,32 @@ TEST(DetailWindowContent, FillsAWindowSmallerThanItsUsualSize) {
     EXPECT_EQ(fitted.width, window.width) << window.width << " x " << window.height;
     EXPECT_EQ(fitted.height, window.height) << window.width << " x " << window.height;
   }
+}
+
+// With every chart hidden the window says, in its middle, how to bring them back, and the
+// options button stays; while editing, the hint and the tray of hidden charts stand there
+// instead, and a reset brings the charts back in place of the note.
+TEST(DetailWindowContent, SaysHowToBringTheChartsBackWhenAllAreHidden) {
+  const std::string note(DetailView::allHiddenNote);
+  DetailLayout allHidden = DetailLayout::standard();
+  for (const DetailLayoutEntry& e : DetailLayout::standard().entries) allHidden.hide(e.id);
+  DetailScreen window(selectionWith(allHidden), true);
+  const AccessibilityNode tree = window.tree();
+  const AccessibilityNode* shown = tree.find(note);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NEAR(shown->frame.midX(), DetailView::minimumSize.width / 2, 1);
+  EXPECT_NEAR(shown->frame.midY(), DetailView::minimumSize.height / 2, 1);
+  EXPECT_NE(tree.find("View options"), nullptr);
+  EXPECT_NE(DetailScreen(selectionWith(allHidden), false).tree().find(note), nullptr) << "a still render";
+
+  window.selection->setIsEditingLayout(true);
+  window.show();
+  EXPECT_EQ(window.tree().find(note), nullptr) << "editing shows the tray instead";
+  window.selection->setIsEditingLayout(false);
+  window.selection->resetLayout();
+  window.show();
+  EXPECT_EQ(window.tree().find(note), nullptr) << "the charts are back";
+  EXPECT_EQ(DetailScreen(selectionWith(), true).tree().find(note), nullptr);
 }
 
 TEST(MachineSwitches, PickOnlyEnabledMachines) {

@@ -8,6 +8,7 @@
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "Vorbel/FedModel.h"
 #include "Vorbel/Windows/DetailWindowController.h"
+#include "tests/Vorbel/Windows/SmallScreen.h"
 
 namespace vorbel {
 namespace {
@@ -91,6 +92,36 @@ TEST_F(DetailWindowControllerTest, ChartSizeAndLayoutFollowTheSettingsBothWays) 
   controller.selection()->setLayout(layout);
   main.runUntilIdle();
   EXPECT_EQ(settings.detailLayout(), layout);
+}
+
+// On a screen too small for its usual 1000 x 700 the window fits the available area and can
+// still be made smaller than the screen, its content filling it.
+TEST_F(DetailWindowControllerTest, OnASmallScreenTheWindowFitsAndCanBeMadeSmaller) {
+  model.start();
+  source->sendLive(1);
+  testing::runPosted(main);
+  controller.show(MachineID::thisMac());
+  DesktopWindow& window = *controller.window();
+  window.setAvailableArea(testing::kSmallScreen);
+  testing::drainEvents();
+  const Rect frame = window.frame(), area = testing::kSmallScreen;
+  EXPECT_TRUE(frame.minX() >= area.minX() && frame.maxX() <= area.maxX() && frame.minY() >= area.minY() &&
+              frame.maxY() <= area.maxY());
+  QWidget& widget = *window.widget();
+  const QSize smallest = widget.minimumSize(), largest = widget.maximumSize();
+  EXPECT_LT(smallest.width(), largest.width());
+  EXPECT_LT(smallest.height(), largest.height());
+  widget.resize(smallest);
+  testing::drainEvents();
+  auto* hosting = widget.findChild<HostingView*>();
+  ASSERT_TRUE(hosting);
+  hosting->flush();
+  EXPECT_EQ(hosting->size(), smallest);
+  const AccessibilityNode tree = hosting->graph().accessibilityTree();
+  const AccessibilityNode* options = tree.find("View options");
+  ASSERT_TRUE(options);
+  EXPECT_LE(options->frame.maxX(), smallest.width()) << "the top right corner is the window's";
+  model.stop();
 }
 
 }  // namespace

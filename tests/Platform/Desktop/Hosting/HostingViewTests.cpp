@@ -146,6 +146,105 @@ TEST(HostingView, APopoverIsDarkWhenTheViewPresentingItIs) {
   s.view.flush();
 }
 
+QWidget* shownPopover(const QWidget& presenter) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w != &presenter && (w->windowFlags() & Qt::Popup)) return w;
+  return nullptr;
+}
+
+// A popover keeps within the available area of the screen it opens on: it opens on the other
+// side of its button where only that side has room, and slides back from an edge it would run
+// past (the options button sits in a window's top right corner, often at the screen's edge).
+TEST(HostingView, APopoverStaysWithinTheScreensAvailableArea) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QSize button(40, 20), popover(200, 120);
+  ASSERT_GT(area.width(), 2 * popover.width());
+  ASSERT_GT(area.height(), 3 * popover.height());
+  enum class Side { below, above, before, after };
+  struct Case {
+    const char* name;
+    Edge edge;
+    QPoint buttonAt;
+    Side side;
+  };
+  const int middleX = area.center().x(), middleY = area.center().y();
+  const int rightEdge = area.left() + area.width() - button.width();
+  const int bottomEdge = area.top() + area.height() - button.height();
+  const Case cases[] = {
+      {"room all round", Edge::bottom, {middleX, middleY}, Side::below},
+      {"at the right edge", Edge::bottom, {rightEdge, area.top() + 40}, Side::below},
+      {"in the bottom right corner", Edge::bottom, {rightEdge, bottomEdge}, Side::above},
+      {"at the left edge", Edge::bottom, {area.left(), middleY}, Side::below},
+      {"above, at the top edge", Edge::top, {middleX, area.top()}, Side::below},
+      {"after, at the right edge", Edge::trailing, {rightEdge, middleY}, Side::before},
+      {"before, at the left edge", Edge::leading, {area.left(), area.top()}, Side::after},
+  };
+  for (const Case& c : cases) {
+    bool open = false;
+    auto content = [&] {
+      return Rectangle()
+          .frame(FixedFrame{double(button.width()), double(button.height())})
+          .popover(bound(open), c.edge, Rectangle().frame(FixedFrame{double(popover.width()), double(popover.height())}));
+    };
+    Shown s(content());
+    s.view.move(c.buttonAt);
+    QCoreApplication::processEvents();
+    open = true;
+    s.view.setRootView(content());
+    s.view.flush();
+    const QWidget* window = shownPopover(s.view);
+    ASSERT_NE(window, nullptr) << c.name;
+    const QRect shown = window->frameGeometry(), anchor(s.view.mapToGlobal(QPoint(0, 0)), button);
+    EXPECT_TRUE(area.contains(shown)) << c.name << ": " << shown.x() << ", " << shown.y() << " " << shown.width()
+                                      << " x " << shown.height();
+    switch (c.side) {
+      case Side::below: EXPECT_GE(shown.top(), anchor.bottom()) << c.name; break;
+      case Side::above: EXPECT_LE(shown.bottom(), anchor.top()) << c.name; break;
+      case Side::before: EXPECT_LE(shown.right(), anchor.left()) << c.name; break;
+      case Side::after: EXPECT_GE(shown.left(), anchor.right()) << c.name; break;
+    }
+    if (&c == &cases[0])
+      EXPECT_NEAR(shown.center().x(), anchor.center().x(), 1) << "centred on its button";
+    open = false;
+    s.view.setRootView(content());
+    s.view.flush();
+  }
+}
+
+// Keys as the desktop reports them against Ctrl (the Command of shortcuts) and "+", "a" and
+// Shift-"a": "+" typed with Shift (as on a US keyboard) or on the keypad is still "+"; Shift
+// on a letter stays a modifier of its own.
+TEST(HostingView, ShortcutsMatchTheCharacterAKeyTypes) {
+  std::string fired;
+  Shown s(VStack({Button("Bigger", [&] { fired += "+"; }).keyboardShortcut({Key::character, "+"}),
+                  Button("All", [&] { fired += "a"; }).keyboardShortcut({Key::character, "a"}),
+                  Button("Add", [&] { fired += "A"; })
+                      .keyboardShortcut({Key::character, "a", KeyModifiers::command | KeyModifiers::shift})}));
+  struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+    const char* fires;
+  };
+  const Case cases[] = {
+      {"Ctrl and Shift-= (US)", Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, "+", "+"},
+      {"Ctrl and keypad +", Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, "+", "+"},
+      {"Ctrl and + without Shift (German)", Qt::Key_Plus, Qt::ControlModifier, "+", "+"},
+      {"Shift-= without Ctrl", Qt::Key_Plus, Qt::ShiftModifier, "+", ""},
+      {"Ctrl, Alt and Shift-=", Qt::Key_Plus, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, "+", ""},
+      {"Ctrl and Shift-+ (German *)", Qt::Key_Asterisk, Qt::ControlModifier | Qt::ShiftModifier, "*", ""},
+      {"Ctrl and A", Qt::Key_A, Qt::ControlModifier, "\x01", "a"},
+      {"Ctrl, Shift and A", Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, "\x01", "A"},
+  };
+  for (const Case& c : cases) {
+    fired.clear();
+    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, QString::fromLatin1(c.text));
+    QApplication::sendEvent(&s.view, &press);
+    EXPECT_EQ(fired, c.fires) << c.name;
+  }
+}
+
 TEST(HostingView, AConfirmationWithOnlyADestructiveChoiceCanStillBeTurnedDown) {
   bool asking = true;
   int deleted = 0;

@@ -176,6 +176,39 @@ TEST(DesktopWindowTest, WindowsFitASmallScreensAvailableArea) {
   }
 }
 
+// A resizable window whose minimum is larger than a small screen's available area is not held
+// at the area's size: it opens within the area and the user can still make it smaller; a
+// minimum the area holds stays as it is.
+TEST(DesktopWindowTest, AMinimumLargerThanTheScreenLeavesTheWindowResizable) {
+  struct Case {
+    const char* name;
+    Rect area;
+    QSize minimum;
+  };
+  for (const Case& c : {Case{"larger both ways", {{0, 0}, {512, 300}}, {1000, 700}},
+                        Case{"taller only", {{40, 20}, {1200, 600}}, {1000, 700}},
+                        Case{"fits", {{0, 0}, {1200, 800}}, {1000, 700}}}) {
+    DesktopWindow window("Details");
+    window.setContent(new QWidget);
+    window.setAvailableArea(c.area);
+    window.setContentSize({1000, 700}, true, {double(c.minimum.width()), double(c.minimum.height())});
+    window.centerOnScreen();
+    window.show();
+    ASSERT_TRUE(runEventsUntil([&] { return window.isSeen(); })) << c.name;
+    const Rect frame = window.frame();
+    EXPECT_TRUE(frame.minX() >= c.area.minX() && frame.maxX() <= c.area.maxX() && frame.minY() >= c.area.minY() &&
+                frame.maxY() <= c.area.maxY())
+        << c.name << ": " << ::testing::PrintToString(frame);
+    const QSize smallest = window.widget()->minimumSize(), largest = window.widget()->maximumSize();
+    EXPECT_LT(smallest.width(), largest.width()) << c.name;
+    EXPECT_LT(smallest.height(), largest.height()) << c.name;
+    if (c.minimum.width() <= largest.width()) EXPECT_EQ(smallest.width(), c.minimum.width()) << c.name;
+    if (c.minimum.height() <= largest.height()) EXPECT_EQ(smallest.height(), c.minimum.height()) << c.name;
+    window.widget()->resize(smallest);
+    EXPECT_EQ(window.widget()->size(), smallest) << c.name;
+  }
+}
+
 // Escape reaches the window when its content leaves it: a plain Escape closes the window the
 // way its close button does; one with a modifier, or one the content takes, leaves it open.
 TEST(DesktopWindowTest, EscapeTheContentLeavesClosesTheWindow) {
