@@ -221,7 +221,7 @@ View Tile13PerCoreLines::body(BodyContext& cx) const {
   const std::vector<Tile11CoreGroup> fresh = Tile11CoreGroup::groups(
       entry && entry->snapshot && entry->snapshot->cpu ? entry->snapshot->cpu->cores : std::vector<CoreStats>{});
   const Model layout(Tile11CoreGroup::shown(fresh, machine, *remembered));
-  View header = View(ChartHeader{"Core load, each core", symbolName(StatKind::cpuLoad), "1 min", LabelMode::both}).opacity(entry ? 1 : 0);
+  View header = View(ChartHeader{"Core load, each core", symbolName(StatKind::cpuLoad), window, LabelMode::both}).opacity(entry ? 1 : 0);
   View content = layout.placed.empty()
                      ? View(Text("No core data").font(Font::system(12, FontWeight::medium)).foregroundColor(c.text3Mid))
                      : View(Tile13Grid{layout, tile13Series(layout.placed, env.get<ChartsLiveKey>() ? history.get() : nullptr), entry});

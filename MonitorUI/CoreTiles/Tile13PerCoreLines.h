@@ -13,6 +13,9 @@ namespace vorbel {
 class HistoryStore;
 
 struct Tile13PerCoreLines {
+  // The span of every core's chart, as the header and the detail window's range note name it.
+  static constexpr const char* window = "1 min";
+
   std::optional<MachineEntry> entry;
   std::shared_ptr<const HistoryStore> history;
   bool operator==(const Tile13PerCoreLines&) const = default;

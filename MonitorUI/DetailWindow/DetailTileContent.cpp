@@ -63,7 +63,7 @@ View DetailTileContent::body() const {
     case ID::cpuLoad: return Tile02SmoothArea(entry, history, {ChipPart::cpu});
     case ID::gpuLoad: return Tile02SmoothArea(entry, history, {ChipPart::gpu});
     case ID::coreLoadAll: return noted(Tile11CoreTimeline{entry, history}, liveOnly);
-    case ID::coreLoadEach: return noted(Tile13PerCoreLines{entry, history}, liveOnly);
+    case ID::coreLoadEach: return noted(Tile13PerCoreLines{entry, history}, HistoryRangeNote::liveOnly(Tile13PerCoreLines::window));
     case ID::cpuSlowdowns: return noted(Tile09ThrottleSpotter{entry, history}, liveOnly);
     case ID::gpuSlowdowns: return noted(Tile16GPUThrottleSpotter{entry, history}, liveOnly);
     case ID::cpuTempRibbon:

@@ -10,7 +10,7 @@ std::optional<std::string> HistoryRangeNote::text(HistoryRange range) const {
   switch (kind) {
     case Kind::liveOnly:
       if (range == HistoryRange::fiveMinutes) return std::nullopt;
-      return "Live data only: this chart shows the last 5 min at every range.";
+      return "Live data only: this chart shows the last " + span + " at every range.";
     case Kind::fixed:
       if (matches == range) return std::nullopt;
       return "This chart always shows " + span + ". The range picker does not change it.";

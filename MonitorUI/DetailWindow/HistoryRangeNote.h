@@ -11,13 +11,14 @@ namespace vorbel {
 struct HistoryRangeNote {
   enum class Kind { fixed, liveOnly };
   Kind kind = Kind::liveOnly;
-  std::string span;                     // of `fixed`: what the chart always shows ("24 h")
+  std::string span;                     // what the chart always shows ("24 h"; "5 min" of live data)
   std::optional<HistoryRange> matches;  // of `fixed`: the range at which the chart agrees with the picker
 
   static HistoryRangeNote fixed(std::string span, std::optional<HistoryRange> matches) {
     return {Kind::fixed, std::move(span), matches};
   }
-  static HistoryRangeNote liveOnly() { return {Kind::liveOnly, {}, std::nullopt}; }
+  // A chart of the newest live seconds; most show five minutes of them.
+  static HistoryRangeNote liveOnly(std::string span = "5 min") { return {Kind::liveOnly, std::move(span), std::nullopt}; }
 
   // The sentence shown at a range, or none where the chart agrees with the picker.
   std::optional<std::string> text(HistoryRange range) const;

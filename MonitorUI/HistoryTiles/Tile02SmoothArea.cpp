@@ -15,6 +15,7 @@
 #include "MonitorUI/Controls/ValueText.h"
 #include "MonitorUI/DetailWindow/DetailEnvironment.h"
 #include "MonitorUI/HistoryTiles/HistoryTileParts.h"
+#include "MonitorUI/HistoryTiles/UnreportedReading.h"
 #include "MonitorUI/Theme/HeatRamp.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/SymbolSource.h"
@@ -141,6 +142,8 @@ View Tile02AreaWell::body(BodyContext& cx) const {
                     drawGrid(g, s, labelCount);
                   }}))
                   .frame(FixedFrame{.height = plotHeight});
+  if (kind == StatKind::gpuLoad && isUnreported(UnreportedReading::gpuUse, entry))
+    plot = unreportedNote(UnreportedReading::gpuUse, plotHeight, env);
 
   const std::optional<double> newest = newestValue(values);
   const Color valueColor = newest ? heatRamp(heatOfLoad(*newest)) : c.off;

@@ -11,6 +11,7 @@
 #include "MonitorUI/Charts/StillCanvas.h"
 #include "MonitorUI/Controls/ValueText.h"
 #include "MonitorUI/HistoryTiles/HistoryTileParts.h"
+#include "MonitorUI/HistoryTiles/UnreportedReading.h"
 #include "MonitorUI/Theme/HeatRamp.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/StateMark.h"
@@ -289,6 +290,9 @@ View Tile04GhostLine::body(BodyContext& cx) const {
                     ChartGrid::drawTimeLines(5, g, {std::max(s.width - nowOverhang, 0.0), s.height});
                   }}))
                   .frame(FixedFrame{.height = plotHeight});
+  // A machine without the sensor never gets a line, nor data from yesterday to wait for.
+  const bool unreported = isUnreported(UnreportedReading::cpuTemperature, entry);
+  if (unreported) plot = unreportedNote(UnreportedReading::cpuTemperature, plotHeight, env);
   const ChartTimeLabels labels = model ? ChartTimeLabels(model->timeLabels(env.locale, env.calendar))
                                        : ChartTimeLabels(120, ChartTimeLabelStyle::every(30));
   View plotColumn = VStack(HorizontalAlignment::leading, size.space(8), {plot, View(labels).padding(Edge::trailing, nowOverhang)});
@@ -307,7 +311,7 @@ View Tile04GhostLine::body(BodyContext& cx) const {
                              ValueText(StatFormat::temperatureText(current, unit), size.number(Theme::Size::bigChartNumber),
                                        size.text(T::unit), FontWeight::semibold, FontWeight::semibold, columnColor,
                                        std::nullopt, 2)})};
-  if (model) {
+  if (model && !unreported) {
     const Model::Delta d = model->delta(current, unit);
     const Font deltaFont = Font::system(size.text(14), FontWeight::medium);
     if (d.kind == Model::Delta::Kind::noYesterdayData)

@@ -4,6 +4,7 @@
 #include "MonitorUI/Charts/ChartHover.h"
 #include "MonitorUI/Charts/ChartHoverAxis.h"
 #include "MonitorUI/HistoryTiles/HistoryTileParts.h"
+#include "MonitorUI/HistoryTiles/UnreportedReading.h"
 #include "MonitorUI/Theme/HeatRamp.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/ThemeCharts.h"
@@ -176,18 +177,23 @@ View Tile05HeatRibbon::body(BodyContext& cx) const {
 
   View header = View(ChartHeader{label(StatKind::cpuTemp), symbolName(StatKind::cpuTemp), "24 h", LabelMode::both})
                     .opacity(entry ? 1 : 0);
+  const double ribbonHeight = std::max(T::smallestRibbonHeight, size.plotHeight(T::ribbonHeight));
   View ribbon = ZStack({Canvas(model, [model](GraphicsContext& g, Size s) { drawCells(g, model, s); }),
                         View(ChartHover{ChartHoverAxis::cells(Model::cellCount), 0,
                                         [model](int i) { return model ? model->readout(i) : std::nullopt; }})})
-                    .frame(FixedFrame{.height = std::max(T::smallestRibbonHeight, size.plotHeight(T::ribbonHeight))})
+                    .frame(FixedFrame{.height = ribbonHeight})
                     .accessibilityElement(AccessibilityChildBehavior::ignore)
                     .accessibilityLabel("CPU temp, last 24 hours")
                     .accessibilityValue(hottest ? "Hottest " + StatFormat::temperature(hottest, unit) : "No data");
+  // A machine without the sensor gets the note in the ribbon's place, and no key to colours
+  // that never show.
+  const bool unreported = isUnreported(UnreportedReading::cpuTemperature, entry);
+  if (unreported) ribbon = unreportedNote(UnreportedReading::cpuTemperature, ribbonHeight, env);
   ViewList rows{header, ribbon,
                 ticksRow(model ? model->ticks : std::vector<Model::Tick>{}, c)
                     .frame(FixedFrame{.height = std::max(18.0, size.space(22))})
                     .accessibilityHidden()};
-  if (model) {
+  if (model && !unreported) {
     const std::string hot = "Hot " + StatFormat::temperature(model->limits.hotAt, unit);
     rows.push_back(HStack(VerticalAlignment::center, 6,
                           {Text("Cool"),

@@ -9,6 +9,7 @@
 #include "MonitorUI/Charts/SparklineLayer.h"
 #include "MonitorUI/Controls/ValueText.h"
 #include "MonitorUI/HistoryTiles/HistoryTileParts.h"
+#include "MonitorUI/HistoryTiles/UnreportedReading.h"
 #include "MonitorUI/Theme/HeatRamp.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/StateMark.h"
@@ -78,6 +79,11 @@ std::vector<Spec> specs(const MachineInfo& machine) {
   return {Spec{machine, name.full(), name.symbol(), SeriesKey(SeriesKey::Case::packageWatts), limit}};
 }
 
+std::string countedParts(const std::optional<MachineEntry>& entry) {
+  const bool neuralEngine = entry && entry->snapshot && entry->snapshot->power && entry->snapshot->power->aneWatts;
+  return neuralEngine ? "CPU + GPU + Neural Engine" : "CPU + GPU";
+}
+
 std::vector<Card> cards(const std::vector<Spec>& specs, const std::vector<std::vector<std::optional<double>>>& values) {
   std::vector<Card> out;
   for (std::size_t i = 0; i < std::min(specs.size(), values.size()); ++i)
@@ -138,7 +144,7 @@ View Tile15PowerCard::body(BodyContext& cx) const {
                                     .accessibilityHidden(),
                                 Text(card.spec.part).font(Font::system(size.text(13), FontWeight::semibold))})
                             .foregroundStyle(c.chartHeaderName),
-                        Text("CPU + GPU + Neural Engine").font(Font::system(size.text(12))).foregroundStyle(c.text3Mid)})
+                        Text(countedParts(entry)).font(Font::system(size.text(12))).foregroundStyle(c.text3Mid)})
                     .lineLimit(1);
   View value = HStack(VerticalAlignment::center, size.space(4),
                       {View(StateGlyph{card.level(), symbolName(StatKind::power), size.text(16), valueColor}),
@@ -146,6 +152,7 @@ View Tile15PowerCard::body(BodyContext& cx) const {
                                  FontWeight::semibold, valueColor, std::nullopt, 2)});
   const bool heatGradient = card.watts && card.spec.limitWatts;
   const double top = card.scaleTop(values);
+  const double sparkHeight = std::max(T::smallestSparkHeight, size.plotHeight(T::sparkHeight));
   View spark = View(LiveSlide(range == HistoryRange::fiveMinutes ? entry : std::nullopt,
                               env.get<ChartsLiveKey>() && GraphMotion::isOn(), int(values.size()), 0, 0, std::nullopt,
                               false,
@@ -156,9 +163,10 @@ View Tile15PowerCard::body(BodyContext& cx) const {
                               }))
                    .overlay(View(ChartHover{ChartHoverAxis::live(int(values.size())), 0,
                                             [me = *this, range](int i) { return me.readout(i, range); }}))
-                   .frame(FixedFrame{.height = std::max(T::smallestSparkHeight, size.plotHeight(T::sparkHeight))})
+                   .frame(FixedFrame{.height = sparkHeight})
                    .clipped()
                    .accessibilityHidden();
+  if (isUnreported(UnreportedReading::chipPower, entry)) spark = unreportedNote(UnreportedReading::chipPower, sparkHeight, env);
   ViewList sections{header, value, spark};
   if (card.spec.limitWatts) {
     const double fill = std::clamp(card.share().value_or(0), 0.0, 1.0);

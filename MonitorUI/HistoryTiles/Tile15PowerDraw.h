@@ -47,6 +47,9 @@ struct Card {
 
 // The machine's cards: its chip's total power, scaled to the chip's package limit.
 std::vector<Spec> specs(const MachineInfo& machine);
+// What the chip's total counts, as the card's subtitle names it: the Neural Engine only on a
+// machine that reads one's power.
+std::string countedParts(const std::optional<MachineEntry>& entry);
 std::vector<Card> cards(const std::vector<Spec>& specs, const std::vector<std::vector<std::optional<double>>>& values);
 // Rows of `columns` slots, each a card index or none.
 std::vector<std::vector<std::optional<int>>> rows(int count, int columns);

@@ -186,13 +186,17 @@ View Tile25MemoryTimeline::body(BodyContext& cx) const {
 
   const StatName& name = StatName::memoryUsed;
   const double readoutWidth = Tile21Readout::width(env);
+  const double plotHeight = size.plotHeight(Theme::Tile25::height);
   ViewList column{
       View(ChartHeader{name.full(), name.symbol(), ChartTimeLabelText::oneHour(), LabelMode::both}).opacity(entry ? 1 : 0),
       HStack(VerticalAlignment::center, size.space(16),
+             // The ideal height is what the canvases get where no height is proposed (a scrolling
+             // column); without it they fall back to a default strip.
              {chart(model, totalBytes, entry, moves)
                   .frame(FlexibleFrame{.maxWidth = kInfinity,
-                                       .minHeight = size.plotHeight(Theme::Tile25::height),
-                                       .maxHeight = size.plotHeight(Theme::Tile25::height)}),
+                                       .minHeight = plotHeight,
+                                       .idealHeight = plotHeight,
+                                       .maxHeight = plotHeight}),
               Tile21Readout{usedBytes ? StatFormat::memoryText(*usedBytes) : StatText::missing(), reading.style,
                             std::string("Pressure")}}),
       HStack(VerticalAlignment::center, size.space(16),

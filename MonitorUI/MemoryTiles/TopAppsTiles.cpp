@@ -5,6 +5,7 @@
 #include "MonitorUI/Charts/ChartHeader.h"
 #include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/Controls/AppIconProviding.h"
+#include "MonitorUI/HistoryTiles/UnreportedReading.h"
 #include "MonitorUI/MemoryTiles/TileWell.h"
 #include "MonitorUI/Theme/Theme.h"
 #include "MonitorUI/Theme/ThemeCharts.h"
@@ -28,15 +29,6 @@ constexpr double kGiB = 1073741824.0;
 std::optional<ProcessStats> liveProcesses(const MachineEntry& entry) {
   if (entry.status != MachineStatus::live || !entry.snapshot) return std::nullopt;
   return entry.snapshot->processes;
-}
-
-// A machine that gives no GPU load once its readings have settled does not report GPU use. The
-// first reading has no GPU load and no per-app rates on any machine, so it tells nothing yet.
-bool reportsNoGPUUse(const MachineEntry& entry) {
-  if (!entry.snapshot) return false;
-  const MetricsSnapshot& s = *entry.snapshot;
-  const bool settled = s.processes && !s.processes->topByCPU.empty();
-  return settled && !(s.gpu && s.gpu->load);
 }
 
 std::optional<std::string> processDetail(std::int64_t count) {
@@ -242,7 +234,7 @@ Tile27TopGPUAppsModel::Tile27TopGPUAppsModel(const std::optional<ProcessStats>& 
 }
 
 Tile27TopGPUAppsModel::Tile27TopGPUAppsModel(const MachineEntry& entry)
-    : Tile27TopGPUAppsModel(liveProcesses(entry), entry.isOffline(), reportsNoGPUUse(entry)) {}
+    : Tile27TopGPUAppsModel(liveProcesses(entry), entry.isOffline(), isUnreported(UnreportedReading::gpuUse, entry)) {}
 
 View Tile27TopGPUApps::body(BodyContext& cx) const {
   using Model = Tile27TopGPUAppsModel;
@@ -256,7 +248,7 @@ View Tile27TopGPUApps::body(BodyContext& cx) const {
     body.push_back(tileStateLine("Measuring GPU use", c.text2, true));
   }
   if (std::holds_alternative<Model::NotReported>(model.content)) {
-    body.push_back(tileStateLine(std::string(Model::notReportedText), c.off, true));
+    body.push_back(tileStateLine(unreportedText(UnreportedReading::gpuUse), c.off, true));
   }
   if (std::holds_alternative<TileQuiet>(model.content)) {
     body.push_back(tileStateLine("No app using the GPU", c.text2, true));

@@ -80,7 +80,6 @@ struct Tile27TopGPUAppsModel {
   using Content = std::variant<std::vector<Row>, TileOffline, TileNoReading, Measuring, NotReported, TileQuiet>;
   Content content;
 
-  static constexpr std::string_view notReportedText = "GPU use is not reported on this computer";
   static std::string word(Use use);  // "Using the GPU", "Using the GPU a lot"
   // `gpuUseUnreported`: the machine is known not to report its GPU use, so a reading without a
   // GPU list will never get one.

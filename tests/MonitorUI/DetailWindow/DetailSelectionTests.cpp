@@ -168,6 +168,33 @@ TEST(DetailTiles, EveryTileHasItsOwnTitleAndRowsAreKnownByTheirFirstTile) {
   EXPECT_FALSE(nearViewLive(false, false, true));
 }
 
+// Away from the five-minute range, a tile of live seconds says how many it shows: as many as
+// its header names.
+TEST(DetailTiles, ALiveOnlyNoteNamesTheSpanItsTileShows) {
+  const MachineEntry entry = liveEntry(snapshotAt(0));
+  struct Case {
+    DetailTileID id;
+    std::string span;
+  };
+  const Case cases[] = {{DetailTileID::coreLoadAll, "5 min"},
+                        {DetailTileID::coreLoadEach, "1 min"},
+                        {DetailTileID::cpuSlowdowns, "5 min"},
+                        {DetailTileID::gpuSlowdowns, "5 min"}};
+  for (const Case& c : cases) {
+    RenderOptions options{.size = Size{800, 700}};
+    options.environment.set<HistoryRangeKey>(HistoryRange::hour);
+    const AccessibilityNode tree = accessibilityTree(View(DetailTileContent{c.id, entry, nullptr, {}}), options);
+    std::vector<std::string> notes;
+    for (const AccessibilityNode* leaf : tree.leaves())
+      if (leaf->label.starts_with("Live data only")) notes.push_back(leaf->label);
+    EXPECT_EQ(notes, std::vector<std::string>{"Live data only: this chart shows the last " + c.span + " at every range."})
+        << title(c.id);
+  }
+  RenderOptions options{.size = Size{800, 700}};
+  const AccessibilityNode eachCore = accessibilityTree(View(DetailTileContent{DetailTileID::coreLoadEach, entry, nullptr, {}}), options);
+  EXPECT_NE(eachCore.find("Core load, each core, last 1 min"), nullptr);
+}
+
 TEST(DetailTiles, TheSleepHoldsTileTellsAReadNotFinishedFromOneThatFailed) {
   const std::string header = "Keeping the computer awake";
   struct Case {

@@ -10,6 +10,9 @@
 #include "MonitorUI/MemoryTiles/TopAppsTiles.h"
 #include "MonitorUI/PictureSheet.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "MonitorUI/Theme/ThemeCharts.h"
+#include "Platform/ViewKit/ScrollView.h"
+#include "Platform/ViewKit/ViewGraph.h"
 
 #include "../MachineFixtures.h"
 
@@ -96,6 +99,29 @@ TEST(MemoryTilePictures, TimelineAndStatesOfTheLoadedModelsTile) {
                                    Tile22MemoryBreakdown{offline, LabelMode::both}})})});
   });
   ASSERT_FALSE(writePicture(sheet, "monitorui-memory-timeline-and-states.png").isNull());
+}
+
+// The detail window's scrolling column proposes no height. The memory-used chart still takes
+// its plot height there, so the tile draws as it does when its own height is proposed, at the
+// standard and the largest chart size.
+TEST(MemoryTilePictures, TheMemoryTimelineDrawsAlikeInAScrollingColumn) {
+  constexpr double width = 720;
+  for (const DetailChartSize size : {DetailChartSize::standard, DetailChartSize::largest}) {
+    const View tile = View(Tile25MemoryTimeline{stillEntry(), mock().store})
+                          .environment<DetailChartSizeKey>(size)
+                          .background(Color::black())
+                          .colorScheme(ColorScheme::dark);
+    ViewGraph graph;
+    graph.update(tile);
+    const double height = graph.sizeThatFits(ProposedSize{width, std::nullopt}).height;
+    ASSERT_GT(height, size.plotHeight(Theme::Tile25::height)) << size.percent();
+    RenderOptions options;
+    options.size = Size{width, height};
+    const QImage alone = renderImage(VStack(HorizontalAlignment::leading, 0, {tile}), options);
+    const QImage scrolled = renderImage(ScrollView(LazyVStack(HorizontalAlignment::leading, 0, {tile})), options);
+    ASSERT_FALSE(alone.isNull());
+    EXPECT_TRUE(scrolled == alone) << "chart size " << size.percent();
+  }
 }
 
 TEST(MemoryTilePictures, TilesReadAsOneElementEach) {
