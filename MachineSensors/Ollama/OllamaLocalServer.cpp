@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "MachineSensors/LocalServers/Linux/SocketDiag.h"
 #include "MachineSensors/Ollama/HttpHead.h"
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
 #include "MachineSensors/Ollama/LoopbackConnection.h"
@@ -53,6 +54,13 @@ std::optional<OllamaLocalServer> OllamaLocalServer::locate(
 
 std::optional<OllamaLocalServer> OllamaLocalServer::locate(int port) {
   if (!isUsableOllamaPort(port)) return std::nullopt;
+  // With nothing listening on the port, the usual case while Ollama is not running, there is no
+  // server to find: one question to the kernel spares a walk through the user's processes at
+  // every poll. When the kernel cannot be asked, the walk decides.
+  if (const auto listening = readTcpSockets(TcpStates::listening);
+      listening && !ownsLoopbackSocket(*listening, port, 0, true)) {
+    return std::nullopt;
+  }
   auto identity = std::make_shared<const LoopbackIdentity>(LoopbackIdentity::live());
   // Excluded accounts looked up now: a failed lookup locates nothing.
   ProcessFilter filter{{"studio"}, &ProcessFilter::lookUpUser, std::nullopt};
