@@ -199,6 +199,69 @@ TEST(TextFields, TypingEditsTheBindingAndReturnOrLeavingCommits) {
   EXPECT_EQ(w.graph.focusedId(), "next");
 }
 
+// A field above a button and a blank strip, recording its commits and the button's taps in order.
+struct FieldAboveAButton {
+  std::string text;
+  bool fieldShown = true;
+  std::vector<std::string> events;
+  Window window{screen()};
+  View screen() {
+    ViewList parts;
+    if (fieldShown) {
+      parts.push_back(TextField("Value", bound(text), [this] { events.push_back("commit " + text); })
+                          .accessibilityIdentifier("field")
+                          .frame(FixedFrame{.width = 100, .height = 20}));
+    }
+    parts.push_back(Button("Plus", [this] { events.push_back("plus"); })
+                        .accessibilityIdentifier("plus")
+                        .frame(FixedFrame{.width = 100, .height = 20}));
+    parts.push_back(View(Color::clear()).frame(FixedFrame{.width = 100, .height = 20}).accessibilityIdentifier("blank"));
+    return VStack(0, std::move(parts));
+  }
+};
+
+// What was typed is committed, before anything else acts, when the field is left without a
+// focus change, and only once; a field left untouched commits nothing.
+TEST(TextFields, AnEditIsCommittedByAClickElsewhereAHiddenWindowOrTheFieldGoingAway) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::function<void(FieldAboveAButton&)> leave;
+    std::vector<std::string> events;
+    bool keepsFocus = true;
+    std::vector<std::string> thenPlus = {"plus"};  // a click on the button after that
+  };
+  const auto clickPlus = [](FieldAboveAButton& f) { f.window.click("plus"); };
+  const std::vector<Case> cases{
+      {"a click on a button", "78", clickPlus, {"commit 78", "plus"}},
+      {"a click on a blank spot", "78", [](FieldAboveAButton& f) { f.window.click("blank"); }, {"commit 78"}},
+      {"a click inside the field", "78", [](FieldAboveAButton& f) { f.window.click("field"); }, {}, true,
+       {"commit 78", "plus"}},
+      {"the window hidden", "78", [](FieldAboveAButton& f) { f.window.graph.endEditing(); }, {"commit 78"}},
+      {"the field going away", "78",
+       [](FieldAboveAButton& f) {
+         f.fieldShown = false;
+         f.window.show(f.screen());
+       },
+       {"commit 78"},
+       false},
+      {"nothing typed", "", clickPlus, {"plus"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FieldAboveAButton f;
+    ASSERT_TRUE(f.window.graph.focus("field"));
+    if (!c.typed.empty()) f.window.type(c.typed);
+    c.leave(f);
+    EXPECT_EQ(f.events, c.events);
+    EXPECT_EQ(f.window.graph.focusedId(), c.keepsFocus ? std::optional<std::string>("field") : std::nullopt);
+    if (!c.keepsFocus) continue;
+    f.events.clear();
+    clickPlus(f);
+    EXPECT_EQ(f.events, c.thenPlus) << "committed once";
+  }
+}
+
 using testing::FakeClipboard;
 
 KeyPress press(Key key, KeyModifiers modifiers = KeyModifiers::none) { return {key, {}, modifiers}; }
