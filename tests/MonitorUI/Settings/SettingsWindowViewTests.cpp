@@ -283,6 +283,19 @@ TEST(FloatingPanelPageKeys, StartersOpenCloseOnEscapeAndABlankStarterAddsALayout
   EXPECT_TRUE(f.settings.floatingPanelLayouts().active().items.empty());
 }
 
+// A result with a long title keeps its page's name whole beside it.
+TEST(SettingsSidebarResults, APagesNameKeepsItsWidthBesideALongTitle) {
+  SettingsFixture f;
+  f.navigation.setQuery("leak");
+  HostedSettings window(View(f.view()));
+  ViewGraph tag;
+  tag.update(Text("Alerts").font(Font::system(12)));
+  const std::optional<Rect> shown = window.graph.frameOf("result.memoryGrowthAlert.page");
+  ASSERT_TRUE(shown);
+  EXPECT_GT(shown->width(), tag.idealSize().width - 1) << "its frame snapped to whole points";
+  EXPECT_LE(shown->height(), tag.idealSize().height) << "one line";
+}
+
 TEST(SettingsSidebarWords, CountsResults) {
   EXPECT_EQ(SettingsSidebar::countWords(0), "No results");
   EXPECT_EQ(SettingsSidebar::countWords(1), "1 result");
