@@ -885,6 +885,32 @@ TEST(Scrolling, AnOwnersPositionFollowsTheWheelScrollsAndOutlivesTheGraph) {
   EXPECT_DOUBLE_EQ(again.graph.frameOf("row6")->minY(), 0);
 }
 
+// A list capped at 100 pt inside a page that scrolls too, so that nothing offers the list a
+// height: it stays in its 100 pt, under the button above it and over the one below, and only
+// its rows in view take clicks.
+TEST(Scrolling, AListCappedByAFrameStaysInsideItWhereNoHeightIsOffered) {
+  std::vector<std::string> taps;
+  const auto button = [&taps](std::string name) {
+    return Button(Text(name).frame(FixedFrame{.width = 100, .height = 20}), [&taps, name] { taps.push_back(name); })
+        .buttonStyle(ButtonStyle::plain)
+        .accessibilityIdentifier(name);
+  };
+  View list = ScrollView(VStack(0, {ForEach(0, 20, [&](int i) { return button("row " + std::to_string(i)); })}))
+                  .frame(FlexibleFrame{.maxHeight = 100})
+                  .accessibilityIdentifier("list");
+  Window w(ScrollView(VStack(0, {button("above"), list, button("below")})).frame(FixedFrame{.width = 200, .height = 300}),
+           Size{200, 300}, unsnapped());
+  const Rect shown = *w.graph.frameOf("list");
+  EXPECT_DOUBLE_EQ(shown.height(), 100);
+  EXPECT_DOUBLE_EQ(w.graph.frameOf("above")->maxY(), shown.minY());
+  EXPECT_DOUBLE_EQ(w.graph.frameOf("row 0")->minY(), shown.minY());
+  EXPECT_DOUBLE_EQ(w.graph.frameOf("below")->minY(), shown.maxY());
+  w.click("above");
+  w.click("below");
+  w.click(Point{50, shown.minY() + 50});
+  EXPECT_EQ(taps, (std::vector<std::string>{"above", "below", "row 2"}));
+}
+
 // Fifty rows of 20 pt in a scroll view 100 pt tall, a focus stop and a text field among them.
 struct KeyScrolledList {
   Point offset;
