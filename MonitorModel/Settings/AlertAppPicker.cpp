@@ -1,14 +1,15 @@
 #include "MonitorModel/Settings/AlertAppPicker.h"
 
 #include <set>
+#include <unordered_set>
 
 #include "MonitorModel/Settings/AlertRuleEdits.h"
 
 namespace vorbel {
 
 AlertAppPicker::AlertAppPicker(const std::optional<ProcessStats>& processes, const AlertRule& rule,
-                               std::string_view search) {
-  const std::vector<AlertApp> choices = AlertRule::appChoices(processes, rule.app);
+                               std::string_view search, const std::vector<AlertApp>& kept) {
+  const std::vector<AlertApp> choices = inKeptOrder(kept, AlertRule::appChoices(processes, rule.app));
   const std::vector<AlertApp> matching = AlertRule::appChoices(choices, search);
   const std::vector<std::string> ids = choiceIDs(AlertRuleEdits::prefix(rule.id), choices);
   count = choices.size();
@@ -26,6 +27,15 @@ AlertAppPicker::AlertAppPicker(const std::optional<ProcessStats>& processes, con
     shown.push_back({choices[i], ids[i], rule.app && *rule.app == choices[i]});
     ++next;
   }
+}
+
+std::vector<AlertApp> AlertAppPicker::inKeptOrder(const std::vector<AlertApp>& kept, const std::vector<AlertApp>& now) {
+  std::vector<AlertApp> apps = kept;
+  std::unordered_set<AlertApp> listed(kept.begin(), kept.end());
+  for (const AlertApp& app : now) {
+    if (listed.insert(app).second) apps.push_back(app);
+  }
+  return apps;
 }
 
 std::vector<std::string> AlertAppPicker::choiceIDs(const std::string& rulePrefix, const std::vector<AlertApp>& apps) {

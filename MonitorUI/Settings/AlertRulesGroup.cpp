@@ -77,6 +77,8 @@ View AlertRulesGroup::body(BodyContext& cx) const {
   SettingsNavigation* navigation = cx.environment().get<SettingsNavigationKey>();
   const State<std::optional<Uuid>> openPicker = cx.state(std::optional<Uuid>());
   const State<std::string> search = cx.state(std::string());
+  // The open picker's order so far: its rows keep their places while the busiest apps change.
+  const State<std::vector<AlertApp>> pickerOrder = cx.state(std::vector<AlertApp>());
   AppSettings* s = settings;
   const std::optional<Uuid> open = shownOpen(openPicker.get(), picturePicker);
   const std::string filter = picturePicker ? picturePicker->search : search.get();
@@ -99,13 +101,15 @@ View AlertRulesGroup::body(BodyContext& cx) const {
 
     if (rule.stat == Stat::appCPU) {
       const bool isOpen = open == id;
-      const auto toggle = [openPicker, search, open, id] {
+      const std::vector<AlertApp> running = AlertRule::appChoices(processes, rule.app);
+      const auto toggle = [openPicker, search, pickerOrder, open, id, running] {
         search.set(std::string());
         openPicker.set(toggled(open, id));
+        pickerOrder.set(running);
       };
       ViewList below;
       if (isOpen) {
-        const AlertAppPicker picker(processes, rule, filter);
+        const AlertAppPicker picker(processes, rule, filter, pickerOrder.get());
         ViewList list;
         if (picker.showsSearch) {
           const Binding<std::string> text = picturePicker ? Binding<std::string>::constant(filter) : search.binding();
@@ -126,7 +130,12 @@ View AlertRulesGroup::body(BodyContext& cx) const {
                                                                            .alignment = Alignment::leading()}))
                                           .frame(FlexibleFrame{.maxHeight = pickerListHeight}));
         }
-        below.push_back(VStack(HorizontalAlignment::leading, 4, std::move(list)));
+        const std::vector<AlertApp> kept = pickerOrder.get();
+        below.push_back(VStack(HorizontalAlignment::leading, 4, std::move(list))
+                            .onChange(running, std::function<void(const std::vector<AlertApp>&, const std::vector<AlertApp>&)>(
+                                                   [pickerOrder, kept](const auto&, const auto& now) {
+                                                     pickerOrder.set(AlertAppPicker::inKeptOrder(kept, now));
+                                                   })));
       }
       rows.push_back(SettingsRow(
           prefix + ".app", std::nullopt, "App", "Busiest apps first, then the rest by name.",

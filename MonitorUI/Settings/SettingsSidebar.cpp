@@ -113,7 +113,14 @@ View resultRow(SettingsNavigation& navigation, const SettingsSearchResult& resul
                Text(result.match).foregroundStyle(c.focusRing) + Text(result.after).foregroundStyle(c.text1);
   ViewList titleLine{title.font(titleFont).layoutPriority(1)};
   const std::string pageTitle(vorbel::title(entry.page));
-  if (!entry.isPage()) titleLine.push_back(Text(pageTitle).font(Font::system(12)).foregroundStyle(c.text3));
+  // The page's name keeps its width; a long title wraps beside it instead.
+  if (!entry.isPage()) {
+    titleLine.push_back(Text(pageTitle)
+                            .font(Font::system(12))
+                            .foregroundStyle(c.text3)
+                            .fixedSize()
+                            .accessibilityIdentifier("result." + entry.id + ".page"));
+  }
   View label = VStack(HorizontalAlignment::leading, 2,
                       {HStack(VerticalAlignment::firstTextBaseline, 6, std::move(titleLine)),
                        Text(entry.subtitle).font(Font::system(12)).foregroundStyle(c.text3).lineLimit(2).fixedSize(false, true)})

@@ -138,6 +138,7 @@ View toggleIndicator(bool on, ToggleStyle style) {
 struct Editing {
   LineEditor line;
   std::string shown;   // the text the field last saw or wrote: any other came from outside
+  bool edited = false; // typed into since the last commit
   double offset = 0;   // where the text was drawn from the box's left edge, by its alignment or
                        // moved left to keep the caret in view
 };
@@ -166,7 +167,16 @@ class TextFieldNode final : public ViewNode, public Responder {
   bool editsText(const Node&) const override { return true; }
   void focusChanged(Node& node, bool focused) const override {
     if (focused) startOver(editing(node));
-    if (!focused && onCommit_) onCommit_();
+    if (!focused) commit(node);
+  }
+  void endEditing(Node& node) const override {
+    if (edited(node)) commit(node);
+  }
+  // A field that goes away with an edit in it commits it, like one that loses focus.
+  void disappearing(Node& node) const override {
+    if (!edited(node) || !onCommit_) return;
+    static_cast<Editing*>(node.hooks.get())->edited = false;
+    node.graph->schedule(LifecyclePhase::disappear, onCommit_);
   }
   // A click places the caret, a shift-click or a drag selects up to it, a double click selects
   // a word.
@@ -189,7 +199,7 @@ class TextFieldNode final : public ViewNode, public Responder {
     if (key.key == Key::returnKey) {
       auto submit = node.env.get<SubmitActionKey>();
       if (submit.action && *submit.action) (*submit.action)();
-      if (onCommit_) onCommit_();
+      commit(node);
       return KeyPressResult::handled;
     }
     Clipboard* clipboard = node.env.get<ClipboardKey>();
@@ -200,6 +210,7 @@ class TextFieldNode final : public ViewNode, public Responder {
     std::string next = line.text().toStdString();
     if (next != editing(node).shown) {
       editing(node).shown = next;
+      editing(node).edited = true;
       text_.set(std::move(next));
     }
     return KeyPressResult::handled;
@@ -296,6 +307,11 @@ class TextFieldNode final : public ViewNode, public Responder {
     const double right = widthBefore(node, line, *after) - x;
     const double left = x - widthBefore(node, line, *(after - 1));
     return left <= right ? *(after - 1) : *after;
+  }
+  static bool edited(const Node& node) { return node.hooks && static_cast<const Editing*>(node.hooks.get())->edited; }
+  void commit(Node& node) const {
+    editing(node).edited = false;
+    if (onCommit_) onCommit_();
   }
   static Editing& editing(Node& node) {
     if (!node.hooks) node.hooks = std::make_shared<Editing>();

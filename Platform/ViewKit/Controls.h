@@ -65,7 +65,9 @@ View Slider(Binding<double> value, double minimum, double maximum, std::optional
 View Stepper(View label, std::function<void()> onIncrement, std::function<void()> onDecrement);
 
 // A one-line text field editing `text`. Return runs the environment's onSubmit and then
-// `onCommit`; losing focus runs `onCommit` too. Up and Down reach key handlers around it.
+// `onCommit`; losing focus runs `onCommit` too, and so do a click elsewhere, the window hiding
+// and the field going away while it holds an edit not yet committed. Up and Down reach key
+// handlers around it.
 // It edits as Linux fields do: Shift with the arrows, Home or End selects, Ctrl+A selects all,
 // Ctrl+C, Ctrl+X and Ctrl+V (Ctrl+Insert, Shift+Delete, Shift+Insert) copy, cut and paste
 // through the environment's clipboard (ClipboardKey), Ctrl with BackSpace, Delete or an arrow

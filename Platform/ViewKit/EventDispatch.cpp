@@ -251,7 +251,10 @@ bool ViewGraph::handlePointer(const PointerEvent& e) {
         const Responder* r = responder(n);
         return r && r->isFocusStop(n) && r->focusesOnClick(n);
       });
-      if (focusTarget) setFocus(*this, focusTarget);
+      if (focusTarget)
+        setFocus(*this, focusTarget);
+      else if (Node* focused = Node::from(in.focused); focused && !upFrom(hit, [focused](Node& n) { return &n == focused; }))
+        endEditing();  // before the press acts, so that it acts on what was typed
       Node* target = pressTarget(hit);
       if (!target) return focusTarget != nullptr;
       in.pressed = target->handle();
@@ -357,6 +360,10 @@ bool ViewGraph::focus(const std::string& id) {
 }
 
 void ViewGraph::clearFocus() { setFocus(*this, nullptr); }
+
+void ViewGraph::endEditing() {
+  if (Node* focused = Node::from(interaction_->focused)) responder(*focused)->endEditing(*focused);
+}
 
 std::optional<std::string> ViewGraph::focusedId() const {
   Node* n = Node::from(interaction_->focused);

@@ -765,11 +765,27 @@ class FlexibleFrameNode final : public Modifier<FlexibleFrameNode> {
     return r;
   }
 
+  // A child asked for its own size that comes out past a maximum is offered the maximum, so
+  // that a view that can take less (a scroll view, wrapping text) fits in the frame instead of
+  // spilling out of it.
+  static std::optional<double> withinMaximum(std::optional<double> offered, std::optional<double> hi, double child) {
+    if (!offered && hi && child > *hi) return hi;
+    return offered;
+  }
+
   LayoutPlan plan(Node& node, ProposedSize p) const override {
     LayoutPlan plan;
     ProposedSize inner{childProposal(p.width, f_.minWidth, f_.idealWidth, f_.maxWidth),
                        childProposal(p.height, f_.minHeight, f_.idealHeight, f_.maxHeight)};
     Size s = node.children.empty() ? Size{} : node.children[0]->measure(inner);
+    if (!node.children.empty()) {
+      const ProposedSize limited{withinMaximum(inner.width, f_.maxWidth, s.width),
+                                 withinMaximum(inner.height, f_.maxHeight, s.height)};
+      if (limited != inner) {
+        inner = limited;
+        s = node.children[0]->measure(inner);
+      }
+    }
     plan.size = {frameSize(p.width, f_.minWidth, f_.idealWidth, f_.maxWidth, s.width),
                  frameSize(p.height, f_.minHeight, f_.idealHeight, f_.maxHeight, s.height)};
     if (!node.children.empty()) {

@@ -99,6 +99,9 @@ class ViewGraph {
   bool focus(const std::string& id);
   void clearFocus();
   std::optional<std::string> focusedId() const;
+  // The focused view finishes an edit in progress and keeps focus: a text field commits what
+  // was typed. A click outside it does this too; a host calls it when its window hides.
+  void endEditing();
 
   // Drags coming from the hosting window (another window's drag, or one of this graph's).
   DropOperation dragMoved(Point point, const std::vector<DragItem>& items);

@@ -346,6 +346,13 @@ void HostingView::leaveEvent(QEvent* e) {
   flush();
 }
 
+// A window closed or hidden keeps what was typed into its focused field.
+void HostingView::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  graph_.endEditing();
+  flush();
+}
+
 void HostingView::keyPressEvent(QKeyEvent* e) {
   auto key = toKeyPress(*e);
   if (!key || !graph_.handleKey(*key)) {

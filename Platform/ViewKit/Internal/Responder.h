@@ -32,6 +32,9 @@ class Responder {
   virtual bool focusesOnClick(const Node&) const { return false; }
   virtual std::string focusId(const Node&) const { return {}; }
   virtual void focusChanged(Node&, bool) const {}
+  // The focused view is left some other way than by a focus change (a click elsewhere, its
+  // window hidden): a text field commits what was typed and keeps focus.
+  virtual void endEditing(Node&) const {}
   // A text field: its arrows stay with it and never scroll what holds it.
   virtual bool editsText(const Node&) const { return false; }
 };

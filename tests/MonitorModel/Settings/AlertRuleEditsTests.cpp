@@ -178,6 +178,38 @@ TEST(AlertAppPicker, ControlIdsStayDistinctAndDoNotChangeWhileSearching) {
   EXPECT_EQ(searched.shown[0].id, prefix + ".app.org.example.editor#2");
 }
 
+// Samples a second apart list the busiest first; the open picker keeps the order it had, adds
+// new apps at the end and keeps an app that ended, so no row moves under the pointer.
+TEST(AlertAppPicker, RowsKeepTheirPlacesWhileThePickerStaysOpen) {
+  const auto sample = [](std::vector<std::string> busiestFirst) {
+    ProcessStats stats;
+    std::vector<AlertApp> all;
+    for (auto& name : busiestFirst) all.push_back({std::move(name), std::nullopt});
+    stats.allApps = all;
+    return stats;
+  };
+  const std::string prefix = AlertRuleEdits::prefix(uuid(1));
+  std::vector<AlertApp> kept;
+  std::vector<std::string> firstIds;
+  const std::pair<ProcessStats, std::vector<std::string>> steps[] = {
+      {sample({"Xvfb", "python3", "bash"}), {"Xvfb", "python3", "bash"}},
+      {sample({"bash", "Xvfb", "python3"}), {"Xvfb", "python3", "bash"}},
+      {sample({"python3", "vorbel", "Xvfb"}), {"Xvfb", "python3", "bash", "vorbel"}},
+      {sample({"ninja", "vorbel", "cc1plus", "Xvfb"}), {"Xvfb", "python3", "bash", "vorbel", "ninja", "cc1plus"}},
+  };
+  for (const auto& [stats, order] : steps) {
+    const AlertAppPicker picker(stats, appRule(), "", kept);
+    EXPECT_EQ(names(picker), order);
+    std::vector<std::string> ids;
+    for (const auto& choice : picker.shown) ids.push_back(choice.id);
+    if (firstIds.empty()) firstIds = ids;
+    EXPECT_TRUE(std::equal(firstIds.begin(), firstIds.end(), ids.begin())) << "an app keeps its control id";
+    kept = AlertAppPicker::inKeptOrder(kept, AlertRule::appChoices(stats, std::nullopt));
+  }
+  EXPECT_EQ(names(AlertAppPicker(sample({"bash", "Xvfb"}), appRule(), "", {})), (std::vector<std::string>{"bash", "Xvfb"}))
+      << "with nothing kept, the newest sample's order";
+}
+
 TEST(LayoutRenaming, CommitRenamesOnceAndEscapeRenamesNothing) {
   FloatingPanelLayouts layouts = FloatingPanelLayouts::defaultLayouts();
   layouts.add({}, "Mine", "mine");

@@ -22,34 +22,70 @@ bool hasStop(const SettingsNavigation& navigation, const std::string& id) {
   return std::find(order.begin(), order.end(), id) != order.end();
 }
 
-// This machine, live, running `count` apps (the first also the busiest).
-MachineBoard boardWithApps(int count) {
+// This machine, live, running these apps, the first also the busiest.
+MachineBoard boardWithApps(const std::vector<AlertApp>& busiestFirst) {
   MetricsSnapshot snapshot = test_support::snapshotAt(0);
   ProcessStats processes;
-  processes.topByCPU.push_back({.pid = 1, .name = "Builder", .bundleID = "org.example.builder"});
-  std::vector<AlertApp> all{{"Builder", "org.example.builder"}};
-  for (int i = 1; i < count; ++i) all.push_back({"Tool " + std::to_string(i), std::nullopt});
-  processes.allApps = all;
+  if (!busiestFirst.empty()) {
+    const AlertApp& busiest = busiestFirst.front();
+    processes.topByCPU.push_back({.pid = 1, .name = busiest.name, .bundleID = busiest.bundleID});
+  }
+  processes.allApps = busiestFirst;
   snapshot.processes = processes;
   return test_support::boardOf({test_support::liveEntry(snapshot)});
+}
+
+// "Builder" (the busiest) and then "Tool 1" and on, `count` apps in all.
+std::vector<AlertApp> builderAndTools(int count) {
+  std::vector<AlertApp> all{{"Builder", "org.example.builder"}};
+  for (int i = 1; i < count; ++i) all.push_back({"Tool " + std::to_string(i), std::nullopt});
+  return all;
 }
 
 struct AlertsWindow {
   SettingsFixture f;
   std::vector<bool> told;
+  MachineBoard board;
   std::unique_ptr<HostedSettings> window;
 
-  explicit AlertsWindow(int apps) {
+  explicit AlertsWindow(int apps) : board(boardWithApps(builderAndTools(apps))) {
     f.navigation.show(SettingsPage::alerts);
-    SettingsView root = f.view();
-    root.board = [board = boardWithApps(apps)] { return board; };
-    root.appPickerOpened = [this](bool open) { told.push_back(open); };
-    window = std::make_unique<HostedSettings>(View(root));
+    window = std::make_unique<HostedSettings>(root());
+  }
+  View root() {
+    SettingsView view = f.view();
+    view.board = [this] { return board; };
+    view.appPickerOpened = [this](bool open) { told.push_back(open); };
+    return View(view);
+  }
+  // A new sample: the window is drawn again from it.
+  void sample(const std::vector<AlertApp>& busiestFirst) {
+    board = boardWithApps(busiestFirst);
+    window->graph.update(root());
+    window->settle();
   }
   void press(const std::string& id) {
     f.navigation.focus(id);
     window->settle();
     window->key(Key::space);
+  }
+  // The names of the apps the open picker of `rule` lists, in order.
+  std::vector<std::string> listed(const std::string& rule) const {
+    std::vector<std::string> names;
+    const std::string prefix = rule + ".app.";
+    for (const std::string& stop : f.navigation.focusOrder()) {
+      if (stop.starts_with(prefix) && stop != prefix + "open" && stop != prefix + "search")
+        names.push_back(stop.substr(prefix.size()));
+    }
+    return names;
+  }
+  // An app rule with its picker open.
+  std::string openAppRule() {
+    press("alertRules.add");
+    const std::string rule = AlertRuleEdits::prefix(f.settings.alertRules().back().id);
+    press(rule + ".stat.App");
+    press(rule + ".app.open");
+    return rule;
   }
 };
 
@@ -109,6 +145,23 @@ TEST(AlertRulesKeys, ASmallListHasNoSearchField) {
   w.press(rule + ".app.open");
   EXPECT_FALSE(hasStop(w.f.navigation, rule + ".app.search"));
   EXPECT_TRUE(hasStop(w.f.navigation, rule + ".app.Tool 10"));
+}
+
+// The busiest app changes from sample to sample; the open list keeps its order, so a click
+// lands on the app it was aimed at. New apps join at the end; one that ended keeps its place.
+TEST(AlertRulesKeys, TheOpenPickersRowsKeepTheirPlacesFromSampleToSample) {
+  AlertsWindow w(3);
+  const std::string rule = w.openAppRule();
+  const std::vector<std::string> opened{"org.example.builder", "Tool 1", "Tool 2"};
+  ASSERT_EQ(w.listed(rule), opened);
+  w.sample({{"Tool 2", std::nullopt}, {"Tool 3", std::nullopt}, {"Builder", "org.example.builder"}});
+  EXPECT_EQ(w.listed(rule), (std::vector<std::string>{"org.example.builder", "Tool 1", "Tool 2", "Tool 3"}));
+  w.sample({{"Tool 4", std::nullopt}, {"Tool 3", std::nullopt}, {"Tool 2", std::nullopt}});
+  EXPECT_EQ(w.listed(rule), (std::vector<std::string>{"org.example.builder", "Tool 1", "Tool 2", "Tool 3", "Tool 4"}));
+
+  w.press(rule + ".app.open");  // closed, then opened on the newest sample's order
+  w.press(rule + ".app.open");
+  EXPECT_EQ(w.listed(rule), (std::vector<std::string>{"Tool 4", "Tool 3", "Tool 2"}));
 }
 
 TEST(FloatingPanelPageKeys, RenameCommitsOnReturnAndEscapeKeepsTheName) {
@@ -303,7 +356,7 @@ TEST(FeatureSettingsPictures, AlertRulesAndFloatingPanelHeader) {
                               AlertRule::make(Uuid::random(), AlertRule::Stat::appCPU, AlertApp{"Builder", "org.example.builder"},
                                               std::nullopt, 200, 30)});
     SettingsView root = f.view(true);
-    root.board = [board = boardWithApps(14)] { return board; };
+    root.board = [board = boardWithApps(builderAndTools(14))] { return board; };
     root.picturePicker = AlertRulesGroup::PicturePicker{f.settings.alertRules()[1].id, "tool 1"};
     EXPECT_FALSE(test_support::writePicture(bothSchemes(View(root)), "settings-alert-rules-picker.png").isNull());
   }

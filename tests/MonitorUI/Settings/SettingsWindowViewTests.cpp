@@ -239,6 +239,27 @@ TEST(NumberStepper, TypingRegistersAnEscapeThatPutsTheValueBackAndArrowsStep) {
   EXPECT_TRUE(sets.empty());
 }
 
+// A number typed and not yet entered counts before the plus button steps from it, and the field
+// then shows the value in force again (no typing left for Escape to throw away).
+TEST(NumberStepper, AClickOnPlusCommitsWhatWasTypedBeforeItSteps) {
+  SettingsNavigation navigation;
+  std::vector<std::int64_t> steps, sets;
+  NumberStepperRow row{"fitKeepFree", "Free memory drops below", "", 4, "GB", "gigabytes", 0, 16,
+                       [&](std::int64_t by) { steps.push_back(by); }, [&](std::int64_t n) { sets.push_back(n); }};
+  HostedSettings window(View(row).environment<SettingsNavigationKey>(&navigation));
+  navigation.focus("fitKeepFree.value");
+  window.settle();
+  window.graph.handleKey(KeyPress::typed("2"));
+  window.settle();
+  const Rect plus = window.graph.accessibilityTree().find("More Free memory drops below")->frame;
+  for (auto kind : {PointerEvent::Kind::press, PointerEvent::Kind::release})
+    window.graph.handlePointer({.kind = kind, .location = {plus.midX(), plus.midY()}});
+  window.settle();
+  EXPECT_EQ(sets, std::vector<std::int64_t>{42});
+  EXPECT_EQ(steps, std::vector<std::int64_t>{1});
+  EXPECT_FALSE(navigation.stepBack());
+}
+
 TEST(FloatingPanelPageKeys, StartersOpenCloseOnEscapeAndABlankStarterAddsALayout) {
   SettingsFixture f;
   f.navigation.show(SettingsPage::floatingPanel);
@@ -260,6 +281,19 @@ TEST(FloatingPanelPageKeys, StartersOpenCloseOnEscapeAndABlankStarterAddsALayout
   EXPECT_EQ(f.settings.floatingPanelLayouts().layouts().size(), layouts + 1);
   EXPECT_EQ(f.settings.floatingPanelLayouts().active().name, "New layout");
   EXPECT_TRUE(f.settings.floatingPanelLayouts().active().items.empty());
+}
+
+// A result with a long title keeps its page's name whole beside it.
+TEST(SettingsSidebarResults, APagesNameKeepsItsWidthBesideALongTitle) {
+  SettingsFixture f;
+  f.navigation.setQuery("leak");
+  HostedSettings window(View(f.view()));
+  ViewGraph tag;
+  tag.update(Text("Alerts").font(Font::system(12)));
+  const std::optional<Rect> shown = window.graph.frameOf("result.memoryGrowthAlert.page");
+  ASSERT_TRUE(shown);
+  EXPECT_GT(shown->width(), tag.idealSize().width - 1) << "its frame snapped to whole points";
+  EXPECT_LE(shown->height(), tag.idealSize().height) << "one line";
 }
 
 TEST(SettingsSidebarWords, CountsResults) {

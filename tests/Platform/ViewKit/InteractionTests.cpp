@@ -199,6 +199,69 @@ TEST(TextFields, TypingEditsTheBindingAndReturnOrLeavingCommits) {
   EXPECT_EQ(w.graph.focusedId(), "next");
 }
 
+// A field above a button and a blank strip, recording its commits and the button's taps in order.
+struct FieldAboveAButton {
+  std::string text;
+  bool fieldShown = true;
+  std::vector<std::string> events;
+  Window window{screen()};
+  View screen() {
+    ViewList parts;
+    if (fieldShown) {
+      parts.push_back(TextField("Value", bound(text), [this] { events.push_back("commit " + text); })
+                          .accessibilityIdentifier("field")
+                          .frame(FixedFrame{.width = 100, .height = 20}));
+    }
+    parts.push_back(Button("Plus", [this] { events.push_back("plus"); })
+                        .accessibilityIdentifier("plus")
+                        .frame(FixedFrame{.width = 100, .height = 20}));
+    parts.push_back(View(Color::clear()).frame(FixedFrame{.width = 100, .height = 20}).accessibilityIdentifier("blank"));
+    return VStack(0, std::move(parts));
+  }
+};
+
+// What was typed is committed, before anything else acts, when the field is left without a
+// focus change, and only once; a field left untouched commits nothing.
+TEST(TextFields, AnEditIsCommittedByAClickElsewhereAHiddenWindowOrTheFieldGoingAway) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::function<void(FieldAboveAButton&)> leave;
+    std::vector<std::string> events;
+    bool keepsFocus = true;
+    std::vector<std::string> thenPlus = {"plus"};  // a click on the button after that
+  };
+  const auto clickPlus = [](FieldAboveAButton& f) { f.window.click("plus"); };
+  const std::vector<Case> cases{
+      {"a click on a button", "78", clickPlus, {"commit 78", "plus"}},
+      {"a click on a blank spot", "78", [](FieldAboveAButton& f) { f.window.click("blank"); }, {"commit 78"}},
+      {"a click inside the field", "78", [](FieldAboveAButton& f) { f.window.click("field"); }, {}, true,
+       {"commit 78", "plus"}},
+      {"the window hidden", "78", [](FieldAboveAButton& f) { f.window.graph.endEditing(); }, {"commit 78"}},
+      {"the field going away", "78",
+       [](FieldAboveAButton& f) {
+         f.fieldShown = false;
+         f.window.show(f.screen());
+       },
+       {"commit 78"},
+       false},
+      {"nothing typed", "", clickPlus, {"plus"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FieldAboveAButton f;
+    ASSERT_TRUE(f.window.graph.focus("field"));
+    if (!c.typed.empty()) f.window.type(c.typed);
+    c.leave(f);
+    EXPECT_EQ(f.events, c.events);
+    EXPECT_EQ(f.window.graph.focusedId(), c.keepsFocus ? std::optional<std::string>("field") : std::nullopt);
+    if (!c.keepsFocus) continue;
+    f.events.clear();
+    clickPlus(f);
+    EXPECT_EQ(f.events, c.thenPlus) << "committed once";
+  }
+}
+
 using testing::FakeClipboard;
 
 KeyPress press(Key key, KeyModifiers modifiers = KeyModifiers::none) { return {key, {}, modifiers}; }
@@ -820,6 +883,32 @@ TEST(Scrolling, AnOwnersPositionFollowsTheWheelScrollsAndOutlivesTheGraph) {
   Window again(list(), size, unsnapped());
   EXPECT_DOUBLE_EQ(position->offset(), 120);
   EXPECT_DOUBLE_EQ(again.graph.frameOf("row6")->minY(), 0);
+}
+
+// A list capped at 100 pt inside a page that scrolls too, so that nothing offers the list a
+// height: it stays in its 100 pt, under the button above it and over the one below, and only
+// its rows in view take clicks.
+TEST(Scrolling, AListCappedByAFrameStaysInsideItWhereNoHeightIsOffered) {
+  std::vector<std::string> taps;
+  const auto button = [&taps](std::string name) {
+    return Button(Text(name).frame(FixedFrame{.width = 100, .height = 20}), [&taps, name] { taps.push_back(name); })
+        .buttonStyle(ButtonStyle::plain)
+        .accessibilityIdentifier(name);
+  };
+  View list = ScrollView(VStack(0, {ForEach(0, 20, [&](int i) { return button("row " + std::to_string(i)); })}))
+                  .frame(FlexibleFrame{.maxHeight = 100})
+                  .accessibilityIdentifier("list");
+  Window w(ScrollView(VStack(0, {button("above"), list, button("below")})).frame(FixedFrame{.width = 200, .height = 300}),
+           Size{200, 300}, unsnapped());
+  const Rect shown = *w.graph.frameOf("list");
+  EXPECT_DOUBLE_EQ(shown.height(), 100);
+  EXPECT_DOUBLE_EQ(w.graph.frameOf("above")->maxY(), shown.minY());
+  EXPECT_DOUBLE_EQ(w.graph.frameOf("row 0")->minY(), shown.minY());
+  EXPECT_DOUBLE_EQ(w.graph.frameOf("below")->minY(), shown.maxY());
+  w.click("above");
+  w.click("below");
+  w.click(Point{50, shown.minY() + 50});
+  EXPECT_EQ(taps, (std::vector<std::string>{"above", "below", "row 2"}));
 }
 
 // Fifty rows of 20 pt in a scroll view 100 pt tall, a focus stop and a text field among them.

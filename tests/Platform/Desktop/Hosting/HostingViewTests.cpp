@@ -98,6 +98,18 @@ TEST(HostingView, TextFieldsPasteWithShiftInsertAndSelectAWordOnADoubleClick) {
   EXPECT_EQ(text, "third second");
 }
 
+TEST(HostingView, HidingTheWindowCommitsWhatWasTypedIntoItsFocusedField) {
+  std::string text;
+  std::vector<std::string> commits;
+  Shown s(TextField("Name", bound(text), [&] { commits.push_back(text); }).frame(FixedFrame{.width = 80}));
+  s.view.graph().focus("Name");
+  QKeyEvent typed(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7");
+  QApplication::sendEvent(&s.view, &typed);
+  s.view.hide();
+  EXPECT_EQ(commits, std::vector<std::string>{"7"});
+  EXPECT_EQ(s.view.graph().focusedId(), "Name") << "focus is kept for when it shows again";
+}
+
 TEST(HostingView, ClicksPassThroughWhenAsked) {
   int taps = 0;
   Shown s(Button("Tap", [&] { ++taps; }).frame(FixedFrame{.width = 80, .height = 20}));
