@@ -1,6 +1,8 @@
 #include "MonitorModel/Settings/AIModelsPageModel.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "MonitorModel/Settings/SettingsWords.h"
 #include "MonitorModel/Settings/ShellQuoted.h"
@@ -219,11 +221,11 @@ AIModelsPageModel::AIModelsPageModel(const Inputs& in) {
   fitExample = std::move(example);
   if (in.installed) {
     const FitAssumptions assumptions(in.ollamaSettings, std::nullopt);
+    std::unordered_set<std::string_view> loaded;
+    for (const OllamaModel& m : ollama->models) loaded.insert(m.name);
     int id = 0;
     for (const OllamaModel& model : in.installed->models) {
-      const bool loaded = std::any_of(ollama->models.begin(), ollama->models.end(),
-                                      [&](const OllamaModel& m) { return m.name == model.name; });
-      if (loaded) continue;
+      if (loaded.contains(model.name)) continue;
       const auto cache = in.installedCaches.find(model.name);
       const FitCheck check(model.sizeBytes,
                            cache == in.installedCaches.end() ? std::nullopt : std::optional(cache->second),
