@@ -64,7 +64,7 @@ std::optional<std::string> OllamaDetailsReader::cleanLabel(const std::optional<s
   return label;
 }
 
-std::optional<std::vector<OllamaModel>> OllamaClient::decodeModels(std::string_view body) {
+std::optional<std::vector<OllamaModel>> OllamaClient::decodeModels(std::string_view body, std::size_t limit) {
   const auto document = parseJson(body);
   if (!document || !document->is_object()) return std::nullopt;
   const auto models = document->find("models");

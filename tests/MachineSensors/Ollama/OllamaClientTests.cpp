@@ -74,7 +74,7 @@ TEST(OllamaClientDecoding, NeedsTheModelsKey) {
 
 std::string modelList(std::size_t count) {
   std::string body = R"({"models":[)";
-  for (std::size_t i = 0; i < count; ++i) body += (i ? "," : "") + R"({"name":"m)" + std::to_string(i) + R"("})";
+  for (std::size_t i = 0; i < count; ++i) body += std::string(i ? "," : "") + R"({"name":"m)" + std::to_string(i) + R"("})";
   return body + "]}";
 }
 
