@@ -6,6 +6,7 @@
 
 #include "MonitorModel/Settings/SettingsWords.h"
 #include "MonitorModel/Settings/ShellQuoted.h"
+#include "Platform/Base/SaturatingMath.h"
 #include "ZidedezUzar/LocalAI/RunnerMemoryNote.h"
 #include "ZidedezUzar/Snapshot/StatFormat.h"
 
@@ -77,8 +78,13 @@ Model::Runner runningBlock(const OllamaStats& stats, const Model::Inputs& in) {
   runner.state = Model::RunnerState::running;
   const std::string port = std::to_string(in.port);
   runner.detail = in.version ? "Version " + *in.version + " \u00B7 port " + port : "Port " + port;
-  runner.summary = countedModels(n) + " \u00B7 " + mem(stats.gpuBytes());
-  if (limit) runner.summary += " of " + mem(*limit) + " GPU memory";
+  // Against a GPU limit, what sits in GPU memory; without one (no GPU, or none Vorbel can
+  // read), all the models hold, wherever they run.
+  if (limit) {
+    runner.summary = countedModels(n) + " \u00B7 " + mem(stats.gpuBytes()) + " of " + mem(*limit) + " GPU memory";
+  } else {
+    runner.summary = countedModels(n) + " \u00B7 " + mem(saturatingSum(stats.gpuBytes(), stats.cpuBytes()));
+  }
   if (note && note->isCannotSee()) runner.body = note->words();
   if (n == 0) runner.step = Model::RunStep{"Load one with", std::string(Model::runPlaceholder), ", or just use your AI app.", false};
   Model::Usage usage;
