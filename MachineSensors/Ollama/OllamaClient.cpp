@@ -1,9 +1,12 @@
 #include "MachineSensors/Ollama/OllamaClient.h"
 
+#include <atomic>
+
 #include "MachineSensors/LocalServers/LenientJson.h"
 #include "MachineSensors/LocalServers/PrintableText.h"
 #include "MachineSensors/Ollama/OllamaDetailsReader.h"
 #include "Platform/Base/Json.h"
+#include "Platform/Base/Log.h"
 #include "Platform/Base/Rfc3339.h"
 
 namespace vorbel {
@@ -44,6 +47,14 @@ std::optional<OllamaModel> modelOf(const json& entry) {
   return model;
 }
 
+// Once per run: a server that lists too many models keeps doing so on every poll.
+void logLeftOut(std::size_t limit) {
+  static std::atomic_flag logged;
+  if (logged.test_and_set()) return;
+  static const Logger logger("ollama");
+  logger.warning("Ollama listed more than {} models; the rest are left out", limit);
+}
+
 }  // namespace
 
 std::optional<std::string> OllamaDetailsReader::cleanLabel(const std::optional<std::string>& label) {
@@ -51,7 +62,7 @@ std::optional<std::string> OllamaDetailsReader::cleanLabel(const std::optional<s
   return label;
 }
 
-std::optional<std::vector<OllamaModel>> OllamaClient::decodeModels(std::string_view body) {
+std::optional<std::vector<OllamaModel>> OllamaClient::decodeModels(std::string_view body, std::size_t limit) {
   const auto document = parseJson(body);
   if (!document || !document->is_object()) return std::nullopt;
   const auto models = document->find("models");
@@ -60,6 +71,10 @@ std::optional<std::vector<OllamaModel>> OllamaClient::decodeModels(std::string_v
   if (models->is_null()) return found;
   if (!models->is_array()) return std::nullopt;
   for (const json& entry : *models) {
+    if (found.size() == limit) {
+      logLeftOut(limit);
+      break;
+    }
     if (auto model = modelOf(entry)) found.push_back(std::move(*model));
   }
   return found;
@@ -116,7 +131,7 @@ std::optional<std::string> OllamaClient::body(OllamaRoute route, std::stop_token
 
 std::optional<std::vector<OllamaModel>> OllamaClient::runningModels(std::stop_token stop) const {
   const auto reply = body(OllamaRoute::running, stop);
-  return reply ? decodeModels(*reply) : std::nullopt;
+  return reply ? decodeModels(*reply, maxLoadedModels) : std::nullopt;
 }
 
 std::optional<std::vector<OllamaModel>> OllamaClient::installedModels(std::stop_token stop) const {

@@ -30,6 +30,12 @@ struct OllamaClient {
   // Model names reach the user interface, notifications and files: a name is cleaned to its
   // printable characters, at most this many.
   static constexpr std::size_t maxNameCharacters = 200;
+  // A reply lists at most this many models; entries past it are left out. Every loaded model
+  // holds memory (Ollama keeps three per GPU by default), so dozens is already beyond any
+  // machine; every installed one takes gigabytes of disk, so a thousand would fill terabytes.
+  // Longer lists only come from a broken or hostile server, and each entry costs every poll.
+  static constexpr std::size_t maxLoadedModels = 64;
+  static constexpr std::size_t maxInstalledModels = 1024;
 
   // The running models, possibly none; nothing when the server did not answer them.
   std::optional<std::vector<OllamaModel>> runningModels(std::stop_token stop = {}) const;
@@ -42,8 +48,10 @@ struct OllamaClient {
   static std::optional<OllamaClient> pinnedTo(int port, const OllamaLocator& locate);
 
   // The models of a "/api/ps" or "/api/tags" body. One bad entry never spoils the list: an entry
-  // without a usable name is left out, other unusable fields stay absent (sizes 0).
-  static std::optional<std::vector<OllamaModel>> decodeModels(std::string_view body);
+  // without a usable name is left out, other unusable fields stay absent (sizes 0). Models past
+  // `limit` are left out (logged once).
+  static std::optional<std::vector<OllamaModel>> decodeModels(std::string_view body,
+                                                              std::size_t limit = maxInstalledModels);
   // The version of a "/api/version" body: 1 to 32 ASCII letters, digits, ".", "-" or "+".
   static std::optional<std::string> decodeVersion(std::string_view body);
   // An ISO 8601 date with a time zone, with or without fractional seconds.

@@ -1,9 +1,12 @@
 #include "MonitorModel/Settings/AIModelsPageModel.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "MonitorModel/Settings/SettingsWords.h"
 #include "MonitorModel/Settings/ShellQuoted.h"
+#include "Platform/Base/SaturatingMath.h"
 #include "ZidedezUzar/LocalAI/RunnerMemoryNote.h"
 #include "ZidedezUzar/Snapshot/StatFormat.h"
 
@@ -75,8 +78,13 @@ Model::Runner runningBlock(const OllamaStats& stats, const Model::Inputs& in) {
   runner.state = Model::RunnerState::running;
   const std::string port = std::to_string(in.port);
   runner.detail = in.version ? "Version " + *in.version + " \u00B7 port " + port : "Port " + port;
-  runner.summary = countedModels(n) + " \u00B7 " + mem(stats.gpuBytes());
-  if (limit) runner.summary += " of " + mem(*limit) + " GPU memory";
+  // Against a GPU limit, what sits in GPU memory; without one (no GPU, or none Vorbel can
+  // read), all the models hold, wherever they run.
+  if (limit) {
+    runner.summary = countedModels(n) + " \u00B7 " + mem(stats.gpuBytes()) + " of " + mem(*limit) + " GPU memory";
+  } else {
+    runner.summary = countedModels(n) + " \u00B7 " + mem(saturatingSum(stats.gpuBytes(), stats.cpuBytes()));
+  }
   if (note && note->isCannotSee()) runner.body = note->words();
   if (n == 0) runner.step = Model::RunStep{"Load one with", std::string(Model::runPlaceholder), ", or just use your AI app.", false};
   Model::Usage usage;
@@ -219,11 +227,11 @@ AIModelsPageModel::AIModelsPageModel(const Inputs& in) {
   fitExample = std::move(example);
   if (in.installed) {
     const FitAssumptions assumptions(in.ollamaSettings, std::nullopt);
+    std::unordered_set<std::string_view> loaded;
+    for (const OllamaModel& m : ollama->models) loaded.insert(m.name);
     int id = 0;
     for (const OllamaModel& model : in.installed->models) {
-      const bool loaded = std::any_of(ollama->models.begin(), ollama->models.end(),
-                                      [&](const OllamaModel& m) { return m.name == model.name; });
-      if (loaded) continue;
+      if (loaded.contains(model.name)) continue;
       const auto cache = in.installedCaches.find(model.name);
       const FitCheck check(model.sizeBytes,
                            cache == in.installedCaches.end() ? std::nullopt : std::optional(cache->second),

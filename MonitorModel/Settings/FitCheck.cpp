@@ -6,6 +6,7 @@
 
 #include "MonitorModel/Settings/ShownMemoryNumber.h"
 #include "MonitorModel/Settings/StrictWholeNumber.h"
+#include "Platform/Base/SaturatingMath.h"
 #include "ZidedezUzar/Layouts/FloatingPanelOllamaReading.h"
 #include "ZidedezUzar/Snapshot/StatFormat.h"
 
@@ -22,11 +23,6 @@ std::optional<std::string_view> settingText(OllamaSetting setting, const std::op
   const auto found = settings->values.find(setting);
   if (found == settings->values.end()) return std::nullopt;
   return found->second;
-}
-
-std::uint64_t saturatingSum(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t sum = 0;
-  return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
 }
 
 constexpr const char* smallerNext = "Try a smaller version, or lower its context length.";
@@ -59,9 +55,8 @@ std::optional<std::int64_t> positiveSetting(OllamaSetting setting, const std::op
   return value;
 }
 
-std::optional<ModelVerdict> fitVerdict(std::uint64_t totalBytes, const std::optional<MemoryStats>& memory,
-                                       std::optional<std::uint64_t> gpuWorkingSetBytes, const FitRule& rule) {
-  if (!memory || memory->totalBytes == 0 || totalBytes == 0) return std::nullopt;
+std::optional<ModelVerdict> sizeVerdict(std::uint64_t totalBytes, const MemoryStats& memory,
+                                        std::optional<std::uint64_t> gpuWorkingSetBytes, const FitRule& rule) {
   if (gpuWorkingSetBytes) {
     const double total = static_cast<double>(totalBytes);
     const double limit = static_cast<double>(*gpuWorkingSetBytes);
@@ -75,11 +70,18 @@ std::optional<ModelVerdict> fitVerdict(std::uint64_t totalBytes, const std::opti
                                   mem(*gpuWorkingSetBytes) + " GPU limit",
                               smallerNext);
     }
-  } else if (totalBytes > memory->totalBytes) {
+  } else if (totalBytes > memory.totalBytes) {
     // Without a GPU limit (most machines here), a model larger than all memory cannot load at all.
-    return ModelVerdict::of(ModelFit::wontFit, "Bigger than the " + mem(memory->totalBytes) + " of memory",
+    return ModelVerdict::of(ModelFit::wontFit, "Bigger than the " + mem(memory.totalBytes) + " of memory",
                             smallerNext);
   }
+  return std::nullopt;
+}
+
+std::optional<ModelVerdict> fitVerdict(std::uint64_t totalBytes, const std::optional<MemoryStats>& memory,
+                                       std::optional<std::uint64_t> gpuWorkingSetBytes, const FitRule& rule) {
+  if (!memory || memory->totalBytes == 0 || totalBytes == 0) return std::nullopt;
+  if (auto verdict = sizeVerdict(totalBytes, *memory, gpuWorkingSetBytes, rule)) return verdict;
   if (memory->pressureLevel == MemoryPressureLevel::critical) {
     return ModelVerdict::of(ModelFit::tight, "Memory pressure is critical", memoryNext);
   }

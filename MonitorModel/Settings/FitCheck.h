@@ -36,6 +36,12 @@ struct FitAssumptions {
 // within 64 bits; anything else (blank, " 4", "4k", "0") is no value.
 std::optional<std::int64_t> positiveSetting(OllamaSetting setting, const std::optional<OllamaSettingsReading>& settings);
 
+// The verdict by size alone: against the GPU limit when one is known (Won't fit above it, Tight
+// above the rule's share of it), else against all memory (Won't fit above it); none when the
+// size passes.
+std::optional<ModelVerdict> sizeVerdict(std::uint64_t totalBytes, const MemoryStats& memory,
+                                        std::optional<std::uint64_t> gpuWorkingSetBytes, const FitRule& rule);
+
 std::optional<ModelVerdict> fitVerdict(std::uint64_t totalBytes, const std::optional<MemoryStats>& memory,
                                        std::optional<std::uint64_t> gpuWorkingSetBytes, const FitRule& rule);
 

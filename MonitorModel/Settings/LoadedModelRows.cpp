@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "MonitorModel/Settings/ShownMemoryNumber.h"
-#include "MonitorModel/Settings/UnloadAdvice.h"
+#include "MonitorModel/Settings/LoadedModelVerdict.h"
 #include "Platform/Base/NumberText.h"
 #include "ZidedezUzar/Layouts/FloatingPanelOllamaReading.h"
 #include "ZidedezUzar/Snapshot/StatFormat.h"
@@ -12,48 +11,9 @@ namespace vorbel {
 
 namespace {
 
-constexpr const char* smallerNext = "Try a smaller version, or lower its context length.";
 constexpr double day = 86400;
 
 std::string mem(std::uint64_t bytes) { return StatFormat::joined(StatFormat::memoryText(bytes)); }
-
-std::uint64_t freeBytes(const MemoryStats& memory) {
-  return memory.totalBytes > memory.usedBytes ? memory.totalBytes - memory.usedBytes : 0;
-}
-
-struct Judging {
-  const std::optional<MemoryStats>& memory;
-  std::optional<std::uint64_t> limit;
-  const FitRule& rule;
-  std::uint64_t largest;
-};
-
-std::optional<ModelVerdict> verdictFor(const OllamaModel& model, RunnerKind runner, const Judging& j) {
-  if (!j.memory || j.memory->totalBytes == 0 || model.sizeBytes == 0) return std::nullopt;
-  const auto size = static_cast<double>(model.sizeBytes);
-  if (j.limit) {
-    const auto limit = static_cast<double>(*j.limit);
-    if (limit < size) return ModelVerdict::of(ModelFit::wontFit, "Bigger than the " + mem(*j.limit) + " GPU limit", smallerNext);
-    if (size > limit * j.rule.tightAbovePercent / 100.0) {
-      return ModelVerdict::of(ModelFit::tight,
-                              "Uses more than " + std::to_string(j.rule.tightAbovePercent) + "% of the " +
-                                  mem(*j.limit) + " GPU limit",
-                              smallerNext);
-    }
-  }
-  const auto unload = [&](std::string reason) {
-    UnloadAdvice advice = unloadAdvice(runner, model.name);
-    return ModelVerdict::of(ModelFit::tight, std::move(reason), std::move(advice.next), std::move(advice.nextCommand));
-  };
-  if (model.sizeBytes == j.largest && shownMemoryNumber(freeBytes(*j.memory)) < j.rule.keepFreeGB) {
-    return unload("Free memory is under the " + std::to_string(j.rule.keepFreeGB) + " GB you set");
-  }
-  if (model.vramBytes != 0 && model.vramBytes < model.sizeBytes) {
-    return ModelVerdict::of(ModelFit::tight, "Part runs on the CPU, so it is slower", smallerNext);
-  }
-  if (j.memory->pressureLevel == MemoryPressureLevel::critical) return unload("Memory pressure is critical");
-  return ModelVerdict::of(ModelFit::fits, "Fits on the GPU");
-}
 
 void setUnload(LoadedModelRow& row, const OllamaModel& model, WallTime now) {
   if (!model.expiresAt) return;
@@ -89,7 +49,6 @@ std::vector<LoadedModelGroupRows> loadedModelRows(const std::vector<LoadedModelG
   for (const auto& group : groups) {
     for (const auto& model : group.models) largest = std::max(largest, model.sizeBytes);
   }
-  const Judging judging{memory, gpuWorkingSetBytes, rule, largest};
   const double total = memory ? static_cast<double>(memory->totalBytes) : 0;
   const auto share = [total](double part) { return total > 0 ? std::min(part / total, 1.0) : 0.0; };
   std::vector<LoadedModelGroupRows> result;
@@ -97,7 +56,7 @@ std::vector<LoadedModelGroupRows> loadedModelRows(const std::vector<LoadedModelG
   for (const auto& group : groups) {
     LoadedModelGroupRows rows{group.kind, std::string(group.name()), {}};
     for (const OllamaModel& model : group.models) {
-      const std::uint64_t gpuPart = model.gpuBytes();
+      const std::uint64_t gpuPart = loadedGPUBytes(model, group.kind);
       const std::uint64_t cpuPart = model.sizeBytes - gpuPart;
       LoadedModelRow row;
       row.id = id++;
@@ -115,7 +74,7 @@ std::vector<LoadedModelGroupRows> loadedModelRows(const std::vector<LoadedModelG
       row.details = model.detailText();
       setUnload(row, model, now);
       row.noVerdictWords = model.sizeBytes != 0 ? "No memory data" : "Size unknown";
-      row.verdict = verdictFor(model, group.kind, judging);
+      row.verdict = loadedModelVerdict(model, group.kind, model.sizeBytes == largest, memory, gpuWorkingSetBytes, rule);
       rows.rows.push_back(std::move(row));
     }
     result.push_back(std::move(rows));

@@ -16,6 +16,7 @@ struct ModelVerdict {
   std::string reason;
   std::optional<std::string> next;
   std::optional<std::string> nextCommand;  // a command the user can copy
+  ModelFit fit = ModelFit::fits;
 
   // The kind fixes word, symbol and style.
   static ModelVerdict of(ModelFit fit, std::string reason, std::optional<std::string> next = std::nullopt,
@@ -28,14 +29,15 @@ inline ModelVerdict ModelVerdict::of(ModelFit fit, std::string reason, std::opti
                                      std::optional<std::string> nextCommand) {
   switch (fit) {
     case ModelFit::fits:
-      return {"Fits", "checkmark.circle", HeatLevel::calm, std::move(reason), std::move(next), std::move(nextCommand)};
+      return {"Fits", "checkmark.circle", HeatLevel::calm, std::move(reason), std::move(next), std::move(nextCommand), fit};
     case ModelFit::tight:
       return {"Tight", "exclamationmark.triangle", HeatLevel::warm, std::move(reason), std::move(next),
-              std::move(nextCommand)};
+              std::move(nextCommand), fit};
     case ModelFit::wontFit:
       break;
   }
-  return {"Won't fit", "xmark.circle", HeatLevel::hot, std::move(reason), std::move(next), std::move(nextCommand)};
+  return {"Won't fit", "xmark.circle", HeatLevel::hot, std::move(reason), std::move(next), std::move(nextCommand),
+          ModelFit::wontFit};
 }
 
 }  // namespace vorbel

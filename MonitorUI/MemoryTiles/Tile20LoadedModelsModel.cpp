@@ -1,5 +1,6 @@
 #include "MonitorUI/MemoryTiles/Tile20LoadedModelsModel.h"
 
+#include "MonitorModel/Settings/LoadedModelVerdict.h"
 #include "MonitorModel/Settings/ShellQuoted.h"
 #include "ZidedezUzar/Layouts/FloatingPanelOllamaReading.h"
 #include "ZidedezUzar/LocalAI/LoadedModelGroup.h"
@@ -12,7 +13,6 @@ namespace vorbel {
 namespace {
 
 using Model = Tile20LoadedModelsModel;
-constexpr std::string_view smallerVersion = "Try a smaller version, or lower its context length.";
 
 std::string memoryWords(std::uint64_t bytes) { return StatFormat::joined(StatFormat::memoryText(bytes)); }
 
@@ -59,7 +59,9 @@ std::optional<std::string> poolOf(const Reading& r) {
   if (!r.memory || r.memory->totalBytes == 0) return std::nullopt;
   const StatText total = StatFormat::memoryText(r.memory->totalBytes);
   if (total.isMissing()) return std::nullopt;
-  return StatFormat::joined(total) + " unified memory";
+  // Linux tells nothing of memory the GPU shares: its working set is a card's own memory, or
+  // there is no GPU at all.
+  return StatFormat::joined(total) + " memory";
 }
 
 std::optional<std::string> unloadsText(const Reading& r, const OllamaModel& model) {
@@ -72,35 +74,10 @@ std::optional<std::string> unloadsText(const Reading& r, const OllamaModel& mode
 
 std::optional<Model::Verdict> verdictOf(const Reading& r, const FitRule& rule, RunnerKind runner,
                                         const OllamaModel& model, bool isBiggest) {
-  if (!r.memory || r.memory->totalBytes == 0) return std::nullopt;
-  const std::uint64_t size = model.sizeBytes;
-  if (r.gpuLimit && *r.gpuLimit < size) {
-    return Model::Verdict{Tile20Fit::wontFit, "Bigger than the " + memoryWords(*r.gpuLimit) + " GPU limit",
-                          std::string(smallerVersion), std::nullopt};
-  }
-  if (r.gpuLimit && double(*r.gpuLimit) * rule.tightAbovePercent / 100.0 < double(size)) {
-    return Model::Verdict{Tile20Fit::tight,
-                          "Uses more than " + std::to_string(rule.tightAbovePercent) + "% of the " +
-                              memoryWords(*r.gpuLimit) + " GPU limit",
-                          std::string(smallerVersion), std::nullopt};
-  }
-  const MemoryStats& m = *r.memory;
-  const std::uint64_t freeBytes = m.usedBytes > m.totalBytes ? 0 : m.totalBytes - m.usedBytes;
-  if (isBiggest && shownMemoryNumber(freeBytes) < rule.keepFreeGB) {
-    UnloadAdvice advice = unloadAdvice(runner, model.name);
-    return Model::Verdict{Tile20Fit::tight, "Free memory is under the " + std::to_string(rule.keepFreeGB) + " GB you set",
-                          std::move(advice.text), std::move(advice.command)};
-  }
-  if (model.vramBytes > 0 && model.vramBytes < size) {
-    return Model::Verdict{Tile20Fit::tight, "Part runs on the CPU, so it is slower", std::string(smallerVersion),
-                          std::nullopt};
-  }
-  if (m.pressureLevel == MemoryPressureLevel::critical) {
-    UnloadAdvice advice = unloadAdvice(runner, model.name);
-    return Model::Verdict{Tile20Fit::tight, "Memory pressure is critical", std::move(advice.text),
-                          std::move(advice.command)};
-  }
-  return Model::Verdict{Tile20Fit::fits, "Fits on the GPU", std::nullopt, std::nullopt};
+  auto verdict = loadedModelVerdict(model, runner, isBiggest, r.memory, r.gpuLimit, rule);
+  if (!verdict) return std::nullopt;
+  return Model::Verdict{verdict->fit, std::move(verdict->reason), std::move(verdict->next),
+                        std::move(verdict->nextCommand)};
 }
 
 Model::Row rowOf(const Reading& r, const FitRule& rule, const std::optional<Scale>& scale, RunnerKind runner,

@@ -3,6 +3,7 @@
 // running, which models each local runner holds, how big each is on one shared bar scale, and
 // whether each fits (with the next step when it does not). A pure function of the board entry
 // and the fit rule, rebuilt on every render.
+#include "MonitorModel/Settings/ModelVerdict.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
 #include "ZidedezUzar/LocalAI/FitRule.h"
 #include "ZidedezUzar/LocalAI/RunnerKind.h"
@@ -16,7 +17,7 @@
 
 namespace vorbel {
 
-enum class Tile20Fit { fits, tight, wontFit };
+using Tile20Fit = ModelFit;
 
 // The tile body's cases.
 struct Tile20NotRunning {
@@ -71,7 +72,7 @@ struct Tile20LoadedModelsModel {
   using NothingLoaded = Tile20NothingLoaded;
   using Content = std::variant<NotRunning, Groups, Offline, Off, NotInstalled, NothingLoaded>;
 
-  std::optional<std::string> pool;  // "16 GB unified memory"
+  std::optional<std::string> pool;  // "16 GB memory"
   Content content;
   std::optional<std::string> scaleNote;
 

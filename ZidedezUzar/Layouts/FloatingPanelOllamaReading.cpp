@@ -26,10 +26,8 @@ FloatingPanelOllamaReading::FloatingPanelOllamaReading(const std::optional<Ollam
                  shown.contextLength};
 
   if (shown.sizeBytes != 0) {
-    const std::uint64_t inGPU =
-        shown.vramBytes == 0 ? shown.sizeBytes : std::min(shown.vramBytes, shown.sizeBytes);
     gpuPercent = static_cast<std::int64_t>(
-        std::floor(static_cast<double>(inGPU) / static_cast<double>(shown.sizeBytes) * 100));
+        std::floor(static_cast<double>(shown.gpuBytes()) / static_cast<double>(shown.sizeBytes) * 100));
   }
   anyModelPartlyOnCPU = ollama->cpuBytes() != 0;
 

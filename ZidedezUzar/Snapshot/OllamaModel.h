@@ -13,7 +13,7 @@ namespace vorbel {
 struct OllamaModel {
   std::string name;
   std::uint64_t sizeBytes = 0;
-  std::uint64_t vramBytes = 0;  // 0 when the server does not say
+  std::uint64_t vramBytes = 0;  // Ollama reports 0 for a model that runs on the CPU
   std::optional<WallTime> expiresAt;
   std::optional<std::int64_t> contextLength;
   std::optional<OllamaRunner> runner;
@@ -24,9 +24,9 @@ struct OllamaModel {
   // Set by the source after building the model; never written to JSON.
   std::optional<std::string> digest;
 
-  // Bytes that count as held in GPU memory: the whole size when the server reports no GPU
-  // memory, else the smaller of size and GPU memory.
-  std::uint64_t gpuBytes() const { return vramBytes == 0 ? sizeBytes : std::min(sizeBytes, vramBytes); }
+  // Bytes held in GPU memory: the reported GPU memory, at most the size. Ollama on Linux reports
+  // 0 for a model on the CPU (no usable GPU, or the GPU is full), so 0 means none on the GPU.
+  std::uint64_t gpuBytes() const { return std::min(sizeBytes, vramBytes); }
 
   // The present ones of quantization and parameter size, joined by ", ".
   std::optional<std::string> detailText() const;

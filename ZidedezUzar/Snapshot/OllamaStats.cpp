@@ -2,17 +2,19 @@
 
 #include <string>
 
+#include "Platform/Base/SaturatingMath.h"
+
 namespace vorbel {
 
 std::uint64_t OllamaStats::gpuBytes() const {
   std::uint64_t total = 0;
-  for (const auto& model : models) total += model.gpuBytes();
+  for (const auto& model : models) total = saturatingSum(total, model.gpuBytes());
   return total;
 }
 
 std::uint64_t OllamaStats::cpuBytes() const {
   std::uint64_t total = 0;
-  for (const auto& model : models) total += model.sizeBytes - model.gpuBytes();
+  for (const auto& model : models) total = saturatingSum(total, model.sizeBytes - model.gpuBytes());
   return total;
 }
 

@@ -10,9 +10,9 @@ namespace vorbel {
 struct OllamaStats {
   std::vector<OllamaModel> models;
 
-  // Model bytes held in GPU memory; a model with no reported GPU memory counts wholly there.
+  // Model bytes held in GPU memory. Both sums stop at the largest count rather than wrap.
   std::uint64_t gpuBytes() const;
-  // Model bytes held outside GPU memory.
+  // Model bytes held outside GPU memory, where the CPU runs them.
   std::uint64_t cpuBytes() const;
   // A copy whose models are named "model-1", "model-2"... in list order.
   OllamaStats withNeutralNames() const;

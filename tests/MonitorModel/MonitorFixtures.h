@@ -48,10 +48,12 @@ inline MemoryStats memoryAt(std::optional<MemoryPressureLevel> level,
   return memory;
 }
 
+// A model held wholly in GPU memory.
 inline OllamaModel model(std::string name, std::uint64_t sizeBytes) {
   OllamaModel loaded;
   loaded.name = std::move(name);
   loaded.sizeBytes = sizeBytes;
+  loaded.vramBytes = sizeBytes;
   return loaded;
 }
 

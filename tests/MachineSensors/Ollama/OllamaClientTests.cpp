@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MachineSensors/Ollama/OllamaDetailsReader.h"
+#include "Platform/Base/Log.h"
 #include "Support/LoopbackPeers.h"
 
 namespace vorbel {
@@ -69,6 +70,31 @@ TEST(OllamaClientDecoding, NeedsTheModelsKey) {
     const auto models = OllamaClient::decodeModels(body);
     EXPECT_EQ(models ? std::optional(models->size()) : std::nullopt, count) << body;
   }
+}
+
+std::string modelList(std::size_t count) {
+  std::string body = R"({"models":[)";
+  for (std::size_t i = 0; i < count; ++i) body += std::string(i ? "," : "") + R"({"name":"m)" + std::to_string(i) + R"("})";
+  return body + "]}";
+}
+
+// A server listing a huge number of models costs a bounded amount per poll: the first models up
+// to the limit are kept in order, the rest left out, and that is logged at most once.
+TEST(OllamaClientDecoding, KeepsAtMostTheLimit) {
+  const LogCapture log;
+  for (const std::size_t limit : {std::size_t{1}, OllamaClient::maxLoadedModels, OllamaClient::maxInstalledModels}) {
+    const std::string body = modelList(limit + 5);
+    const auto models = OllamaClient::decodeModels(body, limit);
+    ASSERT_TRUE(models);
+    ASSERT_EQ(models->size(), limit);
+    EXPECT_EQ(models->back().name, "m" + std::to_string(limit - 1));
+    EXPECT_EQ(OllamaClient::decodeModels(modelList(limit), limit)->size(), limit);
+  }
+  EXPECT_EQ(OllamaClient::decodeModels(modelList(OllamaClient::maxInstalledModels + 1))->size(),
+            OllamaClient::maxInstalledModels);
+  std::size_t logged = 0;
+  for (const LogLine& line : log.lines()) logged += line.message.find("models; the rest are left out") != std::string::npos;
+  EXPECT_LE(logged, 1u);
 }
 
 // A model is never dropped for its name: the name is cleaned to printable text of at most 200
@@ -150,6 +176,21 @@ TEST(OllamaClient, ReadsAServerOnEitherLoopbackAddress) {
     EXPECT_EQ(client.installedModels(), (std::vector<OllamaModel>{{.name = "a", .sizeBytes = 10}})) << address;
     EXPECT_EQ(client.version(), "0.12.3") << address;
   }
+}
+
+// Far fewer models can be loaded than installed, so the running list is cut much shorter.
+TEST(OllamaClient, RunningListsAreCutShorterThanInstalledOnes) {
+  HttpFake fake;
+  const std::string body = modelList(OllamaClient::maxLoadedModels + 1);
+  for (const char* path : {"/api/ps", "/api/tags"}) {
+    fake.server.Get(path, [&](const httplib::Request&, httplib::Response& response) {
+      response.set_content(body, "application/json");
+    });
+  }
+  fake.start();
+  const OllamaClient client{fake.port(), OllamaHost::ipv4};
+  EXPECT_EQ(client.runningModels()->size(), OllamaClient::maxLoadedModels);
+  EXPECT_EQ(client.installedModels()->size(), OllamaClient::maxLoadedModels + 1);
 }
 
 TEST(OllamaClient, AnythingButAPlainAnswerIsNothing) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "MonitorModel/Settings/AIModelsPageModel.h"
+#include "ZidedezUzar/Snapshot/StatFormat.h"
 
 namespace vorbel {
 namespace {
@@ -8,11 +11,12 @@ namespace {
 constexpr std::uint64_t gib = std::uint64_t{1} << 30;
 const WallTime now(std::chrono::milliseconds(1'772'721'000'000));
 
-OllamaModel model(std::string name, std::uint64_t size, std::uint64_t vram = 0) {
+// Wholly in GPU memory unless told otherwise.
+OllamaModel model(std::string name, std::uint64_t size, std::optional<std::uint64_t> vram = std::nullopt) {
   OllamaModel m;
   m.name = std::move(name);
   m.sizeBytes = size;
-  m.vramBytes = vram;
+  m.vramBytes = vram.value_or(size);
   return m;
 }
 
@@ -52,11 +56,53 @@ TEST(LoadedModelVerdicts, RulesApplyInOrder) {
       {"critical", model("a", 8 * gib), memory(64 * gib, 8 * gib, MemoryPressureLevel::critical),
        "Memory pressure is critical"},
       {"size unknown", model("a", 0), memory(64 * gib, 8 * gib), std::nullopt},
+      {"wholly on the CPU", model("a", 8 * gib, 0), memory(64 * gib, 8 * gib), "Runs on the CPU, so it is slower"},
+      {"free memory before the CPU", model("a", 8 * gib, 0), memory(64 * gib, 61 * gib),
+       "Free memory is under the 4 GB you set"},
   };
   for (const Case& c : cases) {
     const auto groups = rowsOf({c.model}, c.memory);
     EXPECT_EQ(reasonOf(groups.at(0).rows.at(0)), c.reason) << c.what;
   }
+}
+
+// Most PCs have no GPU limit Vorbel can read: a loaded model is then judged against all memory,
+// as a model not yet loaded is, and a server's absurd size never counts as fitting.
+TEST(LoadedModelVerdicts, WithoutAGPULimitAModelBiggerThanAllMemoryWontFit) {
+  struct Case {
+    const char* what;
+    OllamaModel model;
+    std::optional<std::string> reason;
+  };
+  const Case cases[] = {
+      {"bigger than memory", model("a", 1'500'000'000'000), "Bigger than the 24 GB of memory"},
+      {"the largest size", model("a", std::numeric_limits<std::uint64_t>::max()), "Bigger than the 24 GB of memory"},
+      {"bigger than memory on the CPU", model("a", 25 * gib, 0), "Bigger than the 24 GB of memory"},
+      {"all of memory is not bigger", model("a", 24 * gib, 0), "Runs on the CPU, so it is slower"},
+      {"small, on the CPU", model("a", 4 * gib, 0), "Runs on the CPU, so it is slower"},
+      {"small, on the GPU", model("a", 4 * gib), "Fits on the GPU"},
+  };
+  for (const Case& c : cases) {
+    const auto groups = rowsOf({c.model, model("big", 30 * gib)}, memory(24 * gib, 4 * gib), std::nullopt);
+    EXPECT_EQ(reasonOf(groups.at(0).rows.at(0)), c.reason) << c.what;
+  }
+}
+
+// Ollama's 0 GPU bytes put the model on the CPU; other runners report no GPU figure at all, so
+// theirs still count wholly in GPU memory.
+TEST(LoadedModelVerdicts, WhereAModelRunsFollowsItsRunner) {
+  const auto groups = rowsOf({model("cpu", 4 * gib, 0), model("part", 4 * gib, gib)}, memory(64 * gib, 8 * gib),
+                             std::nullopt, {{RunnerKind::llamaServer, {model("served", 4 * gib, 0)}}});
+  const LoadedModelRow& cpu = groups.at(0).rows.at(0);
+  EXPECT_EQ(cpu.gpuShare, 0);
+  EXPECT_EQ(cpu.cpuShare, 1.0 / 16);
+  EXPECT_EQ(cpu.cpuText, "4.0 GB on CPU");
+  EXPECT_EQ(cpu.verdict->word, "Tight");
+  EXPECT_EQ(reasonOf(groups[0].rows.at(1)), "Part runs on the CPU, so it is slower");
+  const LoadedModelRow& served = groups.at(1).rows.at(0);
+  EXPECT_EQ(served.cpuText, std::nullopt);
+  EXPECT_EQ(served.gpuText, "4.0 GB on GPU");
+  EXPECT_EQ(reasonOf(served), "Fits on the GPU");
   const auto unload = rowsOf({model("my model", 8 * gib)}, memory(64 * gib, 61 * gib));
   EXPECT_EQ(unload[0].rows[0].verdict->nextCommand, "ollama stop 'my model'");
 }
@@ -198,6 +244,38 @@ TEST(AIModelsPage, UsageBarMeasuresTheGPULimitElseTheTotalMemory) {
     const auto& usage = page.runners.at(0).usage;
     ASSERT_TRUE(usage) << c.what;
     EXPECT_EQ(usage->segments, c.segments) << c.what;
+  }
+}
+
+// The runner's header and usage line: without a GPU limit the header counts everything the
+// models hold, wherever they run; sums of absurd sizes stop at the largest count.
+TEST(AIModelsPage, SummaryCountsWhatTheModelsHold) {
+  constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+  struct Case {
+    const char* what;
+    std::optional<std::uint64_t> limit;
+    std::vector<OllamaModel> models;
+    std::string summary;
+    std::string used;
+  };
+  const Case cases[] = {
+      {"on the CPU", std::nullopt, {model("a", 8 * gib, 0)}, "1 model loaded \u00B7 8.0 GB",
+       "0 GB on the GPU \u00B7 8.0 GB on the CPU"},
+      {"on the GPU with a limit", 48 * gib, {model("a", 8 * gib), model("b", 4 * gib, 0)},
+       "2 models loaded \u00B7 8.0 GB of 48 GB GPU memory", "8.0 GB on the GPU \u00B7 4.0 GB on the CPU"},
+      {"sizes past 2^64", std::nullopt, {model("a", most), model("b", 1'500'000'000'000)},
+       "2 models loaded \u00B7 " + StatFormat::memory(most), StatFormat::memory(most) + " on the GPU"},
+      {"split sizes past 2^64", std::nullopt, {model("a", most, 0), model("b", most)},
+       "2 models loaded \u00B7 " + StatFormat::memory(most),
+       StatFormat::memory(most) + " on the GPU \u00B7 " + StatFormat::memory(most) + " on the CPU"},
+  };
+  for (const Case& c : cases) {
+    auto in = inputs();
+    in.gpuWorkingSetBytes = c.limit;
+    in.ollama = OllamaStats{c.models};
+    const AIModelsPageModel page(in);
+    EXPECT_EQ(page.runners.at(0).summary, c.summary) << c.what;
+    EXPECT_EQ(page.runners.at(0).usage->used, c.used) << c.what;
   }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace vorbel {
 namespace {
 
@@ -14,11 +16,12 @@ using namespace test_support;
 using Model = Tile20LoadedModelsModel;
 constexpr std::uint64_t GiB = 1ull << 30;
 
-OllamaModel model(std::string name, std::uint64_t size, std::uint64_t vram = 0) {
+// Wholly in GPU memory unless told otherwise.
+OllamaModel model(std::string name, std::uint64_t size, std::optional<std::uint64_t> vram = std::nullopt) {
   OllamaModel m;
   m.name = std::move(name);
   m.sizeBytes = size;
-  m.vramBytes = vram;
+  m.vramBytes = vram.value_or(size);
   return m;
 }
 
@@ -99,7 +102,9 @@ TEST(LoadedModelsModel, OtherRunnersShowWhateverOllamaIsDoing) {
 
 TEST(LoadedModelsModel, PoolAndScaleNoteNameTheScaleInUse) {
   const Model memory = Machine{.ollama = std::vector<OllamaModel>{}}.build();
-  EXPECT_EQ(memory.pool, "64 GB unified memory");
+  EXPECT_EQ(memory.pool, "64 GB memory");
+  // A GPU's own memory beside it is no reason to call the machine's memory unified.
+  EXPECT_EQ((Machine{.gpuLimit = 48 * GiB, .ollama = std::vector<OllamaModel>{}}.build().pool), "64 GB memory");
   EXPECT_EQ(memory.scaleNote, "Bar scale: 0 to 64 GB memory.");
   EXPECT_EQ((Machine{.gpuLimit = 48 * GiB, .ollama = std::vector<OllamaModel>{}}.build().scaleNote),
             "Bar scale: 0 to 48 GB GPU limit.");
@@ -156,6 +161,15 @@ TEST(LoadedModelsModel, VerdictsTakeTheFirstRuleThatMatches) {
       {"warn pressure is no rule",
        {.memory = MemoryStats{.pressureLevel = MemoryPressureLevel::warn, .totalBytes = 64 * GiB, .usedBytes = 20 * GiB},
         .ollama = std::vector{model("m", 8 * GiB)}},
+       Tile20Fit::fits, "Fits on the GPU"},
+      {"wholly on the CPU", {.ollama = std::vector{model("m", 8 * GiB, 0)}}, Tile20Fit::tight,
+       "Runs on the CPU, so it is slower"},
+      {"bigger than all memory without a GPU limit", {.ollama = std::vector{model("m", 1'500'000'000'000)}},
+       Tile20Fit::wontFit, "Bigger than the 64 GB of memory"},
+      {"the largest size without a GPU limit",
+       {.ollama = std::vector{model("m", std::numeric_limits<std::uint64_t>::max(), 0)}}, Tile20Fit::wontFit,
+       "Bigger than the 64 GB of memory"},
+      {"a runner's model reports no GPU figure", {.runners = {runner(RunnerKind::llamaServer, {model("m", 8 * GiB, 0)})}},
        Tile20Fit::fits, "Fits on the GPU"},
       {"used above total leaves nothing free",
        {.memory = MemoryStats{.totalBytes = 64 * GiB, .usedBytes = 70 * GiB}, .ollama = std::vector{model("m", 8 * GiB)}},

@@ -44,9 +44,9 @@ TEST(FloatingPanelOllamaReadingTest, ShowsTheLargestModelWithItsGPUShare) {
   big.contextLength = 8192;
   const Ollama reading(OllamaStats{{model("small", 4'000'000'000), big, model("same", 8'000'000'000)}}, now);
   EXPECT_EQ(reading.model, Ollama::Model(Ollama::Loaded{"big", 2, 8192}));
-  EXPECT_EQ(reading.gpuPercent, 100);  // no GPU figure counts as wholly in GPU memory
-  EXPECT_FALSE(reading.anyModelPartlyOnCPU);
-  EXPECT_FALSE(reading.isPartlyOnCPU());
+  EXPECT_EQ(reading.gpuPercent, 0);  // Ollama's 0: the model runs on the CPU
+  EXPECT_TRUE(reading.anyModelPartlyOnCPU);
+  EXPECT_TRUE(reading.isPartlyOnCPU());
 
   const struct {
     std::uint64_t size, vram;
@@ -56,6 +56,8 @@ TEST(FloatingPanelOllamaReadingTest, ShowsTheLargestModelWithItsGPUShare) {
       {5'000'000'000, 4'000'000'000, 80, true},
       {5'000'000'000, 4'999'999'999, 99, true},
       {5'000'000'000, 9'000'000'000, 100, false},
+      {5'000'000'000, 5'000'000'000, 100, false},
+      {5'000'000'000, 0, 0, true},
       {0, 0, std::nullopt, false},
   };
   for (const auto& c : cases) {

@@ -82,8 +82,11 @@ TEST(FloatingPanelWarningTest, EachConditionOnItsOwn) {
   ai.battery = BatteryStats{std::nullopt, std::nullopt, true};
   ai.ollama = OllamaStats{};
   EXPECT_EQ(allActiveWarnings(ai, 0, std::nullopt), Warnings{});
-  ai.ollama->models = {model(5'000'000'000, 0)};
+  ai.ollama->models = {model(5'000'000'000, 5'000'000'000)};
   EXPECT_EQ(allActiveWarnings(ai, 0, std::nullopt), Warnings{W::onBattery});
+  ai.ollama->models = {model(5'000'000'000, 0)};  // Ollama's 0: wholly on the CPU
+  EXPECT_EQ(allActiveWarnings(ai, 0, std::nullopt), (Warnings{W::cpuFallback, W::onBattery}));
+  ai.ollama->models = {model(5'000'000'000, 5'000'000'000)};
   ai.ollama->models.push_back(model(5'000'000'000, 4'000'000'000));
   EXPECT_EQ(allActiveWarnings(ai, 0, std::nullopt), (Warnings{W::cpuFallback, W::onBattery}));
   ai.battery->isOnBattery.reset();

@@ -57,7 +57,7 @@ TEST(LoadedModelGroup, GroupsOllamaFirstThenEachRunner) {
 TEST(LoadedModelGroup, GpuBytesOfAModel) {
   OllamaModel m;
   m.sizeBytes = 8'000'000'000;
-  EXPECT_EQ(m.gpuBytes(), 8'000'000'000u);
+  EXPECT_EQ(m.gpuBytes(), 0u);  // Ollama's 0: the model runs on the CPU
   m.vramBytes = 6'000'000'000;
   EXPECT_EQ(m.gpuBytes(), 6'000'000'000u);
   m.vramBytes = 9'000'000'000;

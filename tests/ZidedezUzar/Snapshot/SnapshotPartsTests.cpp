@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 #include "ZidedezUzar/Snapshot/AlertApp.h"
@@ -89,7 +90,7 @@ TEST(OllamaStatsTest, GPUAndCPUBytes) {
   constexpr std::uint64_t GB = 1'000'000'000;
   const std::pair<std::uint64_t, std::uint64_t> cases[][2] = {
       {{8 * GB, 6 * GB}, {6 * GB, 2 * GB}},
-      {{8 * GB, 0}, {8 * GB, 0}},
+      {{8 * GB, 0}, {0, 8 * GB}},  // on the CPU
       {{8 * GB, 9 * GB}, {8 * GB, 0}},
   };
   for (const auto& [input, expected] : cases) {
@@ -98,10 +99,22 @@ TEST(OllamaStatsTest, GPUAndCPUBytes) {
     EXPECT_EQ(stats.cpuBytes(), expected.second);
   }
   const OllamaStats both{{model(8 * GB, 6 * GB), model(4 * GB, 0)}};
-  EXPECT_EQ(both.gpuBytes(), 10 * GB);
-  EXPECT_EQ(both.cpuBytes(), 2 * GB);
+  EXPECT_EQ(both.gpuBytes(), 6 * GB);
+  EXPECT_EQ(both.cpuBytes(), 6 * GB);
   EXPECT_EQ(OllamaStats{}.gpuBytes(), 0u);
   EXPECT_EQ(OllamaStats{}.cpuBytes(), 0u);
+}
+
+// Sizes come from the server: sums past 2^64 stop at the largest count instead of wrapping to a
+// small total.
+TEST(OllamaStatsTest, SumsSaturate) {
+  constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+  const OllamaStats onGPU{{model(most, most), model(1'500'000'000'000, 1'500'000'000'000)}};
+  EXPECT_EQ(onGPU.gpuBytes(), most);
+  EXPECT_EQ(onGPU.cpuBytes(), 0u);
+  const OllamaStats onCPU{{model(most, 0), model(42, 0)}};
+  EXPECT_EQ(onCPU.gpuBytes(), 0u);
+  EXPECT_EQ(onCPU.cpuBytes(), most);
 }
 
 TEST(OllamaModelTest, DetailTextJoinsQuantizationAndParameterSize) {
