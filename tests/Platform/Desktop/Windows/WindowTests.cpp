@@ -141,6 +141,13 @@ TEST(DesktopWindowTest, WindowsTallerThanTheScreenKeepTheirTitleBarOnIt) {
   EXPECT_EQ(frame.topLeft(), available.topLeft()) << frame.left() << ", " << frame.top();
 }
 
+// The window's frame, title bar included, lies within the screen's available area.
+void expectWithin(const Rect& frame, const Rect& area, const char* name) {
+  EXPECT_TRUE(frame.minX() >= area.minX() && frame.maxX() <= area.maxX() && frame.minY() >= area.minY() &&
+              frame.maxY() <= area.maxY())
+      << name << ": " << ::testing::PrintToString(frame);
+}
+
 // A window that wants more than a small screen's available area is cut down to it and placed
 // within it, title bar included, whichever way it is sized; the user cannot make it larger.
 TEST(DesktopWindowTest, WindowsFitASmallScreensAvailableArea) {
@@ -166,10 +173,7 @@ TEST(DesktopWindowTest, WindowsFitASmallScreensAvailableArea) {
     window.centerOnScreen();
     window.show();
     ASSERT_TRUE(runEventsUntil([&] { return window.isSeen(); })) << c.name;
-    const Rect frame = window.frame();
-    EXPECT_TRUE(frame.minX() >= c.area.minX() && frame.maxX() <= c.area.maxX() && frame.minY() >= c.area.minY() &&
-                frame.maxY() <= c.area.maxY())
-        << c.name << ": " << ::testing::PrintToString(frame);
+    expectWithin(window.frame(), c.area, c.name);
     const QSize largest = window.widget()->maximumSize();
     EXPECT_LE(largest.width(), c.area.size.width) << c.name;
     EXPECT_LE(largest.height(), c.area.size.height) << c.name;
@@ -195,10 +199,7 @@ TEST(DesktopWindowTest, AMinimumLargerThanTheScreenLeavesTheWindowResizable) {
     window.centerOnScreen();
     window.show();
     ASSERT_TRUE(runEventsUntil([&] { return window.isSeen(); })) << c.name;
-    const Rect frame = window.frame();
-    EXPECT_TRUE(frame.minX() >= c.area.minX() && frame.maxX() <= c.area.maxX() && frame.minY() >= c.area.minY() &&
-                frame.maxY() <= c.area.maxY())
-        << c.name << ": " << ::testing::PrintToString(frame);
+    expectWithin(window.frame(), c.area, c.name);
     const QSize smallest = window.widget()->minimumSize(), largest = window.widget()->maximumSize();
     EXPECT_LT(smallest.width(), largest.width()) << c.name;
     EXPECT_LT(smallest.height(), largest.height()) << c.name;
