@@ -1,13 +1,11 @@
 #include "MonitorUI/MemoryTiles/Tile20LoadedModelsModel.h"
 
 #include "MonitorModel/Settings/LoadedModelVerdict.h"
-#include "MonitorModel/Settings/ShellQuoted.h"
 #include "ZidedezUzar/Layouts/FloatingPanelOllamaReading.h"
 #include "ZidedezUzar/LocalAI/LoadedModelGroup.h"
 #include "ZidedezUzar/Snapshot/StatFormat.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace vorbel {
 namespace {
@@ -142,27 +140,6 @@ Tile20LoadedModelsModel::Tile20LoadedModelsModel(const MachineEntry& entry, cons
     scaleNote = "Bar scale: 0 to " + memoryWords(scale->bytes) + (scale->isGPULimit ? " GPU limit." : " memory.");
   }
   content = contentOf(entry, r, rule, scale);
-}
-
-UnloadAdvice unloadAdvice(RunnerKind runner, const std::string& model) {
-  switch (runner) {
-    case RunnerKind::ollama: return {"Quit other apps or unload a model:", "ollama stop " + shellQuoted(model)};
-    case RunnerKind::lmStudio: return {"Quit other apps, or eject the model in LM Studio.", std::nullopt};
-    case RunnerKind::omlx: return {"Quit other apps, or unload the model in oMLX.", std::nullopt};
-    case RunnerKind::llamaServer:
-    case RunnerKind::mlxVlm:
-      return {"Quit other apps, or stop " + std::string(shownName(runner)) + " to free the model.", std::nullopt};
-  }
-  return {};
-}
-
-double shownMemoryNumber(std::uint64_t bytes) {
-  std::string number = StatFormat::memoryText(bytes).number;
-  std::erase(number, ',');
-  double value = 0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error != std::errc() || end != number.data() + number.size() || number.empty()) return 0;
-  return value;
 }
 
 }  // namespace vorbel

@@ -80,18 +80,5 @@ struct Tile20LoadedModelsModel {
   bool operator==(const Tile20LoadedModelsModel&) const = default;
 };
 
-// The advice for freeing the memory a model of a runner holds, with the command that does it
-// where there is one (only Ollama's: "ollama stop <name>", the name quoted for the shell; shown
-// to copy, never run).
-struct UnloadAdvice {
-  std::string text;
-  std::optional<std::string> command;
-  bool operator==(const UnloadAdvice&) const = default;
-};
-UnloadAdvice unloadAdvice(RunnerKind runner, const std::string& model);
-
-// The gigabyte figure of a byte count exactly as shown (the memory text's number read back);
-// 0 when the shown text is not a number.
-double shownMemoryNumber(std::uint64_t bytes);
 
 }  // namespace vorbel

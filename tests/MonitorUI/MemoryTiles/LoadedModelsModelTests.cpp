@@ -1,6 +1,8 @@
 // The loaded-models tile's model: which state it shows, the shared bar scale, and each model's
 // fit verdict with the advice to copy.
 #include "MonitorUI/MemoryTiles/Tile20LoadedModelsModel.h"
+#include "MonitorModel/Settings/ShownMemoryNumber.h"
+#include "MonitorModel/Settings/UnloadAdvice.h"
 
 #include "../MachineFixtures.h"
 #include "ZidedezUzar/Snapshot/StatFormat.h"
@@ -230,11 +232,11 @@ TEST(LoadedModelsModel, UnloadAdviceQuotesTheModelNameForTheShell) {
       {"~/models/m", "ollama stop ~/models/m"},
       {"~/my model", "ollama stop ~/'my model'"},
   };
-  for (const auto& [name, command] : names) EXPECT_EQ(unloadAdvice(RunnerKind::ollama, name).command, command) << name;
+  for (const auto& [name, command] : names) EXPECT_EQ(unloadAdvice(RunnerKind::ollama, name).nextCommand, command) << name;
   EXPECT_EQ(unloadAdvice(RunnerKind::lmStudio, "m"), (UnloadAdvice{"Quit other apps, or eject the model in LM Studio.", {}}));
-  EXPECT_EQ(unloadAdvice(RunnerKind::omlx, "m").text, "Quit other apps, or unload the model in oMLX.");
-  EXPECT_EQ(unloadAdvice(RunnerKind::llamaServer, "m").text, "Quit other apps, or stop llama-server to free the model.");
-  EXPECT_EQ(unloadAdvice(RunnerKind::mlxVlm, "m").text, "Quit other apps, or stop mlx-vlm to free the model.");
+  EXPECT_EQ(unloadAdvice(RunnerKind::omlx, "m").next, "Quit other apps, or unload the model in oMLX.");
+  EXPECT_EQ(unloadAdvice(RunnerKind::llamaServer, "m").next, "Quit other apps, or stop llama-server to free the model.");
+  EXPECT_EQ(unloadAdvice(RunnerKind::mlxVlm, "m").next, "Quit other apps, or stop mlx-vlm to free the model.");
 }
 
 TEST(LoadedModelsModel, ShownMemoryNumberReadsTheFigureBack) {
