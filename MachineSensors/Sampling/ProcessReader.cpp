@@ -7,6 +7,7 @@
 #include "MachineSensors/Sampling/CodingTools.h"
 #include "MachineSensors/Sampling/IOReportDemand.h"
 #include "MachineSensors/Sampling/NaturalOrder.h"
+#include "MachineSensors/Sampling/ProcessName.h"
 #include "MachineSensors/Sampling/SleepAssertionReader.h"
 #include "MachineSensors/Sampling/TopListDemand.h"
 
@@ -19,13 +20,6 @@ std::string fileName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-// A program run from memory (a memfd, as some container runtimes re-exec themselves) has the
-// executable "/memfd:NAME", and the kernel takes its short name from that too: neither names
-// the program.
-bool namesNoProgram(const std::string& name) { return name.starts_with("memfd:"); }
-
-bool isProgramPath(const std::string& path) { return path.starts_with('/') && !namesNoProgram(fileName(path)); }
 
 ProcessUsage usage(const ProcessSample& app) {
   return {app.pid, app.name, app.bundleID, app.cpuPercent, app.memoryBytes,
@@ -133,22 +127,9 @@ std::optional<ProcessIdentity> ProcessReader::identity(std::int32_t pid) {
 }
 
 std::optional<std::string> ProcessReader::processName(std::int32_t pid, const std::optional<std::string>& path) {
-  const std::optional<std::string> shortName = system_.name(pid);
-  const bool named = shortName && !shortName->empty();
-  if (!named && !path) return std::nullopt;
-  const std::optional<std::string> program = path && isProgramPath(*path) ? path : std::nullopt;
-  if (named && !namesNoProgram(*shortName)) return fullProcessName(*shortName, program);
-  if (program) return fileName(*program);
-  // Nothing the kernel keeps names the program: the name it was started under, when usable.
-  if (system_.firstArgument) {
-    if (const auto argument = system_.firstArgument(pid)) {
-      std::string started = fileName(*argument);
-      if (!started.empty() && !namesNoProgram(started)) return started;
-    }
-  }
-  if (named) return fullProcessName(*shortName, path);
-  if (path) return fileName(*path);
-  return std::nullopt;
+  std::function<std::optional<std::string>()> firstArgument;
+  if (system_.firstArgument) firstArgument = [&] { return system_.firstArgument(pid); };
+  return programName(system_.name(pid), path, firstArgument);
 }
 
 const ProcessReader::Known* ProcessReader::known(std::int32_t pid,

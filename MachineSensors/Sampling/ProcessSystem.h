@@ -31,6 +31,10 @@ struct ProcessSystem {
   static ProcessSystem live(const std::filesystem::path& root = "/");
 };
 
+// The name of the process `pid` under `root`/proc, by the app's one naming rule
+// (`programName`); none when it ended or nothing names it.
+std::optional<std::string> liveProcessName(std::int32_t pid, const std::filesystem::path& root = "/");
+
 // The counters from the texts of /proc/PID/stat, statm and io; none when stat or statm is
 // malformed. The footprint is the resident memory that is not shared with others.
 std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::string_view statm,

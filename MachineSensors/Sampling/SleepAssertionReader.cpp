@@ -6,9 +6,8 @@
 #include <map>
 #include <memory>
 
-#include "MachineSensors/Sampling/Linux/KernelFile.h"
-#include "MachineSensors/Sampling/Linux/KernelText.h"
 #include "MachineSensors/Sampling/Linux/SystemBus.h"
+#include "MachineSensors/Sampling/ProcessSystem.h"
 #include "Platform/Base/TextTransform.h"
 
 namespace vorbel {
@@ -16,22 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kernelNameLength = 15;  // TASK_COMM_LEN without its terminator
-
-std::optional<std::string> executablePath(std::int32_t pid, const fs::path& root) {
-  std::error_code error;
-  const fs::path path = fs::read_symlink(root / "proc" / std::to_string(pid) / "exe", error);
-  if (error || path.empty()) return std::nullopt;
-  return path.string();
-}
-
 std::optional<ProcessIdentity> liveIdentity(std::int32_t pid, const fs::path& root) {
-  const auto path = executablePath(pid, root);
-  const auto comm = readKernelText(root / "proc" / std::to_string(pid) / "comm");
-  const std::string name(comm ? KernelText::trimmed(*comm) : std::string_view());
-  if (!name.empty()) return ProcessIdentity{fullProcessName(name, path), std::nullopt};
-  if (path) return ProcessIdentity{fs::path(*path).filename().string(), std::nullopt};
-  return std::nullopt;
+  auto name = liveProcessName(pid, root);
+  if (!name) return std::nullopt;
+  return ProcessIdentity{std::move(*name), std::nullopt};
 }
 
 }  // namespace
@@ -40,12 +27,6 @@ std::optional<SleepHolds::Kind> sleepHoldKind(std::string_view type) {
   if (type == "sleep") return SleepHolds::Kind::macAwake;
   if (type == "idle") return SleepHolds::Kind::displayOn;
   return std::nullopt;
-}
-
-std::string fullProcessName(const std::string& name, const std::optional<std::string>& path) {
-  if (name.size() != kernelNameLength || !path) return name;
-  const std::string file = fs::path(*path).filename().string();
-  return file.starts_with(name) ? file : name;
 }
 
 SleepAssertionSystem SleepAssertionSystem::live(const fs::path& root) {

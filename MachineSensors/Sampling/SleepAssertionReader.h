@@ -12,10 +12,10 @@
 
 #include "MachineSensors/Sampling/ProcessFilter.h"
 #include "MachineSensors/Sampling/ProcessIdentity.h"
+#include "MachineSensors/Sampling/ProcessName.h"
 #include "ZidedezUzar/Snapshot/SleepHolds.h"
 
 namespace vorbel {
-
 
 // The platform queries, replaceable in tests.
 struct SleepAssertionSystem {
@@ -35,10 +35,6 @@ struct SleepAssertionSystem {
 // The kind an inhibited operation counts as: "sleep" keeps the machine awake, "idle" keeps the
 // display on; other operations (shutdown, lid and key handling) are not counted.
 std::optional<SleepHolds::Kind> sleepHoldKind(std::string_view type);
-
-// A process name cut at the kernel's 15 characters is replaced by the executable's file name
-// when that begins with it.
-std::string fullProcessName(const std::string& name, const std::optional<std::string>& path);
 
 class SleepAssertionReader {
  public:

@@ -8,6 +8,7 @@
 #include "MachineSensors/Sampling/Linux/KernelFile.h"
 #include "MachineSensors/Sampling/Linux/KernelText.h"
 #include "MachineSensors/Sampling/Linux/ProcessFiles.h"
+#include "MachineSensors/Sampling/ProcessName.h"
 
 namespace vorbel {
 
@@ -41,6 +42,24 @@ std::optional<std::string> readLink(const fs::path& path) {
   return text;
 }
 
+fs::path processFolder(const fs::path& root, std::int32_t pid) { return root / "proc" / std::to_string(pid); }
+
+std::optional<std::string> readExecutable(const fs::path& root, std::int32_t pid) {
+  return readLink(processFolder(root, pid) / "exe");
+}
+
+std::optional<std::string> readShortName(const fs::path& root, std::int32_t pid) {
+  const auto text = readKernelText(processFolder(root, pid) / "comm");
+  if (!text) return std::nullopt;
+  return std::string(KernelText::trimmed(*text));
+}
+
+std::optional<std::string> readFirstArgument(const fs::path& root, std::int32_t pid) {
+  const auto text = readKernelText(processFolder(root, pid) / "cmdline");
+  if (!text) return std::nullopt;
+  return text->substr(0, text->find('\0'));
+}
+
 fs::path homeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
@@ -48,6 +67,10 @@ fs::path homeFolder() {
 }
 
 }  // namespace
+
+std::optional<std::string> liveProcessName(std::int32_t pid, const fs::path& root) {
+  return programName(readShortName(root, pid), readExecutable(root, pid), [&] { return readFirstArgument(root, pid); });
+}
 
 std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::string_view statm,
                                                     std::string_view io) {
@@ -90,19 +113,9 @@ ProcessSystem ProcessSystem::live(const fs::path& root) {
   system.listPIDs = [files] { return files->listPIDs(); };
   system.owners = [files](std::int32_t pid) { return files->owner(pid); };
   system.counters = [files](std::int32_t pid, bool withDisk) { return files->counters(pid, withDisk); };
-  system.path = [root](std::int32_t pid) {
-    return readLink(root / "proc" / std::to_string(pid) / "exe");
-  };
-  system.name = [root](std::int32_t pid) -> std::optional<std::string> {
-    const auto text = readKernelText(root / "proc" / std::to_string(pid) / "comm");
-    if (!text) return std::nullopt;
-    return std::string(KernelText::trimmed(*text));
-  };
-  system.firstArgument = [root](std::int32_t pid) -> std::optional<std::string> {
-    const auto text = readKernelText(root / "proc" / std::to_string(pid) / "cmdline");
-    if (!text) return std::nullopt;
-    return text->substr(0, text->find('\0'));
-  };
+  system.path = [root](std::int32_t pid) { return readExecutable(root, pid); };
+  system.name = [root](std::int32_t pid) { return readShortName(root, pid); };
+  system.firstArgument = [root](std::int32_t pid) { return readFirstArgument(root, pid); };
   system.appInfo = [folders = desktopEntryFolders(root, homeFolder())](const std::string& id) {
     return AppInfo::read(id, folders);
   };

@@ -12,6 +12,7 @@
 #include "MachineSensors/Sampling/LeftoverTracker.h"
 #include "MachineSensors/Sampling/Linux/DRMFdinfo.h"
 #include "MachineSensors/Sampling/ProcessReader.h"
+#include "MachineSensors/Sampling/SleepAssertionReader.h"
 #include "MachineSensors/Sampling/TopListDemand.h"
 #include "tests/MachineSensors/Sampling/FixtureTree.h"
 
@@ -135,6 +136,10 @@ TEST(ProcessReaderTest, NamesAProgramRunFromMemoryByANameThatTellsWhatItIs) {
     const auto stats = reader.read();
     ASSERT_TRUE(stats && stats->allApps && stats->allApps->size() == 1u);
     EXPECT_EQ(stats->allApps->front().name, c.expected);
+    // The list of apps keeping the machine awake names it the same way.
+    const auto holder = SleepAssertionSystem::live(tree.root()).identity(100);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->name, c.expected);
   }
 }
 
