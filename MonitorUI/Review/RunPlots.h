@@ -1,5 +1,5 @@
 #pragma once
-// The review window's two charts over one time axis, in seconds since the recording began: the
+// The recorded-request review's two charts over one time axis, in seconds since the recording began: the
 // decode speed of every completed request, and the GPU clock of every machine sample with the
 // samples that saw swap writes as diamonds on an event lane. A dashed line marks the inspected
 // sample of the selected request (its completion when it has none); a click or drag on the

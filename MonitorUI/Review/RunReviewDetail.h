@@ -1,5 +1,5 @@
 #pragma once
-// The review window's content: the request being inspected with steppers through the requests
+// The recorded-request review, shown in the detail window: the request being inspected with steppers through the requests
 // and through its machine samples, its decode speed against the warm range, its timings and
 // one machine sample in words, the two review charts and the warm baseline explained. It keeps
 // only the inspected sample index; every action goes through the shared review.

@@ -22,7 +22,6 @@ struct DropdownActions {
   std::function<void()> contentResized;  // a card's height changed
   std::function<void(const std::string& layoutID)> showFloatingPanelLayout;
   std::function<void()> sendFeedback;
-  std::function<void()> showRunReview;  // the run performance card's inspect button
   // Starts Ollama and reports back; the dropdown stays open to show "Starting…". None: no
   // "Open Ollama…" in the loaded-models tile.
   std::optional<OpenOllamaAction> openOllama;
@@ -44,7 +43,6 @@ struct DropdownRoutes {
   std::function<void()> showSpeedTest;
   std::function<void(const std::string& layoutID)> openFloatingPanelLayout;
   std::function<void()> sendFeedback;
-  std::function<void()> showRunReview;
   std::optional<OpenOllamaAction> openOllama;
 };
 

@@ -55,7 +55,6 @@ DropdownActions DropdownController::makeActions(const DropdownRoutes& routes) {
   };
   actions.showFloatingPanelLayout = closing(routes.openFloatingPanelLayout);
   actions.sendFeedback = closing(routes.sendFeedback);
-  actions.showRunReview = closing(routes.showRunReview);
   actions.openOllama = routes.openOllama;
   return actions;
 }

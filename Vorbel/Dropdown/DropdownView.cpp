@@ -54,9 +54,10 @@ bool DropdownView::showsRunCard() const {
 View DropdownView::runCard() const {
   const MachineCardModel* machine = thisMachine();
   RunPerformanceCard card{review, machine ? std::optional<MachineEntry>(machine->entry) : std::nullopt, {}};
-  card.detail = [review = review, show = actions.showRunReview] {
+  // The review shows in this machine's detail window, in place of its charts.
+  card.detail = [review = review, show = actions.showDetail] {
     if (!review->showsDetails()) review->setShowsDetails(true);
-    if (show) show();
+    if (show) show(MachineID::thisMac());
   };
   return View(std::move(card)).frame(FixedFrame{.width = contentWidth}).id(ViewId(std::string("run-performance")));
 }

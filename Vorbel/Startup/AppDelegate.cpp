@@ -79,14 +79,13 @@ AppDelegate::AppDelegate(AppEnvironment environment)
   makeServices();
   makeFloatingPanel();
   speedTest_ = std::make_unique<SpeedTestWindowController>(*settings_, speedTestEnvironment());
-  detail_ = std::make_unique<DetailWindowController>(*model_, *settings_, demand_.ioReport, environment_.readSleepHolds,
-                                                     environment_.clock, environment_.main);
   makeRunReview();
+  detail_ = std::make_unique<DetailWindowController>(*model_, *settings_, demand_.ioReport, environment_.readSleepHolds,
+                                                     environment_.clock, environment_.main, runReview_.get());
   WindowRouter::Windows windows;
   windows.detail = detail_.get();
   windows.floatingPanel = floatingPanel_.get();
   windows.speedTest = speedTest_.get();
-  windows.runReview = runReviewWindow_.get();
   router_ = std::make_unique<WindowRouter>(*settings_, usage_.get(), windows);
   router_->setUpdates(updates_.get());
   router_->setReview(runReview_.get());
@@ -148,8 +147,6 @@ void AppDelegate::makeRunReview() {
                                                                .notifications = reviewPoster_.get(),
                                                                .chooser = &folderChooser_,
                                                                .isCheckRun = CheckRun::isCheckRun(environment_.arguments)});
-  runReviewWindow_ = std::make_unique<RunReviewWindowController>(
-      *runReview_, RunReviewWindowController::Environment{environment_.localeId, environment_.timeZone()});
 }
 
 MakeFloatingPanelSurface hostedFloatingPanelSurfaces(AppSettings* settings) {
@@ -275,7 +272,6 @@ DropdownRoutes AppDelegate::dropdownRoutes() {
   routes.showSpeedTest = [&router] { router.showSpeedTest(); };
   routes.openFloatingPanelLayout = [&router](const std::string& layout) { router.openFloatingPanel(layout); };
   routes.sendFeedback = [this] { sendFeedback(); };
-  routes.showRunReview = [&router] { router.showRunReview(); };
   routes.openOllama = startOllamaOffMain(environment_.main, environment_.launchOllama);
   routes.showUpdate = [this] { updates_->checkNow(); };
   return routes;

@@ -31,7 +31,6 @@
 #include "Vorbel/Windows/WelcomeWindowController.h"
 #include "Vorbel/Windows/FloatingPanelController.h"
 #include "Vorbel/Windows/FolderDialogChooser.h"
-#include "Vorbel/Windows/RunReviewWindowController.h"
 #include "Vorbel/Windows/SpeedTestWindowController.h"
 #include "Vorbel/Windows/DetailWindowController.h"
 #include "Vorbel/Windows/WindowRouter.h"
@@ -128,7 +127,6 @@ class AppDelegate {
   FolderDialogChooser folderChooser_;
   std::unique_ptr<RunReview> runReview_;
   std::unique_ptr<OllamaDetails> ollamaDetails_;
-  std::unique_ptr<RunReviewWindowController> runReviewWindow_;
   std::unique_ptr<WindowRouter> router_;
   std::unique_ptr<UpdatesService> settingsUpdates_;
   std::unique_ptr<SettingsWindowController> settingsWindow_;

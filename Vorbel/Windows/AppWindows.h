@@ -53,13 +53,4 @@ class SpeedTestWindow {
   virtual void show() = 0;
 };
 
-class RunReviewWindow {
- public:
-  virtual ~RunReviewWindow() = default;
-  virtual void show() = 0;
-  // A slowdown notice was clicked: selects its request and shows the window. False when the
-  // request is not in the review any more (nothing is shown then).
-  virtual bool showRequest(const std::string& identity) = 0;
-};
-
 }  // namespace vorbel

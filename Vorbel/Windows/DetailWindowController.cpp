@@ -1,6 +1,6 @@
 #include "Vorbel/Windows/DetailWindowController.h"
 
-#include "MonitorUI/DetailWindow/DetailView.h"
+#include "MonitorUI/DetailWindow/RunDetailRoot.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "Vorbel/Startup/Following.h"
 
@@ -9,13 +9,14 @@ namespace vorbel {
 DetailWindowController::DetailWindowController(AppModel& model, AppSettings& settings,
                                                std::shared_ptr<IOReportDemand> ioReport,
                                                SleepHoldsPoller::Read readSleepHolds, const Clock& clock,
-                                               MainExecutor& main)
+                                               MainExecutor& main, RunReview* review)
     : model_(model),
       settings_(settings),
       ioReport_(std::move(ioReport)),
       readSleepHolds_(std::move(readSleepHolds)),
       clock_(clock),
       main_(main),
+      review_(review),
       selection_(std::make_shared<DetailSelection>(MachineID::thisMac(), false, std::nullopt, nullptr,
                                                    DetailChartSize::standard, DetailLayout::standard(),
                                                    HistoryRange::fiveMinutes)),
@@ -50,7 +51,7 @@ void DetailWindowController::makeWindow() {
   EnvironmentValues environment;
   environment.colorScheme = ColorScheme::dark;
   hosting->setEnvironment(environment);
-  hosting->setRootView(View(DetailWindowRoot{selection_, scroll_}));
+  hosting->setRootView(View(RunDetailRoot{selection_, scroll_, review_}));
   window_->setContent(hosting);
   window_->setContentSize(contentSize, true, contentSize);
   window_->setOnWillClose([this] { windowWillClose(); });

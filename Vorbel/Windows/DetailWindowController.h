@@ -4,12 +4,14 @@
 // with the machine's board entry and history store while the window can be seen, pauses the
 // charts, the sleep-holds reading and the IOReport demand while it is hidden, minimised or
 // covered, keeps the chart size and tile layout in step with the settings, and ends the
-// layout-editing session when the window closes. Escape closes the window. Main thread only.
+// layout-editing session when the window closes. Escape closes the window. The recorded-request
+// review shows in the same window, in place of the charts. Main thread only.
 #include <memory>
 
 #include "MachineSensors/Sampling/IOReportDemand.h"
 #include "MonitorModel/AppModel.h"
 #include "MonitorModel/AppSettings.h"
+#include "MonitorModel/Review/RunReview.h"
 #include "MonitorUI/DetailWindow/DetailSelection.h"
 #include "Platform/Base/Clock.h"
 #include "Platform/Base/MainExecutor.h"
@@ -24,9 +26,11 @@ class DetailWindowController final : public DetailWindow {
  public:
   static constexpr Size contentSize{1000, 700};
 
-  // `readSleepHolds` runs off the main thread; `ioReport` may be absent.
+  // `readSleepHolds` runs off the main thread; `ioReport` may be absent. With `review`, the
+  // window also offers the recorded requests loaded in it.
   DetailWindowController(AppModel& model, AppSettings& settings, std::shared_ptr<IOReportDemand> ioReport,
-                         SleepHoldsPoller::Read readSleepHolds, const Clock& clock, MainExecutor& main);
+                         SleepHoldsPoller::Read readSleepHolds, const Clock& clock, MainExecutor& main,
+                         RunReview* review = nullptr);
   ~DetailWindowController() override;
 
   void show(const MachineID& machine) override;
@@ -62,6 +66,7 @@ class DetailWindowController final : public DetailWindow {
   SleepHoldsPoller::Read readSleepHolds_;
   const Clock& clock_;
   MainExecutor& main_;
+  RunReview* review_;
   std::shared_ptr<DetailSelection> selection_;
   std::shared_ptr<ScrollPosition> scroll_ = std::make_shared<ScrollPosition>();
   std::unique_ptr<DesktopWindow> window_;

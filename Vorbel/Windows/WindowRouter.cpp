@@ -32,13 +32,10 @@ void WindowRouter::showSpeedTest() {
   if (windows_.speedTest) windows_.speedTest->show();
 }
 
-void WindowRouter::showRunReview() {
-  if (windows_.runReview) windows_.runReview->show();
-}
-
 void WindowRouter::openRecordedRequest(const std::string& identity) {
-  if (windows_.runReview && windows_.runReview->showRequest(identity)) return;
-  // The review keeps its notice that the request is gone.
+  // The review picks the request and shows it, or raises its notice that the request is gone;
+  // the detail window shows either.
+  if (review_) review_->showRequest(identity);
   if (windows_.detail) windows_.detail->show(MachineID::thisMac());
 }
 

@@ -22,7 +22,6 @@ class WindowRouter {
     DetailWindow* detail = nullptr;
     SettingsWindow* settings = nullptr;
     SpeedTestWindow* speedTest = nullptr;
-    RunReviewWindow* runReview = nullptr;
   };
 
   // `usage` may be absent: the openings then send no usage event.
@@ -53,9 +52,8 @@ class WindowRouter {
   void showSettings();
   void showAIModelsSettings();
   void showSpeedTest();
-  void showRunReview();
-  // A slowdown notice was clicked: its request in the review, or this machine's details when
-  // the review no longer holds it.
+  // A slowdown notice was clicked: this machine's detail window, showing the request in the
+  // review, or the review's notice that it no longer holds it.
   void openRecordedRequest(const std::string& identity);
 
   // Closes a visible panel (remembered for the next launch), else opens it; an opening counts

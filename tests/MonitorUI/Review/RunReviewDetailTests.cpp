@@ -1,4 +1,4 @@
-// The review window's texts: number formats, the steppers, the timings, the sample line and the
+// The recorded-request review's texts: number formats, the steppers, the timings, the sample line and the
 // warm baseline block.
 #include "MonitorUI/Review/RunReviewDetail.h"
 

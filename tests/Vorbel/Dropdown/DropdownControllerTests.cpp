@@ -32,7 +32,6 @@ class DropdownControllerTest : public ::testing::Test {
     routes.showSpeedTest = route("speed test");
     routes.openFloatingPanelLayout = [this](const std::string& id) { events.push_back("layout " + id); };
     routes.sendFeedback = route("feedback");
-    routes.showRunReview = route("review");
     controller = std::make_unique<DropdownController>(cards, surface, screens, main, routes);
   }
 
@@ -114,7 +113,6 @@ TEST_F(DropdownControllerTest, EveryActionButExpandingAndQuittingClosesBeforeItA
       {[&] { actions.showSpeedTest(); }, {"hide", "closed", "speed test"}},
       {[&] { actions.showFloatingPanelLayout("heat"); }, {"hide", "closed", "layout heat"}},
       {[&] { actions.sendFeedback(); }, {"hide", "closed", "feedback"}},
-      {[&] { actions.showRunReview(); }, {"hide", "closed", "review"}},
       {[&] { actions.quit(); }, {"quit"}},
       {[&] { actions.toggleExpanded(MachineID{"studio"}); }, {}},
   };

@@ -160,19 +160,20 @@ TEST(DropdownViewRunCard, ShowsWhenTheReviewHasSomethingToShow) {
   EXPECT_EQ(labels(view), std::pair(false, true)) << "a selected request goes before live runners";
 }
 
-// Its inspect button asks for the request's details and opens the review window.
+// Its inspect button asks for the request's details and opens this machine's detail window,
+// where the review shows.
 TEST(DropdownViewRunCard, InspectOpensTheReview) {
   ManualExecutor main;
   testing::LoadedReview loaded(main);
   loaded.importRates({40});
   loaded.review.setShowsDetails(false);
-  int opened = 0;
+  std::vector<MachineID> opened;
   DropdownView view;
   view.review = &loaded.review;
-  view.actions.showRunReview = [&] { ++opened; };
+  view.actions.showDetail = [&](const MachineID& machine) { opened.push_back(machine); };
   DarkGraph dropdown(View(view), {408, 600});
   ASSERT_TRUE(dropdown.graph.performAccessibilityAction("Inspect request and baseline\u2026", "press"));
-  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(opened, std::vector<MachineID>{MachineID::thisMac()});
   EXPECT_TRUE(loaded.review.showsDetails());
 }
 

@@ -7,6 +7,8 @@
 #include "Platform/Base/TempFolder.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "Vorbel/FedModel.h"
+#include "Vorbel/LoadedReview.h"
+#include "MonitorUI/DetailWindow/RunDetailRoot.h"
 #include "Vorbel/Windows/DetailWindowController.h"
 #include "tests/Vorbel/Windows/SmallScreen.h"
 
@@ -77,6 +79,41 @@ TEST_F(DetailWindowControllerTest, TheGridKeepsItsScrollPositionWhileHiddenAndCl
   hosting->flush();
   EXPECT_NEAR(*controller.scrollPosition(), 100, 0.5);
   model.stop();
+}
+
+// Recorded requests loaded in the review show in this window in place of the charts, chosen
+// with its picker; the notice that a clicked request is gone shows above either, until
+// dismissed.
+TEST_F(DetailWindowControllerTest, TheReviewShowsInPlaceOfTheChartsAndItsNoticeAboveThem) {
+  testing::LoadedReview loaded(main);
+  DetailWindowController window{model, settings, ioReport, nullptr, clock, main, &loaded.review};
+  window.show(MachineID::thisMac());
+  auto* hosting = window.window()->widget()->findChild<HostingView*>();
+  ASSERT_TRUE(hosting);
+  const auto shows = [&](const std::string& text) {
+    main.runUntilIdle();
+    hosting->flush();
+    return hosting->graph().accessibilityTree().find(text) != nullptr;
+  };
+  const std::string notice(RunDetailRoot::unavailableNotice);
+  EXPECT_FALSE(shows("Recorded requests")) << "no picker without a recording";
+  EXPECT_TRUE(window.scrollPosition()) << "the charts";
+
+  loaded.importRates({40, 41});
+  EXPECT_TRUE(shows("Request 2 of 2")) << "a fresh review shows the loaded requests";
+  EXPECT_FALSE(window.scrollPosition());
+  ASSERT_TRUE(hosting->graph().performAccessibilityAction("System monitor", "press"));
+  EXPECT_FALSE(shows("Request 2 of 2"));
+  EXPECT_TRUE(window.scrollPosition());
+  ASSERT_TRUE(hosting->graph().performAccessibilityAction("Recorded requests", "press"));
+  EXPECT_TRUE(shows("Request 2 of 2"));
+
+  loaded.review.showRequest("gone");
+  EXPECT_TRUE(shows(notice));
+  EXPECT_TRUE(window.scrollPosition()) << "the charts under the notice";
+  ASSERT_TRUE(hosting->graph().performAccessibilityAction("Dismiss", "press"));
+  EXPECT_FALSE(shows(notice));
+  EXPECT_FALSE(loaded.review.unavailableNotice());
 }
 
 TEST_F(DetailWindowControllerTest, ChartSizeAndLayoutFollowTheSettingsBothWays) {

@@ -35,18 +35,6 @@ class FakeDetail final : public DetailWindow {
   void show(const MachineID& machine) override { shown.push_back(machine); }
 };
 
-class FakeReview final : public RunReviewWindow {
- public:
-  std::set<std::string> held;  // the requests the review still holds
-  std::vector<std::string> shown;
-  void show() override { shown.push_back("review"); }
-  bool showRequest(const std::string& identity) override {
-    if (!held.count(identity)) return false;
-    shown.push_back(identity);
-    return true;
-  }
-};
-
 class WindowRouterTest : public ::testing::Test {
  protected:
   WindowRouterTest() {
@@ -108,17 +96,27 @@ TEST_F(WindowRouterTest, DetailsAndSettingsCountTheirOpeningsAndAbsentWindowsDoN
   EXPECT_EQ(client.names().size(), 2u);
 }
 
-TEST_F(WindowRouterTest, ASlowdownClickShowsItsRequestOrElseThisMachine) {
-  FakeReview review;
-  review.held = {"held"};
-  WindowRouter withReview(settings, &usage, {.detail = &detail, .runReview = &review});
-  withReview.openRecordedRequest("held");
-  withReview.openRecordedRequest("closed");
-  withReview.showRunReview();
-  EXPECT_EQ(review.shown, (std::vector<std::string>{"held", "review"}));
-  EXPECT_EQ(detail.shown, std::vector<MachineID>{MachineID::thisMac()});
-  router.openRecordedRequest("held");  // no review window: this machine's details
-  EXPECT_EQ(detail.shown.size(), 2u);
+// A slowdown click opens this machine's detail window, where the review shows the clicked
+// request, or its notice that the request is gone.
+TEST_F(WindowRouterTest, ASlowdownClickShowsItsRequestOrTheNoticeInThisMachinesDetails) {
+  ManualExecutor main;
+  testing::LoadedReview loaded(main);
+  loaded.importRates({40, 41});
+  router.setReview(&loaded.review);
+  const std::string first = RunReview::identity(loaded.review.comparison()->runs.front());
+  loaded.review.setShowsDetails(false);
+  router.openRecordedRequest(first);
+  EXPECT_EQ(loaded.review.index(), 0);
+  EXPECT_TRUE(loaded.review.showsDetails());
+  EXPECT_FALSE(loaded.review.unavailableNotice());
+  router.openRecordedRequest("closed");
+  EXPECT_TRUE(loaded.review.unavailableNotice());
+  EXPECT_FALSE(loaded.review.showsDetails());
+  EXPECT_EQ(detail.shown, (std::vector<MachineID>{MachineID::thisMac(), MachineID::thisMac()}));
+
+  WindowRouter withoutReview(settings, &usage, {.detail = &detail});
+  withoutReview.openRecordedRequest(first);
+  EXPECT_EQ(detail.shown.size(), 3u) << "without a review, this machine's details all the same";
 }
 
 // Opening a machine from a notice closes the review's request details and its notice that a
