@@ -169,6 +169,7 @@ bool scrollForKey(Node& root, Node* focused, const KeyPress& key) {
 void setFocus(ViewGraph& graph, Node* node) {
   auto& in = graph.interaction();
   Node* old = Node::from(in.focused);
+  in.focusedId = node ? responder(*node)->focusId(*node) : std::string();
   if (old == node) return;
   in.focused = node ? node->handle() : std::weak_ptr<Node*>();
   if (old) {
@@ -438,6 +439,9 @@ void ViewGraph::afterChange() {
     if (n.view->asPreferenceReader()) readers.push_back(&n);
   });
 
+  // The focused stop was rebuilt as a new view (it moved to another place in a list, say): the
+  // stop with its id takes the focus, so keys reach the control the user sees focused.
+  if (!Node::from(in.focused) && !in.focusedId.empty() && !focus(in.focusedId)) in.focusedId.clear();
   Node* wanted = nullptr;
   bool release = false;
   Node* focused = Node::from(in.focused);

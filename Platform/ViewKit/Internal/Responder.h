@@ -8,6 +8,7 @@
 
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vorbel {
@@ -53,6 +54,7 @@ inline const Responder* responder(const Node& n) { return dynamic_cast<const Res
 struct ViewGraph::Interaction {
   ViewHost* host = nullptr;
   std::weak_ptr<Node*> focused;
+  std::string focusedId;  // the focused stop's id: a stop rebuilt as a new view is found again by it
   std::weak_ptr<Node*> pressed;
   Point pressStart;
   std::vector<std::weak_ptr<Node*>> hovered;

@@ -169,6 +169,36 @@ TEST(Focus, KeyHandlersRunInnerFirstAndBindingsFollowFocus) {
   EXPECT_FALSE(aFocused);
 }
 
+// A focused stop rebuilt as a new view (here: moved to another place under its id) keeps the
+// focus, and keys reach the new view's handler; one that is gone takes the focus with it, and
+// does not take it back when it shows again.
+TEST(Focus, AFocusedStopRebuiltElsewhereKeepsTheFocus) {
+  std::vector<std::string> log;
+  auto stop = [&](const std::string& id) {
+    return Rectangle()
+        .frame(FixedFrame{.width = 10, .height = 10})
+        .focusable(true, id)
+        .onKeyPress(Key::space, [&log, id] {
+          log.push_back(id);
+          return KeyPressResult::handled;
+        })
+        .id(ViewId(id));
+  };
+  Window w(VStack({stop("a"), stop("b"), stop("c")}));
+  ASSERT_TRUE(w.graph.focus("c"));
+  w.show(VStack({stop("c"), stop("a"), stop("b")}));
+  EXPECT_EQ(w.graph.focusedId(), "c");
+  w.key(Key::space);
+  EXPECT_EQ(log, std::vector<std::string>{"c"});
+  w.key(Key::tab);
+  EXPECT_EQ(w.graph.focusedId(), "a") << "Tab goes on from the stop's new place";
+
+  w.show(VStack({stop("c"), stop("b")}));
+  EXPECT_EQ(w.graph.focusedId(), std::nullopt);
+  w.show(VStack({stop("a"), stop("c"), stop("b")}));
+  EXPECT_EQ(w.graph.focusedId(), std::nullopt);
+}
+
 TEST(TextFields, TypingEditsTheBindingAndReturnOrLeavingCommits) {
   std::string text = "4";
   std::vector<std::string> commits;
