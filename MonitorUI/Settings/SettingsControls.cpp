@@ -64,9 +64,10 @@ View sampleChip(const SettingsSample& sample) {
       .accessibilityHidden();
 }
 
-}  // namespace
+View hairline() { return Rectangle().fill(dark().divider).frame(FixedFrame{.height = 0.5}); }
 
-View SettingsGroup(std::optional<std::string> title, std::optional<std::string> subtitle, ViewList rows) {
+// The heading and the card around rows already parted by hairlines.
+View groupCard(std::optional<std::string> title, std::optional<std::string> subtitle, ViewList card) {
   const auto& c = dark();
   ViewList parts;
   if (title || subtitle) {
@@ -80,16 +81,34 @@ View SettingsGroup(std::optional<std::string> title, std::optional<std::string> 
     if (subtitle) header.push_back(wrapping(Text(*subtitle).font(Font::system(13)).foregroundStyle(c.text3)));
     parts.push_back(VStack(HorizontalAlignment::leading, 2, std::move(header)));
   }
-  ViewList card;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) card.push_back(Rectangle().fill(c.divider).frame(FixedFrame{.height = 0.5}));
-    card.push_back(std::move(rows[i]));
-  }
   parts.push_back(VStack(HorizontalAlignment::leading, 0, std::move(card))
                       .background(ShapeStyle(c.cardBg), RoundedRectangle(12))
                       .overlay(RoundedRectangle(12).strokeBorder(c.cardBorder, 0.5))
                       .clipShape(RoundedRectangle(12)));
   return VStack(HorizontalAlignment::leading, 8, std::move(parts));
+}
+
+}  // namespace
+
+View SettingsGroup(std::optional<std::string> title, std::optional<std::string> subtitle, ViewList rows) {
+  ViewList card;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) card.push_back(hairline());
+    card.push_back(std::move(rows[i]));
+  }
+  return groupCard(std::move(title), std::move(subtitle), std::move(card));
+}
+
+View SettingsGroup(std::optional<std::string> title, std::optional<std::string> subtitle,
+                   std::vector<std::pair<ViewId, View>> rows) {
+  // The hairlines are known by their places and the rows by their ids, so a row that moves is
+  // the same view at its new place.
+  std::vector<std::pair<ViewId, View>> card;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) card.emplace_back(ViewId(static_cast<std::int64_t>(i)), hairline());
+    card.push_back(std::move(rows[i]));
+  }
+  return groupCard(std::move(title), std::move(subtitle), {ForEachIdentified(std::move(card))});
 }
 
 View SettingsRowLabel(std::optional<std::string> symbol, std::string title, std::optional<std::string> subtitle,

@@ -15,6 +15,10 @@ namespace vorbel {
 
 // A card of rows with hairlines between them, under an optional heading.
 View SettingsGroup(std::optional<std::string> title, std::optional<std::string> subtitle, ViewList rows);
+// The same for rows that keep their identity, with their state and keyboard focus, when they
+// change places. Row ids must not be numbers: the hairlines are numbered.
+View SettingsGroup(std::optional<std::string> title, std::optional<std::string> subtitle,
+                   std::vector<std::pair<ViewId, View>> rows);
 
 // A row's label line: symbol, title and subtitle, and the trailing control.
 View SettingsRowLabel(std::optional<std::string> symbol, std::string title, std::optional<std::string> subtitle,

@@ -264,16 +264,19 @@ View notShownRow(const StatListNotShownRow& row, const std::string& stopPrefix, 
 View StatListEditor::body(BodyContext& cx) const {
   const auto& c = dark();
   const Dragging dragging = cx.state(std::optional<std::string>());
-  ViewList shownItems;
+  // Rows keep their identity by id: a row moved up or down is the same view at its new place, so
+  // its state carries over and it can hand the focus from an arrow that turns off to the other.
+  std::vector<std::pair<ViewId, View>> shownItems;
   if (shown.empty()) {
-    shownItems.push_back(Text(emptyLine)
-                             .font(Font::system(16))
-                             .foregroundStyle(c.text2)
-                             .padding(EdgeInsets{6, 16, 6, 16})
-                             .frame(FlexibleFrame{.maxWidth = kInfinity, .minHeight = 52, .alignment = Alignment::leading()}));
+    shownItems.emplace_back(ViewId("empty"),
+                            Text(emptyLine)
+                                .font(Font::system(16))
+                                .foregroundStyle(c.text2)
+                                .padding(EdgeInsets{6, 16, 6, 16})
+                                .frame(FlexibleFrame{.maxWidth = kInfinity, .minHeight = 52, .alignment = Alignment::leading()}));
   }
   for (const StatListShownRow& row : shown) {
-    shownItems.push_back(View(ShownRowView{row, stopPrefix, actions, dragging, dragEnabled}).id(ViewId(row.id)));
+    shownItems.emplace_back(ViewId(row.id), View(ShownRowView{row, stopPrefix, actions, dragging, dragEnabled}));
   }
   ViewList shownPart{SettingsGroup(std::string(StatListWords::shown), std::string(StatListWords::shownHelp),
                                    std::move(shownItems))};

@@ -205,6 +205,61 @@ TEST(StatListEditorKeys, FormChoicesOpenOnSpaceAndEscapeClosesThem) {
   EXPECT_FALSE(f.navigation.stepBack());
 }
 
+// Space on a moved row's arrow moves it on; at the top the focus passes to its other arrow, which
+// moves it back. On both pages that edit a list of stats.
+TEST(StatListEditorKeys, AnArrowKeepsTheFocusAsItsRowMoves) {
+  struct Page {
+    SettingsPage page;
+    std::string stops;
+    std::function<void(AppSettings&)> show;  // cpuLoad, cpuTemp, gpuLoad
+    std::function<std::vector<std::string>(const AppSettings&)> order;
+  };
+  const std::vector<MenuBarItem> stats{MenuBarItem::cpuLoad, MenuBarItem::cpuTemp, MenuBarItem::gpuLoad};
+  const Page pages[] = {
+      {SettingsPage::floatingPanel, "floatingPanel.item",
+       [&](AppSettings& s) {
+         std::vector<FloatingPanelItem> items;
+         for (MenuBarItem stat : stats) items.push_back(FloatingPanelItem::stat(stat));
+         s.changeFloatingPanelLayouts([&](FloatingPanelLayouts& l) { l.add(items, "Mine", "mine"); });
+       },
+       [](const AppSettings& s) {
+         std::vector<std::string> ids;
+         for (const auto& item : s.floatingPanelLayouts().active().items) ids.emplace_back(item.id());
+         return ids;
+       }},
+      {SettingsPage::menuBar, "menuBar",
+       [&](AppSettings& s) {
+         std::vector<MenuBarEntry> entries;
+         for (MenuBarItem stat : stats) entries.push_back({stat, MenuBarForm::number, true});
+         s.setMenuBarLayout(MenuBarLayout(entries));
+       },
+       [](const AppSettings& s) {
+         std::vector<std::string> ids;
+         for (MenuBarItem item : shownItems(s)) ids.emplace_back(rawValue(item));
+         return ids;
+       }},
+  };
+  for (const Page& p : pages) {
+    SCOPED_TRACE(p.stops);
+    SettingsFixture f;
+    p.show(f.settings);
+    f.navigation.show(p.page);
+    HostedSettings window(View(f.view()));
+    f.navigation.focus(p.stops + ".gpuLoad.up");
+    window.settle();
+    window.key(Key::space);
+    EXPECT_EQ(p.order(f.settings), (std::vector<std::string>{"cpuLoad", "gpuLoad", "cpuTemp"}));
+    window.key(Key::space);
+    EXPECT_EQ(p.order(f.settings), (std::vector<std::string>{"gpuLoad", "cpuLoad", "cpuTemp"}));
+    EXPECT_EQ(f.navigation.focused(), p.stops + ".gpuLoad.down");
+    window.key(Key::space);
+    EXPECT_EQ(p.order(f.settings), (std::vector<std::string>{"cpuLoad", "gpuLoad", "cpuTemp"}));
+    f.navigation.moveFocus(false);
+    window.settle();
+    EXPECT_EQ(f.navigation.focused(), p.stops + ".gpuLoad.remove") << "Tab goes on from where the focus is";
+  }
+}
+
 TEST(NumberStepper, CommitsOnlyAWholeNumberThatDiffers) {
   const std::pair<std::string, std::optional<std::int64_t>> cases[] = {
       {"42", 42},           {" 7\t", 7},          {"-3", -3},          {"+5", 5},
