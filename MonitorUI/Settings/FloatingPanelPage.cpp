@@ -73,6 +73,11 @@ View FloatingPanelPage::body(BodyContext& cx) const {
   };
   const std::string activeID = model.active.id;
 
+  // Return and Escape take the focused name field away: the keys go back to Rename.
+  const auto backToRename = [navigation] {
+    if (navigation) navigation->focus("floatingPanel.renameButton");
+  };
+
   // The layout row: the picker, the buttons, and what opens below them.
   View trailing;
   if (renaming->isEditing()) {
@@ -84,7 +89,7 @@ View FloatingPanelPage::body(BodyContext& cx) const {
       const auto rename = next.commit();
       renaming.set(next);
       if (rename) change([&](FloatingPanelLayouts& l) { l.rename(rename->id, rename->name); });
-    }});
+    }}).onSubmit(backToRename);
   }
   View picker = HStack(VerticalAlignment::center, 8,
                        {Text(model.active.name).lineLimit(1),
@@ -286,13 +291,15 @@ View FloatingPanelPage::body(BodyContext& cx) const {
                                             : nullptr);
                 }))
       .onChange(renaming->isEditing(),
-                std::function<void(const bool&, const bool&)>([navigation, renaming](const bool&, const bool& editing) {
+                std::function<void(const bool&, const bool&)>([navigation, renaming, backToRename](const bool&,
+                                                                                                   const bool& editing) {
                   if (!navigation) return;
                   navigation->onEscape("floatingPanel.rename", SettingsNavigation::EscapeStep::edit,
-                                       editing ? SettingsNavigation::EscapeHandler([renaming] {
+                                       editing ? SettingsNavigation::EscapeHandler([renaming, backToRename] {
                                          LayoutRenaming next = renaming.get();
                                          const bool ended = next.cancel();
                                          renaming.set(next);
+                                         if (ended) backToRename();
                                          return ended;
                                        })
                                                : nullptr);

@@ -191,6 +191,45 @@ TEST(FloatingPanelPageKeys, RenameCommitsOnReturnAndEscapeKeepsTheName) {
   EXPECT_FALSE(f.navigation.stepBack());
 }
 
+// Return and Escape end the edit with the keys back on Rename, so Tab goes on from there; Tab out
+// of the field leaves the focus where Tab put it.
+TEST(FloatingPanelPageKeys, EndingANameEditLeavesTheFocusOnAControl) {
+  struct Case {
+    const char* name;
+    std::function<void(SettingsFixture&, HostedSettings&)> end;
+    std::string layoutName;
+    std::string focused;
+    std::string afterTab;
+  };
+  const Case cases[] = {
+      {"Return", [](SettingsFixture&, HostedSettings& w) { w.key(Key::returnKey); }, "Minex",
+       "floatingPanel.renameButton", "floatingPanel.delete"},
+      {"Escape", [](SettingsFixture& f, HostedSettings&) { EXPECT_TRUE(f.navigation.stepBack()); }, "Mine",
+       "floatingPanel.renameButton", "floatingPanel.delete"},
+      {"Tab", [](SettingsFixture& f, HostedSettings&) { f.navigation.moveFocus(false); }, "Minex", "floatingPanel.new",
+       "floatingPanel.duplicate"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsFixture f;
+    f.settings.changeFloatingPanelLayouts([](FloatingPanelLayouts& l) { l.add({}, "Mine", "mine"); });
+    f.navigation.show(SettingsPage::floatingPanel);
+    HostedSettings window(View(f.view()));
+    f.navigation.focus("floatingPanel.renameButton");
+    window.settle();
+    window.key(Key::space);
+    window.graph.handleKey(KeyPress::typed("x"));
+    c.end(f, window);
+    window.settle();
+    EXPECT_EQ(f.settings.floatingPanelLayouts().active().name, c.layoutName);
+    EXPECT_EQ(f.navigation.focused(), c.focused);
+    EXPECT_EQ(window.graph.focusedId(), c.focused) << "the control itself takes the keys";
+    f.navigation.moveFocus(false);
+    window.settle();
+    EXPECT_EQ(f.navigation.focused(), c.afterTab);
+  }
+}
+
 TEST(FloatingPanelHeaderKeys, SpaceOnShowPanelAsksToOpenIt) {
   SettingsFixture f;
   f.navigation.show(SettingsPage::floatingPanel);
