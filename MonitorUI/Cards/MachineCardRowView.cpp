@@ -71,7 +71,9 @@ struct RowDrawing {
       return CardIcon{symbol->name, c.text3, row.layout.labels, Row::iconSize * s, false, std::nullopt};
     }
     const auto& w = std::get<FloatingPanelStat::Word>(*stat.label);
-    return word(w.widest).hidden().overlay(word(w.text), Alignment::leading());
+    ViewList reserved;
+    for (const std::string& text : w.reserved) reserved.push_back(word(text).hidden());
+    return ZStack(Alignment::leading(), std::move(reserved)).overlay(word(w.text), Alignment::leading());
   }
 
   View icon(const FloatingPanelStat& stat) const {

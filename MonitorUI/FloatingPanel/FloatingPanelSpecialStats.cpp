@@ -82,7 +82,7 @@ FloatingPanelStat gpuSplit(const FloatingPanelItem& item, const MetricsSnapshot*
   std::optional<std::int64_t> percent;
   if (snapshot) percent = FloatingPanelOllamaReading(snapshot->ollama, snapshot->timestamp).gpuPercent;
   const bool partlyOnCPU = percent && *percent <= 99;
-  s.label = rules.word(partlyOnCPU ? std::string(kCPUFallback) : StatName::modelOnGPU.shortName(), std::string(kCPUFallback));
+  s.label = rules.word(partlyOnCPU ? std::string(kCPUFallback) : StatName::modelOnGPU.shortName(), {std::string(kCPUFallback)});
   if (!percent) {
     CellRules::missing(s);
     return s;
@@ -140,7 +140,7 @@ FloatingPanelStat runnerState(const FloatingPanelItem& item, const FloatingPanel
   s.samples = states;
   const auto name = reading.name();
   s.label = rules.word(name ? std::string(*name) : StatName::runnerState.shortName(),
-                       std::string(FloatingPanelRunnerReading::widestName));
+                       {std::string(FloatingPanelRunnerReading::widestName)});
   s.reservedSymbol = rules.icon("play.circle");
   s.symbol = rules.icon(runnerSymbol(reading.runner));
   const auto state = reading.stateText();
@@ -157,7 +157,7 @@ FloatingPanelStat runnerState(const FloatingPanelItem& item, const FloatingPanel
 FloatingPanelStat runnerSpeed(const FloatingPanelItem& item, const FloatingPanelRunnerReading& reading, const CellRules& rules) {
   FloatingPanelStat s = cell(item, rules, Style::quietUnit, {FloatingPanelRunnerReading::widestSpeed()}, item.name());
   const std::string& word = StatName::tokensPerSecond.shortName();
-  s.label = rules.word(word, word);
+  s.label = rules.word(word, {word});
   if (auto speed = reading.speed()) {
     s.text = *speed;
     s.spokenValue = speed->number + " tokens per second";
@@ -268,7 +268,7 @@ FloatingPanelStat FloatingPanelStat::hottestOrDisk(const FloatingPanelItem& item
   if (item.special() == Special::diskFree) {
     FloatingPanelStat s = cell(item, rules, Style::quietUnit, {{"999", "GB"}, {"99.9", "TB"}}, StatName::diskFree);
     const std::string& word = StatName::diskFree.shortName();
-    s.label = rules.word(word, word);
+    s.label = rules.word(word, {word});
     s.text = snapshot && snapshot->disk ? StatFormat::diskText(snapshot->disk->freeBytes) : StatText::missing();
     s.spokenValue = floating_panel_detail::spokenText(s.text);
     CellRules::colour(s, false);
@@ -280,7 +280,7 @@ FloatingPanelStat FloatingPanelStat::hottestOrDisk(const FloatingPanelItem& item
   if (!r.text.isMissing()) s.level = r.level;
   const std::string& word =
       layout.shape == FloatingPanelShape::column ? StatName::hottestTemp.full() : StatName::hottestTemp.shortName();
-  s.label = rules.word(word, word);
+  s.label = rules.word(word, {word});
   s.numberColor = s.level ? colorToken(*s.level) : ColorToken::off;
   s.iconColor = CardReading{r.text, s.level, false, false}.accent();
   s.spokenValue = floating_panel_detail::spokenText(s.text);

@@ -29,9 +29,9 @@ std::optional<std::string> CellRules::icon(const std::string& name) const {
   return name;
 }
 
-std::optional<FloatingPanelStat::Label> CellRules::word(std::string text, std::string widest) const {
+std::optional<FloatingPanelStat::Label> CellRules::word(std::string text, std::vector<std::string> reserved) const {
   if (layout.labels == LabelMode::icons) return std::nullopt;
-  return FloatingPanelStat::Word{std::move(text), std::move(widest)};
+  return FloatingPanelStat::Word{std::move(text), std::move(reserved)};
 }
 
 void CellRules::colour(FloatingPanelStat& stat, bool quiet) {
@@ -61,6 +61,13 @@ namespace {
 
 constexpr std::string_view kLowPowerWord = "Low Power";
 constexpr std::string_view kSlowedWord = "Slowed";
+
+// Every word the item's label can show, so the label keeps its width when the GPU's speed
+// names the cause of a slowdown in place of its name.
+std::vector<std::string> labelWords(MenuBarItem x, const std::string& nameWord) {
+  if (x != Item::gpuClock) return {nameWord};
+  return {nameWord, std::string(kLowPowerWord), std::string(kSlowedWord)};
+}
 
 // A row layout without the GPU temperature: the CPU temperature stands alone, unlabelled.
 bool isBareTemperatureRow(const FloatingPanelLayout& layout) {
@@ -142,18 +149,18 @@ FloatingPanelStat FloatingPanelStat::stat(const FloatingPanelItem& item, MenuBar
   }
 
   const bool bare = x == Item::cpuTemp && isBareTemperatureRow(layout);
-  std::optional<std::string> word;
-  if (slowdown) {
-    word = std::string(*slowdown == ClockSlowdown::lowPowerMode ? kLowPowerWord : kSlowedWord);
-  } else if (x == Item::power) {
-    word = names.full();
+  std::optional<std::string> nameWord;
+  if (x == Item::power) {
+    nameWord = names.full();
   } else if (!bare) {
-    word = layout.shape == FloatingPanelShape::column ? names.full() : names.shortName();
+    nameWord = layout.shape == FloatingPanelShape::column ? names.full() : names.shortName();
   }
+  std::optional<std::string> word = nameWord;
+  if (slowdown) word = std::string(*slowdown == ClockSlowdown::lowPowerMode ? kLowPowerWord : kSlowedWord);
   if (layout.labels == LabelMode::icons) {
     if (auto symbol = chipSymbol(x); symbol && !bare) s.label = Symbol{*symbol};
   } else if (word) {
-    s.label = Word{*word, x == Item::gpuClock ? std::string(kLowPowerWord) : *word};
+    s.label = Word{*word, labelWords(x, nameWord.value_or(*word))};
   }
 
   s.reservedSymbol = rules.icon(names.symbol());

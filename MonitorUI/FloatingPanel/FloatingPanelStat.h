@@ -22,7 +22,7 @@ namespace vorbel {
 struct FloatingPanelStat {
   struct Word {
     std::string text;
-    std::string widest;  // the widest word the label can take; its width is reserved
+    std::vector<std::string> reserved;  // every word the label can take: the widest one's width is kept
     bool operator==(const Word&) const = default;
   };
   struct Symbol {
@@ -85,7 +85,7 @@ struct CellRules {
   // A symbol the label mode lets through.
   std::optional<std::string> icon(const std::string& name) const;
   // A word label, unless the label mode shows icons only.
-  std::optional<FloatingPanelStat::Label> word(std::string text, std::string widest) const;
+  std::optional<FloatingPanelStat::Label> word(std::string text, std::vector<std::string> reserved) const;
   // Missing: off; quiet: text3 numbers and off icons; else text1 and iconNeutral.
   static void colour(FloatingPanelStat& stat, bool quiet);
   // The missing text, "No reading", in the missing colours.

@@ -88,7 +88,7 @@ TEST(PanelStat, GPUSpeedSlowedNamesTheCauseAndKeepsTheWidestWord) {
   s.thermalPressure = ThermalPressure::heavy;
   Stat slowed = statCell(Item::gpuClock, &s, layoutOf({FloatingPanelItem::stat(Item::gpuClock)}));
   ASSERT_TRUE(slowed.label);
-  EXPECT_EQ(std::get<Stat::Word>(*slowed.label), (Stat::Word{"Slowed", "Low Power"}));
+  EXPECT_EQ(wordOf(slowed), "Slowed");
   EXPECT_EQ(slowed.symbol, name(StatKind::throttle).symbol());
   EXPECT_EQ(slowed.reservedSymbol, StatName::gpuClock.symbol());
   EXPECT_EQ(slowed.spokenValue, "57 %, slowed by heat");
@@ -97,6 +97,39 @@ TEST(PanelStat, GPUSpeedSlowedNamesTheCauseAndKeepsTheWidestWord) {
   Stat lowPower = statCell(Item::gpuClock, &s, layoutOf({FloatingPanelItem::stat(Item::gpuClock)}));
   EXPECT_EQ(wordOf(lowPower), "Low Power");
   EXPECT_EQ(lowPower.symbol, "battery.25percent");
+}
+
+TEST(PanelStat, GPUSpeedLabelKeepsRoomForItsNameAndEverySlowdownWord) {
+  const auto gpuClock = FloatingPanelItem::stat(Item::gpuClock);
+  struct Moment {
+    const char* name;
+    std::optional<ThermalPressure> pressure;
+    bool lowPower;
+    std::string word;
+  };
+  const Moment moments[] = {
+      {"calm", ThermalPressure::nominal, false, StatName::gpuClock.full()},
+      {"slowed by heat", ThermalPressure::heavy, false, "Slowed"},
+      {"low power", ThermalPressure::heavy, true, "Low Power"},
+  };
+  for (FloatingPanelShape shape : {FloatingPanelShape::row, FloatingPanelShape::column}) {
+    std::optional<std::vector<std::string>> firstReserved;
+    for (const Moment& m : moments) {
+      MetricsSnapshot s = snapshotAt(0);
+      s.gpu = GPUStats{0.8, 800, 1400, std::nullopt, std::nullopt};
+      s.thermalPressure = m.pressure;
+      s.lowPowerMode = m.lowPower;
+      const Stat cell = statCell(Item::gpuClock, &s, layoutOf({gpuClock}, shape));
+      ASSERT_TRUE(cell.label && std::holds_alternative<Stat::Word>(*cell.label)) << m.name;
+      const Stat::Word& word = std::get<Stat::Word>(*cell.label);
+      EXPECT_EQ(word.text, m.word) << m.name;
+      // The shown word is among the reserved ones, so it is never cut for want of room, and
+      // the reserve is the same at every moment, so the cell does not change width.
+      EXPECT_NE(std::find(word.reserved.begin(), word.reserved.end(), word.text), word.reserved.end()) << m.name;
+      if (!firstReserved) firstReserved = word.reserved;
+      EXPECT_EQ(word.reserved, *firstReserved) << m.name;
+    }
+  }
 }
 
 TEST(PanelStat, TextLabelsDropStatSymbolsButNotTheWarningIcon) {
