@@ -3,11 +3,14 @@
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include "Platform/Base/IcuSupport.h"
 #include "Platform/Base/TextCompare.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 
 namespace vorbel {
@@ -26,6 +29,25 @@ std::string trimmedWhitespace(std::string_view text) {
   }
   if (begin == 0 && end == unicode.length()) return std::string(text);
   return icu_support::toUtf8(unicode.tempSubStringBetween(begin, end));
+}
+
+std::string controlsAsSpaces(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
+  std::string kept;
+  kept.reserve(text.size());
+  bool inControls = false;
+  for (std::int32_t offset = 0; offset < length;) {
+    const std::int32_t start = offset;
+    UChar32 c = 0;
+    U8_NEXT(bytes, offset, length, c);
+    const bool control = c >= 0 && u_charType(c) == U_CONTROL_CHAR;
+    if (control && !inControls) kept.push_back(' ');
+    if (!control) kept.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(offset - start)));
+    inControls = control;
+  }
+  kept.append(text.substr(static_cast<std::size_t>(length)));
+  return kept;
 }
 
 std::string lowercasedText(std::string_view text) {

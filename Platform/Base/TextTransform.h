@@ -9,6 +9,10 @@ namespace vorbel {
 // The text without Unicode white space and line breaks at either end.
 std::string trimmedWhitespace(std::string_view text);
 
+// Each run of control characters (tab, line breaks, the other C0 and C1 codes) as one space:
+// for a one-line name typed or pasted elsewhere. Ill-formed UTF-8 is left as it is.
+std::string controlsAsSpaces(std::string_view text);
+
 // Lower-cased in the root locale and NFC-normalised, for comparing names case-blind.
 std::string lowercasedText(std::string_view text);
 

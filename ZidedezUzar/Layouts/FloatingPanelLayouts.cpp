@@ -19,8 +19,11 @@ constexpr std::string_view generalID = "general";
 // Ids and names compare as Unicode text: canonically equivalent spellings are the same.
 bool sameText(std::string_view a, std::string_view b) { return a == b || nfcEqual(a, b); }
 
+// One line for menus and lists: a tab would read as a shortcut, a line break as a second entry.
+std::string oneLineName(std::string_view name) { return trimmedWhitespace(controlsAsSpaces(name)); }
+
 std::string cleanedName(std::string_view name, std::string_view whenBlank) {
-  std::string cleaned = trimmedWhitespace(name);
+  std::string cleaned = oneLineName(name);
   return cleaned.empty() ? std::string(whenBlank) : cleaned;
 }
 
@@ -227,7 +230,7 @@ std::optional<std::string> FloatingPanelLayouts::duplicate(std::string_view sour
 }
 
 void FloatingPanelLayouts::rename(std::string_view id, std::string_view name) {
-  const std::string newName = trimmedWhitespace(name);
+  const std::string newName = oneLineName(name);
   if (newName.empty()) return;
   const std::string unique = uniqueName(newName, id);
   update(id, [&](FloatingPanelLayout& layout) { layout.name = unique; });

@@ -19,6 +19,25 @@ TEST(TextTransform, TrimsUnicodeWhitespaceAtBothEndsOnly) {
   for (const auto& c : cases) EXPECT_EQ(trimmedWhitespace(c.text), c.trimmed) << c.text;
 }
 
+TEST(TextTransform, ControlCharacterRunsBecomeOneSpace) {
+  struct Case {
+    std::string text;
+    std::string cleaned;
+  } cases[] = {
+      {"Line1\nLine2\tTab", "Line1 Line2 Tab"},
+      {"a\r\n\x7f" "b", "a b"},  // a run of C0 codes and DEL
+      {"x\u0085y\u009Bz", "x y z"},  // C1 codes: next line, control sequence introducer
+      {std::string("n\0m", 3), "n m"},
+      {"\tLead", " Lead"},
+      // Format characters stay: joiners build emoji, marks steer right-to-left text.
+      {"\U0001F469\u200D\U0001F4BB \u05D0\u200F", "\U0001F469\u200D\U0001F4BB \u05D0\u200F"},
+      {"two  words", "two  words"},
+      {"bad \xC3 byte", "bad \xC3 byte"},  // ill-formed UTF-8 is no control character
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(controlsAsSpaces(c.text), c.cleaned) << c.text;
+}
+
 TEST(TextTransform, LowercasesBeyondAsciiAndNormalises) {
   EXPECT_EQ(lowercasedText("ÄRGER"), "ärger");
   EXPECT_EQ(lowercasedText("E\u0301T\u00C9"), "\u00E9t\u00E9");  // composed after lower-casing

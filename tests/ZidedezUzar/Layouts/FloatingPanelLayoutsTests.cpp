@@ -164,6 +164,20 @@ TEST(FloatingPanelLayoutsTest, DuplicateAndRename) {
   EXPECT_EQ(names(layouts.layouts()).size(), 6u);
 }
 
+TEST(FloatingPanelLayoutsTest, NamesAreKeptOnOneLine) {
+  // In a menu a tab reads as the start of a shortcut and a line break splits the entry.
+  Layouts layouts = Layouts::fromJson(
+      R"({"layouts":[{"id":"a","name":"Line1\nLine2\tTab"},{"id":"b","name":"\t\r\n"}]})");
+  EXPECT_EQ(layouts.layout("a")->name, "Line1 Line2 Tab");
+  EXPECT_EQ(layouts.layout("b")->name, "Layout");
+  layouts.addBlank("Desk\ttop", "c");
+  EXPECT_EQ(layouts.active().name, "Desk top");
+  layouts.rename("c", "Line1\r\nLine2 Tab");
+  EXPECT_EQ(layouts.layout("c")->name, "Line1 Line2 Tab 2");
+  layouts.rename("c", "\x1b\t");
+  EXPECT_EQ(layouts.layout("c")->name, "Line1 Line2 Tab 2");
+}
+
 TEST(FloatingPanelLayoutsTest, EditingABuiltInMarksItEditedUntilItMatchesAgain) {
   Layouts layouts;
   layouts.select("heat");
