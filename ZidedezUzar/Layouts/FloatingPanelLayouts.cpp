@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <set>
 
 #include "Platform/Base/Json.h"
@@ -26,6 +27,34 @@ std::string cleanedName(std::string_view name, std::string_view whenBlank) {
   std::string cleaned = oneLineName(name);
   return cleaned.empty() ? std::string(whenBlank) : cleaned;
 }
+
+// The name itself when it is free, else the name, a blank and the first free number from
+// `firstNumber` up; names compare case-blind.
+std::string firstFreeName(std::string_view base, const std::set<std::string>& taken, std::size_t firstNumber) {
+  if (!taken.contains(lowercasedText(base))) return std::string(base);
+  for (std::size_t n = firstNumber;; ++n) {
+    std::string candidate = std::string(base) + " " + std::to_string(n);
+    if (!taken.contains(lowercasedText(candidate))) return candidate;
+  }
+}
+
+// A name ending in a blank and a number, such as "Heat 3", read as that number of "Heat".
+struct NumberedName {
+  std::string_view base;
+  std::size_t number = 0;
+
+  static std::optional<NumberedName> of(std::string_view name) {
+    const std::size_t blank = name.rfind(' ');
+    if (blank == std::string_view::npos || blank == 0) return std::nullopt;
+    const std::string_view digits = name.substr(blank + 1);
+    constexpr std::size_t mostDigits = 9;  // counting on from it cannot overflow
+    if (digits.empty() || digits.size() > mostDigits || digits.front() == '0') return std::nullopt;
+    NumberedName numbered{name.substr(0, blank)};
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), numbered.number);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return numbered;
+  }
+};
 
 bool isBuiltInID(std::string_view id) {
   constexpr auto builtIns = allCases<FloatingPanelBuiltIn>();
@@ -158,17 +187,24 @@ std::string FloatingPanelLayouts::uniqueID(const std::string& wanted) const {
   return indexOf(wanted) ? Uuid::random().uuidString() : wanted;
 }
 
-std::string FloatingPanelLayouts::uniqueName(std::string_view base,
-                                             std::optional<std::string_view> leftOutID) const {
+std::set<std::string> FloatingPanelLayouts::takenNames(std::optional<std::string_view> leftOutID) const {
   std::set<std::string> taken;
   for (const FloatingPanelLayout& layout : layouts_) {
     if (!leftOutID || !sameText(layout.id, *leftOutID)) taken.insert(lowercasedText(layout.name));
   }
-  if (!taken.contains(lowercasedText(base))) return std::string(base);
-  for (std::size_t n = 2;; ++n) {
-    std::string candidate = std::string(base) + " " + std::to_string(n);
-    if (!taken.contains(lowercasedText(candidate))) return candidate;
-  }
+  return taken;
+}
+
+std::string FloatingPanelLayouts::uniqueName(std::string_view base,
+                                             std::optional<std::string_view> leftOutID) const {
+  return firstFreeName(base, takenNames(leftOutID), 2);
+}
+
+std::string FloatingPanelLayouts::copyName(std::string_view sourceName) const {
+  const std::set<std::string> taken = takenNames();
+  const auto numbered = NumberedName::of(sourceName);
+  if (!numbered || !taken.contains(lowercasedText(numbered->base))) return firstFreeName(sourceName, taken, 2);
+  return firstFreeName(numbered->base, taken, numbered->number + 1);
 }
 
 void FloatingPanelLayouts::dropPendingReset() {
@@ -220,7 +256,7 @@ std::optional<std::string> FloatingPanelLayouts::duplicate(std::string_view sour
   const FloatingPanelLayout* source = layout(sourceID);
   if (!source) return std::nullopt;
   FloatingPanelLayout copy =
-      userLayout(uniqueID(id), cleanedName(source->name, newLayoutName), source->items);
+      userLayout(uniqueID(id), copyName(cleanedName(source->name, newLayoutName)), source->items);
   copy.shape = source->shape;
   copy.size = source->size;
   copy.labels = source->labels;

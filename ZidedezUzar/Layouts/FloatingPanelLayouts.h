@@ -3,6 +3,7 @@
 // and the user's own, which layout is chosen, and one level of undo for the last delete or
 // reset. A plain value: the owner stores each new value and writes its `json()`.
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,8 +95,13 @@ class FloatingPanelLayouts {
 
   std::optional<std::size_t> indexOf(std::string_view id) const;
   std::string uniqueID(const std::string& wanted) const;
+  // The names in use in lower case, but for the layout left out.
+  std::set<std::string> takenNames(std::optional<std::string_view> leftOutID = std::nullopt) const;
   std::string uniqueName(std::string_view base,
                          std::optional<std::string_view> leftOutID = std::nullopt) const;
+  // A copy's name: a copy of "Heat 2" is "Heat 3" (the next free number) while "Heat" is in use,
+  // so copies of copies never pile up numbers; any other name is made unique as usual.
+  std::string copyName(std::string_view sourceName) const;
   std::string insert(FloatingPanelLayout layout);
   template <class Change>
   void update(std::string_view id, Change&& change);

@@ -164,6 +164,38 @@ TEST(FloatingPanelLayoutsTest, DuplicateAndRename) {
   EXPECT_EQ(names(layouts.layouts()).size(), 6u);
 }
 
+TEST(FloatingPanelLayoutsTest, CopiesOfCopiesCountOn) {
+  Layouts layouts;
+  std::string source = "general";
+  std::vector<std::string> copies;
+  for (const char* id : {"c1", "c2", "c3", "c4"}) {
+    source = layouts.duplicate(source, id).value_or("");
+    copies.push_back(layouts.active().name);
+  }
+  EXPECT_EQ(copies, (std::vector<std::string>{"General 2", "General 3", "General 4", "General 5"}));
+
+  // The source comes first; a trailing number counts on only when it numbers a name in use.
+  struct Case {
+    std::vector<std::string> names;
+    std::string copy;
+  } cases[] = {
+      {{"heat 7"}, "heat 8"},  // the built-in Heat, in any letter case
+      {{"Heat 2", "Heat 3"}, "Heat 4"},
+      {{"Windows 11"}, "Windows 11 2"},  // no layout is called Windows
+      {{"Heat 07"}, "Heat 07 2"},
+      {{"Heat x2"}, "Heat x2 2"},
+      {{"Heat 999999999"}, "Heat 1000000000"},
+      {{"Heat 9999999999"}, "Heat 9999999999 2"},
+  };
+  for (const Case& c : cases) {
+    std::vector<FloatingPanelLayout> saved;
+    for (const std::string& name : c.names) saved.push_back(user("id" + std::to_string(saved.size()), name));
+    Layouts withSource(saved);
+    withSource.duplicate("id0", "copy");
+    EXPECT_EQ(withSource.active().name, c.copy) << c.names.front();
+  }
+}
+
 TEST(FloatingPanelLayoutsTest, NamesAreKeptOnOneLine) {
   // In a menu a tab reads as the start of a shortcut and a line break splits the entry.
   Layouts layouts = Layouts::fromJson(
