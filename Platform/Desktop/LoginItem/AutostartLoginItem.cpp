@@ -3,8 +3,8 @@
 #include "MachineSensors/Sampling/AppInfo.h"
 #include "MachineSensors/Sampling/Linux/KernelText.h"
 #include "Platform/Base/AtomicFile.h"
-#include "Platform/Base/DefaultsStore.h"
 #include "Platform/Base/SafeFiles.h"
+#include "Platform/Base/UserFolders.h"
 #include "Platform/Desktop/Services/DesktopServices.h"
 
 #include <unistd.h>
@@ -87,8 +87,10 @@ AutostartLoginItem::AutostartLoginItem(std::filesystem::path autostartFolder, st
                                        DesktopServices* services)
     : folder_(std::move(autostartFolder)), command_(std::move(command)), services_(services) {}
 
-std::filesystem::path AutostartLoginItem::standardFolder() {
-  return DefaultsStore::standardFolder().parent_path() / "autostart";
+std::optional<std::filesystem::path> AutostartLoginItem::standardFolder() {
+  auto config = xdgBaseFolder("XDG_CONFIG_HOME", ".config");
+  if (!config) return std::nullopt;
+  return *config / "autostart";
 }
 
 std::filesystem::path AutostartLoginItem::entryPath() const { return folder_ / entryName; }
@@ -105,7 +107,7 @@ std::string AutostartLoginItem::entryText() const {
 }
 
 LoginItemStatus AutostartLoginItem::status() const {
-  if (!writable(folder_)) return LoginItemStatus::unavailable;
+  if (!folder_.is_absolute() || !writable(folder_)) return LoginItemStatus::unavailable;
   std::error_code error;
   const auto text = readSmallFile(entryPath(), entryLimit, SymlinkPolicy::follow, error);
   return text && autostartEntryEnabled(*text) ? LoginItemStatus::on : LoginItemStatus::off;

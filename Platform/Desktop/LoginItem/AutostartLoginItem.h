@@ -7,6 +7,7 @@
 #include "Platform/Base/Expected.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,11 @@ class AutostartLoginItem final : public LoginItemService {
   AutostartLoginItem(std::filesystem::path autostartFolder, std::vector<std::string> command,
                      DesktopServices* services = nullptr);
 
-  // $XDG_CONFIG_HOME/autostart, else ~/.config/autostart.
-  static std::filesystem::path standardFolder();
+  // $XDG_CONFIG_HOME/autostart, else the home's .config/autostart; none without a home.
+  static std::optional<std::filesystem::path> standardFolder();
 
-  // Unavailable when the autostart folder cannot be written, so the choice cannot be changed.
+  // Unavailable when the autostart folder cannot be written (or there is none), so the choice
+  // cannot be changed.
   LoginItemStatus status() const override;
   Expected<void, std::string> registerItem() override;
   Expected<void, std::string> unregisterItem() override;
