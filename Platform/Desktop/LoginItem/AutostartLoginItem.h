@@ -2,7 +2,8 @@
 // Opening the app at login through an XDG autostart entry,
 // "<config home>/autostart/com.kelmora.vorbel.desktop". The entry is written atomically with an
 // Exec line quoted as desktop entries require; the status is read from the file each time.
-// Linux has no approval step: the status is off, on or unavailable.
+// Linux has no approval step: the status is off, on or unavailable. An entry counts as on only
+// when it starts this program.
 #include "MonitorModel/LoginItemService.h"
 #include "Platform/Base/Expected.h"
 
@@ -50,5 +51,9 @@ std::string desktopExecLine(const std::vector<std::string>& command);
 // Whether an autostart entry's text asks for the program to start: a [Desktop Entry] group,
 // not Hidden, not disabled by X-GNOME-Autostart-enabled.
 bool autostartEntryEnabled(const std::string& text);
+
+// The program an autostart entry's Exec line starts, as written there (quotes and escapes
+// undone); none without an Exec line.
+std::optional<std::string> autostartEntryProgram(const std::string& text);
 
 }  // namespace vorbel
