@@ -215,7 +215,14 @@ Expected<void, std::string> AutostartLoginItem::registerItem() {
 }
 
 void AutostartLoginItem::openLoginItems() {
-  if (services_) services_->openFolder(folder_);
+  if (!services_ || services_->openFolder(folder_)) return;
+  std::error_code error;
+  const bool exists = std::filesystem::is_directory(folder_, error);
+  services_->showCopyableText(
+      "Startup Apps",
+      exists ? "No file manager could open the folder of the apps that start at login. It is:"
+             : "The folder of the apps that start at login does not exist yet. It belongs here:",
+      folder_.empty() ? std::string("~/.config/autostart") : folder_.string());
 }
 
 Expected<void, std::string> AutostartLoginItem::unregisterItem() {

@@ -19,7 +19,8 @@ class DesktopServices;
 class AutostartLoginItem final : public LoginItemService {
  public:
   // `command`: the program's absolute path, then its arguments. `services` opens the autostart
-  // folder as the settings of the programs started at login; none opens nothing.
+  // folder as the settings of the programs started at login, or shows its path where nothing
+  // can open it; none opens nothing.
   AutostartLoginItem(std::filesystem::path autostartFolder, std::vector<std::string> command,
                      DesktopServices* services = nullptr);
 

@@ -126,10 +126,32 @@ TEST_F(AutostartLoginItemTest, AFileWhereTheFolderShouldBeIsUnavailable) {
 
 TEST_F(AutostartLoginItemTest, TheLoginItemsSettingsAreTheAutostartFolder) {
   FakeDesktopServices services;
-  AutostartLoginItem item(config_.root() / "autostart", {"/usr/bin/vorbel"}, &services);
+  const std::filesystem::path folder = config_.root() / "autostart";
+  AutostartLoginItem item(folder, {"/usr/bin/vorbel"}, &services);
   item.openLoginItems();
-  EXPECT_EQ(services.opened, std::vector<std::string>{(config_.root() / "autostart").string()});
+  EXPECT_EQ(services.opened, std::vector<std::string>{folder.string()});
+  EXPECT_TRUE(services.shownTexts.empty());
   EXPECT_NO_FATAL_FAILURE(item_.openLoginItems()) << "without services nothing opens";
+
+  // Where nothing can open it, the folder is shown to copy.
+  services.opens = false;
+  item.openLoginItems();
+  config_.folder("autostart");
+  item.openLoginItems();
+  ASSERT_EQ(services.shownTexts.size(), 2u);
+  EXPECT_NE(services.shownTexts[0].message.find("does not exist yet"), std::string::npos);
+  EXPECT_NE(services.shownTexts[1].message.find("No file manager could open"), std::string::npos);
+  for (const auto& shown : services.shownTexts) EXPECT_EQ(shown.text, folder.string());
+}
+
+TEST_F(AutostartLoginItemTest, WithoutAFolderItIsUnavailable) {
+  FakeDesktopServices services;
+  services.opens = false;
+  AutostartLoginItem item({}, {"/usr/bin/vorbel"}, &services);
+  EXPECT_EQ(item.status(), LoginItemStatus::unavailable);
+  item.openLoginItems();
+  ASSERT_EQ(services.shownTexts.size(), 1u);
+  EXPECT_FALSE(services.shownTexts[0].text.empty());
 }
 
 // An entry counts as on only when it starts this program: one left by another copy starts
