@@ -209,6 +209,25 @@ TEST_F(AppDelegateTest, ASecondLaunchOpensTheSettingsWindow) {
   delegate->willTerminate();
 }
 
+TEST_F(AppDelegateTest, TheWelcomeAndSettingsSwitchesForOpeningAtLoginAgree) {
+  screens.list = {ScreenInfo{"", "main", {{0, 0}, {1280, 800}}, {{0, 0}, {1280, 776}}, 1}};
+  auto delegate = make();
+  delegate->didFinishLaunching();  // a first start: the welcome window shows
+  delegate->openSettings();
+  ASSERT_NE(delegate->welcome(), nullptr);
+  LoginItem* welcome = delegate->welcome()->loginItem();
+  const LoginItem* settings = delegate->settingsWindow().loginItem();
+  ASSERT_TRUE(welcome && settings);
+  ASSERT_FALSE(settings->isOn());
+  welcome->setOn(true);
+  EXPECT_TRUE(welcome->isOn());
+  EXPECT_TRUE(settings->isOn());
+  welcome->setOn(false);
+  EXPECT_FALSE(settings->isOn());
+  delegate->settingsWindow().close();
+  delegate->willTerminate();
+}
+
 TEST_F(AppDelegateTest, TheMenuCommandsReachTheMailAppAndTheClipboard) {
   auto delegate = make();
   delegate->copyDiagnostics();
