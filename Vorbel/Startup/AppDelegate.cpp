@@ -64,7 +64,7 @@ AppDelegate::AppDelegate(AppEnvironment environment)
   // Settings and history kept under the earlier names move to the current ones first.
   AppSettings::migrateDefaults(defaults_, AppIdentity::legacyBundleID);
   HistoryFile::moveLegacyFolder(HistoryFile::legacyFolder(), HistoryFile::standardFolder());
-  settings_ = std::make_unique<AppSettings>(defaults_, environment_.arguments, environment_.localeId);
+  settings_ = std::make_unique<AppSettings>(defaults_, environment_.arguments, environment_.measurementLocaleId);
   setCurrentTemperatureUnit(settings_->temperatureUnit());
   HistoryFile::moveLegacy(HistoryFile::standardFolder(), MachineID::legacyBrambel(), MachineID::thisMac());
 
@@ -336,7 +336,7 @@ void AppDelegate::startSelfChecks() {
   }
   if (!dropdownCheck) return;
   DropdownSelfCheck::start({*dropdown_, *dropdownModel_, *dropdownWindow_, *router_, *model_, demand_.ioReport,
-                            environment_.screens, environment_.main, arguments, environment_.localeId},
+                            environment_.screens, environment_.main, arguments, environment_.measurementLocaleId},
                            *checkTimer_, selfCheckReadingSeconds(arguments, DropdownSelfCheck::readingSeconds));
 }
 

@@ -42,6 +42,7 @@ class AppDelegateTest : public ::testing::Test {
     environment.restart = [this] { ++restarts; };
     environment.timeZone = [] { return std::string("UTC"); };
     environment.localeId = "en_US";
+    environment.measurementLocaleId = measurementLocale;
     environment.systemRoot = folder.path().string();
     environment.makeLiveSource = [this](const SamplerDemand& demand) {
       liveDemand = demand;
@@ -71,6 +72,7 @@ class AppDelegateTest : public ::testing::Test {
   int widgetReloads = 0;
   bool otherKindTray = false;  // a tray the item cannot speak to
   int restarts = 0;
+  std::string measurementLocale = "en_US";
 };
 
 TEST_F(AppDelegateTest, TheLiveSourceGetsTheSamplersBoxes) {
@@ -107,6 +109,13 @@ TEST_F(AppDelegateTest, AFirstStartAfterTheRenameFindsTheOldSettingsAndHistory) 
   EXPECT_EQ(currentTemperatureUnit(), TemperatureUnit::celsius);
   EXPECT_FALSE(delegate->demand().ollamaSwitch->isOn());
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "data" / "Vorbel" / "history-this-mac.bin"));
+  setCurrentTemperatureUnit(TemperatureUnit::fahrenheit);
+}
+
+TEST_F(AppDelegateTest, WithoutAChosenUnitTemperaturesFollowTheMeasurementLocaleNotTheMessagesOne) {
+  measurementLocale = "de_DE";  // English messages, German measures
+  auto delegate = make();
+  EXPECT_EQ(delegate->settings().temperatureUnit(), TemperatureUnit::celsius);
   setCurrentTemperatureUnit(TemperatureUnit::fahrenheit);
 }
 
