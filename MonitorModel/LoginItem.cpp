@@ -31,21 +31,28 @@ bool LoginItem::isOn() const {
   return current == LoginItemStatus::on || current == LoginItemStatus::needsApproval;
 }
 
-void LoginItem::refresh() { status_.set(service_->status()); }
+bool LoginItem::readStatus() {
+  const LoginItemStatus before = status();
+  status_.set(service_->status());
+  return status() != before;
+}
+
+void LoginItem::refresh() {
+  if (readStatus()) lastError_.set(std::nullopt);
+}
 
 void LoginItem::setOn(bool wanted) {
   lastError_.set(std::nullopt);
   if (wanted == isOn() || status() == LoginItemStatus::unavailable) {
-    refresh();
-    return;
-  }
-  if (auto done = wanted ? service_->registerItem() : service_->unregisterItem(); !done) {
+    readStatus();
+  } else if (auto done = wanted ? service_->registerItem() : service_->unregisterItem(); !done) {
     lastError_.set(done.error());
-    refresh();
-    return;
+    readStatus();
+  } else {
+    readStatus();
+    if (isOn() != wanted) lastError_.set(std::string(changeNotRecordedNote));
   }
-  refresh();
-  if (isOn() != wanted) lastError_.set(std::string(changeNotRecordedNote));
+  if (whenChanged_) whenChanged_();
 }
 
 bool LoginItem::isInstalledCopy(const std::filesystem::path& program,

@@ -3,6 +3,7 @@
 // of the last failed change and whether this running copy is the installed one. Each window
 // that shows the switch makes its own; used on the main thread.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,8 +30,14 @@ class LoginItem : public Observable {
 
   // Asks the service for the wanted state unless the switch shows it already or the status
   // is unavailable; records a failure, or a change the system did not take, in lastError.
+  // Then runs the action given to whenChanged.
   void setOn(bool wanted);
+  // Reads the status again. When it moved since, the last error spoke of a state that is gone
+  // and is dropped.
   void refresh();
+  // Run after each use of the switch, so that other views of the same registration (another
+  // window's item) can read it again.
+  void whenChanged(std::function<void()> action) { whenChanged_ = std::move(action); }
   void openLoginItems() { service_->openLoginItems(); }
 
   // Whether the program runs from an installed place (under /usr, /opt or the home folder's
@@ -39,10 +46,14 @@ class LoginItem : public Observable {
                               const std::filesystem::path& home);
 
  private:
+  // Stores the status read from the service; answers whether it moved.
+  bool readStatus();
+
   std::unique_ptr<LoginItemService> service_;
   const bool isInstalledCopy_;
   Observed<LoginItemStatus> status_;
   Observed<std::optional<std::string>> lastError_{registrar()};
+  std::function<void()> whenChanged_;
 };
 
 }  // namespace vorbel

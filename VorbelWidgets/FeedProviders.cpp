@@ -27,7 +27,7 @@ FeedEnvironment FeedEnvironment::standard() {
       // The plug-in's own settings domain: empty unless the user set "AppleTemperatureUnit" in it.
       .systemUnit = [] {
         static const DefaultsStore defaults("com.kelmora.vorbel.VorbelWidgets");
-        return systemDefaultTemperatureUnit(defaults, currentLocaleId());
+        return systemDefaultTemperatureUnit(defaults, currentMeasurementLocaleId());
       },
   };
 }

@@ -3,9 +3,9 @@
 #include "Platform/Base/Json.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/SafeFiles.h"
+#include "Platform/Base/UserFolders.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -53,17 +53,22 @@ bool storable(const nlohmann::json& value) {
 
 }  // namespace
 
-std::filesystem::path DefaultsStore::standardFolder() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && config[0] == '/') return std::filesystem::path(config) / "vorbel";
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home ? home : "") / ".config" / "vorbel";
+std::optional<std::filesystem::path> DefaultsStore::standardFolder() {
+  auto config = xdgBaseFolder("XDG_CONFIG_HOME", ".config");
+  if (!config) return std::nullopt;
+  return *config / "vorbel";
 }
 
-DefaultsStore::DefaultsStore(std::string domain, std::filesystem::path folder)
+DefaultsStore::DefaultsStore(std::string domain, std::optional<std::filesystem::path> folder)
     : domain_(std::move(domain)),
-      folder_(std::move(folder)),
+      folder_(folder.value_or(std::filesystem::path())),
       file_(domainFile(folder_, domain_), kFileMode) {
+  if (!folder) {
+    log().error("There is no home folder to keep the settings {} in; changes stay unsaved this session",
+                domain_);
+    writable_ = false;
+    return;
+  }
   Loaded loaded = load(file_.target());
   stored_ = std::move(loaded.values);
   writable_ = loaded.writable;

@@ -1,6 +1,7 @@
 #pragma once
 // The user's settings, one domain per store: a JSON object kept in
-// "<folder>/<domain>.json" (folder: $XDG_CONFIG_HOME/vorbel, else ~/.config/vorbel).
+// "<folder>/<domain>.json" (folder: $XDG_CONFIG_HOME/vorbel, else ~/.config/vorbel). Without
+// such a folder (no home at all) the settings are kept in memory only.
 //
 // Values are JSON values whose kinds stay apart: a Boolean, an integer (int64), a double, a
 // string, an array or a dictionary, nested freely. A stored true is not an integer, a stored 1
@@ -39,12 +40,15 @@ class DefaultsStore {
   using Array = nlohmann::json::array_t;
   using Dictionary = nlohmann::json::object_t;
 
-  // $XDG_CONFIG_HOME/vorbel when that is an absolute path, else ~/.config/vorbel.
-  static std::filesystem::path standardFolder();
+  // $XDG_CONFIG_HOME/vorbel when that is an absolute path, else "vorbel" in the home's
+  // .config; none without a home (userHomeFolder).
+  static std::optional<std::filesystem::path> standardFolder();
 
   // `domain` is a plain file-name stem such as "com.kelmora.vorbel"; one holding "/" or
-  // naming "." or ".." is a programming error (std::invalid_argument).
-  explicit DefaultsStore(std::string domain, std::filesystem::path folder = standardFolder());
+  // naming "." or ".." is a programming error (std::invalid_argument). Without a folder,
+  // changes stay in memory.
+  explicit DefaultsStore(std::string domain,
+                         std::optional<std::filesystem::path> folder = standardFolder());
 
   const std::string& domain() const { return domain_; }
   // Where the settings are written: the domain's file, or the file a symbolic link there leads to.

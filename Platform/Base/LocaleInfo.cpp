@@ -143,9 +143,9 @@ std::string localeIdFromPosixName(std::string_view name) {
   return std::string(name);
 }
 
-std::string localeIdFromEnvironment(std::string_view lcAll, std::string_view lcMessages,
+std::string localeIdFromEnvironment(std::string_view lcAll, std::string_view lcCategory,
                                     std::string_view lang) {
-  for (std::string_view value : {lcAll, lcMessages, lang}) {
+  for (std::string_view value : {lcAll, lcCategory, lang}) {
     if (!value.empty()) return localeIdFromPosixName(value);
   }
   return std::string(kPosixLocaleId);
@@ -153,6 +153,11 @@ std::string localeIdFromEnvironment(std::string_view lcAll, std::string_view lcM
 
 std::string currentLocaleId() {
   return localeIdFromEnvironment(environmentValue("LC_ALL"), environmentValue("LC_MESSAGES"),
+                                 environmentValue("LANG"));
+}
+
+std::string currentMeasurementLocaleId() {
+  return localeIdFromEnvironment(environmentValue("LC_ALL"), environmentValue("LC_MEASUREMENT"),
                                  environmentValue("LANG"));
 }
 

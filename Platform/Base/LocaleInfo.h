@@ -11,8 +11,13 @@ namespace vorbel {
 // read with localeIdFromPosixName.
 std::string currentLocaleId();
 
-// The same choice from given values (empty = unset).
-std::string localeIdFromEnvironment(std::string_view lcAll, std::string_view lcMessages,
+// The locale whose measurement system decides units, chosen the same way from LC_ALL,
+// LC_MEASUREMENT and LANG: someone may read messages in one language and measure as another.
+std::string currentMeasurementLocaleId();
+
+// The choice for one category from given values (empty = unset): LC_ALL, then the category's
+// own variable (such as LC_MESSAGES), then LANG.
+std::string localeIdFromEnvironment(std::string_view lcAll, std::string_view lcCategory,
                                     std::string_view lang);
 
 // A POSIX locale name as an ICU locale id: the codeset and the modifier are dropped

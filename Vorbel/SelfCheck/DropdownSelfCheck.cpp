@@ -146,7 +146,7 @@ CheckStep<std::vector<CheckResult>> checkFloatingPanel(Run& run) {
   std::vector<CheckResult> out;
   DefaultsStore suite("dropdown-self-check-" + Uuid::random().uuidString());
   {
-    AppSettings settings(suite, run.parts.arguments, run.parts.localeId);
+    AppSettings settings(suite, run.parts.arguments, run.parts.measurementLocaleId);
     FloatingPanelLayout layout{.id = "self-check",
                                .name = "Self check",
                                .items = {FloatingPanelItem::stat(MenuBarItem::cpuTemp), FloatingPanelItem::stat(MenuBarItem::cpuLoad),

@@ -39,7 +39,7 @@ struct Parts {
   const Screens& screens;
   MainExecutor& main;
   LaunchArguments arguments;
-  std::string localeId;
+  std::string measurementLocaleId;  // for the scratch settings' temperature unit
 };
 
 // The invisible window that takes a status item's place at the top right of the main screen,

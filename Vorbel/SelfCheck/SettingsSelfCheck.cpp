@@ -130,7 +130,8 @@ bool ownsDarkLook(const QWidget& window) {
 
 void checkLoginStatus(Run& run) {
   const LoginItem* item = run.parts.controller.loginItem();
-  const AutostartLoginItem system(AutostartLoginItem::standardFolder(), {runningProgram().string()});
+  const AutostartLoginItem system(AutostartLoginItem::standardFolder().value_or(std::filesystem::path()),
+                                  {runningProgram().string()});
   printLine(fmt::format("login status read: {} (system: {})", item ? rawValue(item->status()) : std::string_view("none"),
                         systemLoginStatus(system.status())));
   printLine(fmt::format("running from the installed copy: {}",

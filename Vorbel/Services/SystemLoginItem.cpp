@@ -1,8 +1,8 @@
 #include "Vorbel/Services/SystemLoginItem.h"
 
-#include <cstdlib>
 #include <system_error>
 
+#include "Platform/Base/UserFolders.h"
 #include "Platform/Desktop/LoginItem/AutostartLoginItem.h"
 
 namespace vorbel {
@@ -13,11 +13,6 @@ std::filesystem::path runningProgram() {
   return error ? std::filesystem::path() : program;
 }
 
-std::filesystem::path homeFolder() {
-  const char* home = std::getenv("HOME");
-  return home ? std::filesystem::path(home) : std::filesystem::path();
-}
-
 std::unique_ptr<LoginItem> makeLoginItem(const std::filesystem::path& program, const std::filesystem::path& home,
                                          const std::filesystem::path& autostartFolder, DesktopServices& desktop) {
   auto service = std::make_unique<AutostartLoginItem>(autostartFolder, std::vector<std::string>{program.string()},
@@ -26,7 +21,9 @@ std::unique_ptr<LoginItem> makeLoginItem(const std::filesystem::path& program, c
 }
 
 std::unique_ptr<LoginItem> makeLoginItem(DesktopServices& desktop) {
-  return makeLoginItem(runningProgram(), homeFolder(), AutostartLoginItem::standardFolder(), desktop);
+  // Without a home there is no autostart folder: the item reads as unavailable.
+  return makeLoginItem(runningProgram(), userHomeFolder().value_or(std::filesystem::path()),
+                       AutostartLoginItem::standardFolder().value_or(std::filesystem::path()), desktop);
 }
 
 }  // namespace vorbel

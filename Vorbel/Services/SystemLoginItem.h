@@ -9,9 +9,8 @@
 
 namespace vorbel {
 
-// The program as it runs (its resolved path), and the home folder.
+// The program as it runs (its resolved path).
 std::filesystem::path runningProgram();
-std::filesystem::path homeFolder();
 
 // A new login item for `program`, with the autostart entry in `autostartFolder`; whether it is
 // the installed copy is judged from the program's place under `home`.

@@ -64,7 +64,7 @@ AppDelegate::AppDelegate(AppEnvironment environment)
   // Settings and history kept under the earlier names move to the current ones first.
   AppSettings::migrateDefaults(defaults_, AppIdentity::legacyBundleID);
   HistoryFile::moveLegacyFolder(HistoryFile::legacyFolder(), HistoryFile::standardFolder());
-  settings_ = std::make_unique<AppSettings>(defaults_, environment_.arguments, environment_.localeId);
+  settings_ = std::make_unique<AppSettings>(defaults_, environment_.arguments, environment_.measurementLocaleId);
   setCurrentTemperatureUnit(settings_->temperatureUnit());
   HistoryFile::moveLegacy(HistoryFile::standardFolder(), MachineID::legacyBrambel(), MachineID::thisMac());
 
@@ -181,7 +181,7 @@ void AppDelegate::makeSettingsWindow() {
   settingsWindow_ = std::make_unique<SettingsWindowController>(SettingsWindowController::Services{
       .model = *model_,
       .settings = *settings_,
-      .makeLoginItem = [&desktop] { return makeLoginItem(desktop); },
+      .makeLoginItem = [this] { return makeWindowLoginItem(); },
       .ioReport = demand_.ioReport,
       .topLists = demand_.topLists,
       .floatingPanelIsOpen = [this] { return floatingPanel_ && floatingPanel_->isOpen(); },
@@ -213,14 +213,25 @@ void AppDelegate::makeSettingsWindow() {
   router_->setSettingsWindow(settingsWindow_.get());
 }
 
+std::unique_ptr<LoginItem> AppDelegate::makeWindowLoginItem() {
+  auto item = makeLoginItem(environment_.desktop);
+  // The welcome and settings windows each show a switch: a change through one is read again
+  // by both, so they never disagree.
+  item->whenChanged([this, alive = std::weak_ptr<int>(alive_)] {
+    if (alive.expired()) return;
+    if (settingsWindow_) settingsWindow_->refreshLoginItem();
+    if (welcome_) welcome_->refreshLoginItem();
+  });
+  return item;
+}
+
 void AppDelegate::showWelcome() {
-  DesktopServices& desktop = environment_.desktop;
   welcome_ = std::make_unique<WelcomeWindowController>(WelcomeWindowController::Services{
       .model = *model_,
       .settings = *settings_,
       .defaults = defaults_,
       .usageAvailable = usage_->isConfigured(),
-      .makeLoginItem = [&desktop] { return makeLoginItem(desktop); },
+      .makeLoginItem = [this] { return makeWindowLoginItem(); },
       .timeZone = environment_.timeZone,
   });
   // Usage sharing is followed only once the user has seen its switch.
@@ -325,7 +336,7 @@ void AppDelegate::startSelfChecks() {
   }
   if (!dropdownCheck) return;
   DropdownSelfCheck::start({*dropdown_, *dropdownModel_, *dropdownWindow_, *router_, *model_, demand_.ioReport,
-                            environment_.screens, environment_.main, arguments, environment_.localeId},
+                            environment_.screens, environment_.main, arguments, environment_.measurementLocaleId},
                            *checkTimer_, selfCheckReadingSeconds(arguments, DropdownSelfCheck::readingSeconds));
 }
 

@@ -68,6 +68,8 @@ class AppDelegate {
   AppModel& model() { return *model_; }
   const SamplerDemand& demand() const { return demand_; }
   SettingsWindowController& settingsWindow() { return *settingsWindow_; }
+  // Absent until launching has finished.
+  WelcomeWindowController* welcome() { return welcome_.get(); }
   WindowRouter& router() { return *router_; }
   FloatingPanelController& floatingPanel() { return *floatingPanel_; }
   Updates& updates() { return *updates_; }
@@ -96,6 +98,7 @@ class AppDelegate {
   void openDetailAfterLaunch();
   void makeSettingsWindow();
   void showWelcome();
+  std::unique_ptr<LoginItem> makeWindowLoginItem();
   void startUsageFollowing();
   void makeDropdown();
   void makeAlerts();

@@ -18,6 +18,7 @@ AppEnvironment AppEnvironment::standard(LaunchArguments arguments, MainExecutor&
   AppEnvironment environment{std::move(arguments), main, desktop, screens};
   environment.timeZone = [] { return currentTimeZoneId(); };
   environment.localeId = currentLocaleId();
+  environment.measurementLocaleId = currentMeasurementLocaleId();
   environment.makeLiveSource = [](const SamplerDemand& demand) -> std::shared_ptr<MachineSource> {
     return std::make_shared<MacMachineSource>(ThisMac::machineInfo(), std::chrono::seconds(1), false,
                                               demand.ollamaSwitch, demand.extraPorts, demand.topLists,

@@ -53,6 +53,8 @@ struct AppEnvironment {
   const WallClock& wallClock = SystemWallClock::shared();
   std::function<std::string()> timeZone;
   std::string localeId;
+  // Decides the temperature unit while the user has chosen none.
+  std::string measurementLocaleId;
   MakeLiveSource makeLiveSource;
   ReadGPUWorkingSet readGPUWorkingSet;
   // What keeps this machine awake, read off the main thread; none: the detail window shows no

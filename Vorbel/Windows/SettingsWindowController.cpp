@@ -3,11 +3,11 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QObject>
-#include <QGuiApplication>
 
 #include "MonitorModel/Settings/FloatingPanelPageModel.h"
 #include "MonitorModel/Settings/SettingsSearch.h"
 #include "MonitorUI/Settings/SettingsView.h"
+#include "Platform/Desktop/App/AppActivation.h"
 #include "Platform/Desktop/Appearance/SchemePalette.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "Platform/ViewKit/ScrollView.h"
@@ -99,7 +99,7 @@ double SettingsWindowController::contentHeight(std::optional<double> visibleHeig
 
 void SettingsWindowController::show() {
   if (loginItem_) {
-    loginItem_->refresh();
+    refreshLoginItem();
   } else if (services_.makeLoginItem) {
     loginItem_ = services_.makeLoginItem();
     observeBecomingActive();
@@ -112,18 +112,17 @@ void SettingsWindowController::show() {
 }
 
 void SettingsWindowController::observeBecomingActive() {
-  if (activeObserver_ || !qGuiApp) return;
-  activeObserver_ = std::make_unique<QObject>();
-  QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, activeObserver_.get(),
-                   [this](Qt::ApplicationState state) {
-                     if (state == Qt::ApplicationActive) applicationBecameActive();
-                   });
+  if (!activeObserver_) activeObserver_ = whenApplicationBecomesActive([this] { applicationBecameActive(); });
 }
 
 void SettingsWindowController::applicationBecameActive() {
   if (!window_ || !window_->isVisible()) return;
-  if (loginItem_) loginItem_->refresh();
+  refreshLoginItem();
   navigation_.noteActivated();
+}
+
+void SettingsWindowController::refreshLoginItem() {
+  if (loginItem_) loginItem_->refresh();
 }
 
 void SettingsWindowController::showAIModels() { showPage(SettingsPage::aiModels); }

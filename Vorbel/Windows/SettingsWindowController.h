@@ -75,6 +75,8 @@ class SettingsWindowController final : public SettingsWindow {
   // Coming back to the app with the settings open reads the login item's status and the
   // notification access again: either may have changed on the desktop meanwhile.
   void applicationBecameActive();
+  // Reads the login item's status again, as when the other window's switch changed it.
+  void refreshLoginItem();
 
   // After every board change: when Ollama was last seen, and the index's two flags.
   void boardChanged();

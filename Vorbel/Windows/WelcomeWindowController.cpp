@@ -4,6 +4,7 @@
 
 #include "MonitorModel/CheckRun.h"
 #include "MonitorUI/Settings/WelcomeView.h"
+#include "Platform/Desktop/App/AppActivation.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "Platform/ViewKit/ScrollView.h"
 
@@ -51,9 +52,18 @@ bool WelcomeWindowController::showIfFirstRun(const std::vector<std::string>& arg
 }
 
 void WelcomeWindowController::show() {
+  refreshLoginItem();  // made, and so read, with the window the first time
   if (!window_) makeWindow();
   window_->show();
   hosting_->setFocus();
+}
+
+void WelcomeWindowController::applicationBecameActive() {
+  if (window_ && window_->isVisible()) refreshLoginItem();
+}
+
+void WelcomeWindowController::refreshLoginItem() {
+  if (loginItem_) loginItem_->refresh();
 }
 
 void WelcomeWindowController::done() {
@@ -71,7 +81,10 @@ void WelcomeWindowController::done() {
 }
 
 void WelcomeWindowController::makeWindow() {
-  if (!loginItem_ && services_.makeLoginItem) loginItem_ = services_.makeLoginItem();
+  if (!loginItem_ && services_.makeLoginItem) {
+    loginItem_ = services_.makeLoginItem();
+    activeObserver_ = whenApplicationBecomesActive([this] { applicationBecameActive(); });
+  }
   std::weak_ptr<int> alive = alive_;
   hosting_ = new HostingView();
   // On a screen too low or too narrow for the whole welcome, the window is cut down to it and

@@ -2,6 +2,8 @@
 // The welcome window of the first launch: shown once per user (the "welcomeShown" flag, set
 // before it shows), never in a check run; when it closes, by Done, Return or the close button,
 // it runs its caller's action once. Main thread only.
+#include <QObject>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,7 +40,14 @@ class WelcomeWindowController {
   void show();
   // What Done does: closes the window and lets it go.
   void done();
+  // Coming back to the app with the window open reads the login item's status again: it may
+  // have changed on the desktop meanwhile.
+  void applicationBecameActive();
+  // Reads the login item's status again, as when the other window's switch changed it.
+  void refreshLoginItem();
 
+  // None until the window is first shown.
+  LoginItem* loginItem() { return loginItem_.get(); }
   DesktopWindow* window() { return window_.get(); }
   HostingView* hostingView() { return hosting_; }
 
@@ -48,6 +57,7 @@ class WelcomeWindowController {
 
   Services services_;
   std::unique_ptr<LoginItem> loginItem_;
+  std::unique_ptr<QObject> activeObserver_;  // the app's became-active signal, from the first show
   std::unique_ptr<DesktopWindow> window_;
   HostingView* hosting_ = nullptr;  // owned by the window
   std::function<void()> whenClosed_;

@@ -1,11 +1,11 @@
 #include "ZidedezUzar/History/HistoryFile.h"
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "Platform/Base/Log.h"
 #include "Platform/Base/SafeFiles.h"
+#include "Platform/Base/UserFolders.h"
 #include "ZidedezUzar/History/HistoryLock.h"
 
 namespace vorbel {
@@ -27,13 +27,7 @@ bool somethingExists(const fs::path& path) {
   return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
 }
 
-std::optional<fs::path> applicationSupportFolder() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') return fs::path(data);
-  if (const char* home = std::getenv("HOME"); home && *home == '/') {
-    return fs::path(home) / ".local" / "share";
-  }
-  return std::nullopt;
-}
+std::optional<fs::path> applicationSupportFolder() { return xdgBaseFolder("XDG_DATA_HOME", ".local/share"); }
 
 std::string fileName(const fs::path& path) { return path.filename().string(); }
 

@@ -3,8 +3,8 @@
 #include "Platform/Base/AtomicFile.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/SafeFiles.h"
+#include "Platform/Base/UserFolders.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -36,15 +36,9 @@ std::optional<SharedSnapshotStore> SharedSnapshotStore::groupContainer(bool enti
 }
 
 std::optional<std::filesystem::path> SharedSnapshotStore::containerFolder(std::string_view groupID) {
-  std::filesystem::path base;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
-    base = data;
-  } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
-    base = std::filesystem::path(home) / ".local" / "share";
-  } else {
-    return std::nullopt;
-  }
-  return base / "app-groups" / std::string(groupID);
+  auto base = xdgBaseFolder("XDG_DATA_HOME", ".local/share");
+  if (!base) return std::nullopt;
+  return *base / "app-groups" / std::string(groupID);
 }
 
 bool SharedSnapshotStore::isEntitled(std::string_view entitlementsText) {

@@ -27,6 +27,8 @@ class FakeLoginItemService final : public LoginItemService {
   Expected<void, std::string> registerItem() override { return request("register"); }
   Expected<void, std::string> unregisterItem() override { return request("unregister"); }
   void openLoginItems() override { requests_.push_back("open"); }
+  // The registration changed on the desktop, outside the app.
+  void changeOutside(Status status) { script_.status = script_.afterRequest = status; }
 
  private:
   Expected<void, std::string> request(std::string name) {
@@ -96,6 +98,42 @@ TEST(LoginItem, FollowersHearOnlyOfRealChanges) {
   EXPECT_EQ(note(Status::on), std::nullopt);
   item.openLoginItems();
   EXPECT_EQ(requests, (std::vector<std::string>{"register", "open"}));
+}
+
+TEST(LoginItem, AnErrorLastsUntilTheStatusMovesOnOrTheSwitchIsUsedAgain) {
+  std::vector<std::string> requests;
+  auto service = std::make_unique<FakeLoginItemService>(
+      FakeLoginItemService::Script{Status::off, Status::unavailable, true}, requests);
+  FakeLoginItemService* desktop = service.get();
+  LoginItem item(std::move(service), true);
+  item.setOn(true);  // refused, and the folder can no longer be written
+  EXPECT_EQ(item.status(), Status::unavailable);
+  ASSERT_EQ(item.lastError(), "Operation not permitted");
+  item.refresh();
+  EXPECT_EQ(item.lastError(), "Operation not permitted") << "nothing changed: the error still holds";
+  desktop->changeOutside(Status::off);  // the folder can be written again
+  item.refresh();
+  EXPECT_EQ(item.status(), Status::off);
+  EXPECT_EQ(item.lastError(), std::nullopt);
+}
+
+TEST(LoginItem, EachUseOfTheSwitchIsAnnouncedForOtherViewsToReadAgain) {
+  std::vector<std::string> requests;
+  LoginItem item(std::make_unique<FakeLoginItemService>(FakeLoginItemService::Script{Status::off, Status::on}, requests),
+                 true);
+  int changes = 0;
+  std::optional<Status> statusTold;
+  item.whenChanged([&] {
+    ++changes;
+    statusTold = item.status();
+  });
+  item.refresh();
+  EXPECT_EQ(changes, 0);
+  item.setOn(true);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(statusTold, Status::on) << "read again before the others are told";
+  item.setOn(true);  // already on: only read again
+  EXPECT_EQ(changes, 2);
 }
 
 TEST(LoginItem, TheInstalledCopyRunsFromAnInstalledPlaceWithLinksResolved) {

@@ -1,5 +1,6 @@
 #pragma once
-// Sets an environment variable for as long as it lives, then puts back what was there.
+// Sets an environment variable (or, given none, unsets it) for as long as it lives, then puts
+// back what was there.
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -8,9 +9,13 @@ namespace vorbel::testing {
 
 class ScopedEnvironment {
  public:
-  ScopedEnvironment(std::string name, const std::string& value) : name_(std::move(name)) {
+  ScopedEnvironment(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
     if (const char* old = std::getenv(name_.c_str())) old_ = old;
-    ::setenv(name_.c_str(), value.c_str(), 1);
+    if (value) {
+      ::setenv(name_.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name_.c_str());
+    }
   }
   ~ScopedEnvironment() {
     if (old_) {

@@ -417,5 +417,19 @@ TEST(DefaultsStore, StandardFolderFollowsXdgConfigHome) {
   if (savedConfig) ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
 }
 
+TEST(DefaultsStore, WithoutAFolderChangesStayInMemoryAndNothingIsWritten) {
+  TempFolder temp;
+  const std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::current_path(temp.path());  // where a relative path would land
+  {
+    DefaultsStore store(kDomain, std::nullopt);
+    EXPECT_TRUE(store.set("temperatureUnit", "celsius"));
+    EXPECT_EQ(store.string("temperatureUnit"), "celsius");
+    EXPECT_TRUE(store.removeDomain());
+  }
+  std::filesystem::current_path(started);
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+}
+
 }  // namespace
 }  // namespace vorbel

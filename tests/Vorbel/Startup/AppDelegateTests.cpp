@@ -42,6 +42,7 @@ class AppDelegateTest : public ::testing::Test {
     environment.restart = [this] { ++restarts; };
     environment.timeZone = [] { return std::string("UTC"); };
     environment.localeId = "en_US";
+    environment.measurementLocaleId = measurementLocale;
     environment.systemRoot = folder.path().string();
     environment.makeLiveSource = [this](const SamplerDemand& demand) {
       liveDemand = demand;
@@ -71,6 +72,7 @@ class AppDelegateTest : public ::testing::Test {
   int widgetReloads = 0;
   bool otherKindTray = false;  // a tray the item cannot speak to
   int restarts = 0;
+  std::string measurementLocale = "en_US";
 };
 
 TEST_F(AppDelegateTest, TheLiveSourceGetsTheSamplersBoxes) {
@@ -107,6 +109,13 @@ TEST_F(AppDelegateTest, AFirstStartAfterTheRenameFindsTheOldSettingsAndHistory) 
   EXPECT_EQ(currentTemperatureUnit(), TemperatureUnit::celsius);
   EXPECT_FALSE(delegate->demand().ollamaSwitch->isOn());
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "data" / "Vorbel" / "history-this-mac.bin"));
+  setCurrentTemperatureUnit(TemperatureUnit::fahrenheit);
+}
+
+TEST_F(AppDelegateTest, WithoutAChosenUnitTemperaturesFollowTheMeasurementLocaleNotTheMessagesOne) {
+  measurementLocale = "de_DE";  // English messages, German measures
+  auto delegate = make();
+  EXPECT_EQ(delegate->settings().temperatureUnit(), TemperatureUnit::celsius);
   setCurrentTemperatureUnit(TemperatureUnit::fahrenheit);
 }
 
@@ -205,6 +214,25 @@ TEST_F(AppDelegateTest, ASecondLaunchOpensTheSettingsWindow) {
   ASSERT_NE(delegate->settingsWindow().window(), nullptr);
   EXPECT_TRUE(delegate->settingsWindow().window()->isVisible());
   EXPECT_FALSE(delegate->dropdown().isVisible());
+  delegate->settingsWindow().close();
+  delegate->willTerminate();
+}
+
+TEST_F(AppDelegateTest, TheWelcomeAndSettingsSwitchesForOpeningAtLoginAgree) {
+  screens.list = {ScreenInfo{"", "main", {{0, 0}, {1280, 800}}, {{0, 0}, {1280, 776}}, 1}};
+  auto delegate = make();
+  delegate->didFinishLaunching();  // a first start: the welcome window shows
+  delegate->openSettings();
+  ASSERT_NE(delegate->welcome(), nullptr);
+  LoginItem* welcome = delegate->welcome()->loginItem();
+  const LoginItem* settings = delegate->settingsWindow().loginItem();
+  ASSERT_TRUE(welcome && settings);
+  ASSERT_FALSE(settings->isOn());
+  welcome->setOn(true);
+  EXPECT_TRUE(welcome->isOn());
+  EXPECT_TRUE(settings->isOn());
+  welcome->setOn(false);
+  EXPECT_FALSE(settings->isOn());
   delegate->settingsWindow().close();
   delegate->willTerminate();
 }

@@ -246,6 +246,22 @@ TEST_F(WelcomeWindowTest, ShowsOncePerUserNeverInACheckRunAndRunsItsActionOnce) 
   EXPECT_EQ(later.window(), nullptr);
 }
 
+TEST_F(WelcomeWindowTest, TheLoginItemIsReadAgainOnComingBackToTheAppOnlyWhileTheWindowIsOpen) {
+  WelcomeWindowController welcome(welcomeServices());
+  welcome.applicationBecameActive();  // never shown: nothing to read
+  EXPECT_EQ(statusReads, 0);
+  ASSERT_TRUE(welcome.showIfFirstRun({"/usr/bin/vorbel"}, [] {}));
+  int reads = statusReads;
+  welcome.applicationBecameActive();
+  EXPECT_GT(statusReads, reads);
+  welcome.done();
+  reads = statusReads;
+  welcome.applicationBecameActive();
+  EXPECT_EQ(statusReads, reads);
+  welcome.show();  // shown again: the same item, read again
+  EXPECT_GT(statusReads, reads);
+}
+
 TEST_F(WelcomeWindowTest, EscapeClosesTheWindowAndRunsItsActionOnce) {
   int closed = 0;
   WelcomeWindowController welcome(welcomeServices());

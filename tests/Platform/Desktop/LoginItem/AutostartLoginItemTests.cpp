@@ -10,6 +10,7 @@
 #include "Platform/Desktop/LoginItem/AutostartLoginItem.h"
 #include "Platform/Desktop/Services/DesktopServices.h"
 #include "Support/FixtureTree.h"
+#include "Support/ScopedEnvironment.h"
 
 namespace vorbel {
 namespace {
@@ -31,7 +32,27 @@ TEST(DesktopExecLineTest, ArgumentsAreQuotedAndEscapedAsDesktopEntriesRequire) {
       {{"/usr/bin/vorbel", "two\nlines"}, "/usr/bin/vorbel \"two\\nlines\""},
       {{"/usr/bin/vorbel", "a;rm -rf ~"}, "/usr/bin/vorbel \"a;rm -rf ~\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(desktopExecLine(c.command), c.expected) << c.command.front();
+  for (const Case& c : cases) {
+    EXPECT_EQ(desktopExecLine(c.command), c.expected) << c.command.front();
+    EXPECT_EQ(autostartEntryProgram("[Desktop Entry]\nExec=" + c.expected + "\n"), c.command.front())
+        << "read back: " << c.expected;
+  }
+}
+
+TEST(AutostartEntryTest, TheProgramIsTheFirstArgumentOfTheEntrysExecLine) {
+  struct Case {
+    const char* text;
+    std::optional<std::string> program;
+  };
+  const Case cases[] = {
+      {"[Desktop Entry]\nExec=vorbel -mock\n", "vorbel"},
+      {"[Desktop Entry]\nExec = \"/opt/My\\sApps/vorbel\" -mock\n", "/opt/My Apps/vorbel"},
+      {"[Desktop Entry]\nExec=/opt/My\\sApps/vorbel\n", "/opt/My"},  // unquoted, a space splits
+      {"[Desktop Entry]\nName=Vorbel\n", std::nullopt},
+      {"[Desktop Entry]\nExec=\n", std::nullopt},
+      {"[Other]\nExec=/usr/bin/other\n[Desktop Entry]\nName=Vorbel\n", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(autostartEntryProgram(c.text), c.program) << c.text;
 }
 
 TEST(AutostartEntryTest, AnEntryIsOnUnlessHiddenOrSwitchedOff) {
@@ -105,10 +126,79 @@ TEST_F(AutostartLoginItemTest, AFileWhereTheFolderShouldBeIsUnavailable) {
 
 TEST_F(AutostartLoginItemTest, TheLoginItemsSettingsAreTheAutostartFolder) {
   FakeDesktopServices services;
-  AutostartLoginItem item(config_.root() / "autostart", {"/usr/bin/vorbel"}, &services);
+  const std::filesystem::path folder = config_.root() / "autostart";
+  AutostartLoginItem item(folder, {"/usr/bin/vorbel"}, &services);
   item.openLoginItems();
-  EXPECT_EQ(services.opened, std::vector<std::string>{(config_.root() / "autostart").string()});
+  EXPECT_EQ(services.opened, std::vector<std::string>{folder.string()});
+  EXPECT_TRUE(services.shownTexts.empty());
   EXPECT_NO_FATAL_FAILURE(item_.openLoginItems()) << "without services nothing opens";
+
+  // Where nothing can open it, the folder is shown to copy.
+  services.opens = false;
+  item.openLoginItems();
+  config_.folder("autostart");
+  item.openLoginItems();
+  ASSERT_EQ(services.shownTexts.size(), 2u);
+  EXPECT_NE(services.shownTexts[0].message.find("does not exist yet"), std::string::npos);
+  EXPECT_NE(services.shownTexts[1].message.find("No file manager could open"), std::string::npos);
+  for (const auto& shown : services.shownTexts) EXPECT_EQ(shown.text, folder.string());
+}
+
+TEST_F(AutostartLoginItemTest, WithoutAFolderItIsUnavailable) {
+  FakeDesktopServices services;
+  services.opens = false;
+  AutostartLoginItem item({}, {"/usr/bin/vorbel"}, &services);
+  EXPECT_EQ(item.status(), LoginItemStatus::unavailable);
+  item.openLoginItems();
+  ASSERT_EQ(services.shownTexts.size(), 1u);
+  EXPECT_FALSE(services.shownTexts[0].text.empty());
+}
+
+// An entry counts as on only when it starts this program: one left by another copy starts
+// that copy, or nothing once the copy is gone.
+class AutostartEntryOwnerTest : public ::testing::Test {
+ protected:
+  AutostartEntryOwnerTest() {
+    for (const char* name : {"bin/vorbel", "old-build/vorbel"}) {
+      tree_.write(name, "#!/bin/sh\n");
+      std::filesystem::permissions(tree_.root() / name, std::filesystem::perms::owner_exec,
+                                   std::filesystem::perm_options::add);
+    }
+    std::filesystem::create_symlink(program_, tree_.root() / "bin" / "linked");
+  }
+
+  LoginItemStatus statusWithEntry(const std::string& exec) {
+    tree_.write("autostart/com.kelmora.vorbel.desktop", "[Desktop Entry]\nType=Application\nExec=" + exec + "\n");
+    return item_.status();
+  }
+
+  FixtureTree tree_;
+  std::filesystem::path program_ = tree_.root() / "bin" / "vorbel";
+  AutostartLoginItem item_{tree_.root() / "autostart", {program_.string()}};
+  testing::ScopedEnvironment path_{"PATH", (tree_.root() / "bin").string() + ":/nowhere"};
+};
+
+TEST_F(AutostartEntryOwnerTest, OnlyAnEntryThatStartsThisProgramIsOn) {
+  struct Case {
+    std::string exec;
+    LoginItemStatus status;
+  };
+  const Case cases[] = {
+      {desktopExecLine({program_.string(), "-mock"}), LoginItemStatus::on},
+      {desktopExecLine({(tree_.root() / "bin" / "linked").string()}), LoginItemStatus::on},
+      {"vorbel", LoginItemStatus::on},  // found on PATH
+      {"/opt/old-place/vorbel", LoginItemStatus::off},
+      {desktopExecLine({(tree_.root() / "old-build" / "vorbel").string()}), LoginItemStatus::off},
+      {"linked-nowhere", LoginItemStatus::off},
+      {"env /usr/bin/vorbel", LoginItemStatus::off},
+  };
+  for (const Case& c : cases) EXPECT_EQ(statusWithEntry(c.exec), c.status) << c.exec;
+}
+
+TEST_F(AutostartEntryOwnerTest, TurningItOnTakesOverAnEntryLeftByAnotherCopy) {
+  ASSERT_EQ(statusWithEntry("/opt/old-place/vorbel"), LoginItemStatus::off);
+  ASSERT_TRUE(item_.registerItem().has_value());
+  EXPECT_EQ(item_.status(), LoginItemStatus::on);
 }
 
 }  // namespace
