@@ -129,4 +129,10 @@ std::error_code setAside(const std::filesystem::path& from, const std::filesyste
   return renameReplacing(from, aside);
 }
 
+std::string_view withoutDeletedMark(std::string_view linkTarget) {
+  constexpr std::string_view mark = " (deleted)";
+  if (linkTarget.ends_with(mark)) linkTarget.remove_suffix(mark.size());
+  return linkTarget;
+}
+
 }  // namespace vorbel

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace vorbel {
@@ -51,5 +52,10 @@ std::error_code setAside(const std::filesystem::path& from, const std::filesyste
 
 // Flushes a folder's entries (after a create or rename in it) to disk.
 std::error_code syncFolder(const std::filesystem::path& folder);
+
+// The kernel marks the target of a process's executable or mapping link whose file was replaced
+// or removed since it was opened: "/usr/bin/foo (deleted)". Without the mark the path names the
+// file now there (after a package upgrade, the new program).
+std::string_view withoutDeletedMark(std::string_view linkTarget);
 
 }  // namespace vorbel

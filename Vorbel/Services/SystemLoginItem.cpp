@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "Platform/Base/SafeFiles.h"
 #include "Platform/Base/UserFolders.h"
 #include "Platform/Desktop/LoginItem/AutostartLoginItem.h"
 
@@ -9,8 +10,9 @@ namespace vorbel {
 
 std::filesystem::path runningProgram() {
   std::error_code error;
-  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path() : program;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  // Upgraded while running: the entry must name the program now installed there.
+  return error ? std::filesystem::path() : std::filesystem::path(withoutDeletedMark(program.string()));
 }
 
 std::unique_ptr<LoginItem> makeLoginItem(const std::filesystem::path& program, const std::filesystem::path& home,

@@ -9,6 +9,7 @@
 #include "MachineSensors/LocalServers/PrintableText.h"
 #include "MachineSensors/Sampling/Linux/KernelText.h"
 #include "Platform/Base/FileDescriptor.h"
+#include "Platform/Base/SafeFiles.h"
 
 namespace vorbel {
 
@@ -67,8 +68,7 @@ bool SmapsParser::line(std::string_view text) {
   KernelText::nextWord(rest);  // offset
   const auto device = deviceNumber(KernelText::nextWord(rest));
   const auto inode = KernelText::unsignedNumber(KernelText::nextWord(rest));
-  std::string_view path = KernelText::trimmed(rest);
-  if (path.ends_with(" (deleted)")) path.remove_suffix(10);
+  const std::string_view path = withoutDeletedMark(KernelText::trimmed(rest));
   if (isGPUSharedMapping(path)) {
     gpu_ = true;
   } else if (device && inode && *inode != 0 && path.starts_with('/')) {

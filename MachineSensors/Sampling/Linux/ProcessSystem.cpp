@@ -9,6 +9,7 @@
 #include "MachineSensors/Sampling/Linux/KernelText.h"
 #include "MachineSensors/Sampling/Linux/ProcessFiles.h"
 #include "MachineSensors/Sampling/ProcessName.h"
+#include "Platform/Base/SafeFiles.h"
 
 namespace vorbel {
 
@@ -37,9 +38,7 @@ std::optional<std::string> readLink(const fs::path& path) {
   const fs::path target = fs::read_symlink(path, error);
   if (error || target.empty()) return std::nullopt;
   std::string text = target.string();
-  // A replaced executable reads "/usr/bin/foo (deleted)".
-  if (text.ends_with(" (deleted)")) text.resize(text.size() - 10);
-  return text;
+  return std::string(withoutDeletedMark(text));
 }
 
 fs::path processFolder(const fs::path& root, std::int32_t pid) { return root / "proc" / std::to_string(pid); }

@@ -150,5 +150,18 @@ TEST(SafeFiles, MakingRoomForACopyKeepsTheEarlierOnes) {
   EXPECT_EQ(temp.entries().size(), 2u);
 }
 
+// A program upgraded while it runs reads "/usr/bin/vorbel (deleted)" through /proc: the path
+// without the mark is what the autostart entry and the app list must name.
+TEST(SafeFiles, TheDeletedMarkOfALinkTargetIsDropped) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"/usr/bin/vorbel (deleted)", "/usr/bin/vorbel"},
+      {"/usr/bin/vorbel", "/usr/bin/vorbel"},
+      {"/tmp/a (deleted) (deleted)", "/tmp/a (deleted)"},
+      {" (deleted)", ""},
+      {"", ""},
+  };
+  for (const auto& [target, expected] : cases) EXPECT_EQ(withoutDeletedMark(target), expected) << target;
+}
+
 }  // namespace
 }  // namespace vorbel
