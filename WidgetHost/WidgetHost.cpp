@@ -32,7 +32,8 @@ std::vector<QRect> screenAreas() {
 
 }  // namespace
 
-WidgetHost::WidgetHost(Services services) : services_(std::move(services)) {}
+WidgetHost::WidgetHost(Services services)
+    : services_(std::move(services)), watcher_(services_.placements.file().path(), [this] { refresh(); }) {}
 
 WidgetHost::~WidgetHost() = default;
 
@@ -42,6 +43,34 @@ void WidgetHost::showAll() {
 
 void WidgetHost::reloadAll() {
   for (const auto& shown : shown_) shown->runner->reload();
+}
+
+void WidgetHost::refresh() {
+  const PlacedWidgets before = services_.placements.placed();
+  if (services_.placements.refresh()) follow(before);
+}
+
+void WidgetHost::follow(const PlacedWidgets& before) {
+  const PlacedWidgets& placed = services_.placements.placed();
+  std::vector<std::string> gone;
+  for (const auto& shown : shown_) {
+    if (!placed.find(shown->id)) gone.push_back(shown->id);
+  }
+  for (const std::string& id : gone) close(id);
+  for (const PlacedWidget& widget : placed.widgets) {
+    const PlacedWidget* was = before.find(widget.id);
+    if (was && *was == widget) continue;
+    Shown* shown = find(widget.id);
+    if (!was || !shown || was->kind != widget.kind || was->family != widget.family) {
+      close(widget.id);
+      show(widget);
+      continue;
+    }
+    if (was->configuration != widget.configuration) shown->runner->reload();
+    if (widget.x && widget.y && shown->window->pos() != QPoint(*widget.x, *widget.y)) {
+      shown->window->move(position(widget, shown->family));
+    }
+  }
 }
 
 std::vector<WidgetWindow*> WidgetHost::windows() const {
@@ -72,12 +101,10 @@ void WidgetHost::show(const PlacedWidget& widget) {
       windowSize(raw->family),
       WidgetWindow::Actions{
           .click = [this] { services_.openApp(); },
-          .moved = [this, id](QPoint topLeft) { reportIf(services_.placements.move(id, topLeft.x(), topLeft.y())); },
+          .moved = [this, id](QPoint topLeft) { moved(id, topLeft); },
           .fillMenu = [this, id](QMenu& menu) { fillMenu(id, menu); },
       });
-  // A place stored on a larger or another screen setup is brought back onto the screens there are.
-  raw->window->move(widget.x && widget.y ? fittedToScreens(QPoint(*widget.x, *widget.y), windowSize(raw->family), screenAreas())
-                                         : defaultPosition(raw->family));
+  raw->window->move(position(widget, raw->family));
   raw->runner = std::make_unique<TimelineRunner>(
       [this, raw]() -> std::optional<TimelineDates> {
         const PlacedWidget* placed = services_.placements.placed().find(raw->id);
@@ -101,6 +128,12 @@ void WidgetHost::draw(Shown& shown, std::size_t entry) {
   QImage picture = services_.plugin->render(drawn, shown.family, scale);
   if (picture.isNull()) services_.report("a widget entry could not be drawn");
   shown.window->setPicture(std::move(picture), QString::fromStdString(drawn.label()));
+}
+
+QPoint WidgetHost::position(const PlacedWidget& widget, WidgetFamily family) const {
+  // A place stored on a larger or another screen setup is brought back onto the screens there are.
+  if (widget.x && widget.y) return fittedToScreens(QPoint(*widget.x, *widget.y), windowSize(family), screenAreas());
+  return defaultPosition(family);
 }
 
 QPoint WidgetHost::defaultPosition(WidgetFamily family) const {
@@ -150,23 +183,35 @@ void WidgetHost::fillMenu(const std::string& id, QMenu& menu) {
 }
 
 void WidgetHost::configure(const std::string& id, const std::string& parameter, const std::string& value) {
-  const PlacedWidget* placed = services_.placements.placed().find(id);
+  const PlacedWidgets before = services_.placements.placed();
+  const PlacedWidget* placed = before.find(id);
   if (!placed) return;
   WidgetConfiguration configuration = placed->configuration;
   configuration[parameter] = value;
   reportIf(services_.placements.configure(id, std::move(configuration)));
-  if (Shown* shown = find(id)) shown->runner->reload();
+  follow(before);
 }
 
 void WidgetHost::add(const PluginWidget& widget, WidgetFamily family) {
-  std::string id;
-  reportIf(services_.placements.add({{}, widget.kind, family, widget.defaultConfiguration(), std::nullopt, std::nullopt}, &id));
-  if (const PlacedWidget* placed = services_.placements.placed().find(id)) show(*placed);
+  const PlacedWidgets before = services_.placements.placed();
+  reportIf(services_.placements.add({{}, widget.kind, family, widget.defaultConfiguration(), std::nullopt, std::nullopt}));
+  follow(before);
+}
+
+void WidgetHost::moved(const std::string& id, QPoint topLeft) {
+  const PlacedWidgets before = services_.placements.placed();
+  reportIf(services_.placements.move(id, topLeft.x(), topLeft.y()));
+  follow(before);
 }
 
 void WidgetHost::remove(const std::string& id) {
+  const PlacedWidgets before = services_.placements.placed();
   reportIf(services_.placements.remove(id));
-  // Later: the menu that asked is still on the call stack, inside this window.
+  follow(before);
+}
+
+void WidgetHost::close(const std::string& id) {
+  // Later: a menu that asked may still be on the call stack, inside this window.
   for (auto& shown : shown_) {
     if (shown->id != id) continue;
     shown->timer.stop();

@@ -2,8 +2,10 @@
 // The desktop's widget host: one window per placed widget, each running its widget's timeline
 // from the plug-in. The context menu of a widget edits its configuration (one submenu per
 // choice), adds another widget or removes this one; a click opens the app. The app's reload
-// signal asks every widget for a new timeline.
+// signal asks every widget for a new timeline. The windows follow the placed-widgets file, also
+// when another program changes it.
 #include "Platform/Base/WallClock.h"
+#include "WidgetHost/FileWatcher.h"
 #include "WidgetHost/Placements.h"
 #include "WidgetHost/QtHostTimer.h"
 #include "WidgetHost/TimelineRunner.h"
@@ -35,6 +37,8 @@ class WidgetHost {
   // Shows every placed widget the plug-in offers (others are kept in the file, not shown).
   void showAll();
   void reloadAll();
+  // Takes in the placed-widgets file as it is now: widgets placed or edited meanwhile show.
+  void refresh();
 
   // For tests: the windows shown, in placing order.
   std::vector<WidgetWindow*> windows() const;
@@ -44,16 +48,22 @@ class WidgetHost {
   struct Shown;
 
   void show(const PlacedWidget& widget);
+  // Brings the windows in line with the placed widgets, which were `before` until now.
+  void follow(const PlacedWidgets& before);
+  void close(const std::string& id);
+  void moved(const std::string& id, QPoint topLeft);
   void remove(const std::string& id);
   void add(const PluginWidget& widget, WidgetFamily family);
   void configure(const std::string& id, const std::string& parameter, const std::string& value);
   void draw(Shown& shown, std::size_t entry);
   Shown* find(const std::string& id);
+  QPoint position(const PlacedWidget& widget, WidgetFamily family) const;
   QPoint defaultPosition(WidgetFamily family) const;
   void reportIf(const std::optional<std::string>& error) const;
 
   Services services_;
   std::vector<std::unique_ptr<Shown>> shown_;
+  FileWatcher watcher_;
 };
 
 }  // namespace vorbel

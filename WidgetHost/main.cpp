@@ -28,7 +28,7 @@ const char* const usage =
     "       vorbel-widget-host --list\n"
     "         the widgets the plug-in offers, with their families and choices\n"
     "       vorbel-widget-host --add KIND [--family FAMILY] [--set NAME=VALUE]...\n"
-    "         places a widget (shown at the next start of the host)\n"
+    "         places a widget (a running host shows it at once)\n"
     "       vorbel-widget-host --render KIND --output FILE.png [--family FAMILY] [--set NAME=VALUE]...\n"
     "                          [--scale N] [--call placeholder|snapshot|timeline]\n"
     "         draws the widget's first timeline entry (or its placeholder or snapshot) to a PNG file\n";

@@ -1,12 +1,14 @@
 // The host with the real plug-in, offscreen: a window per placed widget at its family's size, the
-// context menu editing a configuration, and the app's reload signal over a private bus asking
-// every widget for a new timeline (counted in the plug-in's refresh log).
+// context menu editing a configuration, windows following the file as other programs change it,
+// and the app's reload signal over a private bus asking every widget for a new timeline (counted
+// in the plug-in's refresh log).
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 
+#include <algorithm>
 #include <fstream>
 
 #include "Platform/Base/TempFolder.h"
@@ -109,6 +111,37 @@ TEST_F(WidgetHostTest, WidgetsStayOnTheScreenWithoutCoveringEachOther) {
     for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(windows[i]->geometry().intersects(windows[j]->geometry())) << i << " on " << j;
   }
   EXPECT_EQ(file.read()->find("far")->x, 3500) << "the stored place is kept for the screens it came from";
+}
+
+TEST_F(WidgetHostTest, FollowsTheFileAsOtherProgramsChangeIt) {
+  const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
+  ASSERT_FALSE(file.write({{{"r", "rings", WidgetFamily::systemSmall, {}, 10, 20}}}));
+  Placements placements(file);
+  auto host = makeHost(placements);
+  host->showAll();
+  ASSERT_EQ(host->windows().size(), 1u);
+
+  std::string added;
+  ASSERT_FALSE(Placements(file).add({{}, "power", WidgetFamily::systemSmall, {{"machine", "brambel"}}, std::nullopt, std::nullopt}, &added));
+  ASSERT_TRUE(testing::runEventsUntil([&] { return host->windows().size() == 2; })) << "the widget placed meanwhile shows";
+
+  PlacedWidgets edited = file.read().value();
+  edited.find("r")->x = 300;
+  ASSERT_FALSE(file.write(edited));
+  EXPECT_TRUE(testing::runEventsUntil([&] { return host->windows().at(0)->pos() == QPoint(300, 20); })) << "a hand edit moves it";
+
+  QMenu menu;
+  host->fillMenu("r", menu);
+  const QList<QAction*> actions = menu.actions();
+  const auto remove = std::find_if(actions.begin(), actions.end(), [](QAction* a) { return a->text() == QStringLiteral("Remove Widget"); });
+  ASSERT_NE(remove, actions.end());
+  (*remove)->trigger();
+  EXPECT_EQ(host->windows().size(), 1u);
+  ASSERT_TRUE(file.read()->find(added)) << "the host's own change kept the widget placed meanwhile";
+  EXPECT_FALSE(file.read()->find("r"));
+
+  ASSERT_FALSE(file.write({}));
+  EXPECT_TRUE(testing::runEventsUntil([&] { return host->windows().empty(); })) << "removed by hand, its window goes";
 }
 
 TEST_F(WidgetHostTest, TheAppsReloadSignalAsksEveryWidgetAgain) {
