@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace vorbel {
 
 struct WidgetHost::Shown {
@@ -38,7 +40,16 @@ WidgetHost::WidgetHost(Services services)
 WidgetHost::~WidgetHost() = default;
 
 void WidgetHost::showAll() {
+  reportReadNotes({});
   for (const PlacedWidget& widget : services_.placements.placed().widgets) show(widget);
+}
+
+void WidgetHost::reportReadNotes(const std::vector<std::string>& before) const {
+  for (const std::string& note : services_.placements.placed().readNotes) {
+    if (std::find(before.begin(), before.end(), note) == before.end()) {
+      reportIf(services_.placements.file().path().string() + ": " + note);
+    }
+  }
 }
 
 void WidgetHost::reloadAll() {
@@ -51,6 +62,7 @@ void WidgetHost::refresh() {
 }
 
 void WidgetHost::follow(const PlacedWidgets& before) {
+  reportReadNotes(before.readNotes);
   const PlacedWidgets& placed = services_.placements.placed();
   std::vector<std::string> gone;
   for (const auto& shown : shown_) {

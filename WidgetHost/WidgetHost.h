@@ -60,6 +60,8 @@ class WidgetHost {
   QPoint position(const PlacedWidget& widget, WidgetFamily family) const;
   QPoint defaultPosition(WidgetFamily family) const;
   void reportIf(const std::optional<std::string>& error) const;
+  // What reading the file skipped or mended, unless it was told already (in `before`).
+  void reportReadNotes(const std::vector<std::string>& before) const;
 
   Services services_;
   std::vector<std::unique_ptr<Shown>> shown_;

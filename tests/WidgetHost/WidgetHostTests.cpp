@@ -92,6 +92,28 @@ TEST_F(WidgetHostTest, ShowsEachPlacedWidgetAndEditsItsConfigurationFromTheMenu)
   EXPECT_EQ(timelineCalls(), 3u) << "an edit asks for a new timeline";
 }
 
+TEST_F(WidgetHostTest, ABadEntryIsToldAndTheOthersShow) {
+  const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
+  std::ofstream(file.path()) << R"({"version":1,"widgets":[{"id":"a","kind":"rings","family":"systemSmall"},)"
+                                R"({"id":"b","kind":"rings","family":"systemSmall","x":"abc"},)"
+                                R"({"id":"a","kind":"clock","family":"systemHuge"},{"id":"a","kind":"power","family":"systemSmall"}]})";
+  Placements placements(file);
+  EXPECT_FALSE(placements.loadError());
+  auto host = makeHost(placements);
+  host->showAll();
+  EXPECT_EQ(host->windows().size(), 2u);
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_NE(reports[0].find("placed-widgets.json: widget 2 is skipped and kept as it is: typeMismatch at widgets[1].x"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[1].find("widget 3 is skipped"), std::string::npos) << reports[1];
+  EXPECT_NE(reports[2].find("the id a is given twice; the second widget is now a-2"), std::string::npos) << reports[2];
+
+  host->refresh();
+  EXPECT_EQ(reports.size(), 3u) << "told once";
+  EXPECT_FALSE(placements.move("a-2", 1, 2));
+  EXPECT_EQ(file.read()->find("a-2")->kind, "power");
+  EXPECT_EQ(file.read()->unreadEntries.size(), 2u) << "saving keeps the entries it could not read";
+}
+
 TEST_F(WidgetHostTest, WidgetsStayOnTheScreenWithoutCoveringEachOther) {
   const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
   std::vector<PlacedWidget> widgets;
