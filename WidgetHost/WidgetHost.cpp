@@ -211,6 +211,11 @@ void WidgetHost::add(const PluginWidget& widget, WidgetFamily family) {
 }
 
 void WidgetHost::moved(const std::string& id, QPoint topLeft) {
+  // Dropped mostly off the screens, it comes back where it can be grabbed again.
+  if (Shown* shown = find(id)) {
+    topLeft = fittedToScreens(topLeft, shown->window->size(), screenAreas());
+    shown->window->move(topLeft);
+  }
   const PlacedWidgets before = services_.placements.placed();
   reportIf(services_.placements.move(id, topLeft.x(), topLeft.y()));
   follow(before);

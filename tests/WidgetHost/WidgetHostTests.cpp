@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include <algorithm>
@@ -133,6 +134,30 @@ TEST_F(WidgetHostTest, WidgetsStayOnTheScreenWithoutCoveringEachOther) {
     for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(windows[i]->geometry().intersects(windows[j]->geometry())) << i << " on " << j;
   }
   EXPECT_EQ(file.read()->find("far")->x, 3500) << "the stored place is kept for the screens it came from";
+}
+
+TEST_F(WidgetHostTest, AWidgetDroppedMostlyOffTheScreenComesBack) {
+  const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
+  ASSERT_FALSE(file.write({{{"r", "rings", WidgetFamily::systemSmall, {}, 10, 20}}}));
+  Placements placements(file);
+  auto host = makeHost(placements);
+  host->showAll();
+  WidgetWindow* window = host->windows().at(0);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QPoint grabbed = window->pos() + QPoint(85, 85);
+  // Dragged left until only 10 points of it are on the screen.
+  const QPoint dropped = grabbed + QPoint(screen.left() - 160 - window->x(), 0);
+  const auto send = [window](QEvent::Type type, QPoint global) {
+    QMouseEvent event(type, QPointF(window->mapFromGlobal(global)), QPointF(global), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+  };
+  send(QEvent::MouseButtonPress, grabbed);
+  send(QEvent::MouseMove, dropped);
+  send(QEvent::MouseButtonRelease, dropped);
+  EXPECT_EQ(window->pos(), QPoint(screen.left(), 20));
+  EXPECT_EQ(file.read()->find("r")->x, screen.left());
+  EXPECT_EQ(opened, 0) << "a drag is no click";
 }
 
 TEST_F(WidgetHostTest, FollowsTheFileAsOtherProgramsChangeIt) {
