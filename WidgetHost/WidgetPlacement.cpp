@@ -21,12 +21,11 @@ int clampedInto(int value, int length, int first, int room) {
   return std::max(first, std::min(value, first + room - length));
 }
 
-// How far each widget of a cascade lies from the one before, across and down.
-constexpr int cascadeStep = widgetMargin;
-
 // The places of a cascade fan out down and to the left from the top right corner, a step apart:
-// the first one no widget's top left takes, diagonal after diagonal, so that each widget keeps
-// its top right corner in sight of the ones placed after it. The corner itself when all are taken.
+// the first one no widget's top left takes, diagonal after diagonal, so that each widget keeps a
+// step-sized top right corner in sight of the ones placed after it (only those above and to the
+// right of a place cover that corner, and their diagonals come first). The corner itself when
+// all are taken.
 QPoint cascaded(const QRect& area, QSize size, const std::vector<QRect>& taken) {
   const QPoint first(area.right() + 1 - widgetMargin - size.width(), area.top() + widgetMargin);
   const int across = std::max(0, (first.x() - area.left() - widgetMargin) / cascadeStep);

@@ -11,6 +11,9 @@ namespace vorbel {
 
 // The gap between widgets, and between them and the edges of the screen.
 inline constexpr int widgetMargin = 24;
+// How far apart widgets are cascaded where no column has room, across and down: enough of each
+// stays in sight to be recognised and grabbed.
+inline constexpr int cascadeStep = 2 * widgetMargin;
 
 // The top left corner for a new widget of `size` in `area`: below the widgets of the rightmost
 // column that still has room for it, starting a new column to the left of the others when it

@@ -27,7 +27,7 @@ TEST(WidgetPlacement, NewWidgetsFillColumnsFromTheRightWithoutLeavingTheScreen) 
       {"below the one before", QRect(0, 0, 1920, 1080), {QRect(1532, 24, 364, 382)}, small, {1726, 430}},
       {"a new column where it would not fit below", netbook, {QRect(636, 24, 364, 382)}, small, {442, 24}},
       {"a second screen below a panel", QRect(1920, 32, 1280, 768), {}, small, {3006, 56}},
-      {"a screen too full for it, a step below the one in the way", QRect(0, 0, 400, 300), {QRect(206, 24, 170, 170)}, small, {206, 48}},
+      {"a screen too full for it, a step below the one in the way", QRect(0, 0, 400, 300), {QRect(206, 24, 170, 170)}, small, {206, 72}},
       {"a screen smaller than the widget", QRect(0, 0, 300, 200), {QRect(106, 24, 170, 170)}, large, {-88, 24}},
   };
   for (const Case& c : cases) EXPECT_EQ(nextFreePosition(c.area, c.size, c.taken), c.expected) << c.name;
@@ -56,7 +56,7 @@ TEST(WidgetPlacement, WidgetsThatDoNotFitCascadeSoEachCanBeGrabbed) {
     for (std::size_t later = i + 1; later < taken.size(); ++later) hidden += taken[later];
     EXPECT_FALSE((QRegion(taken[i]) - hidden).isEmpty()) << "widget " << i + 1 << " is out of sight";
     if (i < inColumns) continue;
-    const QRect corner(taken[i].right() + 1 - widgetMargin, taken[i].top(), widgetMargin, widgetMargin);
+    const QRect corner(taken[i].right() + 1 - cascadeStep, taken[i].top(), cascadeStep, cascadeStep);
     EXPECT_TRUE(hidden.intersected(corner).isEmpty()) << "widget " << i + 1 << " at " << taken[i].x() << "," << taken[i].y();
   }
 }
