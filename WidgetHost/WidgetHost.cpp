@@ -42,6 +42,22 @@ WidgetHost::~WidgetHost() = default;
 void WidgetHost::showAll() {
   reportReadNotes({});
   for (const PlacedWidget& widget : services_.placements.placed().widgets) show(widget);
+  showNoWidgetsWindowWhenEmpty();
+}
+
+void WidgetHost::showNoWidgetsWindowWhenEmpty() {
+  if (!shown_.empty()) {
+    // Only hidden: its menu may be the one that added the widget, still on the call stack.
+    if (noWidgets_) noWidgets_->hide();
+    return;
+  }
+  if (!noWidgets_) {
+    noWidgets_ = std::make_unique<NoWidgetsWindow>([this](QMenu& menu) { fillAddMenu(menu); },
+                                                   [this] {
+                                                     if (services_.quit) services_.quit();
+                                                   });
+  }
+  noWidgets_->show();
 }
 
 void WidgetHost::reportReadNotes(const std::vector<std::string>& before) const {
@@ -83,6 +99,7 @@ void WidgetHost::follow(const PlacedWidgets& before) {
       shown->window->move(position(widget, shown->family));
     }
   }
+  showNoWidgetsWindowWhenEmpty();
 }
 
 std::vector<WidgetWindow*> WidgetHost::windows() const {
@@ -176,9 +193,15 @@ void WidgetHost::fillMenu(const std::string& id, QMenu& menu) {
       }
     }
   }
-  QMenu* gallery = menu.addMenu(QStringLiteral("Add Widget"));
+  fillAddMenu(*menu.addMenu(QStringLiteral("Add Widget")));
+  QObject::connect(menu.addAction(QStringLiteral("Remove Widget")), &QAction::triggered, [this, id] { remove(id); });
+  menu.addSeparator();
+  QObject::connect(menu.addAction(QStringLiteral("Open Vorbel")), &QAction::triggered, [this] { services_.openApp(); });
+}
+
+void WidgetHost::fillAddMenu(QMenu& menu) {
   for (const PluginWidget& widget : services_.plugin->widgets()) {
-    QMenu* families = gallery->addMenu(QString::fromStdString(widget.displayName));
+    QMenu* families = menu.addMenu(QString::fromStdString(widget.displayName));
     families->setToolTipsVisible(true);
     families->setToolTip(QString::fromStdString(widget.description));
     for (WidgetFamily family : widget.families) {
@@ -189,9 +212,6 @@ void WidgetHost::fillMenu(const std::string& id, QMenu& menu) {
       });
     }
   }
-  QObject::connect(menu.addAction(QStringLiteral("Remove Widget")), &QAction::triggered, [this, id] { remove(id); });
-  menu.addSeparator();
-  QObject::connect(menu.addAction(QStringLiteral("Open Vorbel")), &QAction::triggered, [this] { services_.openApp(); });
 }
 
 void WidgetHost::configure(const std::string& id, const std::string& parameter, const std::string& value) {

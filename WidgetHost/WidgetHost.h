@@ -3,9 +3,10 @@
 // from the plug-in. The context menu of a widget edits its configuration (one submenu per
 // choice), adds another widget or removes this one; a click opens the app. The app's reload
 // signal asks every widget for a new timeline. The windows follow the placed-widgets file, also
-// when another program changes it.
+// when another program changes it. While no widget shows, a small window offers to add one.
 #include "Platform/Base/WallClock.h"
 #include "WidgetHost/FileWatcher.h"
+#include "WidgetHost/NoWidgetsWindow.h"
 #include "WidgetHost/Placements.h"
 #include "WidgetHost/QtHostTimer.h"
 #include "WidgetHost/TimelineRunner.h"
@@ -29,6 +30,8 @@ class WidgetHost {
     std::function<void()> openApp;
     // Failed saves and other trouble worth telling.
     std::function<void(const std::string&)> report;
+    // Ends the host: the user closed the window shown while no widget is on the desktop.
+    std::function<void()> quit;
   };
 
   explicit WidgetHost(Services services);
@@ -42,6 +45,8 @@ class WidgetHost {
 
   // For tests: the windows shown, in placing order.
   std::vector<WidgetWindow*> windows() const;
+  // The window shown while no widget is; none before it was first needed.
+  QWidget* noWidgetsWindow() const { return noWidgets_.get(); }
   void fillMenu(const std::string& id, QMenu& menu);
 
  private:
@@ -53,6 +58,9 @@ class WidgetHost {
   void close(const std::string& id);
   void moved(const std::string& id, QPoint topLeft);
   void remove(const std::string& id);
+  // The widgets the plug-in offers, each with a submenu of its sizes that adds one.
+  void fillAddMenu(QMenu& menu);
+  void showNoWidgetsWindowWhenEmpty();
   void add(const PluginWidget& widget, WidgetFamily family);
   void configure(const std::string& id, const std::string& parameter, const std::string& value);
   void draw(Shown& shown, std::size_t entry);
@@ -65,6 +73,7 @@ class WidgetHost {
 
   Services services_;
   std::vector<std::unique_ptr<Shown>> shown_;
+  std::unique_ptr<NoWidgetsWindow> noWidgets_;
   FileWatcher watcher_;
 };
 

@@ -202,12 +202,13 @@ int show(QApplication& application, std::shared_ptr<WidgetPlugin> plugin) {
                        log().error("the Vorbel app could not be started");
                      }
                    },
-                   .report = [](const std::string& text) { log().error("{}", text); }});
+                   .report = [](const std::string& text) { log().error("{}", text); },
+                   .quit = [] { QCoreApplication::quit(); }});
   const auto reload = WidgetReloadSignal::listen(BusAddress::session(), [&host] { host.reloadAll(); });
   if (!reload) log().warning("no session bus: the widgets follow their own timelines only");
   host.showAll();
   if (host.windows().empty()) {
-    std::cerr << "vorbel-widget-host: no widget is placed; place one with --add KIND (see --list)\n";
+    std::cerr << "vorbel-widget-host: no widget is placed; add one from the window shown or with --add KIND (see --list)\n";
   }
   return application.exec();
 }

@@ -7,9 +7,9 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 
-#include <algorithm>
 #include <fstream>
 
 #include "Platform/Base/TempFolder.h"
@@ -27,6 +27,13 @@ namespace {
 using testing::TempFolder;
 
 using testing::ScopedEnvironment;
+
+QAction* actionNamed(const QMenu& menu, const char* text) {
+  for (QAction* action : menu.actions()) {
+    if (action->text() == QLatin1String(text)) return action;
+  }
+  return nullptr;
+}
 
 class WidgetHostTest : public ::testing::Test {
  protected:
@@ -49,13 +56,15 @@ class WidgetHostTest : public ::testing::Test {
                                                              .placements = placements,
                                                              .clock = SystemWallClock::shared(),
                                                              .openApp = [this] { ++opened; },
-                                                             .report = [this](const std::string& text) { reports.push_back(text); }});
+                                                             .report = [this](const std::string& text) { reports.push_back(text); },
+                                                             .quit = [this] { ++quits; }});
   }
 
   TempFolder folder;
   ScopedEnvironment data{"XDG_DATA_HOME", (folder.path() / "data").string()};
   std::shared_ptr<WidgetPlugin> plugin;
   int opened = 0;
+  int quits = 0;
   std::vector<std::string> reports;
 };
 
@@ -179,16 +188,50 @@ TEST_F(WidgetHostTest, FollowsTheFileAsOtherProgramsChangeIt) {
 
   QMenu menu;
   host->fillMenu("r", menu);
-  const QList<QAction*> actions = menu.actions();
-  const auto remove = std::find_if(actions.begin(), actions.end(), [](QAction* a) { return a->text() == QStringLiteral("Remove Widget"); });
-  ASSERT_NE(remove, actions.end());
-  (*remove)->trigger();
+  ASSERT_TRUE(actionNamed(menu, "Remove Widget"));
+  actionNamed(menu, "Remove Widget")->trigger();
   EXPECT_EQ(host->windows().size(), 1u);
   ASSERT_TRUE(file.read()->find(added)) << "the host's own change kept the widget placed meanwhile";
   EXPECT_FALSE(file.read()->find("r"));
 
   ASSERT_FALSE(file.write({}));
   EXPECT_TRUE(testing::runEventsUntil([&] { return host->windows().empty(); })) << "removed by hand, its window goes";
+}
+
+TEST_F(WidgetHostTest, WithNoWidgetShownAWindowOffersToAddOne) {
+  const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
+  Placements placements(file);
+  auto host = makeHost(placements);
+  host->showAll();
+  ASSERT_TRUE(host->windows().empty());
+  QWidget* empty = host->noWidgetsWindow();
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->isVisible());
+  const auto* add = empty->findChild<QPushButton*>();
+  ASSERT_TRUE(add && add->menu());
+  EXPECT_EQ(add->text(), QStringLiteral("Add Widget"));
+
+  std::vector<QString> offered, expected;
+  for (QAction* kind : add->menu()->actions()) offered.push_back(kind->text());
+  for (const PluginWidget& widget : plugin->widgets()) expected.push_back(QString::fromStdString(widget.displayName));
+  EXPECT_EQ(offered, expected);
+
+  add->menu()->actions().front()->menu()->actions().front()->trigger();
+  ASSERT_EQ(host->windows().size(), 1u);
+  EXPECT_FALSE(empty->isVisible());
+  ASSERT_EQ(file.read()->widgets.size(), 1u);
+  EXPECT_EQ(file.read()->widgets[0].kind, plugin->widgets().front().kind);
+
+  // Removing the last widget brings it back; closing it ends the host.
+  QMenu menu;
+  host->fillMenu(file.read()->widgets[0].id, menu);
+  ASSERT_TRUE(actionNamed(menu, "Remove Widget"));
+  actionNamed(menu, "Remove Widget")->trigger();
+  EXPECT_TRUE(host->windows().empty());
+  EXPECT_TRUE(empty->isVisible());
+  EXPECT_EQ(quits, 0);
+  empty->close();
+  EXPECT_EQ(quits, 1);
 }
 
 TEST_F(WidgetHostTest, TheAppsReloadSignalAsksEveryWidgetAgain) {
