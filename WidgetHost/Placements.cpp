@@ -33,7 +33,8 @@ std::optional<std::string> Placements::change(const std::function<bool(PlacedWid
     if (loaded.error) readError = std::move(loaded.error);
     else placed_ = std::move(loaded.widgets);
   }
-  if (!edit(placed_)) return readError;
+  // A file just set aside is written again at once: a missing file would read as no widget.
+  if (!edit(placed_) && !readError) return std::nullopt;
   std::optional<std::string> saveError = save();
   if (readError && saveError) return *readError + "; " + *saveError;
   return readError ? readError : saveError;

@@ -86,6 +86,32 @@ TEST(Placements, RefreshTakesInTheFileOnlyWhenItReads) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{ half written") << "refresh only reads";
 }
 
+TEST(Placements, AFileBrokenWhileTheHostRunsIsSetAsideAndTheWidgetsKept) {
+  TempFolder folder;
+  const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
+  Placements host(file);
+  std::string id;
+  ASSERT_FALSE(host.add(stat("power"), &id));
+  struct Change {
+    const char* name;
+    std::function<std::optional<std::string>()> apply;
+  };
+  const std::vector<Change> changes{
+      {"a move", [&] { return host.move(id, 1, 2); }},
+      {"a change of a widget no longer there", [&] { return host.remove("gone"); }},
+  };
+  for (const Change& change : changes) {
+    std::ofstream(file.path()) << "{ broken";
+    const auto error = change.apply();
+    ASSERT_TRUE(error) << change.name;
+    EXPECT_NE(error->find("set aside"), std::string::npos) << *error;
+    ASSERT_TRUE(file.read()) << change.name;
+    EXPECT_TRUE(file.read()->find(id)) << change.name;
+  }
+  std::ifstream in(folder.path() / "placed-widgets.json.bad");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{ broken");
+}
+
 TEST(Placements, ABadFileThatCannotBeSetAsideIsNeverWrittenOver) {
   TempFolder folder;
   const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
