@@ -215,19 +215,17 @@ void WidgetHost::fillAddMenu(QMenu& menu) {
 }
 
 void WidgetHost::configure(const std::string& id, const std::string& parameter, const std::string& value) {
-  const PlacedWidgets before = services_.placements.placed();
-  const PlacedWidget* placed = before.find(id);
+  const PlacedWidget* placed = services_.placements.placed().find(id);
   if (!placed) return;
   WidgetConfiguration configuration = placed->configuration;
   configuration[parameter] = value;
-  reportIf(services_.placements.configure(id, std::move(configuration)));
-  follow(before);
+  change([&] { return services_.placements.configure(id, std::move(configuration)); });
 }
 
 void WidgetHost::add(const PluginWidget& widget, WidgetFamily family) {
-  const PlacedWidgets before = services_.placements.placed();
-  reportIf(services_.placements.add({{}, widget.kind, family, widget.defaultConfiguration(), std::nullopt, std::nullopt}));
-  follow(before);
+  change([&] {
+    return services_.placements.add({{}, widget.kind, family, widget.defaultConfiguration(), std::nullopt, std::nullopt});
+  });
 }
 
 void WidgetHost::moved(const std::string& id, QPoint topLeft) {
@@ -236,14 +234,16 @@ void WidgetHost::moved(const std::string& id, QPoint topLeft) {
     topLeft = fittedToScreens(topLeft, shown->window->size(), screenAreas());
     shown->window->move(topLeft);
   }
-  const PlacedWidgets before = services_.placements.placed();
-  reportIf(services_.placements.move(id, topLeft.x(), topLeft.y()));
-  follow(before);
+  change([&] { return services_.placements.move(id, topLeft.x(), topLeft.y()); });
 }
 
 void WidgetHost::remove(const std::string& id) {
+  change([&] { return services_.placements.remove(id); });
+}
+
+void WidgetHost::change(const std::function<std::optional<std::string>()>& apply) {
   const PlacedWidgets before = services_.placements.placed();
-  reportIf(services_.placements.remove(id));
+  reportIf(apply());
   follow(before);
 }
 

@@ -53,6 +53,8 @@ class WidgetHost {
   struct Shown;
 
   void show(const PlacedWidget& widget);
+  // Applies a change to the placed widgets, tells its error, and has the windows follow.
+  void change(const std::function<std::optional<std::string>()>& apply);
   // Brings the windows in line with the placed widgets, which were `before` until now.
   void follow(const PlacedWidgets& before);
   void close(const std::string& id);
