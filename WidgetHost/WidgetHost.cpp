@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace vorbel {
 
 struct WidgetHost::Shown {
@@ -32,16 +34,72 @@ std::vector<QRect> screenAreas() {
 
 }  // namespace
 
-WidgetHost::WidgetHost(Services services) : services_(std::move(services)) {}
+WidgetHost::WidgetHost(Services services)
+    : services_(std::move(services)), watcher_(services_.placements.file().path(), [this] { refresh(); }) {}
 
 WidgetHost::~WidgetHost() = default;
 
 void WidgetHost::showAll() {
+  reportReadNotes({});
   for (const PlacedWidget& widget : services_.placements.placed().widgets) show(widget);
+  showNoWidgetsWindowWhenEmpty();
+}
+
+void WidgetHost::showNoWidgetsWindowWhenEmpty() {
+  if (!shown_.empty()) {
+    // Only hidden: its menu may be the one that added the widget, still on the call stack.
+    if (noWidgets_) noWidgets_->hide();
+    return;
+  }
+  if (!noWidgets_) {
+    noWidgets_ = std::make_unique<NoWidgetsWindow>([this](QMenu& menu) { fillAddMenu(menu); },
+                                                   [this] {
+                                                     if (services_.quit) services_.quit();
+                                                   });
+  }
+  noWidgets_->show();
+}
+
+void WidgetHost::reportReadNotes(const std::vector<std::string>& before) const {
+  for (const std::string& note : services_.placements.placed().readNotes) {
+    if (std::find(before.begin(), before.end(), note) == before.end()) {
+      reportIf(services_.placements.file().path().string() + ": " + note);
+    }
+  }
 }
 
 void WidgetHost::reloadAll() {
   for (const auto& shown : shown_) shown->runner->reload();
+}
+
+void WidgetHost::refresh() {
+  const PlacedWidgets before = services_.placements.placed();
+  if (services_.placements.refresh()) follow(before);
+}
+
+void WidgetHost::follow(const PlacedWidgets& before) {
+  reportReadNotes(before.readNotes);
+  const PlacedWidgets& placed = services_.placements.placed();
+  std::vector<std::string> gone;
+  for (const auto& shown : shown_) {
+    if (!placed.find(shown->id)) gone.push_back(shown->id);
+  }
+  for (const std::string& id : gone) close(id);
+  for (const PlacedWidget& widget : placed.widgets) {
+    const PlacedWidget* was = before.find(widget.id);
+    if (was && *was == widget) continue;
+    Shown* shown = find(widget.id);
+    if (!was || !shown || was->kind != widget.kind || was->family != widget.family) {
+      close(widget.id);
+      show(widget);
+      continue;
+    }
+    if (was->configuration != widget.configuration) shown->runner->reload();
+    if (widget.x && widget.y && shown->window->pos() != QPoint(*widget.x, *widget.y)) {
+      shown->window->move(position(widget, shown->family));
+    }
+  }
+  showNoWidgetsWindowWhenEmpty();
 }
 
 std::vector<WidgetWindow*> WidgetHost::windows() const {
@@ -72,12 +130,10 @@ void WidgetHost::show(const PlacedWidget& widget) {
       windowSize(raw->family),
       WidgetWindow::Actions{
           .click = [this] { services_.openApp(); },
-          .moved = [this, id](QPoint topLeft) { reportIf(services_.placements.move(id, topLeft.x(), topLeft.y())); },
+          .moved = [this, id](QPoint topLeft) { moved(id, topLeft); },
           .fillMenu = [this, id](QMenu& menu) { fillMenu(id, menu); },
       });
-  // A place stored on a larger or another screen setup is brought back onto the screens there are.
-  raw->window->move(widget.x && widget.y ? fittedToScreens(QPoint(*widget.x, *widget.y), windowSize(raw->family), screenAreas())
-                                         : defaultPosition(raw->family));
+  raw->window->move(position(widget, raw->family));
   raw->runner = std::make_unique<TimelineRunner>(
       [this, raw]() -> std::optional<TimelineDates> {
         const PlacedWidget* placed = services_.placements.placed().find(raw->id);
@@ -101,6 +157,12 @@ void WidgetHost::draw(Shown& shown, std::size_t entry) {
   QImage picture = services_.plugin->render(drawn, shown.family, scale);
   if (picture.isNull()) services_.report("a widget entry could not be drawn");
   shown.window->setPicture(std::move(picture), QString::fromStdString(drawn.label()));
+}
+
+QPoint WidgetHost::position(const PlacedWidget& widget, WidgetFamily family) const {
+  // A place stored on a larger or another screen setup is brought back onto the screens there are.
+  if (widget.x && widget.y) return fittedToScreens(QPoint(*widget.x, *widget.y), windowSize(family), screenAreas());
+  return defaultPosition(family);
 }
 
 QPoint WidgetHost::defaultPosition(WidgetFamily family) const {
@@ -131,9 +193,15 @@ void WidgetHost::fillMenu(const std::string& id, QMenu& menu) {
       }
     }
   }
-  QMenu* gallery = menu.addMenu(QStringLiteral("Add Widget"));
+  fillAddMenu(*menu.addMenu(QStringLiteral("Add Widget")));
+  QObject::connect(menu.addAction(QStringLiteral("Remove Widget")), &QAction::triggered, [this, id] { remove(id); });
+  menu.addSeparator();
+  QObject::connect(menu.addAction(QStringLiteral("Open Vorbel")), &QAction::triggered, [this] { services_.openApp(); });
+}
+
+void WidgetHost::fillAddMenu(QMenu& menu) {
   for (const PluginWidget& widget : services_.plugin->widgets()) {
-    QMenu* families = gallery->addMenu(QString::fromStdString(widget.displayName));
+    QMenu* families = menu.addMenu(QString::fromStdString(widget.displayName));
     families->setToolTipsVisible(true);
     families->setToolTip(QString::fromStdString(widget.description));
     for (WidgetFamily family : widget.families) {
@@ -144,9 +212,6 @@ void WidgetHost::fillMenu(const std::string& id, QMenu& menu) {
       });
     }
   }
-  QObject::connect(menu.addAction(QStringLiteral("Remove Widget")), &QAction::triggered, [this, id] { remove(id); });
-  menu.addSeparator();
-  QObject::connect(menu.addAction(QStringLiteral("Open Vorbel")), &QAction::triggered, [this] { services_.openApp(); });
 }
 
 void WidgetHost::configure(const std::string& id, const std::string& parameter, const std::string& value) {
@@ -154,19 +219,36 @@ void WidgetHost::configure(const std::string& id, const std::string& parameter, 
   if (!placed) return;
   WidgetConfiguration configuration = placed->configuration;
   configuration[parameter] = value;
-  reportIf(services_.placements.configure(id, std::move(configuration)));
-  if (Shown* shown = find(id)) shown->runner->reload();
+  change([&] { return services_.placements.configure(id, std::move(configuration)); });
 }
 
 void WidgetHost::add(const PluginWidget& widget, WidgetFamily family) {
-  std::string id;
-  reportIf(services_.placements.add({{}, widget.kind, family, widget.defaultConfiguration(), std::nullopt, std::nullopt}, &id));
-  if (const PlacedWidget* placed = services_.placements.placed().find(id)) show(*placed);
+  change([&] {
+    return services_.placements.add({{}, widget.kind, family, widget.defaultConfiguration(), std::nullopt, std::nullopt});
+  });
+}
+
+void WidgetHost::moved(const std::string& id, QPoint topLeft) {
+  // Dropped mostly off the screens, it comes back where it can be grabbed again.
+  if (Shown* shown = find(id)) {
+    topLeft = fittedToScreens(topLeft, shown->window->size(), screenAreas());
+    shown->window->move(topLeft);
+  }
+  change([&] { return services_.placements.move(id, topLeft.x(), topLeft.y()); });
 }
 
 void WidgetHost::remove(const std::string& id) {
-  reportIf(services_.placements.remove(id));
-  // Later: the menu that asked is still on the call stack, inside this window.
+  change([&] { return services_.placements.remove(id); });
+}
+
+void WidgetHost::change(const std::function<std::optional<std::string>()>& apply) {
+  const PlacedWidgets before = services_.placements.placed();
+  reportIf(apply());
+  follow(before);
+}
+
+void WidgetHost::close(const std::string& id) {
+  // Later: a menu that asked may still be on the call stack, inside this window.
   for (auto& shown : shown_) {
     if (shown->id != id) continue;
     shown->timer.stop();

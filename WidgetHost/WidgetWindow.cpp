@@ -33,6 +33,7 @@ void WidgetWindow::setPicture(QImage picture, const QString& label) {
 void WidgetWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   showOnAllDesktops(*this);
+  skipTaskbarAndPager(*this);
 }
 
 void WidgetWindow::paintEvent(QPaintEvent*) {

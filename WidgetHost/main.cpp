@@ -28,7 +28,7 @@ const char* const usage =
     "       vorbel-widget-host --list\n"
     "         the widgets the plug-in offers, with their families and choices\n"
     "       vorbel-widget-host --add KIND [--family FAMILY] [--set NAME=VALUE]...\n"
-    "         places a widget (shown at the next start of the host)\n"
+    "         places a widget (a running host shows it at once)\n"
     "       vorbel-widget-host --render KIND --output FILE.png [--family FAMILY] [--set NAME=VALUE]...\n"
     "                          [--scale N] [--call placeholder|snapshot|timeline]\n"
     "         draws the widget's first timeline entry (or its placeholder or snapshot) to a PNG file\n";
@@ -202,12 +202,13 @@ int show(QApplication& application, std::shared_ptr<WidgetPlugin> plugin) {
                        log().error("the Vorbel app could not be started");
                      }
                    },
-                   .report = [](const std::string& text) { log().error("{}", text); }});
+                   .report = [](const std::string& text) { log().error("{}", text); },
+                   .quit = [] { QCoreApplication::quit(); }});
   const auto reload = WidgetReloadSignal::listen(BusAddress::session(), [&host] { host.reloadAll(); });
   if (!reload) log().warning("no session bus: the widgets follow their own timelines only");
   host.showAll();
   if (host.windows().empty()) {
-    std::cerr << "vorbel-widget-host: no widget is placed; place one with --add KIND (see --list)\n";
+    std::cerr << "vorbel-widget-host: no widget is placed; add one from the window shown or with --add KIND (see --list)\n";
   }
   return application.exec();
 }

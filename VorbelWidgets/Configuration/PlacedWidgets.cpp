@@ -32,19 +32,54 @@ PlacedWidget decodeWidget(const JsonObjectReader& r) {
   return widget;
 }
 
+// An id of its own for a widget whose id an earlier one has: the same id with the first free
+// "-2", "-3"... after it, so that reading the file again gives it the same one.
+std::string freeId(const std::string& id, const std::set<std::string>& taken) {
+  for (int suffix = 2;; ++suffix) {
+    std::string candidate = id + "-" + std::to_string(suffix);
+    if (!taken.contains(candidate)) return candidate;
+  }
+}
+
+void giveRepeatedIdsTheirOwn(PlacedWidgets& placed) {
+  std::set<std::string> taken;
+  for (const PlacedWidget& widget : placed.widgets) taken.insert(widget.id);
+  std::set<std::string> seen;
+  for (PlacedWidget& widget : placed.widgets) {
+    if (seen.insert(widget.id).second) continue;
+    const std::string own = freeId(widget.id, taken);
+    placed.readNotes.push_back("the id " + widget.id + " is given twice; the second widget is now " + own);
+    widget.id = own;
+    taken.insert(own);
+    seen.insert(own);
+  }
+}
+
 PlacedWidgets decodeFile(const JsonObjectReader& r) {
   const auto version = r.required<std::int64_t>("version");
   if (version != PlacedWidgets::currentVersion) {
     throw JsonDecodeError{JsonDecodeError::Kind::dataCorrupted, r.memberPath("version"),
                           "version " + std::to_string(version) + " is not one this program reads"};
   }
-  PlacedWidgets placed{r.requiredArray("widgets", decodeWidget)};
-  std::set<std::string> ids;
-  for (const PlacedWidget& widget : placed.widgets) {
-    if (!ids.insert(widget.id).second) {
-      throw JsonDecodeError{JsonDecodeError::Kind::dataCorrupted, r.memberPath("widgets"), "id " + widget.id + " twice"};
+  const nlohmann::json* list = r.find("widgets");
+  if (!list) throw JsonDecodeError{JsonDecodeError::Kind::keyNotFound, r.memberPath("widgets"), "no widgets"};
+  if (!list->is_array()) throw JsonDecodeError{JsonDecodeError::Kind::typeMismatch, r.memberPath("widgets"), "not an array"};
+  PlacedWidgets placed;
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const nlohmann::json& entry = (*list)[i];
+    std::optional<JsonDecodeError> error;
+    try {
+      placed.widgets.push_back(decodeJsonWith(entry, jsonElementPath(r.memberPath("widgets"), i), decodeWidget));
+    } catch (const JsonDecodeError& thrown) {
+      error = thrown;
+    } catch (...) {
+      error = jsonDecodeErrorFromCurrentException();
     }
+    if (!error) continue;
+    placed.unreadEntries.push_back(entry.dump());
+    placed.readNotes.push_back("widget " + std::to_string(i + 1) + " is skipped and kept as it is: " + error->description());
   }
+  giveRepeatedIdsTheirOwn(placed);
   return placed;
 }
 
@@ -76,8 +111,9 @@ std::string PlacedWidgets::encode() const {
     object["configuration"] = std::move(configuration);
     list.push_back(std::move(object));
   }
+  for (const std::string& entry : unreadEntries) list.push_back(nlohmann::json::parse(entry));
   nlohmann::json document = {{"version", currentVersion}, {"widgets", std::move(list)}};
-  // Every value is a string or a whole number: the encoding cannot fail.
+  // Every value was read from JSON or is a string or a whole number: the encoding cannot fail.
   return encodeJsonPretty(document).value();
 }
 

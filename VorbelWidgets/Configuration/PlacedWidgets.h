@@ -6,7 +6,9 @@
 //     "configuration":{"machine":"brambel","stat":"gpuTemp"},"x":40,"y":60}]}
 //
 // The file is outside input for both programs: read with a size cap, never trusted to be well
-// formed; a file that does not decode is set aside (only when that works) and never written over.
+// formed. An entry that does not decode is skipped and kept as it is written, so that saving
+// the others loses nothing; a file that does not decode at all (not JSON, another version) is
+// set aside (only when that works) and never written over.
 #include "Platform/Base/Expected.h"
 #include "VorbelWidgets/Configuration/IntentParameter.h"
 #include "VorbelWidgets/Configuration/WidgetFamily.h"
@@ -36,6 +38,12 @@ struct PlacedWidgets {
   static constexpr std::size_t maxBytes = 1 << 20;
 
   std::vector<PlacedWidget> widgets;
+  // The file's entries that could not be read, as written there (compact JSON): saved back
+  // after the others, unchanged.
+  std::vector<std::string> unreadEntries;
+  // What reading skipped or mended, one line each: why an entry was not read, or the id a
+  // repeated one was given.
+  std::vector<std::string> readNotes;
 
   const PlacedWidget* find(const std::string& id) const;
   PlacedWidget* find(const std::string& id);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Platform/Base/Json.h"
 #include "Platform/Base/TempFolder.h"
 #include "VorbelWidgets/Configuration/PlacedWidgets.h"
 
@@ -63,19 +64,53 @@ TEST(PlacedWidgets, FilesThatDoNotDecodeAreRefused) {
       {"not JSON", "{\"version\":1,\"widgets\":["},
       {"another version", R"({"version":2,"widgets":[]})"},
       {"no widgets", R"({"version":1})"},
-      {"unknown family", R"({"version":1,"widgets":[{"id":"a","kind":"stat","family":"systemHuge"}]})"},
-      {"empty id", R"({"version":1,"widgets":[{"id":"","kind":"stat","family":"systemSmall"}]})"},
-      {"id twice", R"({"version":1,"widgets":[{"id":"a","kind":"stat","family":"systemSmall"},{"id":"a","kind":"rings","family":"systemSmall"}]})"},
-      {"a number as a choice", R"({"version":1,"widgets":[{"id":"a","kind":"stat","family":"systemSmall","configuration":{"stat":3}}]})"},
-      {"a position out of range", R"({"version":1,"widgets":[{"id":"a","kind":"stat","family":"systemSmall","x":1e12}]})"},
+      {"widgets that are no list", R"({"version":1,"widgets":{"id":"a"}})"},
   };
   for (const auto& [name, text] : cases) EXPECT_FALSE(PlacedWidgets::decode(text)) << name;
+}
+
+TEST(PlacedWidgets, ABadEntryIsSkippedAndKeptAsWritten) {
+  const std::string good = R"({"configuration":{},"family":"systemSmall","id":"g","kind":"rings"})";
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"unknown family", R"({"family":"systemHuge","id":"a","kind":"stat"})"},
+      {"empty id", R"({"family":"systemSmall","id":"","kind":"stat"})"},
+      {"no id", R"({"family":"systemSmall","kind":"stat"})"},
+      {"a position that is no number", R"({"family":"systemSmall","id":"a","kind":"stat","x":"abc"})"},
+      {"a number as a choice", R"({"configuration":{"stat":3},"family":"systemSmall","id":"a","kind":"stat"})"},
+      {"a position out of range", R"({"family":"systemSmall","id":"a","kind":"stat","x":1e12})"},
+      {"no object", R"("stat")"},
+  };
+  for (const auto& [name, bad] : cases) {
+    const auto decoded = PlacedWidgets::decode(R"({"version":1,"widgets":[)" + bad + "," + good + "]}");
+    ASSERT_TRUE(decoded) << name << ": " << decoded.error();
+    ASSERT_EQ(decoded->widgets.size(), 1u) << name;
+    EXPECT_EQ(decoded->widgets[0].id, "g") << name;
+    ASSERT_EQ(decoded->readNotes.size(), 1u) << name;
+    EXPECT_NE(decoded->readNotes[0].find("widget 1 is skipped"), std::string::npos) << decoded->readNotes[0];
+    // Saved again, the entry is still there as it was.
+    const auto saved = PlacedWidgets::decode(decoded->encode());
+    ASSERT_TRUE(saved) << name;
+    EXPECT_EQ(saved->unreadEntries, std::vector<std::string>{nlohmann::json::parse(bad).dump()}) << name;
+    EXPECT_EQ(saved->widgets, decoded->widgets) << name;
+  }
+}
+
+TEST(PlacedWidgets, AnIdGivenTwiceIsMadeUniqueTheSameWayEachTime) {
+  const std::string text = R"({"version":1,"widgets":[{"id":"a","kind":"stat","family":"systemSmall"},)"
+                           R"({"id":"a","kind":"rings","family":"systemSmall"},{"id":"a-2","kind":"clock","family":"systemSmall"}]})";
+  const auto decoded = PlacedWidgets::decode(text);
+  ASSERT_TRUE(decoded) << decoded.error();
+  std::vector<std::string> ids;
+  for (const PlacedWidget& widget : decoded->widgets) ids.push_back(widget.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"a", "a-3", "a-2"}));
+  EXPECT_EQ(decoded->readNotes, std::vector<std::string>{"the id a is given twice; the second widget is now a-3"});
+  EXPECT_EQ(PlacedWidgets::decode(text).value(), *decoded);
 }
 
 TEST(PlacedWidgets, ABadFileIsSetAsideWhole) {
   TempFolder folder;
   const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
-  const std::string bad = R"({"version":1,"widgets":[{"id":"a","kind":"stat"}]})";
+  const std::string bad = R"({"version":2,"widgets":[{"id":"a","kind":"stat","family":"systemSmall"}]})";
   put(file.path(), bad);
   EXPECT_FALSE(file.read()) << "the app only reads";
   EXPECT_EQ(contents(file.path()), bad);

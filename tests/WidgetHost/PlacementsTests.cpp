@@ -1,8 +1,9 @@
-// The host's placed widgets: every change saved at once, and a file it could not use never
-// written over.
+// The host's placed widgets: every change saved at once, over nothing another program wrote
+// meanwhile, and a file it could not use never written over.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "Platform/Base/TempFolder.h"
 #include "WidgetHost/Placements.h"
@@ -35,6 +36,80 @@ TEST(Placements, EveryChangeIsSavedAtOnce) {
   EXPECT_EQ(saved->widgets[0].x, 12);
   EXPECT_EQ(saved->widgets[0].y, -40);
   EXPECT_EQ(Placements(file).placed(), placements.placed());
+}
+
+TEST(Placements, ChangesKeepWhatOthersWroteMeanwhile) {
+  TempFolder folder;
+  const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
+  Placements host(file);
+  std::string shown, added;
+  ASSERT_FALSE(host.add(stat("cpuTemp"), &shown));
+
+  // Placed from the command line while the host runs, then a hand edit of the host's widget.
+  ASSERT_FALSE(Placements(file).add(stat("power"), &added));
+  PlacedWidgets edited = file.read().value();
+  edited.find(shown)->configuration["stat"] = "gpuLoad";
+  ASSERT_FALSE(file.write(edited));
+
+  struct Change {
+    const char* name;
+    std::function<std::optional<std::string>()> apply;
+  };
+  const std::vector<Change> changes{
+      {"a move", [&] { return host.move(shown, 5, 6); }},
+      {"a configuration", [&] { return host.configure(shown, {{"machine", "brambel"}, {"stat", "gpuLoad"}}); }},
+      {"another widget", [&] { return host.add(stat("gpuTemp")); }},
+  };
+  for (const Change& change : changes) {
+    EXPECT_FALSE(change.apply()) << change.name;
+    const PlacedWidgets saved = file.read().value();
+    EXPECT_EQ(saved, host.placed()) << change.name;
+    ASSERT_TRUE(saved.find(added)) << change.name << " dropped the widget placed meanwhile";
+    EXPECT_EQ(saved.find(shown)->configuration.at("stat"), "gpuLoad") << change.name << " undid the hand edit";
+  }
+  EXPECT_EQ(file.read()->widgets.size(), 3u);
+}
+
+TEST(Placements, RefreshTakesInTheFileOnlyWhenItReads) {
+  TempFolder folder;
+  const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
+  Placements host(file);
+  EXPECT_FALSE(host.refresh()) << "nothing changed";
+  ASSERT_FALSE(Placements(file).add(stat("power")));
+  EXPECT_TRUE(host.refresh());
+  EXPECT_EQ(host.placed().widgets.size(), 1u);
+
+  std::ofstream(file.path()) << "{ half written";
+  EXPECT_FALSE(host.refresh());
+  EXPECT_EQ(host.placed().widgets.size(), 1u) << "a file that does not read now keeps the widgets";
+  std::ifstream in(file.path());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{ half written") << "refresh only reads";
+}
+
+TEST(Placements, AFileBrokenWhileTheHostRunsIsSetAsideAndTheWidgetsKept) {
+  TempFolder folder;
+  const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
+  Placements host(file);
+  std::string id;
+  ASSERT_FALSE(host.add(stat("power"), &id));
+  struct Change {
+    const char* name;
+    std::function<std::optional<std::string>()> apply;
+  };
+  const std::vector<Change> changes{
+      {"a move", [&] { return host.move(id, 1, 2); }},
+      {"a change of a widget no longer there", [&] { return host.remove("gone"); }},
+  };
+  for (const Change& change : changes) {
+    std::ofstream(file.path()) << "{ broken";
+    const auto error = change.apply();
+    ASSERT_TRUE(error) << change.name;
+    EXPECT_NE(error->find("set aside"), std::string::npos) << *error;
+    ASSERT_TRUE(file.read()) << change.name;
+    EXPECT_TRUE(file.read()->find(id)) << change.name;
+  }
+  std::ifstream in(folder.path() / "placed-widgets.json.bad");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{ broken");
 }
 
 TEST(Placements, ABadFileThatCannotBeSetAsideIsNeverWrittenOver) {

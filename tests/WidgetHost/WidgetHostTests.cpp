@@ -1,10 +1,13 @@
 // The host with the real plug-in, offscreen: a window per placed widget at its family's size, the
-// context menu editing a configuration, and the app's reload signal over a private bus asking
-// every widget for a new timeline (counted in the plug-in's refresh log).
+// context menu editing a configuration, windows following the file as other programs change it,
+// and the app's reload signal over a private bus asking every widget for a new timeline (counted
+// in the plug-in's refresh log).
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 
 #include <fstream>
@@ -24,6 +27,13 @@ namespace {
 using testing::TempFolder;
 
 using testing::ScopedEnvironment;
+
+QAction* actionNamed(const QMenu& menu, const char* text) {
+  for (QAction* action : menu.actions()) {
+    if (action->text() == QLatin1String(text)) return action;
+  }
+  return nullptr;
+}
 
 class WidgetHostTest : public ::testing::Test {
  protected:
@@ -46,13 +56,15 @@ class WidgetHostTest : public ::testing::Test {
                                                              .placements = placements,
                                                              .clock = SystemWallClock::shared(),
                                                              .openApp = [this] { ++opened; },
-                                                             .report = [this](const std::string& text) { reports.push_back(text); }});
+                                                             .report = [this](const std::string& text) { reports.push_back(text); },
+                                                             .quit = [this] { ++quits; }});
   }
 
   TempFolder folder;
   ScopedEnvironment data{"XDG_DATA_HOME", (folder.path() / "data").string()};
   std::shared_ptr<WidgetPlugin> plugin;
   int opened = 0;
+  int quits = 0;
   std::vector<std::string> reports;
 };
 
@@ -90,6 +102,28 @@ TEST_F(WidgetHostTest, ShowsEachPlacedWidgetAndEditsItsConfigurationFromTheMenu)
   EXPECT_EQ(timelineCalls(), 3u) << "an edit asks for a new timeline";
 }
 
+TEST_F(WidgetHostTest, ABadEntryIsToldAndTheOthersShow) {
+  const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
+  std::ofstream(file.path()) << R"({"version":1,"widgets":[{"id":"a","kind":"rings","family":"systemSmall"},)"
+                                R"({"id":"b","kind":"rings","family":"systemSmall","x":"abc"},)"
+                                R"({"id":"a","kind":"clock","family":"systemHuge"},{"id":"a","kind":"power","family":"systemSmall"}]})";
+  Placements placements(file);
+  EXPECT_FALSE(placements.loadError());
+  auto host = makeHost(placements);
+  host->showAll();
+  EXPECT_EQ(host->windows().size(), 2u);
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_NE(reports[0].find("placed-widgets.json: widget 2 is skipped and kept as it is: typeMismatch at widgets[1].x"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[1].find("widget 3 is skipped"), std::string::npos) << reports[1];
+  EXPECT_NE(reports[2].find("the id a is given twice; the second widget is now a-2"), std::string::npos) << reports[2];
+
+  host->refresh();
+  EXPECT_EQ(reports.size(), 3u) << "told once";
+  EXPECT_FALSE(placements.move("a-2", 1, 2));
+  EXPECT_EQ(file.read()->find("a-2")->kind, "power");
+  EXPECT_EQ(file.read()->unreadEntries.size(), 2u) << "saving keeps the entries it could not read";
+}
+
 TEST_F(WidgetHostTest, WidgetsStayOnTheScreenWithoutCoveringEachOther) {
   const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
   std::vector<PlacedWidget> widgets;
@@ -109,6 +143,95 @@ TEST_F(WidgetHostTest, WidgetsStayOnTheScreenWithoutCoveringEachOther) {
     for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(windows[i]->geometry().intersects(windows[j]->geometry())) << i << " on " << j;
   }
   EXPECT_EQ(file.read()->find("far")->x, 3500) << "the stored place is kept for the screens it came from";
+}
+
+TEST_F(WidgetHostTest, AWidgetDroppedMostlyOffTheScreenComesBack) {
+  const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
+  ASSERT_FALSE(file.write({{{"r", "rings", WidgetFamily::systemSmall, {}, 10, 20}}}));
+  Placements placements(file);
+  auto host = makeHost(placements);
+  host->showAll();
+  WidgetWindow* window = host->windows().at(0);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QPoint grabbed = window->pos() + QPoint(85, 85);
+  // Dragged left until only 10 points of it are on the screen.
+  const QPoint dropped = grabbed + QPoint(screen.left() - 160 - window->x(), 0);
+  const auto send = [window](QEvent::Type type, QPoint global) {
+    QMouseEvent event(type, QPointF(window->mapFromGlobal(global)), QPointF(global), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+  };
+  send(QEvent::MouseButtonPress, grabbed);
+  send(QEvent::MouseMove, dropped);
+  send(QEvent::MouseButtonRelease, dropped);
+  EXPECT_EQ(window->pos(), QPoint(screen.left(), 20));
+  EXPECT_EQ(file.read()->find("r")->x, screen.left());
+  EXPECT_EQ(opened, 0) << "a drag is no click";
+}
+
+TEST_F(WidgetHostTest, FollowsTheFileAsOtherProgramsChangeIt) {
+  const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
+  ASSERT_FALSE(file.write({{{"r", "rings", WidgetFamily::systemSmall, {}, 10, 20}}}));
+  Placements placements(file);
+  auto host = makeHost(placements);
+  host->showAll();
+  ASSERT_EQ(host->windows().size(), 1u);
+
+  std::string added;
+  ASSERT_FALSE(Placements(file).add({{}, "power", WidgetFamily::systemSmall, {{"machine", "brambel"}}, std::nullopt, std::nullopt}, &added));
+  ASSERT_TRUE(testing::runEventsUntil([&] { return host->windows().size() == 2; })) << "the widget placed meanwhile shows";
+
+  PlacedWidgets edited = file.read().value();
+  edited.find("r")->x = 300;
+  ASSERT_FALSE(file.write(edited));
+  EXPECT_TRUE(testing::runEventsUntil([&] { return host->windows().at(0)->pos() == QPoint(300, 20); })) << "a hand edit moves it";
+
+  QMenu menu;
+  host->fillMenu("r", menu);
+  ASSERT_TRUE(actionNamed(menu, "Remove Widget"));
+  actionNamed(menu, "Remove Widget")->trigger();
+  EXPECT_EQ(host->windows().size(), 1u);
+  ASSERT_TRUE(file.read()->find(added)) << "the host's own change kept the widget placed meanwhile";
+  EXPECT_FALSE(file.read()->find("r"));
+
+  ASSERT_FALSE(file.write({}));
+  EXPECT_TRUE(testing::runEventsUntil([&] { return host->windows().empty(); })) << "removed by hand, its window goes";
+}
+
+TEST_F(WidgetHostTest, WithNoWidgetShownAWindowOffersToAddOne) {
+  const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
+  Placements placements(file);
+  auto host = makeHost(placements);
+  host->showAll();
+  ASSERT_TRUE(host->windows().empty());
+  QWidget* empty = host->noWidgetsWindow();
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->isVisible());
+  const auto* add = empty->findChild<QPushButton*>();
+  ASSERT_TRUE(add && add->menu());
+  EXPECT_EQ(add->text(), QStringLiteral("Add Widget"));
+
+  std::vector<QString> offered, expected;
+  for (QAction* kind : add->menu()->actions()) offered.push_back(kind->text());
+  for (const PluginWidget& widget : plugin->widgets()) expected.push_back(QString::fromStdString(widget.displayName));
+  EXPECT_EQ(offered, expected);
+
+  add->menu()->actions().front()->menu()->actions().front()->trigger();
+  ASSERT_EQ(host->windows().size(), 1u);
+  EXPECT_FALSE(empty->isVisible());
+  ASSERT_EQ(file.read()->widgets.size(), 1u);
+  EXPECT_EQ(file.read()->widgets[0].kind, plugin->widgets().front().kind);
+
+  // Removing the last widget brings it back; closing it ends the host.
+  QMenu menu;
+  host->fillMenu(file.read()->widgets[0].id, menu);
+  ASSERT_TRUE(actionNamed(menu, "Remove Widget"));
+  actionNamed(menu, "Remove Widget")->trigger();
+  EXPECT_TRUE(host->windows().empty());
+  EXPECT_TRUE(empty->isVisible());
+  EXPECT_EQ(quits, 0);
+  empty->close();
+  EXPECT_EQ(quits, 1);
 }
 
 TEST_F(WidgetHostTest, TheAppsReloadSignalAsksEveryWidgetAgain) {

@@ -3,9 +3,45 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 namespace vorbel {
+
+namespace {
+
+// Asks the window manager to change a property of a mapped window (EWMH client message).
+void askWindowManager(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type,
+                      const std::array<std::uint32_t, 5>& data) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = type;
+  for (std::size_t i = 0; i < data.size(); ++i) message.data.data32[i] = data[i];
+  xcb_send_event(connection, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&message));
+}
+
+std::vector<xcb_atom_t> atomList(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+  std::vector<xcb_atom_t> atoms;
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 1024), nullptr);
+  if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+    const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    atoms.assign(values, values + xcb_get_property_value_length(reply) / sizeof(xcb_atom_t));
+  }
+  std::free(reply);
+  return atoms;
+}
+
+constexpr std::uint32_t fromAnApplication = 1;
+
+}  // namespace
 
 void showOnAllDesktops(QWidget& window) {
   xcb_connection_t* connection = x11Connection();
@@ -15,18 +51,26 @@ void showOnAllDesktops(QWidget& window) {
   constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
   const auto id = static_cast<xcb_window_t>(window.winId());
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
-  if (window.isVisible()) {
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = desktop;
-    message.data.data32[0] = allDesktops;
-    message.data.data32[1] = 1;  // from an application
-    xcb_send_event(connection, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
+  if (window.isVisible()) askWindowManager(connection, id, desktop, {allDesktops, fromAnApplication, 0, 0, 0});
+  xcb_flush(connection);
+}
+
+void skipTaskbarAndPager(QWidget& window) {
+  xcb_connection_t* connection = x11Connection();
+  if (!connection) return;
+  const xcb_atom_t state = x11Atom(connection, "_NET_WM_STATE");
+  const xcb_atom_t skipTaskbar = x11Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+  const xcb_atom_t skipPager = x11Atom(connection, "_NET_WM_STATE_SKIP_PAGER");
+  if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE || skipPager == XCB_ATOM_NONE) return;
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  // Qt adds its own states (below, above...) to what the property holds when it maps the window.
+  std::vector<xcb_atom_t> states = atomList(connection, id, state);
+  for (const xcb_atom_t skip : {skipTaskbar, skipPager}) {
+    if (std::find(states.begin(), states.end(), skip) == states.end()) states.push_back(skip);
   }
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, std::uint32_t(states.size()), states.data());
+  constexpr std::uint32_t add = 1;
+  if (window.isVisible()) askWindowManager(connection, id, state, {add, skipTaskbar, skipPager, fromAnApplication, 0});
   xcb_flush(connection);
 }
 

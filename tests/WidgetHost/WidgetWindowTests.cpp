@@ -1,0 +1,64 @@
+// A widget window on a real X server (Xvfb, no window manager): what it tells the window manager
+// before it is mapped, read back from the server.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Platform/Desktop/Windows/X11Selections.h"
+#include "Support/ChildProcess.h"
+#include "Support/FixtureTree.h"
+#include "WidgetHost/WidgetWindow.h"
+
+namespace vorbel {
+namespace {
+
+using testing::FixtureTree;
+using testing::XvfbDisplay;
+
+constexpr const char* kX11Child = "VORBEL_WIDGET_WINDOW_TEST_CHILD";
+
+std::vector<std::uint32_t> property(xcb_connection_t* connection, xcb_window_t window, const std::string& name) {
+  std::vector<std::uint32_t> values;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, x11Atom(connection, name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+  if (reply && reply->format == 32) {
+    const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+  }
+  std::free(reply);
+  return values;
+}
+
+TEST(WidgetWindowX11Child, BelongsToTheDesktopNotToTheTaskBar) {
+  if (!std::getenv(kX11Child)) GTEST_SKIP() << "runs inside the X11 test below";
+  WidgetWindow window(QSize(170, 170), {});
+  window.show();
+  xcb_connection_t* connection = x11Connection();
+  ASSERT_TRUE(connection);
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  const std::vector<std::uint32_t> states = property(connection, id, "_NET_WM_STATE");
+  for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_BELOW"}) {
+    EXPECT_EQ(std::count(states.begin(), states.end(), x11Atom(connection, state)), 1) << state;
+  }
+  EXPECT_EQ(property(connection, id, "_NET_WM_DESKTOP"), std::vector<std::uint32_t>{0xFFFFFFFF});
+}
+
+TEST(WidgetWindowUnderX11Test, BelongsToTheDesktopNotToTheTaskBar) {
+  if (std::getenv(kX11Child)) GTEST_SKIP() << "this is the child";
+  if (!XvfbDisplay::installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  FixtureTree folder;
+  XvfbDisplay xvfb(folder.root());
+  ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start:\n" << xvfb.log();
+  std::vector<std::string> environment =
+      testing::environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", kX11Child});
+  environment.push_back("DISPLAY=" + xvfb.display());
+  environment.push_back("QT_QPA_PLATFORM=xcb");
+  environment.push_back(std::string(kX11Child) + "=1");
+  testing::expectChildPasses(folder.root(), "WidgetWindowX11Child.*", environment);
+}
+
+}  // namespace
+}  // namespace vorbel
