@@ -1,5 +1,6 @@
 // The widget root view: the stopped view replacing every layout, the rings' scale, the heat
-// ribbon's cell geometry, the cores widget's bars on machines with many cores, the hour grid's
+// ribbon's cell geometry, the cores widget's bars on machines with many cores, the power
+// widget's state word, the hour grid's
 // rows and the large layout's dividers, read from the accessibility tree, layout and pixels of
 // the drawn widget.
 #include "MonitorUI/MachineFixtures.h"
@@ -74,6 +75,40 @@ TEST(WidgetLayout, RingsScaleFollowsTheShorterSide) {
   };
   for (const Case& c : {Case{{170, 170}, 146.0 / 150}, Case{{364, 174}, 1}, Case{{364, 382}, 1}, Case{{24, 300}, 0}, Case{{10, 10}, 0}})
     EXPECT_DOUBLE_EQ(WidgetLayout::ringsScale(c.size), c.scale) << c.size.width << " x " << c.size.height;
+}
+
+// Whether `part` shows pixel for pixel somewhere in `whole`.
+bool showsPicture(const QImage& whole, const QImage& part) {
+  for (int top = 0; top + part.height() <= whole.height(); ++top)
+    for (int left = 0; left + part.width() <= whole.width(); ++left) {
+      bool same = true;
+      for (int y = 0; same && y < part.height(); ++y)
+        for (int x = 0; same && x < part.width(); ++x) same = whole.pixel(left + x, top + y) == part.pixel(x, y);
+      if (same) return true;
+    }
+  return false;
+}
+
+TEST(PowerWidgetView, StateWordIsDrawnWholeBesideTheLabel) {
+  const MachineInfo info = machineInfo("Office Mac");
+  // An offline machine shows the stopped view instead.
+  for (MachineStatus status : {MachineStatus::waiting, MachineStatus::notSetUp, MachineStatus::live}) {
+    SharedSnapshotFile file = liveFile();
+    file.machines[0].status = status;
+    PowerStats power;
+    power.packageWatts = 48;  // of a 50 W typical peak: "Near peak"
+    file.machines[0].snapshot->power = power;
+    const WidgetContent content(file, WidgetStyle::power(info), kWritten, kFormat);
+    ASSERT_TRUE(content.power && content.power->stat.state && content.power->stat.state->word);
+    const StateStyle& state = *content.power->stat.state;
+    SCOPED_TRACE(*state.word);
+    RenderOptions options;
+    options.size = content.style.pictureSize();
+    const QImage widget = renderImage(View(WidgetLayout{content, LabelMode::both}), options);
+    const bool isLive = status == MachineStatus::live;
+    const QImage word = renderImage(View(widgetStateWordAlone(state, isLive, ColorScheme::dark)).colorScheme(ColorScheme::dark), RenderOptions{});
+    EXPECT_TRUE(showsPicture(widget, word));
+  }
 }
 
 TEST(HeatWidgetView, CellsKeepTheirSlotsOfASeventySecondOfTheWidth) {
