@@ -20,6 +20,9 @@ WidgetWindow::WidgetWindow(QSize pointSize, Actions actions)
   setObjectName(QStringLiteral("DesktopWidget"));
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // A widget never takes focus, so its window is never active: Qt shows tooltips of inactive
+  // windows only with this.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   setFixedSize(pointSize);
 }
 

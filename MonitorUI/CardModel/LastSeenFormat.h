@@ -18,6 +18,10 @@ struct LastSeenFormat {
   static LastSeenFormat currentShortTime();
 
   std::string text(WallTime date) const { return formatDate(date, dateStyle, timeStyle, locale, timeZone); }
+  // As `text` when `date` falls on the same day as `now`; on another day the day and time
+  // ("Dec 13, 4:49 AM", with the year when that differs too; the day's spaces do not break),
+  // so that a reading from days ago does not pass for one from a moment ago.
+  std::string textAt(WallTime date, WallTime now) const;
 
   bool operator==(const LastSeenFormat&) const = default;
 };

@@ -111,21 +111,31 @@ Model Model::groupsOf(const std::optional<CPUStats>& cpu, const ChipProfile& chi
   return model;
 }
 
-std::vector<LiveLevelMark> Tile12Bars::marks(const std::vector<Model::Bar>& bars, double barHeight, ColorScheme scheme) {
+double Tile12BarSpacing::widthOf(std::size_t bars) const {
+  if (bars == 0) return 0;
+  const double n = static_cast<double>(bars);
+  return n * barWidth + (n - 1) * barGap;
+}
+
+std::vector<LiveLevelMark> Tile12Bars::marks(const std::vector<Model::Bar>& bars, double barHeight, ColorScheme scheme,
+                                             const Tile12BarSpacing& spacing) {
   namespace T = Theme::Tile12;
   const Theme::Colors& c = Theme::colors(scheme);
+  const double width = spacing.barWidth;
+  // Thinner bars keep the corners in proportion; the peak tick overhangs them as it does the tile's.
+  const double radius = T::barRadius * width / T::barWidth;
+  const double peakWidth = width + 2 * T::peakMarkOverhang;
   std::vector<LiveLevelMark> tracks, fills, peaks;
   for (std::size_t i = 0; i < bars.size(); ++i) {
     const Model::Bar& bar = bars[i];
-    const double x = i * (T::barWidth + T::barGap) + T::peakMarkOverhang;
+    const double x = i * (width + spacing.barGap) + T::peakMarkOverhang;
     const std::string id = std::to_string(bar.id);
-    tracks.push_back({"track " + id, Rect{{x, 1}, {T::barWidth, barHeight}}, T::barRadius, c.trackCore, {}, {}});
+    tracks.push_back({"track " + id, Rect{{x, 1}, {width, barHeight}}, radius, c.trackCore, {}, {}});
     const double filled = barHeight * bar.load;
-    fills.push_back({"fill " + id, Rect{{x, 1 + barHeight - filled}, {T::barWidth, filled}}, T::barRadius,
-                     heatRamp(bar.heat), {}, {}});
+    fills.push_back({"fill " + id, Rect{{x, 1 + barHeight - filled}, {width, filled}}, radius, heatRamp(bar.heat), {}, {}});
     if (bar.peak) {
       const double y = 1 + barHeight - barHeight * *bar.peak - 1;
-      peaks.push_back({"peak " + id, Rect{{x - T::peakMarkOverhang, y}, {T::peakLegendWidth, T::peakMarkThickness}}, 1,
+      peaks.push_back({"peak " + id, Rect{{x - T::peakMarkOverhang, y}, {peakWidth, T::peakMarkThickness}}, 1,
                        c.tile12.peakColor, {}, {}});
     }
   }
@@ -136,11 +146,10 @@ std::vector<LiveLevelMark> Tile12Bars::marks(const std::vector<Model::Bar>& bars
 
 View Tile12Bars::body(BodyContext& cx) const {
   namespace T = Theme::Tile12;
-  const double n = static_cast<double>(bars.size());
-  const double width = std::max(0.0, n * T::barWidth + (n - 1) * T::barGap);
-  return View(LiveLevel{marks(bars, barHeight, cx.environment().colorScheme), moves, LiveLevelPace::flowing, false})
-      .frame(FixedFrame{.width = width + 4, .height = barHeight + 2})
-      .padding(EdgeInsets{-1, -2, -1, -2});
+  const double overhang = T::peakMarkOverhang;
+  return View(LiveLevel{marks(bars, barHeight, cx.environment().colorScheme, spacing), moves, LiveLevelPace::flowing, false})
+      .frame(FixedFrame{.width = spacing.widthOf(bars.size()) + 2 * overhang, .height = barHeight + 2})
+      .padding(EdgeInsets{-1, -overhang, -1, -overhang});
 }
 
 std::string tile12SpokenLoads(const std::string& label, const std::vector<Model::Bar>& bars) {

@@ -4,6 +4,7 @@
 // cores widget's bars.
 #include "MonitorUI/CoreTiles/Tile06To14Empty.h"
 #include "MonitorUI/Charts/LiveLevelMark.h"
+#include "MonitorUI/Theme/ThemeCharts.h"
 #include "ZidedezUzar/Snapshot/LabelMode.h"
 
 #include <map>
@@ -47,13 +48,25 @@ struct Tile12PerCoreBarsModel {
 // The peaks of the given cores over the last minute; empty without a store.
 Tile12PeakMap tile12Peaks(const std::vector<CoreStats>& cores, const HistoryStore* history);
 
+// How wide the bars are and how far apart: the tile's own measures unless a narrow place asks
+// for thinner ones.
+struct Tile12BarSpacing {
+  double barWidth = Theme::Tile12::barWidth;
+  double barGap = Theme::Tile12::barGap;
+
+  // The width of that many bars side by side (0 for none).
+  double widthOf(std::size_t bars) const;
+  bool operator==(const Tile12BarSpacing&) const = default;
+};
+
 struct Tile12Bars {
   std::vector<Tile12PerCoreBarsModel::Bar> bars;
   double barHeight = 132;
   bool moves = false;
+  Tile12BarSpacing spacing;
 
   static std::vector<LiveLevelMark> marks(const std::vector<Tile12PerCoreBarsModel::Bar>& bars, double barHeight,
-                                          ColorScheme scheme);
+                                          ColorScheme scheme, const Tile12BarSpacing& spacing = {});
   View body(BodyContext& cx) const;
   bool operator==(const Tile12Bars&) const = default;
 };

@@ -21,19 +21,28 @@ View shareBar(double share, Color accent, const Theme::Colors& c) {
       .accessibilityHidden();
 }
 
+// The stat's label and the state's symbol and word. Where the two do not fit whole side by
+// side, the word goes without its symbol rather than being cut short.
+View labelRow(const StatWidgetModel& s, LabelMode labels, ColorScheme scheme) {
+  const bool isLive = s.presence == MachineCardModel::Presence::live;
+  const auto row = [&](std::optional<View> state) {
+    ViewList items{widgetStatLabel(s.stat, labels), Spacer(0)};
+    if (state) items.push_back(*state);
+    return HStack(VerticalAlignment::center, 3, std::move(items)).frame(FixedFrame{.height = 16});
+  };
+  if (!s.state || !s.state->word) return row(std::nullopt);
+  return ViewThatFits(FitAxes::horizontal, {row(widgetStateSymbolAndWord(*s.state, isLive, scheme)),
+                                            row(widgetStateWordAlone(*s.state, isLive, scheme))});
+}
+
 }  // namespace
 
 View PowerWidgetView::body(BodyContext& cx) const {
   const ColorScheme scheme = cx.environment().colorScheme;
   const Theme::Colors& c = Theme::colors(scheme);
   const StatWidgetModel& s = model.stat;
-  const bool isLive = s.presence == MachineCardModel::Presence::live;
 
-  ViewList labelItems{widgetStatLabel(s.stat, labels), Spacer(0)};
-  if (s.state && s.state->word) labelItems.push_back(widgetStateSymbolAndWord(*s.state, isLive, scheme));
-
-  ViewList rows{widgetHeader(s.status, s.machineName, s.asOfText, scheme), Spacer(0),
-                HStack(VerticalAlignment::center, 3, std::move(labelItems)).frame(FixedFrame{.height = 16}),
+  ViewList rows{widgetHeader(s.status, s.machineName, s.asOfText, scheme), Spacer(0), labelRow(s, labels, scheme),
                 widgetStatFigure(s, labels, false, scheme)};
   if (model.caption) {
     rows.push_back(shareBar(model.share.value_or(0), Theme::color(s.reading.accent(), scheme), c).padding(Edge::top, T::numberToBar));

@@ -19,7 +19,8 @@ struct WidgetAge {
 };
 
 struct WidgetStopped {
-  // The time of day of the machine's last snapshot, already formatted; none without one.
+  // When the machine's last snapshot was taken, already formatted (its time of day, and its day
+  // when that is not the day shown); none without one.
   std::optional<std::string> lastReading;
 
   static WidgetStopped notRunning(std::optional<std::string> lastReading) { return {std::move(lastReading)}; }

@@ -67,7 +67,7 @@ WidgetContent::WidgetContent(const std::optional<SharedSnapshotFile>& file, cons
   }
   if (first.presence == MachineCardModel::Presence::offline) {
     std::optional<std::string> lastReading;
-    if (first.entry.snapshot) lastReading = timeFormat.text(first.entry.snapshot->timestamp);
+    if (first.entry.snapshot) lastReading = timeFormat.textAt(first.entry.snapshot->timestamp, now);
     stopped = WidgetStopped::notRunning(lastReading);
   }
 

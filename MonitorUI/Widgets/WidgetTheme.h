@@ -10,7 +10,10 @@ inline constexpr const char* lineCaption = "Last hour";
 }  // namespace StatWidget
 
 namespace CoresWidget {
-inline constexpr double barHeight = 72, headerToBars = 8, barsToLabel = 6;
+inline constexpr double barHeight = 72, headerToBars = 8, barsToLabel = 6, groupGap = 14;
+// The thinnest bars and gaps drawn before neighbouring cores share a bar, on a machine with
+// more cores than the widget has room for.
+inline constexpr double narrowestBar = 3, narrowestGap = 1;
 inline constexpr const char* hourCaption = "Last hour";
 // The core-loads stat's full name ("Load per core").
 const std::string& title();

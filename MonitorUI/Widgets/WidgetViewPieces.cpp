@@ -56,11 +56,21 @@ View widgetStateWord(const StateStyle& state, bool isLive, ColorScheme scheme) {
   return View(StateMark{state, std::nullopt, Theme::StatWidget::stateSize, false, 24, 10, color, true}).layoutPriority(1);
 }
 
+namespace {
+const Font stateWordFont = Font::system(13, FontWeight::semibold);
+}
+
+View widgetStateWordAlone(const StateStyle& state, bool isLive, ColorScheme scheme) {
+  return Text(state.word.value_or(""))
+      .font(stateWordFont)
+      .foregroundColor(isLive ? state.color : Theme::colors(scheme).text2)
+      .lineLimit(1)
+      .layoutPriority(1);
+}
+
 View widgetStateSymbolAndWord(const StateStyle& state, bool isLive, ColorScheme scheme) {
-  const Font font = Font::system(13, FontWeight::semibold);
-  ViewList items{symbolImage(state.symbolName, 13, state.color).font(font)};
-  if (state.word)
-    items.push_back(Text(*state.word).font(font).foregroundColor(isLive ? state.color : Theme::colors(scheme).text2).lineLimit(1));
+  ViewList items{symbolImage(state.symbolName, 13, state.color).font(stateWordFont)};
+  if (state.word) items.push_back(widgetStateWordAlone(state, isLive, scheme));
   return HStack(VerticalAlignment::center, Theme::StateMark::gap, std::move(items)).layoutPriority(1);
 }
 

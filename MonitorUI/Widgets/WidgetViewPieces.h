@@ -30,6 +30,8 @@ View widgetStateWord(const StateStyle& state, bool isLive, ColorScheme scheme);
 // A state's symbol in its colour and its word at 13 points semibold, the word in secondary
 // text while the machine is not live (the cores and power widgets draw the two apart).
 View widgetStateSymbolAndWord(const StateStyle& state, bool isLive, ColorScheme scheme);
+// The same state's word without its symbol.
+View widgetStateWordAlone(const StateStyle& state, bool isLive, ColorScheme scheme);
 // "Last hour" at 11 points, medium, tertiary text.
 View widgetCaption(const std::string& text, const Theme::Colors& c);
 // The last-hour line, 24 points high: flat while not live or without values.

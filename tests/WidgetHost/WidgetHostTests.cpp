@@ -84,6 +84,8 @@ TEST_F(WidgetHostTest, ShowsEachPlacedWidgetAndEditsItsConfigurationFromTheMenu)
   EXPECT_TRUE(windows[0]->windowFlags().testFlag(Qt::WindowStaysOnBottomHint));
   EXPECT_TRUE(windows[0]->windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_FALSE(windows[0]->picture().isNull());
+  EXPECT_FALSE(windows[0]->toolTip().isEmpty());
+  EXPECT_TRUE(windows[0]->testAttribute(Qt::WA_AlwaysShowToolTips)) << "the window is never active, yet shows its tooltip";
   EXPECT_EQ(timelineCalls(), 2u);
   ASSERT_EQ(reports.size(), 1u) << "the unknown kind is kept, not shown";
   EXPECT_EQ(file.read()->widgets.size(), 3u);

@@ -100,6 +100,26 @@ TEST(WidgetContent, StaleFileStopsTheAppWithTheLastReadingTime) {
   EXPECT_EQ(WidgetStopped::notRunning(std::nullopt).detail(), "Click to open.");
 }
 
+TEST(WidgetContent, LastReadingFromAnotherDayCarriesItsDay) {
+  const SharedSnapshotFile file = fileWith(MachineStatus::live);  // last reading Nov 3, 19:59:58 UTC
+  struct Case {
+    std::chrono::seconds after;
+    std::string timeZone, detail;
+  };
+  for (const Case& c : {Case{4500s, "UTC", "Last reading 7:59\u202FPM. Click to open."},
+                        Case{16200s, "UTC", "Last reading Nov\u00A03, 7:59\u202FPM. Click to open."},  // past midnight
+                        Case{16200s, "America/Los_Angeles", "Last reading 11:59\u202FAM. Click to open."},  // still Nov 3 there
+                        Case{172800s, "UTC", "Last reading Nov\u00A03, 7:59\u202FPM. Click to open."},
+                        Case{-172800s, "UTC", "Last reading Nov\u00A03, 7:59\u202FPM. Click to open."},  // a file from the future
+                        Case{400 * 86400s, "UTC", "Last reading Nov\u00A03,\u00A02026, 7:59\u202FPM. Click to open."}}) {
+    SCOPED_TRACE(c.after.count());
+    const LastSeenFormat format{DateFormatStyle::none, DateFormatStyle::short_, "en_US", c.timeZone};
+    const WidgetContent content(file, kStat, kWritten + c.after, format);
+    ASSERT_TRUE(content.stopped);
+    EXPECT_EQ(content.stopped->detail(), c.detail);
+  }
+}
+
 TEST(WidgetContent, NotSetUpStaysNotSetUpWhenStaleAndWaitingShowsNoAge) {
   const WidgetContent notSetUp = contentAt(fileWith(MachineStatus::notSetUp), kStat, 5000s);
   EXPECT_EQ(notSetUp.cards[0].presence, Presence::notSetUp);
