@@ -7,6 +7,7 @@
 #include "MonitorUI/Controls/AppButton.h"
 #include "MonitorUI/Theme/SymbolSource.h"
 #include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/Base/LocaleInfo.h"
 #include "Platform/ViewKit/Clipboard.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Shape.h"
@@ -65,6 +66,8 @@ View sampleChip(const SettingsSample& sample) {
 }
 
 }  // namespace
+
+std::string settingsLocaleId(bool forPicture) { return forPicture ? "en_US" : currentLocaleId(); }
 
 View SettingsGroup(std::optional<std::string> title, std::optional<std::string> subtitle, ViewList rows) {
   const auto& c = dark();
