@@ -7,7 +7,6 @@
 #include "MonitorUI/Settings/SettingsControls.h"
 #include "MonitorUI/Theme/Theme.h"
 #include "MonitorUI/Theme/ThemeColors.h"
-#include "Platform/Base/LocaleInfo.h"
 #include "Platform/Base/NumberText.h"
 #include "Platform/ViewKit/Preferences.h"
 #include "Platform/ViewKit/Shape.h"
@@ -129,7 +128,7 @@ View FloatingPanelHeader::body(BodyContext&) const {
   // Pictures read the same on every machine; the window follows the user's locale.
   const LastSeenFormat format = forPicture ? LastSeenFormat{} : LastSeenFormat::currentShortTime();
   PanelPreview preview{rows(board(), forPicture, ContinuousClock::shared().now(), format),
-                       settings->floatingPanelLayouts().drawn(), forPicture ? "en_US" : currentLocaleId()};
+                       settings->floatingPanelLayouts().drawn(), settingsLocaleId(forPicture)};
   return VStack(HorizontalAlignment::leading, 10, {toggle, View(std::move(preview))});
 }
 

@@ -89,7 +89,7 @@ View MenuBarHeader::body(BodyContext& cx) const {
   View trailing = HStack(VerticalAlignment::center, 12,
                          {stripView.scaleEffect(1.25).frame(FixedFrame{.width = width * 1.25}),
                           Image::systemName("wifi").font(Font::system(13, FontWeight::semibold)),
-                          Text(formatDateWithSkeleton(clockTime, "EEEjmm", "en_US", timeZoneId))
+                          Text(formatDateWithSkeleton(clockTime, "EEEjmm", localeId, timeZoneId))
                               .font(Font::system(13, FontWeight::medium))})
                       .fixedSize()
                       .foregroundStyle(c.text2)

@@ -20,6 +20,7 @@ struct MenuBarHeader {
   std::function<std::chrono::system_clock::time_point()> now;
   std::function<bool()> moves;
   std::string timeZoneId;
+  std::string localeId = "en_US";  // the preview clock's
 
   // Whether the strip is likely to be hidden: more than 8 stats, or wider than 220 points.
   static bool warnsOfNotch(const MenuBarLayout& layout, double stripWidth);

@@ -7,6 +7,7 @@
 #include "MonitorUI/Controls/AppButton.h"
 #include "MonitorUI/Theme/SymbolSource.h"
 #include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/Base/LocaleInfo.h"
 #include "Platform/ViewKit/Clipboard.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Shape.h"
@@ -89,6 +90,8 @@ View groupCard(std::optional<std::string> title, std::optional<std::string> subt
 }
 
 }  // namespace
+
+std::string settingsLocaleId(bool forPicture) { return forPicture ? "en_US" : currentLocaleId(); }
 
 View SettingsGroup(std::optional<std::string> title, std::optional<std::string> subtitle, ViewList rows) {
   ViewList card;

@@ -3,6 +3,7 @@
 #include "MonitorUI/Settings/FloatingPanelHeader.h"
 #include "MonitorUI/Settings/FloatingPanelPage.h"
 #include "MonitorUI/Settings/MenuBarPage.h"
+#include "MonitorUI/Settings/SettingsControls.h"
 #include "MonitorUI/Settings/SettingsFocusKeys.h"
 #include "MonitorUI/Settings/SettingsSidebar.h"
 #include "MonitorUI/Theme/ThemeColors.h"
@@ -61,7 +62,8 @@ View SettingsView::body(BodyContext&) const {
                    .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()});
   ViewList column{title};
   if (shown == SettingsPage::menuBar) {
-    column.push_back(View(MenuBarHeader{settings, board, now, previewMoves, timeZoneId}).padding(EdgeInsets{0, 24, 14, 24}));
+    column.push_back(View(MenuBarHeader{settings, board, now, previewMoves, timeZoneId, settingsLocaleId(forPicture)})
+                         .padding(EdgeInsets{0, 24, 14, 24}));
     column.push_back(Rectangle().fill(c.divider).frame(FixedFrame{.height = 0.5}));
   }
   if (shown == SettingsPage::floatingPanel) {

@@ -48,7 +48,7 @@ View usageRow(Binding<bool> isOn) {
 }  // namespace
 
 View MenuBarPicture(const MenuBarStripModel& strip, std::chrono::system_clock::time_point clock,
-                    const std::string& timeZoneId) {
+                    const std::string& timeZoneId, const std::string& localeId) {
   const auto& c = dark();
   return HStack(VerticalAlignment::center, 12,
                 {Spacer(0),
@@ -57,7 +57,7 @@ View MenuBarPicture(const MenuBarStripModel& strip, std::chrono::system_clock::t
                      .padding(EdgeInsets{3, 6, 3, 6})
                      .background(RoundedRectangle(5).strokeBorder(c.text2, 1)),
                  Image::systemName("wifi").font(Font::system(13, FontWeight::semibold)),
-                 Text(formatDateWithSkeleton(clock, "EEEjmm", "en_US", timeZoneId))
+                 Text(formatDateWithSkeleton(clock, "EEEjmm", localeId, timeZoneId))
                      .font(Font::system(13, FontWeight::medium))
                      .fixedSize()})
       .foregroundStyle(c.text2)
@@ -70,7 +70,7 @@ View MenuBarPicture(const MenuBarStripModel& strip, std::chrono::system_clock::t
 
 View WelcomeView::body(BodyContext&) const {
   const auto& c = dark();
-  ViewList parts{MenuBarPicture(strip, clock, timeZoneId),
+  ViewList parts{MenuBarPicture(strip, clock, timeZoneId, localeId),
                  VStack(HorizontalAlignment::leading, 6,
                         {Text("Vorbel lives in your menu bar")
                              .font(Font::system(17, FontWeight::semibold))

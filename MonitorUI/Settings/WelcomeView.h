@@ -19,6 +19,7 @@ struct WelcomeView {
   MenuBarStripModel strip;
   std::chrono::system_clock::time_point clock;
   std::string timeZoneId;
+  std::string localeId = "en_US";  // the clock's
   LoginItem* loginItem = nullptr;
   std::optional<Binding<bool>> sharesUsage;  // none: usage sharing is not offered
   std::function<void()> done;
@@ -28,6 +29,6 @@ struct WelcomeView {
 
 // The right end of a menu bar: the strip, the network symbol and the clock.
 View MenuBarPicture(const MenuBarStripModel& strip, std::chrono::system_clock::time_point clock,
-                    const std::string& timeZoneId);
+                    const std::string& timeZoneId, const std::string& localeId);
 
 }  // namespace vorbel

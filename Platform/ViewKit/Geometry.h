@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace vorbel {
 
@@ -51,15 +52,24 @@ struct Rect {
     return minX() < o.maxX() && o.minX() < maxX() && minY() < o.maxY() && o.minY() < maxY();
   }
   // Edges moved to the nearest device pixel at `scale` pixels per point, as the platform
-  // places views, so that fills and text land on whole pixel rows.
+  // places views, so that fills and text land on whole pixel rows; nothing with a size
+  // snaps to less than one pixel.
   Rect snappedToPixels(double scale) const;
 };
 
 inline Rect Rect::snappedToPixels(double scale) const {
   if (!(scale > 0) || !std::isfinite(scale)) return *this;
   auto snap = [scale](double v) { return std::isfinite(v) ? std::round(v * scale) / scale : v; };
-  double x0 = snap(minX()), y0 = snap(minY());
-  return {{x0, y0}, {std::max(0.0, snap(maxX()) - x0), std::max(0.0, snap(maxY()) - y0)}};
+  // Each edge moves on its own. A positive extent that would shrink to nothing (a hairline
+  // at a half pixel) keeps the one pixel holding its middle instead, so it always shows.
+  auto span = [&](double low, double high) -> std::pair<double, double> {
+    const double start = snap(low), length = std::max(0.0, snap(high) - start);
+    if (length > 0 || !(high > low)) return {start, length};
+    return {std::floor((low + high) / 2 * scale) / scale, 1 / scale};
+  };
+  const auto [x0, width] = span(minX(), maxX());
+  const auto [y0, height] = span(minY(), maxY());
+  return {{x0, y0}, {width, height}};
 }
 
 inline Rect Rect::unionWith(const Rect& o) const {

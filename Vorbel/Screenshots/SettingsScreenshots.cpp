@@ -12,6 +12,7 @@
 #include "MonitorModel/LoginItem.h"
 #include "MonitorModel/Settings/SettingsSearch.h"
 #include "MonitorUI/Settings/SettingsView.h"
+#include "MonitorUI/Settings/SettingsControls.h"
 #include "MonitorUI/Settings/WelcomeView.h"
 #include "Platform/Base/CalendarMath.h"
 #include "Platform/Base/DefaultsStore.h"
@@ -215,6 +216,7 @@ View welcomeScene(LoginItemStatus status, bool sharesUsage) {
                                               MenuBarLabels::icons, false),
                       WelcomeScreenshots::welcomeClock(),
                       MockHistory::timeZone(),
+                      settingsLocaleId(true),
                       &login,
                       Binding<bool>::constant(sharesUsage),
                       [] {}};

@@ -42,6 +42,9 @@ FloatingPanelController::FloatingPanelController(AppModel& model, AppSettings& s
   // A change of the drawn layout changes the parts asked for, without touching the rows.
   followChanges(services_.main, alive_, [this] { return settings_.floatingPanelLayouts().drawn(); },
                 [this](const FloatingPanelLayout&) { declareDemand(); }, FirstValue::skip);
+  // A user who picks or edits a layout has chosen: the first-run choice must not override it.
+  followChanges(services_.main, alive_, [this] { return settings_.floatingPanelLayouts(); },
+                [this](const FloatingPanelLayouts&) { endFirstRunChoice(); }, FirstValue::skip);
 }
 
 FloatingPanelController::~FloatingPanelController() {
@@ -287,6 +290,7 @@ void FloatingPanelController::startFirstRunChoiceIfNeeded() {
 void FloatingPanelController::tryFirstRunChoice() {
   using FloatingPanelFirstRun::Verdict;
   if (!choosingFirstRun_) return;
+  if (!settings_.floatingPanelFirstRunPending()) return endFirstRunChoice();  // the user chose meanwhile
   if (firstRunTried_ == firstRunTries) return applyFirstRunVerdict(Verdict::general);
   ++firstRunTried_;
   const MachineEntry* entry = model_.board().entry(MachineID::thisMac());
@@ -297,14 +301,16 @@ void FloatingPanelController::tryFirstRunChoice() {
   firstRunChoice_ = after(firstRunRetry, [this] { tryFirstRunChoice(); }, true);
 }
 
-void FloatingPanelController::applyFirstRunVerdict(FloatingPanelFirstRun::Verdict verdict) {
+void FloatingPanelController::endFirstRunChoice() {
   choosingFirstRun_ = false;
   firstRunChoice_ = Task();
-  settings_.setFloatingPanelFirstRunPending(false);
-  if (verdict != FloatingPanelFirstRun::Verdict::localAI || settings_.floatingPanelLayouts().activeID() != "general") {
-    return;
-  }
-  settings_.changeFloatingPanelLayouts([](FloatingPanelLayouts& layouts) { layouts.select("localAI"); });
+  if (settings_.floatingPanelFirstRunPending()) settings_.setFloatingPanelFirstRunPending(false);
+}
+
+void FloatingPanelController::applyFirstRunVerdict(FloatingPanelFirstRun::Verdict verdict) {
+  endFirstRunChoice();
+  const bool ollamaAnswers = verdict == FloatingPanelFirstRun::Verdict::localAI;
+  settings_.changeFloatingPanelLayouts([&](FloatingPanelLayouts& layouts) { layouts.chooseFirstRun(ollamaAnswers); });
 }
 
 }  // namespace vorbel

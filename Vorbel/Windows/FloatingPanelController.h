@@ -101,6 +101,8 @@ class FloatingPanelController final : public FloatingPanelWindow, public Observa
   void startFirstRunChoiceIfNeeded();
   void tryFirstRunChoice();
   void applyFirstRunVerdict(FloatingPanelFirstRun::Verdict verdict);
+  // Stops a running choice and clears the pending flag, so no later launch makes it either.
+  void endFirstRunChoice();
   std::optional<MachineID> machineToOpen() const;
   // Runs `work` on the main thread `delay` after now, unless the task is cancelled first.
   Task after(Duration delay, std::function<void()> work, bool evenIfCutShort = false);

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "MonitorModel/CheckRun.h"
+#include "MonitorUI/Settings/SettingsControls.h"
 #include "MonitorUI/Settings/WelcomeView.h"
 #include "Platform/Desktop/App/AppActivation.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
@@ -30,7 +31,7 @@ struct WelcomeRoot {
     }
     return View(WelcomeView{
         MenuBarStripModel::make(entry, settings->menuBarLayout(), settings->menuBarLabels(), false),
-        std::chrono::system_clock::now(), timeZoneId, loginItem, sharesUsage, done});
+        std::chrono::system_clock::now(), timeZoneId, settingsLocaleId(false), loginItem, sharesUsage, done});
   }
 };
 

@@ -305,7 +305,8 @@ void FloatingPanelLayouts::undo() {
 }
 
 void FloatingPanelLayouts::chooseFirstRun(bool ollamaAnswers) {
-  if (ollamaAnswers && chosenID_ == generalID) select(rawValue(FloatingPanelBuiltIn::localAI));
+  if (!ollamaAnswers || chosenID_ != generalID || active().isEdited) return;
+  select(rawValue(FloatingPanelBuiltIn::localAI));
 }
 
 void FloatingPanelLayouts::addItem(const FloatingPanelItem& item) {

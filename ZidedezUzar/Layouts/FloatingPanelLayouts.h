@@ -68,7 +68,8 @@ class FloatingPanelLayouts {
   // Back to its definition for an edited built-in; undo() brings the edited one back.
   void reset(std::string_view id);
   void undo();
-  // Moves a user still on `general` to the local-AI layout when Ollama answered.
+  // Moves a user still on the plain `general` layout to the local-AI one when Ollama answered;
+  // a General the user edited or renamed stays chosen.
   void chooseFirstRun(bool ollamaAnswers);
 
   // Changes of the active layout.

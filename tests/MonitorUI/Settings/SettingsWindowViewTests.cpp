@@ -14,6 +14,7 @@
 #include "tests/MonitorUI/PictureSheet.h"
 #include "tests/MonitorUI/Settings/SettingsFixture.h"
 #include "tests/Platform/ViewKit/FakeClipboard.h"
+#include "tests/Support/ScopedEnvironment.h"
 #include "ZidedezUzar/Snapshot/TemperatureUnit.h"
 
 namespace vorbel {
@@ -355,6 +356,24 @@ TEST(SettingsSidebarWords, CountsResults) {
   EXPECT_EQ(SettingsSidebar::countWords(0), "No results");
   EXPECT_EQ(SettingsSidebar::countWords(1), "1 result");
   EXPECT_EQ(SettingsSidebar::countWords(2), "2 results");
+}
+
+// The menu bar page's preview clock is written in the user's locale (24-hour in en_GB); its
+// pictures stay in en_US on every machine.
+TEST(SettingsWindowLocale, ThePreviewClockFollowsTheUsersLocaleExceptInPictures) {
+  auto menuBarPage = [](const std::string& locale, bool forPicture) {
+    testing::ScopedEnvironment language("LC_ALL", locale);
+    SettingsFixture f;
+    f.navigation.show(SettingsPage::menuBar);
+    HostedSettings window(View(f.view(forPicture)));
+    QImage image(int(SettingsView::width), 720, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    window.graph.draw(painter);
+    return image;
+  };
+  EXPECT_NE(menuBarPage("en_GB.UTF-8", false), menuBarPage("en_US.UTF-8", false));
+  EXPECT_EQ(menuBarPage("en_GB.UTF-8", true), menuBarPage("en_US.UTF-8", true));
 }
 
 TEST(SettingsWindowPictures, GeneralPages) {

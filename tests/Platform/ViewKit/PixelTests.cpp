@@ -9,6 +9,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -55,6 +56,40 @@ TEST(PixelSnapping, FramesLandOnThePixelGridOfTheDisplayScale) {
     EXPECT_NEAR(bar.minY(), c.expected.minY(), 1e-9) << c.scale << " " << c.top;
     EXPECT_NEAR(bar.height(), c.expected.height(), 1e-9) << c.scale << " " << c.top;
   }
+}
+
+// Thinner than a pixel, a view still gets the pixel that holds its middle, wherever it falls:
+// the hairlines between a card's rows all show, not every other one.
+TEST(PixelSnapping, AViewThinnerThanAPixelKeepsOnePixel) {
+  struct Case {
+    double scale;
+    double top;
+    double thickness;
+    double expectedTop;
+  };
+  for (const Case& c : {Case{1, 52, 0.5, 52}, Case{1, 104.5, 0.5, 104}, Case{1, 10.3, 0.2, 10},
+                        Case{2, 20.25, 0.25, 20.0}, Case{2, 20.5, 0.25, 20.5}, Case{1, 7, 0, 7}}) {
+    EnvironmentValues env;
+    env.displayScale = c.scale;
+    ViewGraph g(env);
+    g.update(VStack(0, {View(Color::clear()).frame({.height = c.top}),
+                        Rectangle().frame({.width = 20, .height = c.thickness}).accessibilityIdentifier("line")}));
+    g.layout(g.idealSize());
+    const Rect line = *g.frameOf("line");
+    const double expectedHeight = c.thickness > 0 ? 1 / c.scale : 0;
+    EXPECT_NEAR(line.minY(), c.expectedTop, 1e-9) << c.scale << " " << c.top;
+    EXPECT_NEAR(line.height(), expectedHeight, 1e-9) << c.scale << " " << c.top;
+  }
+
+  // Rows of 52 points with 0.5 point hairlines between them, drawn at one pixel per point.
+  ViewList rows;
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) rows.push_back(Rectangle().fill(Color::black()).frame({.height = 0.5}));
+    rows.push_back(View(Color::clear()).frame({.width = 10, .height = 52}));
+  }
+  const std::vector<int> alpha = columnAlpha(renderImage(VStack(0, rows), {.scale = 1}), 5);
+  const int lines = static_cast<int>(std::count_if(alpha.begin(), alpha.end(), [](int a) { return a > 0; }));
+  EXPECT_EQ(lines, 3);
 }
 
 // A view of that size, named so its frame can be looked up.

@@ -74,6 +74,15 @@ class FloatingPanelControllerTest : public ::testing::Test {
     hooks.moved(true);
   }
 
+  // This machine's live samples, with Ollama answering.
+  void runOllama() {
+    fed.model.start();
+    MetricsSnapshot snapshot = snapshotAt(0);
+    snapshot.ollama = OllamaStats{};
+    fed.source->send({MachineID::thisMac(), MachineStatus::live, snapshot});
+    runPosted(fed.main);
+  }
+
   void letTimeRun(Duration duration) {
     ASSERT_TRUE(fed.clock.waitForSleepers(1));
     fed.clock.advance(duration);
@@ -288,11 +297,7 @@ TEST_F(FloatingPanelControllerTest, TheFirstRunChoiceFallsBackToGeneralAfterTenU
 }
 
 TEST_F(FloatingPanelControllerTest, ALocalAIVerdictReplacesOnlyTheGeneralLayout) {
-  fed.model.start();
-  MetricsSnapshot snapshot = snapshotAt(0);
-  snapshot.ollama = OllamaStats{};
-  fed.source->send({MachineID::thisMac(), MachineStatus::live, snapshot});
-  runPosted(fed.main);
+  runOllama();
   for (const char* chosen : {"general", "heat"}) {
     SCOPED_TRACE(chosen);
     settings.changeFloatingPanelLayouts([&](FloatingPanelLayouts& layouts) { layouts.select(chosen); });
@@ -303,6 +308,57 @@ TEST_F(FloatingPanelControllerTest, ALocalAIVerdictReplacesOnlyTheGeneralLayout)
     EXPECT_EQ(settings.floatingPanelLayouts().activeID(), std::string(chosen) == "general" ? "localAI" : chosen);
     made.reset();
   }
+}
+
+TEST_F(FloatingPanelControllerTest, ALayoutTheUserPickedOrEditedBeforeTheFirstOpeningIsKept) {
+  const auto select = [this](const char* id) {
+    settings.changeFloatingPanelLayouts([id](FloatingPanelLayouts& l) { l.select(id); });
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"edited General",
+       [this] { settings.changeFloatingPanelLayouts([](FloatingPanelLayouts& l) { l.setShape(FloatingPanelShape::column); }); }},
+      {"picked Heat, then General again",
+       [select] {
+         select("heat");
+         select("general");
+       }},
+      {"picked Heat", [select] { select("heat"); }},
+  };
+  runOllama();
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    settings.changeFloatingPanelLayouts([](FloatingPanelLayouts& l) { l = FloatingPanelLayouts::defaultLayouts(); });
+    settings.setFloatingPanelFirstRunPending(true);
+    FloatingPanelController& panel = controller();
+    change();
+    const std::string chosen = settings.floatingPanelLayouts().activeID();
+    fed.main.runUntilIdle();
+    EXPECT_FALSE(settings.floatingPanelFirstRunPending());
+    panel.open();
+    fed.main.runUntilIdle();
+    EXPECT_EQ(settings.floatingPanelLayouts().activeID(), chosen);
+    made.reset();
+  }
+}
+
+TEST_F(FloatingPanelControllerTest, APickFromThePanelMenuWhileTheChoiceWaitsEndsIt) {
+  settings.setFloatingPanelFirstRunPending(true);
+  FloatingPanelController& panel = controller();
+  panel.open();
+  fed.main.runUntilIdle();
+  ASSERT_TRUE(panel.isChoosingFirstRunLayout());
+  hooks.pickLayout("heat");
+  hooks.pickLayout("general");
+  fed.main.runUntilIdle();
+  EXPECT_FALSE(panel.isChoosingFirstRunLayout());
+  EXPECT_FALSE(settings.floatingPanelFirstRunPending());
+
+  // Ollama answering at the next opening no longer moves the user.
+  runOllama();
+  panel.close(true);
+  panel.open();
+  fed.main.runUntilIdle();
+  EXPECT_EQ(settings.floatingPanelLayouts().activeID(), "general");
 }
 
 }  // namespace

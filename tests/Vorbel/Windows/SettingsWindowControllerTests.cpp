@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 
 #include "Platform/Base/DefaultsStore.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "tests/Platform/Base/TempFolder.h"
+#include "tests/Support/ScopedEnvironment.h"
 #include "tests/Vorbel/FedModel.h"
 #include "tests/Vorbel/Windows/SmallScreen.h"
 #include "Vorbel/Services/SettingsUpdates.h"
@@ -272,6 +274,19 @@ TEST_F(WelcomeWindowTest, EscapeClosesTheWindowAndRunsItsActionOnce) {
   QApplication::sendEvent(content, &escape);
   EXPECT_FALSE(welcome.window()->isVisible());
   EXPECT_EQ(closed, 1);
+}
+
+// The clock in the menu bar picture is written in the user's locale: 24-hour in en_GB.
+TEST_F(WelcomeWindowTest, ItsClockFollowsTheUsersLocale) {
+  auto picture = [this](const std::string& locale) {
+    testing::ScopedEnvironment language("LC_ALL", locale);
+    WelcomeWindowController welcome(welcomeServices());
+    welcome.show();
+    return welcome.window()->widget()->grab().toImage();
+  };
+  const QImage british = picture("en_GB.UTF-8");
+  ASSERT_FALSE(british.isNull());
+  EXPECT_NE(british, picture("en_US.UTF-8"));
 }
 
 TEST_F(WelcomeWindowTest, OnASmallScreenTheWindowFitsAndItsContentScrollsBothWays) {

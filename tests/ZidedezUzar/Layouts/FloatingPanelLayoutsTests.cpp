@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "Platform/Base/Uuid.h"
@@ -353,6 +355,26 @@ TEST(FloatingPanelLayoutsTest, FirstRunChoice) {
   ASSERT_TRUE(withReset.undoable());
   withReset.chooseFirstRun(true);
   EXPECT_EQ(withReset.undoable(), std::nullopt);
+}
+
+TEST(FloatingPanelLayoutsTest, TheFirstRunChoiceKeepsAGeneralLayoutTheUserChanged) {
+  const std::vector<std::pair<const char*, std::function<void(Layouts&)>>> changes = {
+      {"shape", [](Layouts& l) { l.setShape(FloatingPanelShape::column); }},
+      {"name", [](Layouts& l) { l.rename("general", "Mine"); }},
+      {"items", [](Layouts& l) { l.removeItem(l.active().items.front()); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    Layouts layouts;
+    change(layouts);
+    ASSERT_TRUE(layouts.active().isEdited);
+    layouts.chooseFirstRun(true);
+    EXPECT_EQ(layouts.activeID(), "general");
+    // Saved and read back, the edit still holds the choice.
+    Layouts reread = Layouts::fromJson(layouts.json());
+    reread.chooseFirstRun(true);
+    EXPECT_EQ(reread.activeID(), "general");
+  }
 }
 
 TEST(FloatingPanelLayoutsTest, OfferedLayoutsAndTheMenu) {
