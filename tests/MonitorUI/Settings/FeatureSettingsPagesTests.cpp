@@ -164,14 +164,19 @@ TEST(AlertRulesKeys, TheOpenPickersRowsKeepTheirPlacesFromSampleToSample) {
   EXPECT_EQ(w.listed(rule), (std::vector<std::string>{"Tool 4", "Tool 3", "Tool 2"}));
 }
 
+// Space on Rename puts the active layout's name into an edit field.
+void startRename(SettingsFixture& f, HostedSettings& window) {
+  f.navigation.focus("floatingPanel.renameButton");
+  window.settle();
+  window.key(Key::space);
+}
+
 TEST(FloatingPanelPageKeys, RenameCommitsOnReturnAndEscapeKeepsTheName) {
   SettingsFixture f;
   f.settings.changeFloatingPanelLayouts([](FloatingPanelLayouts& l) { l.add({}, "Mine", "mine"); });
   f.navigation.show(SettingsPage::floatingPanel);
   HostedSettings window(View(f.view()));
-  f.navigation.focus("floatingPanel.renameButton");
-  window.settle();
-  window.key(Key::space);
+  startRename(f, window);
   EXPECT_EQ(f.navigation.focused(), "floatingPanel.rename");
   EXPECT_FALSE(hasStop(f.navigation, "floatingPanel.picker")) << "the name field takes the picker's place";
   window.graph.handleKey(KeyPress::typed("s"));
@@ -179,9 +184,7 @@ TEST(FloatingPanelPageKeys, RenameCommitsOnReturnAndEscapeKeepsTheName) {
   EXPECT_EQ(f.settings.floatingPanelLayouts().active().name, "Mines");
   EXPECT_TRUE(hasStop(f.navigation, "floatingPanel.picker"));
 
-  f.navigation.focus("floatingPanel.renameButton");
-  window.settle();
-  window.key(Key::space);
+  startRename(f, window);
   window.graph.handleKey(KeyPress::typed("x"));
   window.settle();
   EXPECT_TRUE(f.navigation.stepBack());
@@ -215,9 +218,7 @@ TEST(FloatingPanelPageKeys, EndingANameEditLeavesTheFocusOnAControl) {
     f.settings.changeFloatingPanelLayouts([](FloatingPanelLayouts& l) { l.add({}, "Mine", "mine"); });
     f.navigation.show(SettingsPage::floatingPanel);
     HostedSettings window(View(f.view()));
-    f.navigation.focus("floatingPanel.renameButton");
-    window.settle();
-    window.key(Key::space);
+    startRename(f, window);
     window.graph.handleKey(KeyPress::typed("x"));
     c.end(f, window);
     window.settle();
