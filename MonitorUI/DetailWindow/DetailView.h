@@ -27,7 +27,7 @@ struct DetailView {
   bool operator==(const DetailView&) const = default;
 };
 
-// What the detail window hosts: the scrolling view, filling the window. The window keeps it to
+// The machine's charts as the detail window shows them: the scrolling view, filling the window. The window keeps it to
 // the minimum size where the screen has room for that; on a smaller screen the tiles scroll.
 struct DetailWindowRoot {
   std::shared_ptr<DetailSelection> selection;
