@@ -6,6 +6,7 @@ namespace vorbel {
 
 FileWatcher::FileWatcher(std::filesystem::path file, std::function<void()> changed)
     : file_(std::move(file)), changed_(std::move(changed)) {
+  if (file_.empty()) return;  // no file to follow
   createFolders(file_.parent_path(), 0700);
   watcher_.addPath(QString::fromStdString(file_.parent_path().string()));
   watchFile();

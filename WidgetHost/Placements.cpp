@@ -42,6 +42,7 @@ std::optional<std::string> Placements::change(const std::function<bool(PlacedWid
 
 std::optional<std::string> Placements::save() {
   unsaved_ = true;
+  if (file_.path().empty()) return std::string(PlacedWidgetsFile::noHome);
   if (!writable_) return file_.path().string() + " was not saved: it could not be read and is kept as it is";
   if (const std::error_code error = file_.write(placed_)) return file_.path().string() + " was not saved: " + error.message();
   unsaved_ = false;

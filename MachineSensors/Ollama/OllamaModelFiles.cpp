@@ -1,6 +1,5 @@
 #include "MachineSensors/Ollama/OllamaModelFiles.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include "MachineSensors/LocalServers/PrintableText.h"
 #include "Platform/Base/Json.h"
 #include "Platform/Base/SafeFiles.h"
+#include "Platform/Base/UserFolders.h"
 #include "ZidedezUzar/LocalAI/GGUFHeader.h"
 
 namespace vorbel::OllamaModelFiles {
@@ -50,12 +50,6 @@ std::optional<std::string> readManifest(const FileDescriptor& fd) {
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
   return bytes;
-}
-
-fs::path processHome() {
-  if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
-  if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
-  return "/";
 }
 
 }  // namespace
@@ -181,7 +175,7 @@ std::optional<KVCacheShape> cacheShape(std::string_view model, const std::option
 
 std::map<std::string, KVCacheShape> blobSizes(const std::vector<std::string>& names,
                                               const std::optional<std::string>& modelsValue) {
-  const fs::path home = processHome();
+  const fs::path home = userHomeFolder().value_or("/");
   std::map<std::string, KVCacheShape> shapes;
   for (const std::string& name : names) {
     if (const auto shape = cacheShape(name, modelsValue, home, ::getuid())) shapes[name] = *shape;

@@ -7,17 +7,13 @@
 
 #include "MachineSensors/LocalServers/TimedRace.h"
 #include "MachineSensors/Ollama/OllamaProbe.h"
+#include "Platform/Base/UserFolders.h"
 
 namespace vorbel {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<fs::path> homeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home == '/') return fs::path(home);
-  return std::nullopt;
-}
 
 bool existsAt(const fs::path& path) {
   struct stat info {};
@@ -68,7 +64,7 @@ OllamaPoller::OllamaPoller(std::shared_ptr<OllamaSwitch> ollamaSwitch, std::shar
             PollConfiguration configuration;
             configuration.isWatching = [&] { return !ollamaSwitch || ollamaSwitch->isOn(); };
             configuration.absence = [&] {
-              return absenceFromInstall("/", homeFolder(), [&] { return probe->isOllamaListening(); });
+              return absenceFromInstall("/", userHomeFolder(), [&] { return probe->isOllamaListening(); });
             };
             configuration.isRuledOut = [&] { return probe->isRuledOut(); };
             configuration.fetch = [&](std::stop_token fetchStop) { return probe->fetchModels(fetchStop); };

@@ -92,7 +92,7 @@ std::vector<fs::path> desktopEntryFolders(const fs::path& root, const fs::path& 
   std::vector<fs::path> folders;
   const auto under = [&](const fs::path& path) { return root / path.relative_path(); };
   const char* dataHome = std::getenv("XDG_DATA_HOME");
-  folders.push_back(dataHome && *dataHome ? under(dataHome) / "applications"
+  folders.push_back(dataHome && *dataHome == '/' ? under(dataHome) / "applications"
                                           : under(home) / ".local/share/applications");
   folders.push_back(under(home) / ".local/share/flatpak/exports/share/applications");
   const char* dataDirs = std::getenv("XDG_DATA_DIRS");

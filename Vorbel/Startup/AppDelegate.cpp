@@ -10,6 +10,7 @@
 #include "Platform/Base/BuildInfo.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Uuid.h"
+#include "Platform/Base/UserFolders.h"
 #include "Platform/Desktop/Notifications/NotificationPermission.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "Platform/Desktop/Notifications/NotificationCenter.h"
@@ -177,7 +178,7 @@ void AppDelegate::makeSettingsWindow() {
   const Screens& screens = environment_.screens;
   DesktopServices& desktop = environment_.desktop;
   ollamaDetails_ = std::make_unique<OllamaDetails>(OllamaDetails::Services{environment_.main, environment_.clock});
-  const char* home = std::getenv("HOME");
+  const std::optional<std::filesystem::path> home = userHomeFolder();
   settingsWindow_ = std::make_unique<SettingsWindowController>(SettingsWindowController::Services{
       .model = *model_,
       .settings = *settings_,
@@ -208,7 +209,7 @@ void AppDelegate::makeSettingsWindow() {
             if (environment_.readGPUWorkingSet) model_->refreshGPUWorkingSet(environment_.readGPUWorkingSet);
           },
       .openLink = [&desktop](const std::string& url) { openWebLinkOrShow(url, desktop); },
-      .home = home && *home == '/' ? std::string(home) : std::string(),
+      .home = home ? home->string() : std::string(),
   });
   router_->setSettingsWindow(settingsWindow_.get());
 }

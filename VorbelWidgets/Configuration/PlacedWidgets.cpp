@@ -3,6 +3,7 @@
 #include "Platform/Base/AtomicFile.h"
 #include "Platform/Base/Json.h"
 #include "Platform/Base/SafeFiles.h"
+#include "Platform/Base/UserFolders.h"
 #include "VorbelWidgets/Configuration/PickStatIntent.h"
 
 #include <cerrno>
@@ -135,13 +136,12 @@ std::unordered_set<WidgetStatPick> statPicks(const PlacedWidgets& placed) {
 }
 
 std::filesystem::path PlacedWidgetsFile::standardPath() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::filesystem::path base = config && config[0] == '/' ? std::filesystem::path(config)
-                                                          : std::filesystem::path(std::getenv("HOME") ? std::getenv("HOME") : "") / ".config";
-  return base / "vorbel-widget-host" / fileName;
+  const auto base = xdgBaseFolder("XDG_CONFIG_HOME", ".config");
+  return base ? *base / "vorbel-widget-host" / fileName : std::filesystem::path();
 }
 
 Expected<PlacedWidgets, std::string> PlacedWidgetsFile::read() const {
+  if (path_.empty()) return PlacedWidgets{};
   std::error_code error;
   const std::optional<std::string> text = readSmallFile(path_, PlacedWidgets::maxBytes, SymlinkPolicy::follow, error);
   if (!text) {
@@ -154,6 +154,7 @@ Expected<PlacedWidgets, std::string> PlacedWidgetsFile::read() const {
 }
 
 PlacedWidgetsFile::Loaded PlacedWidgetsFile::load() const {
+  if (path_.empty()) return {{}, std::nullopt, false};
   std::error_code error;
   const std::optional<std::string> text = readSmallFile(path_, PlacedWidgets::maxBytes, SymlinkPolicy::follow, error);
   if (!text) {
@@ -172,6 +173,7 @@ PlacedWidgetsFile::Loaded PlacedWidgetsFile::load() const {
 }
 
 std::error_code PlacedWidgetsFile::write(const PlacedWidgets& widgets) const {
+  if (path_.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
   if (std::error_code error = createFolders(path_.parent_path(), 0700)) return error;
   return AtomicFile(path_, 0600).replaceContent(widgets.encode());
 }

@@ -68,7 +68,10 @@ class PlacedWidgetsFile {
   };
 
   explicit PlacedWidgetsFile(std::filesystem::path path) : path_(std::move(path)) {}
-  // "$XDG_CONFIG_HOME/vorbel-widget-host/placed-widgets.json" ("~/.config/..." without it).
+  static constexpr std::string_view noHome = "there is no home folder to keep widgets in: they last until the host ends";
+
+  // "$XDG_CONFIG_HOME/vorbel-widget-host/placed-widgets.json" ("~/.config/..." without it); empty
+  // when the user has no home at all. An empty path reads as no widget and is never written.
   static std::filesystem::path standardPath();
 
   const std::filesystem::path& path() const { return path_; }

@@ -7,11 +7,14 @@
 
 #include "Platform/Base/Json.h"
 #include "Platform/Base/TempFolder.h"
+#include "Platform/Base/UserFolders.h"
+#include "Support/ScopedEnvironment.h"
 #include "VorbelWidgets/Configuration/PlacedWidgets.h"
 
 namespace vorbel {
 namespace {
 
+using testing::ScopedEnvironment;
 using testing::TempFolder;
 
 std::string contents(const std::filesystem::path& path) {
@@ -48,6 +51,28 @@ TEST(PlacedWidgets, AMissingFileIsNoWidget) {
   EXPECT_TRUE(loaded.widgets.widgets.empty());
   EXPECT_TRUE(loaded.writable);
   EXPECT_FALSE(loaded.error);
+}
+
+TEST(PlacedWidgets, TheStandardPathIsNeverRelative) {
+  const ScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
+  {
+    const ScopedEnvironment home("HOME", "/home/someone");
+    EXPECT_EQ(PlacedWidgetsFile::standardPath(), "/home/someone/.config/vorbel-widget-host/placed-widgets.json");
+  }
+  const ScopedEnvironment home("HOME", "relative/home");
+  const std::filesystem::path path = PlacedWidgetsFile::standardPath();
+  if (const auto account = userHomeFolder()) {
+    EXPECT_EQ(path, *account / ".config/vorbel-widget-host/placed-widgets.json");
+  } else {
+    EXPECT_TRUE(path.empty()) << path;
+  }
+}
+
+TEST(PlacedWidgets, AnEmptyPathReadsAsNoWidgetAndIsNeverWritten) {
+  const PlacedWidgetsFile file{std::filesystem::path()};
+  EXPECT_EQ(file.read().value(), PlacedWidgets{});
+  EXPECT_FALSE(file.load().writable);
+  EXPECT_TRUE(file.write(twoWidgets()));
 }
 
 TEST(PlacedWidgets, TheAppLearnsOnePickPerStatShownAndSkipsTheRest) {

@@ -130,5 +130,17 @@ TEST(Placements, ABadFileThatCannotBeSetAsideIsNeverWrittenOver) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{ not json");
 }
 
+TEST(Placements, WithoutAHomeWidgetsLastUntilTheHostEnds) {
+  Placements placements{PlacedWidgetsFile(std::filesystem::path())};
+  EXPECT_FALSE(placements.loadError());
+  EXPECT_TRUE(placements.placed().widgets.empty());
+  std::string id;
+  EXPECT_EQ(placements.add(stat("power"), &id), std::string(PlacedWidgetsFile::noHome));
+  EXPECT_EQ(placements.move(id, 12, 40), std::string(PlacedWidgetsFile::noHome));
+  EXPECT_FALSE(placements.refresh());
+  ASSERT_EQ(placements.placed().widgets.size(), 1u);
+  EXPECT_EQ(placements.placed().widgets[0].x, 12);
+}
+
 }  // namespace
 }  // namespace vorbel

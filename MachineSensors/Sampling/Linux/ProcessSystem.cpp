@@ -1,6 +1,5 @@
 #include "MachineSensors/Sampling/ProcessSystem.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -10,6 +9,7 @@
 #include "MachineSensors/Sampling/Linux/ProcessFiles.h"
 #include "MachineSensors/Sampling/ProcessName.h"
 #include "Platform/Base/SafeFiles.h"
+#include "Platform/Base/UserFolders.h"
 
 namespace vorbel {
 
@@ -57,12 +57,6 @@ std::optional<std::string> readFirstArgument(const fs::path& root, std::int32_t 
   const auto text = readKernelText(processFolder(root, pid) / "cmdline");
   if (!text) return std::nullopt;
   return text->substr(0, text->find('\0'));
-}
-
-fs::path homeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
-  return "/";
 }
 
 }  // namespace
@@ -115,7 +109,7 @@ ProcessSystem ProcessSystem::live(const fs::path& root) {
   system.path = [root](std::int32_t pid) { return readExecutable(root, pid); };
   system.name = [root](std::int32_t pid) { return readShortName(root, pid); };
   system.firstArgument = [root](std::int32_t pid) { return readFirstArgument(root, pid); };
-  system.appInfo = [folders = desktopEntryFolders(root, homeFolder())](const std::string& id) {
+  system.appInfo = [folders = desktopEntryFolders(root, userHomeFolder().value_or("/"))](const std::string& id) {
     return AppInfo::read(id, folders);
   };
   system.now = [] {

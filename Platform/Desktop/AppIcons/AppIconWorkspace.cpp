@@ -2,6 +2,7 @@
 
 #include "MachineSensors/Sampling/AppInfo.h"
 #include "MachineSensors/Sampling/Linux/KernelFile.h"
+#include "Platform/Base/UserFolders.h"
 
 #include <QIcon>
 
@@ -14,8 +15,7 @@ DesktopAppIcons::DesktopAppIcons(std::vector<std::filesystem::path> entryFolders
     : folders_(std::move(entryFolders)), root_(std::move(root)), pixelSize_(pixelSize) {}
 
 DesktopAppIcons DesktopAppIcons::standard(int pixelSize) {
-  const char* home = std::getenv("HOME");
-  return DesktopAppIcons(desktopEntryFolders("/", home ? home : "/"), "/", pixelSize);
+  return DesktopAppIcons(desktopEntryFolders("/", userHomeFolder().value_or("/")), "/", pixelSize);
 }
 
 std::optional<std::filesystem::path> DesktopAppIcons::installedApp(const std::string& appID) {
