@@ -205,8 +205,7 @@ void WidgetHost::fillAddMenu(QMenu& menu) {
     families->setToolTipsVisible(true);
     families->setToolTip(QString::fromStdString(widget.description));
     for (WidgetFamily family : widget.families) {
-      const WidgetPointSize size = pointSize(family);
-      QAction* action = families->addAction(QStringLiteral("%1 \u00D7 %2").arg(size.width).arg(size.height));
+      QAction* action = families->addAction(QString::fromUtf8(sizeName(family).data(), qsizetype(sizeName(family).size())));
       QObject::connect(action, &QAction::triggered, [this, kind = widget.kind, family] {
         if (const PluginWidget* chosen = services_.plugin->widget(kind)) add(*chosen, family);
       });

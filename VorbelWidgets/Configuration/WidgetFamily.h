@@ -17,6 +17,16 @@ struct WidgetPointSize {
   bool operator==(const WidgetPointSize&) const = default;
 };
 
+// The size as Settings and menus name it.
+constexpr std::string_view sizeName(WidgetFamily family) {
+  switch (family) {
+    case WidgetFamily::systemSmall: return "Small";
+    case WidgetFamily::systemMedium: return "Medium";
+    case WidgetFamily::systemLarge: return "Large";
+  }
+  return "Small";
+}
+
 constexpr WidgetPointSize pointSize(WidgetFamily family) {
   switch (family) {
     case WidgetFamily::systemSmall: return {170, 170};

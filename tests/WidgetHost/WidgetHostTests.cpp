@@ -217,6 +217,10 @@ TEST_F(WidgetHostTest, WithNoWidgetShownAWindowOffersToAddOne) {
   for (QAction* kind : add->menu()->actions()) offered.push_back(kind->text());
   for (const PluginWidget& widget : plugin->widgets()) expected.push_back(QString::fromStdString(widget.displayName));
   EXPECT_EQ(offered, expected);
+  // Sizes carry the names Settings gives them.
+  std::vector<QString> sizes;
+  for (QAction* size : add->menu()->actions().front()->menu()->actions()) sizes.push_back(size->text());
+  EXPECT_EQ(sizes, (std::vector<QString>{"Small", "Medium", "Large"})) << add->menu()->actions().front()->text().toStdString();
 
   add->menu()->actions().front()->menu()->actions().front()->trigger();
   ASSERT_EQ(host->windows().size(), 1u);
