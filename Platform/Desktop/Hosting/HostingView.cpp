@@ -262,8 +262,11 @@ void HostingView::relayout() {
   }
   graph_.layout({double(width()), double(height())});
   QRegion damaged;
-  for (const Rect& d : graph_.takeDamagedAreas())
-    damaged += QRectF(d.minX(), d.minY(), d.width(), d.height()).toAlignedRect().adjusted(-1, -1, 1, 1);
+  const QPoint origin = mapTo(window(), QPoint(0, 0));
+  for (const Rect& d : graph_.takeDamagedAreas()) {
+    const QRect area = QRectF(d.minX(), d.minY(), d.width(), d.height()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    damaged += deviceAlignedRect(area, devicePixelRatioF(), origin);
+  }
   if (damaged.isEmpty()) {
     driver_.showedNothingNew();
     return;

@@ -20,4 +20,30 @@ std::vector<QRectF> paintBands(const QRegion& region, double devicePixelRatio) {
   return bands;
 }
 
+namespace {
+
+// The fewest logical pixels that span a whole number of device pixels.
+int wholeDeviceStep(double devicePixelRatio) {
+  for (int step = 1; step <= 16; ++step) {
+    const double device = step * devicePixelRatio;
+    if (std::abs(device - std::round(device)) < 1e-6) return step;
+  }
+  return 1;
+}
+
+int floorToStep(int value, int step) { return value >= 0 ? value / step * step : -((-value + step - 1) / step * step); }
+int ceilToStep(int value, int step) { return -floorToStep(-value, step); }
+
+}  // namespace
+
+QRect deviceAlignedRect(const QRect& rect, double devicePixelRatio, QPoint originInWindow) {
+  const int step = wholeDeviceStep(devicePixelRatio > 0 ? devicePixelRatio : 1);
+  if (step == 1 || rect.isEmpty()) return rect;
+  const int left = floorToStep(rect.left() + originInWindow.x(), step) - originInWindow.x();
+  const int top = floorToStep(rect.top() + originInWindow.y(), step) - originInWindow.y();
+  const int right = ceilToStep(rect.x() + rect.width() + originInWindow.x(), step) - originInWindow.x();
+  const int bottom = ceilToStep(rect.y() + rect.height() + originInWindow.y(), step) - originInWindow.y();
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
 }  // namespace vorbel

@@ -19,4 +19,11 @@ constexpr int kPaintBandRows = 30;
 // rows, top to bottom, covering exactly the device pixels the region covers.
 std::vector<QRectF> paintBands(const QRegion& region, double devicePixelRatio);
 
+// A repaint rectangle (logical pixels, in a widget at `originInWindow`) grown until each edge
+// falls on a whole device pixel of the window. At a fractional ratio a logical edge can fall
+// inside a device pixel, which the paint then covers only in part: that pixel is left blended
+// with the frame before, a faint seam along every repainted figure. At 1.5 every second logical
+// pixel is whole, at 1.25 every fourth; a ratio with no such step up to 16 is left as it is.
+QRect deviceAlignedRect(const QRect& rect, double devicePixelRatio, QPoint originInWindow);
+
 }  // namespace vorbel

@@ -39,5 +39,40 @@ TEST(PaintBands, CoverTheAreaInShortBandsOnWholeDevicePixels) {
   }
 }
 
+// A repaint rectangle grows to edges on whole device pixels of the window, holding all it held,
+// by less than one step; at whole ratios, or ones with no short step, it stays as it is.
+TEST(PaintBands, RepaintRectanglesGrowToWholeDevicePixels) {
+  struct Case {
+    QRect rect;
+    double ratio;
+    QPoint origin;
+    QRect expected;
+  };
+  const Case cases[] = {
+      {QRect(53, 107, 40, 34), 1, {}, QRect(53, 107, 40, 34)},
+      {QRect(53, 107, 40, 34), 2, {}, QRect(53, 107, 40, 34)},
+      {QRect(53, 107, 40, 34), 1.5, {}, QRect(52, 106, 42, 36)},
+      {QRect(53, 107, 40, 34), 1.5, {1, 0}, QRect(53, 106, 40, 36)},
+      {QRect(53, 107, 40, 34), 1.25, {}, QRect(52, 104, 44, 40)},
+      {QRect(-3, -1, 5, 2), 1.5, {}, QRect(-4, -2, 6, 4)},
+      {QRect(53, 107, 40, 34), 1.0 / 3 + 1, {}, QRect(51, 105, 42, 36)},
+      {QRect(53, 107, 40, 34), 1.2345678, {}, QRect(53, 107, 40, 34)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ratio);
+    const QRect aligned = deviceAlignedRect(c.rect, c.ratio, c.origin);
+    EXPECT_EQ(aligned, c.expected);
+    EXPECT_TRUE(aligned.contains(c.rect));
+  }
+  for (const Case& c : cases) {
+    if (c.expected == c.rect) continue;
+    const QRect aligned = deviceAlignedRect(c.rect, c.ratio, c.origin);
+    for (int edge : {aligned.left() + c.origin.x(), aligned.x() + aligned.width() + c.origin.x(),
+                     aligned.top() + c.origin.y(), aligned.y() + aligned.height() + c.origin.y()}) {
+      EXPECT_NEAR(edge * c.ratio, std::round(edge * c.ratio), 1e-6) << edge;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorbel
