@@ -1,6 +1,7 @@
 #include "Platform/ViewKit/Internal/TextEngine.h"
 
 #include "Platform/Base/Log.h"
+#include "Platform/ViewKit/Internal/InstalledFonts.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -12,6 +13,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -25,16 +27,24 @@ const Logger& log() {
   return logger;
 }
 
-constexpr const char* kInterDir = "/usr/share/fonts/opentype/inter/";
-constexpr const char* kMonoDir = "/usr/share/fonts/truetype/jetbrains-mono/";
+// The kit's font files, under the fonts folder (/usr/share/fonts/ unless tests say otherwise).
+constexpr const char* kFontFolder = "/usr/share/fonts/";
+constexpr const char* kInterDir = "opentype/inter/";
+constexpr const char* kMonoDir = "truetype/jetbrains-mono/";
 constexpr const char* kSymbolFont = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
 constexpr std::size_t kShapeCacheLimit = 4096;
+constexpr std::size_t kInstalledCacheLimit = 4096;
 constexpr const char* kFallbackFonts[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",          // Latin extensions, Greek, Arabic, Hebrew, arrows
-    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",           // Chinese, Japanese, Korean
-    "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf", // emoji and symbols (monochrome)
+    "truetype/dejavu/DejaVuSans.ttf",          // Latin extensions, Greek, Arabic, Hebrew, arrows
+    "truetype/wqy/wqy-microhei.ttc",           // Chinese, Japanese, Korean
+    "truetype/ancient-scripts/Symbola_hint.ttf", // emoji and symbols (monochrome)
 };
-constexpr const char* kFallbackBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* kFallbackBold = "truetype/dejavu/DejaVuSans-Bold.ttf";
+// What draws text set in Inter or JetBrains Mono when their files cannot be read.
+constexpr const char* kStandInMono = "truetype/dejavu/DejaVuSansMono.ttf";
+constexpr const char* kStandInMonoBold = "truetype/dejavu/DejaVuSansMono-Bold.ttf";
+constexpr const char* kLastResort[] = {"opentype/inter/Inter-Regular.otf", kFallbackFonts[0], kFallbackFonts[1],
+                                       kFallbackFonts[2]};
 
 const char* weightName(FontWeight w, bool mono) {
   switch (w) {
@@ -78,7 +88,11 @@ FontFace::FontFace(std::string path) : path_(std::move(path)), caches_(std::make
   blob_ = hb_blob_create(caches_->data.constData(), unsigned(caches_->data.size()), HB_MEMORY_MODE_READONLY,
                          nullptr, nullptr);
   face_ = hb_face_create(blob_, 0);
-  upem_ = hb_face_get_upem(face_);
+  if (hb_face_get_glyph_count(face_) == 0) {
+    log().error("font file {} holds no font", path_);
+    return;
+  }
+  upem_ = std::max(1u, hb_face_get_upem(face_));
   font_ = hb_font_create(face_);
   hb_font_set_scale(font_, int(upem_), int(upem_));
   hb_font_extents_t extents{};
@@ -152,22 +166,109 @@ const FontFace& faceAt(const std::string& path) {
   if (!face) face = std::make_unique<FontFace>(path);
   return *face;
 }
+
+bool isBold(const Font& font) { return font.weight >= FontWeight::semibold; }
+
+// Which face draws what, from the current sources. Never destroyed, as the faces.
+struct FaceChoices {
+  std::mutex mutex;
+  FontSources sources = defaultFontSources();
+  std::map<std::string, const FontFace*> forFile;  // the face drawing text set in each font file
+  // Per fonts folder: the regular and the bold chain. Kept, as callers hold references to them.
+  std::map<std::string, std::array<std::vector<const FontFace*>, 2>> fallbacks;
+  std::unordered_map<char32_t, const FontFace*> installed;  // null: no installed face has it
+};
+FaceChoices& choices() {
+  static auto& c = *new FaceChoices;
+  return c;
+}
+
+const FontFace& standingIn(const std::string& own, const FontFace& face) {
+  if (face.path() != own) log().warning("drawing text set in {} with {}", own, face.path());
+  return face;
+}
+
+// The first readable face of `own`, its stand-in and the last resorts, else an installed face
+// with Latin letters; `own` itself when nothing can be read.
+const FontFace& readableFace(const FontSources& sources, const std::string& own, const char* standIn) {
+  std::vector<std::string> listed{own, sources.folder + standIn};
+  for (const char* path : kLastResort) listed.push_back(sources.folder + path);
+  for (const std::string& path : listed)
+    if (faceAt(path).isValid()) return standingIn(own, faceAt(path));
+  if (sources.installedFileWith)
+    if (std::optional<std::string> installed = sources.installedFileWith(U'A'); installed && faceAt(*installed).isValid())
+      return standingIn(own, faceAt(*installed));
+  log().error("no font file can be read: text set in {} cannot be drawn", own);
+  return faceAt(own);
+}
+
 }  // namespace
 
-const FontFace& fontFace(const Font& font) { return faceAt(facePath(font)); }
+FontSources defaultFontSources() { return {kFontFolder, installedFontFileWith}; }
+
+void setFontSources(FontSources sources) {
+  FaceChoices& c = choices();
+  std::lock_guard lock(c.mutex);
+  c.sources = std::move(sources);
+  c.forFile.clear();
+  c.installed.clear();
+}
+
+const FontFace& fontFace(const Font& font) {
+  FaceChoices& c = choices();
+  std::lock_guard lock(c.mutex);
+  std::string own = c.sources.folder + facePath(font);
+  auto [chosen, fresh] = c.forFile.try_emplace(own, nullptr);
+  if (fresh) {
+    bool mono = font.design == FontDesign::monospaced;
+    const char* standIn = mono ? (isBold(font) ? kStandInMonoBold : kStandInMono)
+                               : (isBold(font) ? kFallbackBold : kFallbackFonts[0]);
+    chosen->second = &readableFace(c.sources, own, standIn);
+  }
+  return *chosen->second;
+}
 
 const std::vector<const FontFace*>& fallbackFaces(const Font& font) {
-  static const auto chain = [](bool bold) {
-    std::vector<const FontFace*> out;
-    for (const char* path : kFallbackFonts) {
-      const FontFace& f = faceAt(bold && path == kFallbackFonts[0] ? kFallbackBold : path);
-      if (f.isValid()) out.push_back(&f);
+  FaceChoices& c = choices();
+  std::lock_guard lock(c.mutex);
+  auto [chains, fresh] = c.fallbacks.try_emplace(c.sources.folder);
+  if (fresh) {
+    for (bool bold : {false, true}) {
+      for (const char* path : kFallbackFonts) {
+        const FontFace& f = faceAt(c.sources.folder + (bold && path == kFallbackFonts[0] ? kFallbackBold : path));
+        if (f.isValid()) chains->second[bold].push_back(&f);
+      }
     }
-    return out;
-  };
-  static const std::vector<const FontFace*> regular = chain(false), bold = chain(true);
-  return font.weight >= FontWeight::semibold ? bold : regular;
+  }
+  return chains->second[isBold(font)];
 }
+
+const FontFace* installedFaceFor(char32_t c) {
+  FaceChoices& choice = choices();
+  std::lock_guard lock(choice.mutex);
+  if (auto known = choice.installed.find(c); known != choice.installed.end()) return known->second;
+  if (choice.installed.size() >= kInstalledCacheLimit) choice.installed.clear();
+  const FontFace*& face = choice.installed[c];
+  if (choice.sources.installedFileWith) {
+    if (std::optional<std::string> file = choice.sources.installedFileWith(c)) {
+      const FontFace& installed = faceAt(*file);
+      if (installed.glyphFor(c)) face = &installed;
+    }
+  }
+  return face;
+}
+
+namespace {
+// The first face that has `c`: the font's own, a fallback, else an installed one. The font's own
+// when none has it, to draw its missing-glyph box.
+const FontFace& faceWith(char32_t c, const FontFace& primary, const std::vector<const FontFace*>& fallbacks) {
+  if (primary.glyphFor(c)) return primary;
+  for (const FontFace* f : fallbacks)
+    if (f->glyphFor(c)) return *f;
+  const FontFace* installed = installedFaceFor(c);
+  return installed ? *installed : primary;
+}
+}  // namespace
 
 const FontFace& symbolFace() {
   static const FontFace& face = *new FontFace(kSymbolFont);  // never destroyed, as above
@@ -178,8 +279,9 @@ void registerFonts() {
   static std::once_flag once;
   std::call_once(once, [] {
     for (const char* w : {"Thin", "ExtraLight", "Light", "Regular", "Medium", "SemiBold", "Bold", "ExtraBold", "Black"}) {
-      QFontDatabase::addApplicationFont(QString(kInterDir) + "Inter-" + w + ".otf");
-      if (std::string(w) != "Black") QFontDatabase::addApplicationFont(QString(kMonoDir) + "JetBrainsMono-" + w + ".ttf");
+      QFontDatabase::addApplicationFont(QString(kFontFolder) + kInterDir + "Inter-" + w + ".otf");
+      if (std::string(w) != "Black")
+        QFontDatabase::addApplicationFont(QString(kFontFolder) + kMonoDir + "JetBrainsMono-" + w + ".ttf");
     }
     QFontDatabase::addApplicationFont(kSymbolFont);
   });
@@ -218,14 +320,7 @@ std::vector<Run> shapeRuns(const FontFace& primary, const std::vector<const Font
     }
     const FontFace* face = current;
     if (!followsNeighbours(c)) {
-      face = &primary;
-      if (!primary.glyphFor(c)) {
-        for (const FontFace* f : fallbacks)
-          if (f->glyphFor(c)) {
-            face = f;
-            break;
-          }
-      }
+      face = &faceWith(c, primary, fallbacks);
     }
     allPrimary = allPrimary && face == &primary;
     current = face;
@@ -584,7 +679,7 @@ void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, Te
 
 void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
               const std::vector<QBrush>& brushes, double pixelScale) {
-  if (!layout.face || !layout.face->isValid() || layout.lines.empty() || brushes.empty()) return;
+  if (layout.lines.empty() || brushes.empty()) return;
   painter.save();
   for (const TextLine& line : layout.lines) {
     if (line.glyphs.empty()) continue;

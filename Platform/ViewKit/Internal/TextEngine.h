@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,11 +87,26 @@ void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, Te
 void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
               const std::vector<QBrush>& brushes, double pixelScale = 0);
 
-// The face for a font: Inter or JetBrains Mono at the nearest weight.
+// The face for a font: Inter or JetBrains Mono at the nearest weight. When that file cannot be
+// read, DejaVu Sans (Mono) of the same boldness stands in, else any readable listed face, else an
+// installed one, so text draws whenever some font can be read.
 const FontFace& fontFace(const Font& font);
 // Faces for characters a font lacks, tried in order (CJK, symbols and emoji, other scripts).
 // A fixed list of packaged files, so text measures the same on every machine.
 const std::vector<const FontFace*>& fallbackFaces(const Font& font);
+// The face for a character that neither a font nor any of its fallbacks has: an installed face
+// that has it, asked for once per character; none when no installed face has it.
+const FontFace* installedFaceFor(char32_t c);
+
+// Where faces come from: the kit's font files under `folder` (laid out as /usr/share/fonts is),
+// and the installed font file for a character none of them has (fontconfig's answer by default).
+struct FontSources {
+  std::string folder;
+  std::function<std::optional<std::string>(char32_t)> installedFileWith;
+};
+FontSources defaultFontSources();
+// Takes faces from `sources` from now on (for tests); installed faces already found are forgotten.
+void setFontSources(FontSources sources);
 // The Material Icons face used for system symbols.
 const FontFace& symbolFace();
 // Loads the kit's fonts into QFontDatabase once (so Qt widgets use the same files).

@@ -1,0 +1,13 @@
+#pragma once
+// Asks fontconfig for an installed font file, for characters the kit's own font files lack.
+#include <optional>
+#include <string>
+
+namespace vorbel {
+
+// The file of the installed face fontconfig ranks first among those that have `c`; none when no
+// installed face has it. Faces inside collections past the first are passed over: the kit reads
+// the first face of a file only.
+std::optional<std::string> installedFontFileWith(char32_t c);
+
+}  // namespace vorbel
