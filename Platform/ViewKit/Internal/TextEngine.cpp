@@ -11,6 +11,7 @@
 #include <QTextBoundaryFinder>
 #include <hb-ot.h>
 #include <hb.h>
+#include <unicode/ubidi.h>
 
 #include <algorithm>
 #include <array>
@@ -75,7 +76,7 @@ struct FontFace::Caches {
   std::mutex mutex;
   QByteArray data;
   std::map<double, QRawFont> raw;
-  std::unordered_map<QString, std::shared_ptr<const std::vector<Glyph>>> shaped[2];
+  std::unordered_map<QString, std::shared_ptr<const std::vector<Glyph>>> shaped[2][2];  // [tnum][right to left]
 };
 
 FontFace::FontFace(std::string path) : path_(std::move(path)), caches_(std::make_unique<Caches>()) {
@@ -123,8 +124,9 @@ QRawFont FontFace::rawFont(double pixelSize) const {
   return raw;
 }
 
-std::shared_ptr<const std::vector<FontFace::Glyph>> FontFace::shape(const QString& text, bool tabularDigits) const {
-  auto& cache = caches_->shaped[tabularDigits ? 1 : 0];
+std::shared_ptr<const std::vector<FontFace::Glyph>> FontFace::shape(const QString& text, bool tabularDigits,
+                                                                     bool rightToLeft) const {
+  auto& cache = caches_->shaped[tabularDigits ? 1 : 0][rightToLeft ? 1 : 0];
   {
     std::lock_guard lock(caches_->mutex);
     auto it = cache.find(text);
@@ -135,6 +137,9 @@ std::shared_ptr<const std::vector<FontFace::Glyph>> FontFace::shape(const QStrin
     hb_buffer_t* buffer = hb_buffer_create();
     hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()), int(text.size()), 0,
                         int(text.size()));
+    // The direction comes from the bidirectional levels, not the script: Arabic-Indic digits
+    // are of the Arabic script yet read left to right.
+    hb_buffer_set_direction(buffer, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_guess_segment_properties(buffer);
     hb_feature_t features[1];
     unsigned featureCount = 0;
@@ -289,12 +294,13 @@ void registerFonts() {
 
 namespace {
 
-// A stretch of text shaped with one face; clusters are relative to `offset`.
+// A stretch of text shaped with one face in one direction; clusters are relative to `offset`.
 struct Run {
   const FontFace* face;
   std::shared_ptr<const std::vector<FontFace::Glyph>> glyphs;
   qsizetype offset;
   std::uint16_t span = 0;
+  UBiDiLevel level = 0;  // bidirectional embedding level: odd is right to left
 };
 
 // Characters that go with whatever face their neighbours use.
@@ -306,7 +312,7 @@ bool followsNeighbours(char32_t c) {
 
 // Splits `s` into runs by the first face, the font's own first, that has each character.
 std::vector<Run> shapeRuns(const FontFace& primary, const std::vector<const FontFace*>& fallbacks, const QString& s,
-                           bool tnum) {
+                           bool tnum, bool rightToLeft) {
   std::vector<const FontFace*> faceOf;  // per UTF-16 unit
   faceOf.reserve(size_t(s.size()));
   bool allPrimary = true;
@@ -327,24 +333,26 @@ std::vector<Run> shapeRuns(const FontFace& primary, const std::vector<const Font
     for (qsizetype k = 0; k < units; ++k) faceOf.push_back(face);
     i += units;
   }
-  if (allPrimary) return {{&primary, primary.shape(s, tnum), 0}};
+  if (allPrimary) return {{&primary, primary.shape(s, tnum, rightToLeft), 0}};
   std::vector<Run> runs;
   for (qsizetype start = 0; start < s.size();) {
     qsizetype end = start;
     while (end < s.size() && faceOf[size_t(end)] == faceOf[size_t(start)]) ++end;
     const FontFace* face = faceOf[size_t(start)];
-    runs.push_back({face, face->shape(s.mid(start, end - start), tnum), start});
+    runs.push_back({face, face->shape(s.mid(start, end - start), tnum, rightToLeft), start});
     start = end;
   }
   return runs;
 }
 
 // Text with the span each UTF-16 unit belongs to. `lead` is the span an empty piece stands in
-// (a blank line is as tall as the span it lies in).
+// (a blank line is as tall as the span it lies in). `rightToLeft` is the direction of the
+// paragraph it comes from, which each of its lines keeps.
 struct Styled {
   QString text;
   std::vector<std::uint16_t> spanOf;
   std::uint16_t lead = 0;
+  bool rightToLeft = false;
 
   qsizetype size() const { return text.size(); }
   bool isEmpty() const { return text.isEmpty(); }
@@ -352,17 +360,52 @@ struct Styled {
   Styled mid(qsizetype start, qsizetype n = -1) const {
     start = std::clamp<qsizetype>(start, 0, size());
     qsizetype end = n < 0 ? size() : std::min(size(), start + n);
-    Styled out{text.mid(start, end - start), {spanOf.begin() + start, spanOf.begin() + end}, isEmpty() ? lead : spanAt(start)};
+    Styled out{text.mid(start, end - start), {spanOf.begin() + start, spanOf.begin() + end}, isEmpty() ? lead : spanAt(start),
+               rightToLeft};
     return out;
   }
   Styled left(qsizetype n) const { return mid(0, n); }
   Styled operator+(const Styled& o) const {
-    Styled out{text + o.text, spanOf, isEmpty() ? o.lead : lead};
+    Styled out{text + o.text, spanOf, isEmpty() ? o.lead : lead, isEmpty() ? o.rightToLeft : rightToLeft};
     out.spanOf.insert(out.spanOf.end(), o.spanOf.begin(), o.spanOf.end());
     return out;
   }
   static Styled of(const QString& s, std::uint16_t span) { return {s, std::vector<std::uint16_t>(size_t(s.size()), span), span}; }
 };
+
+const UChar* utf16Of(const QString& s) { return reinterpret_cast<const UChar*>(s.utf16()); }
+
+// A paragraph reads right to left when its first strong character does.
+bool startsRightToLeft(const QString& s) { return ubidi_getBaseDirection(utf16Of(s), int32_t(s.size())) == UBIDI_RTL; }
+
+// The bidirectional embedding level of every UTF-16 unit of a line of a paragraph in the given
+// direction (odd is right to left). Text below Hebrew, the first right-to-left script, is all
+// left to right without asking ICU; so is text ICU cannot order.
+std::vector<UBiDiLevel> bidiLevels(const QString& s, bool rightToLeft) {
+  std::vector<UBiDiLevel> levels(size_t(s.size()), 0);
+  bool mayTurn = rightToLeft || std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x0590; });
+  if (!mayTurn || s.isEmpty()) return levels;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UBiDi, decltype(&ubidi_close)> bidi(ubidi_openSized(int32_t(s.size()), 0, &status), &ubidi_close);
+  ubidi_setPara(bidi.get(), utf16Of(s), int32_t(s.size()), rightToLeft ? 1 : 0, nullptr, &status);
+  const UBiDiLevel* resolved = ubidi_getLevels(bidi.get(), &status);
+  if (U_SUCCESS(status) && resolved) levels.assign(resolved, resolved + s.size());
+  return levels;
+}
+
+// Runs in the order they show, left to right: each stretch at a level or above reversed, from the
+// highest level down (the bidirectional algorithm's rule L2, over runs instead of characters).
+std::vector<Run> inVisualOrder(std::vector<Run> runs) {
+  std::vector<UBiDiLevel> levels;
+  for (const Run& r : runs) levels.push_back(r.level);
+  if (std::all_of(levels.begin(), levels.end(), [](UBiDiLevel l) { return l == 0; })) return runs;
+  std::vector<int32_t> logicalAt(runs.size());
+  ubidi_reorderVisual(levels.data(), int32_t(levels.size()), logicalAt.data());
+  std::vector<Run> visual;
+  visual.reserve(runs.size());
+  for (int32_t i : logicalAt) visual.push_back(std::move(runs[size_t(i)]));
+  return visual;
+}
 
 // The fonts of the spans at one size factor, measuring text in points.
 struct SpanFont {
@@ -376,18 +419,21 @@ struct SpanFont {
 struct Measurer {
   std::vector<SpanFont> fonts;  // per span
 
-  // Runs of one face and one span, in text order.
+  // Runs of one face, one span and one direction, in text order.
   std::vector<Run> runs(const Styled& s) const {
+    std::vector<UBiDiLevel> levels = bidiLevels(s.text, s.rightToLeft);
     std::vector<Run> out;
     for (qsizetype start = 0; start < s.size();) {
       std::uint16_t span = s.spanOf[size_t(start)];
+      UBiDiLevel level = levels[size_t(start)];
       qsizetype end = start;
-      while (end < s.size() && s.spanOf[size_t(end)] == span) ++end;
+      while (end < s.size() && s.spanOf[size_t(end)] == span && levels[size_t(end)] == level) ++end;
       const SpanFont& f = fonts[span];
       bool whole = start == 0 && end == s.size();
-      for (Run r : shapeRuns(*f.face, *f.fallbacks, whole ? s.text : s.text.mid(start, end - start), f.tnum)) {
+      for (Run r : shapeRuns(*f.face, *f.fallbacks, whole ? s.text : s.text.mid(start, end - start), f.tnum, level % 2 == 1)) {
         r.offset += start;
         r.span = span;
+        r.level = level;
         out.push_back(std::move(r));
       }
       start = end;
@@ -436,10 +482,11 @@ struct Measurer {
     TextLine line;
     line.text = s.text.toStdString();
     double pen = 0;
-    for (const Run& r : runs(s)) {
+    for (const Run& r : inVisualOrder(runs(s))) {
       double scale = fonts[r.span].size / r.face->unitsPerEm();
       for (const auto& g : *r.glyphs) {
         line.glyphs.push_back(g.id);
+        line.clusters.push_back(std::uint32_t(r.offset) + g.cluster);
         line.faces.push_back(r.face);
         line.spans.push_back(r.span);
         line.x.push_back(pen + g.xOffset * scale);
@@ -479,8 +526,12 @@ Styled trimmedStart(const Styled& s) {
 }
 
 const QString kEllipsis = QString(QChar(0x2026));
-// An ellipsis in the style of the text it stands next to.
-Styled ellipsisBeside(const Styled& s, qsizetype at) { return Styled::of(kEllipsis, s.spanAt(at)); }
+// An ellipsis in the style and paragraph direction of the text it stands next to.
+Styled ellipsisBeside(const Styled& s, qsizetype at) {
+  Styled ellipsis = Styled::of(kEllipsis, s.spanAt(at));
+  ellipsis.rightToLeft = s.rightToLeft;
+  return ellipsis;
+}
 
 // The longest form of `s` with an ellipsis that fits `width`, cut as `mode` says.
 Styled truncate(const Styled& s, double width, TruncationMode mode, const Measurer& m) {
@@ -590,6 +641,7 @@ std::vector<Styled> paragraphsOf(const std::vector<TextSpan>& spans) {
     if (i < all.size() && all.text.at(i) != QChar('\n')) continue;
     Styled p = all.mid(start, i - start);
     if (p.isEmpty()) p.lead = all.spanAt(i);  // a blank line takes the line break's span
+    p.rightToLeft = startsRightToLeft(p.text);
     out.push_back(std::move(p));
     start = i + 1;
   }

@@ -1,7 +1,9 @@
 #pragma once
 // Inside the view kit: text measurement, line breaking, truncation and drawing over HarfBuzz
 // (shaping with OpenType features such as tabular digits) and QRawFont (glyph drawing), both
-// reading the same font files, so sizes are exact and the same on every machine.
+// reading the same font files, so sizes are exact and the same on every machine. Lines are
+// ordered with the Unicode bidirectional algorithm (ICU), so right-to-left words and the numbers
+// among them read as written.
 #include "Platform/ViewKit/Color.h"
 #include "Platform/ViewKit/Font.h"
 #include "Platform/ViewKit/Geometry.h"
@@ -46,9 +48,11 @@ struct TextOptions {
   bool operator==(const TextOptions&) const = default;
 };
 
+// A line's glyphs are in visual order, left to right; its text is in logical order.
 struct TextLine {
   std::string text;  // what the line shows, ellipsis included
   std::vector<std::uint32_t> glyphs;
+  std::vector<std::uint32_t> clusters;  // of each glyph: UTF-16 index in `text` of the first character it stands for
   std::vector<const FontFace*> faces;  // of each glyph: its span's font's, or a fallback's
   std::vector<std::uint16_t> spans;    // of each glyph: the span it comes from
   std::vector<double> x;  // pen position of each glyph, points from the line's start
@@ -135,8 +139,9 @@ class FontFace {
     double xOffset;
     double yOffset;
   };
-  // Shaped glyphs of `text`, with `tnum` when `tabularDigits`; cached.
-  std::shared_ptr<const std::vector<Glyph>> shape(const QString& text, bool tabularDigits) const;
+  // Shaped glyphs of `text` in visual order, with `tnum` when `tabularDigits`; cached. The text is
+  // one directional run: right to left when `rightToLeft`.
+  std::shared_ptr<const std::vector<Glyph>> shape(const QString& text, bool tabularDigits, bool rightToLeft = false) const;
 
  private:
   std::string path_;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace vorbel {
@@ -98,6 +99,68 @@ TEST(TextFallback, CharactersTheFontLacksComeFromFallbackFaces) {
   // Fallback text wraps like any other.
   TextLayout wrapped = lay("漢字 漢字 漢字", {cjk.size.width + 1, std::nullopt});
   EXPECT_EQ(wrapped.lines.size(), 3u);
+}
+
+// Right-to-left text: lines read in the order the bidirectional algorithm gives.
+
+// Code points in reverse: how a right-to-left word lies from left to right.
+std::string backwards(const std::string& s) {
+  std::u32string u = QString::fromStdString(s).toStdU32String();
+  std::reverse(u.begin(), u.end());
+  return QString::fromStdU32String(u).toStdString();
+}
+
+// The characters of a line as its glyphs lie from left to right.
+std::string leftToRight(const TextLine& line) {
+  EXPECT_TRUE(std::is_sorted(line.x.begin(), line.x.end())) << line.text;
+  QString text = QString::fromStdString(line.text);
+  QString shown;
+  for (size_t i = 0; i < line.clusters.size(); ++i) {
+    std::uint32_t at = line.clusters[i];
+    if (i > 0 && line.clusters[i - 1] == at) continue;  // another glyph of the same character
+    shown += text.mid(at, text.at(at).isHighSurrogate() ? 2 : 1);
+  }
+  return shown.toStdString();
+}
+
+TEST(TextDirection, WordsAndNumbersShowInReadingOrder) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string shown;  // left to right
+  };
+  for (const auto& c : {
+           Case{"Arabic date with Arabic-Indic digits", "٢٩ نوفمبر ٢٠٢٦", "٢٠٢٦ " + backwards("نوفمبر") + " ٢٩"},
+           Case{"Arabic time", "٧:٣٠ م", "م ٧:٣٠"},
+           Case{"Hebrew date with Latin digits", "29 בנוב׳ 2026", "2026 " + backwards("בנוב׳") + " 29"},
+           Case{"Arabic words joined by a hyphen", "حاسوب-أحمد", backwards("أحمد") + "-" + backwards("حاسوب")},
+           Case{"Arabic name in a Latin line", "Host حاسوب-أحمد is up", "Host " + backwards("حاسوب-أحمد") + " is up"},
+           Case{"Arabic-Indic digits in a Latin line", "This panel is ٧٧٤ points.", "This panel is ٧٧٤ points."},
+           // Arabic numbers with only neutral characters between them read as one right-to-left stretch.
+           Case{"Arabic-Indic numbers side by side", "This panel is ٧٧٤ × ٦٦ points.", "This panel is ٦٦ × ٧٧٤ points."},
+           Case{"Latin", "Memory pressure 42%", "Memory pressure 42%"},
+       }) {
+    TextLayout l = lay(c.text, {});
+    ASSERT_EQ(l.lines.size(), 1u) << c.name;
+    EXPECT_EQ(l.lines[0].text, c.text) << c.name;  // the text itself stays in reading order
+    EXPECT_EQ(leftToRight(l.lines[0]), c.shown) << c.name;
+    for (std::uint32_t glyph : l.lines[0].glyphs) EXPECT_NE(glyph, 0u) << c.name;
+  }
+}
+
+TEST(TextDirection, RightToLeftParagraphsWrapAndTruncateAtTheirEnd) {
+  // Cut to one line: the start is kept on the right, the ellipsis stands at its end on the left.
+  std::string name = "حاسوب أحمد محمد";
+  TextLayout cut = lay(name, {idealWidth("حاسوب أحمد…"), std::nullopt}, {1});
+  ASSERT_EQ(cut.lines.size(), 1u);
+  EXPECT_EQ(cut.lines[0].text, "حاسوب أحمد…");
+  EXPECT_EQ(leftToRight(cut.lines[0]), "…" + backwards("حاسوب أحمد"));
+  // Wrapped: every line keeps the paragraph's direction, even one that starts with a Latin word.
+  TextLayout wrapped = lay("حاسوب أحمد Ahmet ١٢", {idealWidth("حاسوب أحمد") + 1, std::nullopt});
+  ASSERT_EQ(wrapped.lines.size(), 2u);
+  EXPECT_EQ(leftToRight(wrapped.lines[0]), backwards("حاسوب أحمد"));
+  EXPECT_EQ(wrapped.lines[1].text, "Ahmet ١٢");
+  EXPECT_EQ(leftToRight(wrapped.lines[1]), "١٢ Ahmet");
 }
 
 TEST(TextWrap, AProposedHeightLimitsTheLines) {
