@@ -38,17 +38,17 @@ std::string knownWord(const std::optional<std::string>& text) {
 }  // namespace
 
 std::string decodeRateText(std::optional<double> tokensPerSecond) {
-  return tokensPerSecond ? groupedDecimal(*tokensPerSecond, 3, currentLocaleId()) : std::string(kDash);
+  return tokensPerSecond ? groupedDecimal(*tokensPerSecond, 3, currentNumberLocaleId()) : std::string(kDash);
 }
 
 std::string tenthsText(double value) {
   const double rounded = std::round(value * 10) / 10;
-  return groupedDecimal(rounded, rounded == std::trunc(rounded) ? 0 : 1, currentLocaleId());
+  return groupedDecimal(rounded, rounded == std::trunc(rounded) ? 0 : 1, currentNumberLocaleId());
 }
 
 std::string swapWriteText(std::optional<double> bytesPerSecond) {
   if (!bytesPerSecond) return std::string(kDash);
-  return groupedDecimal(*bytesPerSecond / 1048576.0, 2, currentLocaleId()) + " MiB/s";
+  return groupedDecimal(*bytesPerSecond / 1048576.0, 2, currentNumberLocaleId()) + " MiB/s";
 }
 
 std::string ReviewCursor::positionText() const {
