@@ -6,6 +6,7 @@
 #include "Platform/Base/LocaleInfo.h"
 #include "Platform/Base/NumberText.h"
 #include "Platform/Base/RawValueEnum.h"
+#include "Platform/Base/TextTransform.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Text.h"
 
@@ -58,8 +59,7 @@ std::string ReviewCursor::positionText() const {
 int ReviewCursor::previous() const { return std::max(std::min(index, count - 1) - 1, 0); }
 
 View ReviewCursor::body() const {
-  std::string lower = label;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  const std::string lower = asciiLowercased(label);
   auto step = [write = write](int to) {
     return [write, to] {
       if (write) write(to);
