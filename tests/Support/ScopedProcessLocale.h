@@ -2,6 +2,7 @@
 // Switches the C library's locale to a named one for as long as it lives, as Qt's setlocale
 // does with the user's, then puts back the one before.
 #include <clocale>
+#include <cstdlib>
 #include <string>
 
 namespace vorbel::testing {
