@@ -6,6 +6,7 @@
 
 #include "MonitorUI/Controls/SpeedTestEntry.h"
 #include "Platform/Base/DateText.h"
+#include "Platform/Base/TextTransform.h"
 #include "SpeedTestEngine/SpeedTestFigures.h"
 #include "ZidedezUzar/Snapshot/TemperatureUnit.h"
 
@@ -36,8 +37,7 @@ std::string startText(WallTime time, std::string_view localeId, std::string_view
 
 std::string historyRowLabel(const SpeedTestResult& result, std::string_view localeId, std::string_view timeZoneId) {
   const SpeedTestFigures figures(result, currentTemperatureUnit());
-  std::string verdict(SpeedTestVerdictStyle::word(result.verdict.status));
-  for (char& c : verdict) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string verdict = asciiLowercased(SpeedTestVerdictStyle::word(result.verdict.status));
   return startText(result.startTime, localeId, timeZoneId) + ", " + result.identity.model + ", " +
          std::string(modeName(result.mode)) + ", " + spokenFigure(figures.decode) + ", " + verdict;
 }

@@ -1,6 +1,6 @@
 #include "MachineSensors/Sampling/NaturalOrder.h"
 
-#include <cctype>
+#include "Platform/Base/TextTransform.h"
 
 namespace vorbel {
 namespace {
@@ -26,11 +26,8 @@ int naturalCompare(std::string_view a, std::string_view b, bool ignoringCase) {
       if (const int order = x.compare(y); order != 0) return order < 0 ? -1 : 1;
       continue;
     }
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
-    if (ignoringCase) {
-      x = static_cast<unsigned char>(std::tolower(x));
-      y = static_cast<unsigned char>(std::tolower(y));
-    }
+    const auto x = static_cast<unsigned char>(ignoringCase ? asciiLowercased(a[i]) : a[i]);
+    const auto y = static_cast<unsigned char>(ignoringCase ? asciiLowercased(b[j]) : b[j]);
     if (x != y) return x < y ? -1 : 1;
     ++i;
     ++j;

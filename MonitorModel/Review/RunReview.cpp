@@ -78,7 +78,7 @@ std::optional<std::string> RunReview::selectedDeltaText() const {
   const double rate = *request->rate, median = *c->baselineMedian;
   if (rate == median) return "At warm median";
   const double d = std::abs(rate / median - 1) * 100;
-  const std::string percent = d < 0.1 ? "<0.1" : groupedDecimal(d, 1, currentLocaleId());
+  const std::string percent = d < 0.1 ? "<0.1" : groupedDecimal(d, 1, currentNumberLocaleId());
   return percent + "% " + (rate < median ? "below" : "above") + " warm median";
 }
 

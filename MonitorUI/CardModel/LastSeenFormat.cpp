@@ -6,7 +6,7 @@
 namespace vorbel {
 
 LastSeenFormat LastSeenFormat::currentShortTime() {
-  return {DateFormatStyle::none, DateFormatStyle::short_, currentLocaleId(), currentTimeZoneId()};
+  return {DateFormatStyle::none, DateFormatStyle::short_, currentTimeLocaleId(), currentTimeZoneId()};
 }
 
 std::string LastSeenFormat::textAt(WallTime date, WallTime now) const {

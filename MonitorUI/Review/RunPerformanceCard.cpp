@@ -24,7 +24,7 @@ constexpr std::string_view missing = "\u2013";
 std::string millisecondsText(std::optional<double> ms) {
   if (!ms) return std::string(missing);
   const bool whole = std::round(*ms * 10) == std::round(*ms) * 10;
-  return groupedDecimal(*ms, whole ? 0 : 1, currentLocaleId()) + " ms";
+  return groupedDecimal(*ms, whole ? 0 : 1, currentNumberLocaleId()) + " ms";
 }
 
 std::string knownWord(const std::optional<std::string>& word, std::initializer_list<std::string_view> known) {

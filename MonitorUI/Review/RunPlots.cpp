@@ -17,7 +17,7 @@ double seconds(WallTime t) { return std::chrono::duration<double>(t.time_since_e
 
 View headline(std::string text) { return Text(std::move(text)).font(Font::system(13, FontWeight::semibold)); }
 
-std::string wholeNumber(double v) { return groupedDecimal(v, 0, currentLocaleId()); }
+std::string wholeNumber(double v) { return groupedDecimal(v, 0, currentNumberLocaleId()); }
 
 }  // namespace
 
@@ -100,9 +100,9 @@ View RunPlots::body() const {
                              .color = kOrange,
                              .accessibilityLabel = "Swap write, request " + std::to_string(i + 1) + ", sample " +
                                                    std::to_string(j + 1),
-                             .accessibilityValue = groupedDecimal(t, 0, currentLocaleId()) + " seconds, " +
+                             .accessibilityValue = groupedDecimal(t, 0, currentNumberLocaleId()) + " seconds, " +
                                                    groupedDecimal(*s.swapWriteBytesPerSecond / 1048576.0, 2,
-                                                                  currentLocaleId()) +
+                                                                  currentNumberLocaleId()) +
                                                    " MiB/s"});
       }
     }

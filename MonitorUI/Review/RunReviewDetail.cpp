@@ -6,6 +6,7 @@
 #include "Platform/Base/LocaleInfo.h"
 #include "Platform/Base/NumberText.h"
 #include "Platform/Base/RawValueEnum.h"
+#include "Platform/Base/TextTransform.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Text.h"
 
@@ -38,17 +39,17 @@ std::string knownWord(const std::optional<std::string>& text) {
 }  // namespace
 
 std::string decodeRateText(std::optional<double> tokensPerSecond) {
-  return tokensPerSecond ? groupedDecimal(*tokensPerSecond, 3, currentLocaleId()) : std::string(kDash);
+  return tokensPerSecond ? groupedDecimal(*tokensPerSecond, 3, currentNumberLocaleId()) : std::string(kDash);
 }
 
 std::string tenthsText(double value) {
   const double rounded = std::round(value * 10) / 10;
-  return groupedDecimal(rounded, rounded == std::trunc(rounded) ? 0 : 1, currentLocaleId());
+  return groupedDecimal(rounded, rounded == std::trunc(rounded) ? 0 : 1, currentNumberLocaleId());
 }
 
 std::string swapWriteText(std::optional<double> bytesPerSecond) {
   if (!bytesPerSecond) return std::string(kDash);
-  return groupedDecimal(*bytesPerSecond / 1048576.0, 2, currentLocaleId()) + " MiB/s";
+  return groupedDecimal(*bytesPerSecond / 1048576.0, 2, currentNumberLocaleId()) + " MiB/s";
 }
 
 std::string ReviewCursor::positionText() const {
@@ -58,8 +59,7 @@ std::string ReviewCursor::positionText() const {
 int ReviewCursor::previous() const { return std::max(std::min(index, count - 1) - 1, 0); }
 
 View ReviewCursor::body() const {
-  std::string lower = label;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  const std::string lower = asciiLowercased(label);
   auto step = [write = write](int to) {
     return [write, to] {
       if (write) write(to);

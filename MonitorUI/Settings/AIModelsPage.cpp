@@ -188,7 +188,8 @@ View AIModelsPage::body(BodyContext& cx) const {
                      reading,
                      home,
                      now ? now() : std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()),
-                     timeZoneId};
+                     timeZoneId,
+                     settingsTimeLocaleId(forPicture)};
   const Model::Inputs in = A::inputs(current, context);
   const Model model(in);
   const A::CheckInputs checked = checkInputs.get();

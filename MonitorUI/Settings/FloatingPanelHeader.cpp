@@ -128,7 +128,7 @@ View FloatingPanelHeader::body(BodyContext&) const {
   // Pictures read the same on every machine; the window follows the user's locale.
   const LastSeenFormat format = forPicture ? LastSeenFormat{} : LastSeenFormat::currentShortTime();
   PanelPreview preview{rows(board(), forPicture, ContinuousClock::shared().now(), format),
-                       settings->floatingPanelLayouts().drawn(), settingsLocaleId(forPicture)};
+                       settings->floatingPanelLayouts().drawn(), settingsNumberLocaleId(forPicture)};
   return VStack(HorizontalAlignment::leading, 10, {toggle, View(std::move(preview))});
 }
 

@@ -19,6 +19,8 @@ namespace {
 
 using Zone = SettingsFocusStop::Zone;
 
+constexpr const char* kPictureLocaleId = "en_US";
+
 const Theme::Colors& dark() { return Theme::colors(ColorScheme::dark); }
 
 View wrapping(View text) { return text.fixedSize(false, true); }
@@ -91,7 +93,9 @@ View groupCard(std::optional<std::string> title, std::optional<std::string> subt
 
 }  // namespace
 
-std::string settingsLocaleId(bool forPicture) { return forPicture ? "en_US" : currentLocaleId(); }
+std::string settingsTimeLocaleId(bool forPicture) { return forPicture ? kPictureLocaleId : currentTimeLocaleId(); }
+
+std::string settingsNumberLocaleId(bool forPicture) { return forPicture ? kPictureLocaleId : currentNumberLocaleId(); }
 
 View SettingsGroup(std::optional<std::string> title, std::optional<std::string> subtitle, ViewList rows) {
   ViewList card;

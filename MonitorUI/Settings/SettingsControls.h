@@ -13,9 +13,10 @@
 
 namespace vorbel {
 
-// The locale numbers and times in settings are written in: the fixed "en_US" of pictures, so
-// they read the same on every machine, else the user's.
-std::string settingsLocaleId(bool forPicture);
+// The locales times and numbers in settings are written in: the fixed "en_US" of pictures, so
+// they read the same on every machine, else the user's for dates and times, or for numbers.
+std::string settingsTimeLocaleId(bool forPicture);
+std::string settingsNumberLocaleId(bool forPicture);
 
 // A card of rows with hairlines between them, under an optional heading.
 View SettingsGroup(std::optional<std::string> title, std::optional<std::string> subtitle, ViewList rows);

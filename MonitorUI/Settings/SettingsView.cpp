@@ -28,7 +28,7 @@ View SettingsView::page() const {
     case SettingsPage::widgets: return View(WidgetsPage{});
     case SettingsPage::about:
       return View(AboutPage{settings, updates, usageAvailable, version, quit, sendFeedback, copyDiagnostics, now,
-                            timeZoneId});
+                            timeZoneId, settingsTimeLocaleId(forPicture)});
     case SettingsPage::menuBar: return View(MenuBarPage{settings, board, !forPicture});
     case SettingsPage::floatingPanel: {
       // In a picture, the list of the control holding focus starts open.
@@ -62,7 +62,7 @@ View SettingsView::body(BodyContext&) const {
                    .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()});
   ViewList column{title};
   if (shown == SettingsPage::menuBar) {
-    column.push_back(View(MenuBarHeader{settings, board, now, previewMoves, timeZoneId, settingsLocaleId(forPicture)})
+    column.push_back(View(MenuBarHeader{settings, board, now, previewMoves, timeZoneId, settingsTimeLocaleId(forPicture)})
                          .padding(EdgeInsets{0, 24, 14, 24}));
     column.push_back(Rectangle().fill(c.divider).frame(FixedFrame{.height = 0.5}));
   }

@@ -116,6 +116,11 @@ bool readChange(std::string_view& rule) {
   return readTime(rule, 167);
 }
 
+// The locale the environment chooses for the category whose variable is `category`.
+std::string currentLocaleIdFor(const char* category) {
+  return localeIdFromEnvironment(environmentValue("LC_ALL"), environmentValue(category), environmentValue("LANG"));
+}
+
 }  // namespace
 
 bool isPosixTimeZoneRule(std::string_view setting) {
@@ -151,15 +156,13 @@ std::string localeIdFromEnvironment(std::string_view lcAll, std::string_view lcC
   return std::string(kPosixLocaleId);
 }
 
-std::string currentLocaleId() {
-  return localeIdFromEnvironment(environmentValue("LC_ALL"), environmentValue("LC_MESSAGES"),
-                                 environmentValue("LANG"));
-}
+std::string currentLocaleId() { return currentLocaleIdFor("LC_MESSAGES"); }
 
-std::string currentMeasurementLocaleId() {
-  return localeIdFromEnvironment(environmentValue("LC_ALL"), environmentValue("LC_MEASUREMENT"),
-                                 environmentValue("LANG"));
-}
+std::string currentTimeLocaleId() { return currentLocaleIdFor("LC_TIME"); }
+
+std::string currentNumberLocaleId() { return currentLocaleIdFor("LC_NUMERIC"); }
+
+std::string currentMeasurementLocaleId() { return currentLocaleIdFor("LC_MEASUREMENT"); }
 
 std::optional<std::string> timeZoneIdFromSetting(std::string_view setting) {
   if (setting.starts_with(':')) setting.remove_prefix(1);

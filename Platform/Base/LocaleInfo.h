@@ -8,8 +8,15 @@
 namespace vorbel {
 
 // The locale of the user interface: the first non-empty of LC_ALL, LC_MESSAGES and LANG,
-// read with localeIdFromPosixName.
+// read with localeIdFromPosixName. Dates and numbers have settings of their own (below).
 std::string currentLocaleId();
+
+// The locale dates and times are written in, chosen the same way from LC_ALL, LC_TIME and
+// LANG: a desktop's "Formats" setting may give German dates to someone who reads English.
+std::string currentTimeLocaleId();
+
+// The locale numbers are written in when they follow the user, from LC_ALL, LC_NUMERIC and LANG.
+std::string currentNumberLocaleId();
 
 // The locale whose measurement system decides units, chosen the same way from LC_ALL,
 // LC_MEASUREMENT and LANG: someone may read messages in one language and measure as another.

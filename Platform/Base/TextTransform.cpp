@@ -56,11 +56,11 @@ std::string lowercasedText(std::string_view text) {
   return nfcNormalized(icu_support::toUtf8(unicode));
 }
 
+char asciiLowercased(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string asciiLowercased(std::string_view text) {
   std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : lowered) c = asciiLowercased(c);
   return lowered;
 }
 

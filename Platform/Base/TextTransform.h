@@ -17,8 +17,11 @@ std::string controlsAsSpaces(std::string_view text);
 std::string lowercasedText(std::string_view text);
 
 // Only A-Z lower-cased, whatever the process locale: for names and words the kernel, drivers
-// and file formats write in ASCII. Other bytes, UTF-8 included, stay as they are.
+// and file formats write in ASCII, for key shortcuts and for our own English words. Other
+// bytes, UTF-8 included, stay as they are. (The C library's tolower follows the locale Qt sets:
+// in Turkish it leaves "I" as it is, since that lower-cases to the dotless "ı".)
 std::string asciiLowercased(std::string_view text);
+char asciiLowercased(char c);
 
 // The pieces between the separators, empty ones included: "a//b" gives "a", "", "b"; the
 // empty text gives one empty piece. The views point into `text`.

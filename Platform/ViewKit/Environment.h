@@ -35,7 +35,7 @@ class EnvironmentValues {
  public:
   // The platform's values.
   ColorScheme colorScheme = ColorScheme::light;
-  std::string locale = "en_US";      // ICU locale identifier
+  std::string locale = "en_US";      // ICU locale identifier dates and times are written in
   std::string calendar = "gregorian";  // ICU calendar identifier
   std::string timeZone = "UTC";      // IANA time zone identifier
   bool reduceMotion = false;

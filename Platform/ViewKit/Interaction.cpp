@@ -2,6 +2,7 @@
 #include "Platform/ViewKit/Interaction.h"
 
 #include "Platform/Base/MainExecutor.h"
+#include "Platform/Base/TextTransform.h"
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Internal/Interactive.h"
 #include "Platform/ViewKit/Shape.h"
@@ -31,9 +32,7 @@ bool KeyboardShortcut::matches(const KeyPress& k) const {
       key == Key::character && k.modifiers == (modifiers | KeyModifiers::shift) && isCaseless(k.characters);
   if (k.modifiers != modifiers && !shiftTypedTheCharacter) return false;
   if (key != Key::character) return true;
-  std::string typed = k.characters;
-  for (char& c : typed) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return typed == character;
+  return asciiLowercased(k.characters) == character;
 }
 
 bool DropInfo::hasItemsConforming(const std::vector<std::string>& types) const {

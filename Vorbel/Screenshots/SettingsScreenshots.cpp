@@ -216,7 +216,7 @@ View welcomeScene(LoginItemStatus status, bool sharesUsage) {
                                               MenuBarLabels::icons, false),
                       WelcomeScreenshots::welcomeClock(),
                       MockHistory::timeZone(),
-                      settingsLocaleId(true),
+                      settingsTimeLocaleId(true),
                       &login,
                       Binding<bool>::constant(sharesUsage),
                       [] {}};

@@ -262,7 +262,7 @@ void AppDelegate::makeDropdown() {
 SpeedTestWindowController::Environment AppDelegate::speedTestEnvironment() {
   SpeedTestWindowController::Environment environment;
   environment.main = &environment_.main;
-  environment.localeId = environment_.localeId;
+  environment.timeLocaleId = environment_.timeLocaleId;
   environment.timeZoneId = environment_.timeZone();
   environment.screenHeight = [&screens = environment_.screens]() -> std::optional<double> {
     const std::vector<ScreenInfo> all = screens.screens();

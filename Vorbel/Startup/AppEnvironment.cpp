@@ -17,7 +17,7 @@ AppEnvironment AppEnvironment::standard(LaunchArguments arguments, MainExecutor&
                                         const Screens& screens) {
   AppEnvironment environment{std::move(arguments), main, desktop, screens};
   environment.timeZone = [] { return currentTimeZoneId(); };
-  environment.localeId = currentLocaleId();
+  environment.timeLocaleId = currentTimeLocaleId();
   environment.measurementLocaleId = currentMeasurementLocaleId();
   environment.makeLiveSource = [](const SamplerDemand& demand) -> std::shared_ptr<MachineSource> {
     return std::make_shared<MacMachineSource>(ThisMac::machineInfo(), std::chrono::seconds(1), false,

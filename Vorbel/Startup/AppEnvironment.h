@@ -52,7 +52,8 @@ struct AppEnvironment {
   const Clock& clock = ContinuousClock::shared();
   const WallClock& wallClock = SystemWallClock::shared();
   std::function<std::string()> timeZone;
-  std::string localeId;
+  // Dates and times are written in it.
+  std::string timeLocaleId;
   // Decides the temperature unit while the user has chosen none.
   std::string measurementLocaleId;
   MakeLiveSource makeLiveSource;

@@ -48,7 +48,7 @@ DetailWindowController::~DetailWindowController() { alive_.reset(); }
 void DetailWindowController::makeWindow() {
   window_ = std::make_unique<DesktopWindow>("Details");
   auto* hosting = new HostingView();
-  EnvironmentValues environment;
+  EnvironmentValues environment = userEnvironment();
   environment.colorScheme = ColorScheme::dark;
   hosting->setEnvironment(environment);
   hosting->setRootView(View(RunDetailRoot{selection_, scroll_, review_}));

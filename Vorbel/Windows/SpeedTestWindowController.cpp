@@ -66,7 +66,7 @@ void SpeedTestWindowController::makeWindow() {
   window_ = std::make_unique<DesktopWindow>(std::string(SpeedTestWords::speedTestWindowTitle));
   EnvironmentValues values;
   values.colorScheme = ColorScheme::dark;  // the window is dark whatever the desktop's setting
-  values.locale = environment_.localeId;
+  values.locale = environment_.timeLocaleId;
   values.timeZone = environment_.timeZoneId;
   hosting_ = new HostingView(nullptr, values);
   std::weak_ptr<int> alive = alive_;

@@ -23,7 +23,7 @@ class SpeedTestWindowController final : public SpeedTestWindow {
  public:
   struct Environment {
     MainExecutor* main = nullptr;
-    std::string localeId = "en_US";
+    std::string timeLocaleId = "en_US";  // the results' dates
     std::string timeZoneId = "UTC";
     // The visible height of the main screen, none without a screen.
     std::function<std::optional<double>()> screenHeight;

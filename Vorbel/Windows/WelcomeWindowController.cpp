@@ -31,7 +31,7 @@ struct WelcomeRoot {
     }
     return View(WelcomeView{
         MenuBarStripModel::make(entry, settings->menuBarLayout(), settings->menuBarLabels(), false),
-        std::chrono::system_clock::now(), timeZoneId, settingsLocaleId(false), loginItem, sharesUsage, done});
+        std::chrono::system_clock::now(), timeZoneId, settingsTimeLocaleId(false), loginItem, sharesUsage, done});
   }
 };
 

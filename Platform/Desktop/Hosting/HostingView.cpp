@@ -1,6 +1,7 @@
 #include "Platform/Desktop/Hosting/HostingView.h"
 
 #include "Platform/Base/Clock.h"
+#include "Platform/Base/LocaleInfo.h"
 #include "Platform/Desktop/Appearance/SchemePalette.h"
 #include "Platform/Desktop/Hosting/PaintBands.h"
 #include "Platform/Desktop/Windows/MenuTitles.h"
@@ -177,6 +178,13 @@ QRect availableAreaAround(const QRect& anchor, const QWidget& view) {
 }
 
 }  // namespace
+
+EnvironmentValues userEnvironment() {
+  EnvironmentValues environment;
+  environment.locale = currentTimeLocaleId();
+  environment.timeZone = currentTimeZoneId();
+  return environment;
+}
 
 HostingView::HostingView(QWidget* parent, EnvironmentValues environment)
     : QWidget(parent),

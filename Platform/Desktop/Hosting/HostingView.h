@@ -27,9 +27,13 @@
 
 namespace vorbel {
 
+// The environment a window's views start from: the user's locale for dates and times and the
+// user's time zone, as they are when the window is made.
+EnvironmentValues userEnvironment();
+
 class HostingView : public QWidget, public ViewHost {
  public:
-  explicit HostingView(QWidget* parent = nullptr, EnvironmentValues environment = {});
+  explicit HostingView(QWidget* parent = nullptr, EnvironmentValues environment = userEnvironment());
   ~HostingView() override;
 
   void setRootView(View view);

@@ -1,11 +1,11 @@
 #include "Platform/ViewKit/Internal/LineEditor.h"
 
+#include "Platform/Base/TextTransform.h"
 #include "Platform/ViewKit/Clipboard.h"
 
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
-#include <cctype>
 
 namespace vorbel {
 namespace {
@@ -129,7 +129,7 @@ KeyPressResult LineEditor::apply(const KeyPress& key, Clipboard& clipboard) {
         break;
       }
       if (key.characters.size() != 1) return KeyPressResult::ignored;
-      return shortcut(char(std::tolower(static_cast<unsigned char>(key.characters[0]))), clipboard);
+      return shortcut(asciiLowercased(key.characters[0]), clipboard);
     case Key::space:
       if (ctrl) return KeyPressResult::ignored;
       insert(QStringLiteral(" "));

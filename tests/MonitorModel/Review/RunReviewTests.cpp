@@ -7,6 +7,7 @@
 #include "../../Platform/Base/TempFolder.h"
 #include "../../ZidedezUzar/LocalAI/RecordingFixture.h"
 #include "Platform/Base/FakeClock.h"
+#include "Support/ScopedEnvironment.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -191,6 +192,16 @@ TEST_F(RunReviewTest, DeltaTextComparesWithTheWarmMedianAndNeverDividesByZero) {
   importComparison(c);
   review->select(5);
   EXPECT_EQ(review->selectedDeltaText(), std::nullopt);
+}
+
+// Someone reading English with German number formats gets a decimal comma.
+TEST_F(RunReviewTest, DeltaTextFollowsTheNumberSetting) {
+  const testing::ScopedEnvironment lcAll("LC_ALL", std::nullopt);
+  const testing::ScopedEnvironment lcNumeric("LC_NUMERIC", "de_DE.UTF-8");
+  const testing::ScopedEnvironment lang("LANG", "en_US.UTF-8");
+  importComparison(comparisonOf({40, 40, 40, 40, 40, 38.32}));
+  review->select(5);
+  EXPECT_EQ(review->selectedDeltaText(), "4,2% below warm median");
 }
 
 TEST_F(RunReviewTest, PinsFollowTheSelectedModelAndGoWithAComparisonWithoutIt) {

@@ -1,5 +1,6 @@
 #include "MonitorUI/CardModel/MachineCardModel.h"
 #include "MonitorUI/MachineFixtures.h"
+#include "Support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,17 @@ TEST(CardReadingTest, OldReadingsShowNoStateShape) {
   CardReading none{StatText::missing(), std::nullopt, true, false};
   EXPECT_EQ(none.accent(), ColorToken::off);
   EXPECT_EQ(none.numberColor(), ColorToken::off);
+}
+
+// Cards, the floating panel and the widgets write last-seen times by the user's date setting,
+// which may differ from the language (a desktop's "Formats").
+TEST(LastSeenFormat, TheUsersTimeFollowsTheDateSetting) {
+  const testing::ScopedEnvironment lcAll("LC_ALL", std::nullopt);
+  const testing::ScopedEnvironment lcTime("LC_TIME", "de_DE.UTF-8");
+  const testing::ScopedEnvironment lang("LANG", "en_US.UTF-8");
+  const testing::ScopedEnvironment tz("TZ", "UTC");
+  const WallTime fiveAfterNine{std::chrono::hours(21) + std::chrono::minutes(5)};
+  EXPECT_EQ(LastSeenFormat::currentShortTime().text(fiveAfterNine), "21:05");
 }
 
 }  // namespace

@@ -358,11 +358,14 @@ TEST(SettingsSidebarWords, CountsResults) {
   EXPECT_EQ(SettingsSidebar::countWords(2), "2 results");
 }
 
-// The menu bar page's preview clock is written in the user's locale (24-hour in en_GB); its
-// pictures stay in en_US on every machine.
+// The menu bar page's preview clock is written in the user's locale (24-hour in en_GB), by
+// the date setting where that differs from the language; its pictures stay in en_US on every
+// machine.
 TEST(SettingsWindowLocale, ThePreviewClockFollowsTheUsersLocaleExceptInPictures) {
-  auto menuBarPage = [](const std::string& locale, bool forPicture) {
-    testing::ScopedEnvironment language("LC_ALL", locale);
+  auto menuBarPageDatedIn = [](const std::string& lcAll, const std::string& lcTime, bool forPicture) {
+    testing::ScopedEnvironment language("LC_ALL", lcAll);
+    testing::ScopedEnvironment dates("LC_TIME", lcTime);
+    testing::ScopedEnvironment lang("LANG", "en_US.UTF-8");
     SettingsFixture f;
     f.navigation.show(SettingsPage::menuBar);
     HostedSettings window(View(f.view(forPicture)));
@@ -372,8 +375,12 @@ TEST(SettingsWindowLocale, ThePreviewClockFollowsTheUsersLocaleExceptInPictures)
     window.graph.draw(painter);
     return image;
   };
+  auto menuBarPage = [&](const std::string& locale, bool forPicture) {
+    return menuBarPageDatedIn(locale, "", forPicture);
+  };
   EXPECT_NE(menuBarPage("en_GB.UTF-8", false), menuBarPage("en_US.UTF-8", false));
   EXPECT_EQ(menuBarPage("en_GB.UTF-8", true), menuBarPage("en_US.UTF-8", true));
+  EXPECT_EQ(menuBarPageDatedIn("", "en_GB.UTF-8", false), menuBarPage("en_GB.UTF-8", false));
 }
 
 TEST(SettingsWindowPictures, GeneralPages) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -84,6 +85,35 @@ TEST(LocaleInfo, UnitsFollowTheMeasurementSettingWhereMessagesFollowTheirOwn) {
     ScopedEnvironment lang("LANG", c.lang);
     EXPECT_EQ(currentLocaleId(), c.messages) << c.lang;
     EXPECT_EQ(currentMeasurementLocaleId(), c.measurement) << c.lang;
+  }
+}
+
+// What a desktop's "Formats" setting writes: English messages, German dates and numbers.
+TEST(LocaleInfo, DatesAndNumbersFollowTheirOwnSettings) {
+  struct Case {
+    const char* lcAll;
+    const char* lcTime;
+    const char* lcNumeric;
+    const char* lang;
+    const char* time;
+    const char* numbers;
+  };
+  const Case cases[] = {
+      {nullptr, "de_DE.UTF-8", "de_DE.UTF-8", "en_US.UTF-8", "de_DE", "de_DE"},
+      {nullptr, "en_GB.UTF-8", nullptr, "en_US.UTF-8", "en_GB", "en_US"},
+      {nullptr, nullptr, "fr_FR.UTF-8", "en_US.UTF-8", "en_US", "fr_FR"},
+      {nullptr, "", "", "de_DE.UTF-8", "de_DE", "de_DE"},
+      {"fr_FR.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", "en_US.UTF-8", "fr_FR", "fr_FR"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    ScopedEnvironment lcAll("LC_ALL", c.lcAll);
+    ScopedEnvironment lcTime("LC_TIME", c.lcTime);
+    ScopedEnvironment lcNumeric("LC_NUMERIC", c.lcNumeric);
+    ScopedEnvironment lcMessages("LC_MESSAGES", nullptr);
+    ScopedEnvironment lang("LANG", c.lang);
+    EXPECT_EQ(currentTimeLocaleId(), c.time) << "case " << i;
+    EXPECT_EQ(currentNumberLocaleId(), c.numbers) << "case " << i;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "Platform/Base/TextTransform.h"
 
+#include "Support/ScopedProcessLocale.h"
+
 #include <gtest/gtest.h>
 
 namespace vorbel {
@@ -49,6 +51,19 @@ TEST(TextTransform, AsciiLowercasingLeavesEveryOtherByteAlone) {
   EXPECT_EQ(asciiLowercased("MHz"), "mhz");
   // UTF-8 bytes are never touched, whatever the process locale says about single bytes.
   EXPECT_EQ(asciiLowercased("\u00C4RGER \u212A"), "\u00C4rger \u212A");
+}
+
+// Every byte: A-Z become a-z, every other byte stays, in a Turkish process locale too (where
+// the C library's tolower leaves "I" as it is).
+TEST(TextTransform, AsciiLowercasingIsTheSameInATurkishLocale) {
+  const testing::ScopedProcessLocale turkish("tr_TR.UTF-8");
+  VORBEL_REQUIRE_PROCESS_LOCALE(turkish);
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const char expected = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : c;
+    EXPECT_EQ(asciiLowercased(c), expected) << byte;
+  }
+  EXPECT_EQ(asciiLowercased("FILE Info"), "file info");
 }
 
 TEST(TextTransform, SplitsAtEverySeparatorKeepingEmptyPieces) {

@@ -12,6 +12,7 @@
 #include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
 #include "tests/Platform/ViewKit/FakeClipboard.h"
+#include "tests/Support/ScopedProcessLocale.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -1141,6 +1142,19 @@ TEST(Redraw, AWrapperRedrawsItsWholeAreaOnlyWhenItsOwnLookChanges) {
 
 namespace vorbel {
 namespace {
+
+// With Shift held, a letter key types its capital; the shortcut names the lower case. In a
+// Turkish process locale the C library's tolower leaves "I" as it is.
+TEST(KeyboardShortcuts, ShiftedLettersMatchInATurkishLocale) {
+  const testing::ScopedProcessLocale turkish("tr_TR.UTF-8");
+  VORBEL_REQUIRE_PROCESS_LOCALE(turkish);
+  const KeyModifiers commandShift = KeyModifiers::command | KeyModifiers::shift;
+  const std::pair<const char*, const char*> letters[] = {{"i", "I"}, {"a", "A"}};
+  for (const auto& [letter, typed] : letters) {
+    const KeyboardShortcut shortcut{Key::character, letter, commandShift};
+    EXPECT_TRUE(shortcut.matches(KeyPress{Key::character, typed, commandShift})) << typed;
+  }
+}
 
 TEST(ShapeHitTesting, ABorderOverAButtonTakesClicksOnlyOnItsLine) {
   int presses = 0;

@@ -41,7 +41,7 @@ class AppDelegateTest : public ::testing::Test {
     environment.otherKindTrayHostAvailable = [this] { return otherKindTray; };
     environment.restart = [this] { ++restarts; };
     environment.timeZone = [] { return std::string("UTC"); };
-    environment.localeId = "en_US";
+    environment.timeLocaleId = "en_US";
     environment.measurementLocaleId = measurementLocale;
     environment.systemRoot = folder.path().string();
     environment.makeLiveSource = [this](const SamplerDemand& demand) {

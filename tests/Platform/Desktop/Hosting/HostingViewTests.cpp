@@ -6,6 +6,7 @@
 #include "Platform/ViewKit/Layers/LayerHost.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
+#include "Support/ScopedEnvironment.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -57,6 +58,18 @@ TEST(HostingView, ReportsItsIdealSizeAndFollowsContentThatGrows) {
   s.view.flush();
   EXPECT_EQ(s.view.sizeHint(), QSize(120, 30));
   EXPECT_EQ(sizeChanges, 1);
+}
+
+// Charts' time labels and last-seen times read these: the user's date setting and zone, not
+// the kit's fixed defaults.
+TEST(HostingView, ItsViewsStartWithTheUsersDateLocaleAndTimeZone) {
+  const testing::ScopedEnvironment lcAll("LC_ALL", std::nullopt);
+  const testing::ScopedEnvironment lcTime("LC_TIME", "de_DE.UTF-8");
+  const testing::ScopedEnvironment lang("LANG", "en_US.UTF-8");
+  const testing::ScopedEnvironment tz("TZ", "Europe/Berlin");
+  HostingView view;
+  EXPECT_EQ(view.graph().environment().locale, "de_DE");
+  EXPECT_EQ(view.graph().environment().timeZone, "Europe/Berlin");
 }
 
 TEST(HostingView, RoutesClicksAndKeysAndRedrawsOnlyWhenSomethingChanged) {
