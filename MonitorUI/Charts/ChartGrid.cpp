@@ -5,6 +5,7 @@
 #include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorbel {
@@ -17,26 +18,33 @@ std::vector<double> timeFractions(int n) {
   return out;
 }
 
-double pixelCentre(double v) { return std::round(v) + 0.5; }
+PixelLine pixelLine(double v, double displayScale) {
+  const double scale = displayScale > 0 && std::isfinite(displayScale) ? displayScale : 1;
+  const double pixels = std::max(1.0, std::round(scale));
+  const double start = std::round(std::round(v) * scale);
+  return {(start + pixels / 2) / scale, pixels / scale};
+}
 
 void drawTimeLines(int labelCount, GraphicsContext& context, Size size) {
+  const double scale = context.environment().displayScale;
   Path lines;
   for (double f : timeFractions(labelCount)) {
-    const double x = pixelCentre(size.width * f);
+    const double x = pixelLine(size.width * f, scale).centre;
     lines.moveTo({x, 0});
     lines.addLine({x, size.height});
   }
-  if (!lines.isEmpty()) context.stroke(lines, Theme::colors(context.environment()).chartGrid, 1);
+  if (!lines.isEmpty()) context.stroke(lines, Theme::colors(context.environment()).chartGrid, pixelLine(0, scale).width);
 }
 
 void drawValueLine(double y, const std::optional<std::string>& label, bool labelBelow, GraphicsContext& context,
                    double width) {
   const Theme::Colors& colors = Theme::colors(context.environment());
-  const double row = pixelCentre(y);
+  const PixelLine pixels = pixelLine(y, context.environment().displayScale);
+  const double row = pixels.centre;
   Path line;
   line.moveTo({0, row});
   line.addLine({width, row});
-  context.stroke(line, colors.chartGrid, 1);
+  context.stroke(line, colors.chartGrid, pixels.width);
   if (!label) return;
   const Text text = Text(*label)
                         .font(Font::system(Theme::Chart::gridLabel, FontWeight::medium).monospacedDigit())

@@ -20,13 +20,21 @@ std::vector<double> timeFractions(int labelCount);
 // True when two value labels fit between lines this far apart.
 inline bool hasRoomForTwoLabels(double spacing) { return spacing >= 31; }
 
-// A one-point line's position centred on a pixel row or column: round(v) + 0.5.
-double pixelCentre(double v);
+// A one-point grid line at v (a row or a column), on whole device pixels at `displayScale`
+// pixels per point (0: one per point) so that it is crisp at any scale: it starts on the pixel
+// edge nearest the whole point v rounds to, and covers as many pixels as a point does, at least
+// one. At scales 1 and 2 that is a line one point wide centred on round(v) + 0.5.
+struct PixelLine {
+  double centre = 0;
+  double width = 1;
+  bool operator==(const PixelLine&) const = default;
+};
+PixelLine pixelLine(double v, double displayScale);
 
-// One path of vertical lines at the time fractions, each on a pixel column, in the grid colour.
+// One path of vertical lines at the time fractions, each on whole pixel columns, in the grid colour.
 void drawTimeLines(int labelCount, GraphicsContext& context, Size size);
 
-// A horizontal line at y (on a pixel row) across the width, and its small value label at the
+// A horizontal line at y (on whole pixel rows) across the width, and its small value label at the
 // left: hanging just under the line when `labelBelow`, else sitting just above it.
 void drawValueLine(double y, const std::optional<std::string>& label, bool labelBelow, GraphicsContext& context,
                    double width);

@@ -104,6 +104,27 @@ View pageList(SettingsNavigation& navigation) {
   return VStack(HorizontalAlignment::center, 2, std::move(rows));
 }
 
+// On a screen too short for every page, the rows scroll under the search field, and a row
+// reached with Tab scrolls to the middle. The scroll view reaches past the rows by their focus
+// ring's width, so the rings are not cut off; the rows stay where they stand unscrolled.
+View scrollingPageList(SettingsNavigation& navigation) {
+  constexpr double ringRoom = 6;
+  View rows = pageList(navigation).padding(ringRoom);
+  std::optional<std::string> focusedPage;
+  const std::string prefix = "page.";
+  if (const auto& focused = navigation.focused(); focused && focused->starts_with(prefix)) {
+    focusedPage = focused->substr(prefix.size());
+  }
+  return ScrollViewReader([rows, focusedPage](ScrollViewProxy proxy) {
+           return ScrollView(rows).onChange(
+               focusedPage, std::function<void(const std::optional<std::string>&, const std::optional<std::string>&)>(
+                                [proxy](const auto&, const auto& next) {
+                                  if (next) proxy.scrollTo(ViewId(*next), UnitPoint::center());
+                                }));
+         })
+      .padding(-ringRoom);
+}
+
 View resultRow(SettingsNavigation& navigation, const SettingsSearchResult& result, bool highlighted) {
   const auto& c = dark();
   const SettingsEntry& entry = result.entry;
@@ -150,7 +171,7 @@ View resultList(SettingsNavigation& navigation, bool forPicture) {
     list = ScrollViewReader([list, target](ScrollViewProxy proxy) {
       return ScrollView(list).onChange(target, std::function<void(const std::optional<std::string>&, const std::optional<std::string>&)>(
                                                                     [proxy](const auto&, const auto& next) {
-                                                                      if (next) proxy.scrollTo(ViewId(*next));
+                                                                      if (next) proxy.scrollTo(ViewId(*next), UnitPoint::center());
                                                                     }));
     });
   }
@@ -173,9 +194,10 @@ std::string SettingsSidebar::countWords(std::size_t count) {
 
 View SettingsSidebar::body(BodyContext&) const {
   if (!navigation) return View();
-  return VStack(HorizontalAlignment::leading, 14,
-                {searchBox(*navigation, forPicture),
-                 navigation->isSearching() ? resultList(*navigation, forPicture) : pageList(*navigation)})
+  View list = navigation->isSearching() ? resultList(*navigation, forPicture)
+              : forPicture                ? pageList(*navigation)
+                                          : scrollingPageList(*navigation);
+  return VStack(HorizontalAlignment::leading, 14, {searchBox(*navigation, forPicture), std::move(list)})
       .padding(EdgeInsets{0, 12, 16, 12});
 }
 

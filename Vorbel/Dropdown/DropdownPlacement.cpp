@@ -22,9 +22,11 @@ double availableHeight(const DropdownEdge& edge, const Rect& visibleFrame) {
 Rect dropdownFrame(const Rect& anchor, const Rect& visibleFrame, double fittingHeight) {
   const DropdownEdge edge = dropdownEdge(anchor, visibleFrame);
   const double height = std::min(fittingHeight, availableHeight(edge, visibleFrame));
-  // The right limit wins when the two limits cross (a frame narrower than the panel).
   double x = std::max(anchor.maxX() - width, visibleFrame.minX() + margin);
   x = std::min(x, visibleFrame.maxX() - margin - width);
+  // A frame too narrow for the panel and both margins centres it: the margins shrink evenly,
+  // and past them the panel's own padding takes the overhang, so no reading is cut off.
+  if (visibleFrame.width() < width + 2 * margin) x = visibleFrame.midX() - width / 2;
   const double y = edge.opensUp ? edge.y + gap : edge.y - gap - height;
   return {{x, y}, {width, height}};
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Where the dropdown goes, in the y-up screen space: 408 points wide, 6 points off the tray's
 // bar, its right edge under the clicked item and kept 8 points inside the screen's visible
-// frame, as tall as its content up to the room there is.
+// frame (centred on a frame too narrow for that), as tall as its content up to the room there is.
 //
 // A top bar (the common case) makes the dropdown hang below it. A tray in a bottom bar makes
 // it stand above the bar instead, mirrored, so it never opens off the screen.

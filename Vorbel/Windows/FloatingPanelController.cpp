@@ -103,6 +103,7 @@ std::vector<FloatingPanelDisplay> FloatingPanelController::currentDisplays() con
 }
 
 Rect FloatingPanelController::frameForOpening() {
+  keepsTopRight_ = false;
   const Size size = fittingSize();
   const std::vector<FloatingPanelDisplay> displays = currentDisplays();
   const FloatingPanelSpots spots = loadSpots(size, displays);
@@ -115,6 +116,7 @@ Rect FloatingPanelController::frameForOpening() {
     for (const ScreenInfo& screen : screens) frames.push_back(screen.frame);
     index = FloatingPanelPlacement::screenIndex(*pointer, frames).value_or(0);
   }
+  keepsTopRight_ = true;
   return FloatingPanelPlacement::defaultFrame(size, screens[index].visibleFrame);
 }
 
@@ -171,6 +173,7 @@ Task FloatingPanelController::after(Duration delay, std::function<void()> work, 
 void FloatingPanelController::moved(bool byDrag) {
   // Moves made by code (resizing, re-placing) happen with the button up.
   if (!byDrag || !panel_->dragStarted()) return;
+  keepsTopRight_ = false;
   pendingDragSave_ = after(dragSaveDelay, [this] {
     pendingDragSave_ = Task();  // its thread has posted this and ended
     recordSpot();
@@ -203,7 +206,8 @@ void FloatingPanelController::requestResize() {
     if (size == old.size) return;
     std::vector<Rect> visible;
     for (const ScreenInfo& screen : services_.screens.screens()) visible.push_back(screen.visibleFrame);
-    const Rect grown{{old.minX(), old.maxY() - size.height}, size};
+    const double left = keepsTopRight_ ? old.maxX() - size.width : old.minX();
+    const Rect grown{{left, old.maxY() - size.height}, size};
     panel_->setFrame(FloatingPanelPlacement::keptOnScreen(grown, visible));
   });
 }

@@ -117,6 +117,10 @@ class FloatingPanelController final : public FloatingPanelWindow, public Observa
   std::unique_ptr<FloatingPanelSurface> panel_;
   bool isSeen_ = false;
   bool resizePending_ = false;
+  // The panel stands at its default spot, its top-right corner near the screen's, and has not
+  // been dragged since: a new size (the first-run layout choice, a grown row) keeps that corner
+  // instead of the top-left one.
+  bool keepsTopRight_ = false;
   Task pendingDragSave_;
   bool choosingFirstRun_ = false;
   int firstRunTried_ = 0;

@@ -4,10 +4,14 @@
 #include "MonitorUI/Charts/ChartTimeLabels.h"
 #include "MonitorUI/Charts/SpreadLayout.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 
 namespace vorbel {
 namespace {
@@ -90,14 +94,53 @@ TEST(ChartTimeLabels, FallBackToFewerLabelsWhenNarrow) {
   EXPECT_GT(everyOther, ideal({"5 min ago", "", "", "", "", "Now"}));
 }
 
-TEST(ChartGrid, LinesStandUnderInteriorLabelsOnPixelCentres) {
+TEST(ChartGrid, LinesStandUnderInteriorLabels) {
   for (int n : {0, 1, 2}) EXPECT_TRUE(ChartGrid::timeFractions(n).empty()) << n;
   EXPECT_EQ(ChartGrid::timeFractions(3), (std::vector<double>{0.5}));
   EXPECT_EQ(ChartGrid::timeFractions(5), (std::vector<double>{0.25, 0.5, 0.75}));
-  EXPECT_EQ(ChartGrid::pixelCentre(10.4), 10.5);
-  EXPECT_EQ(ChartGrid::pixelCentre(10.5), 11.5);
   EXPECT_FALSE(ChartGrid::hasRoomForTwoLabels(30.9));
   EXPECT_TRUE(ChartGrid::hasRoomForTwoLabels(31));
+}
+
+TEST(ChartGrid, LinesCoverWholeDevicePixels) {
+  struct Case {
+    double v, scale;
+    ChartGrid::PixelLine line;
+  };
+  const Case cases[] = {
+      {10.4, 1, {10.5, 1}},        {10.5, 1, {11.5, 1}},  // one pixel, from the rounded point
+      {10.4, 2, {10.5, 1}},        {10.5, 2, {11.5, 1}},  // two pixels, the same point
+      {11, 1.5, {12, 2 / 1.5}},                            // device pixels 17 and 18
+      {10, 1.25, {10.8, 0.8}},                             // device pixel 13
+      {10.4, 0, {10.5, 1}},                                // laid out without a scale
+  };
+  for (const Case& c : cases) {
+    const ChartGrid::PixelLine line = ChartGrid::pixelLine(c.v, c.scale);
+    EXPECT_DOUBLE_EQ(line.centre, c.line.centre) << c.v << " at " << c.scale;
+    EXPECT_DOUBLE_EQ(line.width, c.line.width) << c.v << " at " << c.scale;
+  }
+}
+
+// Drawn at fractional scales, no pixel of a grid line is half covered: every pixel is either
+// empty or as opaque as the line's colour.
+TEST(ChartGrid, LinesAreCrispAtEveryScale) {
+  using Draw = std::function<void(GraphicsContext&, Size)>;
+  const std::pair<const char*, Draw> grids[] = {
+      {"time lines", [](GraphicsContext& cx, Size size) { ChartGrid::drawTimeLines(5, cx, size); }},
+      {"value line", [](GraphicsContext& cx, Size size) {
+         ChartGrid::drawValueLine(size.height * 0.37, std::nullopt, false, cx, size.width);
+       }},
+  };
+  for (double scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+    for (const auto& [name, draw] : grids) {
+      const RenderOptions options{.scale = scale, .size = Size{86, 40}};
+      const QImage image = renderImage(Canvas(draw), options);
+      std::set<int> alphas;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) alphas.insert(qAlpha(image.pixel(x, y)));
+      EXPECT_EQ(alphas.size(), 2u) << name << " at " << scale;
+    }
+  }
 }
 
 TEST(ChartHeader, MachineSymbolFromTheModelLine) {

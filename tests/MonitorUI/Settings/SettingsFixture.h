@@ -52,16 +52,17 @@ struct SettingsFixture {
   }
 };
 
-// A graph laid out at the window's size, brought up to date after each change.
+// A graph laid out at the window's size (720 high unless given), brought up to date after each change.
 struct HostedSettings {
   ViewGraph graph;
-  explicit HostedSettings(const View& root) {
+  double height = 720;
+  explicit HostedSettings(const View& root, double windowHeight = 720) : height(windowHeight) {
     graph.update(root);
     settle();
   }
   void settle() {
     for (int pass = 0; pass < 8; ++pass) {
-      graph.layout(Size{SettingsView::width, 720});
+      graph.layout(Size{SettingsView::width, height});
       if (!graph.needsRefresh()) return;
       graph.refresh();
     }

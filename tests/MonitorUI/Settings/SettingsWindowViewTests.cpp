@@ -352,6 +352,41 @@ TEST(SettingsSidebarResults, APagesNameKeepsItsWidthBesideALongTitle) {
   EXPECT_LE(shown->height(), tag.idealSize().height) << "one line";
 }
 
+// 1024 x 600 pixels at scale 2 leave the window 240 points: too short for the search field and
+// every page. The field stays whole at the top; the pages scroll under it, by the wheel or to
+// the row Tab reaches.
+TEST(SettingsSidebarScrolling, OnAShortWindowThePagesScrollUnderTheSearchField) {
+  SettingsFixture f;
+  HostedSettings window(View(f.view()), 240);
+  auto frameOf = [&](const std::string& label) {
+    const AccessibilityNode tree = window.graph.accessibilityTree();
+    const AccessibilityNode* node = tree.find(label);
+    return node ? node->frame : Rect{{-1, -1}, {0, 0}};
+  };
+  auto shownWhole = [&](const std::string& label) {
+    const Rect frame = frameOf(label);
+    return frame.minY() >= 0 && frame.maxY() <= window.height;
+  };
+  auto wheel = [&](double delta) {
+    window.graph.handlePointer({.kind = PointerEvent::Kind::scroll, .location = {110, 200}, .scrollDelta = {0, delta}});
+    window.settle();
+  };
+  EXPECT_TRUE(shownWhole("Search settings"));
+  EXPECT_TRUE(shownWhole("General"));
+  EXPECT_FALSE(shownWhole("About"));
+
+  wheel(1e6);
+  EXPECT_TRUE(shownWhole("About"));
+  EXPECT_TRUE(shownWhole("Widgets"));
+  EXPECT_TRUE(shownWhole("Search settings"));
+
+  wheel(-1e6);
+  ASSERT_FALSE(shownWhole("About"));
+  f.navigation.setFocused("page.about");
+  window.settle();
+  EXPECT_TRUE(shownWhole("About"));
+}
+
 TEST(SettingsSidebarWords, CountsResults) {
   EXPECT_EQ(SettingsSidebar::countWords(0), "No results");
   EXPECT_EQ(SettingsSidebar::countWords(1), "1 result");

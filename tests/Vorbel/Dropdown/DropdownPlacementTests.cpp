@@ -20,8 +20,12 @@ TEST(DropdownPlacementTest, TheRightEdgeFollowsTheItemWithinTheVisibleFrame) {
       {1400, kVisible, 992},                       // under the item
       {200, kVisible, 8},                          // the left limit
       {1510, kVisible, 1096},                      // the right limit: 1512 - 8 - 408
-      {300, {{0, 0}, {400, 944}}, -16},            // narrower than 424: the right limit wins
       {3000, {{1512, 0}, {1920, 1080}}, 2592},  // a second screen to the right
+      // Narrower than the panel and its two margins (424): centred, the overhang split evenly.
+      {300, {{0, 0}, {420, 944}}, 6},
+      {300, {{0, 0}, {400, 944}}, -4},             // 800 x 600 pixels at scale 2
+      {300, {{0, 0}, {384, 1366}}, -12},           // 768 pixels wide at scale 2
+      {1300, {{1000, 0}, {400, 944}}, 996},        // such a screen right of another
   };
   for (const Case& c : cases) {
     Rect frame = dropdownFrame(itemInTopBar(c.itemRight), c.visible, 300);

@@ -259,6 +259,28 @@ TEST_F(FloatingPanelControllerTest, GrowingContentKeepsTheTopLeftCornerAndResize
   EXPECT_EQ(surface->frame_, (Rect{{1196, 768}, {300, 160}}));
 }
 
+// A fresh panel opens at the top right with the wider default layout; the first-run choice then
+// narrows it. Until the user drags it, it keeps that top-right corner.
+TEST_F(FloatingPanelControllerTest, ANewWidthKeepsTheDefaultSpotsTopRightCornerUntilADrag) {
+  struct Case {
+    const char* name;
+    std::optional<Rect> draggedTo;
+    Rect expected;
+  };
+  for (const Case& c : {Case{"at the default spot", std::nullopt, {{1296, 828}, {200, 100}}},
+                        Case{"dragged", Rect{{400, 300}, {300, 100}}, {{400, 300}, {200, 100}}}}) {
+    SCOPED_TRACE(c.name);
+    controller().open();
+    ASSERT_EQ(surface->frame_, (Rect{{1196, 828}, {300, 100}}));
+    if (c.draggedTo) dragTo(*c.draggedTo);
+    surface->content = {200, 100};
+    hooks.sizeChanged();
+    fed.main.runUntilIdle();
+    EXPECT_EQ(surface->frame_, c.expected);
+    made.reset();
+  }
+}
+
 TEST_F(FloatingPanelControllerTest, TheMenuPicksLayoutsOpensDetailsAndCloses) {
   fed.model.start();
   fed.source->sendLive(0);
