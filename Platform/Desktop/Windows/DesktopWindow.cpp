@@ -221,17 +221,28 @@ void DesktopWindow::setFrame(const Rect& frame) {
 }
 
 void DesktopWindow::centerOnScreen() {
-  const auto available = widget_->availableArea();
-  if (!available) return;
+  if (const auto available = widget_->availableArea()) centerWithin(*available);
+}
+
+void DesktopWindow::centerOn(const Rect& area) { centerWithin(toYDown(area)); }
+
+void DesktopWindow::centerWithin(const QRect& available) {
   // Fitted and sized first (a following window takes its content's size now), so the window
   // is centred at the size it shows at.
-  widget_->fitSize(*available);
+  widget_->fitSize(available);
   widget_->layout_->activate();
   QRect geometry = widget_->frameGeometry();
-  geometry.moveCenter(available->center());
+  geometry.moveCenter(available.center());
   widget_->move(geometry.topLeft());
   // A window larger than its area keeps its title bar, and so its close button, reachable.
-  widget_->moveWithin(*available);
+  widget_->moveWithin(available);
+}
+
+void DesktopWindow::fitInto(const Rect& area) {
+  const QRect available = toYDown(area);
+  widget_->fitSize(available);
+  widget_->layout_->activate();
+  widget_->moveWithin(available);
 }
 
 void DesktopWindow::setAvailableArea(std::optional<Rect> area) {
