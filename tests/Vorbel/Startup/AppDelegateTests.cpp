@@ -282,10 +282,12 @@ TEST_F(AppDelegateTest, AWindowLeftOffTheScreensComesBackWhenTheyChangeOrItIsCho
 }
 
 TEST_F(AppDelegateTest, AWindowChosenInTheDropdownOpensOnTheDropdownsScreen) {
-  // Two screens side by side within the tests' 800 x 800 display; the tray is on the right one.
-  screens.list = {ScreenInfo{"EDID:A:B:1", "main", {{0, 0}, {400, 800}}, {{0, 0}, {400, 776}}, 1},
-                  ScreenInfo{"EDID:C:D:2", "side", {{400, 0}, {400, 800}}, {{400, 0}, {400, 776}}, 1}};
-  screens.pointerAt = Point{100, 100};  // moved away since, or read wrong
+  // Two screens side by side within the tests' 800 x 800 display, the right one, with the tray,
+  // wide enough for each window: centred there, a window's middle is 20 points right of the
+  // display's (give or take the few points a window grows by once shown).
+  const ScreenInfo side{"EDID:C:D:2", "side", {{40, 0}, {760, 800}}, {{40, 0}, {760, 776}}, 1};
+  screens.list = {ScreenInfo{"EDID:A:B:1", "main", {{0, 0}, {40, 800}}, {{0, 0}, {40, 776}}, 1}, side};
+  screens.pointerAt = Point{10, 100};  // moved away since, or read wrong
   struct Case {
     const char* name;
     std::function<DesktopWindow*(AppDelegate&)> choose;
@@ -312,9 +314,7 @@ TEST_F(AppDelegateTest, AWindowChosenInTheDropdownOpensOnTheDropdownsScreen) {
     delegate->dropdown().show({{770, 778}, {22, 22}});
     DesktopWindow* window = c.choose(*delegate);
     ASSERT_NE(window, nullptr) << c.name;
-    // Judged by its middle: a window larger than the side screen is pulled back within the
-    // tests' display when it shows.
-    EXPECT_GT(window->frame().midX(), 400) << c.name;
+    EXPECT_NEAR(window->frame().midX(), side.visibleFrame.midX(), 3) << c.name;
   }
   delegate->settingsWindow().close();
   delegate->willTerminate();
