@@ -490,6 +490,14 @@ void AppDelegate::copyDiagnostics() {
 void AppDelegate::screensChanged() {
   dropdown_->screensChanged();
   floatingPanel_->screensChanged();
+  // Qt hands the windows of a screen that went away to another one (at its scale) only after
+  // telling of the change, so the titled windows are placed once that is done.
+  environment_.main.post([this, alive = std::weak_ptr<int>(alive_)] {
+    if (!alive.expired()) bringWindowsOntoScreens();
+  });
+}
+
+void AppDelegate::bringWindowsOntoScreens() {
   for (DesktopWindow* window : {detail_->window(), settingsWindow_->window(), speedTest_->window(),
                                 welcome_ ? welcome_->window() : nullptr}) {
     if (window) windowPlacement_.bringOntoScreens(*window);

@@ -114,6 +114,7 @@ class AppDelegate {
   SpeedTestWindowController::Environment speedTestEnvironment();
   std::vector<StatusItemMenuEntry> trayMenu();
   void makeTrayFallback();
+  void bringWindowsOntoScreens();
 
   AppEnvironment environment_;
   // The titled windows open on the screen of the dropdown an action was chosen in, else the

@@ -245,7 +245,11 @@ TEST_F(AppDelegateTest, AWindowLeftOffTheScreensComesBackWhenTheyChangeOrItIsCho
     std::function<void(AppDelegate&)> bringBack;
   };
   const Way ways[] = {
-      {"the screens changed", [](AppDelegate& d) { d.screensChanged(); }},
+      {"the screens changed",
+       [this](AppDelegate& d) {
+         d.screensChanged();
+         this->main.runUntilIdle();
+       }},
       {"chosen again",
        [](AppDelegate& d) {
          for (const TitledWindow& kind : kTitledWindows) kind.open(d);
