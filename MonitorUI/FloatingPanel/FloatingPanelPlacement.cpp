@@ -21,8 +21,49 @@ double centreDistanceSquared(const Rect& a, const Rect& b) {
   return dx * dx + dy * dy;
 }
 
-// The rectangle the frame overlaps most; without any overlap the one with the nearest centre.
-std::optional<std::size_t> bestScreen(const Rect& frame, const std::vector<Rect>& screens) {
+Rect withTopLeft(Point topLeft, Size size) { return {{topLeft.x, topLeft.y - size.height}, size}; }
+
+std::vector<Rect> visibleFrames(const std::vector<FloatingPanelDisplay>& displays) {
+  std::vector<Rect> out;
+  for (const auto& d : displays) out.push_back(d.visibleFrame);
+  return out;
+}
+
+}  // namespace
+
+Rect defaultFrame(Size size, const Rect& visible) {
+  Rect spot{{visible.maxX() - defaultMargin - size.width, visible.maxY() - defaultMargin - size.height}, size};
+  return keptOnScreen(spot, {visible});
+}
+
+Rect keptOnScreen(const Rect& f, const std::vector<Rect>& visibleFrames) {
+  const std::optional<std::size_t> target = screenToKeepOn(f, visibleFrames);
+  if (!target) return f;
+  const Rect& t = visibleFrames[*target];
+  const double x = std::min(std::max(t.minX(), f.minX()), std::max(t.minX(), t.maxX() - f.width()));
+  const double y = f.height() > t.height() ? t.maxY() - f.height()
+                                           : std::min(std::max(t.minY(), f.minY()), std::max(t.minY(), t.maxY() - f.height()));
+  return {{x, y}, f.size};
+}
+
+std::optional<std::size_t> screenToKeepOn(const Rect& f, const std::vector<Rect>& visibleFrames) {
+  std::vector<Rect> screens;
+  std::vector<std::size_t> indices;
+  for (std::size_t i = 0; i < visibleFrames.size(); ++i) {
+    if (isEmptyRect(visibleFrames[i])) continue;
+    screens.push_back(visibleFrames[i]);
+    indices.push_back(i);
+  }
+  if (screens.empty()) return std::nullopt;
+  const Point corners[] = {{f.minX(), f.minY()}, {f.maxX(), f.minY()}, {f.minX(), f.maxY()}, {f.maxX(), f.maxY()}};
+  const bool allOnScreen = std::all_of(std::begin(corners), std::end(corners), [&](Point p) {
+    return std::any_of(screens.begin(), screens.end(), [&](const Rect& s) { return contains(s, p); });
+  });
+  if (allOnScreen) return std::nullopt;
+  return indices[*nearestScreen(f, screens)];
+}
+
+std::optional<std::size_t> nearestScreen(const Rect& frame, const std::vector<Rect>& screens) {
   if (screens.empty()) return std::nullopt;
   std::size_t best = 0;
   double bestArea = 0;
@@ -45,37 +86,9 @@ std::optional<std::size_t> bestScreen(const Rect& frame, const std::vector<Rect>
   return best;
 }
 
-Rect withTopLeft(Point topLeft, Size size) { return {{topLeft.x, topLeft.y - size.height}, size}; }
-
-std::vector<Rect> visibleFrames(const std::vector<FloatingPanelDisplay>& displays) {
-  std::vector<Rect> out;
-  for (const auto& d : displays) out.push_back(d.visibleFrame);
-  return out;
-}
-
-}  // namespace
-
-Rect defaultFrame(Size size, const Rect& visible) {
-  Rect spot{{visible.maxX() - defaultMargin - size.width, visible.maxY() - defaultMargin - size.height}, size};
-  return keptOnScreen(spot, {visible});
-}
-
-Rect keptOnScreen(const Rect& f, const std::vector<Rect>& visibleFrames) {
-  std::vector<Rect> screens;
-  for (const Rect& r : visibleFrames) {
-    if (!isEmptyRect(r)) screens.push_back(r);
-  }
-  if (screens.empty()) return f;
-  const Point corners[] = {{f.minX(), f.minY()}, {f.maxX(), f.minY()}, {f.minX(), f.maxY()}, {f.maxX(), f.maxY()}};
-  const bool allOnScreen = std::all_of(std::begin(corners), std::end(corners), [&](Point p) {
-    return std::any_of(screens.begin(), screens.end(), [&](const Rect& s) { return contains(s, p); });
-  });
-  if (allOnScreen) return f;
-  const Rect& t = screens[*bestScreen(f, screens)];
-  const double x = std::min(std::max(t.minX(), f.minX()), std::max(t.minX(), t.maxX() - f.width()));
-  const double y = f.height() > t.height() ? t.maxY() - f.height()
-                                           : std::min(std::max(t.minY(), f.minY()), std::max(t.minY(), t.maxY() - f.height()));
-  return {{x, y}, f.size};
+std::optional<std::size_t> anchorScreen(const Rect& anchor, const std::vector<Rect>& screenFrames) {
+  if (auto holding = screenIndex({anchor.midX(), anchor.midY()}, screenFrames)) return holding;
+  return nearestScreen(anchor, screenFrames);
 }
 
 std::optional<std::size_t> screenIndex(Point point, const std::vector<Rect>& screenFrames) {
@@ -100,7 +113,7 @@ Rect frame(Size size, Point o, const Rect& display) {
 std::optional<FloatingPanelDisplay> display(const Rect& panel, const std::vector<FloatingPanelDisplay>& displays) {
   std::vector<Rect> frames;
   for (const auto& d : displays) frames.push_back(d.frame);
-  auto best = bestScreen(panel, frames);
+  auto best = nearestScreen(panel, frames);
   if (!best) return std::nullopt;
   return displays[*best];
 }

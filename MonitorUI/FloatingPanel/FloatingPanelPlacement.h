@@ -2,7 +2,8 @@
 // Where the floating panel opens and how its place is remembered: a default spot at the top
 // right of a screen, a rule that pulls a frame back onto the screens, and the recording and
 // restoring of the saved spots per display. Pure geometry on y-up global coordinates (see
-// FloatingPanelSpots.h); a rectangle contains the points on its edges.
+// FloatingPanelSpots.h); a rectangle contains the points on its edges. The app's other windows
+// and the dropdown find their screen by the same rules.
 #include "MonitorUI/FloatingPanel/FloatingPanelSpots.h"
 
 #include <optional>
@@ -20,6 +21,14 @@ Rect defaultFrame(Size size, const Rect& visibleFrame);
 // The frame moved as little as needed to lie on the best screen, unless each of its corners
 // already lies on some screen. Empty frames are ignored; with none the frame is unchanged.
 Rect keptOnScreen(const Rect& frame, const std::vector<Rect>& visibleFrames);
+// The index of the visible frame keptOnScreen moves the frame onto; none when it stays.
+std::optional<std::size_t> screenToKeepOn(const Rect& frame, const std::vector<Rect>& visibleFrames);
+// The index of the rectangle the frame overlaps most, else of the one whose centre is nearest.
+std::optional<std::size_t> nearestScreen(const Rect& frame, const std::vector<Rect>& screenFrames);
+// The screen of an anchor (an item's frame, or a point as a rectangle of no size): the one
+// holding its centre, else the nearest. An anchor in no screen is one whose coordinates the
+// windowing system rounded past a screen's edge (as it may on a screen of another scale).
+std::optional<std::size_t> anchorScreen(const Rect& anchor, const std::vector<Rect>& screenFrames);
 // The index of the first rectangle that contains the point.
 std::optional<std::size_t> screenIndex(Point point, const std::vector<Rect>& screenFrames);
 bool isDrag(Point from, Point to);

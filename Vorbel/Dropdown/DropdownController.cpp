@@ -2,6 +2,7 @@
 
 #include <Qt>
 
+#include "MonitorUI/FloatingPanel/FloatingPanelPlacement.h"
 #include "Vorbel/Dropdown/DropdownPlacement.h"
 
 namespace vorbel {
@@ -30,11 +31,17 @@ DropdownActions DropdownController::makeActions(const DropdownRoutes& routes) {
     auto held = link.lock();
     return held ? *held : nullptr;
   };
-  // Close first when the controller is still there, then take the route, if any.
+  // Close first when the controller is still there, then take the route, if any, with the
+  // anchor the dropdown hung from at hand.
   auto closing = [controller](auto route) {
     return [controller, route](const auto&... arguments) {
-      if (DropdownController* self = controller()) self->close();
+      if (DropdownController* self = controller()) {
+        const std::optional<Rect> anchor = self->anchor_;
+        self->close();
+        self->actionAnchor_ = anchor;
+      }
       if (route) route(arguments...);
+      if (DropdownController* self = controller()) self->actionAnchor_.reset();
     };
   };
   DropdownActions actions;
@@ -105,12 +112,17 @@ void DropdownController::place() {
   if (frame != surface_.frame()) surface_.setFrame(frame);
 }
 
+void DropdownController::screensChanged() {
+  if (isVisible()) close();
+}
+
 std::optional<Rect> DropdownController::visibleFrame(const Rect& anchor) const {
   const std::vector<ScreenInfo> screens = screens_.screens();
-  if (screens.empty()) return std::nullopt;
-  const Point centre{anchor.midX(), anchor.midY()};
-  if (auto screen = screenContaining(screens, centre)) return screen->visibleFrame;
-  return screens.front().visibleFrame;
+  std::vector<Rect> frames;
+  for (const ScreenInfo& screen : screens) frames.push_back(screen.frame);
+  const auto index = FloatingPanelPlacement::anchorScreen(anchor, frames);
+  if (!index) return std::nullopt;
+  return screens[*index].visibleFrame;
 }
 
 }  // namespace vorbel

@@ -41,9 +41,15 @@ class DropdownController {
   // Coalesces placements asked for within one turn of the main loop into one.
   void schedulePlacement();
   void place();
+  // A screen came, went or changed: the item the dropdown hangs from may have moved with it, and
+  // a dropdown left where it was could be off the screens, so an open dropdown closes.
+  void screensChanged();
 
-  // The visible frame of the anchor's screen, else of the primary screen.
+  // The visible frame of the anchor's screen, else of the nearest one.
   std::optional<Rect> visibleFrame(const Rect& anchor) const;
+  // While the route of an action chosen in the dropdown runs: the item it hung from, so that a
+  // window the action opens goes to that screen. None at other times.
+  std::optional<Rect> actionAnchor() const { return actionAnchor_; }
 
  private:
   DropdownActions makeActions(const DropdownRoutes& routes);
@@ -56,6 +62,7 @@ class DropdownController {
   std::function<void(bool)> shownChanged_;
   DropdownActions actions_;
   std::optional<Rect> anchor_;
+  std::optional<Rect> actionAnchor_;
   bool placementPending_ = false;
   // The actions and the posted placement reach the controller through it; cleared when the
   // controller goes.

@@ -59,6 +59,8 @@ IOReportParts menuBarParts(const MenuBarLayout& layout) {
 
 AppDelegate::AppDelegate(AppEnvironment environment)
     : environment_(std::move(environment)),
+      windowPlacement_(environment_.screens,
+                       [this] { return dropdown_ ? dropdown_->actionAnchor() : std::nullopt; }),
       workspace_(DesktopAppIcons::standard()),
       icons_(workspace_),
       defaults_(std::string(AppIdentity::bundleID)) {
@@ -82,7 +84,8 @@ AppDelegate::AppDelegate(AppEnvironment environment)
   speedTest_ = std::make_unique<SpeedTestWindowController>(*settings_, speedTestEnvironment());
   makeRunReview();
   detail_ = std::make_unique<DetailWindowController>(*model_, *settings_, demand_.ioReport, environment_.readSleepHolds,
-                                                     environment_.clock, environment_.main, runReview_.get());
+                                                     environment_.clock, environment_.main, runReview_.get(),
+                                                     windowPlacement_);
   WindowRouter::Windows windows;
   windows.detail = detail_.get();
   windows.floatingPanel = floatingPanel_.get();
@@ -210,6 +213,7 @@ void AppDelegate::makeSettingsWindow() {
           },
       .openLink = [&desktop](const std::string& url) { openWebLinkOrShow(url, desktop); },
       .home = home ? home->string() : std::string(),
+      .placement = windowPlacement_,
   });
   router_->setSettingsWindow(settingsWindow_.get());
 }
@@ -234,6 +238,7 @@ void AppDelegate::showWelcome() {
       .usageAvailable = usage_->isConfigured(),
       .makeLoginItem = [this] { return makeWindowLoginItem(); },
       .timeZone = environment_.timeZone,
+      .placement = windowPlacement_,
   });
   // Usage sharing is followed only once the user has seen its switch.
   const bool shown = welcome_->showIfFirstRun(environment_.arguments, [this, alive = std::weak_ptr<int>(alive_)] {
@@ -269,6 +274,7 @@ SpeedTestWindowController::Environment AppDelegate::speedTestEnvironment() {
     if (all.empty()) return std::nullopt;
     return all.front().visibleFrame.size.height;
   };
+  environment.placement = windowPlacement_;
   return environment;
 }
 
@@ -481,7 +487,22 @@ void AppDelegate::copyDiagnostics() {
   vorbel::copyDiagnostics(model_->board(), environment_.desktop, environment_.systemRoot);
 }
 
-void AppDelegate::screensChanged() { floatingPanel_->screensChanged(); }
+void AppDelegate::screensChanged() {
+  dropdown_->screensChanged();
+  floatingPanel_->screensChanged();
+  // Qt hands the windows of a screen that went away to another one (at its scale) only after
+  // telling of the change, so the titled windows are placed once that is done.
+  environment_.main.post([this, alive = std::weak_ptr<int>(alive_)] {
+    if (!alive.expired()) bringWindowsOntoScreens();
+  });
+}
+
+void AppDelegate::bringWindowsOntoScreens() {
+  for (DesktopWindow* window : {detail_->window(), settingsWindow_->window(), speedTest_->window(),
+                                welcome_ ? welcome_->window() : nullptr}) {
+    if (window) windowPlacement_.bringOntoScreens(*window);
+  }
+}
 
 void AppDelegate::willTerminate() {
   if (terminated_) return;

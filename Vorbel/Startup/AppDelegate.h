@@ -33,6 +33,7 @@
 #include "Vorbel/Windows/FolderDialogChooser.h"
 #include "Vorbel/Windows/SpeedTestWindowController.h"
 #include "Vorbel/Windows/DetailWindowController.h"
+#include "Vorbel/Windows/WindowPlacement.h"
 #include "Vorbel/Windows/WindowRouter.h"
 
 namespace vorbel {
@@ -50,7 +51,8 @@ class AppDelegate {
   void didFinishLaunching();
   // A second launch of the program.
   void reopen();
-  // A screen came, went or changed its geometry.
+  // A screen came, went or changed its geometry: the dropdown closes, and the floating panel
+  // and the titled windows are brought back onto the screens where they lie off them.
   void screensChanged();
   // The orderly quit, for the Quit command and SIGTERM alike. Returns once the histories are
   // saved, or after 2 s.
@@ -112,8 +114,12 @@ class AppDelegate {
   SpeedTestWindowController::Environment speedTestEnvironment();
   std::vector<StatusItemMenuEntry> trayMenu();
   void makeTrayFallback();
+  void bringWindowsOntoScreens();
 
   AppEnvironment environment_;
+  // The titled windows open on the screen of the dropdown an action was chosen in, else the
+  // pointer's.
+  WindowPlacement windowPlacement_;
   DesktopAppIcons workspace_;
   AppIconCache icons_;
   DefaultsStore defaults_;

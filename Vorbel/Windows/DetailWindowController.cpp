@@ -9,7 +9,7 @@ namespace vorbel {
 DetailWindowController::DetailWindowController(AppModel& model, AppSettings& settings,
                                                std::shared_ptr<IOReportDemand> ioReport,
                                                SleepHoldsPoller::Read readSleepHolds, const Clock& clock,
-                                               MainExecutor& main, RunReview* review)
+                                               MainExecutor& main, RunReview* review, WindowPlacement placement)
     : model_(model),
       settings_(settings),
       ioReport_(std::move(ioReport)),
@@ -17,6 +17,7 @@ DetailWindowController::DetailWindowController(AppModel& model, AppSettings& set
       clock_(clock),
       main_(main),
       review_(review),
+      placement_(std::move(placement)),
       selection_(std::make_shared<DetailSelection>(MachineID::thisMac(), false, std::nullopt, nullptr,
                                                    DetailChartSize::standard, DetailLayout::standard(),
                                                    HistoryRange::fiveMinutes)),
@@ -57,13 +58,13 @@ void DetailWindowController::makeWindow() {
   window_->setOnWillClose([this] { windowWillClose(); });
   window_->setOnMinimizedChanged([this](bool) { updateVisibility(); });
   window_->setOnSeenChanged([this](bool) { updateVisibility(); });
-  window_->centerOnScreen();
+  placement_.placeNew(*window_);
 }
 
 void DetailWindowController::show(const MachineID& machine) {
   selection_->setMachine(machine);
   if (!window_) makeWindow();
-  window_->show();
+  placement_.show(*window_);
   refresh();
   const bool seen = window_->isVisible() && !window_->isMinimized();
   selection_->setIsVisible(seen);

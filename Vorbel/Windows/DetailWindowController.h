@@ -19,6 +19,7 @@
 #include "Platform/ViewKit/ScrollView.h"
 #include "Vorbel/Windows/AppWindows.h"
 #include "Vorbel/Windows/SleepHoldsPoller.h"
+#include "Vorbel/Windows/WindowPlacement.h"
 
 namespace vorbel {
 
@@ -30,7 +31,7 @@ class DetailWindowController final : public DetailWindow {
   // window also offers the recorded requests loaded in it.
   DetailWindowController(AppModel& model, AppSettings& settings, std::shared_ptr<IOReportDemand> ioReport,
                          SleepHoldsPoller::Read readSleepHolds, const Clock& clock, MainExecutor& main,
-                         RunReview* review = nullptr);
+                         RunReview* review = nullptr, WindowPlacement placement = {});
   ~DetailWindowController() override;
 
   void show(const MachineID& machine) override;
@@ -67,6 +68,7 @@ class DetailWindowController final : public DetailWindow {
   const Clock& clock_;
   MainExecutor& main_;
   RunReview* review_;
+  WindowPlacement placement_;
   std::shared_ptr<DetailSelection> selection_;
   std::shared_ptr<ScrollPosition> scroll_ = std::make_shared<ScrollPosition>();
   std::unique_ptr<DesktopWindow> window_;

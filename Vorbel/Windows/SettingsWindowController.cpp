@@ -106,7 +106,7 @@ void SettingsWindowController::show() {
   }
   if (!window_) makeWindow();
   navigation_.noteActivated();
-  window_->show();
+  services_.placement.show(*window_);
   hosting_->setFocus();  // the window's keys reach the hosted views, through the key filter
   setDrawing(true);
 }
@@ -208,7 +208,7 @@ void SettingsWindowController::makeWindow() {
   window_->setOnMinimizedChanged([this, alive](bool minimized) {
     if (!alive.expired()) setDrawing(!minimized && window_->isVisible());
   });
-  window_->centerOnScreen();
+  services_.placement.placeNew(*window_);
 }
 
 bool SettingsWindowController::handleKey(const QKeyEvent& event) {

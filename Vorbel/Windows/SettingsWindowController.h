@@ -25,6 +25,7 @@
 #include "Platform/Desktop/Windows/DesktopWindow.h"
 #include "Vorbel/Services/SettingsOllamaDetails.h"
 #include "Vorbel/Windows/AppWindows.h"
+#include "Vorbel/Windows/WindowPlacement.h"
 
 class QKeyEvent;
 
@@ -60,6 +61,7 @@ class SettingsWindowController final : public SettingsWindow {
     std::function<void()> refreshGPULimit;
     std::function<void(const std::string&)> openLink;
     std::string home;
+    WindowPlacement placement;
   };
 
   static constexpr double width = 740;

@@ -89,14 +89,14 @@ void SpeedTestWindowController::makeWindow() {
     if (!alive.expired()) model_->stop();
   });
   hosting_->flush();  // sized now, so that it is centred at the size it shows at
-  window_->centerOnScreen();
+  environment_.placement.placeNew(*window_);
 }
 
 void SpeedTestWindowController::show() {
   if (!window_) makeWindow();
   model_->reloadHistory();
   model_->loadModels();
-  window_->show();
+  environment_.placement.show(*window_);
 }
 
 void SpeedTestWindowController::saveCard() {

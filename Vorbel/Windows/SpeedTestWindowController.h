@@ -14,6 +14,7 @@
 #include "SpeedTestUI/SpeedTestWindowModel.h"
 #include "SpeedTestUI/SpeedTestWindowView.h"
 #include "Vorbel/Windows/AppWindows.h"
+#include "Vorbel/Windows/WindowPlacement.h"
 
 namespace vorbel {
 
@@ -33,6 +34,7 @@ class SpeedTestWindowController final : public SpeedTestWindow {
     // it does not ask (the writer refuses existing files). Tests answer without a dialog.
     std::function<std::optional<std::string>(const std::string& offeredPath, const std::string& filter, bool replaceable)>
         askSavePath;
+    WindowPlacement placement;
   };
 
   SpeedTestWindowController(const AppSettings& settings, Environment environment);

@@ -55,7 +55,7 @@ bool WelcomeWindowController::showIfFirstRun(const std::vector<std::string>& arg
 void WelcomeWindowController::show() {
   refreshLoginItem();  // made, and so read, with the window the first time
   if (!window_) makeWindow();
-  window_->show();
+  services_.placement.show(*window_);
   hosting_->setFocus();
 }
 
@@ -102,7 +102,7 @@ void WelcomeWindowController::makeWindow() {
     if (!alive.expired()) windowWillClose();
   });
   hosting_->flush();  // sized now, so that it is centred at the size it shows at
-  window_->centerOnScreen();
+  services_.placement.placeNew(*window_);
 }
 
 void WelcomeWindowController::windowWillClose() {

@@ -14,6 +14,7 @@
 #include "MonitorModel/LoginItem.h"
 #include "Platform/Base/DefaultsStore.h"
 #include "Platform/Desktop/Windows/DesktopWindow.h"
+#include "Vorbel/Windows/WindowPlacement.h"
 
 namespace vorbel {
 
@@ -30,6 +31,7 @@ class WelcomeWindowController {
     bool usageAvailable = false;
     std::function<std::unique_ptr<LoginItem>()> makeLoginItem;
     std::function<std::string()> timeZone;
+    WindowPlacement placement;
   };
 
   explicit WelcomeWindowController(Services services);

@@ -71,6 +71,12 @@ class DesktopWindow::Widget final : public QWidget {
     setMaximumSize(room);
   }
 
+  // Fitted at once: a following window takes its content's size now, not on the next turn.
+  void fitSizeNow(const QRect& available) {
+    fitSize(available);
+    layout_->activate();
+  }
+
   // The minimum of a resizable window, where it fits in `room`; a minimum the room cannot hold
   // drops to half of the room that way, so the window can still be made smaller than the
   // screen instead of being held at the screen's size.
@@ -221,17 +227,25 @@ void DesktopWindow::setFrame(const Rect& frame) {
 }
 
 void DesktopWindow::centerOnScreen() {
-  const auto available = widget_->availableArea();
-  if (!available) return;
-  // Fitted and sized first (a following window takes its content's size now), so the window
-  // is centred at the size it shows at.
-  widget_->fitSize(*available);
-  widget_->layout_->activate();
+  if (const auto available = widget_->availableArea()) centerWithin(*available);
+}
+
+void DesktopWindow::centerOn(const Rect& area) { centerWithin(toYDown(area)); }
+
+void DesktopWindow::centerWithin(const QRect& available) {
+  // Fitted first, so the window is centred at the size it shows at.
+  widget_->fitSizeNow(available);
   QRect geometry = widget_->frameGeometry();
-  geometry.moveCenter(available->center());
+  geometry.moveCenter(available.center());
   widget_->move(geometry.topLeft());
   // A window larger than its area keeps its title bar, and so its close button, reachable.
-  widget_->moveWithin(*available);
+  widget_->moveWithin(available);
+}
+
+void DesktopWindow::fitInto(const Rect& area) {
+  const QRect available = toYDown(area);
+  widget_->fitSizeNow(available);
+  widget_->moveWithin(available);
 }
 
 void DesktopWindow::setAvailableArea(std::optional<Rect> area) {

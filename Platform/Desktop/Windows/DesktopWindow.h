@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+class QRect;
 class QWidget;
 
 namespace vorbel {
@@ -46,7 +47,12 @@ class DesktopWindow {
   // The frame in the y-up screen space, and moving it there.
   Rect frame() const;
   void setFrame(const Rect& frame);
+  // Centred on its screen's available area, or on `area` (y-up), fitted to it first.
   void centerOnScreen();
+  void centerOn(const Rect& area);
+  // Fitted to `area` (y-up) and moved within it, as the window keeps to its screen's available
+  // area when it shows: to bring it back onto a screen it has lost.
+  void fitInto(const Rect& area);
   // The area the window keeps within (y-up), in place of its screen's available area; none
   // goes back to the screen's.
   void setAvailableArea(std::optional<Rect> area);
@@ -62,6 +68,7 @@ class DesktopWindow {
 
  private:
   class Widget;
+  void centerWithin(const QRect& available);
   std::unique_ptr<Widget> widget_;
 };
 

@@ -156,12 +156,53 @@ TEST_F(DropdownControllerTest, SizeChangesWithinOneTurnLeadToOnePlacement) {
   EXPECT_EQ(surface.frameSets, 2);
 }
 
-TEST_F(DropdownControllerTest, TheAnchorsScreenGivesTheVisibleFrameElseThePrimaryOne) {
-  screens.list.push_back(ScreenInfo{"EDID:C:D:2", "side", {{1512, 0}, {1920, 1080}}, {{1512, 0}, {1920, 1050}}, 1});
-  EXPECT_EQ(controller->visibleFrame({{2000, 1060}, {20, 20}}), (Rect{{1512, 0}, {1920, 1050}}));
-  EXPECT_EQ(controller->visibleFrame({{-500, -500}, {0, 0}}), (Rect{{0, 0}, {1512, 944}}));
+TEST_F(DropdownControllerTest, TheAnchorsScreenGivesTheVisibleFrameElseTheNearestOne) {
+  const Rect main{{0, 0}, {1512, 944}};
+  const Rect side{{1512, 0}, {1920, 1050}};
+  // A side monitor at twice the scale: 1280 x 1024 pixels make 640 x 512 points, and an item
+  // at its right end is told partly past that edge.
+  const Rect doubled{{1512, 470}, {640, 488}};
+  struct Case {
+    const char* name;
+    std::vector<ScreenInfo> extra;
+    Rect anchor;
+    std::optional<Rect> expected;
+  };
+  const Case cases[] = {
+      {"on the side screen", {{"EDID:C:D:2", "side", {{1512, 0}, {1920, 1080}}, side, 1}}, {{2000, 1060}, {20, 20}}, side},
+      {"off every screen: the nearest", {}, {{-500, -500}, {0, 0}}, main},
+      {"past the edge of a screen at twice the scale",
+       {{"EDID:C:D:2", "side", {{1512, 470}, {640, 512}}, doubled, 2}},
+       {{2145, 958}, {22, 22}},
+       doubled},
+  };
+  const std::vector<ScreenInfo> primaryOnly = screens.list;
+  for (const Case& c : cases) {
+    screens.list = primaryOnly;
+    screens.list.insert(screens.list.end(), c.extra.begin(), c.extra.end());
+    EXPECT_EQ(controller->visibleFrame(c.anchor), c.expected) << c.name;
+  }
   screens.list.clear();
   EXPECT_EQ(controller->visibleFrame(kItem), std::nullopt);
+}
+
+TEST_F(DropdownControllerTest, AScreenChangeClosesAnOpenDropdown) {
+  controller->screensChanged();
+  EXPECT_TRUE(events.empty());
+  open();
+  controller->screensChanged();
+  EXPECT_EQ(events, (std::vector<std::string>{"hide", "closed"}));
+  EXPECT_FALSE(controller->isVisible());
+}
+
+TEST_F(DropdownControllerTest, TheRouteOfAnActionKnowsTheItemTheDropdownHungFrom) {
+  std::optional<Rect> seen;
+  routes.showSettings = [&] { seen = controller->actionAnchor(); };
+  controller = std::make_unique<DropdownController>(cards, surface, screens, main, routes);
+  open();
+  controller->actions().showSettings();
+  EXPECT_EQ(seen, kItem);
+  EXPECT_EQ(controller->actionAnchor(), std::nullopt);
 }
 
 }  // namespace

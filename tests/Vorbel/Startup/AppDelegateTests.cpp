@@ -206,6 +206,124 @@ TEST_F(AppDelegateTest, TheWidgetsGetANewTemperatureUnitAtOnceAndTheMachinesStop
   setCurrentTemperatureUnit(TemperatureUnit::fahrenheit);
 }
 
+// The titled windows, each opened as the app opens it.
+struct TitledWindow {
+  const char* name;
+  std::function<DesktopWindow*(AppDelegate&)> open;
+};
+const TitledWindow kTitledWindows[] = {
+    {"Details", [](AppDelegate& d) { d.router().showDetail(MachineID::thisMac()); return d.detail().window(); }},
+    {"Settings", [](AppDelegate& d) { d.router().showSettings(); return d.settingsWindow().window(); }},
+    {"Speed Test", [](AppDelegate& d) { d.router().showSpeedTest(); return d.speedTest().window(); }},
+    {"Welcome", [](AppDelegate& d) { d.welcome()->show(); return d.welcome()->window(); }},
+};
+
+bool lies(const Rect& frame, const Rect& area) {
+  return frame.minX() >= area.minX() && frame.maxX() <= area.maxX() && frame.minY() >= area.minY() &&
+         frame.maxY() <= area.maxY();
+}
+
+TEST_F(AppDelegateTest, AWindowLeftOffTheScreensComesBackWhenTheyChangeOrItIsChosenAgain) {
+  // The tests' display is 800 x 800 points, the main screen here.
+  const ScreenInfo main{"EDID:A:B:1", "main", {{0, 0}, {800, 800}}, {{0, 0}, {800, 776}}, 1};
+  const ScreenInfo side{"EDID:C:D:2", "side", {{800, -224}, {1280, 1024}}, {{800, -224}, {1280, 1024}}, 1};
+  const ScreenInfo doubled{"EDID:E:F:3", "side", {{800, 288}, {640, 512}}, {{800, 288}, {640, 512}}, 2};
+  const ScreenInfo lowered{"EDID:A:B:1", "main", {{0, 0}, {700, 700}}, {{0, 0}, {700, 676}}, 1};
+  struct Layout {
+    const char* name;
+    std::vector<ScreenInfo> before;
+    Point topLeft;  // where the windows were moved to
+    std::vector<ScreenInfo> after;
+  };
+  const Layout layouts[] = {
+      {"a monitor switched off", {main, side}, {1300, 700}, {main}},
+      {"a monitor at twice the scale switched off", {main, doubled}, {900, 780}, {main}},
+      {"the resolution lowered", {main}, {40, 790}, {lowered}},
+  };
+  struct Way {
+    const char* name;
+    std::function<void(AppDelegate&)> bringBack;
+  };
+  const Way ways[] = {
+      {"the screens changed",
+       [this](AppDelegate& d) {
+         d.screensChanged();
+         this->main.runUntilIdle();
+       }},
+      {"chosen again",
+       [](AppDelegate& d) {
+         for (const TitledWindow& kind : kTitledWindows) kind.open(d);
+       }},
+  };
+  for (const Layout& layout : layouts) {
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(layout.name) + ", " + way.name);
+      screens.list = layout.before;
+      auto delegate = make();
+      delegate->didFinishLaunching();  // a first start: the welcome window shows
+      std::vector<DesktopWindow*> windows;
+      for (const TitledWindow& kind : kTitledWindows) {
+        DesktopWindow* window = kind.open(*delegate);
+        ASSERT_NE(window, nullptr) << kind.name;
+        const Size size = window->frame().size;
+        window->setFrame({{layout.topLeft.x, layout.topLeft.y - size.height}, size});
+        windows.push_back(window);
+      }
+      screens.list = layout.after;
+      const Rect area = layout.after.front().visibleFrame;
+      for (std::size_t i = 0; i < windows.size(); ++i) ASSERT_FALSE(lies(windows[i]->frame(), area)) << kTitledWindows[i].name;
+      way.bringBack(*delegate);
+      for (std::size_t i = 0; i < windows.size(); ++i) {
+        const Rect frame = windows[i]->frame();
+        EXPECT_TRUE(lies(frame, area)) << kTitledWindows[i].name << " at " << frame.minX() << ", " << frame.minY()
+                                       << ", " << frame.width() << " x " << frame.height();
+        EXPECT_TRUE(windows[i]->isVisible()) << kTitledWindows[i].name;
+      }
+      delegate->settingsWindow().close();
+      delegate->willTerminate();
+    }
+  }
+}
+
+TEST_F(AppDelegateTest, AWindowChosenInTheDropdownOpensOnTheDropdownsScreen) {
+  // Two screens side by side within the tests' 800 x 800 display, the right one, with the tray,
+  // wide enough for each window: centred there, a window's middle is 20 points right of the
+  // display's (give or take the few points a window grows by once shown).
+  const ScreenInfo side{"EDID:C:D:2", "side", {{40, 0}, {760, 800}}, {{40, 0}, {760, 776}}, 1};
+  screens.list = {ScreenInfo{"EDID:A:B:1", "main", {{0, 0}, {40, 800}}, {{0, 0}, {40, 776}}, 1}, side};
+  screens.pointerAt = Point{10, 100};  // moved away since, or read wrong
+  struct Case {
+    const char* name;
+    std::function<DesktopWindow*(AppDelegate&)> choose;
+  };
+  const Case cases[] = {
+      {"Details",
+       [](AppDelegate& d) {
+         d.dropdown().actions().showDetail(MachineID::thisMac());
+         return d.detail().window();
+       }},
+      {"Settings",
+       [](AppDelegate& d) {
+         d.dropdown().actions().showSettings();
+         return d.settingsWindow().window();
+       }},
+      {"Speed Test",
+       [](AppDelegate& d) {
+         d.dropdown().actions().showSpeedTest();
+         return d.speedTest().window();
+       }},
+  };
+  auto delegate = make();
+  for (const Case& c : cases) {
+    delegate->dropdown().show({{770, 778}, {22, 22}});
+    DesktopWindow* window = c.choose(*delegate);
+    ASSERT_NE(window, nullptr) << c.name;
+    EXPECT_NEAR(window->frame().midX(), side.visibleFrame.midX(), 3) << c.name;
+  }
+  delegate->settingsWindow().close();
+  delegate->willTerminate();
+}
+
 TEST_F(AppDelegateTest, ASecondLaunchOpensTheSettingsWindow) {
   screens.list = {ScreenInfo{"", "main", {{0, 0}, {1280, 800}}, {{0, 0}, {1280, 776}}, 1}};
   auto delegate = make();
