@@ -231,6 +231,40 @@ TEST(FloatingPanelPageKeys, EndingANameEditLeavesTheFocusOnAControl) {
   }
 }
 
+// The name field that Rename puts in the picker's place shows whole below the pinned header,
+// though the page was scrolled to put the picker under it.
+TEST(FloatingPanelPageKeys, TheNameFieldShowsWholeBelowTheHeader) {
+  SettingsFixture f;
+  f.settings.changeFloatingPanelLayouts([](FloatingPanelLayouts& l) { l.add({}, "Mine", "mine"); });
+  f.navigation.show(SettingsPage::floatingPanel);
+  HostedSettings window(View(f.view()));
+  const auto frameOf = [&](const std::string& id) {
+    for (const FocusStop& stop : window.graph.focusStops())
+      if (stop.id == id) return stop.frame;
+    return Rect{};
+  };
+  // The pinned header ends with its caption.
+  std::function<const AccessibilityNode*(const AccessibilityNode&)> caption = [&](const AccessibilityNode& node) {
+    if (node.label.starts_with("Preview at real size")) return &node;
+    for (const AccessibilityNode& child : node.children)
+      if (const AccessibilityNode* found = caption(child)) return found;
+    return static_cast<const AccessibilityNode*>(nullptr);
+  };
+  const AccessibilityNode tree = window.graph.accessibilityTree();
+  const AccessibilityNode* headerEnd = caption(tree);
+  ASSERT_TRUE(headerEnd);
+  const double headerBottom = headerEnd->frame.maxY();
+  const Rect picker = frameOf("floatingPanel.picker");
+  window.graph.handlePointer(
+      {.kind = PointerEvent::Kind::scroll, .location = {picker.midX(), picker.maxY() + 40}, .scrollDelta = {0, 45}});
+  window.settle();
+  ASSERT_LT(frameOf("floatingPanel.picker").minY(), headerBottom) << "scrolled under the header";
+  startRename(f, window);
+  ASSERT_EQ(f.navigation.focused(), "floatingPanel.rename");
+  const std::string field = window.graph.focusedId().value_or("none");
+  EXPECT_GT(frameOf(field).minY(), headerBottom);
+}
+
 TEST(FloatingPanelHeaderKeys, SpaceOnShowPanelAsksToOpenIt) {
   SettingsFixture f;
   f.navigation.show(SettingsPage::floatingPanel);

@@ -52,8 +52,10 @@ struct SettingsFixture {
   }
 };
 
-// A graph laid out at the window's size, brought up to date after each change.
+// A graph laid out at the window's size, brought up to date after each change (a scroll asked
+// for as it was laid out included).
 struct HostedSettings {
+  static constexpr double height = 720;
   ViewGraph graph;
   explicit HostedSettings(const View& root) {
     graph.update(root);
@@ -61,8 +63,8 @@ struct HostedSettings {
   }
   void settle() {
     for (int pass = 0; pass < 8; ++pass) {
-      graph.layout(Size{SettingsView::width, 720});
-      if (!graph.needsRefresh()) return;
+      graph.layout(Size{SettingsView::width, height});
+      if (!graph.needsRefresh() && !graph.needsLayout()) return;
       graph.refresh();
     }
   }

@@ -202,9 +202,8 @@ TEST(DropdownViewKeyboard, TabReachesEveryCardsControls) {
                                               "detail this-mac"}));
 }
 
-// Up, Down, Page Up, Page Down, Home and End scroll a list of cards taller than the dropdown,
-// whether a card's control holds the focus or nothing does.
-TEST(DropdownViewKeyboard, ScrollKeysScrollTheCards) {
+// Four cards in a dropdown 400 pt tall: more than it shows at once.
+DropdownView fourCards() {
   DropdownView view;
   view.scrolls = true;
   for (const char* id : {"this-mac", "studio", "mini", "air"}) {
@@ -212,9 +211,16 @@ TEST(DropdownViewKeyboard, ScrollKeysScrollTheCards) {
     card.id = MachineID{id};
     view.cards.push_back(card);
   }
-  for (bool focused : {false, true}) {
+  return view;
+}
+
+// Up, Down, Page Up, Page Down, Home and End scroll a list of cards taller than the dropdown,
+// whether a card's control holds the focus, a footer button does or nothing does.
+TEST(DropdownViewKeyboard, ScrollKeysScrollTheCards) {
+  const DropdownView view = fourCards();
+  for (std::string focused : {"", "this-mac details", "Details\u2026"}) {
     DarkGraph dropdown(View(view), {408, 400});
-    if (focused) dropdown.press(Key::tab);
+    if (!focused.empty()) ASSERT_TRUE(dropdown.graph.focus(focused));
     const auto firstCardTop = [&] {
       dropdown.graph.layout(dropdown.size);
       for (const FocusStop& stop : dropdown.graph.focusStops())
@@ -231,6 +237,27 @@ TEST(DropdownViewKeyboard, ScrollKeysScrollTheCards) {
     EXPECT_GT(firstCardTop(), end) << "focused: " << focused;
     dropdown.press(Key::home);
     EXPECT_EQ(firstCardTop(), top) << "focused: " << focused;
+  }
+}
+
+// Tab through a list of cards taller than the dropdown scrolls each card's control it lands on
+// into sight, above the footer, and back up when it wraps around.
+TEST(DropdownViewKeyboard, TabScrollsTheFocusedControlIntoSight) {
+  DarkGraph dropdown(View(fourCards()), {408, 400});
+  const std::vector<FocusStop> stops = dropdown.graph.focusStops();
+  double footerTop = 400;
+  for (const FocusStop& stop : stops)
+    if (stop.id == "Details\u2026") footerTop = stop.frame.minY();
+  ASSERT_LT(footerTop, 400);
+  for (size_t i = 0; i <= stops.size(); ++i) {
+    dropdown.press(Key::tab);
+    dropdown.graph.layout(dropdown.size);
+    const std::string focused = dropdown.graph.focusedId().value_or("none");
+    for (const FocusStop& stop : dropdown.graph.focusStops()) {
+      if (stop.id != focused) continue;
+      EXPECT_GE(stop.frame.minY(), 0) << focused;
+      EXPECT_LE(stop.frame.maxY(), stop.frame.minY() >= footerTop ? 400 : footerTop) << focused;
+    }
   }
 }
 
