@@ -202,6 +202,34 @@ void focusAndReveal(ViewGraph& graph, Node* node) {
   if (node) reveal(*node);
 }
 
+bool isPlainKey(const KeyPress& key, Key which) { return key.key == which && key.modifiers == KeyModifiers::none; }
+
+// The focused view and the views around it, inner first, until one takes the key.
+bool keyTaken(Node* start, const KeyPress& key) {
+  for (Node* n = start; n; n = n->parent)
+    if (const Responder* r = responder(*n); r && r->keyPressed(*n, key) == KeyPressResult::handled) return true;
+  return false;
+}
+
+// Space that no view takes presses the first enabled control inside the focused stop, as a
+// click on it would (a menu button shows its menu).
+bool pressInside(Node& focused) {
+  Node* control = nullptr;
+  eachShown(focused, [&](Node& n) {
+    const Responder* r = responder(n);
+    if (!control && r && r->takesPress(n)) control = &n;
+  });
+  return control && responder(*control)->activate(*control);
+}
+
+// Space, and Return as well, press the focused control; a text field keeps both for itself.
+bool pressFocused(Node* focused, const KeyPress& key) {
+  if (!focused || !(isPlainKey(key, Key::space) || isPlainKey(key, Key::returnKey))) return false;
+  if (const Responder* r = responder(*focused); r && r->editsText(*focused)) return false;
+  if (key.key == Key::returnKey && keyTaken(focused, {Key::space, " ", KeyModifiers::none})) return true;
+  return pressInside(*focused);
+}
+
 }  // namespace
 
 void setFocus(ViewGraph& graph, Node* node) {
@@ -347,8 +375,7 @@ bool ViewGraph::handleKey(const KeyPress& key) {
     start = root_.get();
     while (start->children.size() == 1) start = start->children[0].get();
   }
-  for (Node* n = start; n; n = n->parent)
-    if (const Responder* r = responder(*n); r && r->keyPressed(*n, key) == KeyPressResult::handled) return true;
+  if (keyTaken(start, key) || pressFocused(focused, key)) return true;
   // Shortcuts press the first control inside the view that carries them.
   Node* pressedBy = nullptr;
   eachShown(*root_, [&](Node& n) {

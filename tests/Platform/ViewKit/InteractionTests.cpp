@@ -199,6 +199,49 @@ TEST(Focus, AFocusedStopRebuiltElsewhereKeepsTheFocus) {
   EXPECT_EQ(w.graph.focusedId(), std::nullopt);
 }
 
+// Space and Return press the focused control: its own Space handler first, else the control
+// inside the stop, as a click would (a menu button shows its menu). A text field keeps Return
+// for itself, Return with a modifier presses nothing, and a Return the focus leaves goes on to
+// the default button.
+TEST(Focus, SpaceAndReturnPressTheFocusedControl) {
+  std::vector<std::string> log;
+  std::string typed;
+  View screen = VStack({Rectangle().frame(FixedFrame{.width = 10, .height = 10}).focusable(true, "handler").onKeyPress(Key::space, [&] {
+                          log.push_back("handler");
+                          return KeyPressResult::handled;
+                        }),
+                        Button("Plain", [&] { log.push_back("plain"); }).focusable(true, "button"),
+                        Menu(Text("Layouts"), {{.title = "General"}}).focusable(true, "menu"),
+                        Rectangle().frame(FixedFrame{.width = 10, .height = 10}).focusable(true, "bare"),
+                        TextField("Name", bound(typed)).onSubmit([&] { log.push_back("submit"); }).accessibilityIdentifier("field"),
+                        Button("Done", [&] { log.push_back("default"); }).keyboardShortcut(KeyboardShortcut::defaultAction())});
+  struct Case {
+    std::string focused;
+    Key key;
+    KeyModifiers modifiers;
+    std::string pressed;  // empty: nothing
+  };
+  const Case cases[] = {
+      {"handler", Key::returnKey, KeyModifiers::none, "handler"},
+      {"button", Key::space, KeyModifiers::none, "plain"},
+      {"button", Key::returnKey, KeyModifiers::none, "plain"},
+      {"button", Key::returnKey, KeyModifiers::command, ""},
+      {"menu", Key::returnKey, KeyModifiers::none, "menu"},
+      {"bare", Key::returnKey, KeyModifiers::none, "default"},
+      {"field", Key::returnKey, KeyModifiers::none, "submit"},
+  };
+  for (const Case& c : cases) {
+    Window w(screen);
+    ASSERT_TRUE(w.graph.focus(c.focused)) << c.focused;
+    log.clear();
+    w.key(c.key, c.modifiers);
+    if (w.graph.shownMenu()) log.push_back("menu");
+    EXPECT_EQ(log, c.pressed.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.pressed})
+        << c.focused << (c.key == Key::space ? " Space" : " Return");
+  }
+  EXPECT_EQ(typed, "") << "Return types nothing into a field";
+}
+
 TEST(TextFields, TypingEditsTheBindingAndReturnOrLeavingCommits) {
   std::string text = "4";
   std::vector<std::string> commits;
