@@ -123,6 +123,30 @@ TEST(DropdownFooterTest, TabShowsTheFocusRing) {
   EXPECT_EQ(details, 1);
 }
 
+// The layouts menu beside Floating Panel is a stop of the Tab walk too; Space or Return shows
+// its menu, as Return presses the focused button.
+TEST(DropdownFooterTest, TheLayoutMenuIsATabStopAndReturnPressesAsSpaceDoes) {
+  for (Key key : {Key::space, Key::returnKey}) {
+    std::vector<std::string> pressed;
+    DropdownActions actions;
+    actions.showDetail = [&](const MachineID&) { pressed.push_back("details"); };
+    actions.showFloatingPanel = [&] { pressed.push_back("panel"); };
+    DarkGraph footer(View(DropdownFooter{std::nullopt, false, kLayouts, actions}), {376, 80});
+    std::vector<std::string> stops;
+    for (int i = 0; i < 3; ++i) {
+      footer.press(Key::tab);
+      stops.push_back(footer.graph.focusedId().value_or("none"));
+      footer.press(key);
+    }
+    EXPECT_EQ(stops, (std::vector<std::string>{"Details\u2026", "Floating Panel", "Floating panel layouts"}));
+    EXPECT_EQ(pressed, (std::vector<std::string>{"details", "panel"})) << (key == Key::space ? "Space" : "Return");
+    const std::vector<MenuItem>* menu = footer.graph.shownMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->size(), 2u);
+    EXPECT_EQ(menu->at(1).title, "Heat");
+  }
+}
+
 // This machine's card, live, with these runners.
 MachineCardModel thisMachineWith(std::optional<std::vector<RunnerState>> runners, MachineStatus status = MachineStatus::live) {
   const Instant now(std::chrono::seconds(1000));
