@@ -50,6 +50,12 @@ class Panel::Widget final : public QWidget {
   bool dragStarted = false;
   bool hidingOnRequest = false;
 
+  // A popup takes no keyboard focus by itself: its keys would go nowhere until a first Tab
+  // found the content. The content takes them from the opening on, as after that Tab.
+  void focusContent() {
+    if (!focusWidget()) focusNextPrevChild(true);
+  }
+
   // Installed on the panel's window, so presses are seen before any child widget gets them.
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (replaying_) return false;
@@ -180,7 +186,10 @@ Rect Panel::frame() const { return toYUp(widget_->geometry()); }
 void Panel::show() {
   widget_->show();
   widget_->raise();
-  if (widget_->kind_ == PanelKind::dropdown) widget_->activateWindow();
+  if (widget_->kind_ == PanelKind::dropdown) {
+    widget_->activateWindow();
+    widget_->focusContent();
+  }
 }
 
 void Panel::hide() {
