@@ -231,6 +231,48 @@ TEST(FloatingPanelPageKeys, EndingANameEditLeavesTheFocusOnAControl) {
   }
 }
 
+// A list closed with the keys on one of its choices, by Escape or by a pick, hands them back to
+// the button that opened it, so Tab goes on from there.
+TEST(FloatingPanelPageKeys, ClosingAListGivesTheKeysBackToItsButton) {
+  struct Case {
+    const char* name;
+    std::string opener;
+    std::string choice;
+    bool picks;  // Space on the choice; else Escape
+    std::string afterTab;
+  };
+  const Case cases[] = {
+      {"Escape on a layout", "floatingPanel.picker", "floatingPanel.layout.mine", false, "floatingPanel.new"},
+      {"a layout picked", "floatingPanel.picker", "floatingPanel.layout.mine", true, "floatingPanel.new"},
+      {"Escape on a starter", "floatingPanel.new", "floatingPanel.starter.blank", false, "floatingPanel.duplicate"},
+      {"a starter picked", "floatingPanel.new", "floatingPanel.starter.blank", true, "floatingPanel.duplicate"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsFixture f;
+    f.settings.changeFloatingPanelLayouts([](FloatingPanelLayouts& l) { l.add({}, "Mine", "mine"); });
+    f.navigation.show(SettingsPage::floatingPanel);
+    HostedSettings window(View(f.view()));
+    f.navigation.focus(c.opener);
+    window.settle();
+    window.key(Key::space);
+    f.navigation.focus(c.choice);
+    window.settle();
+    ASSERT_EQ(window.graph.focusedId(), c.choice);
+    if (c.picks)
+      window.key(Key::space);
+    else
+      EXPECT_TRUE(f.navigation.stepBack());
+    window.settle();
+    EXPECT_FALSE(hasStop(f.navigation, c.choice)) << "the list is closed";
+    EXPECT_EQ(f.navigation.focused(), c.opener);
+    EXPECT_EQ(window.graph.focusedId(), c.opener) << "the button itself takes the keys";
+    f.navigation.moveFocus(false);
+    window.settle();
+    EXPECT_EQ(f.navigation.focused(), c.afterTab);
+  }
+}
+
 // The name field that Rename puts in the picker's place shows whole below the pinned header,
 // though the page was scrolled to put the picker under it.
 TEST(FloatingPanelPageKeys, TheNameFieldShowsWholeBelowTheHeader) {
