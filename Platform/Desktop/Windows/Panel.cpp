@@ -3,6 +3,7 @@
 #include "Platform/Desktop/Windows/QtGeometry.h"
 #include "Platform/Desktop/Windows/WindowState.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenu>
@@ -60,7 +61,7 @@ class Panel::Widget final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (replaying_) return false;
     switch (event->type()) {
-      case QEvent::KeyPress: return kind_ == PanelKind::dropdown && handleKey(*static_cast<QKeyEvent*>(event));
+      case QEvent::KeyPress: return kind_ == PanelKind::dropdown && !menuOpenAbove() && handleKey(*static_cast<QKeyEvent*>(event));
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
         return kind_ == PanelKind::floating && press(watched, *static_cast<QMouseEvent*>(event));
@@ -98,6 +99,13 @@ class Panel::Widget final : public QWidget {
   }
 
  private:
+  // A menu the content opened over the dropdown (it still holds the keyboard) takes the keys,
+  // Escape included: that closes the menu, not the dropdown.
+  bool menuOpenAbove() const {
+    const QWidget* popup = QApplication::activePopupWidget();
+    return popup && popup != this;
+  }
+
   bool handleKey(const QKeyEvent& event) {
     if (!onKey) return false;
     const Qt::KeyboardModifiers m = event.modifiers();

@@ -424,6 +424,31 @@ TEST(DropdownPanelTest, TheFirstKeyReachesTheContent) {
   EXPECT_EQ(taker->keys, (std::vector<int>{Qt::Key_Tab, Qt::Key_Space}));
 }
 
+// Escape while a menu of the content is open over the dropdown closes the menu and leaves the
+// dropdown open.
+TEST(DropdownPanelTest, AMenuOpenAboveTakesTheKeys) {
+  Panel panel(PanelKind::dropdown);
+  auto* content = new QWidget;
+  panel.setContent(content);
+  panel.setFrame({{100, 100}, {408, 200}});
+  std::vector<PanelKeyPress> keys;
+  panel.setOnKey([&](const PanelKeyPress& key) {
+    keys.push_back(key);
+    return true;
+  });
+  panel.show();
+  ASSERT_TRUE(runEventsUntil([&] { return panel.isVisible(); }));
+  auto* menu = new QMenu(content);
+  menu->addAction("General");
+  menu->popup(QPoint(200, 200));
+  ASSERT_TRUE(runEventsUntil([&] { return menu->isVisible(); }));
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(panel.widget()->windowHandle(), &escape);
+  EXPECT_TRUE(runEventsUntil([&] { return !menu->isVisible(); }));
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(panel.isVisible());
+}
+
 TEST(ShadowWindowTest, TheShadowReachesPastThePanelBelowAndToTheSides) {
   // A 408 x 438 panel with the dropdown's look.
   const Rect panel{{992, 500}, {408, 438}};
