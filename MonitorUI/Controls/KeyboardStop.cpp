@@ -5,8 +5,10 @@
 namespace vorbel {
 
 View keyboardStop(View control, std::string id, std::function<void()> press) {
-  return control.focusable(true, std::move(id)).onKeyPress(Key::space, [press = std::move(press)] {
-    if (press) press();
+  View stop = control.focusable(true, std::move(id));
+  if (!press) return stop;
+  return stop.onKeyPress(Key::space, [press = std::move(press)] {
+    press();
     return KeyPressResult::handled;
   });
 }

@@ -67,7 +67,13 @@ View FloatingPanelPage::body(BodyContext& cx) const {
   const FloatingPanelPageModel model(settings->floatingPanelLayouts(), entry ? &entry->info.chip : nullptr,
                                      live ? &*entry->snapshot : nullptr, settings->watchesOllama());
   const auto change = changer(settings);
-  const auto closeLists = [listOpen, startersOpen] {
+  // A list that closes with the keys on one of its choices hands them back to the button
+  // that opened it, so Tab goes on from there.
+  const auto closeLists = [listOpen, startersOpen, navigation] {
+    const std::optional<std::string> focused = navigation ? navigation->focused() : std::nullopt;
+    const auto focusIn = [&focused](std::string_view choices) { return focused && focused->starts_with(choices); };
+    if (listOpen.get() && focusIn("floatingPanel.layout.")) navigation->focus("floatingPanel.picker");
+    if (startersOpen.get() && focusIn("floatingPanel.starter.")) navigation->focus("floatingPanel.new");
     listOpen.set(false);
     startersOpen.set(false);
   };
@@ -163,8 +169,8 @@ View FloatingPanelPage::body(BodyContext& cx) const {
     for (FloatingPanelStarter starter : allCases<FloatingPanelStarter>()) {
       starters.push_back(ChoiceButton("floatingPanel.starter." + std::string(rawValue(starter)),
                                       std::string(starterTitle(starter)), false, 200,
-                                      [change, startersOpen, starter] {
-                                        startersOpen.set(false);
+                                      [change, closeLists, starter] {
+                                        closeLists();
                                         change([&](FloatingPanelLayouts& l) {
                                           l.add(items(starter), layoutName(starter), Uuid::random().uuidString());
                                         });

@@ -146,22 +146,88 @@ bool scrollByKey(Node& scroller, const KeyPress& key) {
 }
 
 // The scroll keys a focused view leaves scroll the vertical scroll views around it, the inner
-// first that can move; with nothing focused, the window's first vertical scroll view. A text
-// field keeps its arrows.
+// first that can move; with nothing focused, or the focus outside every vertical scroll view
+// (a button below a list), the window's first vertical scroll view. A text field keeps its
+// arrows.
 bool scrollForKey(Node& root, Node* focused, const KeyPress& key) {
   if (focused) {
     if (const Responder* r = responder(*focused);
         r && r->editsText(*focused) && (key.key == Key::upArrow || key.key == Key::downArrow))
       return false;
-    for (Node* n = focused; n; n = n->parent)
-      if (scrollsVertically(*n) && scrollByKey(*n, key)) return true;
-    return false;
+    bool inside = false;
+    for (Node* n = focused; n; n = n->parent) {
+      if (!scrollsVertically(*n)) continue;
+      if (scrollByKey(*n, key)) return true;
+      inside = true;
+    }
+    if (inside) return false;
   }
   Node* first = nullptr;
   eachShown(root, [&](Node& n) {
     if (!first && n.placed && scrollsVertically(n)) first = &n;
   });
   return first && scrollByKey(*first, key);
+}
+
+constexpr double kRevealMargin = 8;  // the room a focus ring takes around its view
+
+// Scrolls the scroll views around a view that took the keyboard focus by as little as shows it
+// whole with its ring, inner first (a view taller than one shows its start): the keyboard
+// never lands on a control out of sight.
+void reveal(Node& node) {
+  Rect target = node.frame.insetBy(-kRevealMargin, -kRevealMargin);
+  for (Node* n = node.parent; n; n = n->parent) {
+    auto* scroller = dynamic_cast<const Scroller*>(n->view.get());
+    if (!scroller) continue;
+    const bool vertical = scroller->scrollAxis() == Axis::vertical;
+    const double start = vertical ? target.minY() : target.minX();
+    const double end = vertical ? target.maxY() : target.maxX();
+    const double shownStart = vertical ? n->frame.minY() : n->frame.minX();
+    const double shownEnd = vertical ? n->frame.maxY() : n->frame.maxX();
+    double delta = 0;
+    if (start < shownStart || end - start > shownEnd - shownStart)
+      delta = start - shownStart;
+    else if (end > shownEnd)
+      delta = end - shownEnd;
+    if (delta == 0) continue;
+    scroller->scrollBy(*n, vertical ? Point{0, delta} : Point{delta, 0});
+    target = vertical ? target.offsetBy(0, -delta) : target.offsetBy(-delta, 0);
+  }
+}
+
+// Focus that moves by Tab, by a request or by a binding shows its view; a click's does not, as
+// it would scroll the content from under the pointer.
+void focusAndReveal(ViewGraph& graph, Node* node) {
+  setFocus(graph, node);
+  if (node) reveal(*node);
+}
+
+bool isPlainKey(const KeyPress& key, Key which) { return key.key == which && key.modifiers == KeyModifiers::none; }
+
+// The focused view and the views around it, inner first, until one takes the key.
+bool keyTaken(Node* start, const KeyPress& key) {
+  for (Node* n = start; n; n = n->parent)
+    if (const Responder* r = responder(*n); r && r->keyPressed(*n, key) == KeyPressResult::handled) return true;
+  return false;
+}
+
+// Space that no view takes presses the first enabled control inside the focused stop, as a
+// click on it would (a menu button shows its menu).
+bool pressInside(Node& focused) {
+  Node* control = nullptr;
+  eachShown(focused, [&](Node& n) {
+    const Responder* r = responder(n);
+    if (!control && r && r->takesPress(n)) control = &n;
+  });
+  return control && responder(*control)->activate(*control);
+}
+
+// Space, and Return as well, press the focused control; a text field keeps both for itself.
+bool pressFocused(Node* focused, const KeyPress& key) {
+  if (!focused || !(isPlainKey(key, Key::space) || isPlainKey(key, Key::returnKey))) return false;
+  if (const Responder* r = responder(*focused); r && r->editsText(*focused)) return false;
+  if (key.key == Key::returnKey && keyTaken(focused, {Key::space, " ", KeyModifiers::none})) return true;
+  return pressInside(*focused);
 }
 
 }  // namespace
@@ -303,13 +369,13 @@ bool ViewGraph::handlePointer(const PointerEvent& e) {
 bool ViewGraph::handleKey(const KeyPress& key) {
   if (!root_) return false;
   // The focused view and the views around it, inner first; with no focus, the root's own.
-  Node* start = Node::from(interaction_->focused);
+  Node* focused = Node::from(interaction_->focused);
+  Node* start = focused;
   if (!start) {
     start = root_.get();
     while (start->children.size() == 1) start = start->children[0].get();
   }
-  for (Node* n = start; n; n = n->parent)
-    if (const Responder* r = responder(*n); r && r->keyPressed(*n, key) == KeyPressResult::handled) return true;
+  if (keyTaken(start, key) || pressFocused(focused, key)) return true;
   // Shortcuts press the first control inside the view that carries them.
   Node* pressedBy = nullptr;
   eachShown(*root_, [&](Node& n) {
@@ -321,7 +387,7 @@ bool ViewGraph::handleKey(const KeyPress& key) {
     });
   });
   if (pressedBy && responder(*pressedBy)->activate(*pressedBy)) return true;
-  if (scrollForKey(*root_, Node::from(interaction_->focused), key)) return true;
+  if (scrollForKey(*root_, focused, key)) return true;
   if (key.key == Key::tab && !contains(key.modifiers, KeyModifiers::command) &&
       !contains(key.modifiers, KeyModifiers::option) && !contains(key.modifiers, KeyModifiers::control)) {
     moveFocus(contains(key.modifiers, KeyModifiers::shift));
@@ -347,17 +413,20 @@ bool ViewGraph::moveFocus(bool backward) {
     next = backward ? n - 1 : 0;
   else
     next = (size_t(it - stops.begin()) + (backward ? n - 1 : 1)) % n;
-  setFocus(*this, stops[next].node);
+  focusAndReveal(*this, stops[next].node);
   return true;
 }
 
-bool ViewGraph::focus(const std::string& id) {
+Node* ViewGraph::stopWithId(const std::string& id) const {
   for (auto& s : collectStops(root_.get()))
-    if (s.stop.id == id) {
-      setFocus(*this, s.node);
-      return true;
-    }
-  return false;
+    if (s.stop.id == id) return s.node;
+  return nullptr;
+}
+
+bool ViewGraph::focus(const std::string& id) {
+  Node* stop = stopWithId(id);
+  if (stop) focusAndReveal(*this, stop);
+  return stop != nullptr;
 }
 
 void ViewGraph::clearFocus() { setFocus(*this, nullptr); }
@@ -440,8 +509,14 @@ void ViewGraph::afterChange() {
   });
 
   // The focused stop was rebuilt as a new view (it moved to another place in a list, say): the
-  // stop with its id takes the focus, so keys reach the control the user sees focused.
-  if (!Node::from(in.focused) && !in.focusedId.empty() && !focus(in.focusedId)) in.focusedId.clear();
+  // stop with its id takes the focus, so keys reach the control the user sees focused; what
+  // holds it is not scrolled for that.
+  if (!Node::from(in.focused) && !in.focusedId.empty()) {
+    if (Node* stop = stopWithId(in.focusedId))
+      setFocus(*this, stop);
+    else
+      in.focusedId.clear();
+  }
   Node* wanted = nullptr;
   bool release = false;
   Node* focused = Node::from(in.focused);
@@ -452,7 +527,7 @@ void ViewGraph::afterChange() {
     if (!want && stop && stop == focused) release = true;
   }
   if (wanted)
-    setFocus(*this, wanted);
+    focusAndReveal(*this, wanted);
   else if (release)
     setFocus(*this, nullptr);
 

@@ -160,6 +160,8 @@ class ViewGraph {
   std::unique_ptr<Interaction> interaction_;
   std::thread::id thread_ = std::this_thread::get_id();
   void afterChange();
+  // The shown focus stop with that id, if any.
+  Node* stopWithId(const std::string& id) const;
 };
 
 }  // namespace vorbel

@@ -48,9 +48,9 @@ View FloatingPanelLayoutMenu::body() const {
                    .frame(FixedFrame{.height = 24})
                    .background(ShapeStyle(dark().button), RoundedRectangle(6))
                    .contentShape(Rectangle());
-  return Menu(std::move(label), std::move(items))
-      .buttonStyle(ButtonStyle::plain)
-      .fixedSize()
+  // A stop of the Tab walk like the buttons beside it: Space or Return shows the menu.
+  return keyboardStop(Menu(std::move(label), std::move(items)).buttonStyle(ButtonStyle::plain).fixedSize(),
+                      "Floating panel layouts")
       .help("Floating panel layouts")
       .accessibilityLabel("Floating panel layouts");
 }

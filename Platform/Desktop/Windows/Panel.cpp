@@ -3,6 +3,7 @@
 #include "Platform/Desktop/Windows/QtGeometry.h"
 #include "Platform/Desktop/Windows/WindowState.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenu>
@@ -50,11 +51,17 @@ class Panel::Widget final : public QWidget {
   bool dragStarted = false;
   bool hidingOnRequest = false;
 
+  // A popup takes no keyboard focus by itself: its keys would go nowhere until a first Tab
+  // found the content. The content takes them from the opening on, as after that Tab.
+  void focusContent() {
+    if (!focusWidget()) focusNextPrevChild(true);
+  }
+
   // Installed on the panel's window, so presses are seen before any child widget gets them.
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (replaying_) return false;
     switch (event->type()) {
-      case QEvent::KeyPress: return kind_ == PanelKind::dropdown && handleKey(*static_cast<QKeyEvent*>(event));
+      case QEvent::KeyPress: return kind_ == PanelKind::dropdown && !menuOpenAbove() && handleKey(*static_cast<QKeyEvent*>(event));
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
         return kind_ == PanelKind::floating && press(watched, *static_cast<QMouseEvent*>(event));
@@ -92,6 +99,13 @@ class Panel::Widget final : public QWidget {
   }
 
  private:
+  // A menu the content opened over the dropdown (it still holds the keyboard) takes the keys,
+  // Escape included: that closes the menu, not the dropdown.
+  bool menuOpenAbove() const {
+    const QWidget* popup = QApplication::activePopupWidget();
+    return popup && popup != this;
+  }
+
   bool handleKey(const QKeyEvent& event) {
     if (!onKey) return false;
     const Qt::KeyboardModifiers m = event.modifiers();
@@ -180,7 +194,10 @@ Rect Panel::frame() const { return toYUp(widget_->geometry()); }
 void Panel::show() {
   widget_->show();
   widget_->raise();
-  if (widget_->kind_ == PanelKind::dropdown) widget_->activateWindow();
+  if (widget_->kind_ == PanelKind::dropdown) {
+    widget_->activateWindow();
+    widget_->focusContent();
+  }
 }
 
 void Panel::hide() {

@@ -231,6 +231,82 @@ TEST(FloatingPanelPageKeys, EndingANameEditLeavesTheFocusOnAControl) {
   }
 }
 
+// A list closed with the keys on one of its choices, by Escape or by a pick, hands them back to
+// the button that opened it, so Tab goes on from there.
+TEST(FloatingPanelPageKeys, ClosingAListGivesTheKeysBackToItsButton) {
+  struct Case {
+    const char* name;
+    std::string opener;
+    std::string choice;
+    bool picks;  // Space on the choice; else Escape
+    std::string afterTab;
+  };
+  const Case cases[] = {
+      {"Escape on a layout", "floatingPanel.picker", "floatingPanel.layout.mine", false, "floatingPanel.new"},
+      {"a layout picked", "floatingPanel.picker", "floatingPanel.layout.mine", true, "floatingPanel.new"},
+      {"Escape on a starter", "floatingPanel.new", "floatingPanel.starter.blank", false, "floatingPanel.duplicate"},
+      {"a starter picked", "floatingPanel.new", "floatingPanel.starter.blank", true, "floatingPanel.duplicate"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsFixture f;
+    f.settings.changeFloatingPanelLayouts([](FloatingPanelLayouts& l) { l.add({}, "Mine", "mine"); });
+    f.navigation.show(SettingsPage::floatingPanel);
+    HostedSettings window(View(f.view()));
+    f.navigation.focus(c.opener);
+    window.settle();
+    window.key(Key::space);
+    f.navigation.focus(c.choice);
+    window.settle();
+    ASSERT_EQ(window.graph.focusedId(), c.choice);
+    if (c.picks)
+      window.key(Key::space);
+    else
+      EXPECT_TRUE(f.navigation.stepBack());
+    window.settle();
+    EXPECT_FALSE(hasStop(f.navigation, c.choice)) << "the list is closed";
+    EXPECT_EQ(f.navigation.focused(), c.opener);
+    EXPECT_EQ(window.graph.focusedId(), c.opener) << "the button itself takes the keys";
+    f.navigation.moveFocus(false);
+    window.settle();
+    EXPECT_EQ(f.navigation.focused(), c.afterTab);
+  }
+}
+
+// The name field that Rename puts in the picker's place shows whole below the pinned header,
+// though the page was scrolled to put the picker under it.
+TEST(FloatingPanelPageKeys, TheNameFieldShowsWholeBelowTheHeader) {
+  SettingsFixture f;
+  f.settings.changeFloatingPanelLayouts([](FloatingPanelLayouts& l) { l.add({}, "Mine", "mine"); });
+  f.navigation.show(SettingsPage::floatingPanel);
+  HostedSettings window(View(f.view()));
+  const auto frameOf = [&](const std::string& id) {
+    for (const FocusStop& stop : window.graph.focusStops())
+      if (stop.id == id) return stop.frame;
+    return Rect{};
+  };
+  // The pinned header ends with its caption.
+  std::function<const AccessibilityNode*(const AccessibilityNode&)> caption = [&](const AccessibilityNode& node) {
+    if (node.label.starts_with("Preview at real size")) return &node;
+    for (const AccessibilityNode& child : node.children)
+      if (const AccessibilityNode* found = caption(child)) return found;
+    return static_cast<const AccessibilityNode*>(nullptr);
+  };
+  const AccessibilityNode tree = window.graph.accessibilityTree();
+  const AccessibilityNode* headerEnd = caption(tree);
+  ASSERT_TRUE(headerEnd);
+  const double headerBottom = headerEnd->frame.maxY();
+  const Rect picker = frameOf("floatingPanel.picker");
+  window.graph.handlePointer(
+      {.kind = PointerEvent::Kind::scroll, .location = {picker.midX(), picker.maxY() + 40}, .scrollDelta = {0, 45}});
+  window.settle();
+  ASSERT_LT(frameOf("floatingPanel.picker").minY(), headerBottom) << "scrolled under the header";
+  startRename(f, window);
+  ASSERT_EQ(f.navigation.focused(), "floatingPanel.rename");
+  const std::string field = window.graph.focusedId().value_or("none");
+  EXPECT_GT(frameOf(field).minY(), headerBottom);
+}
+
 TEST(FloatingPanelHeaderKeys, SpaceOnShowPanelAsksToOpenIt) {
   SettingsFixture f;
   f.navigation.show(SettingsPage::floatingPanel);

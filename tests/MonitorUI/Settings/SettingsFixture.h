@@ -52,7 +52,8 @@ struct SettingsFixture {
   }
 };
 
-// A graph laid out at the window's size (720 high unless given), brought up to date after each change.
+// A graph laid out at the window's size (720 high unless given), brought up to date after each
+// change (a scroll asked for as it was laid out included).
 struct HostedSettings {
   ViewGraph graph;
   double height = 720;
@@ -63,7 +64,7 @@ struct HostedSettings {
   void settle() {
     for (int pass = 0; pass < 8; ++pass) {
       graph.layout(Size{SettingsView::width, height});
-      if (!graph.needsRefresh()) return;
+      if (!graph.needsRefresh() && !graph.needsLayout()) return;
       graph.refresh();
     }
   }

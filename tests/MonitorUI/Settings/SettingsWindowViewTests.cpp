@@ -80,6 +80,32 @@ TEST(SettingsWindowFocus, StopsFollowTheScreenAndTabWalksThem) {
   EXPECT_EQ(f.navigation.focused(), "search");
 }
 
+// Tab keeps the control it lands on in sight on pages taller than the window: the page scrolls
+// it up from below the bottom edge, and back down when Tab wraps around to the top.
+TEST(SettingsWindowFocus, TabKeepsTheFocusedControlInSight) {
+  for (SettingsPage page : {SettingsPage::menuBar, SettingsPage::floatingPanel, SettingsPage::aiModels}) {
+    SCOPED_TRACE(std::string(rawValue(page)));
+    SettingsFixture f;
+    f.navigation.show(page);
+    HostedSettings window(View(f.view()));
+    const auto stops = window.graph.focusStops();
+    ASSERT_TRUE(std::any_of(stops.begin(), stops.end(), [](const FocusStop& s) { return s.frame.maxY() > HostedSettings::height; }))
+        << "some stops start out of sight";
+    for (size_t i = 0; i <= stops.size(); ++i) {
+      f.navigation.moveFocus(false);
+      window.settle();
+      // The focused stop, when its id tells it apart (a stepper's field has none of its own).
+      const std::string focused = window.graph.focusedId().value_or("none");
+      std::vector<Rect> frames;
+      for (const FocusStop& stop : window.graph.focusStops())
+        if (stop.id == focused) frames.push_back(stop.frame);
+      if (frames.size() != 1) continue;
+      EXPECT_GE(frames[0].minY(), 0) << focused;
+      EXPECT_LE(frames[0].maxY(), HostedSettings::height) << focused;
+    }
+  }
+}
+
 // A focused field wears the settings' ring around its whole box, drawn outside it; the box's
 // inside, above and below the text, looks as it does unfocused (no second ring in it).
 TEST(SettingsWindowFocus, AFocusedFieldWearsOneRing) {

@@ -200,6 +200,49 @@ TEST(Focus, AFocusedStopRebuiltElsewhereKeepsTheFocus) {
   EXPECT_EQ(w.graph.focusedId(), std::nullopt);
 }
 
+// Space and Return press the focused control: its own Space handler first, else the control
+// inside the stop, as a click would (a menu button shows its menu). A text field keeps Return
+// for itself, Return with a modifier presses nothing, and a Return the focus leaves goes on to
+// the default button.
+TEST(Focus, SpaceAndReturnPressTheFocusedControl) {
+  std::vector<std::string> log;
+  std::string typed;
+  View screen = VStack({Rectangle().frame(FixedFrame{.width = 10, .height = 10}).focusable(true, "handler").onKeyPress(Key::space, [&] {
+                          log.push_back("handler");
+                          return KeyPressResult::handled;
+                        }),
+                        Button("Plain", [&] { log.push_back("plain"); }).focusable(true, "button"),
+                        Menu(Text("Layouts"), {{.title = "General"}}).focusable(true, "menu"),
+                        Rectangle().frame(FixedFrame{.width = 10, .height = 10}).focusable(true, "bare"),
+                        TextField("Name", bound(typed)).onSubmit([&] { log.push_back("submit"); }).accessibilityIdentifier("field"),
+                        Button("Done", [&] { log.push_back("default"); }).keyboardShortcut(KeyboardShortcut::defaultAction())});
+  struct Case {
+    std::string focused;
+    Key key;
+    KeyModifiers modifiers;
+    std::string pressed;  // empty: nothing
+  };
+  const Case cases[] = {
+      {"handler", Key::returnKey, KeyModifiers::none, "handler"},
+      {"button", Key::space, KeyModifiers::none, "plain"},
+      {"button", Key::returnKey, KeyModifiers::none, "plain"},
+      {"button", Key::returnKey, KeyModifiers::command, ""},
+      {"menu", Key::returnKey, KeyModifiers::none, "menu"},
+      {"bare", Key::returnKey, KeyModifiers::none, "default"},
+      {"field", Key::returnKey, KeyModifiers::none, "submit"},
+  };
+  for (const Case& c : cases) {
+    Window w(screen);
+    ASSERT_TRUE(w.graph.focus(c.focused)) << c.focused;
+    log.clear();
+    w.key(c.key, c.modifiers);
+    if (w.graph.shownMenu()) log.push_back("menu");
+    EXPECT_EQ(log, c.pressed.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.pressed})
+        << c.focused << (c.key == Key::space ? " Space" : " Return");
+  }
+  EXPECT_EQ(typed, "") << "Return types nothing into a field";
+}
+
 TEST(TextFields, TypingEditsTheBindingAndReturnOrLeavingCommits) {
   std::string text = "4";
   std::vector<std::string> commits;
@@ -942,26 +985,30 @@ TEST(Scrolling, AListCappedByAFrameStaysInsideItWhereNoHeightIsOffered) {
   EXPECT_EQ(taps, (std::vector<std::string>{"above", "below", "row 2"}));
 }
 
-// Fifty rows of 20 pt in a scroll view 100 pt tall, a focus stop and a text field among them.
+// Fifty rows of 20 pt in a scroll view 100 pt tall, a focus stop and a text field among them,
+// and a stop below the list.
 struct KeyScrolledList {
+  static constexpr Size size{200, 120};
   Point offset;
   std::string typed;
-  Window window{ScrollView(VStack(0, {Text("Top").focusable(true, "top").frame(FixedFrame{.height = 20}),
-                                      TextField("Field", bound(typed)).accessibilityIdentifier("field").frame(FixedFrame{.height = 20}),
-                                      ForEach(0, 48, [](int i) { return Text(std::to_string(i)).frame(FixedFrame{.height = 20}); })}),
-                            {.onOffsetChange = [this](Point o) { offset = o; }})
-                     .frame(FixedFrame{.width = 200, .height = 100}),
-                 Size{200, 100}, unsnapped()};
+  Window window{VStack(0, {ScrollView(VStack(0, {Text("Top").focusable(true, "top").frame(FixedFrame{.height = 20}),
+                                                 TextField("Field", bound(typed)).accessibilityIdentifier("field").frame(FixedFrame{.height = 20}),
+                                                 ForEach(0, 48, [](int i) { return Text(std::to_string(i)).frame(FixedFrame{.height = 20}); })}),
+                                       {.onOffsetChange = [this](Point o) { offset = o; }})
+                                .frame(FixedFrame{.width = 200, .height = 100}),
+                            Text("Below").focusable(true, "below").frame(FixedFrame{.height = 20})}),
+                 size, unsnapped()};
   // Presses the key and answers whether it was taken, and where the list is then.
   std::pair<bool, double> press(Key key, KeyModifiers modifiers = KeyModifiers::none) {
     const bool taken = window.graph.handleKey({key, {}, modifiers});
-    window.graph.layout({200, 100});
+    window.graph.layout(size);
     return {taken, offset.y};
   }
 };
 
-// The keys a focused view leaves scroll the list: a line, a page keeping a line in view, or to
-// either end; nothing moves past an end, and a key that cannot move it is left to the window.
+// The keys a focused view leaves scroll the list around it, or the window's list when nothing
+// is focused or the focus is outside it: a line, a page keeping a line in view, or to either
+// end; nothing moves past an end, and a key that cannot move it is left to the window.
 TEST(Scrolling, ArrowPageAndHomeEndKeysScrollTheListAroundTheFocus) {
   struct Step {
     Key key;
@@ -976,13 +1023,13 @@ TEST(Scrolling, ArrowPageAndHomeEndKeysScrollTheListAroundTheFocus) {
       {Key::pageUp, KeyModifiers::none, true, 840},     {Key::downArrow, KeyModifiers::shift, false, 840},
       {Key::home, KeyModifiers::none, true, 0},         {Key::upArrow, KeyModifiers::none, false, 0},
   };
-  for (bool focused : {false, true}) {
+  for (std::string focused : {"", "top", "below"}) {
     KeyScrolledList list;
-    if (focused) ASSERT_TRUE(list.window.graph.focus("top"));
+    if (!focused.empty()) ASSERT_TRUE(list.window.graph.focus(focused));
     for (const Step& s : steps) {
       const auto [taken, offset] = list.press(s.key, s.modifiers);
-      EXPECT_EQ(taken, s.taken) << (focused ? "focused " : "") << int(s.key) << " to " << s.offset;
-      EXPECT_DOUBLE_EQ(offset, s.offset) << (focused ? "focused " : "") << int(s.key);
+      EXPECT_EQ(taken, s.taken) << "focused " << focused << ": " << int(s.key) << " to " << s.offset;
+      EXPECT_DOUBLE_EQ(offset, s.offset) << "focused " << focused << ": " << int(s.key);
     }
   }
 }
@@ -1016,6 +1063,56 @@ TEST(Scrolling, KeysScrollTheInnermostListAroundTheFocusThatCanMove) {
   w.graph.layout({200, 100});
   EXPECT_EQ(inner.y, 40) << "at its end already";
   EXPECT_EQ(outer.y, 260);
+}
+
+// Focus moved by Tab, Shift-Tab, a request or a binding scrolls its view into sight whole, by as
+// little as that takes; a click that focuses a half-shown field leaves the list where it is.
+TEST(Scrolling, TheKeyboardsFocusScrollsIntoSightAndAClicksDoesNot) {
+  constexpr Size size{200, 100};
+  Point offset;
+  std::string typed;
+  bool lastFocused = false;
+  // A field in a row 24 pt tall above ten stops 30 pt tall, 10 pt apart, in a list 100 pt tall.
+  const auto screen = [&] {
+    return ScrollView(VStack(10, {TextField("Field", bound(typed)).accessibilityIdentifier("field").frame(FixedFrame{.height = 24}),
+                                  ForEach(0, 10,
+                                          [&](int i) {
+                                            View stop = Text("Stop").frame(FixedFrame{.width = 100, .height = 30}).focusable(true, "s" + std::to_string(i));
+                                            return i == 9 ? stop.focused(bound(lastFocused)) : stop;
+                                          })}),
+                      {.onOffsetChange = [&](Point o) { offset = o; }})
+        .frame(FixedFrame{.width = size.width, .height = size.height});
+  };
+  Window w(screen(), size, unsnapped());
+  const auto focusedShownWhole = [&] {
+    w.graph.layout(size);
+    for (const FocusStop& stop : w.graph.focusStops())
+      if (stop.id == w.graph.focusedId()) return stop.frame.minY() >= 0 && stop.frame.maxY() <= size.height;
+    return false;
+  };
+  for (int i = 0; i < 12; ++i) {  // every stop, and around to the field again
+    w.key(Key::tab);
+    EXPECT_TRUE(focusedShownWhole()) << "Tab " << i + 1 << " to " << w.graph.focusedId().value_or("none");
+  }
+  EXPECT_EQ(offset.y, 0);
+  w.key(Key::tab, KeyModifiers::shift);
+  EXPECT_TRUE(focusedShownWhole()) << "Shift-Tab around to the last stop";
+  ASSERT_TRUE(w.graph.focus("s4"));
+  EXPECT_TRUE(focusedShownWhole()) << "a request";
+  EXPECT_EQ(offset.y, 34 + 4 * 40 - 8) << "by as little as shows it, with room for its ring above";
+  w.key(Key::home);
+  lastFocused = true;
+  w.show(screen(), size);
+  EXPECT_EQ(w.graph.focusedId(), "s9");
+  EXPECT_TRUE(focusedShownWhole()) << "a binding";
+
+  w.graph.handlePointer({.kind = Kind::scroll, .location = {50, 50}, .scrollDelta = {0, -1000}});
+  w.graph.handlePointer({.kind = Kind::scroll, .location = {50, 50}, .scrollDelta = {0, 10}});
+  w.graph.layout(size);
+  w.click(Point{50, 5});
+  w.graph.layout(size);
+  EXPECT_EQ(w.graph.focusedId(), "field");
+  EXPECT_EQ(offset.y, 10);
 }
 
 struct Counter {

@@ -123,6 +123,30 @@ TEST(DropdownFooterTest, TabShowsTheFocusRing) {
   EXPECT_EQ(details, 1);
 }
 
+// The layouts menu beside Floating Panel is a stop of the Tab walk too; Space or Return shows
+// its menu, as Return presses the focused button.
+TEST(DropdownFooterTest, TheLayoutMenuIsATabStopAndReturnPressesAsSpaceDoes) {
+  for (Key key : {Key::space, Key::returnKey}) {
+    std::vector<std::string> pressed;
+    DropdownActions actions;
+    actions.showDetail = [&](const MachineID&) { pressed.push_back("details"); };
+    actions.showFloatingPanel = [&] { pressed.push_back("panel"); };
+    DarkGraph footer(View(DropdownFooter{std::nullopt, false, kLayouts, actions}), {376, 80});
+    std::vector<std::string> stops;
+    for (int i = 0; i < 3; ++i) {
+      footer.press(Key::tab);
+      stops.push_back(footer.graph.focusedId().value_or("none"));
+      footer.press(key);
+    }
+    EXPECT_EQ(stops, (std::vector<std::string>{"Details\u2026", "Floating Panel", "Floating panel layouts"}));
+    EXPECT_EQ(pressed, (std::vector<std::string>{"details", "panel"})) << (key == Key::space ? "Space" : "Return");
+    const std::vector<MenuItem>* menu = footer.graph.shownMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->size(), 2u);
+    EXPECT_EQ(menu->at(1).title, "Heat");
+  }
+}
+
 // This machine's card, live, with these runners.
 MachineCardModel thisMachineWith(std::optional<std::vector<RunnerState>> runners, MachineStatus status = MachineStatus::live) {
   const Instant now(std::chrono::seconds(1000));
@@ -202,9 +226,8 @@ TEST(DropdownViewKeyboard, TabReachesEveryCardsControls) {
                                               "detail this-mac"}));
 }
 
-// Up, Down, Page Up, Page Down, Home and End scroll a list of cards taller than the dropdown,
-// whether a card's control holds the focus or nothing does.
-TEST(DropdownViewKeyboard, ScrollKeysScrollTheCards) {
+// Four cards in a dropdown 400 pt tall: more than it shows at once.
+DropdownView fourCards() {
   DropdownView view;
   view.scrolls = true;
   for (const char* id : {"this-mac", "studio", "mini", "air"}) {
@@ -212,9 +235,16 @@ TEST(DropdownViewKeyboard, ScrollKeysScrollTheCards) {
     card.id = MachineID{id};
     view.cards.push_back(card);
   }
-  for (bool focused : {false, true}) {
+  return view;
+}
+
+// Up, Down, Page Up, Page Down, Home and End scroll a list of cards taller than the dropdown,
+// whether a card's control holds the focus, a footer button does or nothing does.
+TEST(DropdownViewKeyboard, ScrollKeysScrollTheCards) {
+  const DropdownView view = fourCards();
+  for (std::string focused : {"", "this-mac details", "Details\u2026"}) {
     DarkGraph dropdown(View(view), {408, 400});
-    if (focused) dropdown.press(Key::tab);
+    if (!focused.empty()) ASSERT_TRUE(dropdown.graph.focus(focused));
     const auto firstCardTop = [&] {
       dropdown.graph.layout(dropdown.size);
       for (const FocusStop& stop : dropdown.graph.focusStops())
@@ -231,6 +261,27 @@ TEST(DropdownViewKeyboard, ScrollKeysScrollTheCards) {
     EXPECT_GT(firstCardTop(), end) << "focused: " << focused;
     dropdown.press(Key::home);
     EXPECT_EQ(firstCardTop(), top) << "focused: " << focused;
+  }
+}
+
+// Tab through a list of cards taller than the dropdown scrolls each card's control it lands on
+// into sight, above the footer, and back up when it wraps around.
+TEST(DropdownViewKeyboard, TabScrollsTheFocusedControlIntoSight) {
+  DarkGraph dropdown(View(fourCards()), {408, 400});
+  const std::vector<FocusStop> stops = dropdown.graph.focusStops();
+  double footerTop = 400;
+  for (const FocusStop& stop : stops)
+    if (stop.id == "Details\u2026") footerTop = stop.frame.minY();
+  ASSERT_LT(footerTop, 400);
+  for (size_t i = 0; i <= stops.size(); ++i) {
+    dropdown.press(Key::tab);
+    dropdown.graph.layout(dropdown.size);
+    const std::string focused = dropdown.graph.focusedId().value_or("none");
+    for (const FocusStop& stop : dropdown.graph.focusStops()) {
+      if (stop.id != focused) continue;
+      EXPECT_GE(stop.frame.minY(), 0) << focused;
+      EXPECT_LE(stop.frame.maxY(), stop.frame.minY() >= footerTop ? 400 : footerTop) << focused;
+    }
   }
 }
 

@@ -396,6 +396,59 @@ TEST(DropdownPanelTest, KeysGoToTheHandlerAndAnOutsideCloseIsReported) {
   EXPECT_FALSE(panel.isVisible());
 }
 
+// The dropdown gives the keyboard to its content from the first opening on: the first Tab
+// reaches the content, not Qt's search for a widget to focus, and so does the first key after
+// opening again.
+TEST(DropdownPanelTest, TheFirstKeyReachesTheContent) {
+  struct KeyTaker final : QWidget {
+    std::vector<int> keys;
+    explicit KeyTaker(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+    bool event(QEvent* event) override {
+      if (event->type() != QEvent::KeyPress) return QWidget::event(event);
+      keys.push_back(static_cast<QKeyEvent*>(event)->key());
+      return true;
+    }
+  };
+  Panel panel(PanelKind::dropdown);
+  auto* content = new QWidget;  // the content sits inside a background, as the dropdown's does
+  auto* taker = new KeyTaker(content);
+  panel.setContent(content);
+  panel.setFrame({{100, 100}, {408, 200}});
+  for (int key : {Qt::Key_Tab, Qt::Key_Space}) {
+    panel.show();
+    ASSERT_TRUE(runEventsUntil([&] { return panel.isVisible(); }));
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(panel.widget()->windowHandle(), &press);
+    panel.hide();
+  }
+  EXPECT_EQ(taker->keys, (std::vector<int>{Qt::Key_Tab, Qt::Key_Space}));
+}
+
+// Escape while a menu of the content is open over the dropdown closes the menu and leaves the
+// dropdown open.
+TEST(DropdownPanelTest, AMenuOpenAboveTakesTheKeys) {
+  Panel panel(PanelKind::dropdown);
+  auto* content = new QWidget;
+  panel.setContent(content);
+  panel.setFrame({{100, 100}, {408, 200}});
+  std::vector<PanelKeyPress> keys;
+  panel.setOnKey([&](const PanelKeyPress& key) {
+    keys.push_back(key);
+    return true;
+  });
+  panel.show();
+  ASSERT_TRUE(runEventsUntil([&] { return panel.isVisible(); }));
+  auto* menu = new QMenu(content);
+  menu->addAction("General");
+  menu->popup(QPoint(200, 200));
+  ASSERT_TRUE(runEventsUntil([&] { return menu->isVisible(); }));
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(panel.widget()->windowHandle(), &escape);
+  EXPECT_TRUE(runEventsUntil([&] { return !menu->isVisible(); }));
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(panel.isVisible());
+}
+
 TEST(ShadowWindowTest, TheShadowReachesPastThePanelBelowAndToTheSides) {
   // A 408 x 438 panel with the dropdown's look.
   const Rect panel{{992, 500}, {408, 438}};
