@@ -26,9 +26,7 @@ View stepButton(const std::string& symbol, bool dimmed, const std::string& spoke
                   .frame(FixedFrame{.width = 40, .height = 44})
                   .background(ShapeStyle(dark().button), RoundedRectangle(10))
                   .contentShape(RoundedRectangle(10));
-  // Dimmed at the end of the range, where it can do nothing: no click, no Tab stop.
   return settingsFocus(Button(face, action).buttonStyle(ButtonStyle::plain), std::move(stop), Zone::page, 10, action)
-      .disabled(dimmed)
       .accessibilityLabel(spoken);
 }
 

@@ -29,11 +29,8 @@ struct SettingsFocus {
         return KeyPressResult::handled;
       });
     }
-    // A control disabled while it holds the focus (a typed number clamped as Tab left its
-    // field) stays a stop until it passed the focus on to the next one.
-    const bool isStop = enabled || isFocused.get();
     return control.focused(isFocused.binding())
-        .preference<SettingsFocusStopsKey>(isStop ? std::vector{stop} : std::vector<SettingsFocusStop>{})
+        .preference<SettingsFocusStopsKey>(enabled ? std::vector{stop} : std::vector<SettingsFocusStop>{})
         .onChange(isFocused.get(),
                   std::function<void(const bool&, const bool&)>([navigation, id](const bool&, const bool& now) {
                     if (!navigation) return;
@@ -47,13 +44,7 @@ struct SettingsFocus {
                                               const std::optional<SettingsFocusRequest>&)>(
                                [isFocused, id](const auto&, const auto& next) {
                                  if (next && next->id == id) isFocused.set(true);
-                               }))
-        .onChange(enabled, std::function<void(const bool&, const bool&)>([navigation, isFocused, id](const bool&,
-                                                                                                     const bool& now) {
-                    if (now || !navigation || !isFocused.get()) return;
-                    navigation->setFocused(id);
-                    navigation->moveFocus(false);
-                  }));
+                               }));
   }
 };
 

@@ -121,33 +121,6 @@ TEST(AIModelsPageFocus, StepperResetAndUndoWriteTheRule) {
   EXPECT_EQ(page.f.settings.fitRule(), FitRule::defaultRule());
 }
 
-// A step button dimmed at the end of its range is no stop: Tab from the field passes it, also
-// when the number typed there is clamped to the end only as Tab leaves it.
-TEST(AIModelsPageFocus, TabPassesAPlusDimmedAtTheTop) {
-  struct Case {
-    const char* name;
-    int startsAt;
-    std::string typed;
-  };
-  for (const Case& c : {Case{"at the top already", FitRule::tightAboveMax, ""},
-                        Case{"typed past the top", FitRule::defaultTightAbovePercent, "5000"}}) {
-    SCOPED_TRACE(c.name);
-    AIPage page;
-    page.f.settings.setFitTightAbovePercent(c.startsAt);
-    HostedSettings window(page.view());
-    page.f.navigation.focus("fitTightAbove.value");
-    window.settle();
-    if (!c.typed.empty()) window.graph.handleKey(KeyPress::typed(c.typed));
-    window.settle();
-    page.f.navigation.moveFocus(false);
-    window.settle();
-    EXPECT_EQ(page.f.settings.fitRule().tightAbovePercent, FitRule::tightAboveMax);
-    EXPECT_EQ(page.f.navigation.focused(), "fitKeepFree.less");
-    EXPECT_EQ(window.graph.focusedId(), "fitKeepFree.less") << "the control itself takes the keys";
-    EXPECT_EQ(page.at("fitTightAbove.more"), -1);
-  }
-}
-
 TEST(AIModelsPageFocus, ThePortsFieldCommitsOnReturn) {
   AIPage page;
   HostedSettings window(page.view());
