@@ -89,7 +89,7 @@ TEST(SettingsWindowFocus, TabKeepsTheFocusedControlInSight) {
     f.navigation.show(page);
     HostedSettings window(View(f.view()));
     const auto stops = window.graph.focusStops();
-    ASSERT_TRUE(std::any_of(stops.begin(), stops.end(), [](const FocusStop& s) { return s.frame.maxY() > HostedSettings::height; }))
+    ASSERT_TRUE(std::any_of(stops.begin(), stops.end(), [&window](const FocusStop& s) { return s.frame.maxY() > window.height; }))
         << "some stops start out of sight";
     for (size_t i = 0; i <= stops.size(); ++i) {
       f.navigation.moveFocus(false);
@@ -101,7 +101,7 @@ TEST(SettingsWindowFocus, TabKeepsTheFocusedControlInSight) {
         if (stop.id == focused) frames.push_back(stop.frame);
       if (frames.size() != 1) continue;
       EXPECT_GE(frames[0].minY(), 0) << focused;
-      EXPECT_LE(frames[0].maxY(), HostedSettings::height) << focused;
+      EXPECT_LE(frames[0].maxY(), window.height) << focused;
     }
   }
 }
