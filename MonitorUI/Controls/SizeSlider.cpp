@@ -60,33 +60,33 @@ std::string SizeSlider::spokenValue(int percent) { return std::to_string(percent
 View SizeSlider::body(BodyContext& cx) const {
   const Theme::Colors& c = Theme::colors(cx.environment());
   int value = percent.get();
-  auto endSymbol = [&](double size) { return SymbolSource::image(symbol).font(Font::system(size)).foregroundStyle(c.text2); };
-  View ends;
+  auto endSymbol = [&](double size) {
+    return SymbolSource::image(symbol).font(Font::system(size)).foregroundStyle(c.text2).accessibilityHidden();
+  };
+  const std::string spoken = spokenValue(value);
+  View slider;
   if (drawn) {
-    ends = HStack(VerticalAlignment::center, 8, {endSymbol(11), track(fraction(value, range), c), endSymbol(17)});
+    slider = HStack(VerticalAlignment::center, 8, {endSymbol(11), track(fraction(value, range), c), endSymbol(17)})
+                 .accessibilityHidden()
+                 .frame(FixedFrame{.width = kSliderWidth, .height = kRowHeight})
+                 .accessibilityElement(AccessibilityChildBehavior::ignore)
+                 .accessibilityLabel(title)
+                 .accessibilityValue(spoken);
   } else {
     // The kit's slider over the value as a decimal; a set value is written back as a whole percent.
+    // It is the element a screen reader adjusts, labelled with the title.
     Binding<int> target = percent;
     Binding<double> position([target] { return double(target.get()); },
                              [target](double v) { target.set(percentFromSliderValue(v)); });
-    ends = HStack(VerticalAlignment::center, 8,
-                  {endSymbol(11),
-                   Slider(position, range.lower, range.upper, double(std::max(step, 1)))
-                       .tint(c.text1)
-                       .accessibilityIdentifier("sizeSlider.slider"),
-                   endSymbol(17)});
-  }
-  Binding<int> binding = percent;
-  PercentRange r = range;
-  int by = std::max(step, 1);
-  View slider = ends.accessibilityHidden()
-                    .frame(FixedFrame{.width = kSliderWidth, .height = kRowHeight})
-                    .accessibilityElement(AccessibilityChildBehavior::ignore)
-                    .accessibilityLabel(title)
-                    .accessibilityValue(spokenValue(value));
-  if (!drawn) {
-    slider = slider.accessibilityAction("increment", [binding, r, by] { binding.set(std::min(binding.get() + by, r.upper)); })
-                 .accessibilityAction("decrement", [binding, r, by] { binding.set(std::max(binding.get() - by, r.lower)); });
+    slider = HStack(VerticalAlignment::center, 8,
+                    {endSymbol(11),
+                     Slider(position, range.lower, range.upper, double(std::max(step, 1)))
+                         .tint(c.text1)
+                         .accessibilityIdentifier("sizeSlider.slider")
+                         .accessibilityLabel(title)
+                         .accessibilityValue(spoken),
+                     endSymbol(17)})
+                 .frame(FixedFrame{.width = kSliderWidth, .height = kRowHeight});
   }
   ViewList row;
   if (showsTitle)

@@ -168,7 +168,7 @@ View SwitchRow(SwitchRowSpec spec) {
              .opacity(enabled ? 1 : 0.4)
              .accessibilityElement()
              .accessibilityLabel(spec.title)
-             .accessibilityValue(on ? "on" : "off")
+             .accessibilityValue(on ? "1" : "0")  // a toggle's value, as the kit's own toggles give it
              .accessibilityHint(spec.hint.value_or(spec.subtitle.value_or("")))
              .accessibilityAddTraits(AccessibilityTrait::isToggle);
   const bool hasSymbol = spec.symbol.has_value();

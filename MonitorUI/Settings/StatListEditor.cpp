@@ -256,7 +256,8 @@ View notShownRow(const StatListNotShownRow& row, const std::string& stopPrefix, 
                        .padding(EdgeInsets{0, 12, 0, 6})
                        .frame(FlexibleFrame{.minHeight = 48}),
                    row.ringID)
-      .accessibilityElement(AccessibilityChildBehavior::contain);
+      .accessibilityElement(AccessibilityChildBehavior::contain)
+      .accessibilityLabel(row.name);
 }
 
 }  // namespace

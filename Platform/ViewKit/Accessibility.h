@@ -45,6 +45,16 @@ struct TextSelection {
   bool operator==(const TextSelection&) const = default;
 };
 
+// An adjustable element's value as a number within its range (a slider's), with the step it
+// moves by.
+struct AccessibilityNumber {
+  double value = 0;
+  double minimum = 0;
+  double maximum = 0;
+  double step = 0;
+  bool operator==(const AccessibilityNumber&) const = default;
+};
+
 struct AccessibilityNode {
   std::string label;
   std::string value;
@@ -57,6 +67,10 @@ struct AccessibilityNode {
   std::function<void()> increment;           // adjustable elements
   std::function<void()> decrement;
   std::optional<TextSelection> textSelection;  // a text field's caret and selection
+  std::optional<AccessibilityNumber> number;   // a slider's value as a number
+  // The element that speaks for a keyboard focus stop, and whether that stop has the focus.
+  bool isFocusable = false;
+  bool isFocused = false;
   Rect frame;                        // in the rendered view's points
   std::vector<AccessibilityNode> children;
 

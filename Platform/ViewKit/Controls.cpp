@@ -260,6 +260,7 @@ class TextFieldNode final : public ViewNode, public Responder {
     const LineEditor line = current(node);
     e.textSelection = TextSelection{line.anchor(), line.caret()};
     out.push_back(std::move(e));
+    if (isFocusStop(node)) markFocusStop(node, out, out.size() - 1);
   }
 
  private:
@@ -374,6 +375,7 @@ class SliderNode final : public ViewNode, public Responder {
     e.traits = AccessibilityTrait::isAdjustable;
     e.isEnabled = node.env.isEnabled;
     double by = step_.value_or((hi_ - lo_) / 10);
+    e.number = AccessibilityNumber{value_.get(), lo_, hi_, by};
     e.increment = [this, by] { set(value_.get() + by); };
     e.decrement = [this, by] { set(value_.get() - by); };
     out.push_back(std::move(e));

@@ -250,6 +250,18 @@ void setFocus(ViewGraph& graph, Node* node) {
   }
 }
 
+void markFocusStop(const Node& node, std::vector<AccessibilityNode>& out, std::size_t first) {
+  const auto actsOn = [](const AccessibilityNode& e) { return e.activate || e.increment || !e.actions.empty(); };
+  AccessibilityNode* speaker = nullptr;
+  for (std::size_t i = first; i < out.size(); ++i) {
+    if (out[i].isFocusable) continue;  // an inner stop's
+    if (!speaker || (!actsOn(*speaker) && actsOn(out[i]))) speaker = &out[i];
+  }
+  if (!speaker) return;
+  speaker->isFocusable = true;
+  speaker->isFocused = Node::from(node.graph->interaction().focused) == &node;
+}
+
 void showMenu(ViewGraph& graph, const std::vector<MenuItem>& items, Point at) {
   auto& in = graph.interaction();
   if (in.host)

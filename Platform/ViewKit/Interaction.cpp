@@ -211,6 +211,11 @@ class FocusableNode final : public Modifier<FocusableNode>, public Responder {
     return focusable_ == f.focusable_ && id_ == f.id_ && contentEquals(f);
   }
   bool isFocusStop(const Node& node) const override { return focusable_ && node.env.isEnabled; }
+  void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
+    const std::size_t first = out.size();
+    ViewNode::accessibility(node, out);
+    if (isFocusStop(node)) markFocusStop(node, out, first);
+  }
   // Without an id of its own, a stop is named by the identifier set on it.
   std::string focusId(const Node& node) const override {
     const std::string* id = id_.empty() ? ownIdentifier(node) : nullptr;

@@ -1201,6 +1201,15 @@ class AccessibilityModifierNode final : public Modifier<AccessibilityModifierNod
     if (!to.empty()) to += ", ";
     to += part;
   }
+  // An element that stands for the elements inside it speaks for the focus stop among them, and
+  // a press on it presses the one control inside, as a tap on it would.
+  static void standFor(AccessibilityNode& e, const AccessibilityNode& inside,
+                       std::vector<const AccessibilityNode*>& pressable) {
+    e.isFocusable = e.isFocusable || inside.isFocusable;
+    e.isFocused = e.isFocused || inside.isFocused;
+    if (inside.activate) pressable.push_back(&inside);
+    for (const auto& c : inside.children) standFor(e, c, pressable);
+  }
   AccessibilityNode makeElement(const Node& node, std::vector<AccessibilityNode> inner) const {
     AccessibilityNode e;
     e.frame = node.frame;
@@ -1208,6 +1217,9 @@ class AccessibilityModifierNode final : public Modifier<AccessibilityModifierNod
       e.children = std::move(inner);
       return e;
     }
+    std::vector<const AccessibilityNode*> pressable;
+    for (const auto& n : inner) standFor(e, n, pressable);
+    if (pressable.size() == 1) e.activate = pressable[0]->activate;
     if (behavior_ == AccessibilityChildBehavior::combine) {
       std::vector<const AccessibilityNode*> leaves;
       for (const auto& n : inner) collectLeaves(n, leaves);

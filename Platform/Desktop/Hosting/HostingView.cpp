@@ -259,6 +259,8 @@ void HostingView::flush() {
   graph_.refresh();
   relayout();
   driver_.drawnOutsideFrame();  // the repaint it asked for shows the animations' first frame
+  ++flushes_;
+  announceHostingAccessibility(*this);
 }
 
 void HostingView::relayout() {
@@ -290,6 +292,10 @@ bool HostingView::event(QEvent* e) {
       keyPressEvent(key);
       return true;
     }
+  }
+  if (e->type() == QEvent::FocusIn) {
+    // After Qt has told the screen reader the widget has focus: the focused view inside has it.
+    QTimer::singleShot(0, this, [this] { announceHostingAccessibility(*this, true); });
   }
   if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);

@@ -21,6 +21,8 @@
 
 #include <QWidget>
 
+class QAccessibleEvent;
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,6 +58,8 @@ class HostingView : public QWidget, public ViewHost {
   // Brings the graph up to date now instead of at the next turn of the event loop.
   void flush();
   int paintCount() const { return paints_; }
+  // How often the view was brought up to date: what it shows may have changed since a count.
+  int flushCount() const { return flushes_; }
 
   // ViewHost.
   void showMenu(const std::vector<MenuItem>& items, Point at) override;
@@ -97,6 +101,7 @@ class HostingView : public QWidget, public ViewHost {
   bool scheduled_ = false;
   bool passesClicksThrough_ = false;
   int paints_ = 0;
+  int flushes_ = 0;
   Size ideal_;
   std::function<void()> onSizeChange_;
   std::map<const void*, QWidget*> presented_;
@@ -104,5 +109,12 @@ class HostingView : public QWidget, public ViewHost {
 
 // Installs the bridge that exposes hosted views to the desktop's screen reader (once).
 void installHostingAccessibility();
+// Tells the screen reader where the view's keyboard focus went and what changed on the focused
+// element, when one listens (the view calls it after each update); `afresh` names the focused
+// element even when it was named before (the widget took the focus back).
+void announceHostingAccessibility(HostingView& view, bool afresh = false);
+// Sends the bridge's events to `sink` instead of the platform's screen-reader bridge (tests;
+// an empty one restores the platform's).
+void setHostingAccessibilityEventSink(std::function<void(QAccessibleEvent&)> sink);
 
 }  // namespace vorbel

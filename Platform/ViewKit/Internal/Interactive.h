@@ -56,5 +56,9 @@ void beginDrag(ViewGraph& graph, Node& node, const DragSource& source);
 void showMenu(ViewGraph& graph, const std::vector<MenuItem>& items, Point at);
 // Gives keyboard focus to a node (nullptr: none), telling bindings and redrawing rings.
 void setFocus(ViewGraph& graph, Node* node);
+// Marks the element that speaks for the focus stop `node` among the elements it made (out[first]
+// on): focusable, and focused while the stop has keyboard focus. It is the first that can be
+// acted on, else the first; elements of stops inside it keep their own marks.
+void markFocusStop(const Node& node, std::vector<AccessibilityNode>& out, std::size_t first);
 
 }  // namespace vorbel

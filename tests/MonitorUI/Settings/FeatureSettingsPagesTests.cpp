@@ -1,6 +1,7 @@
 // The alert rules editor, the floating panel header and the name edit of the floating panel
 // page, driven by synthetic keys; the preview's measuring; the focus stops the settings
 // self-check looks for; pictures of the pages.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "MonitorModel/Settings/AlertRuleEdits.h"
@@ -458,6 +459,35 @@ TEST(SettingsSelfCheckStops, EachPageOffersTheStopsTheCheckLooksFor) {
       EXPECT_TRUE(std::any_of(order.begin(), order.end(), c.rules[i])) << rawValue(c.page) << " rule " << i;
     }
   }
+}
+
+// A screen reader works the floating panel page: its switches are toggles it can press, the
+// size is a slider with a number, and each stat it may add is a named row.
+TEST(FloatingPanelPageAccessibility, SwitchesSliderAndRowsReadAsWhatTheyAre) {
+  SettingsFixture f;
+  f.navigation.show(SettingsPage::floatingPanel);
+  HostedSettings window(View(f.view()));
+  const AccessibilityNode tree = window.graph.accessibilityTree();
+
+  const AccessibilityNode* showName = tree.find("Show name");
+  ASSERT_NE(showName, nullptr);
+  EXPECT_TRUE(hasTrait(showName->traits, AccessibilityTrait::isToggle));
+  EXPECT_EQ(showName->value, "1") << "on, as the kit's toggles say it";
+  EXPECT_TRUE(showName->isFocusable);
+  EXPECT_TRUE(showName->perform("press"));
+  EXPECT_FALSE(f.settings.floatingPanelLayouts().active().showsName);
+
+  const AccessibilityNode* size = tree.find("sizeSlider.slider");
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(size->label, "Size");
+  EXPECT_TRUE(hasTrait(size->traits, AccessibilityTrait::isAdjustable));
+  ASSERT_TRUE(size->number.has_value());
+  EXPECT_EQ(size->value, fmt::format("{} percent", size->number->value));
+  EXPECT_EQ(size->number->step, 10);
+
+  const AccessibilityNode* notShown = tree.find("CPU temp");
+  ASSERT_NE(notShown, nullptr);
+  EXPECT_FALSE(notShown->children.empty()) << "the row holding the stat's name and its add button is named";
 }
 
 View bothSchemes(const View& window) {

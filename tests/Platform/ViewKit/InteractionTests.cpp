@@ -170,6 +170,38 @@ TEST(Focus, KeyHandlersRunInnerFirstAndBindingsFollowFocus) {
   EXPECT_FALSE(aFocused);
 }
 
+// A screen reader follows the focus through the element that speaks for each stop: the control
+// of a stop around a row, a text field itself, and an element made of a control's views, which
+// a press presses.
+TEST(Focus, TheElementThatSpeaksForAStopCarriesItsFocus) {
+  int resets = 0;
+  bool on = false;
+  std::string name;
+  View row = HStack({Text("Size"), Button("Reset", [&] { ++resets; })}).focusable(true, "row");
+  View switchRow = Button(HStack({Text("Show panel"), Text("Off")}), [&] { on = !on; })
+                       .focusable(true, "switch")
+                       .accessibilityElement()
+                       .accessibilityLabel("Show panel")
+                       .accessibilityAddTraits(AccessibilityTrait::isToggle);
+  Window w(VStack({row, switchRow, TextField("Name", bound(name)), Text("Plain")}));
+  const auto focusOf = [&](const std::string& label) {
+    const AccessibilityNode tree = w.graph.accessibilityTree();
+    const AccessibilityNode* e = tree.find(label);
+    EXPECT_NE(e, nullptr) << label;
+    return e ? std::pair{e->isFocusable, e->isFocused} : std::pair{false, false};
+  };
+  using Marks = std::pair<bool, bool>;  // focusable, focused
+  EXPECT_EQ(focusOf("Size"), Marks(false, false));
+  EXPECT_EQ(focusOf("Plain"), Marks(false, false));
+  const std::string stops[] = {"Reset", "Show panel", "Name"};
+  for (const std::string& focused : stops) {
+    w.key(Key::tab);
+    for (const std::string& stop : stops) EXPECT_EQ(focusOf(stop), Marks(true, stop == focused)) << focused << ": " << stop;
+  }
+  EXPECT_TRUE(w.graph.performAccessibilityAction("Show panel", "press"));
+  EXPECT_TRUE(on);
+}
+
 // A focused stop rebuilt as a new view (here: moved to another place under its id) keeps the
 // focus, and keys reach the new view's handler; one that is gone takes the focus with it, and
 // does not take it back when it shows again.

@@ -302,6 +302,159 @@ TEST(HostingView, TheScreenReaderSeesTheHostedElements) {
   EXPECT_EQ(taps, 1);
 }
 
+// What the bridge tells a screen reader while a test runs.
+struct HeardEvents {
+  struct Heard {
+    QAccessible::Event type;
+    QString name;
+    QAccessible::State state;
+  };
+  std::vector<Heard> heard;
+  HeardEvents() {
+    setHostingAccessibilityEventSink([this](QAccessibleEvent& e) {
+      QAccessibleInterface* about = e.accessibleInterface();
+      QAccessible::State state;  // what changed, or the element's state
+      if (e.type() == QAccessible::StateChanged)
+        state = static_cast<QAccessibleStateChangeEvent&>(e).changedStates();
+      else if (about)
+        state = about->state();
+      heard.push_back({e.type(), about ? about->text(QAccessible::Name) : QString(), state});
+    });
+  }
+  ~HeardEvents() { setHostingAccessibilityEventSink(nullptr); }
+};
+
+void press(QWidget& w, Qt::Key key, const QString& text = {}) {
+  QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(&w, &e);
+}
+
+// A stop that presses, and a switch that Space flips.
+struct ResetAndSwitch {
+  bool operator==(const ResetAndSwitch&) const = default;
+  View body(BodyContext& cx) const {
+    const Binding<bool> on = cx.state(false).binding();
+    return VStack({Button("Reset", [] {}).focusable(true, "reset"),
+                   Toggle("Show panel", on).focusable(true, "show").onKeyPress(Key::space, [on] {
+                     on.set(!on.get());
+                     return KeyPressResult::handled;
+                   })});
+  }
+};
+
+TEST(HostingView, TheScreenReaderHearsWhereTabPutsTheFocusAndWhatSpaceChanged) {
+  HeardEvents events;
+  Shown s(View(ResetAndSwitch{}));
+  QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&s.view);
+  ASSERT_EQ(root->childCount(), 2);
+  EXPECT_TRUE(root->child(0)->state().focusable);
+  EXPECT_FALSE(root->child(0)->state().focused);
+  EXPECT_EQ(root->focusChild(), nullptr);
+  struct Step {
+    Qt::Key key;
+    QString text;
+    QAccessible::Event heard;
+    QString about;
+  };
+  const Step steps[] = {{Qt::Key_Tab, {}, QAccessible::Focus, "Reset"},
+                        {Qt::Key_Tab, {}, QAccessible::Focus, "Show panel"},
+                        {Qt::Key_Space, " ", QAccessible::StateChanged, "Show panel"}};
+  for (const Step& step : steps) {
+    events.heard.clear();
+    press(s.view, step.key, step.text);
+    ASSERT_EQ(events.heard.size(), 1u) << step.about.toStdString();
+    EXPECT_EQ(events.heard[0].type, step.heard);
+    EXPECT_EQ(events.heard[0].name, step.about);
+    QAccessibleInterface* focused = root->focusChild();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->text(QAccessible::Name), step.about);
+    EXPECT_TRUE(focused->state().focused);
+  }
+  EXPECT_TRUE(events.heard[0].state.checked) << "what changed is whether it is checked";
+  EXPECT_TRUE(root->focusChild()->state().checked);
+}
+
+// Each kind of element offers a screen reader what it needs to read and work it, and elements
+// with nothing to read are left out.
+TEST(HostingView, EachElementOffersWhatItsKindNeeds) {
+  std::string search = "cpu";
+  double size = 120;
+  bool showsName = true;
+  int model = 0;
+  Shown s(VStack({TextField("Search settings", bound(search)), Slider(bound(size), 80, 200, 10).accessibilityLabel("Size"),
+                  Toggle("Show name", bound(showsName)),
+                  PickerOfTitles("Model", bound(model), {"model-1", "model-2"}, PickerStyle::menu),
+                  Rectangle().frame(FixedFrame{.width = 32, .height = 4}).accessibilityIdentifier("grabber")}));
+  QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&s.view);
+  ASSERT_EQ(root->childCount(), 4) << "the grabber has nothing to read";
+
+  QAccessibleInterface* field = root->child(0);
+  EXPECT_EQ(field->role(), QAccessible::EditableText);
+  EXPECT_TRUE(field->state().editable);
+  QAccessibleTextInterface* text = field->textInterface();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(0, text->characterCount()), "cpu");
+  EXPECT_EQ(text->cursorPosition(), 3);
+
+  QAccessibleInterface* slider = root->child(1);
+  EXPECT_EQ(slider->role(), QAccessible::Slider);
+  QAccessibleValueInterface* value = slider->valueInterface();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->currentValue().toDouble(), 120);
+  EXPECT_EQ(value->minimumValue().toDouble(), 80);
+  EXPECT_EQ(value->maximumValue().toDouble(), 200);
+  EXPECT_EQ(value->minimumStepSize().toDouble(), 10);
+  value->setCurrentValue(150);
+  EXPECT_EQ(size, 150);
+
+  QAccessibleInterface* toggle = root->child(2);
+  EXPECT_EQ(toggle->role(), QAccessible::CheckBox);
+  EXPECT_TRUE(toggle->state().checkable);
+  EXPECT_TRUE(toggle->state().checked);
+  ASSERT_NE(toggle->actionInterface(), nullptr);
+  toggle->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_FALSE(showsName);
+
+  EXPECT_EQ(root->child(3)->text(QAccessible::Name), "Model, model-1") << "a picker reads its choice";
+}
+
+// Qt leaves popup windows out of the application's children; the dropdown and popovers are
+// popups, and a screen reader finds them there with what they show.
+TEST(HostingView, TheScreenReaderFindsPopupWindowsUnderTheApplication) {
+  bool open = false;
+  auto chart = [&] { return Text("Chart").popover(bound(open), Edge::bottom, Button("Last hour", [] {})); };
+  Shown s(chart());
+  open = true;
+  s.view.setRootView(chart());
+  s.view.flush();
+  QWidget* popover = shownPopover(s.view);
+  ASSERT_NE(popover, nullptr);
+  QWidget dropdown(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+  auto* content = new HostingView(&dropdown);
+  content->setRootView(Button("Quit", [] {}));
+  content->flush();
+  dropdown.resize(content->sizeHint());
+  dropdown.show();
+  QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+  for (auto [window, shows] : {std::pair<QWidget*, QString>{&dropdown, "Quit"}, {popover, "Last hour"}}) {
+    QAccessibleInterface* found = nullptr;
+    for (int i = 0; i < app->childCount() && !found; ++i)
+      if (app->child(i)->object() == window) found = app->child(i);
+    ASSERT_NE(found, nullptr) << shows.toStdString();
+    EXPECT_EQ(found->parent(), app);
+    EXPECT_EQ(app->child(app->indexOfChild(found)), found);
+    ASSERT_EQ(found->childCount(), 1);
+    QAccessibleInterface* hosted = found->child(0);
+    ASSERT_GE(hosted->childCount(), 1);
+    EXPECT_EQ(hosted->child(0)->text(QAccessible::Name), shows);
+  }
+  dropdown.hide();
+  for (int i = 0; i < app->childCount(); ++i) EXPECT_NE(app->child(i)->object(), &dropdown) << "a hidden popup is not read";
+  open = false;
+  s.view.setRootView(chart());
+  s.view.flush();
+}
+
 TEST(HostingView, TooltipsAreShownAsPlainText) {
   const std::string name = "<b>Studio</b> & co";
   Shown s(Rectangle().frame(FixedFrame{.width = 60, .height = 30}).help(name));
