@@ -172,6 +172,16 @@ void startRename(SettingsFixture& f, HostedSettings& window) {
   window.key(Key::space);
 }
 
+// The focus is on `id`, in the navigation and in the control that takes the keys, and the next
+// Tab goes on to `afterTab`.
+void expectKeysOnThenTabTo(SettingsFixture& f, HostedSettings& window, const std::string& id, const std::string& afterTab) {
+  EXPECT_EQ(f.navigation.focused(), id);
+  EXPECT_EQ(window.graph.focusedId(), id) << "the control itself takes the keys";
+  f.navigation.moveFocus(false);
+  window.settle();
+  EXPECT_EQ(f.navigation.focused(), afterTab);
+}
+
 TEST(FloatingPanelPageKeys, RenameCommitsOnReturnAndEscapeKeepsTheName) {
   SettingsFixture f;
   f.settings.changeFloatingPanelLayouts([](FloatingPanelLayouts& l) { l.add({}, "Mine", "mine"); });
@@ -224,11 +234,7 @@ TEST(FloatingPanelPageKeys, EndingANameEditLeavesTheFocusOnAControl) {
     c.end(f, window);
     window.settle();
     EXPECT_EQ(f.settings.floatingPanelLayouts().active().name, c.layoutName);
-    EXPECT_EQ(f.navigation.focused(), c.focused);
-    EXPECT_EQ(window.graph.focusedId(), c.focused) << "the control itself takes the keys";
-    f.navigation.moveFocus(false);
-    window.settle();
-    EXPECT_EQ(f.navigation.focused(), c.afterTab);
+    expectKeysOnThenTabTo(f, window, c.focused, c.afterTab);
   }
 }
 
@@ -266,11 +272,7 @@ TEST(FloatingPanelPageKeys, ClosingAListGivesTheKeysBackToItsButton) {
       EXPECT_TRUE(f.navigation.stepBack());
     window.settle();
     EXPECT_FALSE(hasStop(f.navigation, c.choice)) << "the list is closed";
-    EXPECT_EQ(f.navigation.focused(), c.opener);
-    EXPECT_EQ(window.graph.focusedId(), c.opener) << "the button itself takes the keys";
-    f.navigation.moveFocus(false);
-    window.settle();
-    EXPECT_EQ(f.navigation.focused(), c.afterTab);
+    expectKeysOnThenTabTo(f, window, c.opener, c.afterTab);
   }
 }
 
