@@ -184,6 +184,28 @@ void setFocus(ViewGraph& graph, Node* node) {
   }
 }
 
+bool pressControlIn(Node& node) {
+  Node* control = nullptr;
+  eachShown(node, [&](Node& n) {
+    const Responder* r = responder(n);
+    if (!control && r && r->takesPress(n)) control = &n;
+  });
+  return control && responder(*control)->activate(*control);
+}
+
+bool selectNeighbourStop(ViewGraph& graph, Node& group, int delta) {
+  const auto stops = collectStops(&group);
+  Node* focused = Node::from(graph.interaction().focused);
+  const auto at = std::find_if(stops.begin(), stops.end(), [focused](const StopNode& s) { return s.node == focused; });
+  if (at == stops.end()) return false;
+  const auto target = (at - stops.begin()) + delta;
+  if (target < 0 || target >= std::ptrdiff_t(stops.size())) return true;
+  Node* next = stops[size_t(target)].node;
+  setFocus(graph, next);
+  pressControlIn(*next);
+  return true;
+}
+
 void showMenu(ViewGraph& graph, const std::vector<MenuItem>& items, Point at) {
   auto& in = graph.interaction();
   if (in.host)

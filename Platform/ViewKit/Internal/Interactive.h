@@ -56,5 +56,10 @@ void beginDrag(ViewGraph& graph, Node& node, const DragSource& source);
 void showMenu(ViewGraph& graph, const std::vector<MenuItem>& items, Point at);
 // Gives keyboard focus to a node (nullptr: none), telling bindings and redrawing rings.
 void setFocus(ViewGraph& graph, Node* node);
+// Presses the first enabled control at or inside `node`; false when there is none.
+bool pressControlIn(Node& node);
+// Moves the focus from the focused stop inside `group` by `delta` stops within it and presses
+// the stop it lands on; false when the focus is not inside. At either end the focus stays.
+bool selectNeighbourStop(ViewGraph& graph, Node& group, int delta);
 
 }  // namespace vorbel
