@@ -122,6 +122,7 @@ TEST_F(DetailWindowControllerTest, TheReviewShowsInPlaceOfTheChartsAndItsNoticeA
     return ids;
   };
   const std::vector<std::string> reviewStops = stops();
+  ASSERT_FALSE(reviewStops.empty());
   EXPECT_EQ(reviewStops.front(), "Details: System monitor");
   EXPECT_NE(std::ranges::find(reviewStops, "Previous request"), reviewStops.end());
   ASSERT_TRUE(hosting->graph().focus("Details: Recorded requests"));
@@ -136,6 +137,7 @@ TEST_F(DetailWindowControllerTest, TheReviewShowsInPlaceOfTheChartsAndItsNoticeA
 
   loaded.review.showRequest("gone");
   EXPECT_TRUE(shows(notice));
+  ASSERT_FALSE(stops().empty());
   EXPECT_EQ(stops().front(), "Dismiss");
   EXPECT_TRUE(window.scrollPosition()) << "the charts under the notice";
   ASSERT_TRUE(hosting->graph().performAccessibilityAction("Dismiss", "press"));
