@@ -99,7 +99,8 @@ View SpeedTestHistoryView::body(BodyContext& cx) const {
       rows.push_back(
           HStack(VerticalAlignment::center, 10,
                  {labelButton,
-                  compactButton(entry.id, std::string(SpeedTestWords::compare), std::nullopt, compared, [m, id = entry.id] { m->toggleCompare(id); })
+                  compactButton(entry.id, std::string(SpeedTestWords::compare), std::nullopt, compared,
+                                [m, id = entry.id] { m->toggleCompare(id); })
                       .accessibilityLabel(std::string(SpeedTestWords::compare) + ", " + rowLabel)
                       .accessibilityAddTraits(compared ? AccessibilityTrait::isSelected : AccessibilityTrait::none),
                   compactButton(entry.id, std::string(SpeedTestWords::deleteTitle), "trash", false,

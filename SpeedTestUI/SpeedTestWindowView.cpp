@@ -181,8 +181,9 @@ View SpeedTestWindowView::resultArea(const SpeedTestResult& result, const Enviro
   for (const SpeedTestCardLook look : allCases<SpeedTestCardLook>()) {
     looks.push_back(button(title(look), AppButton::Role::plain, m->cardLook.get() == look, [m, look] { m->cardLook = look; }));
   }
-  ViewList saveRow{Text(std::string(SpeedTestWords::cardLabel)).font(Font::system(14, FontWeight::medium)).foregroundColor(c.text2),
-                   keyboardChoices(std::move(looks), 10), Spacer(12)};
+  ViewList saveRow{
+      Text(std::string(SpeedTestWords::cardLabel)).font(Font::system(14, FontWeight::medium)).foregroundColor(c.text2),
+      keyboardChoices(std::move(looks), 10), Spacer(12)};
   saveRow.push_back(button(SpeedTestWords::saveCard, AppButton::Role::plain, false, actions.saveCard));
   saveRow.push_back(button(SpeedTestWords::saveResult, AppButton::Role::plain, false, actions.saveResult));
   ViewList parts{HStack(VerticalAlignment::top, 28,
