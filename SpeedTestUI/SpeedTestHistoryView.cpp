@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "MonitorUI/Controls/AppButton.h"
+#include "MonitorUI/Controls/KeyboardStop.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Grid.h"
@@ -25,9 +26,13 @@ constexpr double kListCap = 236;
 constexpr double kNameWidth = 120;
 constexpr double kColumnWidth = 240;
 
-View compactButton(std::string title, std::optional<std::string> symbol, bool isOn, std::function<void()> action) {
-  return View(AppButton(std::move(title), AppButton::Size::compact, AppButton::Role::plain, std::move(symbol), std::nullopt,
-                        false, isOn, false, std::move(action)));
+// A stop of the keyboard's Tab walk, named by its row's entry and its title.
+View compactButton(const std::string& entry, std::string title, std::optional<std::string> symbol, bool isOn,
+                   std::function<void()> action) {
+  std::string stop = entry + " " + title;
+  return keyboardStop(View(AppButton(std::move(title), AppButton::Size::compact, AppButton::Role::plain, std::move(symbol),
+                                     std::nullopt, false, isOn, false, std::move(action))),
+                      std::move(stop));
 }
 
 }  // namespace
@@ -87,17 +92,18 @@ View SpeedTestHistoryView::body(BodyContext& cx) const {
               .font(Font::system(14))
               .foregroundStyle(c.text1)
               .contentShape(Rectangle());
-      View labelButton = Button(label, [m, id = entry.id] { m->select(id); })
-                             .buttonStyle(ButtonStyle::plain)
+      View labelButton = keyboardStop(Button(label, [m, id = entry.id] { m->select(id); }).buttonStyle(ButtonStyle::plain),
+                                      entry.id)
                              .accessibilityLabel(rowLabel)
                              .accessibilityAddTraits(alone ? AccessibilityTrait::isSelected : AccessibilityTrait::none);
       rows.push_back(
           HStack(VerticalAlignment::center, 10,
                  {labelButton,
-                  compactButton(std::string(SpeedTestWords::compare), std::nullopt, compared, [m, id = entry.id] { m->toggleCompare(id); })
+                  compactButton(entry.id, std::string(SpeedTestWords::compare), std::nullopt, compared,
+                                [m, id = entry.id] { m->toggleCompare(id); })
                       .accessibilityLabel(std::string(SpeedTestWords::compare) + ", " + rowLabel)
                       .accessibilityAddTraits(compared ? AccessibilityTrait::isSelected : AccessibilityTrait::none),
-                  compactButton(std::string(SpeedTestWords::deleteTitle), "trash", false,
+                  compactButton(entry.id, std::string(SpeedTestWords::deleteTitle), "trash", false,
                                 [askingToDelete, entry] { askingToDelete.set(entry); })
                       .accessibilityLabel(std::string(SpeedTestWords::deleteTitle) + ", " + rowLabel)})
               .padding(Edge::horizontal, 10)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "MonitorUI/Controls/AppButton.h"
+#include "MonitorUI/Controls/KeyboardStop.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Image.h"
@@ -21,9 +22,12 @@ namespace {
 
 using Kind = SpeedTestWindowModel::Phase::Kind;
 
-View button(std::string_view title, AppButton::Role role, bool isOn, std::function<void()> action) {
-  return View(AppButton(std::string(title), AppButton::Size::regular, role, std::nullopt, std::nullopt, false, isOn, false,
-                        std::move(action)))
+// Each is a stop of the keyboard's Tab walk, named by its title unless it is given a name.
+View button(std::string_view title, AppButton::Role role, bool isOn, std::function<void()> action,
+            std::optional<std::string> stopName = std::nullopt) {
+  return keyboardStop(View(AppButton(std::string(title), AppButton::Size::regular, role, std::nullopt, std::nullopt,
+                                     false, isOn, false, std::move(action))),
+                      stopName.value_or(std::string(title)))
       .accessibilityAddTraits(isOn ? AccessibilityTrait::isSelected : AccessibilityTrait::none);
 }
 
@@ -68,9 +72,9 @@ View SpeedTestWindowView::paneSwitch() const {
   const auto pane = [m](SpeedTestWindowModel::Tab tab, std::string_view title) {
     return button(title, AppButton::Role::plain, m->tab.get() == tab, [m, tab] { m->tab = tab; });
   };
-  return HStack(VerticalAlignment::center, 8,
-                {pane(SpeedTestWindowModel::Tab::test, SpeedTestWords::testTab),
-                 pane(SpeedTestWindowModel::Tab::history, SpeedTestWords::historyTab)})
+  return keyboardChoices({pane(SpeedTestWindowModel::Tab::test, SpeedTestWords::testTab),
+                          pane(SpeedTestWindowModel::Tab::history, SpeedTestWords::historyTab)},
+                         8)
       .frame(FlexibleFrame{.maxWidth = kInfinity});
 }
 
@@ -125,9 +129,11 @@ View SpeedTestWindowView::modelsSection(const EnvironmentValues& env) const {
                                  options, PickerStyle::menu)
                                  .fixedSize()
                                  .disabled(running);
-  View runButton = running ? button(SpeedTestWords::cancel, AppButton::Role::plain, false, [m] { m->stop(); })
+  // One stop whatever it says, so the focus stays on it as a run starts and ends.
+  const std::string runStop(SpeedTestWords::runTest);
+  View runButton = running ? button(SpeedTestWords::cancel, AppButton::Role::plain, false, [m] { m->stop(); }, runStop)
                            : button(m->phase.get().kind == Kind::finished ? SpeedTestWords::runAgain : SpeedTestWords::runTest,
-                                    AppButton::Role::prominent, false, [m] { m->run(); })
+                                    AppButton::Role::prominent, false, [m] { m->run(); }, runStop)
                                  .disabled(!m->canRun());
   View modelRow = HStack(VerticalAlignment::center, 12,
                          {Text(std::string(SpeedTestWords::modelLabel)).font(Font::system(14, FontWeight::medium)).foregroundColor(c.text2),
@@ -141,7 +147,8 @@ View SpeedTestWindowView::modelsSection(const EnvironmentValues& env) const {
   View modeRow = HStack(VerticalAlignment::center, 10,
                         {Text(std::string(SpeedTestWords::testLabel)).font(Font::system(14, FontWeight::medium)).foregroundColor(c.text2),
                          modeButton(SpeedTestMode::quick), modeButton(SpeedTestMode::sustained),
-                         Text(std::string(summary)).font(Font::system(13)).foregroundColor(c.text2).fixedSize(false, true)});
+                         Text(std::string(summary)).font(Font::system(13)).foregroundColor(c.text2).fixedSize(false, true)})
+                     .arrowKeysSelect(Axis::horizontal);
   return VStack(HorizontalAlignment::leading, 14, {modelRow, modeRow});
 }
 
@@ -170,11 +177,13 @@ View speedTestProgressDisplay(const SpeedTestRunning& running, const Environment
 View SpeedTestWindowView::resultArea(const SpeedTestResult& result, const EnvironmentValues& env) const {
   const Theme::Colors& c = Theme::colors(env);
   SpeedTestWindowModel* m = model;
-  ViewList saveRow{Text(std::string(SpeedTestWords::cardLabel)).font(Font::system(14, FontWeight::medium)).foregroundColor(c.text2)};
+  ViewList looks;
   for (const SpeedTestCardLook look : allCases<SpeedTestCardLook>()) {
-    saveRow.push_back(button(title(look), AppButton::Role::plain, m->cardLook.get() == look, [m, look] { m->cardLook = look; }));
+    looks.push_back(button(title(look), AppButton::Role::plain, m->cardLook.get() == look, [m, look] { m->cardLook = look; }));
   }
-  saveRow.push_back(Spacer(12));
+  ViewList saveRow{
+      Text(std::string(SpeedTestWords::cardLabel)).font(Font::system(14, FontWeight::medium)).foregroundColor(c.text2),
+      keyboardChoices(std::move(looks), 10), Spacer(12)};
   saveRow.push_back(button(SpeedTestWords::saveCard, AppButton::Role::plain, false, actions.saveCard));
   saveRow.push_back(button(SpeedTestWords::saveResult, AppButton::Role::plain, false, actions.saveResult));
   ViewList parts{HStack(VerticalAlignment::top, 28,

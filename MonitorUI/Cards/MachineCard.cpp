@@ -95,7 +95,7 @@ struct CardHeader {
   View nameBlock(bool wide) const {
     const Theme::Colors& c = style.c();
     View title = Text(name).font(Font::system(Theme::Size::cardName, FontWeight::semibold)).foregroundColor(c.text1).lineLimit(1);
-    if (onOpenDetail) title = keyboardStop(detailButton(title, onOpenDetail), stopID("details"), onOpenDetail);
+    if (onOpenDetail) title = keyboardStop(detailButton(title, onOpenDetail), stopID("details"));
     View second = Text(subline)
                       .font(Font::system(Theme::Size::subline))
                       .foregroundColor(c.text3)
@@ -112,7 +112,7 @@ struct CardHeader {
       return keyboardStop(View(AppButton("Wake", AppButton::Size::compact, AppButton::Role::plain, std::nullopt, std::nullopt,
                                          false, false, false, onWake))
                               .fixedSize(),
-                          stopID("wake"), onWake);
+                          stopID("wake"));
     }
     if (!pill) return std::nullopt;
     StateStyle look = pill->style(style.scheme);
@@ -127,7 +127,7 @@ struct CardHeader {
     return keyboardStop(View(AppButton(isExpanded ? "Less" : "More", AppButton::Size::compact, AppButton::Role::plain,
                                        std::nullopt, "chevron.down", isExpanded, false, false, onToggleExpanded))
                             .fixedSize(),
-                        stopID("expand"), onToggleExpanded);
+                        stopID("expand"));
   }
 
   View body() const {

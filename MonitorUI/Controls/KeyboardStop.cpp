@@ -4,13 +4,23 @@
 
 namespace vorbel {
 
-View keyboardStop(View control, std::string id, std::function<void()> press) {
-  View stop = control.focusable(true, std::move(id));
-  if (!press) return stop;
-  return stop.onKeyPress(Key::space, [press = std::move(press)] {
-    press();
-    return KeyPressResult::handled;
-  });
+View keyboardStop(View control, std::string id) { return control.focusable(true, std::move(id)).pressedBySpaceAndReturn(); }
+
+View keyboardChoices(ViewList stops, double spacing) {
+  return HStack(VerticalAlignment::center, spacing, std::move(stops)).arrowKeysSelect(Axis::horizontal);
+}
+
+View steppedByArrows(View control, Binding<int> value, int step) {
+  const auto by = [value](int delta) {
+    return [value, delta] {
+      value.set(value.get() + delta);
+      return KeyPressResult::handled;
+    };
+  };
+  return control.onKeyPress(Key::leftArrow, by(-step))
+      .onKeyPress(Key::downArrow, by(-step))
+      .onKeyPress(Key::rightArrow, by(step))
+      .onKeyPress(Key::upArrow, by(step));
 }
 
 }  // namespace vorbel

@@ -1,5 +1,6 @@
 #include "MonitorUI/DetailWindow/DetailChartSizeControl.h"
 
+#include "MonitorUI/Controls/KeyboardStop.h"
 #include "MonitorUI/Controls/SizeSlider.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Interaction.h"
@@ -11,9 +12,12 @@ Binding<int> DetailChartSizeControl::percentOf(Binding<DetailChartSize> size) {
 }
 
 View DetailChartSizeControl::body(BodyContext&) const {
-  return SizeSlider("Chart size", "chart.xyaxis.line", percentOf(size),
-                    PercentRange{DetailChartSize::smallestPercent, DetailChartSize::largestPercent},
-                    DetailChartSize::step, false, drawn);
+  const Binding<int> percent = percentOf(size);
+  View slider = SizeSlider("Chart size", "chart.xyaxis.line", percent,
+                           PercentRange{DetailChartSize::smallestPercent, DetailChartSize::largestPercent},
+                           DetailChartSize::step, false, drawn);
+  if (drawn) return slider;
+  return steppedByArrows(slider.focusable(true, "Chart size"), percent, DetailChartSize::step);
 }
 
 View DetailChartSizeShortcuts::body(BodyContext&) const {

@@ -1,5 +1,6 @@
 #include "MonitorUI/DetailWindow/DetailEditing.h"
 
+#include "MonitorUI/Controls/KeyboardStop.h"
 #include "MonitorUI/DetailWindow/DetailEnvironment.h"
 #include "MonitorUI/DetailWindow/DetailSegments.h"
 #include "MonitorUI/DetailWindow/DetailTheme.h"
@@ -41,6 +42,22 @@ Size flow(double width, double spacing, const LayoutSubviews& subviews, Place&& 
   return {widest, subviews.empty() ? 0 : y + lineHeight};
 }
 
+// The keyboard's way to drag a chart by its name: the name is a stop, and Up and Down move the
+// chart past the nearest shown chart, as Move Up and Move Down do.
+View movedByArrows(View handle, const std::shared_ptr<DetailSelection>& selection, DetailTileID id) {
+  const auto move = [selection, id](DetailTileEdit edit) {
+    return [selection, id, edit] {
+      const DetailTileChoices choices = DetailTileChoices::of(selection->layout(), id);
+      if (edit == DetailTileEdit::moveUp ? choices.canMoveUp : choices.canMoveDown)
+        applyDetailTileEdit(*selection, id, edit, true);
+      return KeyPressResult::handled;  // at either end the window does not scroll instead
+    };
+  };
+  return handle.focusable(true, title(id))
+      .onKeyPress(Key::upArrow, move(DetailTileEdit::moveUp))
+      .onKeyPress(Key::downArrow, move(DetailTileEdit::moveDown));
+}
+
 }  // namespace
 
 Size DetailFlowLayout::sizeThatFits(ProposedSize proposal, const LayoutSubviews& subviews) const {
@@ -68,8 +85,8 @@ View detailEditButton(const std::string& title, const std::string& symbol, std::
                    .background(ShapeStyle(Theme::segmentTrack(scheme)), capsule)
                    .overlay(capsule.strokeBorder(c.cardBorder, 0.5))
                    .contentShape(capsule);
-  return Button(label, std::move(action))
-      .buttonStyle(ButtonStyle::plain)
+  std::string stop = accessibilityLabel;
+  return keyboardStop(Button(label, std::move(action)).buttonStyle(ButtonStyle::plain), std::move(stop))
       .fixedSize()
       .accessibilityLabel(std::move(accessibilityLabel));
 }
@@ -80,7 +97,7 @@ View DetailWidthToggle::body(BodyContext& cx) const {
   for (const auto& [w, name] : {std::pair{DetailTileWidth::half, "Half"}, std::pair{DetailTileWidth::full, "Full"}}) {
     const DetailTileEdit edit = w == DetailTileWidth::full ? DetailTileEdit::fullWidth : DetailTileEdit::halfWidth;
     segments.push_back(detailSegmentButton(Text(name), w == width, Theme::Detail::widthSegmentPaddingX, scheme,
-                                           std::string(name) + " width",
+                                           std::string(name) + " width", title(tile) + " " + name + " width",
                                            [s = selection, id = tile, edit] { applyDetailTileEdit(*s, id, edit, true); }));
   }
   return detailSegmentTrack(std::move(segments), scheme)
@@ -100,7 +117,8 @@ View DetailTileEditBar::body(BodyContext& cx) const {
                         Text(title(id)).font(Font::system(13, FontWeight::semibold)).foregroundStyle(c.text1).lineLimit(1)})
                     .frame(FlexibleFrame{.maxWidth = infinity, .alignment = Alignment::leading()})
                     .contentShape(Rectangle());
-  if (env.get<DetailTilesScrollKey>()) handle = handle.onDrag(detailTileDrag(selection, id)).help("Drag to move");
+  if (env.get<DetailTilesScrollKey>())
+    handle = movedByArrows(handle.onDrag(detailTileDrag(selection, id)).help("Drag to move"), selection, id);
   ViewList parts{handle};
   if (tile.width == DetailTileWidth::half && !isHalf)
     parts.push_back(Text("Full until a half chart is next to it")

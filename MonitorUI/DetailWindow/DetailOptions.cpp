@@ -1,5 +1,6 @@
 #include "MonitorUI/DetailWindow/DetailOptions.h"
 
+#include "MonitorUI/Controls/KeyboardStop.h"
 #include "MonitorUI/DetailWindow/DetailChartSizeControl.h"
 #include "MonitorUI/DetailWindow/DetailEnvironment.h"
 #include "MonitorUI/DetailWindow/DetailTheme.h"
@@ -21,6 +22,9 @@ namespace vorbel {
 namespace {
 
 namespace S = Theme::Spacing;
+
+// The options button and the Done it turns into are one stop, so the focus stays on it.
+const std::string optionsStop = "View options";
 
 View optionRow(const std::string& title, View control, const Theme::Colors& c) {
   return VStack(HorizontalAlignment::leading, S::optionsRowTitleGap,
@@ -52,7 +56,7 @@ View command(const Command& cmd, bool drawn, const Theme::Colors& c) {
                                         .alignment = Alignment::leading()})
                    .contentShape(Rectangle());
   if (drawn) return label;
-  return Button(label, cmd.action).buttonStyle(ButtonStyle::plain).disabled(!cmd.enabled);
+  return keyboardStop(Button(label, cmd.action).buttonStyle(ButtonStyle::plain), cmd.title).disabled(!cmd.enabled);
 }
 
 View roundLook(View label, const Shape& shape, ColorScheme scheme, const Theme::Colors& c) {
@@ -119,12 +123,13 @@ View DetailOptionsButton::body(BodyContext& cx) const {
                      .padding(Edge::horizontal, 12)
                      .frame(FixedFrame{.height = S::segmentHeight});
     if (!inWindow) return roundLook(label, Capsule(RoundedCornerStyle::continuous), env.colorScheme, c);
-    View done = Button(roundLook(label, Capsule(RoundedCornerStyle::continuous), env.colorScheme, c),
-                       [s] {
-                         withAnimation(detailSpring(), [&] { s->setIsEditingLayout(false); });
-                         s->setDrag(std::nullopt);
-                       })
-                    .buttonStyle(ButtonStyle::plain)
+    View done = keyboardStop(Button(roundLook(label, Capsule(RoundedCornerStyle::continuous), env.colorScheme, c),
+                                    [s] {
+                                      withAnimation(detailSpring(), [&] { s->setIsEditingLayout(false); });
+                                      s->setDrag(std::nullopt);
+                                    })
+                                 .buttonStyle(ButtonStyle::plain),
+                             optionsStop)
                     .keyboardShortcut(KeyboardShortcut::defaultAction())
                     .help("Finish editing the layout");
     View escape = Button("Done", [s] { s->setIsEditingLayout(false); })
@@ -141,8 +146,9 @@ View DetailOptionsButton::body(BodyContext& cx) const {
                    .contentShape(Circle());
   if (!inWindow) return roundLook(label, Circle(), env.colorScheme, c);
   const State<bool> isOpen = cx.state<bool>(false);
-  return Button(roundLook(label, Circle(), env.colorScheme, c), [isOpen] { isOpen.set(!*isOpen); })
-      .buttonStyle(ButtonStyle::plain)
+  return keyboardStop(Button(roundLook(label, Circle(), env.colorScheme, c), [isOpen] { isOpen.set(!*isOpen); })
+                          .buttonStyle(ButtonStyle::plain),
+                      optionsStop)
       .help("View options")
       .accessibilityLabel("View options")
       .popover(Binding<bool>([isOpen] { return *isOpen; }, [isOpen](bool open) { isOpen.set(open); }), Edge::bottom,

@@ -1,5 +1,6 @@
 #include "MonitorUI/DetailWindow/DetailSegments.h"
 
+#include "MonitorUI/Controls/KeyboardStop.h"
 #include "MonitorUI/DetailWindow/DetailTheme.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/ViewKit/Controls.h"
@@ -25,16 +26,18 @@ View detailSegmentLook(View label, bool selected, double paddingX, ColorScheme s
 
 View detailSegmentTrack(ViewList segments, ColorScheme scheme) {
   return HStack(VerticalAlignment::center, Theme::Spacing::segmentGap, std::move(segments))
+      .arrowKeysSelect(Axis::horizontal)
       .padding(Theme::Spacing::segmentInset)
       .background(Theme::segmentTrack(scheme), RoundedRectangle(Theme::Radius::segmentTrack, RoundedCornerStyle::continuous))
       .fixedSize();
 }
 
 View detailSegmentButton(View label, bool selected, double paddingX, ColorScheme scheme, std::string accessibilityLabel,
-                         std::function<void()> action) {
-  View button = Button(detailSegmentLook(std::move(label), selected, paddingX, scheme).contentShape(Rectangle()),
-                       std::move(action))
-                    .buttonStyle(ButtonStyle::plain)
+                         std::string stop, std::function<void()> action) {
+  View button = keyboardStop(Button(detailSegmentLook(std::move(label), selected, paddingX, scheme).contentShape(Rectangle()),
+                                    std::move(action))
+                                 .buttonStyle(ButtonStyle::plain),
+                             std::move(stop))
                     .accessibilityLabel(std::move(accessibilityLabel));
   return selected ? button.accessibilityAddTraits(AccessibilityTrait::isSelected) : button;
 }

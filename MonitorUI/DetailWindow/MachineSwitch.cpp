@@ -19,7 +19,7 @@ View MachineSwitch::body(BodyContext& cx) const {
     const bool selected = option.id == selection.get();
     segments.push_back(detailSegmentButton(HStack(VerticalAlignment::center, 6, std::move(parts)), selected,
                                            Theme::Spacing::segmentPaddingX, scheme, option.title,
-                                           [binding = selection, id = option.id] { binding.set(id); })
+                                           option.title, [binding = selection, id = option.id] { binding.set(id); })
                            .disabled(!option.isEnabled()));
   }
   return detailSegmentTrack(std::move(segments), scheme);

@@ -1,5 +1,6 @@
 #include "MonitorUI/DetailWindow/RunDetailRoot.h"
 
+#include "MonitorUI/Controls/KeyboardStop.h"
 #include "MonitorUI/Review/RunReviewDetail.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/ViewKit/Controls.h"
@@ -15,7 +16,7 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 View noticeRow(RunReview* review) {
   return HStack(VerticalAlignment::center, 12,
                 {Label(std::string(RunDetailRoot::unavailableNotice), "info.circle"), Spacer(0),
-                 Button("Dismiss", [review] { review->setUnavailableNotice(false); })})
+                 keyboardStop(Button("Dismiss", [review] { review->setUnavailableNotice(false); }), "Dismiss")})
       .padding(10);
 }
 

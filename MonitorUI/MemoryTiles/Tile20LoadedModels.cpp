@@ -66,8 +66,8 @@ View symbol(const std::string& name, double size, Color color) {
 View compactButton(std::string title, std::function<void()> action) {
   std::string id = title;
   return keyboardStop(View(AppButton(std::move(title), AppButton::Size::compact, AppButton::Role::plain, std::nullopt,
-                                     std::nullopt, false, false, false, action)),
-                      std::move(id), action);
+                                     std::nullopt, false, false, false, std::move(action))),
+                      std::move(id));
 }
 
 View divider(const Look& look) { return Rectangle().fill(look.c.divider).frame(FlexibleFrame{.maxWidth = kInfinity, .minHeight = 0.5, .maxHeight = 0.5}); }

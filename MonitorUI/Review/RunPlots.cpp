@@ -1,6 +1,7 @@
 #include "MonitorUI/Review/RunPlots.h"
 
 #include "MonitorUI/Controls/AppButton.h"
+#include "MonitorUI/Controls/KeyboardStop.h"
 #include "Platform/Base/LocaleInfo.h"
 #include "Platform/Base/NumberText.h"
 #include "Platform/ViewKit/Text.h"
@@ -110,9 +111,11 @@ View RunPlots::body() const {
   ViewList column{headline("Decode \u00B7 tok/s per completed request"), decode,
                   headline("GPU speed \u00B7 MHz     \u25C6 Swap writes observed"), gpu};
   if (const auto events = swapWriteEvents(); !events.empty()) {
-    column.push_back(AppButton("Inspect next swap write \u00B7 " + std::to_string(events.size()) + " recorded",
-                               AppButton::Size::compact, AppButton::Role::plain, std::nullopt, std::nullopt, false, false,
-                               false, [plots = *this] { plots.inspectNextSwapWrite(); }));
+    column.push_back(keyboardStop(View(AppButton("Inspect next swap write \u00B7 " + std::to_string(events.size()) + " recorded",
+                                                 AppButton::Size::compact, AppButton::Role::plain, std::nullopt,
+                                                 std::nullopt, false, false, false,
+                                                 [plots = *this] { plots.inspectNextSwapWrite(); })),
+                                  "Inspect next swap write"));
   }
   column.push_back(Text("Seconds since recording began \u00B7 vertical line marks the inspected sample or request completion")
                        .font(Font::system(11)));

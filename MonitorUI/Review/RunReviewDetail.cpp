@@ -1,5 +1,6 @@
 #include "MonitorUI/Review/RunReviewDetail.h"
 
+#include "MonitorUI/Controls/KeyboardStop.h"
 #include "MonitorUI/Review/RunPlots.h"
 #include "MonitorUI/Theme/SymbolSource.h"
 #include "MonitorUI/Theme/ThemeColors.h"
@@ -66,11 +67,11 @@ View ReviewCursor::body() const {
     };
   };
   return HStack(VerticalAlignment::center, std::nullopt,
-                {Button(View(SymbolSource::image("chevron.left")), step(previous()))
+                {keyboardStop(Button(View(SymbolSource::image("chevron.left")), step(previous())), "Previous " + lower)
                      .accessibilityLabel("Previous " + lower)
                      .disabled(!canGoBack()),
                  Text(positionText()).monospacedDigit(),
-                 Button(View(SymbolSource::image("chevron.right")), step(next()))
+                 keyboardStop(Button(View(SymbolSource::image("chevron.right")), step(next())), "Next " + lower)
                      .accessibilityLabel("Next " + lower)
                      .disabled(!canGoForward())});
 }
@@ -144,13 +145,16 @@ View RunReviewDetail::body(BodyContext& cx) const {
 
   ViewList header{ReviewCursor{"Request", r->index(), int(comparison.runs.size()), [r](int v) { r->select(v); }}.body()};
   if (r->isInspecting()) {
-    header.push_back(Button("Follow Latest", [r, sampleIndex] {
-      r->followLatest();
-      sampleIndex.set(0);
-    }));
+    header.push_back(keyboardStop(Button("Follow Latest",
+                                         [r, sampleIndex] {
+                                           r->followLatest();
+                                           sampleIndex.set(0);
+                                         }),
+                                  "Follow Latest"));
   }
   if (r->canPin()) {
-    header.push_back(Button(r->isPinnedSelection() ? "Model pinned" : "Pin model speed", [r] { r->pin(true); })
+    header.push_back(keyboardStop(Button(r->isPinnedSelection() ? "Model pinned" : "Pin model speed", [r] { r->pin(true); }),
+                                  "Pin model speed")
                          .disabled(r->isPinnedSelection()));
   }
   header.push_back(Text("Finished \u00B7 " + std::string(rawValue(r->selectedTrend()))).font(headlineFont()));

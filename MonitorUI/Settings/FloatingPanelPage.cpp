@@ -3,6 +3,7 @@
 #include "MonitorModel/Settings/FloatingPanelPageModel.h"
 #include "MonitorModel/Settings/LayoutRenaming.h"
 #include "MonitorModel/Settings/SettingsEntry.h"
+#include "MonitorUI/Controls/KeyboardStop.h"
 #include "MonitorUI/Controls/SizeSlider.h"
 #include "MonitorUI/Settings/SettingsControls.h"
 #include "MonitorUI/Settings/StatListEditor.h"
@@ -187,21 +188,12 @@ View FloatingPanelPage::body(BodyContext& cx) const {
   const Binding<int> percent(
       [s] { return static_cast<int>(s->floatingPanelLayouts().active().size.percent()); },
       [s](int value) { s->changeFloatingPanelLayouts([&](FloatingPanelLayouts& l) { l.setSize(FloatingPanelSize(value)); }); });
-  const auto nudgeSize = [percent](int by) {
-    return [percent, by] {
-      percent.set(percent.get() + by);
-      return KeyPressResult::handled;
-    };
-  };
   const SettingsEntry& sizeEntry = SettingsEntry::floatingPanelSize();
-  View sizeRow = settingsFocus(SettingsRow(sizeEntry.id, std::nullopt, sizeEntry.title, sizeEntry.subtitle,
-                                           View(SizeSlider("Size", "textformat.size", percent, PercentRange{80, 200}, 10,
-                                                           false, forPicture))),
-                               sizeEntry.id, Zone::page, 0, [] {})
-                     .onKeyPress(Key::leftArrow, nudgeSize(-10))
-                     .onKeyPress(Key::downArrow, nudgeSize(-10))
-                     .onKeyPress(Key::rightArrow, nudgeSize(10))
-                     .onKeyPress(Key::upArrow, nudgeSize(10));
+  View sizeRow = steppedByArrows(settingsFocus(SettingsRow(sizeEntry.id, std::nullopt, sizeEntry.title, sizeEntry.subtitle,
+                                                           View(SizeSlider("Size", "textformat.size", percent,
+                                                                           PercentRange{80, 200}, 10, false, forPicture))),
+                                               sizeEntry.id, Zone::page, 0, [] {}),
+                                 percent, 10);
   const auto choiceRow = [](const SettingsEntry& entry, View choice) {
     return SettingsRow(entry.id, std::nullopt, entry.title, entry.subtitle, std::move(choice));
   };

@@ -120,6 +120,9 @@ class ControlNode final : public Modifier<ControlNode>, public Responder {
 
 View control(View label, ControlSpec spec) { return View(std::make_shared<ControlNode>(std::move(label), std::move(spec))); }
 
+// A control as a stop of the keyboard's Tab walk that Space and Return press.
+View keyboardControl(View control, std::string id) { return control.focusable(true, std::move(id)).pressedBySpaceAndReturn(); }
+
 // The check box or switch drawn for a toggle.
 View toggleIndicator(bool on, ToggleStyle style) {
   Color fill = on ? Color::accent() : Color::quaternaryLabel();
@@ -447,9 +450,11 @@ View PickerOfTitles(std::string label, Binding<int> selected, std::vector<std::s
                        .traits = on ? AccessibilityTrait::isButton | AccessibilityTrait::isSelected : AccessibilityTrait::isButton,
                        .highlighted = on};
       View title = Text(titles[size_t(i)]).padding(EdgeInsets{3, 10, 3, 10});
-      segments.push_back(control(on ? title.foregroundStyle(Color::white()) : title, std::move(spec)));
+      segments.push_back(keyboardControl(control(on ? title.foregroundStyle(Color::white()) : title, std::move(spec)),
+                                         label + ": " + titles[size_t(i)]));
     }
     return HStack(0, std::move(segments))
+        .arrowKeysSelect(Axis::horizontal)
         .background(RoundedRectangle(5).strokeBorder(Color::separator(), 1))
         .accessibilityElement(AccessibilityChildBehavior::contain)
         .accessibilityLabel(std::move(label));
@@ -460,7 +465,7 @@ View PickerOfTitles(std::string label, Binding<int> selected, std::vector<std::s
   std::string shown = current >= 0 && current < int(titles.size()) ? titles[size_t(current)] : "";
   View look = HStack(4, {Text(shown), Image::systemName("chevron.up.chevron.down").font(Font::system(9, FontWeight::bold))});
   ControlSpec spec{.traits = AccessibilityTrait::isButton, .value = shown, .bezel = true, .menu = std::move(items)};
-  return control(std::move(look), std::move(spec)).accessibilityLabel(std::move(label));
+  return keyboardControl(control(std::move(look), std::move(spec)), label).accessibilityLabel(std::move(label));
 }
 
 View Slider(Binding<double> value, double minimum, double maximum, std::optional<double> step) {

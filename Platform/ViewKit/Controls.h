@@ -38,7 +38,10 @@ View Button(std::string title, std::function<void()> action, ButtonRole role = B
 View Toggle(std::string title, Binding<bool> isOn, ToggleStyle style = ToggleStyle::checkbox);
 View Toggle(View label, Binding<bool> isOn, ToggleStyle style = ToggleStyle::checkbox);
 
-// A pop-up or segmented choice among titled options; options are compared by index.
+// A pop-up or segmented choice among titled options; options are compared by index. It is a
+// keyboard focus stop (a segmented one a stop per segment, named by the label, a colon and the
+// title): Space and Return open the menu or pick the segment, Left and Right pick the segment
+// beside the focused one.
 View PickerOfTitles(std::string label, Binding<int> selected, std::vector<std::string> titles, PickerStyle style);
 template <class T>
 View Picker(std::string label, Binding<T> selection, std::vector<std::pair<T, std::string>> options,

@@ -211,23 +211,13 @@ bool keyTaken(Node* start, const KeyPress& key) {
   return false;
 }
 
-// Space that no view takes presses the first enabled control inside the focused stop, as a
-// click on it would (a menu button shows its menu).
-bool pressInside(Node& focused) {
-  Node* control = nullptr;
-  eachShown(focused, [&](Node& n) {
-    const Responder* r = responder(n);
-    if (!control && r && r->takesPress(n)) control = &n;
-  });
-  return control && responder(*control)->activate(*control);
-}
-
-// Space, and Return as well, press the focused control; a text field keeps both for itself.
+// Space, and Return as well, that no view takes press the first enabled control inside the
+// focused stop, as a click on it would (a menu button shows its menu); a text field keeps both.
 bool pressFocused(Node* focused, const KeyPress& key) {
   if (!focused || !(isPlainKey(key, Key::space) || isPlainKey(key, Key::returnKey))) return false;
   if (const Responder* r = responder(*focused); r && r->editsText(*focused)) return false;
   if (key.key == Key::returnKey && keyTaken(focused, {Key::space, " ", KeyModifiers::none})) return true;
-  return pressInside(*focused);
+  return pressControlIn(*focused);
 }
 
 }  // namespace
@@ -260,6 +250,28 @@ void markFocusStop(const Node& node, std::vector<AccessibilityNode>& out, std::s
   if (!speaker) return;
   speaker->isFocusable = true;
   speaker->isFocused = Node::from(node.graph->interaction().focused) == &node;
+}
+
+bool pressControlIn(Node& node) {
+  Node* control = nullptr;
+  eachShown(node, [&](Node& n) {
+    const Responder* r = responder(n);
+    if (!control && r && r->takesPress(n)) control = &n;
+  });
+  return control && responder(*control)->activate(*control);
+}
+
+bool selectNeighbourStop(ViewGraph& graph, Node& group, int delta) {
+  const auto stops = collectStops(&group);
+  Node* focused = Node::from(graph.interaction().focused);
+  const auto at = std::find_if(stops.begin(), stops.end(), [focused](const StopNode& s) { return s.node == focused; });
+  if (at == stops.end()) return false;
+  const auto target = (at - stops.begin()) + delta;
+  if (target < 0 || target >= std::ptrdiff_t(stops.size())) return true;
+  Node* next = stops[size_t(target)].node;
+  setFocus(graph, next);
+  pressControlIn(*next);
+  return true;
 }
 
 void showMenu(ViewGraph& graph, const std::vector<MenuItem>& items, Point at) {

@@ -227,6 +227,39 @@ class FocusableNode final : public Modifier<FocusableNode>, public Responder {
   std::string id_;
 };
 
+// Space and Return press the control inside.
+class KeyPressesNode final : public Modifier<KeyPressesNode>, public Responder {
+ public:
+  bool drawsItself() const override { return false; }
+  using Modifier::Modifier;
+  bool equals(const ViewNode& o) const override { return contentEquals(as<KeyPressesNode>(o)); }
+  KeyPressResult keyPressed(Node& node, const KeyPress& k) const override {
+    if (k.modifiers != KeyModifiers::none || (k.key != Key::space && k.key != Key::returnKey)) return KeyPressResult::ignored;
+    return pressControlIn(node) ? KeyPressResult::handled : KeyPressResult::ignored;
+  }
+};
+
+// The arrows along an axis select the stop before or after the focused one.
+class ArrowSelectNode final : public Modifier<ArrowSelectNode>, public Responder {
+ public:
+  bool drawsItself() const override { return false; }
+  ArrowSelectNode(View content, Axis axis) : Modifier(std::move(content)), axis_(axis) {}
+  bool equals(const ViewNode& o) const override {
+    return axis_ == as<ArrowSelectNode>(o).axis_ && contentEquals(as<ArrowSelectNode>(o));
+  }
+  KeyPressResult keyPressed(Node& node, const KeyPress& k) const override {
+    if (k.modifiers != KeyModifiers::none) return KeyPressResult::ignored;
+    const bool across = axis_ == Axis::horizontal;
+    const Key back = across ? Key::leftArrow : Key::upArrow, forward = across ? Key::rightArrow : Key::downArrow;
+    if (k.key != back && k.key != forward) return KeyPressResult::ignored;
+    return selectNeighbourStop(*node.graph, node, k.key == back ? -1 : 1) ? KeyPressResult::handled
+                                                                          : KeyPressResult::ignored;
+  }
+
+ private:
+  Axis axis_;
+};
+
 class ShortcutNode final : public Modifier<ShortcutNode> {
  public:
   bool drawsItself() const override { return false; }
@@ -411,6 +444,8 @@ View View::onKeyPress(Key key, std::function<KeyPressResult()> action) const {
 View View::onKeyPress(std::function<KeyPressResult(const KeyPress&)> action) const {
   return modified(std::make_shared<KeyPressNode>(*this, std::nullopt, std::move(action)));
 }
+View View::pressedBySpaceAndReturn() const { return modified(std::make_shared<KeyPressesNode>(*this)); }
+View View::arrowKeysSelect(Axis axis) const { return modified(std::make_shared<ArrowSelectNode>(*this, axis)); }
 View View::keyboardShortcut(KeyboardShortcut shortcut) const {
   return modified(std::make_shared<ShortcutNode>(*this, std::move(shortcut)));
 }

@@ -264,6 +264,11 @@ class View {
   View focusEffectDisabled(bool disabled = true) const;
   View onKeyPress(Key key, std::function<KeyPressResult()> action) const;
   View onKeyPress(std::function<KeyPressResult(const KeyPress&)> action) const;
+  // Space and Return press the first enabled control inside, as a click would.
+  View pressedBySpaceAndReturn() const;
+  // A row (or column) of choices: the arrows along `axis` move the focus from the focused stop
+  // inside to the one before or after it and press that one, as in a group of radio buttons.
+  View arrowKeysSelect(Axis axis) const;
   // Presses the first button inside when the shortcut is typed anywhere in the window.
   View keyboardShortcut(KeyboardShortcut shortcut) const;
   // What Return does in a text field inside.

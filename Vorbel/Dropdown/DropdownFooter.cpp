@@ -20,8 +20,9 @@ View compactButton(std::string title, Role role, std::optional<std::string> symb
                    std::function<void()> action) {
   std::string id = title;
   return keyboardStop(
-      View(AppButton(std::move(title), Size::compact, role, std::move(symbol), std::nullopt, false, isOn, false, action)),
-      std::move(id), action);
+      View(AppButton(std::move(title), Size::compact, role, std::move(symbol), std::nullopt, false, isOn, false,
+                     std::move(action))),
+      std::move(id));
 }
 
 const Theme::Colors& dark() { return Theme::colors(ColorScheme::dark); }

@@ -77,7 +77,7 @@ View TrayRestartNotice::body() const {
   View button = keyboardStop(View(AppButton(TrayFallback::restartButton, AppButton::Size::compact,
                                             AppButton::Role::prominent, std::nullopt, std::nullopt, false, false,
                                             false, restart)),
-                             TrayFallback::restartButton, restart);
+                             TrayFallback::restartButton);
   return HStack(VerticalAlignment::center, 12,
                 {Text(TrayFallback::restartNotice)
                      .font(Font::system(12))

@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <algorithm>
+
 #include "MonitorUI/PictureSheet.h"
+#include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/Rendering.h"
+#include "Platform/ViewKit/ViewGraph.h"
+#include "SpeedTestUI/SpeedTestCardLook.h"
 #include "SpeedTestUI/SpeedTestSample.h"
 
 namespace vorbel {
 namespace {
+
+using Kind = SpeedTestWindowModel::Phase::Kind;
 
 std::unique_ptr<SpeedTestWindowModel> demoModel(ManualExecutor& main) {
   SpeedTestWindowModel::Setup setup;
@@ -58,6 +66,107 @@ TEST(SpeedTestWindowViewTests, WidensForAResultAndTheHistoryPane) {
   SpeedTestWindowView window{model.get(), {}, false, 500};
   EXPECT_EQ(window.heightCap(), 420);
   EXPECT_EQ(SpeedTestWindowView{}.heightCap(), 800);
+}
+
+
+// The window's view in a graph, worked from the keyboard; the menus it opens are kept.
+struct KeyedWindow : ViewHost {
+  static constexpr Size size{876, 800};
+  ViewGraph graph;
+  std::vector<MenuItem> menu;
+
+  SpeedTestWindowModel* model;
+
+  explicit KeyedWindow(SpeedTestWindowModel& model) : model(&model) {
+    graph.setHost(this);
+    show();
+  }
+  void show() {
+    graph.update(View(SpeedTestWindowView{model, {}, false, 1000}));
+    graph.layout(size);
+  }
+  void press(Key key, KeyModifiers modifiers = KeyModifiers::none) {
+    graph.handleKey({key, key == Key::space ? " " : "", modifiers});
+    show();
+  }
+  std::vector<std::string> stops() const {
+    std::vector<std::string> ids;
+    for (const FocusStop& stop : graph.focusStops()) ids.push_back(stop.id);
+    return ids;
+  }
+  QImage drawn() {
+    QImage image(int(size.width), int(size.height), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    graph.draw(painter);
+    return image;
+  }
+  void showMenu(const std::vector<MenuItem>& items, Point) override { menu = items; }
+  void present(const void*, const Presentation&) override {}
+  void dismiss(const void*) override {}
+  void startDrag(const std::vector<DragItem>&, std::function<void()> ended) override { ended(); }
+};
+
+// Tab reaches every button and the model picker, in reading order, and the focus ring shows
+// where it is; Space and Return press; the arrows move along Test and History, Quick and
+// Sustained, and the card looks.
+TEST(SpeedTestWindowKeys, TabReachesEveryControlAndSpaceReturnAndArrowsWorkThem) {
+  ManualExecutor main;
+  auto model = demoModel(main);
+  KeyedWindow window(*model);
+  EXPECT_EQ(window.stops(), (std::vector<std::string>{"Test", "History", "Model", "Run Test", "Quick", "Sustained"}));
+  const QImage unfocused = window.drawn();
+  window.press(Key::tab);
+  EXPECT_EQ(window.graph.focusedId(), "Test");
+  EXPECT_NE(window.drawn(), unfocused) << "the focus ring shows";
+
+  window.press(Key::rightArrow);
+  EXPECT_EQ(model->tab.get(), SpeedTestWindowModel::Tab::history);
+  EXPECT_EQ(window.graph.focusedId(), "History");
+  const std::string first = model->history.get().at(0).id;
+  const std::vector<std::string> historyStops = window.stops();
+  for (const std::string& stop : {first, first + " Compare", first + " Delete"})
+    EXPECT_NE(std::ranges::find(historyStops, stop), historyStops.end()) << stop;
+  window.press(Key::tab);
+  window.press(Key::space);
+  EXPECT_EQ(model->historySelection.get(), std::vector<std::string>{first}) << "Space picks the focused row";
+  window.press(Key::tab, KeyModifiers::shift);
+  window.press(Key::leftArrow);
+  EXPECT_EQ(model->tab.get(), SpeedTestWindowModel::Tab::test);
+  EXPECT_EQ(window.graph.focusedId(), "Test");
+
+  window.press(Key::tab);
+  window.press(Key::tab);
+  EXPECT_EQ(window.graph.focusedId(), "Model");
+  window.press(Key::space);
+  ASSERT_EQ(window.menu.size(), 1u) << "Space opens the model picker";
+  EXPECT_EQ(window.menu[0].title, "model-1");
+  window.press(Key::tab);
+  window.press(Key::tab);
+  EXPECT_EQ(window.graph.focusedId(), "Quick");
+  window.press(Key::rightArrow);
+  EXPECT_EQ(model->mode.get(), SpeedTestMode::sustained);
+
+  window.press(Key::tab, KeyModifiers::shift);
+  window.press(Key::tab, KeyModifiers::shift);
+  EXPECT_EQ(window.graph.focusedId(), "Run Test");
+  window.press(Key::returnKey);
+  EXPECT_TRUE(model->isRunning());
+  EXPECT_EQ(window.stops(), (std::vector<std::string>{"Test", "History", "Run Test"}))
+      << "the picker and the modes wait for the run";
+  EXPECT_EQ(window.graph.focusedId(), "Run Test") << "the stop stays as it turns into Cancel";
+  window.press(Key::space);
+  EXPECT_EQ(model->phase.get().kind, Kind::stopped);
+
+  model->phase = SpeedTestWindowModel::Phase::finished(SpeedTestSample::sustained());
+  window.show();
+  const std::vector<std::string> stops = window.stops();
+  ASSERT_NE(std::ranges::find(stops, "Dark"), stops.end());
+  EXPECT_EQ(*(std::ranges::find(stops, "Dark") + 1), "Light");
+  ASSERT_TRUE(window.graph.focus(std::string(title(model->cardLook.get()))));
+  const SpeedTestCardLook before = model->cardLook.get();
+  window.press(before == SpeedTestCardLook::dark ? Key::rightArrow : Key::leftArrow);
+  EXPECT_NE(model->cardLook.get(), before);
 }
 
 }  // namespace

@@ -112,6 +112,10 @@ class PresentedWindow : public QWidget {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);
+    // The keys typed while it is open (Tab, arrows, Space) go to its views: a popup window
+    // gives them to its focus widget and keeps Escape, which its views leave alone.
+    setFocusProxy(content_);
+    content_->setFocus();
   }
   void show(const Presentation& p) {
     dismiss_ = p.dismiss;

@@ -60,5 +60,10 @@ void setFocus(ViewGraph& graph, Node* node);
 // on): focusable, and focused while the stop has keyboard focus. It is the first that can be
 // acted on, else the first; elements of stops inside it keep their own marks.
 void markFocusStop(const Node& node, std::vector<AccessibilityNode>& out, std::size_t first);
+// Presses the first enabled control at or inside `node`; false when there is none.
+bool pressControlIn(Node& node);
+// Moves the focus from the focused stop inside `group` by `delta` stops within it and presses
+// the stop it lands on; false when the focus is not inside. At either end the focus stays.
+bool selectNeighbourStop(ViewGraph& graph, Node& group, int delta);
 
 }  // namespace vorbel

@@ -3,6 +3,7 @@
 // width toggle and Hide, the tray bringing a tile back; the machine switch; and the window's
 // content filling a window smaller than its usual size or saying where every hidden chart went.
 #include "MonitorUI/DetailWindow/DetailOptions.h"
+#include "MonitorUI/DetailWindow/DetailTileContent.h"
 #include "MonitorUI/DetailWindow/DetailTileEdits.h"
 #include "MonitorUI/DetailWindow/DetailView.h"
 #include "MonitorUI/DetailWindow/MachineSwitch.h"
@@ -10,6 +11,8 @@
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vorbel {
 namespace {
@@ -31,9 +34,10 @@ std::vector<ID> order(const DetailLayout& layout) {
 // Records the menus a window would show.
 struct MenuHost : ViewHost {
   std::vector<MenuItem> menu;
+  std::optional<Presentation> popover;
   void showMenu(const std::vector<MenuItem>& items, Point) override { menu = items; }
-  void present(const void*, const Presentation&) override {}
-  void dismiss(const void*) override {}
+  void present(const void*, const Presentation& p) override { popover = p; }
+  void dismiss(const void*) override { popover.reset(); }
   void startDrag(const std::vector<DragItem>&, std::function<void()> ended) override { ended(); }
 };
 
@@ -41,6 +45,7 @@ struct MenuHost : ViewHost {
 struct DetailScreen {
   std::shared_ptr<DetailSelection> selection;
   bool scrolls = true;
+  Size windowSize = DetailView::minimumSize;
   ViewGraph graph{dark()};
   MenuHost host;
 
@@ -55,9 +60,13 @@ struct DetailScreen {
   }
   void show() {
     graph.update(View(DetailView{selection, scrolls}));
-    graph.layout(scrolls ? DetailView::minimumSize : Size{1000, graph.sizeThatFits({1000.0, std::nullopt}).height});
+    graph.layout(scrolls ? windowSize : Size{1000, graph.sizeThatFits({1000.0, std::nullopt}).height});
   }
   AccessibilityNode tree() const { return graph.accessibilityTree(); }
+  void press(Key key, KeyModifiers modifiers = KeyModifiers::none) {
+    graph.handleKey({key, key == Key::space ? " " : "", modifiers});
+    show();
+  }
   // Right-clicks the middle of the element labelled `label`; false when there is none.
   bool rightClick(const std::string& label) {
     const AccessibilityNode t = tree();
@@ -258,6 +267,91 @@ TEST(MachineSwitches, PickOnlyEnabledMachines) {
   EXPECT_EQ(one.accessibilityTree().leaves().front()->label, "Time");
   EXPECT_EQ(three.accessibilityTree().leaves().front()->label, "Machine");
   EXPECT_NE(three.accessibilityTree().find("Studio"), nullptr);
+}
+
+
+std::vector<std::string> stopsOf(const ViewGraph& graph) {
+  std::vector<std::string> ids;
+  for (const FocusStop& stop : graph.focusStops()) ids.push_back(stop.id);
+  return ids;
+}
+
+bool hasStop(const ViewGraph& graph, const std::string& id) {
+  const std::vector<std::string> ids = stopsOf(graph);
+  return std::ranges::find(ids, id) != ids.end();
+}
+
+// The options button is the window's stop; its popover's range, chart size and commands are
+// stops worked by Space and the arrows.
+TEST(DetailKeys, TheOptionsAndThePopoverAreWorkedFromTheKeyboard) {
+  auto s = selectionWith();
+  DetailScreen window(s, true);
+  EXPECT_EQ(stopsOf(window.graph), std::vector<std::string>{"View options"});
+  window.press(Key::tab);
+  window.press(Key::space);
+  ASSERT_TRUE(window.host.popover) << "Space opens the options";
+
+  ViewGraph popover(DetailScreen::dark());
+  const auto show = [&] {
+    popover.update(window.host.popover->content);
+    popover.layout(popover.idealSize());
+  };
+  const auto press = [&](Key key) {
+    popover.handleKey({key, key == Key::space ? " " : "", KeyModifiers::none});
+    show();
+  };
+  show();
+  const std::vector<std::string> stops = stopsOf(popover);
+  ASSERT_FALSE(stops.empty());
+  EXPECT_EQ(stops.front(), "History range: 5 min");
+  EXPECT_EQ(stops.back(), "Edit layout") << "Reset layout waits for a change";
+  press(Key::tab);
+  press(Key::rightArrow);
+  EXPECT_EQ(s->range(), HistoryRange::hour);
+  ASSERT_TRUE(popover.focus("Chart size"));
+  press(Key::rightArrow);
+  press(Key::upArrow);
+  EXPECT_EQ(s->chartSize().percent(), 120);
+  press(Key::leftArrow);
+  EXPECT_EQ(s->chartSize().percent(), 110);
+  press(Key::tab);
+  EXPECT_EQ(popover.focusedId(), "Edit layout");
+  press(Key::space);
+  EXPECT_TRUE(s->isEditingLayout());
+}
+
+// While the layout is edited, every edit a drag, a right click or the edit bar makes is a stop:
+// a chart's name moves it up and down with the arrows, the width toggle, Hide and the hidden
+// charts' chips are pressed with Space or Return, and the options button, now Done, ends it.
+TEST(DetailKeys, TheLayoutIsEditedFromTheKeyboard) {
+  auto s = selectionWith();
+  s->setIsEditingLayout(true);
+  DetailScreen window(s, true);
+  window.windowSize.height = 20000;  // every chart and the tray of hidden ones in view
+  window.show();
+  const ID second = order(s->layout())[1];
+  ASSERT_TRUE(window.graph.focus(title(second)));
+  window.press(Key::upArrow);
+  EXPECT_EQ(order(s->layout()).front(), second);
+  EXPECT_EQ(window.graph.focusedId(), title(second)) << "the focus moves with the chart";
+  window.press(Key::downArrow);
+  EXPECT_EQ(order(s->layout())[1], second);
+
+  ASSERT_TRUE(window.graph.focus(title(ID::cpuLoad) + " Full width"));
+  window.press(Key::leftArrow);
+  EXPECT_EQ(s->layout().entry(ID::cpuLoad)->width, DetailTileWidth::half);
+  ASSERT_TRUE(window.graph.focus("Hide " + title(ID::gpuLoad)));
+  window.press(Key::space);
+  EXPECT_TRUE(s->layout().entry(ID::gpuLoad)->isHidden);
+  ASSERT_TRUE(window.graph.focus("Show " + title(ID::gpuLoad)));
+  window.press(Key::returnKey);
+  EXPECT_FALSE(s->layout().entry(ID::gpuLoad)->isHidden);
+
+  EXPECT_TRUE(hasStop(window.graph, "View options"));
+  ASSERT_TRUE(window.graph.focus("View options"));
+  window.press(Key::space);
+  EXPECT_FALSE(s->isEditingLayout()) << "Done";
+  EXPECT_FALSE(hasStop(window.graph, title(second))) << "names are stops only while editing";
 }
 
 }  // namespace

@@ -713,6 +713,60 @@ struct FakeHost : ViewHost {
   void startDrag(const std::vector<DragItem>&, std::function<void()> ended) override { ended(); }
 };
 
+// Pickers take the keyboard by themselves: a pop-up picker is one stop whose menu Space or
+// Return opens; a segmented one is a stop per segment, which Space picks, and the arrows pick
+// the segment beside the focused one and take the focus along. A click picks without focusing.
+TEST(Focus, PickersAreStopsThatSpaceReturnAndTheArrowsWork) {
+  int unit = 0, size = 1;
+  bool sizeEnabled = true;
+  FakeHost host;
+  auto screen = [&] {
+    return VStack({Picker("Unit", bound(unit), {{0, "C"}, {1, "F"}, {2, "K"}}, PickerStyle::segmented),
+                   Picker("Size", bound(size), {{0, "Small"}, {1, "Large"}}).disabled(!sizeEnabled)});
+  };
+  Window w(screen());
+  w.graph.setHost(&host);
+  const auto stops = [&] {
+    std::vector<std::string> ids;
+    for (const auto& s : w.graph.focusStops()) ids.push_back(s.id);
+    return ids;
+  };
+  EXPECT_EQ(stops(), (std::vector<std::string>{"Unit: C", "Unit: F", "Unit: K", "Size"}));
+  const auto key = [&](Key k) {
+    w.key(k);
+    w.show(screen());
+  };
+  key(Key::tab);
+  key(Key::rightArrow);
+  EXPECT_EQ(unit, 1);
+  EXPECT_EQ(w.graph.focusedId(), "Unit: F");
+  key(Key::rightArrow);
+  key(Key::rightArrow);  // at the end: stays
+  EXPECT_EQ(unit, 2);
+  EXPECT_EQ(w.graph.focusedId(), "Unit: K");
+  key(Key::leftArrow);
+  EXPECT_EQ(unit, 1);
+  key(Key::tab);
+  key(Key::space);
+  EXPECT_EQ(unit, 2) << "Space picks the focused segment";
+  key(Key::tab);
+  EXPECT_EQ(w.graph.focusedId(), "Size");
+  key(Key::space);
+  EXPECT_EQ(host.menu.size(), 2u);
+  host.menu.clear();
+  key(Key::returnKey);
+  EXPECT_EQ(host.menu.size(), 2u);
+  sizeEnabled = false;
+  w.show(screen());
+  EXPECT_EQ(stops().back(), "Unit: K") << "a disabled picker is no stop";
+
+  w.graph.clearFocus();
+  const Rect first = w.graph.focusStops().front().frame;
+  w.click(Point{first.midX(), first.midY()});
+  EXPECT_EQ(unit, 0);
+  EXPECT_EQ(w.graph.focusedId(), std::nullopt);
+}
+
 TEST(Presentations, APopoverOpensWithItsBindingAndClosesWhenTheWindowDismissesIt) {
   bool open = false;
   FakeHost host;

@@ -3,6 +3,8 @@
 // the demand and ends the editing session; chart size and layout follow the settings both ways.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MonitorModel/ModelFakes.h"
 #include "Platform/Base/TempFolder.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
@@ -108,8 +110,35 @@ TEST_F(DetailWindowControllerTest, TheReviewShowsInPlaceOfTheChartsAndItsNoticeA
   ASSERT_TRUE(hosting->graph().performAccessibilityAction("Recorded requests", "press"));
   EXPECT_TRUE(shows("Request 2 of 2"));
 
+  // The same from the keyboard: the picker's choices, the review's buttons and Dismiss are stops.
+  const auto key = [&](Key k) {
+    hosting->graph().handleKey({k, k == Key::space ? " " : "", KeyModifiers::none});
+    main.runUntilIdle();
+    hosting->flush();
+  };
+  const auto stops = [&] {
+    std::vector<std::string> ids;
+    for (const FocusStop& stop : hosting->graph().focusStops()) ids.push_back(stop.id);
+    return ids;
+  };
+  const std::vector<std::string> reviewStops = stops();
+  ASSERT_FALSE(reviewStops.empty());
+  EXPECT_EQ(reviewStops.front(), "Details: System monitor");
+  EXPECT_NE(std::ranges::find(reviewStops, "Previous request"), reviewStops.end());
+  ASSERT_TRUE(hosting->graph().focus("Details: Recorded requests"));
+  key(Key::leftArrow);
+  EXPECT_FALSE(shows("Request 2 of 2"));
+  EXPECT_EQ(hosting->graph().focusedId(), "Details: System monitor");
+  key(Key::rightArrow);
+  EXPECT_TRUE(shows("Request 2 of 2"));
+  ASSERT_TRUE(hosting->graph().focus("Previous request"));
+  key(Key::space);
+  EXPECT_TRUE(shows("Request 1 of 2"));
+
   loaded.review.showRequest("gone");
   EXPECT_TRUE(shows(notice));
+  ASSERT_FALSE(stops().empty());
+  EXPECT_EQ(stops().front(), "Dismiss");
   EXPECT_TRUE(window.scrollPosition()) << "the charts under the notice";
   ASSERT_TRUE(hosting->graph().performAccessibilityAction("Dismiss", "press"));
   EXPECT_FALSE(shows(notice));

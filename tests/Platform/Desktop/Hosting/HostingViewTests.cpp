@@ -151,6 +151,35 @@ TEST(HostingView, APopoverOpensAsAWindowAndClosingItClearsTheBinding) {
   EXPECT_FALSE(open);
 }
 
+// The keys typed while a popover is open reach its views: Tab walks their stops and Space
+// presses the focused one.
+TEST(HostingView, APopoverTakesTheKeysForItsViews) {
+  bool open = false;
+  int presses = 0;
+  auto content = [&] {
+    return Button("Options", [&] { open = !open; })
+        .popover(bound(open), Edge::bottom,
+                 Button("Inside", [&] { ++presses; }).focusable(true, "inside").pressedBySpaceAndReturn().padding(8));
+  };
+  Shown s(content());
+  click(s.view, {10, 5});
+  s.view.setRootView(content());
+  s.view.flush();
+  QWidget* window = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w != &s.view && (w->windowFlags() & Qt::Popup)) window = w;
+  ASSERT_NE(window, nullptr);
+  auto* inside = dynamic_cast<HostingView*>(window->focusWidget());
+  ASSERT_NE(inside, nullptr) << "the popover's keys go to its hosted views";
+  for (auto key : {Qt::Key_Tab, Qt::Key_Space}) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "");
+    QApplication::sendEvent(window->focusWidget(), &event);
+  }
+  EXPECT_EQ(inside->graph().focusedId(), "inside");
+  EXPECT_EQ(presses, 1);
+  window->hide();
+}
+
 TEST(HostingView, APopoverIsDarkWhenTheViewPresentingItIs) {
   bool open = false;
   auto content = [&] {
