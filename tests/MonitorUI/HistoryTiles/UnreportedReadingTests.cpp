@@ -80,7 +80,9 @@ TEST(UnreportedReadings, ATileWithoutItsReadingSaysSoInsteadOfStandingEmpty) {
       const std::optional<MachineEntry> entry = c.hasEntry ? std::optional(liveEntry(s)) : std::nullopt;
       const AccessibilityNode tree = accessibilityTree(t.make(entry), RenderOptions{.size = Size{900, 600}});
       EXPECT_EQ(says(tree, unreportedText(t.reading)), c.noted) << t.name << ", " << c.what;
-      if (c.noted) EXPECT_FALSE(says(tree, "yesterday yet")) << t.name << ": no data will ever come";
+      if (c.noted) {
+        EXPECT_FALSE(says(tree, "yesterday yet")) << t.name << ": no data will ever come";
+      }
     }
   }
   EXPECT_EQ(unreportedText(UnreportedReading::cpuTemperature), "CPU temperature is not reported on this computer");

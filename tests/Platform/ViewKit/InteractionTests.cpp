@@ -1111,7 +1111,9 @@ TEST(Scrolling, ArrowPageAndHomeEndKeysScrollTheListAroundTheFocus) {
   };
   for (std::string focused : {"", "top", "below"}) {
     KeyScrolledList list;
-    if (!focused.empty()) ASSERT_TRUE(list.window.graph.focus(focused));
+    if (!focused.empty()) {
+      ASSERT_TRUE(list.window.graph.focus(focused));
+    }
     for (const Step& s : steps) {
       const auto [taken, offset] = list.press(s.key, s.modifiers);
       EXPECT_EQ(taken, s.taken) << "focused " << focused << ": " << int(s.key) << " to " << s.offset;

@@ -244,7 +244,9 @@ TEST(DropdownViewKeyboard, ScrollKeysScrollTheCards) {
   const DropdownView view = fourCards();
   for (std::string focused : {"", "this-mac details", "Details\u2026"}) {
     DarkGraph dropdown(View(view), {408, 400});
-    if (!focused.empty()) ASSERT_TRUE(dropdown.graph.focus(focused));
+    if (!focused.empty()) {
+      ASSERT_TRUE(dropdown.graph.focus(focused));
+    }
     const auto firstCardTop = [&] {
       dropdown.graph.layout(dropdown.size);
       for (const FocusStop& stop : dropdown.graph.focusStops())

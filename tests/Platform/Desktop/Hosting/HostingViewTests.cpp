@@ -257,8 +257,9 @@ TEST(HostingView, APopoverStaysWithinTheScreensAvailableArea) {
       case Side::before: EXPECT_LE(shown.right(), anchor.left()) << c.name; break;
       case Side::after: EXPECT_GE(shown.left(), anchor.right()) << c.name; break;
     }
-    if (&c == &cases[0])
+    if (&c == &cases[0]) {
       EXPECT_NEAR(shown.center().x(), anchor.center().x(), 1) << "centred on its button";
+    }
     open = false;
     s.view.setRootView(content());
     s.view.flush();

@@ -203,8 +203,12 @@ TEST(DesktopWindowTest, AMinimumLargerThanTheScreenLeavesTheWindowResizable) {
     const QSize smallest = window.widget()->minimumSize(), largest = window.widget()->maximumSize();
     EXPECT_LT(smallest.width(), largest.width()) << c.name;
     EXPECT_LT(smallest.height(), largest.height()) << c.name;
-    if (c.minimum.width() <= largest.width()) EXPECT_EQ(smallest.width(), c.minimum.width()) << c.name;
-    if (c.minimum.height() <= largest.height()) EXPECT_EQ(smallest.height(), c.minimum.height()) << c.name;
+    if (c.minimum.width() <= largest.width()) {
+      EXPECT_EQ(smallest.width(), c.minimum.width()) << c.name;
+    }
+    if (c.minimum.height() <= largest.height()) {
+      EXPECT_EQ(smallest.height(), c.minimum.height()) << c.name;
+    }
     window.widget()->resize(smallest);
     EXPECT_EQ(window.widget()->size(), smallest) << c.name;
   }
