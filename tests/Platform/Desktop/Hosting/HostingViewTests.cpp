@@ -131,6 +131,12 @@ TEST(HostingView, ClicksPassThroughWhenAsked) {
   EXPECT_TRUE(s.view.passesClicksThrough());
 }
 
+QWidget* shownPopover(const QWidget& presenter) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w != &presenter && (w->windowFlags() & Qt::Popup)) return w;
+  return nullptr;
+}
+
 TEST(HostingView, APopoverOpensAsAWindowAndClosingItClearsTheBinding) {
   bool open = false;
   auto content = [&] {
@@ -143,9 +149,7 @@ TEST(HostingView, APopoverOpensAsAWindowAndClosingItClearsTheBinding) {
   ASSERT_TRUE(open);
   auto presented = s.view.graph().presentations();
   ASSERT_EQ(presented.size(), 1u);
-  QWidget* window = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w != &s.view && (w->windowFlags() & Qt::Popup)) window = w;
+  QWidget* window = shownPopover(s.view);
   ASSERT_NE(window, nullptr);
   window->hide();  // what a click outside the popover does
   EXPECT_FALSE(open);
@@ -165,9 +169,7 @@ TEST(HostingView, APopoverTakesTheKeysForItsViews) {
   click(s.view, {10, 5});
   s.view.setRootView(content());
   s.view.flush();
-  QWidget* window = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w != &s.view && (w->windowFlags() & Qt::Popup)) window = w;
+  QWidget* window = shownPopover(s.view);
   ASSERT_NE(window, nullptr);
   auto* inside = dynamic_cast<HostingView*>(window->focusWidget());
   ASSERT_NE(inside, nullptr) << "the popover's keys go to its hosted views";
@@ -189,21 +191,13 @@ TEST(HostingView, APopoverIsDarkWhenTheViewPresentingItIs) {
   open = true;
   s.view.setRootView(content());
   s.view.flush();
-  QWidget* window = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w != &s.view && (w->windowFlags() & Qt::Popup)) window = w;
+  QWidget* window = shownPopover(s.view);
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->autoFillBackground());
   EXPECT_LT(window->palette().color(QPalette::Window).lightness(), 128) << "white text on a light window";
   open = false;
   s.view.setRootView(Text("Options"));
   s.view.flush();
-}
-
-QWidget* shownPopover(const QWidget& presenter) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w != &presenter && (w->windowFlags() & Qt::Popup)) return w;
-  return nullptr;
 }
 
 // A popover keeps within the available area of the screen it opens on: it opens on the other
