@@ -46,8 +46,8 @@ struct DetailScreen {
   std::shared_ptr<DetailSelection> selection;
   bool scrolls = true;
   Size windowSize = DetailView::minimumSize;
+  MenuHost host;  // outlives the graph, which dismisses what it still presents as it closes
   ViewGraph graph{dark()};
-  MenuHost host;
 
   DetailScreen(std::shared_ptr<DetailSelection> s, bool scrolling) : selection(std::move(s)), scrolls(scrolling) {
     graph.setHost(&host);
