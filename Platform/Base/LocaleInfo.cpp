@@ -156,8 +156,6 @@ std::string localeIdFromEnvironment(std::string_view lcAll, std::string_view lcC
   return std::string(kPosixLocaleId);
 }
 
-std::string currentLocaleId() { return currentLocaleIdFor("LC_MESSAGES"); }
-
 std::string currentTimeLocaleId() { return currentLocaleIdFor("LC_TIME"); }
 
 std::string currentNumberLocaleId() { return currentLocaleIdFor("LC_NUMERIC"); }

@@ -7,10 +7,6 @@
 
 namespace vorbel {
 
-// The locale of the user interface: the first non-empty of LC_ALL, LC_MESSAGES and LANG,
-// read with localeIdFromPosixName. Dates and numbers have settings of their own (below).
-std::string currentLocaleId();
-
 // The locale dates and times are written in, chosen the same way from LC_ALL, LC_TIME and
 // LANG: a desktop's "Formats" setting may give German dates to someone who reads English.
 std::string currentTimeLocaleId();

@@ -15,16 +15,6 @@ std::string screenIdentifier(const std::string& manufacturer, const std::string&
   return connector;
 }
 
-std::optional<ScreenInfo> screenContaining(const std::vector<ScreenInfo>& screens, Point point) {
-  for (const ScreenInfo& screen : screens) {
-    const Rect& f = screen.frame;
-    if (point.x >= f.minX() && point.x < f.maxX() && point.y >= f.minY() && point.y < f.maxY()) {
-      return screen;
-    }
-  }
-  return std::nullopt;
-}
-
 ScreenSpace currentScreenSpace() {
   const QScreen* primary = QGuiApplication::primaryScreen();
   if (!primary) return ScreenSpace(0);

@@ -66,7 +66,4 @@ class FakeScreens final : public Screens {
   void setOnChange(std::function<void()> callback) override { onChange = std::move(callback); }
 };
 
-// The first screen whose frame contains `point`.
-std::optional<ScreenInfo> screenContaining(const std::vector<ScreenInfo>& screens, Point point);
-
 }  // namespace vorbel

@@ -55,35 +55,26 @@ TEST(LocaleInfo, LcAllThenLcMessagesThenLang) {
   EXPECT_EQ(localeIdFromEnvironment("", "", ""), "en_US_POSIX");
 }
 
-TEST(LocaleInfo, CurrentLocaleReadsTheEnvironment) {
-  ScopedEnvironment lcAll("LC_ALL", nullptr);
-  ScopedEnvironment lcMessages("LC_MESSAGES", "");
-  ScopedEnvironment lang("LANG", "pt_BR.UTF-8");
-  EXPECT_EQ(currentLocaleId(), "pt_BR");
-}
-
 TEST(LocaleInfo, UnitsFollowTheMeasurementSettingWhereMessagesFollowTheirOwn) {
   struct Case {
     const char* lcAll;
     const char* lcMeasurement;
     const char* lcMessages;
     const char* lang;
-    const char* messages;
     const char* measurement;
   };
   const Case cases[] = {
       // German measures, English messages.
-      {nullptr, nullptr, "en_US.UTF-8", "de_DE.UTF-8", "en_US", "de_DE"},
-      {nullptr, "de_DE.UTF-8", nullptr, "en_US.UTF-8", "en_US", "de_DE"},
-      {"fr_FR.UTF-8", "de_DE.UTF-8", "en_US.UTF-8", "en_US.UTF-8", "fr_FR", "fr_FR"},
-      {nullptr, "", nullptr, "en_GB.UTF-8", "en_GB", "en_GB"},
+      {nullptr, nullptr, "en_US.UTF-8", "de_DE.UTF-8", "de_DE"},
+      {nullptr, "de_DE.UTF-8", nullptr, "en_US.UTF-8", "de_DE"},
+      {"fr_FR.UTF-8", "de_DE.UTF-8", "en_US.UTF-8", "en_US.UTF-8", "fr_FR"},
+      {nullptr, "", nullptr, "en_GB.UTF-8", "en_GB"},
   };
   for (const Case& c : cases) {
     ScopedEnvironment lcAll("LC_ALL", c.lcAll);
     ScopedEnvironment lcMeasurement("LC_MEASUREMENT", c.lcMeasurement);
     ScopedEnvironment lcMessages("LC_MESSAGES", c.lcMessages);
     ScopedEnvironment lang("LANG", c.lang);
-    EXPECT_EQ(currentLocaleId(), c.messages) << c.lang;
     EXPECT_EQ(currentMeasurementLocaleId(), c.measurement) << c.lang;
   }
 }

@@ -50,8 +50,6 @@ TEST(ScreensTest, TheQtScreensAreDescribedInTheYUpSpace) {
   const ScreenInfo& primary = list.front();
   EXPECT_EQ(primary.frame.minY(), 0) << "y = 0 is the primary screen's bottom";
   EXPECT_GT(primary.scale, 0);
-  EXPECT_EQ(screenContaining(list, {primary.frame.midX(), primary.frame.midY()}), primary);
-  EXPECT_EQ(screenContaining(list, {primary.frame.maxX() + 1e6, 0}), std::nullopt);
 }
 
 TEST(DesktopWindowTest, ClosingHidesTheWindowAfterTellingAndShowBringsItBack) {
