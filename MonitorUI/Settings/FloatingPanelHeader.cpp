@@ -52,6 +52,17 @@ std::string wholePoints(double value, const std::string& localeId) {
   return groupedInteger(static_cast<std::int64_t>(std::round(value)), localeId);
 }
 
+// Arabic-Indic digits (U+0660 to U+0669) read right to left as a group: two such numbers with
+// only "×" between them would show swapped, height first. A left-to-right mark after the width
+// keeps them in reading order; other digits need none.
+std::string sizeSeparator(const std::string& width) {
+  for (std::size_t i = 0; i + 1 < width.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(width[i]), next = static_cast<unsigned char>(width[i + 1]);
+    if (lead == 0xD9 && next >= 0xA0 && next <= 0xA9) return "\u200E \u00D7 ";
+  }
+  return " \u00D7 ";
+}
+
 }  // namespace
 
 double PanelPreviewFit::boxHeight() const {
@@ -61,8 +72,8 @@ double PanelPreviewFit::boxHeight() const {
 
 std::string PanelPreviewFit::caption(const std::string& localeId) const {
   if (!isMeasured()) return "Preview at real size.";
-  const std::string size =
-      wholePoints(content.width, localeId) + " \u00D7 " + wholePoints(content.height, localeId) + " points.";
+  const std::string width = wholePoints(content.width, localeId);
+  const std::string size = width + sizeSeparator(width) + wholePoints(content.height, localeId) + " points.";
   if (cutSideways() || cutAtBottom()) return "Preview at real size, cut off at the edge. This panel is " + size;
   return "Preview at real size. This panel is " + size;
 }

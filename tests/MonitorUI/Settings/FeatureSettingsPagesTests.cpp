@@ -354,6 +354,9 @@ TEST(PanelPreviewFit, BoxHeightCutsAndCaption) {
   }
   EXPECT_EQ((PanelPreviewFit{{1234, 80}, 2000}.caption("de_DE")),
             "Preview at real size. This panel is 1.234 \u00D7 80 points.");
+  // Arabic-Indic numbers would read height first without a left-to-right mark after the width.
+  EXPECT_EQ((PanelPreviewFit{{477, 66}, 2000}.caption("ar_EG")),
+            "Preview at real size. This panel is \u0664\u0667\u0667\u200E \u00D7 \u0666\u0666 points.");
 }
 
 // Laid out at the column's width until nothing is left to run again; the refreshes it took.

@@ -138,6 +138,8 @@ TEST(TextDirection, WordsAndNumbersShowInReadingOrder) {
            Case{"Arabic-Indic digits in a Latin line", "This panel is ٧٧٤ points.", "This panel is ٧٧٤ points."},
            // Arabic numbers with only neutral characters between them read as one right-to-left stretch.
            Case{"Arabic-Indic numbers side by side", "This panel is ٧٧٤ × ٦٦ points.", "This panel is ٦٦ × ٧٧٤ points."},
+           Case{"Arabic-Indic numbers kept apart by a left-to-right mark", "This panel is ٧٧٤\u200E × ٦٦ points.",
+                "This panel is ٧٧٤\u200E × ٦٦ points."},
            Case{"Latin", "Memory pressure 42%", "Memory pressure 42%"},
        }) {
     TextLayout l = lay(c.text, {});
