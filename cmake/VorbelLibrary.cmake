@@ -39,7 +39,8 @@ function(vorbel_test_suite folder)
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gmock_main)
   target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   target_compile_definitions(${target} PRIVATE
-    VORBEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
+    VORBEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data"
+    VORBEL_SOURCE_RESOURCE_DIR="${PROJECT_SOURCE_DIR}/resources/Riveriv_AdivideZA")
   vorbel_warnings(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()

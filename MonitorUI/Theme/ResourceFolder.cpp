@@ -1,6 +1,7 @@
 #include "MonitorUI/Theme/ResourceFolder.h"
 
 #include "Platform/Base/Log.h"
+#include "Platform/Base/ProgramFolders.h"
 #include "Platform/ViewKit/ResourceDirectory.h"
 
 #include <cstdio>
@@ -12,18 +13,8 @@
 namespace vorbel {
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path programDirectory() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::current_path(ec) : exe.parent_path();
-}
-
-}  // namespace
-
 std::vector<fs::path> resourceFolderCandidates(const fs::path& programDirectory) {
-  return {programDirectory / ".." / "share" / "vorbel", fs::path(VORBEL_BUILD_RESOURCE_PARENT), programDirectory};
+  return {programDataFolder(programDirectory), programDirectory};
 }
 
 std::optional<fs::path> findResourceFolder(const std::vector<fs::path>& candidates) {
@@ -38,15 +29,20 @@ std::optional<fs::path> findResourceFolder(const std::vector<fs::path>& candidat
 
 fs::path resourceFolderOrStop(const std::vector<fs::path>& candidates) {
   if (auto found = findResourceFolder(candidates)) return *found;
-  std::string message = std::string("unable to find bundle named ") + kResourceFolderName;
+  std::string message = std::string("the resource folder ") + kResourceFolderName + " is missing; looked in:";
+  for (const fs::path& candidate : candidates) message += " " + candidate.string();
+  message += ". The installation is incomplete: install Vorbel again.";
   Logger("resources").error("{}", message);
   std::fprintf(stderr, "%s\n", message.c_str());
-  std::abort();
+  std::fflush(nullptr);
+  // Any thread may be the first to ask, so the process ends without running the destructors of
+  // objects other threads may still be using.
+  std::_Exit(1);
 }
 
 const fs::path& resourceFolder() {
   static const fs::path folder = [] {
-    fs::path found = resourceFolderOrStop(resourceFolderCandidates(programDirectory()));
+    fs::path found = resourceFolderOrStop(resourceFolderCandidates(runningProgramFolder()));
     setResourceDirectory(found.string());
     return found;
   }();

@@ -11,7 +11,7 @@ std::mutex& directoryMutex() {
 }
 
 std::string& directory() {
-  static std::string dir = VORBEL_RESOURCE_DIR;
+  static std::string dir;
   return dir;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The folder the kit reads its own files from: the drawings of "custom." symbols and the
-// bitmap pictures. The program sets it once at start-up; until then the source tree's copy.
+// bitmap pictures. The program sets it once at start-up, where it finds the folder beside it;
+// until then none, and "custom." symbols and pictures are not found.
 #include <string>
 
 namespace vorbel {

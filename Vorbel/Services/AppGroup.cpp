@@ -1,5 +1,6 @@
 #include "Vorbel/Services/AppGroup.h"
 
+#include "Platform/Base/ProgramFolders.h"
 #include "Platform/Base/SafeFiles.h"
 
 #include <fstream>
@@ -8,7 +9,7 @@
 namespace vorbel {
 
 std::filesystem::path entitlementsFile(const std::filesystem::path& programFolder) {
-  return programFolder.parent_path() / "share" / "vorbel" / "vorbel.entitlements.json";
+  return programDataFolder(programFolder) / "vorbel.entitlements.json";
 }
 
 std::optional<SharedSnapshotStore> appGroupStore(const std::filesystem::path& programFolder, bool create) {

@@ -5,6 +5,7 @@
 
 #include "Platform/Base/Json.h"
 #include "Platform/Base/Log.h"
+#include "Platform/Base/ProgramFolders.h"
 
 namespace vorbel {
 
@@ -24,9 +25,8 @@ InfoDictionary InfoDictionary::read(const std::filesystem::path& folder) {
 }
 
 InfoDictionary InfoDictionary::installed() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? InfoDictionary() : read(program.parent_path());
+  const std::filesystem::path program = runningProgramFolder();
+  return program.empty() ? InfoDictionary() : read(programDataFolder(program));
 }
 
 std::optional<std::string> InfoDictionary::text(std::string_view key) const {

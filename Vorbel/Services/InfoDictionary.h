@@ -1,5 +1,5 @@
 #pragma once
-// The application's information dictionary: "Info.json" installed beside the program, with the
+// The application's information dictionary: "Info.json" in the program's data folder, with the
 // version, the build, the update feed and the analytics project token and host. Each is a
 // setting a build fills in; a missing or unreadable file is an empty dictionary.
 #include <filesystem>
@@ -25,7 +25,7 @@ class InfoDictionary {
   explicit InfoDictionary(nlohmann::json values) : values_(std::move(values)) {}
   // The file in `folder`; empty when it is missing, too long or not a JSON object.
   static InfoDictionary read(const std::filesystem::path& folder);
-  // Beside the running program.
+  // In the running program's data folder (share/vorbel beside its bin folder).
   static InfoDictionary installed();
 
   // The value under `key` when it is text.

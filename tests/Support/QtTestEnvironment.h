@@ -1,12 +1,15 @@
 #pragma once
 // One Qt application object for a whole test suite: fonts and images need a QGuiApplication,
-// widgets a QApplication. Tests run offscreen unless the environment names a platform.
+// widgets a QApplication. Tests run offscreen unless the environment names a platform, and draw
+// "custom." symbols from the source tree until a test or the view library names another folder.
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include "Platform/ViewKit/ResourceDirectory.h"
 
 namespace vorbel::test_support {
 
@@ -16,6 +19,7 @@ class QtTestEnvironment : public ::testing::Environment {
   explicit QtTestEnvironment(std::string name) : name_(std::move(name)) {}
   void SetUp() override {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (resourceDirectory().empty()) setResourceDirectory(VORBEL_SOURCE_RESOURCE_DIR);
     argv_[0] = name_.data();
     app_ = std::make_unique<App>(argc_, argv_);
   }

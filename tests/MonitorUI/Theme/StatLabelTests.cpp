@@ -76,17 +76,18 @@ TEST_F(ResourceFolderLookup, TakesTheFirstCandidateThatHoldsTheFolder) {
 }
 
 TEST_F(ResourceFolderLookup, CandidatesRunFromTheInstalledShareFolderToTheProgramsOwn) {
-  auto candidates = resourceFolderCandidates("/opt/vorbel/bin");
-  ASSERT_EQ(candidates.size(), 3u);
-  EXPECT_EQ(candidates[0], fs::path("/opt/vorbel/bin/../share/vorbel"));
-  EXPECT_EQ(candidates[2], fs::path("/opt/vorbel/bin"));
+  // No folder of the machine that built the program: the build tree mirrors the installed layout.
+  EXPECT_EQ(resourceFolderCandidates("/opt/vorbel/bin"),
+            (std::vector<fs::path>{"/opt/vorbel/bin/../share/vorbel", "/opt/vorbel/bin"}));
   // This test program runs from the build tree, whose copy is found.
   EXPECT_TRUE(fs::exists(resourceFolder() / "custom.graphics.card.svg"));
 }
 
-TEST_F(ResourceFolderLookup, AMissingFolderStopsTheProgram) {
+TEST_F(ResourceFolderLookup, AMissingFolderEndsTheProgramNamingWhereItLooked) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(resourceFolderOrStop({root_ / "installed"}), "unable to find bundle named Riveriv_AdivideZA");
+  EXPECT_EXIT(resourceFolderOrStop({root_ / "installed", root_ / "program"}), ::testing::ExitedWithCode(1),
+              "resource folder Riveriv_AdivideZA is missing; looked in: .*/installed .*/program\\. "
+              "The installation is incomplete");
 }
 
 }  // namespace
