@@ -1,5 +1,6 @@
 // vorbel-widget-host: shows the placed desktop widgets of the Vorbel plug-in, or, given a
 // command, lists the plug-in's widgets, places one, or draws one to a PNG file and ends.
+#include "Platform/Base/BuildInfo.h"
 #include "Platform/Base/FileLock.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Desktop/WidgetHost/WidgetReloadSignal.h"
@@ -31,7 +32,8 @@ const char* const usage =
     "         places a widget (a running host shows it at once)\n"
     "       vorbel-widget-host --render KIND --output FILE.png [--family FAMILY] [--set NAME=VALUE]...\n"
     "                          [--scale N] [--call placeholder|snapshot|timeline]\n"
-    "         draws the widget's first timeline entry (or its placeholder or snapshot) to a PNG file\n";
+    "         draws the widget's first timeline entry (or its placeholder or snapshot) to a PNG file\n"
+    "       vorbel-widget-host --help | --version\n";
 
 const Logger& log() {
   static const Logger logger("widget-host");
@@ -234,10 +236,15 @@ int noDisplay() {
 
 int main(int argc, char** argv) {
   // Our options come first: Qt would take some of them (--plugin) for its own, and needs a
-  // display before it could answer --help.
+  // display before it could answer --help or --version.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end()) {
+  auto asked = [&arguments](const char* flag) { return std::find(arguments.begin(), arguments.end(), flag) != arguments.end(); };
+  if (asked("--help")) {
     std::cout << usage;
+    return 0;
+  }
+  if (asked("--version")) {
+    std::cout << "vorbel-widget-host " << build_info::version << "\n";
     return 0;
   }
   std::string error;

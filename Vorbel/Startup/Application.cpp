@@ -27,7 +27,12 @@ namespace vorbel {
 
 ApplicationEnd runApplication(int& argc, char** argv) {
   const LaunchArguments arguments = launchArguments(argc, argv);
-  selectDesktopPlatform();
+  // Qt would end the program with an abort and advice to reinstall; a user started it outside
+  // a desktop session, which a plain sentence says. Qt's own "-platform" option names one.
+  if (selectDesktopPlatform().noDisplay && !hasArgument(arguments, "-platform")) {
+    std::fprintf(stderr, "vorbel: no display to show the monitor on: start it inside a desktop session\n");
+    return {1, false};
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vorbel");
   QApplication::setDesktopFileName(QString::fromUtf8(AppIdentity::bundleID.data(), qsizetype(AppIdentity::bundleID.size())));

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "Vorbel/Screenshots/ScreenshotExport.h"
+#include "Platform/Base/BuildInfo.h"
 #include "Platform/Base/LocaleInfo.h"
 #include "Vorbel/Services/AppGroup.h"
 #include "ZidedezUzar/WidgetFeed/WidgetRefreshLog.h"
@@ -16,6 +17,18 @@ namespace {
 
 constexpr ModeAnswer goOn{0, true};
 
+constexpr const char* usage =
+    "usage: vorbel [-mock] [-openDetail] [-openFloatingPanel] [-graphMotionOff]\n"
+    "         starts the monitor in the system tray (-mock: made-up machines instead of this one)\n"
+    "       vorbel [-mock] -dropdownSelfCheck|-settingsSelfCheck [-selfCheckReadingSeconds N]\n"
+    "         checks the program's own windows, prints PASS and FAIL lines and ends\n"
+    "       vorbel -exportScreenshots FOLDER\n"
+    "         draws the documentation pictures from made-up data into FOLDER and ends\n"
+    "       vorbel -widgetFeedReport\n"
+    "         prints the state of the desktop widgets' shared snapshot and ends\n"
+    "       vorbel --help | --version\n"
+    "Other arguments are ignored.\n";
+
 }  // namespace
 
 std::optional<std::int32_t> runLaunchModes(const std::vector<LaunchMode>& modes,
@@ -25,6 +38,17 @@ std::optional<std::int32_t> runLaunchModes(const std::vector<LaunchMode>& modes,
     if (!answer.goOn) return answer.status;
   }
   return std::nullopt;
+}
+
+ModeAnswer answerHelpOrVersion(const LaunchArguments& arguments, std::ostream& output) {
+  if (hasArgument(arguments, kHelpFlag)) {
+    output << usage;
+  } else if (hasArgument(arguments, kVersionFlag)) {
+    output << "vorbel " << build_info::version << "\n";
+  } else {
+    return goOn;
+  }
+  return {0, false};
 }
 
 ModeAnswer exportScreenshotsIfRequested(const LaunchArguments& arguments, std::ostream& error) {
@@ -52,6 +76,7 @@ ModeAnswer runWidgetFeedReport(const LaunchArguments& arguments, std::ostream& o
 
 std::vector<LaunchMode> standardLaunchModes() {
   return {
+      [](const LaunchArguments& arguments) { return answerHelpOrVersion(arguments, std::cout); },
       [](const LaunchArguments& arguments) { return exportScreenshotsIfRequested(arguments, std::cerr); },
       [](const LaunchArguments& arguments) {
         if (!hasArgument(arguments, kWidgetFeedReportFlag)) return goOn;

@@ -22,6 +22,8 @@ struct ModeAnswer {
 
 using LaunchMode = std::function<ModeAnswer(const LaunchArguments&)>;
 
+inline constexpr std::string_view kHelpFlag = "--help";
+inline constexpr std::string_view kVersionFlag = "--version";
 inline constexpr std::string_view kExportScreenshotsFlag = "-exportScreenshots";
 inline constexpr std::string_view kWidgetFeedReportFlag = "-widgetFeedReport";
 
@@ -29,6 +31,11 @@ inline constexpr std::string_view kWidgetFeedReportFlag = "-widgetFeedReport";
 // its status is answered and later modes are not asked. None: the application should start.
 std::optional<std::int32_t> runLaunchModes(const std::vector<LaunchMode>& modes,
                                            const LaunchArguments& arguments);
+
+// "--help": the launch arguments the program knows; "--version": "vorbel <version>". Either one
+// on `output`, status 0, before anything needs a display. Other arguments go on: desktops and
+// session managers pass their own, which the application ignores.
+ModeAnswer answerHelpOrVersion(const LaunchArguments& arguments, std::ostream& output);
 
 // "-exportScreenshots <folder>": renders the screenshot scenes into the folder (status 0 when
 // every file was written, else 1). Without a folder after the flag: status 2 and a line on

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include "Platform/Base/BuildInfo.h"
 #include "Platform/Base/TempFolder.h"
 #include "Support/ChildProcess.h"
 #include "VorbelWidgets/Configuration/PlacedWidgets.h"
@@ -102,6 +103,8 @@ TEST_F(HostProgramTest, AnswersWithoutADisplayAndTakesItsOwnPluginOption) {
   };
   const std::vector<Case> cases{
       {{"--help"}, {}, 0, "usage: vorbel-widget-host"},
+      {{"--version"}, {}, 0, std::string("vorbel-widget-host ") + build_info::version + "\n"},
+      {{"--version"}, {"DISPLAY=:4097"}, 0, std::string("vorbel-widget-host ") + build_info::version + "\n"},
       {{"--list"}, {}, 0, "stat\tPick a stat"},
       {{"--list"}, {"DISPLAY=:4097"}, 0, "stat\tPick a stat"},
       {{"--render", "stat", "--output", png.string()}, {}, 0, ""},

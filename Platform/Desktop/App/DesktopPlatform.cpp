@@ -25,7 +25,8 @@ PlatformChoice choosePlatform(const std::optional<std::string>& requested,
     return {std::nullopt, wayland};
   }
   if (display) return {"xcb", false};
-  return {std::nullopt, waylandDisplay.has_value()};
+  if (!waylandDisplay) return {std::nullopt, false, true};
+  return {std::nullopt, true};
 }
 
 PlatformChoice selectDesktopPlatform() {

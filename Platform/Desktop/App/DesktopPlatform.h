@@ -10,6 +10,7 @@ namespace vorbel {
 struct PlatformChoice {
   std::optional<std::string> platform;  // the QT_QPA_PLATFORM to set; none: leave it as it is
   bool compositorPlaces = false;        // windows cannot be placed by us in this session
+  bool noDisplay = false;               // neither an X nor a Wayland display, nor a platform chosen
   bool operator==(const PlatformChoice&) const = default;
 };
 

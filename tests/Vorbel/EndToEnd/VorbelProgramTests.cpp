@@ -14,6 +14,7 @@
 #include "Support/ChildProcess.h"
 #include "Support/PrivateBus.h"
 #include "Support/StatusWatcher.h"
+#include "Platform/Base/BuildInfo.h"
 #include "Platform/Base/DefaultsStore.h"
 #include "ZidedezUzar/History/HistoryFile.h"
 
@@ -109,9 +110,12 @@ class VorbelProgram {
   std::optional<BusPeer> asker_;
 };
 
-TEST(VorbelProgramTest, TheCommandLineModesEndBeforeTheAppStarts) {
+TEST(VorbelProgramTest, TheCommandLineModesEndBeforeTheAppStartsAndNeedNoDisplay) {
   FixtureTree folder;
-  const std::vector<std::string> environment = testing::environmentWithout({"XDG_CONFIG_HOME", "XDG_DATA_HOME"});
+  // No display at all: the modes answer all the same, and the application itself says why it
+  // cannot start instead of aborting.
+  const std::vector<std::string> environment = testing::environmentWithout(
+      {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
   std::vector<std::string> withHomes = environment;
   withHomes.push_back("XDG_CONFIG_HOME=" + (folder.root() / "config").string());
   withHomes.push_back("XDG_DATA_HOME=" + (folder.root() / "data").string());
@@ -126,7 +130,12 @@ TEST(VorbelProgramTest, TheCommandLineModesEndBeforeTheAppStarts) {
     std::string says;
     bool reportRuns;
   };
+  const std::string noDisplay = "vorbel: no display to show the monitor on: start it inside a desktop session";
   const Case cases[] = {
+      {{"--help"}, 0, "usage: vorbel", false},
+      {{"-mock", "--version"}, 0, std::string("vorbel ") + build_info::version + "\n", false},
+      {{}, 1, noDisplay, false},
+      {{"-mock", "-session", "1234abc"}, 1, noDisplay, false},
       {{"-exportScreenshots"}, 2, "screenshots: -exportScreenshots needs a directory", false},
       {{"-widgetFeedReport"}, 1, noAppGroup, true},
       // The export ends the run: the report after it is never reached.

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "Platform/Base/BuildInfo.h"
 #include "Support/FixtureTree.h"
 #include "Vorbel/Startup/LaunchModes.h"
 
@@ -24,6 +25,29 @@ TEST(LaunchArgumentsTest, FlagsAreComparedWholeAndAfterTheProgramPath) {
 struct Streams {
   std::ostringstream output, error;
 };
+
+TEST(LaunchModesTest, HelpAndVersionAnswerWhileOtherArgumentsGoOn) {
+  struct Case {
+    LaunchArguments arguments;
+    ModeAnswer answer;
+    std::string output;  // how the output begins
+  };
+  const Case cases[] = {
+      {{"vorbel", "--help"}, {0, false}, "usage: vorbel [-mock]"},
+      {{"vorbel", "-mock", "--help", "--version"}, {0, false}, "usage: vorbel [-mock]"},
+      {{"vorbel", "--version"}, {0, false}, std::string("vorbel ") + build_info::version + "\n"},
+      // A session manager's own arguments are the application's to ignore.
+      {{"vorbel", "-session", "1234abc", "--helpful", "-version"}, {0, true}, ""},
+      {{"vorbel"}, {0, true}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    Streams streams;
+    EXPECT_EQ(answerHelpOrVersion(c.arguments, streams.output), c.answer);
+    EXPECT_EQ(streams.output.str().rfind(c.output, 0), 0u) << streams.output.str();
+    if (c.output.empty()) EXPECT_EQ(streams.output.str(), "");
+  }
+}
 
 TEST(LaunchModesTest, TheScreenshotExportNeedsAFolder) {
   // A folder that cannot be made ends the export before it draws anything; the pictures

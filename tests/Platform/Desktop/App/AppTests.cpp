@@ -166,7 +166,7 @@ TEST_F(SingleInstanceTest, AFolderThatCannotHoldTheSocketLeavesTheCopyOnItsOwn) 
   EXPECT_EQ(copy.role(), SingleInstance::Role::unavailable);
 }
 
-TEST(DesktopPlatformTest, XcbWheneverThereIsAnXDisplayUnlessTheUserChose) {
+TEST(DesktopPlatformTest, XcbWheneverThereIsAnXDisplayUnlessTheUserChoseAndNoneWithoutADisplay) {
   using Env = std::optional<std::string>;
   struct Case {
     const char* label;
@@ -179,7 +179,8 @@ TEST(DesktopPlatformTest, XcbWheneverThereIsAnXDisplayUnlessTheUserChose) {
       {"Wayland only", {}, {}, "wayland-0", {std::nullopt, true}},
       {"user chose Wayland", "wayland", ":0", "wayland-0", {std::nullopt, true}},
       {"user chose offscreen", "offscreen", ":0", {}, {std::nullopt, false}},
-      {"no display at all", {}, {}, {}, {std::nullopt, false}},
+      {"no display at all", {}, {}, {}, {std::nullopt, false, true}},
+      {"no display, but the user chose offscreen", "offscreen", {}, {}, {std::nullopt, false, false}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(choosePlatform(c.requested, c.display, c.wayland), c.expected) << c.label;
