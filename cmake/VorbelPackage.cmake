@@ -1,20 +1,42 @@
 # The Debian package made by scripts/package: everything `cmake --install` puts under /usr (the
 # programs, the resource folder, desktop entries and icons), and the Debian packages it needs
-# at run time: the shared libraries dpkg-shlibdeps finds, and the fonts the views draw with,
-# which are loaded as files and so found by no library scan.
+# at run time: the shared libraries dpkg-shlibdeps finds, the fonts the views draw with, which
+# are loaded as files, and Qt's platform plug-ins (X11 and Wayland), which Qt loads at run time;
+# no library scan finds either.
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "vorbel")
 set(CPACK_PACKAGE_VENDOR "Kelmora")
 set(CPACK_PACKAGE_CONTACT "Vorbel developers <vorbel@kelmora.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "System monitor for the system tray, with local AI model runners")
+# Lines of the extended description stay under 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-  "Vorbel samples the machine once a second (CPU, clocks, GPU, power, temperatures, fans,\nmemory, disk, network, battery, per-app use), keeps its history, and shows it in the\nsystem tray, a dropdown of machine cards and a detail window. It also watches local AI\nmodel runners such as Ollama and llama-server.")
+  "Vorbel samples the machine once a second (CPU, clocks, GPU, power,\ntemperatures, fans, memory, disk, network, battery, per-app use), keeps its\nhistory, and shows it in the system tray, a dropdown of machine cards and a\ndetail window. It also watches local AI model runners such as Ollama and\nllama-server.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "fonts-inter, fonts-jetbrains-mono, fonts-material-design-icons-iconfont, fonts-dejavu-core, fonts-wqy-microhei, fonts-symbola, qt6-qpa-plugins")
+  "fonts-inter, fonts-jetbrains-mono, fonts-material-design-icons-iconfont, fonts-dejavu-core, fonts-wqy-microhei, fonts-symbola, qt6-qpa-plugins, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus-user-session")
 set(CPACK_STRIP_FILES ON)
+
+# The package's copyright file and its changelog (compressed as Debian wants it), in the package
+# build only. The changelog's newest entry must be this version's.
+if(VORBEL_PACKAGE_BUILD)
+  set(debian_folder "${PROJECT_SOURCE_DIR}/packaging/debian")
+  file(STRINGS "${debian_folder}/changelog" newest_entry LIMIT_COUNT 1)
+  if(NOT newest_entry MATCHES "^vorbel \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/debian/changelog has no entry for version ${PROJECT_VERSION} at its top")
+  endif()
+  set(changelog "${PROJECT_BINARY_DIR}/debian/changelog")
+  add_custom_command(
+    OUTPUT "${changelog}.gz"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${debian_folder}/changelog" "${changelog}"
+    COMMAND gzip -9nf "${changelog}"
+    DEPENDS "${debian_folder}/changelog"
+    COMMENT "Compressing the package's changelog")
+  add_custom_target(debian_changelog ALL DEPENDS "${changelog}.gz")
+  include(GNUInstallDirs)
+  install(FILES "${debian_folder}/copyright" "${changelog}.gz" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME}")
+endif()
 include(CPack)
