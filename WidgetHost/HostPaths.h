@@ -1,6 +1,6 @@
 #pragma once
 // Where the host finds the plug-in and the app: fixed places relative to its own program, the
-// installed layout first (bin/ beside lib/vorbel/), then the build tree's.
+// installed layout first (bin/ beside lib/vorbel/plugins/), then the build tree's.
 #include <filesystem>
 #include <optional>
 

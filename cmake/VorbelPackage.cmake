@@ -20,23 +20,21 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus-user-session")
 set(CPACK_STRIP_FILES ON)
 
-# The package's copyright file and its changelog (compressed as Debian wants it), in the package
-# build only. The changelog's newest entry must be this version's.
-if(VORBEL_PACKAGE_BUILD)
-  set(debian_folder "${PROJECT_SOURCE_DIR}/packaging/debian")
-  file(STRINGS "${debian_folder}/changelog" newest_entry LIMIT_COUNT 1)
-  if(NOT newest_entry MATCHES "^vorbel \\(${PROJECT_VERSION}\\) ")
-    message(FATAL_ERROR "packaging/debian/changelog has no entry for version ${PROJECT_VERSION} at its top")
-  endif()
-  set(changelog "${PROJECT_BINARY_DIR}/debian/changelog")
-  add_custom_command(
-    OUTPUT "${changelog}.gz"
-    COMMAND "${CMAKE_COMMAND}" -E copy "${debian_folder}/changelog" "${changelog}"
-    COMMAND gzip -9nf "${changelog}"
-    DEPENDS "${debian_folder}/changelog"
-    COMMENT "Compressing the package's changelog")
-  add_custom_target(debian_changelog ALL DEPENDS "${changelog}.gz")
-  include(GNUInstallDirs)
-  install(FILES "${debian_folder}/copyright" "${changelog}.gz" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME}")
+# The package's copyright file and its changelog (compressed as Debian wants it). The changelog's
+# newest entry must be this version's.
+set(debian_folder "${PROJECT_SOURCE_DIR}/packaging/debian")
+file(STRINGS "${debian_folder}/changelog" newest_entry LIMIT_COUNT 1)
+if(NOT newest_entry MATCHES "^vorbel \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog has no entry for version ${PROJECT_VERSION} at its top")
 endif()
+set(changelog "${PROJECT_BINARY_DIR}/debian/changelog")
+add_custom_command(
+  OUTPUT "${changelog}.gz"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${debian_folder}/changelog" "${changelog}"
+  COMMAND gzip -9nf "${changelog}"
+  DEPENDS "${debian_folder}/changelog"
+  COMMENT "Compressing the package's changelog")
+add_custom_target(debian_changelog ALL DEPENDS "${changelog}.gz")
+include(GNUInstallDirs)
+install(FILES "${debian_folder}/copyright" "${changelog}.gz" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME}")
 include(CPack)
