@@ -170,7 +170,9 @@ void HistoryStore::closeMinute(std::int64_t minute) {
   const SeriesStats summary = live_.summary(start, end);
   if (summary.empty()) return;
   if (!minutes_.append(minute, summary)) {
-    noteRefusedMinute();
+    // A start within the minute the last run ended in finds that minute's first part saved:
+    // the rest is not kept, and the clock is not to blame.
+    if (minute != minutes_.columns().newest()) noteRefusedMinute();
     return;
   }
   refusingMinutes_ = false;

@@ -330,6 +330,23 @@ TEST_F(HistoryStoreTest, MinutesRefusedBehindTheNewestSavedOneAreLoggedOnce) {
   wait(store->flush());
 }
 
+// A quit and a start within one minute: the last run saved that minute's first part, which
+// stands; the clock is right, so nothing is said about it, and the next minutes are recorded.
+TEST_F(HistoryStoreTest, AStartWithinTheLastSavedMinuteRecordsOnQuietly) {
+  MinuteHistory saved;
+  const std::int64_t now = MinuteHistory::minute(noon);
+  saved.append(now, {{temp, {1, 1, 1}}});
+  ASSERT_FALSE(file().save(saved));
+  LogCapture log;
+  auto store = makeStore(file());
+  load(*store);
+  recordMinutes(*store, 3);
+  EXPECT_FALSE(log.contains("history", "minutes are not recorded"));
+  EXPECT_EQ(store->minutes().minutes().count(), 2u);  // the saved minute and 12:01; 12:02 runs on
+  EXPECT_EQ(store->lastMinutes(3, temp)[0].stat, (MinuteStat{1, 1, 1}));
+  wait(store->flush());
+}
+
 // A clock set forward by days ages every saved minute out of the two-day window at once. The
 // file, which still holds them, is copied aside before anything is saved over it; the minute
 // or two that age out as time goes on make no copy.
