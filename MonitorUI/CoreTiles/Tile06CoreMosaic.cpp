@@ -83,7 +83,8 @@ View header(const Tile06CoreMosaic& tile, const Model& model, ColorScheme scheme
                           Text(model.chipLine).font(Font::system(T::chipLine)).foregroundColor(c.text3Mid).lineLimit(1)})
                        .layoutPriority(1));
   parts.push_back(Spacer(T::headerMinGap));
-  parts.push_back(averageBlock(model, tile.labels, scheme));
+  // The average keeps its whole width: a long chip name is cut short before the figure is.
+  parts.push_back(averageBlock(model, tile.labels, scheme).fixedSize());
   return HStack(VerticalAlignment::center, T::headerGap, std::move(parts));
 }
 
