@@ -94,6 +94,13 @@ double clampedLoad(double load) { return std::isfinite(load) ? std::clamp(load, 
 
 std::string percentNumber(double share) { return StatFormat::percentText(share).number; }
 
+std::optional<std::int64_t> coreCountOf(const MachineEntry& entry) {
+  if (entry.info.chip.totalCores) return entry.info.chip.totalCores;
+  const MetricsSnapshot* snapshot = liveSnapshotOf(entry);
+  if (!snapshot || !snapshot->cpu || snapshot->cpu->cores.empty()) return std::nullopt;
+  return static_cast<std::int64_t>(snapshot->cpu->cores.size());
+}
+
 std::string spokenHeatSuffix(std::optional<double> heat) {
   if (!heat || *heat < 0.55) return "";
   const HeatLevel level = heatLevelAtPosition(*heat);
@@ -121,7 +128,7 @@ Model Model::make(const MachineEntry& entry) {
   for (const CoreStats& core : cores) sum += clampedLoad(core.load);
   model.averageLoad = sum / static_cast<double>(cores.size());
   model.averageHeat = heatOfLoad(*model.averageLoad);
-  model.chipLine = entry.info.chip.name + " \u00B7 " + std::to_string(cores.size()) + " cores";
+  model.chipLine = entry.info.chip.name + " \u00B7 " + std::to_string(coreCountOf(entry).value_or(0)) + " cores";
   return model;
 }
 
