@@ -169,6 +169,7 @@ void HistoryStore::closeMinute(std::int64_t minute) {
   const WallTime end = start + seconds(60);
   const SeriesStats summary = live_.summary(start, end);
   if (summary.empty()) return;
+  dropBucketsFarAhead(end);
   if (!minutes_.append(minute, summary)) {
     // A start within the minute the last run ended in finds that minute's first part saved:
     // the rest is not kept, and the clock is not to blame.
@@ -177,13 +178,27 @@ void HistoryStore::closeMinute(std::int64_t minute) {
   }
   refusingMinutes_ = false;
   if (loadState_ != LoadState::loading) minutes_.rollUpHours(HourHistory::hour(end));
-  if (const Pruned pruned = pruneToRetention(minutes_, end);
-      pruned.tookMost() && loadState_ == LoadState::loaded && file_) {
-    // Before the next save writes over it, on the worker that runs the saves in order.
-    worker().run([file = *file_, pruned] { keepPrunedCopy(file, pruned); });
+  if (const Pruned pruned = pruneToRetention(minutes_, end); pruned.tookMost()) {
+    keepFileBeforeNextSave([pruned](const HistoryFile& file) { keepPrunedCopy(file, pruned); });
   }
   minuteRevision_.modify([](std::int64_t& value) { ++value; });
   if (++unsavedMinutes_ >= saveEveryMinutes) save();
+}
+
+// What loading does, while running: buckets more than a day ahead come from a clock that has
+// since been set back (a bad hardware clock or time server step, then corrected). Kept, they
+// would make every new minute wait for the clock to pass them, for as long as the app runs.
+void HistoryStore::dropBucketsFarAhead(WallTime now) {
+  if (const std::size_t dropped = dropFutureBuckets(minutes_, now)) {
+    keepFileBeforeNextSave([dropped](const HistoryFile& file) { keepAheadCopy(file, dropped); });
+  }
+}
+
+// On the worker that runs the saves in order, so the copy is of the file before the next save
+// writes over it. Before loading has finished, nothing this run dropped came from the file.
+void HistoryStore::keepFileBeforeNextSave(std::function<void(const HistoryFile&)> copy) {
+  if (loadState_ != LoadState::loaded || !file_) return;
+  worker().run([file = *file_, copy = std::move(copy)] { copy(file); });
 }
 
 // Once per stretch of refused minutes: a clock set back by less than a day leaves the newest
