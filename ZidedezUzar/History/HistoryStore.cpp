@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
+#include <string>
 
 #include "Platform/Base/CalendarMath.h"
 #include "Platform/Base/DateText.h"
@@ -14,6 +16,7 @@
 namespace vorbel {
 namespace {
 
+namespace fs = std::filesystem;
 using std::chrono::hours;
 using std::chrono::seconds;
 
@@ -31,18 +34,30 @@ std::size_t dropFutureBuckets(MinuteHistory& history, WallTime now) {
   return history.dropAfter(now + futureTolerance);
 }
 
-// The clock may be the wrong one, not the file: the file on disk, which still holds the dropped
-// buckets until the next save, is copied aside.
-void keepAheadCopy(const HistoryFile& file, std::size_t dropped) {
-  if (const std::error_code error = file.keepAheadCopy()) {
-    logger().error("History file {} held {} buckets more than a day ahead of the clock; dropped, and "
-                   "no copy could be kept: {}",
-                   file.path().string(), dropped, error.message());
-    return;
+// Buckets a wrong clock put out of place are dropped; the clock may be the wrong one, not the
+// file, so the file on disk, which still holds them until the next save, is first copied to
+// `copy`. `dropped` says what went; `levelWithCopy` is how loud that is once a copy is kept.
+void logDropAfterCopying(const HistoryFile& file, std::error_code copyError,
+                         const fs::path& copy, const std::string& dropped,
+                         LogLevel levelWithCopy) {
+  if (!copyError) {
+    logger().write(levelWithCopy, fmt::format("History of {}: {}, with the file as it was kept "
+                                              "as {}", file.path().string(), dropped,
+                                              copy.string()));
+  } else if (copyError == std::errc::no_such_file_or_directory) {
+    logger().warning("History of {}: {}; nothing had been saved yet, so there was no file to copy",
+                     file.path().string(), dropped);
+  } else {
+    logger().error("History of {}: {}; no copy of the file could be kept: {}",
+                   file.path().string(), dropped, copyError.message());
   }
-  logger().error("History file {} held {} buckets more than a day ahead of the clock; dropped, with "
-                 "the file as it was kept as {}",
-                 file.path().string(), dropped, file.aheadCopyPath().string());
+}
+
+void keepAheadCopy(const HistoryFile& file, std::size_t dropped) {
+  logDropAfterCopying(file, file.keepAheadCopy(), file.aheadCopyPath(),
+                      fmt::format("{} buckets were more than a day ahead of the clock and dropped",
+                                  dropped),
+                      LogLevel::error);
 }
 
 // What a prune to the retention took from the minute tier.
@@ -61,19 +76,12 @@ Pruned pruneToRetention(MinuteHistory& history, WallTime now) {
   return {held, held - history.minutes().count()};
 }
 
-// The clock may be the wrong one: the file on disk, which still holds the pruned minutes until
-// the next save, is copied aside first.
 void keepPrunedCopy(const HistoryFile& file, Pruned pruned) {
-  if (const std::error_code error = file.keepPrunedCopy()) {
-    logger().error("History of {}: {} of {} minutes were older than two days by the clock and "
-                   "dropped; no copy of the file could be kept: {}",
-                   file.path().string(), pruned.dropped, pruned.held, error.message());
-    return;
-  }
-  logger().warning("History of {}: {} of {} minutes were older than two days by the clock and "
-                   "dropped, with the file as it was kept as {}",
-                   file.path().string(), pruned.dropped, pruned.held,
-                   file.prunedCopyPath().string());
+  logDropAfterCopying(file, file.keepPrunedCopy(), file.prunedCopyPath(),
+                      fmt::format("{} of {} minutes were older than two days by the clock and "
+                                  "dropped",
+                                  pruned.dropped, pruned.held),
+                      LogLevel::warning);
 }
 
 std::string minuteText(std::int64_t minute) {

@@ -450,6 +450,36 @@ TEST_F(HistoryStoreTest, AClockThatRanAheadWhileRunningIsFollowedAsAtAStart) {
   }
 }
 
+// Before the first save there is no file to copy: the log says so plainly, not as a failure.
+TEST_F(HistoryStoreTest, BucketsDroppedBeforeTheFirstSaveAreLoggedWithoutACopy) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds forward;
+    std::chrono::milliseconds back;
+    long dropsLogged;  // of minutes older than two days, then of minutes more than a day ahead
+  };
+  for (const Case& c : {Case{"set forward three days", hours(72), hours(0), 1},
+                        Case{"a year ahead and back", hours(365 * 24), hours(365 * 24), 2}}) {
+    SCOPED_TRACE(c.name);
+    clock.set(noon);
+    auto store = makeStore(file());
+    load(*store);
+    recordMinutes(*store, 3);
+    LogCapture log;
+    clock.advance(c.forward);
+    recordMinutes(*store, 2);
+    clock.advance(-c.back);
+    recordMinutes(*store, 2);
+    store->waitForBackgroundWorkForTesting();
+    EXPECT_EQ(linesWith(log, "nothing had been saved yet, so there was no file to copy"),
+              c.dropsLogged);
+    EXPECT_FALSE(log.contains("history", "No such file"));
+    EXPECT_FALSE(log.contains("history", "minutes are not recorded"));
+    EXPECT_FALSE(fs::exists(file().path()));
+    store.reset();
+  }
+}
+
 TEST_F(HistoryStoreTest, HoursRollUpAsTheirLastMinuteCloses) {
   auto store = makeStore(std::nullopt);
   load(*store);
