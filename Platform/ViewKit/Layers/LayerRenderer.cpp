@@ -149,9 +149,19 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time)
   }
 }
 
+std::optional<QRectF> ownExtent(const LayerState& s);
+
+// Whether the layer and all it holds lie outside the painter's clip: a long list of cells of
+// which a few show is not drawn whole, path by path, at every frame.
+bool outsideClip(const QPainter& p, const Layer& layer, const LayerState& s) {
+  if (!p.hasClipping() || (!layer.sublayers().empty() && !s.masksToBounds)) return false;
+  const std::optional<QRectF> extent = ownExtent(s);
+  return extent && !placement(s).mapRect(*extent).intersects(p.clipBoundingRect());
+}
+
 void drawTree(QPainter& p, const Layer& layer, double time) {
   LayerState s = layer.presentationAt(time);
-  if (s.hidden || s.opacity <= 0) return;
+  if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s)) return;
   p.save();
   p.setTransform(placement(s), true);
   p.setOpacity(p.opacity() * std::min(s.opacity, 1.0));
