@@ -191,12 +191,31 @@ bool outsideClip(const QPainter& p, const Layer& layer, const LayerState& s) {
   return extent && !placement(s).mapRect(*extent).intersects(p.clipBoundingRect());
 }
 
+// A layer's place and opacity set on the painter, and put back after: all its drawing changes
+// on it, and cheaper than saving the painter's whole state for each of hundreds of cells.
+class PlacedOnPainter {
+ public:
+  PlacedOnPainter(QPainter& p, const LayerState& s) : p_(p), transform_(p.transform()), opacity_(p.opacity()) {
+    p.setTransform(placement(s), true);
+    p.setOpacity(opacity_ * std::min(s.opacity, 1.0));
+  }
+  ~PlacedOnPainter() {
+    p_.setTransform(transform_);
+    p_.setOpacity(opacity_);
+  }
+  PlacedOnPainter(const PlacedOnPainter&) = delete;
+  PlacedOnPainter& operator=(const PlacedOnPainter&) = delete;
+
+ private:
+  QPainter& p_;
+  const QTransform transform_;
+  const double opacity_;
+};
+
 void drawTree(QPainter& p, const Layer& layer, double time) {
   LayerState s = layer.presentationAt(time);
   if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s)) return;
-  p.save();
-  p.setTransform(placement(s), true);
-  p.setOpacity(p.opacity() * std::min(s.opacity, 1.0));
+  const PlacedOnPainter placed(p, s);
   double blur = s.blurRadius.value_or(0);
   if (blur > 0) {
     const double spread = blurSpread(blur);
@@ -207,7 +226,6 @@ void drawTree(QPainter& p, const Layer& layer, double time) {
     layer.renderCache().reset();
     drawBody(p, layer, s, time);
   }
-  p.restore();
 }
 
 // A blurred layer's pictures, kept while its body shows the same and is drawn at the same
