@@ -303,6 +303,7 @@ std::vector<ProcessSample> ProcessReader::apps(const std::vector<ProcessSample>&
   for (const ProcessSample& sample : samples) byPID.try_emplace(sample.pid, &sample);
 
   std::map<decltype(GroupKey::value), ProcessSample> groups;
+  std::set<decltype(GroupKey::value)> mixedNames;  // groups whose processes go by different names
   std::unordered_map<std::int32_t, ProcessSample> rootByPID;
   for (const ProcessSample& sample : samples) {
     const auto root = roots.find(sample.pid);
@@ -319,6 +320,7 @@ std::vector<ProcessSample> ProcessReader::apps(const std::vector<ProcessSample>&
     auto [group, added] = groups.try_emplace(groupKey(named).value, named);
     if (added) continue;
     ProcessSample& kept = group->second;
+    if (named.name != kept.name) mixedNames.insert(group->first);
     addUsage(kept, named);
     const bool takes = (named.isAppMain && !kept.isAppMain) ||
                        (named.isAppMain == kept.isAppMain && named.pid < kept.pid);
@@ -336,6 +338,14 @@ std::vector<ProcessSample> ProcessReader::apps(const std::vector<ProcessSample>&
     if (rootSample == rootByPID.end()) continue;
     const auto group = groups.find(groupKey(rootSample->second).value);
     if (group != groups.end()) addUsage(group->second, sample);
+  }
+  // Processes of one program that go by different names (one renamed itself, say) show as the
+  // program, not as whichever of them has the lowest pid.
+  for (const auto& key : mixedNames) {
+    ProcessSample& app = groups.at(key);
+    if (const auto program = app.executablePath ? programFileName(*app.executablePath) : std::nullopt) {
+      app.name = *program;
+    }
   }
   std::vector<ProcessSample> result;
   result.reserve(groups.size());

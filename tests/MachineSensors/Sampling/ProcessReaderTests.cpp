@@ -143,6 +143,45 @@ TEST(ProcessReaderTest, NamesAProgramRunFromMemoryByANameThatTellsWhatItIs) {
   }
 }
 
+TEST(ProcessReaderTest, NamesAGroupAfterItsProgramWhenItsNamesDisagreeOrCannotBeShown) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string exe;
+    std::vector<std::string> comms;  // of pids 100, 101, ..., each started on its own
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"names that agree stay", "/usr/bin/python3.11", {"python3", "python3"}, "python3"},
+      {"a member renamed to a byte that is no UTF-8", "/opt/odd", {"\xFF", "odd", "odd"}, "odd"},
+      {"members renamed apart", "/opt/odd", {"worker-a", "worker-b"}, "odd"},
+      {"a lone process named by a byte that is no UTF-8", "/opt/odd", {"\xFF"}, "odd"},
+      {"a lone process with a tab in its name", "/opt/odd", {"tab\there"}, "odd"},
+      {"a program file with a tab in its name", "/opt/tab\there", {"tab\there"}, "tab here"},
+      {"a name cut inside a character", "/opt/\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9",
+       {"\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\xC3"}, "\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"},
+      {"nothing better than the bad name: shown safely", "/memfd:x (deleted)", {"a\nb\xFF"}, "a b\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixtureTree tree;
+    for (std::size_t i = 0; i < c.comms.size(); ++i) {
+      const auto pid = static_cast<std::int32_t>(100 + i);
+      writeProcess(tree, pid, 1, c.comms[i], 0, 10 + i, "run-u1.scope");
+      const fs::path exe = tree.root() / ("proc/" + std::to_string(pid) + "/exe");
+      fs::remove(exe);
+      fs::create_symlink(c.exe, exe);
+    }
+    ProcessSystem system = ProcessSystem::live(tree.root());
+    system.appInfo = [](const std::string&) { return std::optional<AppInfo>(); };
+    ProcessReader reader(openFilter(), system, {}, [] { return true; }, [] { return true; });
+    const auto stats = reader.read();
+    ASSERT_TRUE(stats && stats->allApps && stats->allApps->size() == 1u);
+    EXPECT_EQ(stats->allApps->front().name, c.expected);
+    EXPECT_EQ(stats->topByMemory.front().processCount, static_cast<std::int64_t>(c.comms.size()));
+  }
+}
+
 // A process table in memory that counts what the reader asks of it.
 struct FakeProcesses {
   struct Process {
