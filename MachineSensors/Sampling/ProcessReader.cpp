@@ -58,6 +58,7 @@ ProcessReader::ProcessReader(ProcessFilter filter, ProcessSystem system, GPUTime
                              const WallClock& wallClock, std::function<bool()> readsDisk)
     : filter_(std::move(filter)),
       system_(std::move(system)),
+      proportional_(system_.proportionalFootprint),
       gpuTimes_(std::move(gpuTimes)),
       readsGPU_(std::move(readsGPU)),
       keepsAllApps_(std::move(keepsAllApps)),
@@ -238,6 +239,7 @@ std::optional<ProcessStats> ProcessReader::read() {
   if (!filter_.excludedUIDs) return std::nullopt;
   const std::uint64_t now = system_.now();
   std::vector<Reading> all = readings(system_.listPIDs(), !readsDisk_ || readsDisk_());
+  correctSharedPages(all, now);
 
   const auto shares = gpuShares(all, now);
   const std::uint64_t elapsed = previous_ && now > previous_->time ? now - previous_->time : 0;
@@ -281,8 +283,26 @@ std::optional<ProcessStats> ProcessReader::read() {
   for (Reading& reading : all) samples.push_back(std::move(reading.sample));
   const auto roots = processRoots(samples);
   std::vector<LeftoverFamily> leftovers = leftoverTracker_.update(samples, roots);
-  return makeStats(apps(samples, roots), topListSize, hasRates, shares.has_value(), std::move(leftovers),
-                   wallClock_.now(), keepsAllApps_ && keepsAllApps_());
+  std::vector<ProcessSample> grouped = apps(samples, roots);
+  capAtMemoryInUse(grouped);
+  return makeStats(grouped, topListSize, hasRates, shares.has_value(), std::move(leftovers), wallClock_.now(),
+                   keepsAllApps_ && keepsAllApps_());
+}
+
+void ProcessReader::correctSharedPages(std::vector<Reading>& readings, std::uint64_t now) {
+  std::vector<ProportionalFootprints::Process> processes;
+  processes.reserve(readings.size());
+  for (Reading& reading : readings) {
+    if (!reading.sample.executablePath) continue;
+    processes.push_back({reading.key, *reading.sample.executablePath, &reading.sample.memoryBytes});
+  }
+  proportional_.correct(processes, now);
+}
+
+void ProcessReader::capAtMemoryInUse(std::vector<ProcessSample>& apps) const {
+  const auto inUse = system_.memoryInUse ? system_.memoryInUse() : std::nullopt;
+  if (!inUse) return;
+  for (ProcessSample& app : apps) app.memoryBytes = std::min(app.memoryBytes, *inUse);
 }
 
 ProcessReader::GroupKey ProcessReader::groupKey(const ProcessSample& sample) {
