@@ -16,25 +16,34 @@ std::vector<const ProportionalFootprints::Process*> ProportionalFootprints::shar
 }
 
 void ProportionalFootprints::refresh(const std::vector<const Process*>& sharing, std::uint64_t now) {
-  // Those never read come first, then those read longest ago; of equals, the first listed.
-  std::vector<std::pair<std::uint64_t, std::size_t>> due;  // the time read (0: never), the place
-  for (std::size_t place = 0; place < sharing.size(); ++place) {
-    const auto known = surplus_.find(sharing[place]->key);
+  std::vector<const Process*> unread;
+  std::vector<std::pair<std::uint64_t, const Process*>> stale;  // with the time each was read
+  for (const Process* process : sharing) {
+    const auto known = surplus_.find(process->key);
     if (known == surplus_.end()) {
-      due.emplace_back(0, place);
+      unread.push_back(process);
     } else if (now >= known->second.readAt && now - known->second.readAt >= refreshNanoseconds) {
-      due.emplace_back(known->second.readAt + 1, place);
+      stale.emplace_back(known->second.readAt, process);
     }
   }
-  const std::size_t count = std::min(due.size(), readsPerCall);
-  std::partial_sort(due.begin(), due.begin() + static_cast<std::ptrdiff_t>(count), due.end());
-  for (std::size_t i = 0; i < count; ++i) {
-    const Process& process = *sharing[due[i].second];
-    const std::uint64_t cheap = *process.footprint;
-    const std::optional<std::uint64_t> proportional = read_(process.key);
+  std::vector<const Process*> chosen;
+  if (unread.size() >= readsPerCall) {
+    // Many seen for the first time: a sample spread over all of them, since the first listed
+    // (the parent of forked workers, say) need not be like the rest.
+    for (std::size_t i = 0; i < readsPerCall; ++i) chosen.push_back(unread[i * unread.size() / readsPerCall]);
+  } else {
+    // Then those read longest ago.
+    chosen = std::move(unread);
+    const std::size_t count = std::min(stale.size(), readsPerCall - chosen.size());
+    std::partial_sort(stale.begin(), stale.begin() + static_cast<std::ptrdiff_t>(count), stale.end());
+    for (std::size_t i = 0; i < count; ++i) chosen.push_back(stale[i].second);
+  }
+  for (const Process* process : chosen) {
+    const std::uint64_t cheap = *process->footprint;
+    const std::optional<std::uint64_t> proportional = read_(process->key);
     // Unreadable: the cheap figure stands, until the next try.
     const std::uint64_t surplus = proportional ? cheap - std::min(*proportional, cheap) : 0;
-    surplus_[process.key] = Surplus{cheap, surplus, now};
+    surplus_[process->key] = Surplus{cheap, surplus, now};
   }
 }
 

@@ -252,10 +252,11 @@ TEST(ProportionalFootprintsTest, ReadsAFewSharingProcessesAtASlowPaceAndEstimate
     return total;
   };
 
-  // A few read at a time, in the order listed; the others lose their executable's share of
+  // A few read at a time, spread over all of them; the others lose their executable's share of
   // surplus meanwhile.
   auto corrected = correct(0);
   EXPECT_EQ(readCount(), static_cast<int>(batch));
+  EXPECT_TRUE(reads.contains(1) && reads.contains(2) && reads.contains(workers - 1));
   EXPECT_EQ(corrected[1], 250u);
   EXPECT_EQ(corrected[workers], 250u);
   EXPECT_EQ(corrected[999], 1000u);
