@@ -1,5 +1,6 @@
 # The Debian package made by scripts/package: everything `cmake --install` puts under /usr (the
-# programs, the resource folder, desktop entries and icons), and the Debian packages it needs
+# programs, the resource folder, desktop entries and icons) and the widget host's login entry in
+# /etc/xdg/autostart, and the Debian packages it needs
 # at run time: the shared libraries dpkg-shlibdeps finds, and the fonts the views draw with,
 # which are loaded as files and so found by no library scan.
 set(CPACK_GENERATOR "DEB")
@@ -16,5 +17,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "fonts-inter, fonts-jetbrains-mono, fonts-material-design-icons-iconfont, fonts-dejavu-core, fonts-wqy-microhei, fonts-symbola, qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus-user-session")
+# The widget host's login entry lies in /etc: a configuration file, kept as the user left it.
+set(VORBEL_CONFFILES "${CMAKE_BINARY_DIR}/debian/conffiles")
+file(WRITE "${VORBEL_CONFFILES}" "/etc/xdg/autostart/com.kelmora.vorbel.WidgetHost.desktop\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${VORBEL_CONFFILES}")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
