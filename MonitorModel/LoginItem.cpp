@@ -61,8 +61,13 @@ bool LoginItem::isInstalledCopy(const std::filesystem::path& program,
   std::vector<std::string> roots{resolvedRoot("/usr"), resolvedRoot("/opt")};
   // Without an absolute home there is no user's installed place to judge.
   if (home.is_absolute()) roots.push_back(resolvedRoot(home / ".local"));
-  return std::any_of(roots.begin(), roots.end(),
-                     [&path](const std::string& root) { return path.starts_with(root); });
+  if (std::any_of(roots.begin(), roots.end(), [&path](const std::string& root) { return path.starts_with(root); })) {
+    return true;
+  }
+  // Installed to a prefix of the user's choice: the program's data folder lies beside its
+  // folder, where a build folder has none.
+  std::error_code error;
+  return std::filesystem::is_directory(std::filesystem::path(path).parent_path().parent_path() / "share" / "vorbel", error);
 }
 
 }  // namespace vorbel

@@ -41,7 +41,8 @@ class LoginItem : public Observable {
   void openLoginItems() { service_->openLoginItems(); }
 
   // Whether the program runs from an installed place (under /usr, /opt or the home folder's
-  // .local) rather than a build folder; links are resolved on both sides first.
+  // .local, or any prefix with the data folder "share/vorbel" beside the program's folder)
+  // rather than a build folder; links are resolved on both sides first.
   static bool isInstalledCopy(const std::filesystem::path& program,
                               const std::filesystem::path& home);
 

@@ -24,8 +24,9 @@ namespace {
 using namespace vorbel;
 
 const char* const usage =
-    "usage: vorbel-widget-host [--plugin FILE]\n"
-    "         shows the placed widgets on the desktop (one host per session)\n"
+    "usage: vorbel-widget-host [--plugin FILE] [--login]\n"
+    "         shows the placed widgets on the desktop (one host per session); with --login, as\n"
+    "         started at login, ends at once when no widget is placed\n"
     "       vorbel-widget-host --list\n"
     "         the widgets the plug-in offers, with their families and choices\n"
     "       vorbel-widget-host --add KIND [--family FAMILY] [--set NAME=VALUE]...\n"
@@ -49,6 +50,7 @@ struct Command {
   double scale = 2;
   PluginCall call = PluginCall::timeline;
   std::optional<std::string> plugin;
+  bool atLogin = false;
 };
 
 std::optional<Command> parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -84,6 +86,8 @@ std::optional<Command> parse(const std::vector<std::string>& arguments, std::str
       else error = "unknown call " + *next;
     } else if (argument == "--plugin" && (next = value())) {
       command.plugin = *next;
+    } else if (argument == "--login") {
+      command.atLogin = true;
     } else {
       error = "unknown or incomplete argument " + argument;
     }
@@ -91,6 +95,10 @@ std::optional<Command> parse(const std::vector<std::string>& arguments, std::str
   }
   if (command.mode == Command::Mode::render && command.output.empty()) {
     error = "--render needs --output";
+    return std::nullopt;
+  }
+  if (command.atLogin && command.mode != Command::Mode::show) {
+    error = "--login only goes with showing the widgets";
     return std::nullopt;
   }
   return command;
@@ -227,6 +235,13 @@ std::string platformFor(Command::Mode mode) {
   return std::getenv("WAYLAND_DISPLAY") ? "wayland" : "";
 }
 
+// Started at login for a user who never placed a widget: nothing to show, not even the window
+// that offers widgets. A file that cannot be read is the host's to report, so it starts then.
+bool nothingPlacedAtLogin() {
+  const auto placed = PlacedWidgetsFile(PlacedWidgetsFile::standardPath()).read();
+  return placed && placed->widgets.empty();
+}
+
 int noDisplay() {
   std::cerr << "vorbel-widget-host: no display to show the widgets on (--list, --add and --render need none)\n";
   return 1;
@@ -253,6 +268,7 @@ int main(int argc, char** argv) {
     std::cerr << "vorbel-widget-host: " << error << "\n" << usage;
     return 2;
   }
+  if (command->atLogin && nothingPlacedAtLogin()) return 0;
   std::string platform = platformFor(command->mode);
   if (platform.empty()) return noDisplay();
   // Qt is told the platform by argument rather than by QT_QPA_PLATFORM, which the app started

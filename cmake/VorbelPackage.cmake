@@ -1,8 +1,8 @@
 # The Debian package made by scripts/package: everything `cmake --install` puts under /usr (the
-# programs, the resource folder, desktop entries and icons), and the Debian packages it needs
-# at run time: the shared libraries dpkg-shlibdeps finds, the fonts the views draw with, which
-# are loaded as files, and Qt's platform plug-ins (X11 and Wayland), which Qt loads at run time;
-# no library scan finds either.
+# programs, the resource folder, desktop entries and icons) and the widget host's login entry in
+# /etc/xdg/autostart, and the Debian packages it needs at run time: the shared libraries
+# dpkg-shlibdeps finds, the fonts the views draw with, which are loaded as files, and Qt's
+# platform plug-ins (X11 and Wayland), which Qt loads at run time; no library scan finds either.
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "vorbel")
 set(CPACK_PACKAGE_VENDOR "Kelmora")
@@ -18,6 +18,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "fonts-inter, fonts-jetbrains-mono, fonts-material-design-icons-iconfont, fonts-dejavu-core, fonts-wqy-microhei, fonts-symbola, qt6-qpa-plugins, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus-user-session")
+# The widget host's login entry lies in /etc: a configuration file, kept as the user left it.
+set(VORBEL_CONFFILES "${CMAKE_BINARY_DIR}/debian/conffiles")
+file(WRITE "${VORBEL_CONFFILES}" "/etc/xdg/autostart/com.kelmora.vorbel.WidgetHost.desktop\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${VORBEL_CONFFILES}")
 set(CPACK_STRIP_FILES ON)
 
 # The package's copyright file and its changelog (compressed as Debian wants it). The changelog's

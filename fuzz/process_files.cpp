@@ -1,6 +1,6 @@
 // links: machine_sensors
-// The parsers of a process's /proc files on any bytes: the whole input as a status file, and
-// split at NUL bytes into the texts of stat, statm and io.
+// The parsers of a process's /proc files on any bytes: the whole input as a status file and as
+// an smaps_rollup file, and split at NUL bytes into the texts of stat, statm and io.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -22,8 +22,10 @@ std::string_view nextPart(std::string_view& rest) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   (void)vorbel::parseProcessOwner(rest);
+  (void)vorbel::parseProportionalFootprint(rest);
   const std::string_view stat = nextPart(rest);
   const std::string_view statm = nextPart(rest);
   (void)vorbel::parseProcessCounters(stat, statm, rest);
+  (void)vorbel::parseStartTime(stat);
   return 0;
 }

@@ -1,7 +1,11 @@
 #pragma once
-// The internal battery from /sys/class/power_supply: its power at this instant on every read,
-// and whether the machine runs on battery with the time left, refreshed on every fifth read.
-// A machine without a system battery (or with one reported not present) gets no battery part.
+// The system batteries from /sys/class/power_supply, taken together as one: their power at
+// this instant on every read, and whether the machine runs on battery with the time left,
+// refreshed on every fifth read. Power and energy are summed over the batteries, and they
+// discharge when any of them does (a laptop with a second battery runs from one at a time).
+// The supplies are listed again every minute of reads, so a battery fitted after launch is
+// picked up. A machine without a system battery (or with none reported present) gets no
+// battery part.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -23,21 +27,28 @@ struct PowerSourceReading {
 class BatteryReader {
  public:
   static constexpr double largestWatts = 500;
+  static constexpr std::int64_t listSuppliesEvery = 60;  // reads
 
   explicit BatteryReader(const std::filesystem::path& root = "/");
   ~BatteryReader();
 
   std::optional<BatteryStats> read();
 
-  bool hasBattery() const { return battery_ != nullptr; }
+  bool hasBattery() const { return !batteries_.empty(); }
   std::int64_t reads() const { return tick_; }
 
  private:
   struct Battery;
-  std::optional<PowerSourceReading> readPowerSource();
+  struct Reading;
+  void listSupplies();
+  std::vector<Reading> readPresentBatteries();
+  std::optional<PowerSourceReading> readPowerSource(const std::vector<Reading>& batteries);
 
-  std::unique_ptr<Battery> battery_;
+  std::filesystem::path root_;
+  std::vector<std::filesystem::path> batteryFolders_, adapterFolders_;
+  std::vector<std::unique_ptr<Battery>> batteries_;
   std::vector<KernelFile> adaptersOnline_;  // mains, USB and wireless chargers
+  std::int64_t calls_ = 0;
   std::int64_t tick_ = 0;
   std::optional<PowerSourceReading> powerSource_;
 };

@@ -13,6 +13,17 @@ double advance(std::uint64_t was, std::uint64_t now) {
   return now > was ? static_cast<double>(now - was) : 0;
 }
 
+// A disagreement may only be the topology caught mid-change; about a minute of reads later it
+// is looked at again.
+constexpr int kReadsBeforeRetryingDisagreement = 60;
+
+std::vector<std::int64_t> cpuNumbers(const std::vector<CPUTicks>& ticks) {
+  std::vector<std::int64_t> cpus;
+  cpus.reserve(ticks.size());
+  for (const CPUTicks& cpu : ticks) cpus.push_back(cpu.cpu);
+  return cpus;
+}
+
 }  // namespace
 
 CPUMemoryReader::CPUMemoryReader(const std::filesystem::path& root)
@@ -25,11 +36,7 @@ CPUMemoryReading CPUMemoryReader::read() {
   CPUMemoryReading reading;
   std::optional<std::vector<CPUTicks>> ticks;
   if (const auto text = stat_.read()) ticks = parseProcStatTicks(*text);
-  if (ticks && !ticks->empty()) {
-    if (const CoreClasses* classes = coreTypes(*ticks)) {
-      reading.cores = coreLoads(previousTicks_, *ticks, *classes);
-    }
-  }
+  if (ticks && !ticks->empty()) reading.cores = coreLoads(previousTicks_, *ticks, coreTypes(*ticks));
   if (const auto text = meminfo_.read()) {
     const MemInfo info = parseMemInfo(*text);
     std::optional<MemoryPressureLevel> level;
@@ -42,20 +49,42 @@ CPUMemoryReading CPUMemoryReader::read() {
   return reading;
 }
 
-const CoreClasses* CPUMemoryReader::coreTypes(const std::vector<CPUTicks>& ticks) {
-  if (decision_ == Decision::known) return &classes_;
-  if (decision_ == Decision::unusable) return nullptr;
+const CoreClasses& CPUMemoryReader::coreTypes(const std::vector<CPUTicks>& ticks) {
+  std::vector<std::int64_t> cpus = cpuNumbers(ticks);
+  if (needsDecision(cpus)) decide(ticks, std::move(cpus));
+  return classes_;
+}
+
+bool CPUMemoryReader::needsDecision(const std::vector<std::int64_t>& cpus) {
+  ++readsSinceDecision_;
+  switch (decision_) {
+    case Decision::unknown: return true;
+    case Decision::known: return cpus != decidedCPUs_;
+    case Decision::unusable:
+      return cpus != decidedCPUs_ || readsSinceDecision_ >= kReadsBeforeRetryingDisagreement;
+  }
+  return true;
+}
+
+void CPUMemoryReader::decide(const std::vector<CPUTicks>& ticks, std::vector<std::int64_t> cpus) {
+  const bool disagreedBefore = decision_ == Decision::unusable;
+  decidedCPUs_ = std::move(cpus);
+  readsSinceDecision_ = 0;
   const auto classes = readCoreClasses(root_);
-  if (!classes) return nullptr;
-  if (auto matched = matchCoreTypes(*classes, ticks)) {
-    classes_ = std::move(*matched);
+  if (!classes) {
+    decision_ = Decision::unknown;
+    classes_ = {};
+    return;
+  }
+  classes_ = *classes;
+  if (matchCoreTypes(*classes, ticks)) {
     decision_ = Decision::known;
-    return &classes_;
+    return;
   }
   decision_ = Decision::unusable;
-  log_.error("Core types: the CPU topology and the per-CPU counters disagree, so no per-core "
-             "load is reported");
-  return nullptr;
+  if (disagreedBefore) return;
+  log_.error("Core types: the CPU topology and the per-CPU counters disagree, so CPUs without a "
+             "core type are shown as general cores");
 }
 
 std::optional<CoreClasses> CPUMemoryReader::matchCoreTypes(const CoreClasses& classes,
@@ -77,12 +106,8 @@ std::vector<CoreStats> CPUMemoryReader::coreLoads(
   std::vector<CoreStats> cores;
   cores.reserve(current.size());
   for (std::size_t i = 0; i < current.size(); ++i) {
-    CoreType type = CoreType::general;
-    if (!classes.allAlike()) {
-      const auto found = classes.types.find(current[i].cpu);
-      if (found == classes.types.end()) continue;
-      type = found->second;
-    }
+    const auto found = classes.types.find(current[i].cpu);
+    const CoreType type = found == classes.types.end() ? CoreType::general : found->second;
     const CPUTicks& was = (*previous)[i];
     const CPUTicks& now = current[i];
     const double busy = advance(was.user, now.user) + advance(was.system, now.system) +

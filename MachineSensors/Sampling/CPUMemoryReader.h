@@ -1,8 +1,10 @@
 #pragma once
-// Per-core loads with their core classes, memory and swap, once per sampling tick. Core
-// classes are decided once: known, or found to disagree with the CPU counters (then no
-// per-core loads for the reader's life, logged once); while the topology cannot be read at
-// all the decision waits for a later read.
+// Per-core loads with their core classes, memory and swap, once per sampling tick. Every CPU
+// the counters list gets a load, so the whole CPU's load is always there; a CPU the topology
+// gives no class is read as a general core. The classes are decided again whenever the set of
+// CPUs changes; a topology that disagrees with the counters (say, read while a CPU came
+// online) is logged once and looked at again now and then; one that cannot be read at all is
+// read again on every tick.
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -22,7 +24,7 @@ class CPUMemoryReader {
   CPUMemoryReading read();
 
   // Loads since `previous`: empty without previous counters or when the CPUs differ; CPUs
-  // without a class are skipped (all alike: every CPU is `general`).
+  // without a class are `general` (all alike: every CPU is).
   static std::vector<CoreStats> coreLoads(const std::optional<std::vector<CPUTicks>>& previous,
                                           const std::vector<CPUTicks>& current,
                                           const CoreClasses& classes);
@@ -33,14 +35,18 @@ class CPUMemoryReader {
  private:
   enum class Decision { unknown, known, unusable };
 
-  const CoreClasses* coreTypes(const std::vector<CPUTicks>& ticks);
+  const CoreClasses& coreTypes(const std::vector<CPUTicks>& ticks);
+  bool needsDecision(const std::vector<std::int64_t>& cpus);
+  void decide(const std::vector<CPUTicks>& ticks, std::vector<std::int64_t> cpus);
 
   std::filesystem::path root_;
   KernelFile stat_;
   KernelFile meminfo_;
   KernelFile pressure_;
   Decision decision_ = Decision::unknown;
-  CoreClasses classes_;
+  CoreClasses classes_;  // empty (all alike) until the topology could be read
+  std::vector<std::int64_t> decidedCPUs_;  // the CPUs the decision was taken for
+  int readsSinceDecision_ = 0;
   std::optional<std::vector<CPUTicks>> previousTicks_;
   Logger log_{"CPUMemoryReader"};
 };

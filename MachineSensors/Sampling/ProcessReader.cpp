@@ -58,6 +58,7 @@ ProcessReader::ProcessReader(ProcessFilter filter, ProcessSystem system, GPUTime
                              const WallClock& wallClock, std::function<bool()> readsDisk)
     : filter_(std::move(filter)),
       system_(std::move(system)),
+      proportional_(system_.proportionalFootprint),
       gpuTimes_(std::move(gpuTimes)),
       readsGPU_(std::move(readsGPU)),
       keepsAllApps_(std::move(keepsAllApps)),
@@ -238,6 +239,7 @@ std::optional<ProcessStats> ProcessReader::read() {
   if (!filter_.excludedUIDs) return std::nullopt;
   const std::uint64_t now = system_.now();
   std::vector<Reading> all = readings(system_.listPIDs(), !readsDisk_ || readsDisk_());
+  correctSharedPages(all, now);
 
   const auto shares = gpuShares(all, now);
   const std::uint64_t elapsed = previous_ && now > previous_->time ? now - previous_->time : 0;
@@ -281,8 +283,26 @@ std::optional<ProcessStats> ProcessReader::read() {
   for (Reading& reading : all) samples.push_back(std::move(reading.sample));
   const auto roots = processRoots(samples);
   std::vector<LeftoverFamily> leftovers = leftoverTracker_.update(samples, roots);
-  return makeStats(apps(samples, roots), topListSize, hasRates, shares.has_value(), std::move(leftovers),
-                   wallClock_.now(), keepsAllApps_ && keepsAllApps_());
+  std::vector<ProcessSample> grouped = apps(samples, roots);
+  capAtMemoryInUse(grouped);
+  return makeStats(grouped, topListSize, hasRates, shares.has_value(), std::move(leftovers), wallClock_.now(),
+                   keepsAllApps_ && keepsAllApps_());
+}
+
+void ProcessReader::correctSharedPages(std::vector<Reading>& readings, std::uint64_t now) {
+  std::vector<ProportionalFootprints::Process> processes;
+  processes.reserve(readings.size());
+  for (Reading& reading : readings) {
+    if (!reading.sample.executablePath) continue;
+    processes.push_back({reading.key, *reading.sample.executablePath, &reading.sample.memoryBytes});
+  }
+  proportional_.correct(processes, now);
+}
+
+void ProcessReader::capAtMemoryInUse(std::vector<ProcessSample>& apps) const {
+  const auto inUse = system_.memoryInUse ? system_.memoryInUse() : std::nullopt;
+  if (!inUse) return;
+  for (ProcessSample& app : apps) app.memoryBytes = std::min(app.memoryBytes, *inUse);
 }
 
 ProcessReader::GroupKey ProcessReader::groupKey(const ProcessSample& sample) {
@@ -303,6 +323,7 @@ std::vector<ProcessSample> ProcessReader::apps(const std::vector<ProcessSample>&
   for (const ProcessSample& sample : samples) byPID.try_emplace(sample.pid, &sample);
 
   std::map<decltype(GroupKey::value), ProcessSample> groups;
+  std::set<decltype(GroupKey::value)> mixedNames;  // groups whose processes go by different names
   std::unordered_map<std::int32_t, ProcessSample> rootByPID;
   for (const ProcessSample& sample : samples) {
     const auto root = roots.find(sample.pid);
@@ -319,6 +340,7 @@ std::vector<ProcessSample> ProcessReader::apps(const std::vector<ProcessSample>&
     auto [group, added] = groups.try_emplace(groupKey(named).value, named);
     if (added) continue;
     ProcessSample& kept = group->second;
+    if (named.name != kept.name) mixedNames.insert(group->first);
     addUsage(kept, named);
     const bool takes = (named.isAppMain && !kept.isAppMain) ||
                        (named.isAppMain == kept.isAppMain && named.pid < kept.pid);
@@ -336,6 +358,14 @@ std::vector<ProcessSample> ProcessReader::apps(const std::vector<ProcessSample>&
     if (rootSample == rootByPID.end()) continue;
     const auto group = groups.find(groupKey(rootSample->second).value);
     if (group != groups.end()) addUsage(group->second, sample);
+  }
+  // Processes of one program that go by different names (one renamed itself, say) show as the
+  // program, not as whichever of them has the lowest pid.
+  for (const auto& key : mixedNames) {
+    ProcessSample& app = groups.at(key);
+    if (const auto program = app.executablePath ? programFileName(*app.executablePath) : std::nullopt) {
+      app.name = *program;
+    }
   }
   std::vector<ProcessSample> result;
   result.reserve(groups.size());

@@ -22,6 +22,7 @@
 #include "MachineSensors/Sampling/ProcessKey.h"
 #include "MachineSensors/Sampling/ProcessSample.h"
 #include "MachineSensors/Sampling/ProcessSystem.h"
+#include "MachineSensors/Sampling/ProportionalFootprints.h"
 #include "Platform/Base/WallClock.h"
 #include "ZidedezUzar/Snapshot/AlertApp.h"
 #include "ZidedezUzar/Snapshot/ProcessStats.h"
@@ -82,6 +83,7 @@ class ProcessReader {
 
   std::size_t cachedIdentities() const { return known_.size(); }
   std::size_t cachedApps() const { return apps_.size(); }
+  std::size_t cachedSharedPages() const { return proportional_.known(); }
 
  private:
   // A process as first seen: its owner and name do not change while its pid and start time stay.
@@ -100,6 +102,10 @@ class ProcessReader {
   std::optional<std::unordered_map<ProcessKey, double>> gpuShares(const std::vector<Reading>& readings,
                                                                   std::uint64_t now);
   void pruneCaches(const std::vector<Reading>& readings);
+  // Takes off the footprints what forked processes count again of the pages they share.
+  void correctSharedPages(std::vector<Reading>& readings, std::uint64_t now);
+  // However its processes' figures add up, an app never holds more than the memory in use.
+  void capAtMemoryInUse(std::vector<ProcessSample>& apps) const;
 
   ProcessFilter filter_;
   ProcessSystem system_;
@@ -110,6 +116,7 @@ class ProcessReader {
     std::unordered_map<ProcessKey, Totals> totals;
   };
   std::optional<Previous> previous_;
+  ProportionalFootprints proportional_;
   LeftoverTracker leftoverTracker_;
   struct GPUPrevious {
     std::uint64_t time = 0;

@@ -11,6 +11,7 @@
 #include "MachineSensors/Sampling/AppInfo.h"
 #include "MachineSensors/Sampling/ProcessCounters.h"
 #include "MachineSensors/Sampling/ProcessFilter.h"
+#include "MachineSensors/Sampling/ProcessKey.h"
 
 namespace vorbel {
 
@@ -26,6 +27,11 @@ struct ProcessSystem {
   std::function<std::optional<AppInfo>(const std::string&)> appInfo;  // by desktop entry id
   std::function<std::uint64_t()> now;  // nanoseconds, not advancing while the machine sleeps
   std::function<std::optional<std::string>(std::int32_t)> unit;  // the cgroup's systemd unit
+  // The footprint with the pages a process shares counted in proportion to the processes that
+  // map them; dear to read. May be absent (then the footprints stay as the counters give them).
+  std::function<std::optional<std::uint64_t>(ProcessKey)> proportionalFootprint;
+  // The machine's memory in use, as its memory part counts it. May be absent.
+  std::function<std::optional<std::uint64_t>()> memoryInUse;
 
   // The processes under `root`/proc; desktop entries from the usual folders under `root`.
   static ProcessSystem live(const std::filesystem::path& root = "/");
@@ -36,8 +42,15 @@ struct ProcessSystem {
 std::optional<std::string> liveProcessName(std::int32_t pid, const std::filesystem::path& root = "/");
 
 // The counters from the texts of /proc/PID/stat, statm and io; none when stat or statm is
-// malformed. The footprint is the resident memory that is not shared with others.
+// malformed. The footprint is the resident anonymous memory: neither files nor shared memory
+// (it still counts in full the pages a forked process shares with its parent).
 std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::string_view statm,
                                                     std::string_view io);
+// The start time (clock ticks after boot) from the text of /proc/PID/stat; none when malformed.
+std::optional<std::uint64_t> parseStartTime(std::string_view stat);
+// The footprint from the text of /proc/PID/smaps_rollup: the resident anonymous memory with
+// each page counted in proportion to the processes that map it (Pss_Anon); none when the
+// kernel does not give it.
+std::optional<std::uint64_t> parseProportionalFootprint(std::string_view smapsRollup);
 
 }  // namespace vorbel

@@ -83,7 +83,8 @@ View header(const Tile06CoreMosaic& tile, const Model& model, ColorScheme scheme
                           Text(model.chipLine).font(Font::system(T::chipLine)).foregroundColor(c.text3Mid).lineLimit(1)})
                        .layoutPriority(1));
   parts.push_back(Spacer(T::headerMinGap));
-  parts.push_back(averageBlock(model, tile.labels, scheme));
+  // The average keeps its whole width: a long chip name is cut short before the figure is.
+  parts.push_back(averageBlock(model, tile.labels, scheme).fixedSize());
   return HStack(VerticalAlignment::center, T::headerGap, std::move(parts));
 }
 
@@ -92,6 +93,13 @@ View header(const Tile06CoreMosaic& tile, const Model& model, ColorScheme scheme
 double clampedLoad(double load) { return std::isfinite(load) ? std::clamp(load, 0.0, 1.0) : 0.0; }
 
 std::string percentNumber(double share) { return StatFormat::percentText(share).number; }
+
+std::optional<std::int64_t> coreCountOf(const MachineEntry& entry) {
+  if (entry.info.chip.totalCores) return entry.info.chip.totalCores;
+  const MetricsSnapshot* snapshot = liveSnapshotOf(entry);
+  if (!snapshot || !snapshot->cpu || snapshot->cpu->cores.empty()) return std::nullopt;
+  return static_cast<std::int64_t>(snapshot->cpu->cores.size());
+}
 
 std::string spokenHeatSuffix(std::optional<double> heat) {
   if (!heat || *heat < 0.55) return "";
@@ -120,7 +128,7 @@ Model Model::make(const MachineEntry& entry) {
   for (const CoreStats& core : cores) sum += clampedLoad(core.load);
   model.averageLoad = sum / static_cast<double>(cores.size());
   model.averageHeat = heatOfLoad(*model.averageLoad);
-  model.chipLine = entry.info.chip.name + " \u00B7 " + std::to_string(cores.size()) + " cores";
+  model.chipLine = entry.info.chip.name + " \u00B7 " + std::to_string(coreCountOf(entry).value_or(0)) + " cores";
   return model;
 }
 

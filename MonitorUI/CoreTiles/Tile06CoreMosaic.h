@@ -62,5 +62,8 @@ std::string spokenHeatSuffix(std::optional<double> heat);
 double clampedLoad(double load);
 // The number of a whole percentage of a share ("42"), the en dash when it has none.
 std::string percentNumber(double share);
+// How many cores the machine has: the physical cores its chip reports, else the cores its live
+// sample lists (a sample lists every hardware thread, so it overcounts cores that run two).
+std::optional<std::int64_t> coreCountOf(const MachineEntry& entry);
 
 }  // namespace vorbel

@@ -69,11 +69,7 @@ View appRow(const Model::Row& row, AppIconProviding* icons, bool moves, ColorSch
 
 Model Model::make(const MachineEntry& entry) {
   const MetricsSnapshot* snapshot = liveSnapshotOf(entry);
-  std::optional<std::int64_t> cores = entry.info.chip.totalCores;
-  if (!cores && snapshot && snapshot->cpu && !snapshot->cpu->cores.empty()) {
-    cores = static_cast<std::int64_t>(snapshot->cpu->cores.size());
-  }
-  return make(snapshot ? snapshot->processes : std::nullopt, cores, entry.isOffline());
+  return make(snapshot ? snapshot->processes : std::nullopt, coreCountOf(entry), entry.isOffline());
 }
 
 Model Model::make(const std::optional<ProcessStats>& processes, std::optional<std::int64_t> coreCount, bool isOffline) {

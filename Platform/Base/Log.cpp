@@ -23,9 +23,11 @@ std::mutex& captureMutex() {
   static std::mutex m;
   return m;
 }
+// Never destroyed, like the stderr logger below: a last save at exit() may still log after
+// the static objects made later than it have gone.
 std::weak_ptr<LogCapture::State>& currentCapture() {
-  static std::weak_ptr<LogCapture::State> capture;
-  return capture;
+  static auto* capture = new std::weak_ptr<LogCapture::State>;
+  return *capture;
 }
 
 bool journalRunning() {
@@ -60,9 +62,8 @@ int journalPriority(LogLevel level) {
 #endif
 
 spdlog::logger& stderrLogger() {
-  static auto logger = [] {
-    auto l = std::make_shared<spdlog::logger>(std::string(kLogSubsystem),
-                                              std::make_shared<spdlog::sinks::stderr_sink_mt>());
+  static auto* logger = [] {
+    auto* l = new spdlog::logger(std::string(kLogSubsystem), std::make_shared<spdlog::sinks::stderr_sink_mt>());
     l->set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");
     l->set_level(spdlog::level::info);
     return l;

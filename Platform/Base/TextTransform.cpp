@@ -50,6 +50,10 @@ std::string controlsAsSpaces(std::string_view text) {
   return kept;
 }
 
+std::string wellFormedText(std::string_view text) {
+  return icu_support::toUtf8(icu_support::fromUtf8(text));
+}
+
 std::string lowercasedText(std::string_view text) {
   icu::UnicodeString unicode = icu_support::fromUtf8(nfcNormalized(text));
   unicode.toLower(icu::Locale::getRoot());

@@ -13,6 +13,9 @@ std::string trimmedWhitespace(std::string_view text);
 // for a one-line name typed or pasted elsewhere. Ill-formed UTF-8 is left as it is.
 std::string controlsAsSpaces(std::string_view text);
 
+// Each ill-formed UTF-8 sequence replaced by U+FFFD; well-formed text comes back as it was.
+std::string wellFormedText(std::string_view text);
+
 // Lower-cased in the root locale and NFC-normalised, for comparing names case-blind.
 std::string lowercasedText(std::string_view text);
 

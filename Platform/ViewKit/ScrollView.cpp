@@ -126,6 +126,7 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
     ScrollState& s = state(node);
     return s.motion && s.motion->isMoving();
   }
+  bool clipsToFrame() const override { return true; }
   bool childrenHit(const Node& node, Point p) const override { return node.frame.contains(p); }
   bool scrollBy(Node& node, Point delta) const override {
     ScrollState& s = state(node);

@@ -337,6 +337,16 @@ void drawNode(const Node& node, DrawContext& cx) {
   if (cx.focused == &node) drawFocusRing(node, cx);
 }
 
+std::optional<Rect> visibleBounds(const Node& node) {
+  Rect shown = node.bounds;
+  for (const Node* around = node.parent; around; around = around->parent) {
+    if (!around->view->clipsToFrame()) continue;
+    if (!shown.intersects(around->frame)) return std::nullopt;
+    shown = shown.intersectionWith(around->frame);
+  }
+  return shown;
+}
+
 void ViewNode::accessibility(const Node& node, std::vector<AccessibilityNode>& out) const {
   for (const auto& child : node.children) child->view->accessibility(*child, out);
 }
@@ -1089,6 +1099,7 @@ class ClipNode final : public Modifier<ClipNode> {
     if (shape_ && !shape_->sameShape(*c.shape_)) return false;
     return contentEquals(c);
   }
+  bool clipsToFrame() const override { return true; }
   bool childrenHit(const Node& node, Point p) const override {
     if (!node.frame.contains(p)) return false;
     return !shape_ || toQPainterPath(shape_->path(node.frame)).contains(QPointF(p.x, p.y));

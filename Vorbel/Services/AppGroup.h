@@ -10,8 +10,8 @@ namespace vorbel {
 
 // "vorbel.entitlements.json" in the installed data folder beside the program ("../share/vorbel").
 std::filesystem::path entitlementsFile(const std::filesystem::path& programFolder);
-// The store of the container, or none without the entitlement or a home. With `create`, the
-// container is made (mode 0700) when missing.
+// The store of the container, or none without the entitlement or a home. With `create` (the
+// app), the container is made (mode 0700) when missing, and the reason for none is logged.
 std::optional<SharedSnapshotStore> appGroupStore(const std::filesystem::path& programFolder, bool create);
 
 }  // namespace vorbel

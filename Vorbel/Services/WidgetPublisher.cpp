@@ -19,13 +19,10 @@ const Logger& log() {
 
 WidgetPublisher::WidgetPublisher(Services services)
     : services_(std::move(services)), settleStartedAt_(services_.wallClock.now()) {
-  if (!services_.store) {
-    log().info("No app group entitlement: widget feed off");
-    return;
-  }
-  auto onError = [](const std::string& message) { log().error("{}", message); };
-  writer_ = services_.write ? std::make_unique<SharedSnapshotWriter>(ledger_, services_.write, onError)
-                            : std::make_unique<SharedSnapshotWriter>(ledger_, *services_.store, onError);
+  if (!services_.store) return;  // the feed is off; finding the app group said why
+  auto report = [](LogLevel level, const std::string& message) { log().write(level, message); };
+  writer_ = services_.write ? std::make_unique<SharedSnapshotWriter>(ledger_, services_.write, report)
+                            : std::make_unique<SharedSnapshotWriter>(ledger_, *services_.store, report);
   observeBoard();
   services_.main.post([this, alive = std::weak_ptr<int>(alive_)] {
     if (!alive.expired()) refreshPicks();

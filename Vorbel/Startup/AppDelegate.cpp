@@ -511,6 +511,17 @@ void AppDelegate::willTerminate() {
   widgets_->willTerminate();
   runReview_->stopFollowing();
   model_->stopGPUWorkingSetRefresh();
+  saveHistories();
+}
+
+void AppDelegate::willExitWithoutQuitting() {
+  if (terminated_) return;
+  terminated_ = true;
+  saveHistories();
+  log().notice("ended without the orderly quit; the history was saved");
+}
+
+void AppDelegate::saveHistories() {
   model_->stop();
   if (!AppModel::waitForFlushes(model_->flushHistories())) {
     log().notice("quit before every history was saved");

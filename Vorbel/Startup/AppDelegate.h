@@ -57,6 +57,9 @@ class AppDelegate {
   // The orderly quit, for the Quit command and SIGTERM alike. Returns once the histories are
   // saved, or after 2 s.
   void willTerminate();
+  // The process ends through exit() without the orderly quit (the display connection broke):
+  // only the histories are saved, and nothing when the orderly quit has run.
+  void willExitWithoutQuitting();
 
   // The menu's commands.
   void openSettings();
@@ -92,6 +95,9 @@ class AppDelegate {
   bool hasFinishedLaunching() const { return launched_; }
 
  private:
+  // Stops the model and waits, bounded, for the histories' last saves.
+  void saveHistories();
+
   std::shared_ptr<MachineSource> makeSource();
   void boardChanged();
   void followSettings();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MonitorUI/Theme/ResourceFolder.h"
+#include "Platform/Base/LastChanceAtExit.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Desktop/App/DesktopPlatform.h"
 #include "Platform/Desktop/App/QtMainExecutor.h"
@@ -80,7 +81,10 @@ ApplicationEnd runApplication(int& argc, char** argv) {
   screens.setOnChange([&app_delegate] { app_delegate.screensChanged(); });
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { app_delegate.willTerminate(); });
   app_delegate.didFinishLaunching();
-  // From here on SIGTERM and SIGINT end in the same orderly quit as the Quit command.
+  // Qt's X11 platform ends the program with exit(1) when the display goes away (an X11 logout),
+  // skipping the orderly quit below: the histories are saved then too. Ends before the delegate.
+  LastChanceAtExit lastChance([&app_delegate] { app_delegate.willExitWithoutQuitting(); });
+  // From here on SIGTERM, SIGINT and SIGHUP end in the same orderly quit as the Quit command.
   // exit(), not quit(): quit() first asks every window to close, and a window that only hides
   // when closed (settings, welcome) would refuse and keep the app running.
   TerminationSignals quitSignals([](int) { QCoreApplication::exit(0); });

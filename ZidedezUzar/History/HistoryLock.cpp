@@ -25,22 +25,25 @@ bool HistoryLock::acquire() {
   if (lock_.held()) return true;
   if (isClosed_) return false;
   const auto lockPath = file_.lockPath();
-  (void)createFolders(lockPath.parent_path(), 0755);  // a failure shows in the open below
+  const std::error_code folderError = createFolders(lockPath.parent_path(), 0755);
   std::error_code error;
   lock_ = FileLock::tryAcquire(lockPath, error, 0644);
   const std::string name = lockPath.filename().string();
   if (!lock_.held()) {
-    if (!hasLoggedRefusal_) {
-      hasLoggedRefusal_ = true;
-      const std::string reason = FileLock::isHeldElsewhere(error)
-                                     ? "another copy of the app holds it"
-                                     : error.message();
-      logger().error("{} is not free ({}): history is not saved until it is", name, reason);
-    }
+    if (refusals_.failed()) logger().error("{}: history is not saved until it is", refusal(name, error, folderError));
     return false;
   }
-  if (hasLoggedRefusal_) logger().notice("{} taken: history saves again", name);
+  if (refusals_.succeeded()) logger().notice("{} taken: history saves again", name);
   return true;
+}
+
+// Why the lock was not taken: another copy holds it, or the folder or file could not be made.
+std::string HistoryLock::refusal(const std::string& name, std::error_code error, std::error_code folderError) const {
+  if (FileLock::isHeldElsewhere(error)) return name + " is not free (another copy of the app holds it)";
+  if (folderError) {
+    return "The history folder " + file_.lockPath().parent_path().string() + " could not be made (" + folderError.message() + ")";
+  }
+  return name + " could not be opened (" + error.message() + ")";
 }
 
 void HistoryLock::close() {

@@ -4,7 +4,10 @@
 // every operation runs under the object's own mutex.
 #include <mutex>
 #include <optional>
+#include <string>
+#include <system_error>
 
+#include "Platform/Base/FailureStretch.h"
 #include "Platform/Base/FileLock.h"
 #include "ZidedezUzar/History/HistoryFile.h"
 #include "ZidedezUzar/History/MinuteHistory.h"
@@ -20,8 +23,8 @@ class HistoryLock {
 
   const HistoryFile& file() const { return file_; }
   bool isHeld() const;
-  // True when the lock is held after the call. The first refusal is logged, and the first
-  // success after one. A closed lock is never acquired again.
+  // True when the lock is held after the call. The first refusal is logged with its cause, and
+  // the first success after one. A closed lock is never acquired again.
   bool acquire();
   // Releases the lock for good; the lock file stays.
   void close();
@@ -36,11 +39,13 @@ class HistoryLock {
   void setMustReadFileFirst(bool value);
 
  private:
+  std::string refusal(const std::string& name, std::error_code error, std::error_code folderError) const;
+
   const HistoryFile file_;
   mutable std::mutex mutex_;
   FileLock lock_;
   bool isClosed_ = false;
-  bool hasLoggedRefusal_ = false;
+  FailureStretch refusals_;
   bool mustReadFileFirst_ = false;
   std::optional<MinuteHistory> takenOver_;
 };

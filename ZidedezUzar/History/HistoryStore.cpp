@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
+#include <string>
 
 #include "Platform/Base/CalendarMath.h"
 #include "Platform/Base/DateText.h"
@@ -14,6 +16,7 @@
 namespace vorbel {
 namespace {
 
+namespace fs = std::filesystem;
 using std::chrono::hours;
 using std::chrono::seconds;
 
@@ -31,18 +34,30 @@ std::size_t dropFutureBuckets(MinuteHistory& history, WallTime now) {
   return history.dropAfter(now + futureTolerance);
 }
 
-// The clock may be the wrong one, not the file: the file on disk, which still holds the dropped
-// buckets until the next save, is copied aside.
-void keepAheadCopy(const HistoryFile& file, std::size_t dropped) {
-  if (const std::error_code error = file.keepAheadCopy()) {
-    logger().error("History file {} held {} buckets more than a day ahead of the clock; dropped, and "
-                   "no copy could be kept: {}",
-                   file.path().string(), dropped, error.message());
-    return;
+// Buckets a wrong clock put out of place are dropped; the clock may be the wrong one, not the
+// file, so the file on disk, which still holds them until the next save, is first copied to
+// `copy`. `dropped` says what went; `levelWithCopy` is how loud that is once a copy is kept.
+void logDropAfterCopying(const HistoryFile& file, std::error_code copyError,
+                         const fs::path& copy, const std::string& dropped,
+                         LogLevel levelWithCopy) {
+  if (!copyError) {
+    logger().write(levelWithCopy, fmt::format("History of {}: {}, with the file as it was kept "
+                                              "as {}", file.path().string(), dropped,
+                                              copy.string()));
+  } else if (copyError == std::errc::no_such_file_or_directory) {
+    logger().warning("History of {}: {}; nothing had been saved yet, so there was no file to copy",
+                     file.path().string(), dropped);
+  } else {
+    logger().error("History of {}: {}; no copy of the file could be kept: {}",
+                   file.path().string(), dropped, copyError.message());
   }
-  logger().error("History file {} held {} buckets more than a day ahead of the clock; dropped, with "
-                 "the file as it was kept as {}",
-                 file.path().string(), dropped, file.aheadCopyPath().string());
+}
+
+void keepAheadCopy(const HistoryFile& file, std::size_t dropped) {
+  logDropAfterCopying(file, file.keepAheadCopy(), file.aheadCopyPath(),
+                      fmt::format("{} buckets were more than a day ahead of the clock and dropped",
+                                  dropped),
+                      LogLevel::error);
 }
 
 // What a prune to the retention took from the minute tier.
@@ -61,19 +76,12 @@ Pruned pruneToRetention(MinuteHistory& history, WallTime now) {
   return {held, held - history.minutes().count()};
 }
 
-// The clock may be the wrong one: the file on disk, which still holds the pruned minutes until
-// the next save, is copied aside first.
 void keepPrunedCopy(const HistoryFile& file, Pruned pruned) {
-  if (const std::error_code error = file.keepPrunedCopy()) {
-    logger().error("History of {}: {} of {} minutes were older than two days by the clock and "
-                   "dropped; no copy of the file could be kept: {}",
-                   file.path().string(), pruned.dropped, pruned.held, error.message());
-    return;
-  }
-  logger().warning("History of {}: {} of {} minutes were older than two days by the clock and "
-                   "dropped, with the file as it was kept as {}",
-                   file.path().string(), pruned.dropped, pruned.held,
-                   file.prunedCopyPath().string());
+  logDropAfterCopying(file, file.keepPrunedCopy(), file.prunedCopyPath(),
+                      fmt::format("{} of {} minutes were older than two days by the clock and "
+                                  "dropped",
+                                  pruned.dropped, pruned.held),
+                      LogLevel::warning);
 }
 
 std::string minuteText(std::int64_t minute) {
@@ -169,19 +177,36 @@ void HistoryStore::closeMinute(std::int64_t minute) {
   const WallTime end = start + seconds(60);
   const SeriesStats summary = live_.summary(start, end);
   if (summary.empty()) return;
+  dropBucketsFarAhead(end);
   if (!minutes_.append(minute, summary)) {
-    noteRefusedMinute();
+    // A start within the minute the last run ended in finds that minute's first part saved:
+    // the rest is not kept, and the clock is not to blame.
+    if (minute != minutes_.columns().newest()) noteRefusedMinute();
     return;
   }
   refusingMinutes_ = false;
   if (loadState_ != LoadState::loading) minutes_.rollUpHours(HourHistory::hour(end));
-  if (const Pruned pruned = pruneToRetention(minutes_, end);
-      pruned.tookMost() && loadState_ == LoadState::loaded && file_) {
-    // Before the next save writes over it, on the worker that runs the saves in order.
-    worker().run([file = *file_, pruned] { keepPrunedCopy(file, pruned); });
+  if (const Pruned pruned = pruneToRetention(minutes_, end); pruned.tookMost()) {
+    keepFileBeforeNextSave([pruned](const HistoryFile& file) { keepPrunedCopy(file, pruned); });
   }
   minuteRevision_.modify([](std::int64_t& value) { ++value; });
   if (++unsavedMinutes_ >= saveEveryMinutes) save();
+}
+
+// What loading does, while running: buckets more than a day ahead come from a clock that has
+// since been set back (a bad hardware clock or time server step, then corrected). Kept, they
+// would make every new minute wait for the clock to pass them, for as long as the app runs.
+void HistoryStore::dropBucketsFarAhead(WallTime now) {
+  if (const std::size_t dropped = dropFutureBuckets(minutes_, now)) {
+    keepFileBeforeNextSave([dropped](const HistoryFile& file) { keepAheadCopy(file, dropped); });
+  }
+}
+
+// On the worker that runs the saves in order, so the copy is of the file before the next save
+// writes over it. Before loading has finished, nothing this run dropped came from the file.
+void HistoryStore::keepFileBeforeNextSave(std::function<void(const HistoryFile&)> copy) {
+  if (loadState_ != LoadState::loaded || !file_) return;
+  worker().run([file = *file_, copy = std::move(copy)] { copy(file); });
 }
 
 // Once per stretch of refused minutes: a clock set back by less than a day leaves the newest

@@ -90,6 +90,8 @@ class HistoryStore : public Observable {
  private:
   void restartLiveTier(std::chrono::milliseconds stepBack);
   void closeMinute(std::int64_t minute);
+  void dropBucketsFarAhead(WallTime now);
+  void keepFileBeforeNextSave(std::function<void(const HistoryFile&)> copy);
   void noteRefusedMinute();
   void save();
   HistoryWorker& worker();

@@ -104,12 +104,12 @@ void WidgetWriteLedger::failed(const Reload& reload, const std::optional<Reload>
   lastReload_ = WidgetReloadPolicy::afterFailedWrite(reload, lastReload_, before);
 }
 
-SharedSnapshotWriter::SharedSnapshotWriter(WidgetWriteLedger& ledger, Write write, OnError onError)
-    : ledger_(ledger), write_(std::move(write)), onError_(std::move(onError)),
+SharedSnapshotWriter::SharedSnapshotWriter(WidgetWriteLedger& ledger, Write write, Report report)
+    : ledger_(ledger), write_(std::move(write)), report_(std::move(report)),
       worker_([this](std::stop_token stop) { run(stop); }) {}
 
-SharedSnapshotWriter::SharedSnapshotWriter(WidgetWriteLedger& ledger, const SharedSnapshotStore& store, OnError onError)
-    : SharedSnapshotWriter(ledger, [store](const SharedSnapshotFile& file) { return store.write(file); }, std::move(onError)) {}
+SharedSnapshotWriter::SharedSnapshotWriter(WidgetWriteLedger& ledger, const SharedSnapshotStore& store, Report report)
+    : SharedSnapshotWriter(ledger, [store](const SharedSnapshotFile& file) { return store.write(file); }, std::move(report)) {}
 
 SharedSnapshotWriter::~SharedSnapshotWriter() {
   worker_.request_stop();
@@ -130,11 +130,21 @@ void SharedSnapshotWriter::run(std::stop_token stop) {
   }
 }
 
+bool SharedSnapshotWriter::write(const SharedSnapshotFile& file, std::string_view failure) {
+  if (const std::error_code error = write_(file)) {
+    if (failures_.failed()) {
+      report_(LogLevel::error, std::string(failure) + ": " + error.message() + " (not logged again until a write lands)");
+    }
+    return false;
+  }
+  if (failures_.succeeded()) report_(LogLevel::notice, "Shared snapshot writes land again");
+  return true;
+}
+
 std::shared_future<void> SharedSnapshotWriter::enqueue(SharedSnapshotFile file, std::optional<WidgetWriteLedger::Recorded> reload,
                                                        WallTime at, AfterLanding afterLanding) {
   std::packaged_task<void()> job([this, file = std::move(file), reload = std::move(reload), at, afterLanding = std::move(afterLanding)] {
-    if (const std::error_code error = write_(file)) {
-      onError_("Shared snapshot write failed: " + error.message());
+    if (!write(file, "Shared snapshot write failed")) {
       if (reload) ledger_.failed(reload->reload, reload->before);
       return;
     }
@@ -152,11 +162,7 @@ std::shared_future<void> SharedSnapshotWriter::enqueue(SharedSnapshotFile file, 
 
 bool SharedSnapshotWriter::writeAndWait(SharedSnapshotFile file, std::chrono::milliseconds timeout, AfterLanding afterLanding) {
   std::packaged_task<void()> job([this, file = std::move(file), afterLanding = std::move(afterLanding)] {
-    if (const std::error_code error = write_(file)) {
-      onError_("Shared snapshot write at quit failed: " + error.message());
-    } else if (afterLanding) {
-      afterLanding();
-    }
+    if (write(file, "Shared snapshot write at quit failed") && afterLanding) afterLanding();
   });
   std::future<void> done = job.get_future();
   {

@@ -2,6 +2,8 @@
 // Where the widget feed file lives (the app-group container shared by the application and the
 // widget host), how it is written atomically and read back; the application's one-at-a-time
 // writer; and the ledger of the last reload and the last landed write.
+#include "Platform/Base/FailureStretch.h"
+#include "Platform/Base/Log.h"
 #include "Platform/Base/StoppableCondition.h"
 #include "ZidedezUzar/WidgetFeed/SharedSnapshotFile.h"
 #include "ZidedezUzar/WidgetFeed/WidgetReloadPolicy.h"
@@ -67,15 +69,16 @@ class WidgetWriteLedger {
 
 // Writes files one at a time, in the order they were handed over, on a thread of its own; a
 // write that carries a reload asks for it only once the file has landed, and rolls it back in
-// the ledger when the write failed.
+// the ledger when the write failed. A disk that stays full fails every write: only the first
+// failure of such a stretch is reported, and the first write that lands after it.
 class SharedSnapshotWriter {
  public:
   using Write = std::function<std::error_code(const SharedSnapshotFile&)>;
-  using OnError = std::function<void(const std::string&)>;
+  using Report = std::function<void(LogLevel, const std::string&)>;
   using AfterLanding = std::function<void()>;
 
-  SharedSnapshotWriter(WidgetWriteLedger& ledger, Write write, OnError onError);
-  SharedSnapshotWriter(WidgetWriteLedger& ledger, const SharedSnapshotStore& store, OnError onError);
+  SharedSnapshotWriter(WidgetWriteLedger& ledger, Write write, Report report);
+  SharedSnapshotWriter(WidgetWriteLedger& ledger, const SharedSnapshotStore& store, Report report);
   ~SharedSnapshotWriter();  // finishes the writes handed over
 
   // Returns at once; the future is ready once the write finished, landed or not.
@@ -88,10 +91,13 @@ class SharedSnapshotWriter {
 
  private:
   void run(std::stop_token stop);
+  // Writes the file, reporting as described above; true when it landed.
+  bool write(const SharedSnapshotFile& file, std::string_view failure);
 
   WidgetWriteLedger& ledger_;
   Write write_;
-  OnError onError_;
+  Report report_;
+  FailureStretch failures_;
   std::mutex mutex_;
   StoppableCondition wake_;
   std::deque<std::packaged_task<void()>> queue_;

@@ -146,6 +146,12 @@ TEST(LoginItem, TheInstalledCopyRunsFromAnInstalledPlaceWithLinksResolved) {
   std::filesystem::create_symlink(home / "src" / "vorbel" / "build" / "vorbel",
                                   home / ".local" / "bin" / "linked-vorbel");
   std::filesystem::create_symlink(home / ".local", home / "dot-local");
+  // Installed with a prefix of the user's choice: the data folder beside the program's folder.
+  const auto prefix = temp / "inst test" / "prefix";
+  std::filesystem::create_directories(prefix / "bin");
+  std::filesystem::create_directories(prefix / "share" / "vorbel");
+  std::filesystem::create_directories(home / "share" / "vorbel");
+  std::filesystem::create_symlink(home / "src" / "vorbel" / "build" / "vorbel", prefix / "bin" / "linked-vorbel");
   const struct {
     std::filesystem::path program;
     std::filesystem::path home;
@@ -159,6 +165,11 @@ TEST(LoginItem, TheInstalledCopyRunsFromAnInstalledPlaceWithLinksResolved) {
       {home / "src" / "vorbel" / "build" / "vorbel", home, false},
       {home / ".local" / "bin" / "linked-vorbel", home, false},
       {home / ".localOld" / "bin" / "vorbel", home, false},
+      {prefix / "bin" / "vorbel", home, true},
+      {prefix / "bin" / "vorbel", "", true},
+      {home / "bin" / "vorbel", home, true},
+      {prefix / "bin" / "linked-vorbel", home, false},
+      {temp / "inst test" / "bin" / "vorbel", home, false},
       {"/usr-old/bin/vorbel", home, false},
       {home / ".local" / "bin" / "vorbel", "", false},
       {"/usr/bin/vorbel", "", true},

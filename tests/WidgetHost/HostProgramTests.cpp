@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 #include "Platform/Base/BuildInfo.h"
 #include "Platform/Base/TempFolder.h"
 #include "Support/ChildProcess.h"
@@ -120,6 +122,41 @@ TEST_F(HostProgramTest, AnswersWithoutADisplayAndTakesItsOwnPluginOption) {
     EXPECT_NE(output.find(c.says), std::string::npos) << named << "\n" << output;
   }
   EXPECT_FALSE(QImage(QString::fromStdString(png.string())).isNull()) << "--render drew nothing";
+}
+
+// Started at login, the host ends at once for a user who never placed a widget, and goes on to
+// show the widgets otherwise (here it finds no display to show them on).
+TEST_F(HostProgramTest, AtLoginItEndsQuietlyUnlessWidgetsArePlaced) {
+  const std::filesystem::path placedFile = folder.path() / "home" / ".config" / "vorbel-widget-host" / "placed-widgets.json";
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::vector<std::string> arguments;
+    std::optional<std::vector<std::string>> display;
+    int status;
+    std::string says;
+  };
+  const std::vector<Case> cases{
+      {"nothing placed", [] {}, {"--login"}, std::nullopt, 0, ""},
+      {"nothing placed, no display", [] {}, {"--login"}, std::vector<std::string>{}, 0, ""},
+      {"an unreadable file", [&] { std::filesystem::create_directories(placedFile); }, {"--login"},
+       std::vector<std::string>{}, 1, "no display to show the widgets on"},
+      {"a widget placed", [&] {
+         std::filesystem::remove(placedFile);
+         ASSERT_EQ(run({"--add", "stat"}), 0) << output;
+       },
+       {"--login"}, std::vector<std::string>{}, 1, "no display to show the widgets on"},
+      {"with another command", [] {}, {"--login", "--list"}, std::nullopt, 2, "--login only goes with showing the widgets"},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    EXPECT_EQ(run(c.arguments, c.display), c.status) << c.name << "\n" << output;
+    if (c.says.empty()) {
+      EXPECT_EQ(output, "") << c.name;
+    } else {
+      EXPECT_NE(output.find(c.says), std::string::npos) << c.name << "\n" << output;
+    }
+  }
 }
 
 }  // namespace

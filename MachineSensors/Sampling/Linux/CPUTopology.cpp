@@ -79,16 +79,10 @@ std::vector<ChipProfile::PerfLevel> perfLevels(const CoreClasses& classes) {
 std::optional<std::int64_t> readPhysicalCoreCount(const fs::path& root) {
   const auto text = readKernelText(root / "proc/cpuinfo");
   if (!text) return std::nullopt;
-  std::set<std::pair<std::string, std::string>> cores;
+  std::set<std::pair<std::string_view, std::string_view>> cores;
   std::int64_t processors = 0;
-  std::string package;
-  std::string_view rest = *text;
-  while (!rest.empty()) {
-    const std::string_view line = KernelText::nextLine(rest);
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) continue;
-    const std::string_view key = KernelText::trimmed(line.substr(0, colon));
-    const std::string value(KernelText::trimmed(line.substr(colon + 1)));
+  std::string_view package;
+  for (const auto& [key, value] : KernelText::colonFields(*text)) {
     if (key == "processor") {
       ++processors;
     } else if (key == "physical id") {

@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t maxFans = 10;
+// Some chips give this for a fan they cannot measure; real fans stay far below it.
+constexpr double noFanReading = 65535;
 constexpr std::string_view keyDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 std::string indexedKey(std::string_view prefix, std::size_t index) {
@@ -119,11 +120,18 @@ HwmonInventory readHwmonInventory(const fs::path& root) {
       inventory.fans.push_back({input, folder / (fan + "_min"), folder / (fan + "_max")});
     }
   }
-  if (inventory.fans.size() > maxFans) inventory.fans.resize(maxFans);
   return inventory;
 }
 
-HwmonKeyTable::HwmonKeyTable(HwmonInventory inventory) : inventory_(std::move(inventory)) {
+HwmonKeyTable::HwmonKeyTable(fs::path root, HwmonInventory inventory, const Clock& clock)
+    : root_(std::move(root)), clock_(clock), lastScan_(clock.now()) {
+  adopt(std::move(inventory));
+}
+
+void HwmonKeyTable::adopt(HwmonInventory inventory) {
+  inventory_ = std::move(inventory);
+  keys_.clear();
+  fanSpeeds_.clear();
   const auto& sensors = inventory_.temperatures;
   if (std::any_of(sensors.begin(), sensors.end(), [](const auto& s) { return s.role == Role::cpu; })) {
     keys_.push_back("TCMz");
@@ -134,15 +142,51 @@ HwmonKeyTable::HwmonKeyTable(HwmonInventory inventory) : inventory_(std::move(in
     if (sensor.role == Role::other) keys_.push_back(indexedKey("Ts", other++));
   }
   if (!inventory_.fans.empty()) keys_.push_back("FNum");
-  for (std::size_t fan = 0; fan < inventory_.fans.size(); ++fan) {
+  for (std::size_t fan = 0; fan < std::min(inventory_.fans.size(), maxFans); ++fan) {
     for (const char* suffix : {"Ac", "Mn", "Mx"}) keys_.push_back("F" + std::to_string(fan) + suffix);
   }
 }
 
-std::unique_ptr<SMCKeyTable> HwmonKeyTable::open(const fs::path& root) {
+std::unique_ptr<SMCKeyTable> HwmonKeyTable::open(const fs::path& root, const Clock& clock) {
   HwmonInventory inventory = readHwmonInventory(root);
   if (inventory.temperatures.empty() && inventory.fans.empty()) return nullptr;
-  return std::make_unique<HwmonKeyTable>(std::move(inventory));
+  return std::make_unique<HwmonKeyTable>(root, std::move(inventory), clock);
+}
+
+void HwmonKeyTable::rescanWhenDue() {
+  const Instant now = clock_.now();
+  if (now - lastScan_ < (readFailed_ ? rescanAfterFailedRead : rescanEvery)) return;
+  lastScan_ = now;
+  readFailed_ = false;
+  HwmonInventory inventory = readHwmonInventory(root_);
+  if (inventory != inventory_) adopt(std::move(inventory));
+}
+
+std::optional<double> HwmonKeyTable::readCelsiusNoting(const fs::path& input) {
+  const auto celsius = readCelsius(input);
+  if (!celsius) readFailed_ = true;
+  return celsius;
+}
+
+void HwmonKeyTable::readFanSpeeds() {
+  fanSpeeds_.clear();
+  for (std::size_t fan = 0; fan < inventory_.fans.size() && fanSpeeds_.size() < maxFans; ++fan) {
+    const auto rpm = readNumber(inventory_.fans[fan].input);
+    if (!rpm) readFailed_ = true;
+    if (rpm && *rpm >= 0 && *rpm < noFanReading) fanSpeeds_.push_back({fan, *rpm});
+  }
+}
+
+SMCReadResult HwmonKeyTable::readFanKey(const std::string& key) const {
+  const auto slot = static_cast<std::size_t>(key[1] - '0');
+  if (slot >= fanSpeeds_.size()) return SMCFailed{};
+  const FanSpeed& speed = fanSpeeds_[slot];
+  const std::string_view what = std::string_view(key).substr(2);
+  if (what == "Ac") return floatValue(speed.rpm);
+  const HwmonFan& fan = inventory_.fans[speed.fan];
+  const auto number = readNumber(what == "Mn" ? fan.min : fan.max);
+  if (!number) return SMCFailed{};
+  return floatValue(*number);
 }
 
 std::optional<std::string> HwmonKeyTable::keyName(std::uint32_t index) {
@@ -151,18 +195,26 @@ std::optional<std::string> HwmonKeyTable::keyName(std::uint32_t index) {
 }
 
 SMCReadResult HwmonKeyTable::read(const std::string& key) {
+  rescanWhenDue();
   if (key == "#KEY") {
     const auto count = static_cast<std::uint32_t>(keys_.size());
     return SMCValue{"ui32", {std::uint8_t(count >> 24), std::uint8_t(count >> 16),
                              std::uint8_t(count >> 8), std::uint8_t(count)}};
   }
-  // Fans that are not exposed are unknown, not absent: without fan inputs "FNum" fails.
-  if (key == "FNum" && inventory_.fans.empty()) return SMCFailed{};
+  // Fans that are not exposed are unknown, not absent: without fan inputs "FNum" fails, and so
+  // it does while none of them gives a speed.
+  if (key == "FNum") {
+    if (inventory_.fans.empty()) return SMCFailed{};
+    readFanSpeeds();
+    if (fanSpeeds_.empty()) return SMCFailed{};
+    return SMCValue{"ui8 ", {std::uint8_t(fanSpeeds_.size())}};
+  }
   if (std::find(keys_.begin(), keys_.end(), key) == keys_.end()) return SMCNoSuchKey{};
+  if (key.starts_with("F")) return readFanKey(key);
   const auto celsiusOf = [&](Role role, std::size_t index) -> std::optional<double> {
     std::size_t seen = 0;
     for (const HwmonTemperature& sensor : inventory_.temperatures) {
-      if (sensor.role == role && seen++ == index) return readCelsius(sensor.input);
+      if (sensor.role == role && seen++ == index) return readCelsiusNoting(sensor.input);
     }
     return std::nullopt;
   };
@@ -170,17 +222,11 @@ SMCReadResult HwmonKeyTable::read(const std::string& key) {
   if (key == "TCMz") {
     for (const HwmonTemperature& sensor : inventory_.temperatures) {
       if (sensor.role != Role::cpu) continue;
-      if (const auto celsius = readCelsius(sensor.input)) number = std::max(number.value_or(*celsius), *celsius);
+      if (const auto celsius = readCelsiusNoting(sensor.input)) number = std::max(number.value_or(*celsius), *celsius);
     }
-  } else if (key.starts_with("Tg") || key.starts_with("Ts")) {
+  } else {
     const std::size_t index = keyDigits.find(key[2]) * keyDigits.size() + keyDigits.find(key[3]);
     number = celsiusOf(key.starts_with("Tg") ? Role::gpu : Role::other, index);
-  } else if (key == "FNum") {
-    return SMCValue{"ui8 ", {std::uint8_t(inventory_.fans.size())}};
-  } else {
-    const HwmonFan& fan = inventory_.fans[static_cast<std::size_t>(key[1] - '0')];
-    const std::string_view what = std::string_view(key).substr(2);
-    number = readNumber(what == "Ac" ? fan.input : what == "Mn" ? fan.min : fan.max);
   }
   if (!number) return SMCFailed{};
   return floatValue(*number);

@@ -8,6 +8,11 @@
 // - "FNum", and "F<n>Ac", "F<n>Mn", "F<n>Mx" for up to ten fans (fanN_input, _min, _max).
 // Temperatures are "flt " in degrees Celsius, fan speeds "flt " in rpm, the counts "ui8 " and
 // "ui32". A machine without fan inputs has no "FNum" that reads: its fans stay unknown.
+// Each read of "FNum" reads every fan and counts only the fans that give a speed, so one fan
+// that fails (a sleeping GPU's, an EC that does not answer) or gives a chip's "no reading"
+// value leaves the others shown; the "F<n>" keys then stand for the first ten of those.
+// The monitors are listed again once a minute, and soon after a read of one of them failed, so
+// a monitor that appears late or is renumbered by a driver reload is picked up.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "MachineSensors/Sampling/SMCKeyReader.h"
+#include "Platform/Base/Clock.h"
 
 namespace vorbel {
 
@@ -46,17 +52,38 @@ std::optional<double> readCelsius(const std::filesystem::path& input);
 
 class HwmonKeyTable final : public SMCKeyTable {
  public:
-  explicit HwmonKeyTable(HwmonInventory inventory);
+  static constexpr std::size_t maxFans = 10;  // the fan keys carry one decimal digit
+  static constexpr Duration rescanEvery = std::chrono::seconds(60);
+  static constexpr Duration rescanAfterFailedRead = std::chrono::seconds(10);
+
+  HwmonKeyTable(std::filesystem::path root, HwmonInventory inventory, const Clock& clock);
   // None when the machine has no monitor at all.
-  static std::unique_ptr<SMCKeyTable> open(const std::filesystem::path& root);
+  static std::unique_ptr<SMCKeyTable> open(const std::filesystem::path& root,
+                                           const Clock& clock = ContinuousClock::shared());
 
   SMCReadResult read(const std::string& key) override;
   bool transportFailed() const override { return false; }
   std::optional<std::string> keyName(std::uint32_t index) override;
 
  private:
+  struct FanSpeed {
+    std::size_t fan;  // in the inventory
+    double rpm;
+  };
+
+  void adopt(HwmonInventory inventory);
+  void rescanWhenDue();
+  std::optional<double> readCelsiusNoting(const std::filesystem::path& input);
+  void readFanSpeeds();
+  SMCReadResult readFanKey(const std::string& key) const;
+
+  std::filesystem::path root_;
+  const Clock& clock_;
   HwmonInventory inventory_;
   std::vector<std::string> keys_;
+  std::vector<FanSpeed> fanSpeeds_;  // the fans that gave a speed at the last "FNum"
+  Instant lastScan_;
+  bool readFailed_ = false;  // since the last scan
 };
 
 }  // namespace vorbel

@@ -51,6 +51,17 @@ std::string_view nextLine(std::string_view& rest) {
   return line;
 }
 
+std::vector<ColonField> colonFields(std::string_view text) {
+  std::vector<ColonField> fields;
+  while (!text.empty()) {
+    const std::string_view line = nextLine(text);
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    fields.push_back({trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1))});
+  }
+  return fields;
+}
+
 std::optional<std::uint64_t> keyedNumber(std::string_view text, std::string_view key) {
   std::size_t at = 0;
   while (true) {

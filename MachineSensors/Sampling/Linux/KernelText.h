@@ -20,6 +20,14 @@ std::string_view nextWord(std::string_view& rest);
 // Splits off the next line of `rest` (without its new line).
 std::string_view nextLine(std::string_view& rest);
 
+// One "key : value" line, such as those of /proc/cpuinfo, with both sides trimmed.
+struct ColonField {
+  std::string_view key;
+  std::string_view value;
+};
+// The "key : value" lines of `text` in order; lines without a colon are left out.
+std::vector<ColonField> colonFields(std::string_view text);
+
 // The value of the first line "<key><separator>..." as the number that follows, such as
 // "MemTotal:" in /proc/meminfo or "pswpout " in /proc/vmstat; none when absent.
 std::optional<std::uint64_t> keyedNumber(std::string_view text, std::string_view keyWithSeparator);

@@ -117,6 +117,19 @@ std::optional<ProcessCounters> ProcessFiles::counters(std::int32_t pid, bool wit
   return readFresh(pid, std::move(folder), withDisk);
 }
 
+std::optional<std::uint64_t> ProcessFiles::proportionalFootprint(ProcessKey process) {
+  // Both files through one folder: the start time in its stat shows whose folder it is.
+  const FileDescriptor folder = openFolder(process.pid);
+  if (!folder) return std::nullopt;
+  const FileDescriptor stat = openIn(folder.get(), "stat");
+  const FileDescriptor rollup = openIn(folder.get(), "smaps_rollup");
+  if (!stat || !rollup) return std::nullopt;
+  const auto statText = readFromStart(stat.get(), stat_);
+  if (!statText || parseStartTime(*statText) != process.startTime) return std::nullopt;
+  const auto text = readFromStart(rollup.get(), rollup_);
+  return text ? parseProportionalFootprint(*text) : std::nullopt;
+}
+
 std::optional<ProcessCounters> ProcessFiles::readKept(std::int32_t pid, Files& files, bool withDisk) {
   const auto stat = readFromStart(files.stat.get(), stat_);
   if (!stat) return std::nullopt;

@@ -16,6 +16,7 @@
 #include "MachineSensors/Sampling/Linux/DescriptorBudget.h"
 #include "MachineSensors/Sampling/ProcessCounters.h"
 #include "MachineSensors/Sampling/ProcessFilter.h"
+#include "MachineSensors/Sampling/ProcessKey.h"
 #include "Platform/Base/FileDescriptor.h"
 
 namespace vorbel {
@@ -36,6 +37,11 @@ class ProcessFiles {
   // stat and statm, and io when `withDisk` (its counters stay 0 otherwise, or when the kernel
   // hides them). None when the process ended or its files cannot be read.
   std::optional<ProcessCounters> counters(std::int32_t pid, bool withDisk);
+
+  // The footprint from smaps_rollup, which the kernel makes by walking the process's page
+  // tables: opened, read and closed on every call, never kept. None when the process ended,
+  // another process took its pid, or the kernel does not give it.
+  std::optional<std::uint64_t> proportionalFootprint(ProcessKey process);
 
   // Descriptors the kept files hold now.
   std::size_t keptDescriptors() const { return kept_; }
@@ -64,6 +70,7 @@ class ProcessFiles {
   std::unordered_map<std::int32_t, Files> files_;
   std::array<char, 4096> stat_;  // also takes the status text
   std::array<char, 512> statm_, io_;
+  std::array<char, 4096> rollup_;
 };
 
 }  // namespace vorbel

@@ -6,6 +6,7 @@
 
 #include "MachineSensors/Sampling/Linux/KernelFile.h"
 #include "MachineSensors/Sampling/Linux/KernelText.h"
+#include "MachineSensors/Sampling/Linux/MemInfo.h"
 #include "MachineSensors/Sampling/Linux/ProcessFiles.h"
 #include "MachineSensors/Sampling/ProcessName.h"
 #include "Platform/Base/SafeFiles.h"
@@ -59,14 +60,12 @@ std::optional<std::string> readFirstArgument(const fs::path& root, std::int32_t 
   return text->substr(0, text->find('\0'));
 }
 
-}  // namespace
+struct StatFields {
+  std::int32_t parent = 0;
+  std::uint64_t cpuTicks = 0, startTime = 0;
+};
 
-std::optional<std::string> liveProcessName(std::int32_t pid, const fs::path& root) {
-  return programName(readShortName(root, pid), readExecutable(root, pid), [&] { return readFirstArgument(root, pid); });
-}
-
-std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::string_view statm,
-                                                    std::string_view io) {
+std::optional<StatFields> parseStat(std::string_view stat) {
   // The name in parentheses may hold anything, spaces and parentheses included.
   const std::size_t close = stat.rfind(')');
   if (close == std::string_view::npos) return std::nullopt;
@@ -83,10 +82,34 @@ std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::
     if (field == 22) start = KernelText::unsignedNumber(word);
   }
   if (!parent || *parent > INT32_MAX || !utime || !stime || !start) return std::nullopt;
+  return StatFields{static_cast<std::int32_t>(*parent), *utime + *stime, *start};
+}
+
+}  // namespace
+
+std::optional<std::string> liveProcessName(std::int32_t pid, const fs::path& root) {
+  return programName(readShortName(root, pid), readExecutable(root, pid), [&] { return readFirstArgument(root, pid); });
+}
+
+std::optional<std::uint64_t> parseStartTime(std::string_view stat) {
+  const auto fields = parseStat(stat);
+  return fields ? std::optional(fields->startTime) : std::nullopt;
+}
+
+std::optional<std::uint64_t> parseProportionalFootprint(std::string_view smapsRollup) {
+  const auto kibibytes = KernelText::keyedNumber(smapsRollup, "Pss_Anon:");
+  if (!kibibytes || *kibibytes > UINT64_MAX / 1024) return std::nullopt;
+  return *kibibytes * 1024;
+}
+
+std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::string_view statm,
+                                                    std::string_view io) {
+  const auto fields = parseStat(stat);
+  if (!fields) return std::nullopt;
   ProcessCounters counters;
-  counters.parent = static_cast<std::int32_t>(*parent);
-  counters.cpuNanoseconds = ticksToNanoseconds(*utime + *stime);
-  counters.startTime = *start;
+  counters.parent = fields->parent;
+  counters.cpuNanoseconds = ticksToNanoseconds(fields->cpuTicks);
+  counters.startTime = fields->startTime;
 
   KernelText::nextWord(statm);  // size
   const auto resident = KernelText::unsignedNumber(KernelText::nextWord(statm));
@@ -121,6 +144,12 @@ ProcessSystem ProcessSystem::live(const fs::path& root) {
   system.unit = [root](std::int32_t pid) -> std::optional<std::string> {
     const auto text = readKernelText(root / "proc" / std::to_string(pid) / "cgroup");
     return text ? cgroupUnit(*text) : std::nullopt;
+  };
+  system.proportionalFootprint = [files](ProcessKey process) { return files->proportionalFootprint(process); };
+  system.memoryInUse = [meminfo = std::make_shared<KernelFile>(root / "proc/meminfo")]() -> std::optional<std::uint64_t> {
+    const auto text = meminfo->read();
+    const auto stats = text ? memoryStats(parseMemInfo(*text), std::nullopt) : std::nullopt;
+    return stats ? std::optional(stats->usedBytes) : std::nullopt;
   };
   return system;
 }

@@ -17,7 +17,9 @@
 namespace vorbel {
 namespace {
 
-constexpr int handledSignals[] = {SIGTERM, SIGINT};
+// SIGHUP too: it comes when the terminal the app was started from closes, and by default it
+// would end the app without saving.
+constexpr int handledSignals[] = {SIGTERM, SIGINT, SIGHUP};
 std::atomic<int> writeEnd{-1};
 
 void onSignal(int signal) {

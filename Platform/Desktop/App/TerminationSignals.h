@@ -1,5 +1,5 @@
 #pragma once
-// SIGTERM and SIGINT turned into an orderly quit: the handler only writes the signal number
+// SIGTERM, SIGINT and SIGHUP turned into an orderly quit: the handler only writes the signal number
 // into a pipe (async-signal-safe); the event loop reads it and calls `onSignal` on the main
 // thread. One instance at a time; the previous dispositions come back when it ends.
 #include <functional>

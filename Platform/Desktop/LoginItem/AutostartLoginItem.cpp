@@ -182,10 +182,14 @@ std::optional<std::filesystem::path> AutostartLoginItem::standardFolder() {
 std::filesystem::path AutostartLoginItem::entryPath() const { return folder_ / entryName; }
 
 std::string AutostartLoginItem::entryText() const {
+  // TryExec names the program file, so that desktops skip the entry once the program is removed
+  // instead of failing to start it at every login.
+  const std::string tryExec = command_.empty() ? "" : "TryExec=" + escapedValue(command_.front()) + "\n";
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Vorbel\n"
-         "Comment=System monitor in the tray\n"
+         "Comment=System monitor in the tray\n" +
+         tryExec +
          "Exec=" + desktopExecLine(command_) + "\n"
          "Icon=com.kelmora.vorbel\n"
          "Terminal=false\n"

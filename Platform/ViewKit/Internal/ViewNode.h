@@ -100,6 +100,8 @@ class ViewNode {
   virtual bool hitsSelf(const Node&, Point) const { return false; }
   virtual bool childrenHit(const Node&, Point) const { return true; }
   virtual bool childShown(const Node&, std::size_t) const { return true; }
+  // Whether nothing inside shows outside the view's frame (a scroll view, a clip).
+  virtual bool clipsToFrame() const { return false; }
   // Children drawn later lie on top; a background lies under its content.
   virtual bool drawsChildrenInOrder() const { return true; }
   // Whether the view draws anything itself or changes how its children are drawn (a clip, an
@@ -262,6 +264,9 @@ struct Node {
 // of the focused view.
 void drawNode(const Node& node, DrawContext& cx);
 void drawFocusRing(const Node& node, DrawContext& cx);
+// The part of a placed node's bounds that the views around it let show (absolute points);
+// none when a scroll view or a clip hides all of it.
+std::optional<Rect> visibleBounds(const Node& node);
 
 // The accessibility identifier set on the view itself or on a modifier around it alone (not one
 // set on a container it sits in); null when there is none.

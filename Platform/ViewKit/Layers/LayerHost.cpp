@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 #include <unordered_map>
 
 namespace vorbel {
@@ -33,6 +34,9 @@ struct HostState {
   // Animations come and go only with a change to the layer tree, so a tree that did not change
   // is not walked again at every frame to find none.
   bool hasAnimations = false;
+  // Scrolled or clipped out of sight at a frame: nothing was worked out or drawn then, so the
+  // whole view is drawn again once it shows.
+  bool missedFrames = false;
 };
 
 class LayerHostNode final : public ViewNode {
@@ -68,10 +72,17 @@ class LayerHostNode final : public ViewNode {
     const bool changed = layer.takeTreeChanges();
     if (changed) state->hasAnimations = layer.treeHasAnimations();
     if (!changed && !state->hasAnimations) return true;
+    // Layers nobody can see are neither followed nor drawn: a long grid of cells scrolled away
+    // costs nothing while it moves.
+    const std::optional<Rect> visible = node.placed ? visibleBounds(node) : std::nullopt;
+    if (node.placed && !visible) {
+      state->missedFrames = true;
+      return true;
+    }
     const double time = layer.currentTime();
     std::vector<LayerState> shown = layer.treePresentationAt(time);
-    if (changed) {
-      redrawAll(node, *state, std::move(shown));
+    if (changed || std::exchange(state->missedFrames, false)) {
+      redrawAll(node, *state, std::move(shown), visible);
       return true;
     }
     const bool moving = layer.treeAnimatesAt(time);
@@ -83,13 +94,13 @@ class LayerHostNode final : public ViewNode {
     std::vector<bool> within;
     const std::optional<Rect> area = changedLayerArea(layer, state->shown, shown, alike, within);
     if (!area) {
-      redrawAll(node, *state, std::move(shown));
+      redrawAll(node, *state, std::move(shown), visible);
       return true;
     }
     if (area->width() <= 0 || area->height() <= 0) return true;
-    if (node.placed) {
+    if (visible) {
       const Rect inWindow = area->offsetBy(node.frame.minX(), node.frame.minY());
-      if (inWindow.intersects(node.bounds)) node.graph->addDamage(inWindow.intersectionWith(node.bounds));
+      if (inWindow.intersects(*visible)) node.graph->addDamage(inWindow.intersectionWith(*visible));
     }
     // Layers drawn again are remembered as drawn; the others keep what was last drawn of them,
     // so a creeping layer is compared with what is on screen, not with what it skipped.
@@ -98,8 +109,8 @@ class LayerHostNode final : public ViewNode {
     }
     return true;
   }
-  static void redrawAll(Node& node, HostState& state, std::vector<LayerState> shown) {
-    if (node.placed) node.graph->addDamage(node.bounds);
+  static void redrawAll(Node& node, HostState& state, std::vector<LayerState> shown, const std::optional<Rect>& visible) {
+    if (visible) node.graph->addDamage(*visible);
     state.shown = std::move(shown);  // what was last drawn, which later frames compare with
   }
   void updated(Node& node, const ViewNode&) const override { scheduleUpdate(node); }

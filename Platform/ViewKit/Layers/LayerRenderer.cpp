@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace vorbel {
@@ -18,15 +20,42 @@ double clampedRadius(const Rect& r, double radius) {
   return std::max(0.0, std::min({radius, r.width() / 2, r.height() / 2}));
 }
 
-QPainterPath roundedRect(const Rect& r, double radius) {
+QPainterPath makeRoundedRect(const Rect& r, double c) {
   QPainterPath p;
-  double c = clampedRadius(r, radius);
   if (c > 0) {
     p.addRoundedRect(toQRect(r), c, c);
   } else {
     p.addRect(toQRect(r));
   }
   return p;
+}
+
+struct OutlineKey {
+  Rect rect;
+  double radius;
+  bool operator==(const OutlineKey&) const = default;
+};
+
+struct OutlineKeyHash {
+  std::size_t operator()(const OutlineKey& k) const {
+    std::size_t h = 0;
+    for (double v : {k.rect.minX(), k.rect.minY(), k.rect.width(), k.rect.height(), k.radius}) {
+      h ^= std::hash<double>()(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    }
+    return h;
+  }
+};
+
+// Outlines are made once for each size met: a grid of cores draws hundreds of cells, tracks and
+// clips that keep their size from frame to frame. Sizes that change at every frame (a level on
+// its way) fill the store, which then starts again.
+QPainterPath roundedRect(const Rect& r, double radius) {
+  constexpr std::size_t capacity = 2048;
+  thread_local std::unordered_map<OutlineKey, QPainterPath, OutlineKeyHash> made;
+  const OutlineKey key{r, clampedRadius(r, radius)};
+  if (auto found = made.find(key); found != made.end()) return found->second;
+  if (made.size() >= capacity) made.clear();
+  return made.emplace(key, makeRoundedRect(r, key.radius)).first->second;
 }
 
 // Where a contents image of `image` pixels lands in `bounds` for the gravity.
@@ -121,8 +150,11 @@ std::pair<const QImage&, QPoint> blurredPicture(QPainter& p, const Layer& layer,
 void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time) {
   QPainterPath outline = roundedRect(s.bounds, s.cornerRadius);
   if (s.backgroundColor) p.fillPath(outline, toQColor(*s.backgroundColor));
-  p.save();
-  if (s.masksToBounds) p.setClipPath(outline, Qt::IntersectClip);
+  // Only a clip changes the painter here; a plain cell keeps clear of saving its whole state.
+  if (s.masksToBounds) {
+    p.save();
+    p.setClipPath(outline, Qt::IntersectClip);
+  }
   if (s.fadeFrom) {
     // A true cross-fade: the two pictures add up to full strength where both are opaque,
     // which needs a buffer of their own.
@@ -141,7 +173,7 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time)
   std::stable_sort(order.begin(), order.end(),
                    [](const Layer* a, const Layer* b) { return a->model().zPosition < b->model().zPosition; });
   for (const Layer* sub : order) drawTree(p, *sub, time);
-  p.restore();
+  if (s.masksToBounds) p.restore();
   if (s.borderWidth > 0 && s.borderColor) {
     double w = s.borderWidth;
     QPainterPath border = roundedRect(s.bounds.insetBy(w / 2, w / 2), std::max(0.0, clampedRadius(s.bounds, s.cornerRadius) - w / 2));
@@ -149,12 +181,41 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time)
   }
 }
 
+std::optional<QRectF> ownExtent(const LayerState& s);
+
+// Whether the layer and all it holds lie outside the painter's clip: a long list of cells of
+// which a few show is not drawn whole, path by path, at every frame.
+bool outsideClip(const QPainter& p, const Layer& layer, const LayerState& s) {
+  if (!p.hasClipping() || (!layer.sublayers().empty() && !s.masksToBounds)) return false;
+  const std::optional<QRectF> extent = ownExtent(s);
+  return extent && !placement(s).mapRect(*extent).intersects(p.clipBoundingRect());
+}
+
+// A layer's place and opacity set on the painter, and put back after: all its drawing changes
+// on it, and cheaper than saving the painter's whole state for each of hundreds of cells.
+class PlacedOnPainter {
+ public:
+  PlacedOnPainter(QPainter& p, const LayerState& s) : p_(p), transform_(p.transform()), opacity_(p.opacity()) {
+    p.setTransform(placement(s), true);
+    p.setOpacity(opacity_ * std::min(s.opacity, 1.0));
+  }
+  ~PlacedOnPainter() {
+    p_.setTransform(transform_);
+    p_.setOpacity(opacity_);
+  }
+  PlacedOnPainter(const PlacedOnPainter&) = delete;
+  PlacedOnPainter& operator=(const PlacedOnPainter&) = delete;
+
+ private:
+  QPainter& p_;
+  const QTransform transform_;
+  const double opacity_;
+};
+
 void drawTree(QPainter& p, const Layer& layer, double time) {
   LayerState s = layer.presentationAt(time);
-  if (s.hidden || s.opacity <= 0) return;
-  p.save();
-  p.setTransform(placement(s), true);
-  p.setOpacity(p.opacity() * std::min(s.opacity, 1.0));
+  if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s)) return;
+  const PlacedOnPainter placed(p, s);
   double blur = s.blurRadius.value_or(0);
   if (blur > 0) {
     const double spread = blurSpread(blur);
@@ -165,7 +226,6 @@ void drawTree(QPainter& p, const Layer& layer, double time) {
     layer.renderCache().reset();
     drawBody(p, layer, s, time);
   }
-  p.restore();
 }
 
 // A blurred layer's pictures, kept while its body shows the same and is drawn at the same

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 
 #include "FixtureTree.h"
 #include "MachineSensors/Sampling/CPUMemoryReader.h"
@@ -134,21 +135,84 @@ TEST(CPUMemoryReaderTest, CapacitiesSplitBigAndLittleCores) {
   EXPECT_EQ(perfLevels(*classes)[0].cores, 2);
 }
 
-TEST(CPUMemoryReaderTest, TopologyThatMissesACPUIsLoggedOnceAndLeavesMemory) {
-  FixtureTree tree;
-  writeMachine(tree, "0-2");
-  tree.write({{"sys/devices/cpu_core/cpus", "0-1\n"}});  // cpu2 has no class
-  tree.write("proc/stat", procStat({"0 0 0 0", "0 0 0 0", "0 0 0 0"}));
-  LogCapture capture;
-  CPUMemoryReader reader(tree.root());
-  for (int i = 0; i < 3; ++i) {
-    const CPUMemoryReading reading = reader.read();
-    EXPECT_TRUE(reading.cores.empty());
-    EXPECT_TRUE(reading.memory);
-  }
+std::vector<CoreType> typesOf(const std::vector<CoreStats>& cores) {
+  std::vector<CoreType> types;
+  for (const CoreStats& core : cores) types.push_back(core.type);
+  return types;
+}
+
+int readerMessages(const LogCapture& capture) {
   int messages = 0;
   for (const auto& line : capture.lines()) messages += line.category == "CPUMemoryReader";
-  EXPECT_EQ(messages, 1);
+  return messages;
+}
+
+// The whole CPU's load is the mean over the cores, so every CPU the counters list needs a load
+// even when the topology cannot class it.
+TEST(CPUMemoryReaderTest, EveryCPUGetsALoadWhateverTheTopologySays) {
+  using enum CoreType;
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> topology;
+    std::vector<CoreType> types;
+  } cases[] = {
+      {"no topology at all", {}, {general, general, general}},
+      {"a topology that misses a CPU",
+       {{"sys/devices/system/cpu/present", "0-2\n"}, {"sys/devices/cpu_core/cpus", "0-1\n"}},
+       {performanceCore, performanceCore, general}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureTree tree;
+    for (const auto& [path, text] : c.topology) tree.write(path, text);
+    const auto cores = loadsBetween(tree, {"0 0 0 0", "0 0 0 0", "0 0 0 0"},
+                                    {"50 0 0 50", "0 0 0 10", "10 0 0 0"});
+    EXPECT_EQ(typesOf(cores), c.types);
+    ASSERT_EQ(cores.size(), 3u);
+    EXPECT_DOUBLE_EQ(cores[0].load, 0.5);
+    EXPECT_DOUBLE_EQ(cores[2].load, 1.0);
+  }
+}
+
+TEST(CPUMemoryReaderTest, DisagreeingTopologyIsLoggedOnceAndLookedAtAgainLater) {
+  using enum CoreType;
+  FixtureTree tree;
+  writeMachine(tree, "0-3");
+  // cpu3 came online after the topology was written.
+  tree.write({{"sys/devices/cpu_core/cpus", "0-1\n"}, {"sys/devices/cpu_atom/cpus", "2\n"}});
+  tree.write("proc/stat", procStat({"0 0 0 0", "0 0 0 0", "0 0 0 0", "0 0 0 0"}));
+  LogCapture capture;
+  CPUMemoryReader reader(tree.root());
+  CPUMemoryReading reading;
+  for (int i = 0; i < 200; ++i) reading = reader.read();
+  EXPECT_EQ(typesOf(reading.cores),
+            (std::vector<CoreType>{performanceCore, performanceCore, efficiencyCore, general}));
+  EXPECT_TRUE(reading.memory);
+  EXPECT_EQ(readerMessages(capture), 1);
+
+  tree.write("sys/devices/cpu_atom/cpus", "2-3\n");
+  for (int i = 0; i < 60; ++i) reading = reader.read();  // a minute of once-a-second reads
+  EXPECT_EQ(typesOf(reading.cores),
+            (std::vector<CoreType>{performanceCore, performanceCore, efficiencyCore, efficiencyCore}));
+  EXPECT_EQ(readerMessages(capture), 1);
+}
+
+TEST(CPUMemoryReaderTest, ACPUThatComesOnlineLaterGetsItsClass) {
+  using enum CoreType;
+  FixtureTree tree;
+  writeMachine(tree, "0-3");
+  tree.write({{"sys/devices/cpu_core/cpus", "0-1\n"}, {"sys/devices/cpu_atom/cpus", "2\n"}});
+  tree.write("proc/stat", procStat({"0 0 0 0", "0 0 0 0", "0 0 0 0"}));
+  CPUMemoryReader reader(tree.root());
+  reader.read();
+  EXPECT_EQ(typesOf(reader.read().cores),
+            (std::vector<CoreType>{performanceCore, performanceCore, efficiencyCore}));
+
+  tree.write("sys/devices/cpu_atom/cpus", "2-3\n");
+  tree.write("proc/stat", procStat({"0 0 0 0", "0 0 0 0", "0 0 0 0", "0 0 0 0"}));
+  reader.read();
+  EXPECT_EQ(typesOf(reader.read().cores),
+            (std::vector<CoreType>{performanceCore, performanceCore, efficiencyCore, efficiencyCore}));
 }
 
 TEST(CPUMemoryReaderTest, CoreLoadsCountBackwardCountersAsUnchangedAndRefuseChangedCPUs) {

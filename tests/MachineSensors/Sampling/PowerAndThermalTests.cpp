@@ -9,19 +9,26 @@ namespace {
 
 using testing::FixtureTree;
 
+// A system battery at 12 V drawing `microamps`, with `microwattHours` left.
+void writeBattery(FixtureTree& tree, const std::string& name, const std::string& status,
+                  std::int64_t microamps, std::int64_t microwattHours) {
+  const std::string folder = "sys/class/power_supply/" + name + "/";
+  tree.write({{folder + "type", "Battery\n"},
+              {folder + "present", "1\n"},
+              {folder + "status", status + "\n"},
+              {folder + "voltage_now", "12000000\n"},
+              {folder + "current_now", std::to_string(microamps) + "\n"},
+              {folder + "energy_now", std::to_string(microwattHours) + "\n"},
+              {folder + "power_now", std::to_string(microamps * 12) + "\n"}});
+}
+
 // A laptop: BAT0 with its charger AC, and a wireless mouse's battery that must be ignored.
 void writeLaptop(FixtureTree& tree, const std::string& status, const std::string& acOnline) {
   tree.write({{"sys/class/power_supply/AC/type", "Mains\n"},
               {"sys/class/power_supply/AC/online", acOnline + "\n"},
-              {"sys/class/power_supply/BAT0/type", "Battery\n"},
-              {"sys/class/power_supply/BAT0/present", "1\n"},
-              {"sys/class/power_supply/BAT0/status", status + "\n"},
-              {"sys/class/power_supply/BAT0/voltage_now", "12000000\n"},
-              {"sys/class/power_supply/BAT0/current_now", "1500000\n"},
-              {"sys/class/power_supply/BAT0/energy_now", "36000000\n"},
-              {"sys/class/power_supply/BAT0/power_now", "18000000\n"},
               {"sys/class/power_supply/hidpp_battery_0/type", "Battery\n"},
               {"sys/class/power_supply/hidpp_battery_0/scope", "Device\n"}});
+  writeBattery(tree, "BAT0", status, 1500000, 36000000);
 }
 
 TEST(BatteryReaderTest, LaptopOnBatteryDrainsWithComputedTimeLeft) {
@@ -72,6 +79,30 @@ TEST(BatteryReaderTest, MachinesWithoutABatteryGetNoPart) {
   BatteryReader noBattery(removed.root());
   EXPECT_EQ(noBattery.read(), std::nullopt);
   EXPECT_EQ(noBattery.reads(), 0);
+}
+
+// A laptop with a second battery runs from one at a time: the idle one still counts for the
+// time left.
+TEST(BatteryReaderTest, SystemBatteriesCountAsOne) {
+  FixtureTree tree;
+  writeLaptop(tree, "Unknown", "0");
+  writeBattery(tree, "BAT0", "Unknown", 0, 4000000);
+  writeBattery(tree, "BAT1", "Discharging", 1000000, 44000000);
+  // 12 W from BAT1; 48 Wh in both last four hours at that drain.
+  EXPECT_EQ(BatteryReader(tree.root()).read(), (BatteryStats{-12.0, 4 * 3600.0, true}));
+}
+
+TEST(BatteryReaderTest, BatteryFittedAfterLaunchIsPickedUp) {
+  FixtureTree tree;
+  tree.write({{"sys/class/power_supply/AC/type", "Mains\n"}, {"sys/class/power_supply/AC/online", "0\n"}});
+  BatteryReader reader(tree.root());
+  EXPECT_EQ(reader.read(), std::nullopt);
+  writeBattery(tree, "BAT0", "Discharging", 1500000, 36000000);
+  for (std::int64_t read = 2; read < BatteryReader::listSuppliesEvery; ++read) {
+    EXPECT_EQ(reader.read(), std::nullopt) << read;
+  }
+  EXPECT_EQ(reader.read(), (BatteryStats{-18.0, 7200.0, true}));  // once a minute of reads
+  EXPECT_TRUE(reader.hasBattery());
 }
 
 TEST(ThermalSignalsTest, WorstTripReachedAcrossZones) {

@@ -12,6 +12,7 @@
 #include "MachineSensors/Sampling/LeftoverTracker.h"
 #include "MachineSensors/Sampling/Linux/DRMFdinfo.h"
 #include "MachineSensors/Sampling/ProcessReader.h"
+#include "MachineSensors/Sampling/ProportionalFootprints.h"
 #include "MachineSensors/Sampling/SleepAssertionReader.h"
 #include "MachineSensors/Sampling/TopListDemand.h"
 #include "tests/MachineSensors/Sampling/FixtureTree.h"
@@ -141,6 +142,150 @@ TEST(ProcessReaderTest, NamesAProgramRunFromMemoryByANameThatTellsWhatItIs) {
     ASSERT_TRUE(holder);
     EXPECT_EQ(holder->name, c.expected);
   }
+}
+
+TEST(ProcessReaderTest, NamesAGroupAfterItsProgramWhenItsNamesDisagreeOrCannotBeShown) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string exe;
+    std::vector<std::string> comms;  // of pids 100, 101, ..., each started on its own
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"names that agree stay", "/usr/bin/python3.11", {"python3", "python3"}, "python3"},
+      {"a member renamed to a byte that is no UTF-8", "/opt/odd", {"\xFF", "odd", "odd"}, "odd"},
+      {"members renamed apart", "/opt/odd", {"worker-a", "worker-b"}, "odd"},
+      {"a lone process named by a byte that is no UTF-8", "/opt/odd", {"\xFF"}, "odd"},
+      {"a lone process with a tab in its name", "/opt/odd", {"tab\there"}, "odd"},
+      {"a program file with a tab in its name", "/opt/tab\there", {"tab\there"}, "tab here"},
+      {"a name cut inside a character", "/opt/\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9",
+       {"\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\xC3"}, "\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"},
+      {"nothing better than the bad name: shown safely", "/memfd:x (deleted)", {"a\nb\xFF"}, "a b\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixtureTree tree;
+    for (std::size_t i = 0; i < c.comms.size(); ++i) {
+      const auto pid = static_cast<std::int32_t>(100 + i);
+      writeProcess(tree, pid, 1, c.comms[i], 0, 10 + i, "run-u1.scope");
+      const fs::path exe = tree.root() / ("proc/" + std::to_string(pid) + "/exe");
+      fs::remove(exe);
+      fs::create_symlink(c.exe, exe);
+    }
+    ProcessSystem system = ProcessSystem::live(tree.root());
+    system.appInfo = [](const std::string&) { return std::optional<AppInfo>(); };
+    ProcessReader reader(openFilter(), system, {}, [] { return true; }, [] { return true; });
+    const auto stats = reader.read();
+    ASSERT_TRUE(stats && stats->allApps && stats->allApps->size() == 1u);
+    EXPECT_EQ(stats->allApps->front().name, c.expected);
+    EXPECT_EQ(stats->topByMemory.front().processCount, static_cast<std::int64_t>(c.comms.size()));
+  }
+}
+
+TEST(ProcessReaderTest, CountsThePagesForkedProcessesShareOnceAndNeverMoreThanTheMemoryInUse) {
+  FixtureTree tree;
+  // A server and the three workers it forked, and a program on its own; statm gives each
+  // 200 pages of its own (resident less shared).
+  const std::uint64_t cheap = 200 * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  const std::pair<std::int32_t, int> proportionalKiB[] = {{100, 400}, {101, 50}, {102, 50}, {103, 50}, {200, 1}};
+  for (const auto& [pid, kib] : proportionalKiB) {
+    const bool worker = pid != 200;
+    writeProcess(tree, pid, pid == 100 || !worker ? 1 : 100, worker ? "server" : "editor", 0, pid, "run-u1.scope");
+    tree.write("proc/" + std::to_string(pid) + "/smaps_rollup",
+               "Rss: 9999 kB\nPss: 9999 kB\nPss_Anon: " + std::to_string(kib) + " kB\nSwapPss: 0 kB\n");
+  }
+  tree.write("proc/meminfo", "MemTotal: 8000000 kB\nMemFree: 4000000 kB\nAnonPages: 3000000 kB\n");
+  ProcessSystem system = ProcessSystem::live(tree.root());
+  system.appInfo = [](const std::string&) { return std::optional<AppInfo>(); };
+  ProcessReader reader(openFilter(), system, {}, [] { return false; }, [] { return false; });
+  const auto memoryOf = [](const ProcessStats& stats, const std::string& name) {
+    const auto row = std::find_if(stats.topByMemory.begin(), stats.topByMemory.end(),
+                                  [&](const ProcessUsage& usage) { return usage.name == name; });
+    return row == stats.topByMemory.end() ? 0 : row->memoryBytes;
+  };
+
+  const auto stats = reader.read();
+  ASSERT_TRUE(stats);
+  EXPECT_EQ(memoryOf(*stats, "server"), (400u + 3 * 50u) * 1024);
+  EXPECT_EQ(memoryOf(*stats, "editor"), cheap);  // shares its executable with no one: never read
+  EXPECT_EQ(reader.cachedSharedPages(), 4u);
+
+  // Less in use than the figures add up to (a page table walk lags behind, say).
+  tree.write("proc/meminfo", "MemTotal: 8000000 kB\nMemFree: 4000000 kB\nAnonPages: 300 kB\n");
+  const auto capped = reader.read();
+  ASSERT_TRUE(capped);
+  EXPECT_EQ(memoryOf(*capped, "server"), 300u * 1024);
+  EXPECT_EQ(memoryOf(*capped, "editor"), 300u * 1024);
+}
+
+TEST(ProportionalFootprintsTest, ReadsAFewSharingProcessesAtASlowPaceAndEstimatesTheRest) {
+  constexpr std::size_t batch = ProportionalFootprints::readsPerCall;
+  constexpr std::uint64_t seconds = 1'000'000'000;
+  const std::int32_t workers = static_cast<std::int32_t>(batch) + 8;
+  std::map<std::int32_t, int> reads;
+  std::map<std::int32_t, std::optional<std::uint64_t>> proportional;
+  ProportionalFootprints footprints([&](ProcessKey key) {
+    ++reads[key.pid];
+    return proportional.at(key.pid);
+  });
+  std::map<std::int32_t, std::uint64_t> cheap;
+  for (std::int32_t pid = 1; pid <= workers; ++pid) {
+    cheap[pid] = 1000;
+    proportional[pid] = 250;
+  }
+  cheap[999] = 1000;  // the only process of its executable
+  proportional[999] = 1;
+  // One read of the processes in `cheap`, answering their corrected footprints.
+  const auto correct = [&](std::uint64_t now) {
+    std::map<std::int32_t, std::uint64_t> corrected = cheap;
+    std::vector<ProportionalFootprints::Process> processes;
+    for (auto& [pid, bytes] : corrected) {
+      processes.push_back({{pid, 7}, pid == 999 ? "/usr/bin/lone" : "/usr/bin/worker", &bytes});
+    }
+    footprints.correct(processes, now);
+    return corrected;
+  };
+  const auto readCount = [&] {
+    int total = 0;
+    for (const auto& [pid, count] : reads) total += count;
+    return total;
+  };
+
+  // A few read at a time, spread over all of them; the others lose their executable's share of
+  // surplus meanwhile.
+  auto corrected = correct(0);
+  EXPECT_EQ(readCount(), static_cast<int>(batch));
+  EXPECT_TRUE(reads.contains(1) && reads.contains(2) && reads.contains(workers - 1));
+  EXPECT_EQ(corrected[1], 250u);
+  EXPECT_EQ(corrected[workers], 250u);
+  EXPECT_EQ(corrected[999], 1000u);
+  EXPECT_FALSE(reads.contains(999));
+
+  // Those not read yet come next; none is read again within 10 s.
+  corrected = correct(5 * seconds);
+  EXPECT_EQ(readCount(), workers);
+  EXPECT_EQ(reads[workers], 1);
+
+  // Until it is read again, the surplus found stays with a process that grows on its own pages.
+  cheap[1] = 3000;
+  corrected = correct(7 * seconds);
+  EXPECT_EQ(corrected[1], 2250u);
+  EXPECT_EQ(readCount(), workers);
+
+  // 10 s after the first reads they are read again; one unreadable now keeps its cheap figure.
+  proportional[1] = 2000;
+  proportional[2] = std::nullopt;
+  corrected = correct(10 * seconds);
+  EXPECT_EQ(corrected[1], 2000u);
+  EXPECT_EQ(corrected[2], 1000u);
+  EXPECT_EQ(readCount(), workers + static_cast<int>(batch));
+
+  // The workers end but one, which then shares with no one: its cheap figure, nothing kept.
+  for (std::int32_t pid = 2; pid <= workers; ++pid) cheap.erase(pid);
+  corrected = correct(11 * seconds);
+  EXPECT_EQ(corrected[1], 3000u);
+  EXPECT_EQ(footprints.known(), 0u);
 }
 
 // A process table in memory that counts what the reader asks of it.

@@ -141,5 +141,41 @@ TEST(ThisMacTest, NamesTheMachineFromItsFiles) {
   EXPECT_EQ(ThisMac::computerName(tree.root()), "This Mac");
 }
 
+// An arm64 /proc/cpuinfo: one block per part number, with no "model name" line.
+std::string armCPUInfo(const std::vector<std::string>& parts, const std::string& implementer = "0x41") {
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    text += "processor\t: " + std::to_string(i) + "\nBogoMIPS\t: 48.00\nCPU implementer\t: " +
+            implementer + "\nCPU architecture: 8\nCPU part\t: " + parts[i] + "\n\n";
+  }
+  return text;
+}
+
+TEST(ThisMacTest, NamesTheProcessorOfMachinesWhoseCPUInfoHasNoModelName) {
+  const std::string pi4 = armCPUInfo({"0xd08", "0xd08", "0xd08", "0xd08"});
+  const struct {
+    const char* name;
+    std::optional<std::string> cpuinfo;
+    std::string chip;
+  } cases[] = {
+      {"one kind of Arm core", pi4, "Cortex-A72"},
+      {"little and big Arm cores", armCPUInfo({"0xd05", "0xd05", "0xd0b", "0xd0b"}),
+       "Cortex-A55 + Cortex-A76"},
+      {"a 32-bit kernel naming the system on chip", pi4 + "Hardware\t: BCM2835\nModel\t: Pi\n", "BCM2835"},
+      {"a core of another maker", armCPUInfo({"0x022", "0x023"}, "0x61"), "Processor"},
+      {"an Arm core not known by name", armCPUInfo({"0xd05", "0xfff"}), "Processor"},
+      {"no processor file", std::nullopt, "Processor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureTree tree;
+    tree.write("sys/firmware/devicetree/base/model", std::string("Raspberry Pi 4 Model B Rev 1.4\0", 31));
+    if (c.cpuinfo) tree.write("proc/cpuinfo", *c.cpuinfo);
+    const MachineInfo info = ThisMac::machineInfo(tree.root());
+    EXPECT_EQ(info.chip.name, c.chip);
+    EXPECT_EQ(info.detail, "Raspberry Pi 4 Model B Rev 1.4 \u00B7 " + c.chip);
+  }
+}
+
 }  // namespace
 }  // namespace vorbel

@@ -213,5 +213,79 @@ TEST(HwmonKeyTableTest, PresentsMonitorsAsControllerKeys) {
   EXPECT_EQ(HwmonKeyTable::open(empty.root()), nullptr);
 }
 
+// The speeds the fan reader gives for one "it8688" monitor's fan inputs, in order; an empty
+// text puts a folder in that input's place, which no read gets through.
+std::optional<std::vector<double>> fanSpeedsOf(const std::vector<std::string>& inputs) {
+  FixtureTree tree;
+  tree.write("sys/class/hwmon/hwmon0/name", "it8688\n");
+  for (std::size_t n = 0; n < inputs.size(); ++n) {
+    const std::string input = "sys/class/hwmon/hwmon0/fan" + std::to_string(n + 1) + "_input";
+    if (inputs[n].empty()) {
+      tree.folder(input);
+    } else {
+      tree.write(input, inputs[n] + "\n");
+    }
+  }
+  auto smc = std::make_shared<SMCClient>([root = tree.root()] { return HwmonKeyTable::open(root); });
+  const auto fans = FanReader(smc).read();
+  if (!fans) return std::nullopt;
+  std::vector<double> speeds;
+  for (const FanReading& fan : *fans) speeds.push_back(fan.rpm);
+  return speeds;
+}
+
+TEST(HwmonKeyTableTest, ShowsTheFansThatGiveASpeed) {
+  const struct {
+    const char* name;
+    std::vector<std::string> inputs;
+    std::optional<std::vector<double>> speeds;
+  } cases[] = {
+      {"every fan reads", {"1200", "0", "900"}, std::vector<double>{1200, 0, 900}},
+      {"one fan unreadable", {"1200", "", "900"}, std::vector<double>{1200, 900}},
+      {"the chip's no-reading value", {"1200", "65535", "900"}, std::vector<double>{1200, 900}},
+      {"no fan gives a speed", {"", "65535"}, std::nullopt},
+      {"the first ten that give a speed",
+       {"65535", "100", "200", "300", "400", "500", "600", "700", "800", "900", "1000", "1100"},
+       std::vector<double>{100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fanSpeedsOf(c.inputs), c.speeds) << c.name;
+}
+
+TEST(HwmonKeyTableTest, PicksUpMonitorsThatAppearLateOrAreRenumbered) {
+  using std::chrono::seconds;
+  FakeClock clock;
+  FixtureTree tree;
+  tree.write({{"sys/class/hwmon/hwmon0/name", "acpitz\n"}, {"sys/class/hwmon/hwmon0/temp1_input", "30000\n"}});
+  auto smc = std::make_shared<SMCClient>([&] { return HwmonKeyTable::open(tree.root(), clock); });
+  const auto temperatures = TemperatureReader::make(false, smc, "", tree.root(), clock);
+  FanReader fans(smc);
+  const auto cpuF = [&] { return temperatures->read().value_or(TemperatureStats{}).cpuDieF; };
+  const auto firstFan = [&]() -> std::optional<double> {
+    const auto list = fans.read();
+    if (!list || list->empty()) return std::nullopt;
+    return list->front().rpm;
+  };
+  EXPECT_EQ(cpuF(), std::nullopt);
+  EXPECT_EQ(firstFan(), std::nullopt);
+
+  // A driver loaded after launch is seen at the next listing of the monitors, a minute on.
+  tree.write({{"sys/class/hwmon/hwmon1/name", "coretemp\n"},
+              {"sys/class/hwmon/hwmon1/temp1_label", "Package id 0\n"},
+              {"sys/class/hwmon/hwmon1/temp1_input", "66000\n"},
+              {"sys/class/hwmon/hwmon1/fan1_input", "1800\n"}});
+  clock.advance(HwmonKeyTable::rescanEvery - seconds(1));
+  EXPECT_EQ(firstFan(), std::nullopt);
+  clock.advance(seconds(1));
+  EXPECT_DOUBLE_EQ(cpuF().value_or(0), 66 * 9.0 / 5 + 32);
+  EXPECT_EQ(firstFan(), 1800);
+
+  // Reloaded under a new number: the failed reads bring the next listing closer.
+  std::filesystem::rename(tree.root() / "sys/class/hwmon/hwmon1", tree.root() / "sys/class/hwmon/hwmon11");
+  EXPECT_EQ(firstFan(), std::nullopt);
+  clock.advance(HwmonKeyTable::rescanAfterFailedRead);
+  EXPECT_DOUBLE_EQ(cpuF().value_or(0), 66 * 9.0 / 5 + 32);
+  EXPECT_EQ(firstFan(), 1800);
+}
+
 }  // namespace
 }  // namespace vorbel

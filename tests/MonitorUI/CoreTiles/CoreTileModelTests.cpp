@@ -56,7 +56,8 @@ TEST(CoreTileEmpty, ChosenFromTheEntryByOneRule) {
 }
 
 TEST(CoreMosaicModel, GroupsRowsOfSixAndGridSizes) {
-  const MachineEntry entry = liveWithCores(joined(spreadCores(CoreType::efficiencyCore, 12, 4), spreadCores(CoreType::performanceCore, 0, 12)));
+  const MachineEntry entry = liveWithCores(joined(spreadCores(CoreType::efficiencyCore, 12, 4), spreadCores(CoreType::performanceCore, 0, 12)),
+                                          chipWith(12, 4, 16));
   const Tile06CoreMosaicModel model = Tile06CoreMosaicModel::make(entry);
   ASSERT_EQ(model.groups.size(), 2u);
   EXPECT_EQ(model.groups[0].label, "Performance cores");
@@ -67,6 +68,26 @@ TEST(CoreMosaicModel, GroupsRowsOfSixAndGridSizes) {
   EXPECT_EQ((Tile06MosaicGrid{model.groups[1].rows}.size()), (Size{162, 36}));
   EXPECT_EQ(model.chipLine, "M5 Pro \u00B7 16 cores");
   EXPECT_FALSE(model.empty);
+}
+
+// The chip line counts the cores the chip reports, not the hardware threads the sample lists;
+// only a chip that reports no count is counted by its cells.
+TEST(CoreMosaicModel, ChipLineCountsTheChipsCores) {
+  struct Case {
+    const char* chip;
+    std::optional<std::int64_t> reported;
+    int cells;
+    const char* line;
+  };
+  const std::vector<Case> cases{
+      {"AMD Ryzen 3 3200U", 2, 4, "AMD Ryzen 3 3200U \u00B7 2 cores"},
+      {"12th Gen Intel(R) Core(TM) i7-1260P", 12, 16, "12th Gen Intel(R) Core(TM) i7-1260P \u00B7 12 cores"},
+      {"AMD EPYC", std::nullopt, 4, "AMD EPYC \u00B7 4 cores"},
+  };
+  for (const Case& c : cases) {
+    const MachineEntry entry = liveWithCores(spreadCores(CoreType::general, 0, c.cells), chipWith(std::nullopt, std::nullopt, c.reported, c.chip));
+    EXPECT_EQ(Tile06CoreMosaicModel::make(entry).chipLine, c.line);
+  }
 }
 
 TEST(CoreMosaicModel, CellsClampAndOrderLoads) {

@@ -11,6 +11,7 @@
 #include "MonitorUI/CoreTiles/Tile14TopApps.h"
 #include "MonitorUI/PictureSheet.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "MonitorUI/Theme/Theme.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/ViewGraph.h"
@@ -102,6 +103,26 @@ const AccessibilityNode* leafStartingWith(const AccessibilityNode& tree, const s
     if (leaf->label.starts_with(prefix)) return leaf;
   }
   return nullptr;
+}
+
+// The mosaic's header at the card's width: however long the chip's name, the average load keeps
+// the width it takes when nothing presses on it, and stays inside the tile.
+TEST(CoreTileViews, MosaicHeaderCutsTheChipLineBeforeTheAverage) {
+  const double padding = Theme::Spacing::chartWellPadding;
+  for (const char* chip : {"AMD EPYC", "AMD Ryzen 3 3200U", "12th Gen Intel(R) Core(TM) i7-1260P"}) {
+    for (const double load : {0.88, 0.3}) {
+      const MachineEntry entry = liveWithCores(cores(CoreType::general, 0, {load, load, load, load}),
+                                               chipWith(std::nullopt, std::nullopt, 2, chip));
+      const View tile = Tile06CoreMosaic{entry, LabelMode::both};
+      const AccessibilityNode roomy = treeOf(tile, {2000, 400});
+      const AccessibilityNode card = treeOf(tile, {kSectionWidth, 400});
+      const AccessibilityNode* whole = leafStartingWith(roomy, "Average load");
+      const AccessibilityNode* shown = leafStartingWith(card, "Average load");
+      ASSERT_TRUE(whole && shown) << chip;
+      EXPECT_EQ(shown->frame.size.width, whole->frame.size.width) << chip << " at " << load;
+      EXPECT_LE(shown->frame.maxX(), kSectionWidth - padding) << chip << " at " << load;
+    }
+  }
 }
 
 // The per-core lines as the detail window shows them: live, with rolling numbers, in a scrolling

@@ -40,6 +40,20 @@ TEST(TextTransform, ControlCharacterRunsBecomeOneSpace) {
   for (const auto& c : cases) EXPECT_EQ(controlsAsSpaces(c.text), c.cleaned) << c.text;
 }
 
+TEST(TextTransform, IllFormedSequencesBecomeReplacementCharacters) {
+  struct Case {
+    std::string text;
+    std::string wellFormed;
+  } cases[] = {
+      {"\xFF", "\uFFFD"},
+      {"caf\xC3", "caf\uFFFD"},  // cut in the middle of a character
+      {"\xED\xA0\x80x", "\uFFFD\uFFFD\uFFFDx"},  // an encoded surrogate
+      {"\U0001F600 \u00E9\tok", "\U0001F600 \u00E9\tok"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wellFormedText(c.text), c.wellFormed) << c.text;
+}
+
 TEST(TextTransform, LowercasesBeyondAsciiAndNormalises) {
   EXPECT_EQ(lowercasedText("ÄRGER"), "ärger");
   EXPECT_EQ(lowercasedText("E\u0301T\u00C9"), "\u00E9t\u00E9");  // composed after lower-casing

@@ -16,6 +16,7 @@
 #include "Platform/Desktop/QtTestSupport.h"
 #include "Platform/Desktop/Windows/DesktopWindow.h"
 #include "Platform/Base/FakeClock.h"
+#include "Platform/Base/Log.h"
 #include "Platform/Base/TempFolder.h"
 #include "Support/ScopedEnvironment.h"
 #include "Vorbel/Startup/AppDelegate.h"
@@ -163,21 +164,33 @@ TEST_F(AppDelegateTest, TheSamplerFollowsTheSettingsItDependsOn) {
   delegate->willTerminate();
 }
 
-TEST_F(AppDelegateTest, QuittingSavesTheHistoryOfWhatWasSampled) {
-  auto delegate = make();
-  delegate->didFinishLaunching();
-  delegate->model().history(MachineID::thisMac())->waitForBackgroundWorkForTesting();  // the load
-  main.runUntilIdle();
-  MetricsSnapshot snapshot = testing::snapshotAt(1);
-  snapshot.memory = testing::memoryAt(MemoryPressureLevel::normal, 0.3);
-  source->send({MachineID::thisMac(), MachineStatus::live, snapshot});
-  auto live = [&] { return delegate->model().board().entry(MachineID::thisMac())->status == MachineStatus::live; };
-  for (int turn = 0; turn < 20 && !live(); ++turn) testing::runPosted(main);
-  ASSERT_TRUE(live());
-  delegate->willTerminate();
-  const auto file = HistoryFile::standard("this-mac");
-  ASSERT_TRUE(file);
-  EXPECT_TRUE(std::filesystem::exists(file->path()));
+// The orderly quit, and an exit() that skipped it (the display connection broke), each save
+// the history of what was sampled; only the first of them does.
+TEST_F(AppDelegateTest, QuittingOrExitingWithoutTheQuitSavesTheHistoryOfWhatWasSampled) {
+  using End = void (AppDelegate::*)();
+  for (const End end : {&AppDelegate::willTerminate, &AppDelegate::willExitWithoutQuitting}) {
+    const auto file = HistoryFile::standard("this-mac");
+    ASSERT_TRUE(file);
+    std::filesystem::remove(file->path());
+    auto delegate = make();
+    delegate->didFinishLaunching();
+    delegate->model().history(MachineID::thisMac())->waitForBackgroundWorkForTesting();  // the load
+    main.runUntilIdle();
+    MetricsSnapshot snapshot = testing::snapshotAt(1);
+    snapshot.memory = testing::memoryAt(MemoryPressureLevel::normal, 0.3);
+    source->send({MachineID::thisMac(), MachineStatus::live, snapshot});
+    auto live = [&] { return delegate->model().board().entry(MachineID::thisMac())->status == MachineStatus::live; };
+    for (int turn = 0; turn < 20 && !live(); ++turn) testing::runPosted(main);
+    ASSERT_TRUE(live());
+    ((*delegate).*end)();
+    EXPECT_TRUE(std::filesystem::exists(file->path()));
+    EXPECT_FALSE(delegate->model().isRunning());
+
+    LogCapture log;
+    delegate->willExitWithoutQuitting();
+    delegate->willTerminate();
+    EXPECT_TRUE(log.lines().empty()) << "ended once: " << log.lines().front().message;
+  }
 }
 
 TEST_F(AppDelegateTest, TheWidgetsGetANewTemperatureUnitAtOnceAndTheMachinesStoppedAtQuit) {

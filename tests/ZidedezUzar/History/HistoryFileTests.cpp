@@ -209,6 +209,19 @@ TEST(HistoryLock, RefusesALockFileThatIsASymbolicLink) {
   EXPECT_TRUE(log.contains("history", "(" + reason + ")")) << "the reason in words, not a number";
 }
 
+TEST(HistoryLock, AFolderThatCannotBeMadeIsNamedAsTheCause) {
+  TempFolder temp;
+  writeBytes(temp / "not-a-folder", "");  // the data folder's place is taken by a file
+  const HistoryFile file(temp / "not-a-folder" / "Vorbel" / "history-m.bin");
+  LogCapture log;
+  HistoryLock lock(file);
+  EXPECT_FALSE(lock.acquire());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].message, "The history folder " + (temp / "not-a-folder" / "Vorbel").string() + " could not be made (" +
+                                        std::make_error_code(std::errc::not_a_directory).message() +
+                                        "): history is not saved until it is");
+}
+
 TEST(HistoryLegacy, MovesTheLegacyFolderOnlyWhenTheNewOneIsFree) {
   TempFolder temp;
   const fs::path legacy = temp / "vorbel-set";

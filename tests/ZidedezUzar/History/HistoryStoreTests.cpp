@@ -53,6 +53,12 @@ class HistoryStoreTest : public ::testing::Test {
   static void wait(const std::optional<HistoryStore::Completion>& completion) {
     if (completion) completion->wait();
   }
+  static long linesWith(const LogCapture& log, std::string_view fragment) {
+    const auto lines = log.lines();
+    return std::count_if(lines.begin(), lines.end(), [&](const LogLine& line) {
+      return line.message.find(fragment) != std::string::npos;
+    });
+  }
 
   TempFolder folder;
   FakeWallClock clock{noon};
@@ -330,6 +336,23 @@ TEST_F(HistoryStoreTest, MinutesRefusedBehindTheNewestSavedOneAreLoggedOnce) {
   wait(store->flush());
 }
 
+// A quit and a start within one minute: the last run saved that minute's first part, which
+// stands; the clock is right, so nothing is said about it, and the next minutes are recorded.
+TEST_F(HistoryStoreTest, AStartWithinTheLastSavedMinuteRecordsOnQuietly) {
+  MinuteHistory saved;
+  const std::int64_t now = MinuteHistory::minute(noon);
+  saved.append(now, {{temp, {1, 1, 1}}});
+  ASSERT_FALSE(file().save(saved));
+  LogCapture log;
+  auto store = makeStore(file());
+  load(*store);
+  recordMinutes(*store, 3);
+  EXPECT_FALSE(log.contains("history", "minutes are not recorded"));
+  EXPECT_EQ(store->minutes().minutes().count(), 2u);  // the saved minute and 12:01; 12:02 runs on
+  EXPECT_EQ(store->lastMinutes(3, temp)[0].stat, (MinuteStat{1, 1, 1}));
+  wait(store->flush());
+}
+
 // A clock set forward by days ages every saved minute out of the two-day window at once. The
 // file, which still holds them, is copied aside before anything is saved over it; the minute
 // or two that age out as time goes on make no copy.
@@ -378,6 +401,83 @@ TEST_F(HistoryStoreTest, AClockSetForwardWhileRunningKeepsTheFileAsItWas) {
   EXPECT_EQ(HistoryFile(file().prunedCopyPath()).load(false).history, before);
   EXPECT_TRUE(log.contains("history", "older than two days by the clock"));
   EXPECT_LE(file().load(false).history->minutes().count(), 2u);
+}
+
+// A clock that ran ahead for a while and was then set right leaves minutes ahead of it. Within a
+// day they stand and new minutes wait for the clock to pass them, as at a start; further ahead
+// they are dropped, as a start would, after the file has been copied aside on the worker (before
+// the next save writes over it), and recording goes on.
+TEST_F(HistoryStoreTest, AClockThatRanAheadWhileRunningIsFollowedAsAtAStart) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds ahead;
+    bool dropped;
+  };
+  for (const Case& c : {Case{"an hour ahead", hours(1), false},
+                        Case{"a year ahead", hours(365 * 24), true}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file().path());
+    fs::remove(file().aheadCopyPath());
+    clock.set(noon);
+    auto store = makeStore(file());
+    load(*store);
+    recordMinutes(*store, 11);
+    store->waitForBackgroundWorkForTesting();
+    const auto savedBefore = file().load(false).history;
+    ASSERT_EQ(savedBefore->minutes().count(), 10u);
+
+    LogCapture log;
+    const WallTime setRight = clock.now();
+    clock.advance(c.ahead);
+    recordMinutes(*store, 2);
+    clock.set(setRight + minutes(2));
+    recordMinutes(*store, 12);  // enough for a save after the clock was set right
+    store->waitForBackgroundWorkForTesting();
+
+    const std::int64_t runningMinute = MinuteHistory::minute(clock.now() - seconds(1));
+    EXPECT_EQ(linesWith(log, "minutes are not recorded"), c.dropped ? 0 : 1);
+    EXPECT_EQ(log.contains("history", "more than a day ahead of the clock"), c.dropped);
+    EXPECT_EQ(fs::exists(file().aheadCopyPath()), c.dropped);
+    if (c.dropped) {
+      EXPECT_EQ(store->minutes().minutes().newest(), runningMinute - 1);
+      EXPECT_EQ(HistoryFile(file().aheadCopyPath()).load(false).history, savedBefore)
+          << "the copy is of the file before the save that followed the drop";
+    } else {
+      EXPECT_GT(store->minutes().minutes().newest(), runningMinute);
+    }
+    wait(store->flush());
+    EXPECT_EQ(file().load(false).history->minutes().newest() == runningMinute, c.dropped);
+  }
+}
+
+// Before the first save there is no file to copy: the log says so plainly, not as a failure.
+TEST_F(HistoryStoreTest, BucketsDroppedBeforeTheFirstSaveAreLoggedWithoutACopy) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds forward;
+    std::chrono::milliseconds back;
+    long dropsLogged;  // of minutes older than two days, then of minutes more than a day ahead
+  };
+  for (const Case& c : {Case{"set forward three days", hours(72), hours(0), 1},
+                        Case{"a year ahead and back", hours(365 * 24), hours(365 * 24), 2}}) {
+    SCOPED_TRACE(c.name);
+    clock.set(noon);
+    auto store = makeStore(file());
+    load(*store);
+    recordMinutes(*store, 3);
+    LogCapture log;
+    clock.advance(c.forward);
+    recordMinutes(*store, 2);
+    clock.advance(-c.back);
+    recordMinutes(*store, 2);
+    store->waitForBackgroundWorkForTesting();
+    EXPECT_EQ(linesWith(log, "nothing had been saved yet, so there was no file to copy"),
+              c.dropsLogged);
+    EXPECT_FALSE(log.contains("history", "No such file"));
+    EXPECT_FALSE(log.contains("history", "minutes are not recorded"));
+    EXPECT_FALSE(fs::exists(file().path()));
+    store.reset();
+  }
 }
 
 TEST_F(HistoryStoreTest, HoursRollUpAsTheirLastMinuteCloses) {

@@ -156,7 +156,9 @@ TEST(SharedSnapshotWriter, WritesInOrderAndRollsBackAFailedReload) {
           if (written.size() == 2) return std::make_error_code(std::errc::io_error);
           return {};
         },
-        [&](const std::string& message) { errors.push_back(message); });
+        [&](LogLevel level, const std::string& message) {
+          if (level == LogLevel::error) errors.push_back(message);
+        });
     const auto firstReload = ledger.recordReload(WidgetReloadKey{}, kT0);
     writer.enqueue(fileAt(kT0, 0.1), firstReload, kT0, [&] { ++landings; });
     const auto failing = ledger.recordReload(WidgetReloadKey{}, kT0 + 40s);
@@ -174,6 +176,34 @@ TEST(SharedSnapshotWriter, WritesInOrderAndRollsBackAFailedReload) {
   ASSERT_TRUE(ledger.lastReload());
   EXPECT_EQ(ledger.lastReload()->at, kT0);  // the failed reload rolled back
   EXPECT_EQ(ledger.lastWriteAt(), kT0 + 50s);
+}
+
+// A full disk fails every write for as long as it stays full: its first failure is logged and
+// the first write that lands after it, not each write in between.
+TEST(SharedSnapshotWriter, ReportsAStretchOfFailuresOnceAndWhenWritesLandAgain) {
+  WidgetWriteLedger ledger;
+  const std::vector<bool> lands{true, false, false, false, true, true, false, true};
+  std::size_t writes = 0;
+  std::vector<std::pair<LogLevel, std::string>> reports;
+  {
+    SharedSnapshotWriter writer(
+        ledger,
+        [&](const SharedSnapshotFile&) -> std::error_code {
+          return lands.at(writes++) ? std::error_code() : std::make_error_code(std::errc::no_space_on_device);
+        },
+        [&](LogLevel level, const std::string& message) { reports.emplace_back(level, message); });
+    for (std::size_t i = 0; i + 1 < lands.size(); ++i) writer.enqueue(fileAt(kT0), std::nullopt, kT0, {});
+    EXPECT_TRUE(writer.writeAndWait(fileAt(kT0), 10s, {}));
+  }
+  ASSERT_EQ(writes, lands.size());
+  const std::string full = std::make_error_code(std::errc::no_space_on_device).message();
+  const std::vector<std::pair<LogLevel, std::string>> expected{
+      {LogLevel::error, "Shared snapshot write failed: " + full + " (not logged again until a write lands)"},
+      {LogLevel::notice, "Shared snapshot writes land again"},
+      {LogLevel::error, "Shared snapshot write failed: " + full + " (not logged again until a write lands)"},
+      {LogLevel::notice, "Shared snapshot writes land again"},
+  };
+  EXPECT_EQ(reports, expected);
 }
 
 TEST(WidgetRefreshLog, LinesTrimAndReport) {

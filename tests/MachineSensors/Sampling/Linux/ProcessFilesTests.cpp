@@ -130,6 +130,34 @@ TEST(ProcessCountersTest, ParsesStatStatmAndIO) {
   EXPECT_FALSE(parseProcessCounters(statLine(5, 4, 0, 77), "1000", ""));
 }
 
+TEST(ProcessFilesTest, ReadsTheProportionalFootprintOfTheSameProcessOnly) {
+  FixtureTree tree;
+  writeProcess(tree, 10);
+  DescriptorBudget budget(10);
+  ProcessFiles files(tree.root(), budget);
+  const ProcessKey process{10, 110};
+  struct Case {
+    const char* what;
+    std::optional<std::string> rollup;
+    std::optional<std::uint64_t> expected;
+  } cases[] = {
+      {"its anonymous pages in proportion", "Rss: 900 kB\nPss: 500 kB\nPss_Anon: 300 kB\nSwapPss: 0 kB\n", 300 * 1024},
+      {"a kernel without the proportional anonymous figure", "Rss: 900 kB\nPss: 500 kB\n", std::nullopt},
+      {"a figure past any memory", "Pss_Anon: 99999999999999999 kB\n", std::nullopt},
+      {"no rollup at all", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(tree.root() / "proc/10/smaps_rollup");
+    if (c.rollup) tree.write("proc/10/smaps_rollup", *c.rollup);
+    EXPECT_EQ(files.proportionalFootprint(process), c.expected);
+  }
+  // Another process took the pid: nothing, never the new process's figure.
+  tree.write("proc/10/smaps_rollup", "Pss_Anon: 300 kB\n");
+  EXPECT_FALSE(files.proportionalFootprint({10, 999}));
+  EXPECT_EQ(files.keptDescriptors(), 0u);
+}
+
 // A process of the fixture holding DRM descriptors with the given client ids.
 void writeGPUProcess(FixtureTree& tree, std::int32_t pid, const std::vector<std::pair<int, int>>& clients) {
   const std::string dir = "proc/" + std::to_string(pid) + "/";

@@ -59,7 +59,7 @@ TEST(QtMainExecutorTest, WorkPostedToAnEndedExecutorIsDropped) {
   EXPECT_FALSE(ran);
 }
 
-TEST(TerminationSignalsTest, TermAndIntReachTheEventLoopAndTheOldHandlersComeBack) {
+TEST(TerminationSignalsTest, TermIntAndHupReachTheEventLoopAndTheOldHandlersComeBack) {
   struct sigaction before {};
   ::sigaction(SIGTERM, nullptr, &before);
   {
@@ -68,8 +68,9 @@ TEST(TerminationSignalsTest, TermAndIntReachTheEventLoopAndTheOldHandlersComeBac
     ASSERT_TRUE(watch.active());
     ::raise(SIGTERM);
     ::raise(SIGINT);
-    ASSERT_TRUE(runEventsUntil([&] { return received.size() == 2; }));
-    EXPECT_EQ(received, (std::vector<int>{SIGTERM, SIGINT}));
+    ::raise(SIGHUP);
+    ASSERT_TRUE(runEventsUntil([&] { return received.size() == 3; }));
+    EXPECT_EQ(received, (std::vector<int>{SIGTERM, SIGINT, SIGHUP}));
 
     TerminationSignals second([](int) {});
     EXPECT_FALSE(second.active()) << "one watcher at a time";

@@ -90,6 +90,8 @@ TEST_F(AutostartLoginItemTest, RegisteringWritesTheEntryAndUnregisteringRemovesI
   EXPECT_EQ(item_.status(), LoginItemStatus::on);
   EXPECT_EQ(item_.entryPath().filename(), "com.kelmora.vorbel.desktop");
   EXPECT_NE(entry().find("\nExec=\"/opt/Vorbel Apps/vorbel\" -mock\n"), std::string::npos) << entry();
+  EXPECT_NE(entry().find("\nTryExec=/opt/Vorbel Apps/vorbel\n"), std::string::npos)
+      << "desktops skip the entry once the program is gone\n" << entry();
   struct stat info {};
   ASSERT_EQ(::stat(item_.entryPath().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);

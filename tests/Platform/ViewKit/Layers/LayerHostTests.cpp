@@ -5,6 +5,7 @@
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
+#include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
@@ -181,6 +182,47 @@ TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
     graph.layout({200, 20});
     EXPECT_TRUE(graph.takeDamage()) << "frame " << frame;
   }
+}
+
+// A host scrolled out of sight adds no damage while its layers move, and once scrolled partly
+// back it redraws the part that shows, whole at first, then where its layers change.
+TEST(LayerHost, FramesOutOfSightDrawNothingAndFramesInPartDrawOnlyThePartShown) {
+  FakeClock clock;
+  LayerEngine engine(clock);
+  ViewGraph graph(drivenBy(engine, 0));
+  auto position = std::make_shared<ScrollPosition>();
+  const Size size{100, 20};
+  auto tree = [&](double fraction) {
+    return ScrollView(VStack(0, {View(Color::clear()).frame(FixedFrame{100, 40}), bar(fraction).frame(FixedFrame{100, 20})}),
+                      {.showsIndicators = false, .position = position});
+  };
+  graph.update(tree(0.5));
+  graph.layout(size);
+  graph.update(tree(1));  // animates over a second, below the visible part
+  graph.layout(size);
+  graph.takeDamage();
+  for (int frame = 0; frame < 3; ++frame) {
+    clock.advance(std::chrono::milliseconds(100));
+    engine.tick();
+    graph.layout(size);
+    EXPECT_FALSE(graph.takeDamage()) << "frame " << frame;
+  }
+
+  position->scrollTo(30);  // the bar's top half shows, at 10 to 20
+  graph.layout(size);
+  graph.takeDamage();
+  const Rect shownPart{{0, 10}, {100, 10}};
+  clock.advance(std::chrono::milliseconds(100));
+  engine.tick();
+  graph.layout(size);
+  EXPECT_EQ(graph.takeDamage(), shownPart) << "the frames it missed, drawn at once";
+  clock.advance(std::chrono::milliseconds(100));
+  engine.tick();
+  graph.layout(size);
+  const std::optional<Rect> damage = graph.takeDamage();
+  ASSERT_TRUE(damage);
+  EXPECT_EQ(damage->intersectionWith(shownPart), *damage) << "only the fill's change, where it shows";
+  EXPECT_LT(damage->width(), 100);
 }
 
 // Frames mid-animation compare what they would show with a tolerance the eye cannot tell

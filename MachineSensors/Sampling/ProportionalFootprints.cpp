@@ -1,0 +1,86 @@
+#include "MachineSensors/Sampling/ProportionalFootprints.h"
+
+#include <algorithm>
+
+namespace vorbel {
+
+std::vector<const ProportionalFootprints::Process*> ProportionalFootprints::sharingExecutables(
+    const std::vector<Process>& processes) const {
+  std::unordered_map<std::string_view, std::size_t> counts;
+  for (const Process& process : processes) ++counts[process.executable];
+  std::vector<const Process*> sharing;
+  for (const Process& process : processes) {
+    if (counts[process.executable] > 1) sharing.push_back(&process);
+  }
+  return sharing;
+}
+
+void ProportionalFootprints::refresh(const std::vector<const Process*>& sharing, std::uint64_t now) {
+  std::vector<const Process*> unread;
+  std::vector<std::pair<std::uint64_t, const Process*>> stale;  // with the time each was read
+  for (const Process* process : sharing) {
+    const auto known = surplus_.find(process->key);
+    if (known == surplus_.end()) {
+      unread.push_back(process);
+    } else if (now >= known->second.readAt && now - known->second.readAt >= refreshNanoseconds) {
+      stale.emplace_back(known->second.readAt, process);
+    }
+  }
+  std::vector<const Process*> chosen;
+  if (unread.size() >= readsPerCall) {
+    // Many seen for the first time: a sample spread over all of them, since the first listed
+    // (the parent of forked workers, say) need not be like the rest.
+    for (std::size_t i = 0; i < readsPerCall; ++i) chosen.push_back(unread[i * unread.size() / readsPerCall]);
+  } else {
+    // Then those read longest ago.
+    chosen = std::move(unread);
+    const std::size_t count = std::min(stale.size(), readsPerCall - chosen.size());
+    std::partial_sort(stale.begin(), stale.begin() + static_cast<std::ptrdiff_t>(count), stale.end());
+    for (std::size_t i = 0; i < count; ++i) chosen.push_back(stale[i].second);
+  }
+  for (const Process* process : chosen) {
+    const std::uint64_t cheap = *process->footprint;
+    const std::optional<std::uint64_t> proportional = read_(process->key);
+    // Unreadable: the cheap figure stands, until the next try.
+    const std::uint64_t surplus = proportional ? cheap - std::min(*proportional, cheap) : 0;
+    surplus_[process->key] = Surplus{cheap, surplus, now};
+  }
+}
+
+void ProportionalFootprints::correct(const std::vector<Process>& processes, std::uint64_t now) {
+  if (!read_) return;
+  const std::vector<const Process*> sharing = sharingExecutables(processes);
+  std::unordered_map<ProcessKey, Surplus> kept;
+  kept.reserve(sharing.size());
+  for (const Process* process : sharing) {
+    if (auto known = surplus_.extract(process->key)) kept.insert(std::move(known));
+  }
+  surplus_ = std::move(kept);
+  refresh(sharing, now);
+
+  struct Share {
+    double surplus = 0, footprint = 0;
+  };
+  std::unordered_map<std::string_view, Share> shares;
+  for (const Process* process : sharing) {
+    if (const auto known = surplus_.find(process->key); known != surplus_.end()) {
+      Share& share = shares[process->executable];
+      share.surplus += static_cast<double>(known->second.bytes);
+      share.footprint += static_cast<double>(known->second.footprint);
+    }
+  }
+  for (const Process* process : sharing) {
+    std::uint64_t& footprint = *process->footprint;
+    std::uint64_t surplus = 0;
+    if (const auto known = surplus_.find(process->key); known != surplus_.end()) {
+      surplus = known->second.bytes;
+    } else if (const auto share = shares.find(process->executable);
+               share != shares.end() && share->second.footprint > 0) {
+      surplus = static_cast<std::uint64_t>(static_cast<double>(footprint) * share->second.surplus /
+                                           share->second.footprint);
+    }
+    footprint -= std::min(surplus, footprint);
+  }
+}
+
+}  // namespace vorbel

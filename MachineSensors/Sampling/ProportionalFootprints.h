@@ -1,0 +1,61 @@
+#pragma once
+// Processes forked from one another share their anonymous pages until one of them writes to a
+// page, and the cheap per-process footprint (statm) counts each such page in full in every one
+// of them: a server with thousands of forked workers would show several times the machine's
+// memory. The proportional footprint (Pss_Anon of smaps_rollup) shares each page out among the
+// processes that map it, but the kernel walks the process's page tables to make it, at many
+// times the cost of statm. So it is read only for processes that run the same executable as
+// another live process (pages are shared this way only after fork(), which keeps the
+// executable), a few per read, each again after 10 s at the soonest. The surplus found (how
+// much more the cheap figure held) is kept per process and taken off its cheap figure in later
+// reads; a process not read yet loses its executable's average share of surplus.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "MachineSensors/Sampling/ProcessKey.h"
+
+namespace vorbel {
+
+class ProportionalFootprints {
+ public:
+  // The footprint of a process with shared pages counted in proportion; none when it cannot
+  // be read (the process ended, or the kernel does not let us see it).
+  using Read = std::function<std::optional<std::uint64_t>(ProcessKey)>;
+  struct Process {
+    ProcessKey key;
+    std::string_view executable;
+    std::uint64_t* footprint;  // the cheap figure, corrected in place
+  };
+
+  static constexpr std::size_t readsPerCall = 16;
+  static constexpr std::uint64_t refreshNanoseconds = 10'000'000'000;
+
+  // Corrects nothing without `read`.
+  explicit ProportionalFootprints(Read read) : read_(std::move(read)) {}
+
+  // Corrects the footprints of one read's processes; `now` in nanoseconds of a clock that does
+  // not go back. Forgets the processes no longer among them.
+  void correct(const std::vector<Process>& processes, std::uint64_t now);
+
+  // Processes whose surplus is known.
+  std::size_t known() const { return surplus_.size(); }
+
+ private:
+  struct Surplus {
+    std::uint64_t footprint = 0;  // the cheap figure when the proportional one was read
+    std::uint64_t bytes = 0;      // how much more the cheap figure held then
+    std::uint64_t readAt = 0;
+  };
+
+  std::vector<const Process*> sharingExecutables(const std::vector<Process>& processes) const;
+  void refresh(const std::vector<const Process*>& sharing, std::uint64_t now);
+
+  Read read_;
+  std::unordered_map<ProcessKey, Surplus> surplus_;
+};
+
+}  // namespace vorbel
