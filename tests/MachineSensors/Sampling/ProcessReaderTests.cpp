@@ -55,6 +55,21 @@ void writeProcess(FixtureTree& tree, std::int32_t pid, std::int32_t parent, cons
   fs::create_symlink("/usr/bin/" + comm, tree.root() / (dir + "exe"));
 }
 
+// Points the process's exe link at `exe` instead of the one its short name gave.
+void relinkExecutable(FixtureTree& tree, std::int32_t pid, const std::string& exe) {
+  const fs::path link = tree.root() / ("proc/" + std::to_string(pid) + "/exe");
+  fs::remove(link);
+  fs::create_symlink(exe, link);
+}
+
+// One read of the tree's processes, with no desktop entries to name them.
+std::optional<ProcessStats> readWithoutAppInfo(const FixtureTree& tree) {
+  ProcessSystem system = ProcessSystem::live(tree.root());
+  system.appInfo = [](const std::string&) { return std::optional<AppInfo>(); };
+  ProcessReader reader(openFilter(), system, {}, [] { return true; }, [] { return true; });
+  return reader.read();
+}
+
 TEST(ProcessReaderTest, ReadsRatesGroupsAppsAndSkipsVanishedProcesses) {
   FixtureTree tree;
   tree.write("usr/share/applications/org.gnome.Terminal.desktop",
@@ -128,13 +143,9 @@ TEST(ProcessReaderTest, NamesAProgramRunFromMemoryByANameThatTellsWhatItIs) {
     SCOPED_TRACE(c.what);
     FixtureTree tree;
     writeProcess(tree, 100, 1, c.comm, 0, 10, "run-u1.scope");
-    fs::remove(tree.root() / "proc/100/exe");
-    fs::create_symlink(c.exe, tree.root() / "proc/100/exe");
+    relinkExecutable(tree, 100, c.exe);
     tree.write("proc/100/cmdline", c.cmdline);
-    ProcessSystem system = ProcessSystem::live(tree.root());
-    system.appInfo = [](const std::string&) { return std::optional<AppInfo>(); };
-    ProcessReader reader(openFilter(), system, {}, [] { return true; }, [] { return true; });
-    const auto stats = reader.read();
+    const auto stats = readWithoutAppInfo(tree);
     ASSERT_TRUE(stats && stats->allApps && stats->allApps->size() == 1u);
     EXPECT_EQ(stats->allApps->front().name, c.expected);
     // The list of apps keeping the machine awake names it the same way.
@@ -169,14 +180,9 @@ TEST(ProcessReaderTest, NamesAGroupAfterItsProgramWhenItsNamesDisagreeOrCannotBe
     for (std::size_t i = 0; i < c.comms.size(); ++i) {
       const auto pid = static_cast<std::int32_t>(100 + i);
       writeProcess(tree, pid, 1, c.comms[i], 0, 10 + i, "run-u1.scope");
-      const fs::path exe = tree.root() / ("proc/" + std::to_string(pid) + "/exe");
-      fs::remove(exe);
-      fs::create_symlink(c.exe, exe);
+      relinkExecutable(tree, pid, c.exe);
     }
-    ProcessSystem system = ProcessSystem::live(tree.root());
-    system.appInfo = [](const std::string&) { return std::optional<AppInfo>(); };
-    ProcessReader reader(openFilter(), system, {}, [] { return true; }, [] { return true; });
-    const auto stats = reader.read();
+    const auto stats = readWithoutAppInfo(tree);
     ASSERT_TRUE(stats && stats->allApps && stats->allApps->size() == 1u);
     EXPECT_EQ(stats->allApps->front().name, c.expected);
     EXPECT_EQ(stats->topByMemory.front().processCount, static_cast<std::int64_t>(c.comms.size()));
