@@ -24,21 +24,31 @@ file(WRITE "${VORBEL_CONFFILES}" "/etc/xdg/autostart/com.kelmora.vorbel.WidgetHo
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${VORBEL_CONFFILES}")
 set(CPACK_STRIP_FILES ON)
 
-# The package's copyright file and its changelog (compressed as Debian wants it). The changelog's
-# newest entry must be this version's.
+# A file compressed as Debian wants it (gzip -9n, no name or time inside) into build/debian/.
+function(vorbel_gzipped source target result)
+  get_filename_component(name "${source}" NAME)
+  set(copy "${PROJECT_BINARY_DIR}/debian/${name}")
+  add_custom_command(
+    OUTPUT "${copy}.gz"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${source}" "${copy}"
+    COMMAND gzip -9nf "${copy}"
+    DEPENDS "${source}"
+    COMMENT "Compressing ${name}")
+  add_custom_target(${target} ALL DEPENDS "${copy}.gz")
+  set(${result} "${copy}.gz" PARENT_SCOPE)
+endfunction()
+
+# The package's copyright file, its changelog and the manual pages. The changelog's newest entry
+# must be this version's.
 set(debian_folder "${PROJECT_SOURCE_DIR}/packaging/debian")
 file(STRINGS "${debian_folder}/changelog" newest_entry LIMIT_COUNT 1)
 if(NOT newest_entry MATCHES "^vorbel \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "packaging/debian/changelog has no entry for version ${PROJECT_VERSION} at its top")
 endif()
-set(changelog "${PROJECT_BINARY_DIR}/debian/changelog")
-add_custom_command(
-  OUTPUT "${changelog}.gz"
-  COMMAND "${CMAKE_COMMAND}" -E copy "${debian_folder}/changelog" "${changelog}"
-  COMMAND gzip -9nf "${changelog}"
-  DEPENDS "${debian_folder}/changelog"
-  COMMENT "Compressing the package's changelog")
-add_custom_target(debian_changelog ALL DEPENDS "${changelog}.gz")
+vorbel_gzipped("${debian_folder}/changelog" debian_changelog changelog)
+vorbel_gzipped("${PROJECT_SOURCE_DIR}/packaging/man/vorbel.1" vorbel_manual vorbel_manual)
+vorbel_gzipped("${PROJECT_SOURCE_DIR}/packaging/man/vorbel-widget-host.1" widget_host_manual widget_host_manual)
 include(GNUInstallDirs)
-install(FILES "${debian_folder}/copyright" "${changelog}.gz" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME}")
+install(FILES "${debian_folder}/copyright" "${changelog}" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME}")
+install(FILES "${vorbel_manual}" "${widget_host_manual}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 include(CPack)
