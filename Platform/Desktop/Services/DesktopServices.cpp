@@ -49,11 +49,25 @@ void QtDesktopServices::showCopyableText(const std::string& title, const std::st
   // informs, so the app stays usable beside it.
   box->setWindowModality(Qt::NonModal);
   box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  box->setDetailedText(QString::fromStdString(text));
+  // The text is what the message points at ("It is:", "below"): a line shows under the message,
+  // a longer text in the box's details, opened from the start.
+  const QString shown = QString::fromStdString(text);
+  const bool oneLine = !shown.contains(QLatin1Char('\n'));
+  if (oneLine) {
+    box->setInformativeText(shown);
+  } else {
+    box->setDetailedText(shown);
+  }
   QPushButton* copy = box->addButton(QStringLiteral("Copy"), QMessageBox::ActionRole);
   // The copy button would close the box like any other; it copies and stays.
   copy->disconnect();
   QObject::connect(copy, &QPushButton::clicked, box, [text] { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); });
+  if (!oneLine) {
+    // The box's own "Show Details..." button is its only other action button.
+    for (QAbstractButton* button : box->buttons()) {
+      if (button != copy && box->buttonRole(button) == QMessageBox::ActionRole) button->click();
+    }
+  }
   box->show();
 }
 

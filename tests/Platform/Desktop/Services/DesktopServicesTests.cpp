@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QTextEdit>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QObject>
@@ -66,18 +67,41 @@ TEST_F(DesktopServicesTest, CopiedTextIsOnTheClipboard) {
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Vorbel 1.0 (1)\nReadings:\n  none yet");
 }
 
+QMessageBox* shownBox() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) return box;
+  }
+  return nullptr;
+}
+
 // The shown text informs only: it leaves the app's other windows usable while it is open.
 TEST_F(DesktopServicesTest, ShownTextBlocksNoOtherWindow) {
   services_.showCopyableText("Open in a Browser", "No web browser was found.", "https://example.org");
-  QWidget* shown = QApplication::activeModalWidget();
-  EXPECT_EQ(shown, nullptr) << "a modal box is open";
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (auto* box = qobject_cast<QMessageBox*>(top)) {
-      EXPECT_EQ(box->windowModality(), Qt::NonModal);
-      EXPECT_EQ(box->detailedText(), "https://example.org");
-      box->close();
-    }
-  }
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a modal box is open";
+  QMessageBox* box = shownBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->windowModality(), Qt::NonModal);
+  box->close();
+}
+
+// The text the message points at shows without a further click: a line under the message, a
+// longer text in details that are open from the start.
+TEST_F(DesktopServicesTest, TheTextShowsAtOnce) {
+  services_.showCopyableText("Startup Apps", "It belongs here:", "/home/erin/.config/autostart");
+  QMessageBox* line = shownBox();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->informativeText(), "/home/erin/.config/autostart");
+  line->close();
+  QCoreApplication::processEvents();
+
+  services_.showCopyableText("Feedback", "Please send the diagnostics below.", "To: a@b\n\nVorbel 1.0");
+  QMessageBox* details = shownBox();
+  ASSERT_NE(details, nullptr);
+  EXPECT_EQ(details->detailedText(), "To: a@b\n\nVorbel 1.0");
+  const auto* detailsView = details->findChild<QTextEdit*>();
+  ASSERT_NE(detailsView, nullptr);
+  EXPECT_TRUE(detailsView->isVisible()) << "the details wait for a click";
+  details->close();
 }
 
 }  // namespace
