@@ -6,7 +6,8 @@
 // processes that map it, but the kernel walks the process's page tables to make it, at many
 // times the cost of statm. So it is read only for processes that run the same executable as
 // another live process (pages are shared this way only after fork(), which keeps the
-// executable), a few per read, each again after 10 s at the soonest. The surplus found (how
+// executable), a few per read, each again after a minute at the soonest: a browser's dozens of
+// processes would otherwise cost more than the rest of the sampling. The surplus found (how
 // much more the cheap figure held) is kept per process and taken off its cheap figure in later
 // reads; a process not read yet loses its executable's average share of surplus.
 #include <cstdint>
@@ -31,8 +32,8 @@ class ProportionalFootprints {
     std::uint64_t* footprint;  // the cheap figure, corrected in place
   };
 
-  static constexpr std::size_t readsPerCall = 16;
-  static constexpr std::uint64_t refreshNanoseconds = 10'000'000'000;
+  static constexpr std::size_t readsPerCall = 8;
+  static constexpr std::uint64_t refreshNanoseconds = 60'000'000'000;
 
   // Corrects nothing without `read`.
   explicit ProportionalFootprints(Read read) : read_(std::move(read)) {}

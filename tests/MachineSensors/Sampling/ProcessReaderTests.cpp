@@ -227,7 +227,7 @@ TEST(ProcessReaderTest, CountsThePagesForkedProcessesShareOnceAndNeverMoreThanTh
 
 TEST(ProportionalFootprintsTest, ReadsAFewSharingProcessesAtASlowPaceAndEstimatesTheRest) {
   constexpr std::size_t batch = ProportionalFootprints::readsPerCall;
-  constexpr std::uint64_t seconds = 1'000'000'000;
+  constexpr std::uint64_t refresh = ProportionalFootprints::refreshNanoseconds;
   const std::int32_t workers = static_cast<std::int32_t>(batch) + 8;
   std::map<std::int32_t, int> reads;
   std::map<std::int32_t, std::optional<std::uint64_t>> proportional;
@@ -262,34 +262,34 @@ TEST(ProportionalFootprintsTest, ReadsAFewSharingProcessesAtASlowPaceAndEstimate
   // surplus meanwhile.
   auto corrected = correct(0);
   EXPECT_EQ(readCount(), static_cast<int>(batch));
-  EXPECT_TRUE(reads.contains(1) && reads.contains(2) && reads.contains(workers - 1));
+  EXPECT_TRUE(reads.contains(1) && !reads.contains(2) && reads.contains(workers - 1));
   EXPECT_EQ(corrected[1], 250u);
   EXPECT_EQ(corrected[workers], 250u);
   EXPECT_EQ(corrected[999], 1000u);
   EXPECT_FALSE(reads.contains(999));
 
-  // Those not read yet come next; none is read again within 10 s.
-  corrected = correct(5 * seconds);
+  // Those not read yet come next; none is read again before its refresh is due.
+  corrected = correct(refresh / 2);
   EXPECT_EQ(readCount(), workers);
   EXPECT_EQ(reads[workers], 1);
 
   // Until it is read again, the surplus found stays with a process that grows on its own pages.
   cheap[1] = 3000;
-  corrected = correct(7 * seconds);
+  corrected = correct(refresh * 7 / 10);
   EXPECT_EQ(corrected[1], 2250u);
   EXPECT_EQ(readCount(), workers);
 
-  // 10 s after the first reads they are read again; one unreadable now keeps its cheap figure.
+  // A refresh after the first reads they are read again; one unreadable now keeps its cheap figure.
   proportional[1] = 2000;
-  proportional[2] = std::nullopt;
-  corrected = correct(10 * seconds);
+  proportional[3] = std::nullopt;  // read first, so due again now
+  corrected = correct(refresh);
   EXPECT_EQ(corrected[1], 2000u);
-  EXPECT_EQ(corrected[2], 1000u);
+  EXPECT_EQ(corrected[3], 1000u);
   EXPECT_EQ(readCount(), workers + static_cast<int>(batch));
 
   // The workers end but one, which then shares with no one: its cheap figure, nothing kept.
   for (std::int32_t pid = 2; pid <= workers; ++pid) cheap.erase(pid);
-  corrected = correct(11 * seconds);
+  corrected = correct(refresh * 11 / 10);
   EXPECT_EQ(corrected[1], 3000u);
   EXPECT_EQ(footprints.known(), 0u);
 }
