@@ -1,7 +1,8 @@
 # Run by `cmake --install`: writes the desktop entry with the installed program's path as its
 # Exec value, quoted and escaped as desktop entries require (and as its TryExec value, a plain
 # string). With VORBEL_AUTOSTART the entry is one the desktop runs at login: in /etc/xdg/autostart
-# for the /usr prefix (the package), else in the prefix's own etc/xdg/autostart.
+# for the /usr prefix (the package); in the user's own autostart folder for a user's ~/.local
+# (desktops read no etc/xdg under it); else in the prefix's own etc/xdg/autostart.
 # The program the entry starts: the app unless the installing folder names another.
 if(NOT VORBEL_PROGRAM_NAME)
   set(VORBEL_PROGRAM_NAME "vorbel")
@@ -18,6 +19,11 @@ string(REPLACE "\\" "\\\\" program "${program}")
 if(VORBEL_AUTOSTART)
   if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
     set(entryFolder "/etc/xdg/autostart")
+  elseif("$ENV{DESTDIR}" STREQUAL "" AND NOT "$ENV{HOME}" STREQUAL "" AND CMAKE_INSTALL_PREFIX STREQUAL "$ENV{HOME}/.local")
+    set(entryFolder "$ENV{HOME}/.config/autostart")
+    if(IS_ABSOLUTE "$ENV{XDG_CONFIG_HOME}")
+      set(entryFolder "$ENV{XDG_CONFIG_HOME}/autostart")
+    endif()
   else()
     set(entryFolder "${CMAKE_INSTALL_PREFIX}/${VORBEL_SYSCONFDIR}/xdg/autostart")
   endif()
