@@ -1,5 +1,5 @@
 // Which face draws text: the kit's own font files first, stand-ins when they cannot be read, and
-// an installed face for a character none of the kit's files has.
+// an installed face, at the text's weight, for a character none of the kit's files has.
 #include "Platform/ViewKit/Internal/InstalledFonts.h"
 #include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Rendering.h"
