@@ -26,14 +26,19 @@ bool isFirstFaceOfFile(const FcPattern* font) {
   return FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch || index == 0;
 }
 
+// Weights are numbered as the kit's own faces are named: ultra-light is Thin (100), thin is
+// ExtraLight (200), and so on up to black, Black (900).
+int fontconfigWeight(FontWeight weight) { return FcWeightFromOpenType(100 * (int(weight) + 1)); }
+
 }  // namespace
 
-std::optional<std::string> installedFontFileWith(char32_t c) {
+std::optional<std::string> installedFontFileWith(char32_t c, FontWeight weight) {
   CharSet wanted(FcCharSetCreate());
   Pattern pattern(FcPatternCreate());
   if (!wanted || !pattern || !FcCharSetAddChar(wanted.get(), c)) return std::nullopt;
   FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted.get());
   FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, fontconfigWeight(weight));
   FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;

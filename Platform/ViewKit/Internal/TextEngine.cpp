@@ -181,7 +181,7 @@ struct FaceChoices {
   std::map<std::string, const FontFace*> forFile;  // the face drawing text set in each font file
   // Per fonts folder: the regular and the bold chain. Kept, as callers hold references to them.
   std::map<std::string, std::array<std::vector<const FontFace*>, 2>> fallbacks;
-  std::unordered_map<char32_t, const FontFace*> installed;  // null: no installed face has it
+  std::map<std::pair<char32_t, FontWeight>, const FontFace*> installed;  // null: no installed face has it
 };
 FaceChoices& choices() {
   static auto& c = *new FaceChoices;
@@ -194,15 +194,17 @@ const FontFace& standingIn(const std::string& own, const FontFace& face) {
 }
 
 // The first readable face of `own`, its stand-in and the last resorts, else an installed face
-// with Latin letters; `own` itself when nothing can be read.
-const FontFace& readableFace(const FontSources& sources, const std::string& own, const char* standIn) {
+// with Latin letters at `weight`; `own` itself when nothing can be read.
+const FontFace& readableFace(const FontSources& sources, const std::string& own, const char* standIn,
+                             FontWeight weight) {
   std::vector<std::string> listed{own, sources.folder + standIn};
   for (const char* path : kLastResort) listed.push_back(sources.folder + path);
   for (const std::string& path : listed)
     if (faceAt(path).isValid()) return standingIn(own, faceAt(path));
-  if (sources.installedFileWith)
-    if (std::optional<std::string> installed = sources.installedFileWith(U'A'); installed && faceAt(*installed).isValid())
-      return standingIn(own, faceAt(*installed));
+  if (sources.installedFileWith) {
+    std::optional<std::string> installed = sources.installedFileWith(U'A', weight);
+    if (installed && faceAt(*installed).isValid()) return standingIn(own, faceAt(*installed));
+  }
   log().error("no font file can be read: text set in {} cannot be drawn", own);
   return faceAt(own);
 }
@@ -228,7 +230,7 @@ const FontFace& fontFace(const Font& font) {
     bool mono = font.design == FontDesign::monospaced;
     const char* standIn = mono ? (isBold(font) ? kStandInMonoBold : kStandInMono)
                                : (isBold(font) ? kFallbackBold : kFallbackFonts[0]);
-    chosen->second = &readableFace(c.sources, own, standIn);
+    chosen->second = &readableFace(c.sources, own, standIn, font.weight);
   }
   return *chosen->second;
 }
@@ -248,14 +250,14 @@ const std::vector<const FontFace*>& fallbackFaces(const Font& font) {
   return chains->second[isBold(font)];
 }
 
-const FontFace* installedFaceFor(char32_t c) {
+const FontFace* installedFaceFor(char32_t c, FontWeight weight) {
   FaceChoices& choice = choices();
   std::lock_guard lock(choice.mutex);
-  if (auto known = choice.installed.find(c); known != choice.installed.end()) return known->second;
+  if (auto known = choice.installed.find({c, weight}); known != choice.installed.end()) return known->second;
   if (choice.installed.size() >= kInstalledCacheLimit) choice.installed.clear();
-  const FontFace*& face = choice.installed[c];
+  const FontFace*& face = choice.installed[{c, weight}];
   if (choice.sources.installedFileWith) {
-    if (std::optional<std::string> file = choice.sources.installedFileWith(c)) {
+    if (std::optional<std::string> file = choice.sources.installedFileWith(c, weight)) {
       const FontFace& installed = faceAt(*file);
       if (installed.glyphFor(c)) face = &installed;
     }
@@ -264,13 +266,14 @@ const FontFace* installedFaceFor(char32_t c) {
 }
 
 namespace {
-// The first face that has `c`: the font's own, a fallback, else an installed one. The font's own
-// when none has it, to draw its missing-glyph box.
-const FontFace& faceWith(char32_t c, const FontFace& primary, const std::vector<const FontFace*>& fallbacks) {
+// The first face that has `c`: the font's own, a fallback, else an installed one at `weight`. The
+// font's own when none has it, to draw its missing-glyph box.
+const FontFace& faceWith(char32_t c, const FontFace& primary, const std::vector<const FontFace*>& fallbacks,
+                         FontWeight weight) {
   if (primary.glyphFor(c)) return primary;
   for (const FontFace* f : fallbacks)
     if (f->glyphFor(c)) return *f;
-  const FontFace* installed = installedFaceFor(c);
+  const FontFace* installed = installedFaceFor(c, weight);
   return installed ? *installed : primary;
 }
 }  // namespace
@@ -311,8 +314,8 @@ bool followsNeighbours(char32_t c) {
 }
 
 // Splits `s` into runs by the first face, the font's own first, that has each character.
-std::vector<Run> shapeRuns(const FontFace& primary, const std::vector<const FontFace*>& fallbacks, const QString& s,
-                           bool tnum, bool rightToLeft) {
+std::vector<Run> shapeRuns(const FontFace& primary, const std::vector<const FontFace*>& fallbacks, FontWeight weight,
+                           const QString& s, bool tnum, bool rightToLeft) {
   std::vector<const FontFace*> faceOf;  // per UTF-16 unit
   faceOf.reserve(size_t(s.size()));
   bool allPrimary = true;
@@ -326,7 +329,7 @@ std::vector<Run> shapeRuns(const FontFace& primary, const std::vector<const Font
     }
     const FontFace* face = current;
     if (!followsNeighbours(c)) {
-      face = &faceWith(c, primary, fallbacks);
+      face = &faceWith(c, primary, fallbacks, weight);
     }
     allPrimary = allPrimary && face == &primary;
     current = face;
@@ -411,6 +414,7 @@ std::vector<Run> inVisualOrder(std::vector<Run> runs) {
 struct SpanFont {
   const FontFace* face;
   const std::vector<const FontFace*>* fallbacks;
+  FontWeight weight;  // asked of installed faces for characters neither has
   double size;
   double tracking;
   bool tnum;
@@ -430,7 +434,8 @@ struct Measurer {
       while (end < s.size() && s.spanOf[size_t(end)] == span && levels[size_t(end)] == level) ++end;
       const SpanFont& f = fonts[span];
       bool whole = start == 0 && end == s.size();
-      for (Run r : shapeRuns(*f.face, *f.fallbacks, whole ? s.text : s.text.mid(start, end - start), f.tnum, level % 2 == 1)) {
+      QString piece = whole ? s.text : s.text.mid(start, end - start);
+      for (Run r : shapeRuns(*f.face, *f.fallbacks, f.weight, piece, f.tnum, level % 2 == 1)) {
         r.offset += start;
         r.span = span;
         r.level = level;
@@ -665,7 +670,8 @@ TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& opt
     Measurer m;
     for (const TextSpan& span : spans) {
       const Font& font = span.style.font;
-      m.fonts.push_back({&fontFace(font), &fallbackFaces(font), font.size * factor, span.style.tracking, font.monospacedDigits});
+      m.fonts.push_back({&fontFace(font), &fallbackFaces(font), font.weight, font.size * factor, span.style.tracking,
+                         font.monospacedDigits});
     }
     return m;
   };

@@ -99,14 +99,16 @@ const FontFace& fontFace(const Font& font);
 // A fixed list of packaged files, so text measures the same on every machine.
 const std::vector<const FontFace*>& fallbackFaces(const Font& font);
 // The face for a character that neither a font nor any of its fallbacks has: an installed face
-// that has it, asked for once per character; none when no installed face has it.
-const FontFace* installedFaceFor(char32_t c);
+// that has it, at the font's weight or the nearest one installed, asked for once per character and
+// weight; none when no installed face has it.
+const FontFace* installedFaceFor(char32_t c, FontWeight weight);
 
 // Where faces come from: the kit's font files under `folder` (laid out as /usr/share/fonts is),
-// and the installed font file for a character none of them has (fontconfig's answer by default).
+// and the installed font file for a character none of them has, at a weight (fontconfig's answer
+// by default).
 struct FontSources {
   std::string folder;
-  std::function<std::optional<std::string>(char32_t)> installedFileWith;
+  std::function<std::optional<std::string>(char32_t, FontWeight)> installedFileWith;
 };
 FontSources defaultFontSources();
 // Takes faces from `sources` from now on (for tests); installed faces already found are forgotten.

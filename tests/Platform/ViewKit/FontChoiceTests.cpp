@@ -1,5 +1,5 @@
 // Which face draws text: the kit's own font files first, stand-ins when they cannot be read, and
-// an installed face for a character none of the kit's files has.
+// an installed face, at the text's weight, for a character none of the kit's files has.
 #include "Platform/ViewKit/Internal/InstalledFonts.h"
 #include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Rendering.h"
@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <fontconfig/fontconfig.h>
 
+#include <cmath>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 namespace vorbel {
 namespace {
@@ -61,8 +65,11 @@ TEST_P(FontStandIns, TextDrawsInTheFirstReadableFace) {
   }
   if (c.interIsNotAFont) fonts.write("opentype/inter/Inter-Regular.otf", "");
   // The installed face, for when no listed file can be read at all.
-  setFontSources({fonts.root().string() + "/",
-                  [](char32_t) { return std::string(kSystemFonts) + "truetype/dejavu/DejaVuSans.ttf"; }});
+  setFontSources({fonts.root().string() + "/", [](char32_t, FontWeight weight) {
+                    return std::string(kSystemFonts) +
+                           (weight >= FontWeight::semibold ? "truetype/dejavu/DejaVuSans-Bold.ttf"
+                                                           : "truetype/dejavu/DejaVuSans.ttf");
+                  }});
 
   TextLayout l = lay("Memory 42", c.font);
   ASSERT_NE(l.face, nullptr);
@@ -94,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Font::system(13, FontWeight::regular, FontDesign::monospaced), "truetype/dejavu/DejaVuSansMono.ttf"},
         StandInCase{"OnlyTheCJKFace", {"truetype/wqy"}, false, Font::system(13), "truetype/wqy/wqy-microhei.ttc"},
         StandInCase{"NoListedFace", {}, false, Font::system(13),
-                    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}),
+                    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+        StandInCase{"NoListedFaceBold", {}, false, Font::system(13, FontWeight::bold),
+                    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"}),
     [](const ::testing::TestParamInfo<StandInCase>& info) { return std::string(info.param.name); });
 
 // The installed-face lookup for characters no listed face has, answered by a fake.
@@ -109,9 +118,9 @@ class InstalledFaces : public FontSourcesTest, public ::testing::WithParamInterf
 
 TEST_P(InstalledFaces, OnlyCharactersNoListedFaceHasAreLookedUpOnce) {
   const InstalledCase& c = GetParam();
-  std::vector<char32_t> asked;
-  setFontSources({kSystemFonts, [&](char32_t ch) {
-                    asked.push_back(ch);
+  std::vector<std::pair<char32_t, FontWeight>> asked;
+  setFontSources({kSystemFonts, [&](char32_t ch, FontWeight weight) {
+                    asked.emplace_back(ch, weight);
                     return c.answer;
                   }});
   const std::string text = "Mail 漢 🙂 \uE001";  // the last one only Material Icons has
@@ -131,7 +140,11 @@ TEST_P(InstalledFaces, OnlyCharactersNoListedFaceHasAreLookedUpOnce) {
   }
   lay(text);
   lay(text, Font::system(20, FontWeight::bold));
-  EXPECT_EQ(asked, std::vector<char32_t>{kOnlyInMaterialIcons});  // once, and never for listed text
+  lay(text, Font::system(11, FontWeight::bold));
+  // Once per weight, and never for listed text.
+  const std::vector<std::pair<char32_t, FontWeight>> once{{kOnlyInMaterialIcons, FontWeight::regular},
+                                                          {kOnlyInMaterialIcons, FontWeight::bold}};
+  EXPECT_EQ(asked, once);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,17 +155,46 @@ INSTANTIATE_TEST_SUITE_P(
                                     false}),
     [](const ::testing::TestParamInfo<InstalledCase>& info) { return std::string(info.param.name); });
 
+TEST_F(FontSourcesTest, InstalledFacesAreAskedForAtTheWeightOfTheText) {
+  // One file per weight the lookup answers with, each a copy of the face that has the character.
+  testing::FixtureTree fonts;
+  const FontWeight weights[] = {FontWeight::light, FontWeight::regular, FontWeight::semibold, FontWeight::bold,
+                                FontWeight::black};
+  std::map<FontWeight, std::string> fileFor;
+  for (FontWeight weight : weights) {
+    fileFor[weight] = (fonts.root() / ("Icons-" + std::to_string(int(weight)) + ".ttf")).string();
+    std::filesystem::create_symlink(kMaterialIcons, fileFor[weight]);
+  }
+  std::vector<FontWeight> asked;
+  setFontSources({kSystemFonts, [&](char32_t, FontWeight weight) {
+                    asked.push_back(weight);
+                    return fileFor[weight];
+                  }});
+
+  for (int round = 0; round < 2; ++round) {
+    for (FontWeight weight : weights) {
+      TextLayout l = lay("Mail \uE001", Font::system(13, weight));
+      ASSERT_EQ(l.lines.size(), 1u);
+      EXPECT_EQ(l.lines[0].faces.back()->path(), fileFor[weight]) << int(weight);
+      EXPECT_NE(l.lines[0].glyphs.back(), 0u) << int(weight);
+    }
+  }
+  EXPECT_EQ(asked, std::vector<FontWeight>(std::begin(weights), std::end(weights)));  // each weight once
+}
+
+// Scripts that only an installed font has.
+struct Script {
+  const char* name;
+  std::string text;
+  char32_t first() const { return QString::fromStdString(text).toUcs4().front(); }
+};
+const Script kInstalledScripts[] = {{"Devanagari", "प्रोग्राम-हिंदी"}, {"Thai", "โปรแกรม"}, {"Bengali", "প্রোগ্রাম"}};
+
 // With the machine's own fonts: scripts that only an installed font has, where one is installed.
 TEST(InstalledFonts, ScriptsOutsideTheListedFacesDrawWhereAFontIsInstalled) {
-  struct Script {
-    const char* name;
-    std::string text;
-  };
-  const Script scripts[] = {{"Devanagari", "प्रोग्राम-हिंदी"}, {"Thai", "โปรแกรม"}, {"Bengali", "প্রোগ্রাম"}};
   int drawn = 0;
-  for (const Script& script : scripts) {
-    char32_t first = QString::fromStdString(script.text).toUcs4().front();
-    if (!installedFontFileWith(first)) continue;  // no font for this script on this machine
+  for (const Script& script : kInstalledScripts) {
+    if (!installedFontFileWith(script.first(), FontWeight::regular)) continue;  // no font for this script here
     ++drawn;
     TextLayout l = lay(script.text);
     ASSERT_EQ(l.lines.size(), 1u) << script.name;
@@ -160,6 +202,63 @@ TEST(InstalledFonts, ScriptsOutsideTheListedFacesDrawWhereAFontIsInstalled) {
     EXPECT_NE(l.lines[0].faces.front(), l.face) << script.name;
   }
   if (drawn == 0) GTEST_SKIP() << "no Devanagari, Thai or Bengali font is installed";
+}
+
+// An installed face as fontconfig lists it: its family and weight (fontconfig's scale).
+struct ListedFace {
+  std::string family;
+  double weight = 0;
+};
+
+// The installed faces of fixed weight that have `c`, by file (the first face of each file only,
+// as the kit reads no other).
+std::map<std::string, ListedFace> installedFacesWith(char32_t c) {
+  std::map<std::string, ListedFace> faces;
+  std::unique_ptr<FcCharSet, decltype(&FcCharSetDestroy)> charset(FcCharSetCreate(), &FcCharSetDestroy);
+  std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), &FcPatternDestroy);
+  std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(
+      FcObjectSetBuild(FC_FILE, FC_FAMILY, FC_WEIGHT, FC_INDEX, nullptr), &FcObjectSetDestroy);
+  FcCharSetAddChar(charset.get(), c);
+  FcPatternAddCharSet(pattern.get(), FC_CHARSET, charset.get());
+  std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> listed(FcFontList(nullptr, pattern.get(), objects.get()),
+                                                                 &FcFontSetDestroy);
+  for (int i = 0; listed && i < listed->nfont; ++i) {
+    const FcPattern* font = listed->fonts[i];
+    FcChar8* file = nullptr;
+    FcChar8* family = nullptr;
+    double weight = 0;
+    int index = 0;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch &&
+        FcPatternGetDouble(font, FC_WEIGHT, 0, &weight) == FcResultMatch &&
+        (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch || index == 0))
+      faces[reinterpret_cast<const char*>(file)] = {reinterpret_cast<const char*>(family), weight};
+  }
+  return faces;
+}
+
+// With the machine's own fonts: bold and semibold text in a script only an installed font has
+// takes the weight nearest its own that the family found for regular text has, or a nearer one.
+TEST(InstalledFonts, BolderTextTakesTheNearestWeightOfTheFamilyFound) {
+  int bolder = 0;
+  for (const Script& script : kInstalledScripts) {
+    const char32_t c = script.first();
+    std::optional<std::string> regular = installedFontFileWith(c, FontWeight::regular);
+    std::map<std::string, ListedFace> faces = installedFacesWith(c);
+    if (!regular || !faces.count(*regular)) continue;  // no face of fixed weight for this script here
+    const std::string& family = faces[*regular].family;
+    for (auto [weight, wanted] : {std::pair{FontWeight::semibold, double(FC_WEIGHT_SEMIBOLD)},
+                                  std::pair{FontWeight::bold, double(FC_WEIGHT_BOLD)}}) {
+      double nearest = faces[*regular].weight;
+      for (const auto& [file, face] : faces)
+        if (face.family == family && std::abs(face.weight - wanted) < std::abs(nearest - wanted)) nearest = face.weight;
+      std::optional<std::string> found = installedFontFileWith(c, weight);
+      ASSERT_TRUE(found && faces.count(*found)) << script.name;
+      EXPECT_LE(std::abs(faces[*found].weight - wanted), std::abs(nearest - wanted)) << script.name << " " << *found;
+      bolder += nearest > faces[*regular].weight;
+    }
+  }
+  if (bolder == 0) GTEST_SKIP() << "no installed Devanagari, Thai or Bengali family has a bolder face";
 }
 
 }  // namespace
