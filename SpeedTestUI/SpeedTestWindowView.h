@@ -29,7 +29,7 @@ struct SpeedTestWindowView {
   SpeedTestWindowModel* model = nullptr;
   SpeedTestWindowActions actions;
   bool forPicture = false;
-  // The visible height of the main screen; none without one.
+  // The visible height of the screen the window opens on; none without one.
   std::optional<double> screenHeight;
 
   // The window grows with its content up to this height and scrolls beyond it.

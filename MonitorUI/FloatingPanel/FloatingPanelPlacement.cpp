@@ -1,6 +1,7 @@
 #include "MonitorUI/FloatingPanel/FloatingPanelPlacement.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vorbel::FloatingPanelPlacement {
 namespace {
@@ -23,6 +24,12 @@ double centreDistanceSquared(const Rect& a, const Rect& b) {
 
 Rect withTopLeft(Point topLeft, Size size) { return {{topLeft.x, topLeft.y - size.height}, size}; }
 
+std::vector<Rect> nonEmpty(const std::vector<Rect>& frames) {
+  std::vector<Rect> out;
+  std::copy_if(frames.begin(), frames.end(), std::back_inserter(out), [](const Rect& r) { return !isEmptyRect(r); });
+  return out;
+}
+
 std::vector<Rect> visibleFrames(const std::vector<FloatingPanelDisplay>& displays) {
   std::vector<Rect> out;
   for (const auto& d : displays) out.push_back(d.visibleFrame);
@@ -44,6 +51,15 @@ Rect keptOnScreen(const Rect& f, const std::vector<Rect>& visibleFrames) {
   const double y = f.height() > t.height() ? t.maxY() - f.height()
                                            : std::min(std::max(t.minY(), f.minY()), std::max(t.minY(), t.maxY() - f.height()));
   return {{x, y}, f.size};
+}
+
+Rect fittedOnScreen(const Rect& f, const std::vector<Rect>& visibleFrames) {
+  const std::vector<Rect> screens = nonEmpty(visibleFrames);
+  const std::optional<std::size_t> target = nearestScreen(f, screens);
+  if (!target) return f;
+  const Size room = screens[*target].size;
+  const Size size{std::min(f.width(), room.width), std::min(f.height(), room.height)};
+  return keptOnScreen(withTopLeft({f.minX(), f.maxY()}, size), screens);
 }
 
 std::optional<std::size_t> screenToKeepOn(const Rect& f, const std::vector<Rect>& visibleFrames) {

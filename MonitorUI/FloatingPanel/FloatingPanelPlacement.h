@@ -21,6 +21,10 @@ Rect defaultFrame(Size size, const Rect& visibleFrame);
 // The frame moved as little as needed to lie on the best screen, unless each of its corners
 // already lies on some screen. Empty frames are ignored; with none the frame is unchanged.
 Rect keptOnScreen(const Rect& frame, const std::vector<Rect>& visibleFrames);
+// The frame cut down to the visible frame it overlaps most (else the nearest), its top-left
+// corner kept, then kept on screen: a panel larger than its screen shows what fits from its top
+// left. Empty frames are ignored; with none the frame is unchanged.
+Rect fittedOnScreen(const Rect& frame, const std::vector<Rect>& visibleFrames);
 // The index of the visible frame keptOnScreen moves the frame onto; none when it stays.
 std::optional<std::size_t> screenToKeepOn(const Rect& frame, const std::vector<Rect>& visibleFrames);
 // The index of the rectangle the frame overlaps most, else of the one whose centre is nearest.

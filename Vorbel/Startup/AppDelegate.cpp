@@ -178,7 +178,6 @@ void AppDelegate::makeSettingsWindow() {
       });
     };
   }
-  const Screens& screens = environment_.screens;
   DesktopServices& desktop = environment_.desktop;
   ollamaDetails_ = std::make_unique<OllamaDetails>(OllamaDetails::Services{environment_.main, environment_.clock});
   const std::optional<std::filesystem::path> home = userHomeFolder();
@@ -192,11 +191,6 @@ void AppDelegate::makeSettingsWindow() {
       .setFloatingPanelOpen = [this](bool open) { router_->setFloatingPanel(open); },
       .updates = settingsUpdates_.get(),
       .usageAvailable = usage_->isConfigured(),
-      .visibleHeight = [&screens]() -> std::optional<double> {
-        const auto all = screens.screens();
-        if (all.empty()) return std::nullopt;
-        return all.front().visibleFrame.size.height;
-      },
       .readNotificationAccess = readAccess,
       .quit = environment_.quit,
       .sendFeedback = [this] { sendFeedback(); },
@@ -269,11 +263,6 @@ SpeedTestWindowController::Environment AppDelegate::speedTestEnvironment() {
   environment.main = &environment_.main;
   environment.timeLocaleId = environment_.timeLocaleId;
   environment.timeZoneId = environment_.timeZone();
-  environment.screenHeight = [&screens = environment_.screens]() -> std::optional<double> {
-    const std::vector<ScreenInfo> all = screens.screens();
-    if (all.empty()) return std::nullopt;
-    return all.front().visibleFrame.size.height;
-  };
   environment.placement = windowPlacement_;
   return environment;
 }

@@ -102,7 +102,19 @@ std::vector<FloatingPanelDisplay> FloatingPanelController::currentDisplays() con
   return displays;
 }
 
+std::vector<Rect> FloatingPanelController::visibleFrames() const {
+  std::vector<Rect> visible;
+  for (const ScreenInfo& screen : services_.screens.screens()) visible.push_back(screen.visibleFrame);
+  return visible;
+}
+
+// Never larger than the screen it opens on: what does not fit stays out of sight at its right
+// and bottom, instead of running off the screen.
 Rect FloatingPanelController::frameForOpening() {
+  return FloatingPanelPlacement::fittedOnScreen(unfittedFrameForOpening(), visibleFrames());
+}
+
+Rect FloatingPanelController::unfittedFrameForOpening() {
   keepsTopRight_ = false;
   const Size size = fittingSize();
   const std::vector<FloatingPanelDisplay> displays = currentDisplays();
@@ -203,12 +215,10 @@ void FloatingPanelController::requestResize() {
     if (!panel_) return;
     const Size size = fittingSize();
     const Rect old = panel_->frame();
-    if (size == old.size) return;
-    std::vector<Rect> visible;
-    for (const ScreenInfo& screen : services_.screens.screens()) visible.push_back(screen.visibleFrame);
     const double left = keepsTopRight_ ? old.maxX() - size.width : old.minX();
     const Rect grown{{left, old.maxY() - size.height}, size};
-    panel_->setFrame(FloatingPanelPlacement::keptOnScreen(grown, visible));
+    const Rect fitted = FloatingPanelPlacement::fittedOnScreen(grown, visibleFrames());
+    if (fitted.size != old.size) panel_->setFrame(fitted);
   });
 }
 
@@ -216,16 +226,15 @@ void FloatingPanelController::screensChanged() {
   if (!isVisible()) return;
   flushPendingDragSave();
   const Rect current = panel_->frame();
+  // At its whole size again, which a larger screen may hold where a smaller one cut it down.
+  const Rect whole{{current.minX(), current.maxY() - fittingSize().height}, fittingSize()};
   const std::vector<FloatingPanelDisplay> displays = currentDisplays();
-  const FloatingPanelSpots spots = loadSpots(current.size, displays);
-  Rect frame;
-  if (auto restored = FloatingPanelPlacement::restoredFrame(current.size, spots, displays)) {
-    frame = *restored;
-  } else {
-    std::vector<Rect> visible;
-    for (const FloatingPanelDisplay& display : displays) visible.push_back(display.visibleFrame);
-    frame = FloatingPanelPlacement::keptOnScreen(current, visible);
-  }
+  const FloatingPanelSpots spots = loadSpots(whole.size, displays);
+  std::vector<Rect> visible;
+  for (const FloatingPanelDisplay& display : displays) visible.push_back(display.visibleFrame);
+  const Rect placed = FloatingPanelPlacement::restoredFrame(whole.size, spots, displays)
+                          .value_or(FloatingPanelPlacement::keptOnScreen(whole, visible));
+  const Rect frame = FloatingPanelPlacement::fittedOnScreen(placed, visible);
   if (frame != current) panel_->setFrame(frame);
 }
 

@@ -89,7 +89,10 @@ class FloatingPanelController final : public FloatingPanelWindow, public Observa
   FloatingPanelHooks hooks();
   Size fittingSize() const;
   std::vector<FloatingPanelDisplay> currentDisplays() const;
+  std::vector<Rect> visibleFrames() const;
   Rect frameForOpening();
+  // Where the panel opens at its whole size, before it is fitted to its screen.
+  Rect unfittedFrameForOpening();
   FloatingPanelSpots loadSpots(Size size, const std::vector<FloatingPanelDisplay>& displays);
   void saveSpots(const FloatingPanelSpots& spots);
   std::optional<Point> legacyTopLeft() const;

@@ -153,7 +153,8 @@ void SettingsWindowController::setDrawing(bool drawing) {
 
 void SettingsWindowController::makeWindow() {
   rebuildSearchIndex();
-  const double height = contentHeight(services_.visibleHeight ? services_.visibleHeight() : std::nullopt);
+  const std::optional<Rect> area = services_.placement.openingArea();
+  const double height = contentHeight(area ? std::optional(area->size.height) : std::nullopt);
   std::weak_ptr<int> alive = alive_;
   AppModel* model = &services_.model;
   SettingsView root{

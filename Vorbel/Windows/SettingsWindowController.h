@@ -45,8 +45,6 @@ class SettingsWindowController final : public SettingsWindow {
     std::function<void(bool)> setFloatingPanelOpen;
     UpdatesService* updates = nullptr;         // none until the app has an update service
     bool usageAvailable = false;
-    // The height of the primary screen's visible area; none without a screen.
-    std::function<std::optional<double>()> visibleHeight;
     AlertsPage::ReadAccess readNotificationAccess;
     std::function<void()> quit;
     std::function<void()> sendFeedback;
@@ -61,6 +59,7 @@ class SettingsWindowController final : public SettingsWindow {
     std::function<void()> refreshGPULimit;
     std::function<void(const std::string&)> openLink;
     std::string home;
+    // Where the window opens; its height follows the visible area of that screen.
     WindowPlacement placement;
   };
 

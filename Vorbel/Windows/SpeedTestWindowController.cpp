@@ -78,7 +78,8 @@ void SpeedTestWindowController::makeWindow() {
     if (!alive.expired()) saveResult();
   };
   // Ollama on Linux is a service with no application to open, so no "Open Ollama…" is offered.
-  const auto height = environment_.screenHeight ? environment_.screenHeight() : std::nullopt;
+  const std::optional<Rect> area = environment_.placement.openingArea();
+  const std::optional<double> height = area ? std::optional(area->size.height) : std::nullopt;
   // The view scrolls down past the screen's height; on a screen narrower than the window, the
   // window is cut down to it and the content scrolls sideways too.
   hosting_->setRootView(ScrollView(View(SpeedTestWindowView{model_.get(), std::move(actions), false, height}),

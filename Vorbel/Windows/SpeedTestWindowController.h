@@ -26,14 +26,13 @@ class SpeedTestWindowController final : public SpeedTestWindow {
     MainExecutor* main = nullptr;
     std::string timeLocaleId = "en_US";  // the results' dates
     std::string timeZoneId = "UTC";
-    // The visible height of the main screen, none without a screen.
-    std::function<std::optional<double>()> screenHeight;
     // Asks for a path to save to, offering one (a folder to start in and a name) and a file type
     // filter; none when cancelled.
     // `replaceable`: an existing file may be replaced, so the dialog asks "Replace?"; otherwise
     // it does not ask (the writer refuses existing files). Tests answer without a dialog.
     std::function<std::optional<std::string>(const std::string& offeredPath, const std::string& filter, bool replaceable)>
         askSavePath;
+    // Where the window opens; its height is capped by the visible area of that screen.
     WindowPlacement placement;
   };
 

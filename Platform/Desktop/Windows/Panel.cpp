@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScreen>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace vorbel {
@@ -23,6 +25,17 @@ Qt::WindowFlags flagsFor(PanelKind kind) {
 }
 
 }  // namespace
+
+Rect keptGrabbable(const Rect& frame, const Rect& area) {
+  const auto kept = [](double start, double length, double areaStart, double areaEnd) {
+    const double shown = std::min(length, kPanelGrabMargin);
+    const double lowest = areaStart - length + shown;
+    return std::clamp(start, lowest, std::max(lowest, areaEnd - shown));
+  };
+  return {{kept(frame.minX(), frame.width(), area.minX(), area.maxX()),
+           kept(frame.minY(), frame.height(), area.minY(), area.maxY())},
+          frame.size};
+}
 
 std::string_view panelWindowKind(PanelKind kind) {
   return kind == PanelKind::dropdown ? "DropdownPanel" : "FloatingPanel";
@@ -130,7 +143,7 @@ class Panel::Widget final : public QWidget {
 
   bool drag(const QMouseEvent& event) {
     if (dragStarted) {
-      move((event.globalPosition() - dragOffset_).toPoint());
+      follow(event.globalPosition());
       return true;
     }
     if (!heldPress_) return false;
@@ -139,9 +152,18 @@ class Panel::Widget final : public QWidget {
       dragOffset_ = heldPress_->global - QPointF(pos());
       heldPress_.reset();
       dragStarted = true;
-      move((event.globalPosition() - dragOffset_).toPoint());
+      follow(event.globalPosition());
     }
     return true;
+  }
+
+  // Follows the pointer, short of leaving less than a grab's worth on the pointer's screen.
+  void follow(QPointF pointer) {
+    QRect target((pointer - dragOffset_).toPoint(), size());
+    if (const QScreen* screen = QGuiApplication::screenAt(pointer.toPoint())) {
+      target = toQt(keptGrabbable(fromQt(QRectF(target)), fromQt(QRectF(screen->availableGeometry())))).toAlignedRect();
+    }
+    move(target.topLeft());
   }
 
   bool release(QObject* window, QMouseEvent& event) {

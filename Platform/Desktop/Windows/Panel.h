@@ -37,6 +37,13 @@ struct PanelKeyPress {
 
 // Moves under this many points keep a held press a click.
 inline constexpr double kPanelDragThreshold = 3;
+// How much of a dragged panel stays on the screen under the pointer, each way: enough to grab
+// it again.
+inline constexpr double kPanelGrabMargin = 48;
+
+// Where a panel dragged to `frame` stops: moved as little as needed to keep kPanelGrabMargin
+// points of it (all of it, when smaller) inside `area` across and down. Either y direction.
+Rect keptGrabbable(const Rect& frame, const Rect& area);
 
 class Panel {
  public:

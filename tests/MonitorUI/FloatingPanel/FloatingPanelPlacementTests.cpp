@@ -35,6 +35,28 @@ TEST(PanelPlacement, KeptOnScreen) {
   for (const Case& c : cases) EXPECT_EQ(P::keptOnScreen(c.frame, c.screens), c.expected) << c.name;
 }
 
+TEST(PanelPlacement, FittedOnScreen) {
+  const std::vector<Rect> both{kLeft.visibleFrame, kRight.visibleFrame};
+  const std::vector<Rect> left{kLeft.visibleFrame};
+  struct Case {
+    const char* name;
+    Rect frame;
+    std::vector<Rect> screens;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {"a panel that fits stays", rect(100, 100, 200, 50), left, rect(100, 100, 200, 50)},
+      {"a long row: as wide as the screen", rect(300, 600, 9416, 110), left, rect(0, 600, 1000, 110)},
+      {"a long column: as tall as the screen, top kept", rect(100, -1150, 321, 1926), left, rect(100, 0, 321, 776)},
+      {"larger both ways: the whole screen", rect(-50, -50, 3000, 2000), left, rect(0, 0, 1000, 776)},
+      {"wider than both: as wide as the one it covers most", rect(900, 100, 2500, 50), both, rect(900, 100, 1000, 50)},
+      {"a fitting panel across the seam stays", rect(950, 100, 100, 50), both, rect(950, 100, 100, 50)},
+      {"no screens", rect(5000, 5000, 9000, 10), {}, rect(5000, 5000, 9000, 10)},
+      {"only empty screens", rect(0, 0, 9000, 10), {rect(0, 0, 0, 100)}, rect(0, 0, 9000, 10)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(P::fittedOnScreen(c.frame, c.screens), c.expected) << c.name;
+}
+
 TEST(PanelPlacement, DefaultFrameAndDrags) {
   EXPECT_EQ(P::defaultFrame({200, 100}, kLeft.visibleFrame), rect(784, 660, 200, 100));
   EXPECT_TRUE(P::isDrag({0, 0}, {3, 0}));

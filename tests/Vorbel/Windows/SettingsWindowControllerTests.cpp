@@ -49,8 +49,7 @@ class SettingsWindowControllerTest : public ::testing::Test {
                   ++loginItemsMade;
                   return std::make_unique<LoginItem>(std::make_unique<CountingLoginService>(statusReads), true);
                 },
-            .ioReport = ioReport,
-            .visibleHeight = [] { return std::optional<double>(900); }};
+            .ioReport = ioReport};
   }
 
   static QKeyEvent key(int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -75,6 +74,17 @@ class SettingsWindowControllerTest : public ::testing::Test {
 TEST(SettingsWindowSize, HeightIsSixtyLessThanTheScreenUpTo720) {
   const std::pair<std::optional<double>, double> cases[] = {{900, 720}, {700, 640}, {420, 360}, {std::nullopt, 720}};
   for (const auto& [visible, height] : cases) EXPECT_EQ(SettingsWindowController::contentHeight(visible), height);
+}
+
+TEST_F(SettingsWindowControllerTest, TheWindowIsAsTallAsTheScreenItOpensOnAllows) {
+  testing::PointerOnAShortScreen screens;
+  Services onShort = services();
+  onShort.placement = WindowPlacement(screens.screens);
+  SettingsWindowController shown{onShort};
+  shown.show();
+  const double expected = SettingsWindowController::contentHeight(screens.shortArea.size.height);
+  EXPECT_EQ(shown.hostingView()->height(), expected) << "the whole sidebar and page in the window";
+  shown.close();
 }
 
 TEST_F(SettingsWindowControllerTest, ShowingTwiceReusesTheWindowAndRereadsTheLoginItem) {

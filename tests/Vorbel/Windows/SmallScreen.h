@@ -9,12 +9,26 @@
 
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "Platform/Desktop/Windows/DesktopWindow.h"
+#include "Platform/Desktop/Windows/Screens.h"
 #include "tests/Platform/Desktop/QtTestSupport.h"
 
 namespace vorbel::testing {
 
 // 1024 x 600 pixels at a scale factor of 2.
 inline constexpr Rect kSmallScreen{{0, 0}, {512, 300}};
+
+// A tall primary screen and, to its right, a short one holding the pointer, where a new window
+// opens: what the window takes from a screen it must take from the short one.
+struct PointerOnAShortScreen {
+  static constexpr Rect shortArea{{1920, 480}, {1024, 570}};
+  FakeScreens screens;
+  PointerOnAShortScreen() {
+    screens.list = {{"tall", "tall", {{0, 0}, {1920, 1080}}, {{0, 0}, {1920, 1050}}},
+                    {"short", "short", {{1920, 480}, {1024, 600}}, shortArea}};
+    screens.primaryBottom = 1080;
+    screens.pointerAt = Point{2400, 700};
+  }
+};
 
 inline ::testing::AssertionResult reachesAllItsContentOn(DesktopWindow& window, Rect area = kSmallScreen) {
   window.setAvailableArea(area);

@@ -33,7 +33,7 @@ struct WindowHarness {
   std::optional<std::string> answer;
   std::unique_ptr<SpeedTestWindowController> controller;
 
-  WindowHarness() {
+  explicit WindowHarness(WindowPlacement placement = {}) {
     SpeedTestService::LiveParts parts;
     const int port = ollama.port();
     parts.locate = [port] { return std::optional(OllamaLocalServer(::getpid(), port, thisProcessAsOllama())); };
@@ -49,7 +49,7 @@ struct WindowHarness {
     setup.main = &main;
     SpeedTestWindowController::Environment environment;
     environment.main = &main;
-    environment.screenHeight = [] { return std::optional(900.0); };
+    environment.placement = std::move(placement);
     environment.askSavePath = [this](const std::string& name, const std::string&, bool canReplace) {
       offered.push_back(name);
       replaceable.push_back(canReplace);
@@ -141,6 +141,23 @@ TEST(SpeedTestWindowControllerTests, EscapeClosesTheWindowAndStopsARunningTest) 
   QApplication::sendEvent(content, &escape);
   EXPECT_FALSE(h.controller->window()->isVisible());
   EXPECT_EQ(h.model().phase.get().kind, SpeedTestWindowModel::Phase::Kind::stopped);
+}
+
+TEST(SpeedTestWindowControllerTests, AResultScrollsWithinTheScreenTheWindowOpenedOn) {
+  PointerOnAShortScreen screens;
+  WindowHarness h{WindowPlacement(screens.screens)};
+  h.controller->show();
+  h.until([&] { return h.model().canRun(); });
+  ASSERT_TRUE(h.model().run());
+  h.until([&] { return !h.model().isRunning(); });
+  ASSERT_TRUE(h.model().finishedResult());
+  HostingView* content = h.controller->window()->widget()->findChild<HostingView*>();
+  drainEvents();
+  content->flush();
+  drainEvents();
+  // The result is taller than any screen here: it scrolls within the short screen's height, less
+  // the window's margin, so its last lines can be scrolled into the window.
+  EXPECT_LE(content->height(), screens.shortArea.size.height - SpeedTestWindowView::screenMargin + 0.5);
 }
 
 TEST(SpeedTestWindowControllerTests, OnASmallScreenTheWindowFitsAndItsContentScrollsSideways) {

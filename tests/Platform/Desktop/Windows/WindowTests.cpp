@@ -343,6 +343,25 @@ TEST_F(FloatingPanelTest, AMoveOfThreePointsDragsThePanel) {
   EXPECT_FALSE(moves.back()) << "a move by code is no drag";
 }
 
+TEST(PanelDragTest, ADraggedPanelKeepsAGrabsWorthOnTheScreen) {
+  const Rect screen{{0, 0}, {1280, 720}};
+  const double m = kPanelGrabMargin;
+  struct Case {
+    const char* name;
+    Rect frame;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {"inside stays", {{100, 100}, {486, 369}}, {{100, 100}, {486, 369}}},
+      {"partly past the right edge stays", {{1000, 100}, {486, 369}}, {{1000, 100}, {486, 369}}},
+      {"nearly all past the right edge", {{1270, 100}, {486, 369}}, {{1280 - m, 100}, {486, 369}}},
+      {"nearly all past the bottom", {{100, 710}, {486, 369}}, {{100, 720 - m}, {486, 369}}},
+      {"nearly all past the left and top", {{-480, -360}, {486, 369}}, {{m - 486, m - 369}, {486, 369}}},
+      {"a panel smaller than the margin stays whole", {{-20, 700}, {30, 30}}, {{0, 690}, {30, 30}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(keptGrabbable(c.frame, screen), c.expected) << c.name;
+}
+
 TEST_F(FloatingPanelTest, SecondaryAndControlPressesAskForTheMenu) {
   int asked = 0;
   QMenu menu;
