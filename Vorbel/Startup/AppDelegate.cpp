@@ -378,12 +378,14 @@ void AppDelegate::makeTrayFallback() {
   parts.otherKindHostAvailable = environment_.otherKindTrayHostAvailable;
   if (!parts.hostAvailable) {
     trayHostWatch_ = std::make_unique<TrayHostWatch>();
-    // A host of the kind the tray item does not speak would leave nothing on screen.
-    const std::optional<TrayKind> kind = StatusItem::boundKind();
-    parts.hostAvailable = [watch = trayHostWatch_.get(), kind] {
-      return kind ? watch->availableTo(*kind) : watch->available();
+    // A host of the kind the tray item does not speak would leave nothing on screen, and so
+    // would any host while the watcher has not said which kind the item speaks: it is not built.
+    parts.hostAvailable = [watch = trayHostWatch_.get()] {
+      const std::optional<TrayKind> kind = StatusItem::boundKind();
+      return kind && watch->availableTo(*kind);
     };
-    parts.otherKindHostAvailable = [watch = trayHostWatch_.get(), kind] {
+    parts.otherKindHostAvailable = [watch = trayHostWatch_.get()] {
+      const std::optional<TrayKind> kind = StatusItem::boundKind();
       return kind && watch->availableTo(otherTrayKind(*kind));
     };
   }

@@ -2,7 +2,11 @@
 
 #include <QDBusServiceWatcher>
 #include <QMetaObject>
+#include <QTimer>
 #include <QVariantMap>
+
+#include <limits>
+#include <utility>
 
 namespace vorbel {
 namespace {
@@ -11,6 +15,8 @@ const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString path = QStringLiteral("/org/freedesktop/Notifications");
 const QString interface = QStringLiteral("org.freedesktop.Notifications");
 const QString defaultAction = QStringLiteral("default");
+// What D-Bus takes for "no timeout": the reply to a post is awaited however late it comes.
+constexpr int kLongestWait = std::numeric_limits<int>::max();
 
 QDBusMessage call(const char* member) { return QDBusMessage::createMethodCall(service, path, interface, member); }
 
@@ -44,6 +50,7 @@ struct FreedesktopNotifications::State {
 
   QDBusConnection bus;
   NotificationSender sender;
+  int answerMillis;
   std::optional<QStringList> capabilities;
   std::map<uint, Shown> shown;
   std::map<std::string, uint> ids;
@@ -53,7 +60,8 @@ struct FreedesktopNotifications::State {
   std::unique_ptr<QDBusServiceWatcher> serverWatcher;
   QObject context;  // last: destroyed first, which drops work still queued for this state
 
-  State(QDBusConnection connection, NotificationSender from) : bus(std::move(connection)), sender(std::move(from)) {}
+  State(QDBusConnection connection, NotificationSender from, int answerTime)
+      : bus(std::move(connection)), sender(std::move(from)), answerMillis(answerTime) {}
 
   // Runs `work` on the main thread, after anything queued before it.
   void queue(std::function<void()> work) {
@@ -86,14 +94,24 @@ struct FreedesktopNotifications::State {
             << QString::fromStdString(n.title) << QString::fromStdString(body)
             << (can("actions") ? QStringList{defaultAction, QStringLiteral("Open")} : QStringList())
             << hints << qint32(-1);
-    callAsync(bus, message, &context, [this, n, replaces, done = std::move(done)](const QDBusMessage& reply) {
-      if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return done(errorText(reply));
-      const uint id = reply.arguments().first().toUInt();
-      if (replaces != 0 && replaces != id) shown.erase(replaces);
-      shown[id] = {n.identifier, n.userInfo, reply.service()};
-      ids[n.identifier] = id;
-      done(std::nullopt);
-    });
+    // The post is answered within `answerMillis` either way, so posts queued behind it go on;
+    // a server that shows it later still gets its id kept, so a click on it opens what it is about.
+    auto answer = std::make_shared<std::function<void(ErrorText)>>(std::move(done));
+    const auto tell = [answer](ErrorText error) {
+      if (*answer) std::exchange(*answer, {})(std::move(error));
+    };
+    QTimer::singleShot(answerMillis, &context, [tell] { tell("the notification server did not answer in time"); });
+    callAsync(
+        bus, message, &context,
+        [this, n, replaces, tell](const QDBusMessage& reply) {
+          if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return tell(errorText(reply));
+          const uint id = reply.arguments().first().toUInt();
+          if (replaces != 0 && replaces != id) shown.erase(replaces);
+          shown[id] = {n.identifier, n.userInfo, reply.service()};
+          ids[n.identifier] = id;
+          tell(std::nullopt);
+        },
+        kLongestWait);
   }
 
   void forget(uint id) {
@@ -134,8 +152,8 @@ struct FreedesktopNotifications::State {
   }
 };
 
-FreedesktopNotifications::FreedesktopNotifications(BusAddress bus, NotificationSender sender)
-    : state_(std::make_unique<State>(connectToBus(bus), std::move(sender))) {
+FreedesktopNotifications::FreedesktopNotifications(BusAddress bus, NotificationSender sender, int answerMillis)
+    : state_(std::make_unique<State>(connectToBus(bus), std::move(sender), answerMillis)) {
   state_->subscribe();
 }
 

@@ -2,7 +2,8 @@
 // The notification centre over org.freedesktop.Notifications. Our identifier maps to the
 // server's id (passed as replaces_id while that notification is on screen); the click payload
 // never leaves the process. Clicks count only when they come from the bus name that took the
-// notification and only for ids we posted. Bodies are escaped when the server reads markup.
+// notification and only for ids we posted, also when the server took longer to give the id than a
+// post waits. Bodies are escaped when the server reads markup.
 #include "Platform/Desktop/DBus/BusConnection.h"
 #include "Platform/Desktop/Notifications/NotificationCenter.h"
 
@@ -18,7 +19,11 @@ struct NotificationSender {
 
 class FreedesktopNotifications final : public NotificationCenter {
  public:
-  explicit FreedesktopNotifications(BusAddress bus = BusAddress::session(), NotificationSender sender = {});
+  // How long a post waits for the server before it counts as failed, as D-Bus calls usually do.
+  static constexpr int answerMillis = 25'000;
+
+  explicit FreedesktopNotifications(BusAddress bus = BusAddress::session(), NotificationSender sender = {},
+                                    int answerMillis = FreedesktopNotifications::answerMillis);
   ~FreedesktopNotifications() override;
 
   void requestAuthorization(std::function<void(bool, ErrorText)> done) override;

@@ -1,8 +1,10 @@
 #include "Platform/Desktop/StatusItem/StatusItem.h"
 
+#include "Platform/Base/Log.h"
 #include "Platform/Desktop/StatusItem/TrayHostWatch.h"
 #include "Platform/Desktop/Windows/QtGeometry.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QIcon>
 #include <QTextDocument>
@@ -12,18 +14,60 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
+#include <utility>
+#include <vector>
+
 namespace vorbel {
 namespace {
 
 // What StatusNotifierItem hosts and XEmbed trays commonly give an icon, in points.
 constexpr double kTrayIconPoints = 22;
-// The watcher has just answered Qt's own question, so it answers ours at once; one that hung
-// has already held up the start for as long as Qt waits.
-constexpr int kKindAnswerMillis = 1000;
+// How long the watcher may take to answer before it is asked again.
+constexpr int kKindAnswerMillis = 2000;
 
-std::optional<TrayKind>& boundTrayKind() {
-  static std::optional<TrayKind> kind;
-  return kind;
+// Which kind of tray this process's items speak, learned once for all of them. Qt's tray asks
+// the watcher, blocking the main thread until it answers or the bus gives up (25 s), when the
+// first item is built; so items are built only after the watcher answered our own question,
+// asked without waiting. A watcher that hangs is asked again until it answers, and until then
+// there is no item, as on a desktop without a tray.
+struct TrayKindQuestion {
+  std::optional<TrayKind> kind;
+  std::vector<std::weak_ptr<std::function<void()>>> waiting;
+  QObject* context = nullptr;  // ends the question with the application
+  bool asking = false;
+  bool toldUnanswered = false;
+
+  void whenKnown(const std::shared_ptr<std::function<void()>>& build) {
+    if (kind) {
+      (*build)();
+      return;
+    }
+    waiting.push_back(build);
+    if (!asking) ask();
+  }
+
+  void ask() {
+    asking = true;
+    if (!context) context = new QObject(QCoreApplication::instance());
+    askTrayKindForANewItem(BusAddress::session(), kKindAnswerMillis, context, [this](std::optional<TrayKind> answer) {
+      if (!answer) {
+        if (!toldUnanswered) Logger("status-item").warning("The tray watcher does not answer: the tray item waits for it");
+        toldUnanswered = true;
+        ask();
+        return;
+      }
+      asking = false;
+      kind = answer;
+      for (const auto& entry : std::exchange(waiting, {})) {
+        if (const auto build = entry.lock()) (*build)();
+      }
+    });
+  }
+};
+
+TrayKindQuestion& trayKindQuestion() {
+  static TrayKindQuestion question;
+  return question;
 }
 
 }  // namespace
@@ -40,62 +84,90 @@ std::string statusToolTip(const std::string& tooltip, const std::string& spokenL
 }
 
 struct StatusItem::Icon {
-  QSystemTrayIcon tray;
+  // Built once the kind of tray is known; until then what the item is given is kept for it.
+  std::unique_ptr<QSystemTrayIcon> tray;
+  std::shared_ptr<std::function<void()>> build;
+  QIcon picture;
   std::unique_ptr<QMenu> menu;
+  bool shown = false;
   std::function<void(const StatusItemClick&)> onClick;
   std::string toolTip;  // as written
   // Who draws the tooltip, known once the item is shown: asking the tray costs a round trip to
   // the display, so it is asked again only when the item is shown again or clicked.
   TrayToolTipReader reader = TrayToolTipReader::statusNotifierTitle;
 
-  // Only an XEmbed tray, which Qt draws the item and its tooltip in, gives the icon a geometry.
+  // The icon's frame as the host tells it: only an XEmbed tray, which Qt draws the item and its
+  // tooltip in, gives one.
+  std::optional<QRect> geometry() const {
+    if (!tray) return std::nullopt;
+    const QRect frame = tray->geometry();
+    if (!frame.isValid() || frame.isEmpty()) return std::nullopt;
+    return frame;
+  }
   void learnTrayKind() {
-    const QRect geometry = tray.geometry();
-    reader = geometry.isValid() && !geometry.isEmpty() ? TrayToolTipReader::qtToolTip : TrayToolTipReader::statusNotifierTitle;
+    reader = geometry() ? TrayToolTipReader::qtToolTip : TrayToolTipReader::statusNotifierTitle;
   }
   void applyToolTip() {
+    if (!tray) return;
     const QString text = QString::fromStdString(trayToolTip(toolTip, reader));
-    if (tray.toolTip() != text) tray.setToolTip(text);
+    if (tray->toolTip() != text) tray->setToolTip(text);
+  }
+  void applyShown() {
+    if (!tray) return;
+    tray->setVisible(shown);
+    if (!shown) return;
+    // Which tray holds the item is known from here on.
+    learnTrayKind();
+    applyToolTip();
+  }
+
+  void clicked(QSystemTrayIcon::ActivationReason reason) {
+    // A double click has already been reported as its first click; a right click opens the
+    // menu where there is one.
+    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context) return;
+    if (reason == QSystemTrayIcon::Context && menu) return;
+    if (!onClick) return;
+    learnTrayKind();
+    applyToolTip();
+    if (const std::optional<QRect> frame = geometry()) {
+      onClick({toYUp(*frame), false});
+      return;
+    }
+    onClick({toYUp(QRect(QCursor::pos(), QSize(0, 0))), true});
+  }
+
+  void buildTray() {
+    tray = std::make_unique<QSystemTrayIcon>();
+    QObject::connect(tray.get(), &QSystemTrayIcon::activated, tray.get(),
+                     [this](QSystemTrayIcon::ActivationReason reason) { clicked(reason); });
+    tray->setIcon(picture);
+    if (menu) tray->setContextMenu(menu.get());
+    applyToolTip();
+    applyShown();
   }
 };
 
 StatusItem::StatusItem() : icon_(std::make_unique<Icon>()) {
-  if (!boundTrayKind()) boundTrayKind() = trayKindForANewItem(BusAddress::session(), kKindAnswerMillis);
-  QObject::connect(&icon_->tray, &QSystemTrayIcon::activated, &icon_->tray,
-                   [icon = icon_.get()](QSystemTrayIcon::ActivationReason reason) {
-                     // A double click has already been reported as its first click; a right
-                     // click opens the menu where there is one.
-                     if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context) return;
-                     if (reason == QSystemTrayIcon::Context && icon->menu) return;
-                     if (!icon->onClick) return;
-                     icon->learnTrayKind();
-                     icon->applyToolTip();
-                     const QRect geometry = icon->tray.geometry();
-                     if (geometry.isValid() && !geometry.isEmpty()) {
-                       icon->onClick({toYUp(geometry), false});
-                       return;
-                     }
-                     const QPoint pointer = QCursor::pos();
-                     icon->onClick({toYUp(QRect(pointer, QSize(0, 0))), true});
-                   });
+  icon_->build = std::make_shared<std::function<void()>>([icon = icon_.get()] { icon->buildTray(); });
+  trayKindQuestion().whenKnown(icon_->build);
 }
 
 StatusItem::~StatusItem() = default;
 
 bool StatusItem::hostAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-std::optional<TrayKind> StatusItem::boundKind() { return boundTrayKind(); }
+std::optional<TrayKind> StatusItem::boundKind() { return trayKindQuestion().kind; }
 
 StatusItem::IconRoom StatusItem::iconRoom() const {
-  const QRect geometry = icon_->tray.geometry();
-  if (geometry.isValid() && !geometry.isEmpty()) return {{double(geometry.width()), double(geometry.height())}, true};
+  if (const std::optional<QRect> frame = icon_->geometry()) return {{double(frame->width()), double(frame->height())}, true};
   return {{kTrayIconPoints, kTrayIconPoints}, false};
 }
 
 void StatusItem::setImages(const std::vector<QImage>& images) {
   QIcon icon;
   for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
-  icon_->tray.setIcon(icon);
+  icon_->picture = icon;
+  if (icon_->tray) icon_->tray->setIcon(icon);
 }
 
 void StatusItem::setImage(const QImage& image) { setImages({image}); }
@@ -123,7 +195,7 @@ void StatusItem::setMenu(const std::vector<StatusItemMenuEntry>& entries) {
                        if (action) action();
                      });
   }
-  icon_->tray.setContextMenu(menu.get());
+  if (icon_->tray) icon_->tray->setContextMenu(menu.get());
   icon_->menu = std::move(menu);
 }
 
@@ -146,19 +218,20 @@ bool StatusItem::chooseMenuEntry(const std::string& title) const {
 }
 
 std::optional<Rect> StatusItem::iconFrame() const {
-  const QRect geometry = icon_->tray.geometry();
-  if (geometry.isValid() && !geometry.isEmpty()) return toYUp(geometry);
+  if (const std::optional<QRect> frame = icon_->geometry()) return toYUp(*frame);
   return std::nullopt;
 }
 
 void StatusItem::show() {
-  icon_->tray.show();
-  // Which tray holds the item is known from here on.
-  icon_->learnTrayKind();
-  icon_->applyToolTip();
+  icon_->shown = true;
+  icon_->applyShown();
 }
 
-void StatusItem::hide() { icon_->tray.hide(); }
-bool StatusItem::isVisible() const { return icon_->tray.isVisible(); }
+void StatusItem::hide() {
+  icon_->shown = false;
+  icon_->applyShown();
+}
+
+bool StatusItem::isVisible() const { return icon_->shown; }
 
 }  // namespace vorbel

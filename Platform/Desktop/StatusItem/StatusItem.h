@@ -3,7 +3,9 @@
 // them, else an XEmbed tray icon (both through Qt's tray). It shows a picture rendered by the
 // app at the device pixel ratio, a tooltip that also carries the spoken reading (tray hosts
 // speak the tooltip), and reports clicks with where the icon is, so a dropdown can hang from it.
-// Several items may exist at once (a second one beside the strip, say).
+// Several items may exist at once (a second one beside the strip, say). An item reaches the
+// tray only once the desktop's StatusNotifierWatcher has answered (or is known to be absent),
+// since Qt's tray would wait on a watcher that hangs; until then it keeps what it is given.
 #include "Platform/ViewKit/Geometry.h"
 
 #include <functional>
@@ -43,9 +45,9 @@ class StatusItem {
   // session bus (or the display) each time, so only for tests and checks; the app follows the
   // host with TrayHostWatch. Without a host the item stays invisible.
   static bool hostAvailable();
-  // The kind of tray this process's items speak, once one was built: Qt chooses it when it
-  // builds the first and keeps it, so a host of the other kind that appears later cannot show
-  // them.
+  // The kind of tray this process's items speak, once the watcher answered which: Qt chooses it
+  // when it builds the first item and keeps it, so a host of the other kind that appears later
+  // cannot show them. Nothing while the watcher has not answered: no item is in a tray then.
   static std::optional<TrayKind> boundKind();
 
   // The room the host gives the icon, in points. An XEmbed tray says how large its slot is
@@ -78,6 +80,7 @@ class StatusItem {
 
   void show();
   void hide();
+  // Whether the item was asked to show.
   bool isVisible() const;
 
  private:

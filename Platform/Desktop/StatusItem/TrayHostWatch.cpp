@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QDBusError>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
@@ -22,6 +23,13 @@ QDBusMessage hostQuestion() {
   call << watcherName << QStringLiteral("IsStatusNotifierHostRegistered");
   call.setAutoStartService(false);
   return call;
+}
+
+// A watcher that is there but let the question go unanswered, or went without answering.
+bool leftUnanswered(const QDBusMessage& reply) {
+  if (reply.type() != QDBusMessage::ErrorMessage) return false;
+  const QDBusError::ErrorType error = QDBusError(reply).type();
+  return error == QDBusError::NoReply || error == QDBusError::Timeout || error == QDBusError::TimedOut;
 }
 
 bool saysHostRegistered(const QDBusMessage& reply) {
@@ -96,9 +104,10 @@ struct TrayHostWatch::State {
   bool statusNotifierHost = false;
   unsigned question = 0;  // only the answer to the latest question counts
   bool toldAvailable = false;
+  int answerMillis;
   std::function<void(bool)> onChange;
 
-  explicit State(QDBusConnection connection) : bus(std::move(connection)) {}
+  State(QDBusConnection connection, int answerTime) : bus(std::move(connection)), answerMillis(answerTime) {}
 
   bool available() const { return statusNotifierHost || (xembed && xembed->owner != XCB_WINDOW_NONE); }
 
@@ -119,13 +128,16 @@ struct TrayHostWatch::State {
     callAsync(
         bus, hostQuestion(), &context,
         [this, asked](const QDBusMessage& reply) {
-          if (asked == question) setHost(saysHostRegistered(reply));
+          if (asked != question) return;
+          setHost(saysHostRegistered(reply));
+          if (leftUnanswered(reply)) askWatcher();
         },
         answerMillis);
   }
 };
 
-TrayHostWatch::TrayHostWatch(BusAddress bus) : state_(std::make_unique<State>(connectToBus(bus))) {
+TrayHostWatch::TrayHostWatch(BusAddress bus, int answerMillis)
+    : state_(std::make_unique<State>(connectToBus(bus), answerMillis)) {
   State* state = state_.get();
   if (xcb_connection_t* x11 = x11Connection()) {
     state->xembed = std::make_unique<XEmbed>(x11, [state] { state->told(); });
@@ -158,11 +170,23 @@ TrayHostWatch::TrayHostWatch(BusAddress bus) : state_(std::make_unique<State>(co
 
 TrayHostWatch::~TrayHostWatch() = default;
 
-TrayKind trayKindForANewItem(const BusAddress& address, int timeoutMillis) {
+void askTrayKindForANewItem(const BusAddress& address, int timeoutMillis, QObject* context,
+                            std::function<void(std::optional<TrayKind>)> answered) {
   QDBusConnection bus = connectToBus(address);
-  if (!bus.isConnected()) return TrayKind::xembed;
-  const bool host = saysHostRegistered(bus.call(hostQuestion(), QDBus::Block, timeoutMillis));
-  return host ? TrayKind::statusNotifier : TrayKind::xembed;
+  if (!bus.isConnected()) {
+    answered(TrayKind::xembed);
+    return;
+  }
+  callAsync(
+      bus, hostQuestion(), context,
+      [answered = std::move(answered)](const QDBusMessage& reply) {
+        if (leftUnanswered(reply)) {
+          answered(std::nullopt);
+          return;
+        }
+        answered(saysHostRegistered(reply) ? TrayKind::statusNotifier : TrayKind::xembed);
+      },
+      timeoutMillis);
 }
 
 bool TrayHostWatch::statusNotifierHost() const { return state_->statusNotifierHost; }

@@ -4,7 +4,8 @@
 // - a StatusNotifierWatcher on the session bus with a host registered: its
 //   IsStatusNotifierHostRegistered is asked asynchronously at start and whenever the watcher's
 //   name changes owner, and its StatusNotifierHostRegistered and ...Unregistered signals are
-//   followed. A watcher that does not answer within `answerMillis` counts as no host.
+//   followed. A watcher that does not answer within `answerMillis` counts as no host
+//   until it answers.
 // - on X11, an XEmbed system tray: an owner of the screen's _NET_SYSTEM_TRAY_S<n> selection,
 //   asked at start, when a tray announces itself (the MANAGER message on the root window) and
 //   when the owning window goes.
@@ -13,7 +14,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+class QObject;
 
 namespace vorbel {
 
@@ -28,7 +32,9 @@ class TrayHostWatch {
  public:
   static constexpr int answerMillis = 5000;
 
-  explicit TrayHostWatch(BusAddress bus = BusAddress::session());
+  // A question the watcher leaves unanswered for `answerMillis` is asked again, so a watcher
+  // that recovers is seen.
+  explicit TrayHostWatch(BusAddress bus = BusAddress::session(), int answerMillis = TrayHostWatch::answerMillis);
   ~TrayHostWatch();
   TrayHostWatch(const TrayHostWatch&) = delete;
   TrayHostWatch& operator=(const TrayHostWatch&) = delete;
@@ -50,10 +56,14 @@ class TrayHostWatch {
   std::unique_ptr<State> state_;
 };
 
-// The kind of tray an item built now would speak: a StatusNotifierItem when a watcher answers
-// within `timeoutMillis` that a host is registered, else an XEmbed icon. Qt's tray asks the same
-// once, when a process builds its first item, and keeps that answer.
-TrayKind trayKindForANewItem(const BusAddress& bus, int timeoutMillis);
+// Asks, without waiting, which kind of tray an item built now would speak: a StatusNotifierItem
+// when a watcher answers that a host is registered, else an XEmbed icon. Qt's tray asks the
+// watcher the same once, when a process builds its first item, blocking until it answers, and
+// keeps that answer. `answered` gets nothing when the watcher is there but did not answer within
+// `timeoutMillis` (one that hangs): asking Qt's tray then would stall the main thread. It is
+// called at once when there is no bus, else on the event loop, unless `context` went first.
+void askTrayKindForANewItem(const BusAddress& bus, int timeoutMillis, QObject* context,
+                            std::function<void(std::optional<TrayKind>)> answered);
 
 // The selection an XEmbed system tray of X screen `screen` owns.
 std::string systemTraySelection(int screen);

@@ -2,6 +2,7 @@
 // session bus.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -156,6 +157,37 @@ TEST_F(NotificationsTest, OnlyTheDefaultActionOfOurOwnNotificationFromTheServerI
   }
   serverSays("ActionInvoked", "us", 7, "default");
   status();  // its answer comes after the signals, so they have been handled
+  EXPECT_EQ(clicks, (std::vector<NotificationClick>{{"this-mac.cpuHot", {{"machine", "this-mac"}}}}));
+}
+
+TEST_F(NotificationsTest, ANotificationTheServerShowsAfterThePostGaveUpCanStillBeClicked) {
+  constexpr int answerMillis = 50;
+  FreedesktopNotifications center{BusAddress::at(BusAddress::Kind::session, bus_.address()), {}, answerMillis};
+  startServer();
+  std::vector<NotificationClick> clicks;
+  center.setOnClick([&](const NotificationClick& click) { clicks.push_back(click); });
+  bool known = false;  // the server's capabilities
+  center.authorizationStatus([&](NotificationAuthorization) { known = true; });
+  ASSERT_TRUE(runEventsUntil([&] { return known; }));
+
+  // The server stops answering for a while, as a busy one does.
+  std::promise<void> resume;
+  std::promise<void> stopped;
+  server_->post([&, held = resume.get_future().share()](sd_bus*) {
+    stopped.set_value();
+    held.wait();
+  });
+  stopped.get_future().wait();
+  std::optional<NotificationCenter::ErrorText> answer;
+  center.add(alert_, [&](NotificationCenter::ErrorText error) { answer = error; });
+  ASSERT_TRUE(runEventsUntil([&] { return answer.has_value(); })) << "the post waited for the server";
+  EXPECT_TRUE(answer->has_value()) << "an unanswered post counts as failed";
+
+  resume.set_value();
+  ASSERT_TRUE(runEventsUntil([&] { return shown().size() == 1; }));
+  status();  // its answer comes after the late id, so that has been handled
+  serverSays("ActionInvoked", "us", 7, "default");
+  status();
   EXPECT_EQ(clicks, (std::vector<NotificationClick>{{"this-mac.cpuHot", {{"machine", "this-mac"}}}}));
 }
 

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "Platform/Desktop/QtTestSupport.h"
 #include "Platform/Desktop/StatusItem/StatusItem.h"
+#include "Platform/Desktop/StatusItem/TrayHostWatch.h"
 #include "Support/ChildProcess.h"
 #include "Support/PrivateBus.h"
 #include "Support/StatusWatcher.h"
@@ -126,9 +128,36 @@ TEST(StatusItemTrayChild, RegistersChangesItsPictureAndReportsAClick) {
   EXPECT_EQ(clicks.front().anchor.size, (Size{0, 0}));
 }
 
-// ---- the parent: starts Xvfb and the bus, runs the child, bounded ----
+// Qt's tray asks the watcher, blocking, when the first item is built: a watcher that hangs must
+// not stall the start. The item waits for it and reaches the tray once it answers.
+TEST(StatusItemHungWatcherChild, TheItemWaitsForAWatcherThatHangsAndRegistersOnceItAnswers) {
+  if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs inside the X11 test below";
+  StatusWatcher watcher(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+  watcher.hang();
 
-TEST(StatusItemUnderX11Test, ATrayHostSeesTheItemRegisterChangeItsPictureAndTakeAClick) {
+  StatusItem item;
+  item.setImage(filled(Qt::red));
+  item.setToolTip("CPU load", "");
+  item.show();
+  EXPECT_FALSE(StatusItem::boundKind()) << "the kind of tray was settled without the watcher's answer";
+  EXPECT_TRUE(item.isVisible());
+  bool ran = false;
+  QTimer::singleShot(10, [&] { ran = true; });
+  ASSERT_TRUE(runEventsUntil([&] { return ran; })) << "the main thread is held up";
+
+  watcher.release();
+  ASSERT_TRUE(runEventsUntil([&] { return !watcher.item().empty(); })) << "the item never registered";
+  EXPECT_EQ(StatusItem::boundKind(), TrayKind::statusNotifier);
+  const auto red = middlePixels(watcher.peer(), watcher.item());
+  ASSERT_FALSE(red.empty()) << "the picture given while waiting was lost";
+  for (std::uint32_t pixel : red) EXPECT_EQ(pixel, 0xFFFF0000u);
+}
+
+// ---- the parent: starts Xvfb and the bus, runs a child, bounded ----
+
+// Runs the child tests `filter` on a fresh Xvfb with a private session bus: the kind of tray is
+// chosen once per process.
+void runChildUnderX11(const std::string& filter) {
   if (std::getenv(kChildVariable)) GTEST_SKIP() << "this is the child";
   if (!XvfbDisplay::installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
   FixtureTree folder;
@@ -144,8 +173,14 @@ TEST(StatusItemUnderX11Test, ATrayHostSeesTheItemRegisterChangeItsPictureAndTake
   environment.push_back("QT_QPA_PLATFORM=xcb");
   environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.address());
   environment.push_back(std::string(kChildVariable) + "=1");
-  testing::expectChildPasses(folder.root(), "StatusItemTrayChild.*", environment);
+  testing::expectChildPasses(folder.root(), filter, environment);
 }
+
+TEST(StatusItemUnderX11Test, ATrayHostSeesTheItemRegisterChangeItsPictureAndTakeAClick) {
+  runChildUnderX11("StatusItemTrayChild.*");
+}
+
+TEST(StatusItemUnderX11Test, AWatcherThatHangsDoesNotStallTheItem) { runChildUnderX11("StatusItemHungWatcherChild.*"); }
 
 }  // namespace
 }  // namespace vorbel

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,19 +73,29 @@ TEST_F(TrayHostWatchTest, FollowsTheWatchersHostAndTheWatcherItself) {
 }
 
 TEST_F(TrayHostWatchTest, ANewItemSpeaksStatusNotifierOnlyWhenTheWatcherSaysAHostIsThere) {
-  EXPECT_EQ(trayKindForANewItem(address(), 1000), TrayKind::xembed) << "no watcher";
+  QObject context;
+  // The answer to one question, waited for on the event loop; "none" when the watcher left it
+  // unanswered.
+  const auto kindFor = [&](const BusAddress& at, int timeoutMillis) -> std::string {
+    std::optional<std::optional<TrayKind>> answer;
+    askTrayKindForANewItem(at, timeoutMillis, &context, [&](std::optional<TrayKind> kind) { answer = kind; });
+    if (!runEventsUntil([&] { return answer.has_value(); })) return "no answer at all";
+    if (!*answer) return "none";
+    return **answer == TrayKind::statusNotifier ? "statusNotifier" : "xembed";
+  };
+  EXPECT_EQ(kindFor(address(), 1000), "xembed") << "no watcher";
   EXPECT_FALSE(bus.autoStarted());
-  EXPECT_EQ(trayKindForANewItem(BusAddress::at(BusAddress::Kind::session, "unix:path=" + (folder.root() / "none").string()), 1000),
-            TrayKind::xembed)
+  EXPECT_EQ(kindFor(BusAddress::at(BusAddress::Kind::session, "unix:path=" + (folder.root() / "none").string()), 1000),
+            "xembed")
       << "no bus";
 
   StatusWatcher watcher(bus.address());
   watcher.setHostRegistered(false);
-  EXPECT_EQ(trayKindForANewItem(address(), 1000), TrayKind::xembed) << "a watcher without a host";
+  EXPECT_EQ(kindFor(address(), 1000), "xembed") << "a watcher without a host";
   watcher.setHostRegistered(true);
-  EXPECT_EQ(trayKindForANewItem(address(), 1000), TrayKind::statusNotifier);
+  EXPECT_EQ(kindFor(address(), 1000), "statusNotifier");
   watcher.hang();
-  EXPECT_EQ(trayKindForANewItem(address(), 50), TrayKind::xembed) << "a watcher that does not answer in time";
+  EXPECT_EQ(kindFor(address(), 50), "none") << "a watcher that does not answer in time is not taken for an answer";
 }
 
 TEST_F(TrayHostWatchTest, AWatcherThatHangsNeverHoldsUpTheMainThread) {
@@ -101,6 +112,23 @@ TEST_F(TrayHostWatchTest, AWatcherThatHangsNeverHoldsUpTheMainThread) {
 
   watcher.release();
   ASSERT_TRUE(runEventsUntil([&] { return watch.available(); })) << "the late answer was lost";
+  EXPECT_EQ(told, (std::vector<bool>{true}));
+}
+
+TEST_F(TrayHostWatchTest, AWatcherThatRecoversAfterItsQuestionTimedOutIsAskedAgain) {
+  constexpr int answerMillis = 20;
+  StatusWatcher watcher(bus.address());
+  watcher.hang();
+  TrayHostWatch watch(address(), answerMillis);
+  follow(watch);
+  // Well past the time the first question was given.
+  bool waited = false;
+  QTimer::singleShot(answerMillis * 10, [&] { waited = true; });
+  ASSERT_TRUE(runEventsUntil([&] { return waited; }));
+  EXPECT_FALSE(watch.available());
+
+  watcher.release();
+  ASSERT_TRUE(runEventsUntil([&] { return watch.available(); })) << "the recovered watcher was not asked again";
   EXPECT_EQ(told, (std::vector<bool>{true}));
 }
 
