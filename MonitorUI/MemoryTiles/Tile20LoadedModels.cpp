@@ -119,9 +119,12 @@ View modelRow(const Model::Row& row, bool moves, const Look& look) {
                       .font(Font::system(16, FontWeight::semibold, FontDesign::monospaced))
                       .foregroundColor(look.c.text1)
                       .lineLimit(1)
-                      .truncationMode(TruncationMode::middle));
+                      .truncationMode(TruncationMode::middle)
+                      .accessibilityIdentifier(std::string(Tile20LoadedModels::nameIdentifier))
+                      .layoutPriority(1));  // before the spacer, which would otherwise take half the room
   title.push_back(Spacer(8));
-  title.push_back(ValueText(row.size, 22, 13, FontWeight::semibold, FontWeight::medium, look.c.text1, look.c.text3, 2));
+  title.push_back(View(ValueText(row.size, 22, 13, FontWeight::semibold, FontWeight::medium, look.c.text1, look.c.text3, 2))
+                      .fixedSize());
   ViewList parts{HStack(VerticalAlignment::firstTextBaseline, 8, std::move(title)),
                  View(LiveBar{row.barShare, look.c.coreA, look.white(0.05), 0, moves, LiveLevelPace::snappy})
                      .frame(FlexibleFrame{.maxWidth = kInfinity, .minHeight = 14, .maxHeight = 14})

@@ -124,6 +124,34 @@ TEST(MemoryTilePictures, TheMemoryTimelineDrawsAlikeInAScrollingColumn) {
   }
 }
 
+// A model's name takes the room beside it that is free: cut only when the row has no more.
+TEST(MemoryTilePictures, ALoadedModelsNameTakesTheFreeRoom) {
+  const auto nameWidth = [](const std::string& name, double width) {
+    MachineEntry entry = stillEntry();
+    entry.snapshot->ollama = OllamaStats{.models = {OllamaModel{.name = name, .sizeBytes = 2 * GiB, .vramBytes = 2 * GiB}}};
+    ViewGraph graph;
+    graph.update(View(Tile20LoadedModels{entry, LabelMode::both}).frame(FixedFrame{.width = width}));
+    graph.layout({width, graph.sizeThatFits(ProposedSize{width, std::nullopt}).height});
+    const auto frame = graph.frameOf(std::string(Tile20LoadedModels::nameIdentifier));
+    return frame ? frame->size.width : -1.0;
+  };
+  struct Case {
+    std::string name;
+    bool fits;
+  };
+  const std::vector<Case> cases{{"llama3.2:3b", true}, {"qwen2.5-coder:14b", true}, {std::string(60, 'm'), false}};
+  for (const Case& c : cases) {
+    const double whole = nameWidth(c.name, 2000);
+    const double inTile = nameWidth(c.name, 344);  // the dropdown's tile
+    ASSERT_GT(inTile, 0) << c.name;
+    if (c.fits) {
+      EXPECT_DOUBLE_EQ(inTile, whole) << c.name;
+    } else {
+      EXPECT_LT(inTile, whole) << c.name;
+    }
+  }
+}
+
 TEST(MemoryTilePictures, TilesReadAsOneElementEach) {
   const MachineEntry entry = stillEntry();
   EXPECT_TRUE(saysSomething(Tile21MemoryPressureGauge{entry, LabelMode::both},
