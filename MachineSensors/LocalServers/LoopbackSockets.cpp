@@ -18,6 +18,24 @@ bool isLoopback6(const std::array<std::uint8_t, 16>& address) {
          address[15] == 1;
 }
 
+// A listener that takes the clients of `host`'s family on its loopback address.
+bool listensFor(const TcpSocket& socket, OllamaHost host, bool acceptsAnyAddress) {
+  const auto listener = ListeningPort::of(socket);
+  if (!listener) return false;
+  const bool reached = listener->reach == ListeningPort::Reach::loopback ||
+                       (acceptsAnyAddress && listener->reach == ListeningPort::Reach::anyAddress);
+  if (host == OllamaHost::ipv4) return reached && listener->isIPv4;
+  // An IPv6 socket: bound to ::1 or ::, dual stack or not.
+  return reached && !TcpSocket::ipv4Of(socket.localAddress);
+}
+
+bool connectsLoopbackToItself(const TcpSocket& socket, OllamaHost host) {
+  if (host == OllamaHost::ipv4) {
+    return TcpSocket::ipv4Of(socket.localAddress) == kLoopback4 && TcpSocket::ipv4Of(socket.remoteAddress) == kLoopback4;
+  }
+  return isLoopback6(socket.localAddress) && isLoopback6(socket.remoteAddress);
+}
+
 }  // namespace
 
 std::array<std::uint8_t, 16> TcpSocket::mapped(std::array<std::uint8_t, 4> ipv4) {
@@ -65,23 +83,25 @@ std::vector<PortOwner> PortOwner::listeners(
 }
 
 bool ownsLoopbackSocket(const std::vector<TcpSocket>& sockets, int port, std::uint16_t peerPort,
-                        bool acceptsAnyAddress) {
+                        bool acceptsAnyAddress, OllamaHost host) {
   for (const TcpSocket& socket : sockets) {
     if (socket.localPort != port) continue;
     if (peerPort == 0) {
-      const auto listener = ListeningPort::of(socket);
-      if (listener && listener->isIPv4 &&
-          (listener->reach == ListeningPort::Reach::loopback ||
-           (acceptsAnyAddress && listener->reach == ListeningPort::Reach::anyAddress))) {
-        return true;
-      }
+      if (listensFor(socket, host, acceptsAnyAddress)) return true;
     } else if (socket.state == TcpSocket::State::established && socket.remotePort == peerPort &&
-               TcpSocket::ipv4Of(socket.localAddress) == kLoopback4 &&
-               TcpSocket::ipv4Of(socket.remoteAddress) == kLoopback4) {
+               connectsLoopbackToItself(socket, host)) {
       return true;
     }
   }
   return false;
+}
+
+std::optional<OllamaHost> loopbackHostListening(const std::vector<TcpSocket>& sockets, int port,
+                                                bool acceptsAnyAddress) {
+  for (const OllamaHost host : {OllamaHost::ipv4, OllamaHost::ipv6}) {
+    if (ownsLoopbackSocket(sockets, port, 0, acceptsAnyAddress, host)) return host;
+  }
+  return std::nullopt;
 }
 
 }  // namespace vorbel

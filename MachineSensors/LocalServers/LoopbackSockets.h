@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "MachineSensors/LocalServers/OllamaHost.h"
 #include "MachineSensors/Sampling/ProcessFilter.h"
 
 namespace vorbel {
@@ -62,10 +63,17 @@ struct PortOwner {
   bool operator==(const PortOwner&) const = default;
 };
 
-// Whether one of `sockets` on `port` accepts IPv4 and is, with no peer port (0), listening on
-// 127.0.0.1 (or, when `acceptsAnyAddress`, on the wildcard address); with a peer port, the
-// server end of an established connection from 127.0.0.1 at that peer port to 127.0.0.1.
+// Whether one of `sockets` on `port` is reached on the loopback address `host` and is, with no
+// peer port (0), listening on it (or, when `acceptsAnyAddress`, on the wildcard address that
+// takes that family's clients); with a peer port, the server end of an established connection
+// from that loopback address at that peer port to it.
 bool ownsLoopbackSocket(const std::vector<TcpSocket>& sockets, int port, std::uint16_t peerPort,
-                        bool acceptsAnyAddress);
+                        bool acceptsAnyAddress, OllamaHost host = OllamaHost::ipv4);
+
+// The loopback address on which one of `sockets` listens on `port`, as `ownsLoopbackSocket`
+// with no peer port tells: 127.0.0.1 whenever IPv4 clients are taken, else [::1]; none when
+// neither is.
+std::optional<OllamaHost> loopbackHostListening(const std::vector<TcpSocket>& sockets, int port,
+                                                bool acceptsAnyAddress);
 
 }  // namespace vorbel

@@ -9,28 +9,52 @@
 
 namespace vorbel {
 
-std::optional<std::pair<FileDescriptor, std::uint16_t>> connectLoopback(int port, Duration sendLimit) {
+namespace {
+
+// The loopback address of `host`'s family at `port`, and its length.
+std::pair<sockaddr_storage, socklen_t> loopbackAddress(OllamaHost host, std::uint16_t port) {
+  sockaddr_storage storage{};
+  if (host == OllamaHost::ipv6) {
+    auto& address = reinterpret_cast<sockaddr_in6&>(storage);
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(port);
+    address.sin6_addr = in6addr_loopback;
+    return {storage, sizeof(sockaddr_in6)};
+  }
+  auto& address = reinterpret_cast<sockaddr_in&>(storage);
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return {storage, sizeof(sockaddr_in)};
+}
+
+std::uint16_t portOf(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  return 0;
+}
+
+}  // namespace
+
+std::optional<std::pair<FileDescriptor, std::uint16_t>> connectLoopback(int port, Duration sendLimit, OllamaHost host) {
   if (port < 1 || port > 65535) return std::nullopt;
-  FileDescriptor fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const auto [address, length] = loopbackAddress(host, static_cast<std::uint16_t>(port));
+  FileDescriptor fd(::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd) return std::nullopt;
   const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(sendLimit).count();
   timeval limit{static_cast<time_t>(micros / 1'000'000), static_cast<suseconds_t>(micros % 1'000'000)};
   if (::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return std::nullopt;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   int connected = -1;
   do {
-    connected = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    connected = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), length);
   } while (connected != 0 && errno == EINTR);
   if (connected != 0) return std::nullopt;
-  sockaddr_in local{};
-  socklen_t length = sizeof local;
-  if (::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&local), &length) != 0 || ntohs(local.sin_port) == 0) {
-    return std::nullopt;
-  }
-  return std::make_pair(std::move(fd), ntohs(local.sin_port));
+  sockaddr_storage local{};
+  socklen_t localLength = sizeof local;
+  if (::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&local), &localLength) != 0) return std::nullopt;
+  const std::uint16_t localPort = portOf(local);
+  if (localPort == 0) return std::nullopt;
+  return std::make_pair(std::move(fd), localPort);
 }
 
 bool sendAll(int fd, std::string_view bytes) {

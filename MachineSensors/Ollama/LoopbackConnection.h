@@ -1,20 +1,22 @@
 #pragma once
-// The plain-socket steps the pinned loopback clients share: connect to 127.0.0.1, wait until the
-// expected process is seen owning the accepted end, send without SIGPIPE.
+// The plain-socket steps the pinned loopback clients share: connect to 127.0.0.1 (or [::1]), wait
+// until the expected process is seen owning the accepted end, send without SIGPIPE.
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "MachineSensors/LocalServers/OllamaHost.h"
 #include "Platform/Base/Clock.h"
 #include "Platform/Base/FileDescriptor.h"
 
 namespace vorbel {
 
-// A connected IPv4 socket to 127.0.0.1:port with the given send time-limit, and its own local
-// port; none on any failure.
-std::optional<std::pair<FileDescriptor, std::uint16_t>> connectLoopback(int port, Duration sendLimit);
+// A socket connected to the loopback address `host` at `port` with the given send time-limit,
+// and its own local port; none on any failure.
+std::optional<std::pair<FileDescriptor, std::uint16_t>> connectLoopback(int port, Duration sendLimit,
+                                                                        OllamaHost host = OllamaHost::ipv4);
 
 // Sends every byte, going on after an interrupted send; false on any other failure.
 bool sendAll(int fd, std::string_view bytes);

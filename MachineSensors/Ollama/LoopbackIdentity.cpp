@@ -29,12 +29,20 @@ std::optional<std::uint32_t> LoopbackIdentity::trustedAccount(std::int32_t pid) 
   return std::nullopt;
 }
 
-bool LoopbackIdentity::isUsersOllama(std::int32_t pid, int port, std::uint16_t peerPort) const {
+bool LoopbackIdentity::isUsersOllamaProcess(std::int32_t pid, int port) const {
   if (pid <= 0 || port == 0 || port == OllamaEndpoint::refusedPort || !userAllowed()) return false;
   if (!trustedAccount(pid)) return false;
   const auto process = info(pid);
-  if (!process || asciiLowercased(process->name) != "ollama") return false;
-  return ownsLoopbackSocket(sockets(pid), port, peerPort, true);
+  return process && asciiLowercased(process->name) == "ollama";
+}
+
+bool LoopbackIdentity::isUsersOllama(std::int32_t pid, int port, std::uint16_t peerPort, OllamaHost host) const {
+  return isUsersOllamaProcess(pid, port) && ownsLoopbackSocket(sockets(pid), port, peerPort, true, host);
+}
+
+std::optional<OllamaHost> LoopbackIdentity::usersOllamaHost(std::int32_t pid, int port) const {
+  if (!isUsersOllamaProcess(pid, port)) return std::nullopt;
+  return loopbackHostListening(sockets(pid), port, true);
 }
 
 std::vector<int> LoopbackIdentity::enginePorts(std::int32_t pid) const {

@@ -35,10 +35,15 @@ struct LoopbackIdentity {
 
   static LoopbackIdentity live();
 
-  // The process is the user's Ollama server with an IPv4 socket on `port` listening on the
-  // loopback or wildcard address (no peer port, 0), or accepting the caller's connection from
-  // `peerPort`.
-  bool isUsersOllama(std::int32_t pid, int port, std::uint16_t peerPort) const;
+  // The process is the user's Ollama server with a socket on `port` that takes clients of the
+  // loopback address `host`, listening on it or the wildcard address (no peer port, 0), or
+  // accepting the caller's connection from `peerPort`.
+  bool isUsersOllama(std::int32_t pid, int port, std::uint16_t peerPort,
+                     OllamaHost host = OllamaHost::ipv4) const;
+  // The loopback address on which the process, when it is the user's Ollama server, listens on
+  // `port`: 127.0.0.1 whenever it takes IPv4 clients, else [::1] (an Ollama told to listen on
+  // IPv6 alone); none when it is not the user's Ollama listening there.
+  std::optional<OllamaHost> usersOllamaHost(std::int32_t pid, int port) const;
   // The process is an engine that the user's Ollama started, listening on its loopback port
   // (never on the wildcard address), or accepting the caller's connection from `peerPort`.
   bool isUsersEngine(const LlamaServerProcess& engine, std::uint16_t peerPort) const;
@@ -51,6 +56,8 @@ struct LoopbackIdentity {
   // account with a checked executable. Effective and real ids must agree.
   std::optional<std::uint32_t> trustedAccount(std::int32_t pid) const;
   bool userAllowed() const;
+  // Every check of the user's Ollama server but the one of its sockets.
+  bool isUsersOllamaProcess(std::int32_t pid, int port) const;
 };
 
 // The listening ports among a process's sockets, in order.

@@ -156,7 +156,8 @@ std::optional<std::string> OllamaClient::version(std::stop_token stop) const {
 std::optional<OllamaClient> OllamaClient::pinnedTo(int port, const OllamaLocator& locate) {
   auto server = locate(port);
   if (!server) return std::nullopt;
-  return OllamaClient{port, OllamaHost::ipv4, std::make_shared<const OllamaLocalServer>(std::move(*server))};
+  const OllamaHost host = server->host();
+  return OllamaClient{port, host, std::make_shared<const OllamaLocalServer>(std::move(*server))};
 }
 
 }  // namespace vorbel

@@ -26,10 +26,10 @@ using Kind = OllamaServerError::Kind;
 
 Unexpected<OllamaServerError> failure(Kind kind) { return unexpected(OllamaServerError::of(kind)); }
 
-std::string requestText(std::string_view method, std::string_view path, int port,
+std::string requestText(std::string_view method, std::string_view path, OllamaHost host, int port,
                         const std::optional<std::string>& body) {
-  std::string request = std::string(method) + " " + std::string(path) + " HTTP/1.0\r\nHost: 127.0.0.1:" +
-                        std::to_string(port) + "\r\n";
+  std::string request = std::string(method) + " " + std::string(path) + " HTTP/1.0\r\nHost: " +
+                        std::string(rawValue(host)) + ":" + std::to_string(port) + "\r\n";
   if (body) {
     request += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body->size()) + "\r\n";
   }
@@ -47,7 +47,7 @@ std::optional<OllamaLocalServer> OllamaLocalServer::locate(
   std::vector<std::int32_t> candidates = ollamaProcessTree(processes);
   std::sort(candidates.begin(), candidates.end());
   for (const std::int32_t pid : candidates) {
-    if (identity->isUsersOllama(pid, port, 0)) return OllamaLocalServer(pid, port, identity, clock);
+    if (const auto host = identity->usersOllamaHost(pid, port)) return OllamaLocalServer(pid, port, identity, clock, *host);
   }
   return std::nullopt;
 }
@@ -58,7 +58,7 @@ std::optional<OllamaLocalServer> OllamaLocalServer::locate(int port) {
   // server to find: one question to the kernel spares a walk through the user's processes at
   // every poll. When the kernel cannot be asked, the walk decides.
   if (const auto listening = readTcpSockets(TcpStates::listening);
-      listening && !ownsLoopbackSocket(*listening, port, 0, true)) {
+      listening && !loopbackHostListening(*listening, port, true)) {
     return std::nullopt;
   }
   auto identity = std::make_shared<const LoopbackIdentity>(LoopbackIdentity::live());
@@ -78,20 +78,20 @@ Expected<int, OllamaServerError> OllamaLocalServer::exchange(std::string_view pa
                                                              Instant deadline, std::stop_token stop,
                                                              const Sink& sink) const {
   if (!isUsableOllamaPort(port_)) return failure(Kind::unusablePort);
-  if (!identity_->isUsersOllama(pid_, port_, 0)) return failure(Kind::noServer);
-  auto connection = connectLoopback(port_, sendTimeout);
+  if (!identity_->isUsersOllama(pid_, port_, 0, host_)) return failure(Kind::noServer);
+  auto connection = connectLoopback(port_, sendTimeout, host_);
   if (!connection) return failure(Kind::connectionFailed);
   const int fd = connection->first.get();
 
   // The process that accepted must be the located one.
-  switch (awaitPin([&](std::uint16_t peer) { return identity_->isUsersOllama(pid_, port_, peer); },
+  switch (awaitPin([&](std::uint16_t peer) { return identity_->isUsersOllama(pid_, port_, peer, host_); },
                    connection->second, [&] { return stop.stop_requested(); })) {
     case PinOutcome::pinned: break;
     case PinOutcome::notPinned: return failure(Kind::notPinned);
     case PinOutcome::stopped: return failure(Kind::cancelled);
   }
   if (stop.stop_requested()) return failure(Kind::cancelled);
-  if (!sendAll(fd, requestText(method, path, port_, body))) return failure(Kind::connectionFailed);
+  if (!sendAll(fd, requestText(method, path, host_, port_, body))) return failure(Kind::connectionFailed);
   if (stop.stop_requested()) return failure(Kind::cancelled);
 
   std::string head;

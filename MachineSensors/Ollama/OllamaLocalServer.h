@@ -1,6 +1,6 @@
 #pragma once
-// The user's own Ollama server reached over a raw HTTP/1.0 connection to 127.0.0.1, pinned to
-// its process: before a request sends a single byte, the process that accepted the connection
+// The user's own Ollama server reached over a raw HTTP/1.0 connection to 127.0.0.1 (or to [::1]
+// when it listens on IPv6 alone), pinned to its process: before a request sends a single byte, the process that accepted the connection
 // must be the one located. A request therefore never reaches another program that happens to
 // listen on Ollama's port, nor another user's server. Replies are read with hard limits and a
 // deadline, and each request can be stopped by its caller.
@@ -31,11 +31,12 @@ class OllamaLocalServer final : public OllamaTransport {
   using Sink = std::function<std::optional<OllamaServerError>(int status, std::string_view piece)>;
 
   OllamaLocalServer(std::int32_t pid, int port, std::shared_ptr<const LoopbackIdentity> identity,
-                    const Clock& clock = ContinuousClock::shared())
-      : pid_(pid), port_(port), identity_(std::move(identity)), clock_(&clock) {}
+                    const Clock& clock = ContinuousClock::shared(), OllamaHost host = OllamaHost::ipv4)
+      : pid_(pid), port_(port), host_(host), identity_(std::move(identity)), clock_(&clock) {}
 
   // The user's Ollama listening on `port` on this machine: of the processes named "ollama" and
-  // their descendants, the one with the lowest pid that passes the identity check.
+  // their descendants, the one with the lowest pid that passes the identity check, reached on
+  // the loopback address it listens on.
   static std::optional<OllamaLocalServer> locate(int port);
   // The same over given processes (pid and information, in any order) and identity check.
   static std::optional<OllamaLocalServer> locate(
@@ -44,6 +45,7 @@ class OllamaLocalServer final : public OllamaTransport {
 
   std::int32_t pid() const { return pid_; }
   int port() const { return port_; }
+  OllamaHost host() const { return host_; }
 
   OllamaReplyBody get(OllamaRoute route, Duration timeout, std::stop_token stop = {}) const override;
   OllamaReplyBody post(OllamaRoute route, const std::string& body, Duration timeout,
@@ -55,7 +57,9 @@ class OllamaLocalServer final : public OllamaTransport {
                                             const std::optional<std::string>& body, Instant deadline,
                                             std::stop_token stop, const Sink& sink) const;
 
-  bool operator==(const OllamaLocalServer& other) const { return pid_ == other.pid_ && port_ == other.port_; }
+  bool operator==(const OllamaLocalServer& other) const {
+    return pid_ == other.pid_ && port_ == other.port_ && host_ == other.host_;
+  }
 
  private:
   OllamaReplyBody reply(OllamaRoute route, std::string_view method, const std::optional<std::string>& body,
@@ -63,6 +67,7 @@ class OllamaLocalServer final : public OllamaTransport {
 
   std::int32_t pid_;
   int port_;
+  OllamaHost host_;
   std::shared_ptr<const LoopbackIdentity> identity_;
   const Clock* clock_;
 };

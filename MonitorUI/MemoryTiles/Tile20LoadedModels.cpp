@@ -119,9 +119,12 @@ View modelRow(const Model::Row& row, bool moves, const Look& look) {
                       .font(Font::system(16, FontWeight::semibold, FontDesign::monospaced))
                       .foregroundColor(look.c.text1)
                       .lineLimit(1)
-                      .truncationMode(TruncationMode::middle));
+                      .truncationMode(TruncationMode::middle)
+                      .accessibilityIdentifier(std::string(Tile20LoadedModels::nameIdentifier))
+                      .layoutPriority(1));  // before the spacer, which would otherwise take half the room
   title.push_back(Spacer(8));
-  title.push_back(ValueText(row.size, 22, 13, FontWeight::semibold, FontWeight::medium, look.c.text1, look.c.text3, 2));
+  title.push_back(View(ValueText(row.size, 22, 13, FontWeight::semibold, FontWeight::medium, look.c.text1, look.c.text3, 2))
+                      .fixedSize());
   ViewList parts{HStack(VerticalAlignment::firstTextBaseline, 8, std::move(title)),
                  View(LiveBar{row.barShare, look.c.coreA, look.white(0.05), 0, moves, LiveLevelPace::snappy})
                      .frame(FlexibleFrame{.maxWidth = kInfinity, .minHeight = 14, .maxHeight = 14})
@@ -132,13 +135,16 @@ View modelRow(const Model::Row& row, bool moves, const Look& look) {
                            {symbol("arrow.right.to.line", 12, look.c.text2),
                             Text("Over the limit").font(Font::system(12, FontWeight::semibold)).foregroundColor(look.c.text2)}));
   }
+  // The words go before the spacer, so they wrap only when the line has no more room.
   ViewList legend{RoundedRectangle(3).fill(look.c.coreA).frame(FixedFrame{12, 12}),
-                  Text(row.legend).font(Font::system(12)).foregroundColor(faint)};
+                  Text(row.legend).font(Font::system(12)).foregroundColor(faint).layoutPriority(1)};
   if (row.unloads) {
     legend.push_back(Spacer(6));
-    legend.push_back(Text(*row.unloads).font(Font::system(12)).foregroundColor(faint));
+    legend.push_back(Text(*row.unloads).font(Font::system(12)).foregroundColor(faint).layoutPriority(1));
   }
-  parts.push_back(HStack(VerticalAlignment::center, 6, std::move(legend)).accessibilityElement(AccessibilityChildBehavior::combine));
+  parts.push_back(HStack(VerticalAlignment::center, 6, std::move(legend))
+                      .accessibilityElement(AccessibilityChildBehavior::combine)
+                      .accessibilityIdentifier(std::string(Tile20LoadedModels::legendIdentifier)));
   if (row.details) parts.push_back(Text(*row.details).font(Font::system(12)).foregroundColor(faint));
   if (row.verdict) parts.push_back(badge(*row.verdict, look));
   parts.push_back(Text(row.reason).font(Font::system(13)).foregroundColor(look.c.text2));

@@ -63,6 +63,10 @@ class Tile20StartState {
 View expiringStart(const View& view, const State<Tile20StartState>& start, const Clock& clock);
 
 struct Tile20LoadedModels {
+  // The identifiers of a model row's name and of its legend line.
+  static constexpr std::string_view nameIdentifier = "loadedModels.name";
+  static constexpr std::string_view legendIdentifier = "loadedModels.legend";
+
   MachineEntry entry;
   LabelMode labels = LabelMode::both;
 

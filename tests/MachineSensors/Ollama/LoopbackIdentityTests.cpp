@@ -69,6 +69,44 @@ TEST(ListeningPortTests, OwnsTheServerEndOfOnlyTheCallersConnection) {
   EXPECT_FALSE(ownsLoopbackSocket({listening(kLoopback6, 11434, true)}, 11434, 0, true));
 }
 
+// An Ollama told to listen on [::1] alone is reached there, and its connections are told apart
+// from IPv4 ones.
+TEST(ListeningPortTests, OwnsTheServerEndOnTheIPv6Loopback) {
+  TcpSocket accepted;
+  accepted.state = TcpSocket::State::established;
+  accepted.ipv6Family = true;
+  accepted.localAddress = kLoopback6;
+  accepted.remoteAddress = kLoopback6;
+  accepted.localPort = 11434;
+  accepted.remotePort = 50000;
+  const std::vector<TcpSocket> sockets{listening(kLoopback6, 11434, true), accepted};
+  EXPECT_TRUE(ownsLoopbackSocket(sockets, 11434, 0, false, OllamaHost::ipv6));
+  EXPECT_TRUE(ownsLoopbackSocket(sockets, 11434, 50000, false, OllamaHost::ipv6));
+  EXPECT_FALSE(ownsLoopbackSocket(sockets, 11434, 50000, false, OllamaHost::ipv4));
+  EXPECT_FALSE(ownsLoopbackSocket(sockets, 11434, 50001, false, OllamaHost::ipv6));
+  EXPECT_FALSE(ownsLoopbackSocket({listening(kAny6, 11434, true)}, 11434, 0, false, OllamaHost::ipv6));
+  EXPECT_TRUE(ownsLoopbackSocket({listening(kAny6, 11434, true)}, 11434, 0, true, OllamaHost::ipv6));
+  accepted.localAddress = accepted.remoteAddress = v4(127, 0, 0, 1);  // an IPv4 client on a dual-stack socket
+  EXPECT_FALSE(ownsLoopbackSocket({accepted}, 11434, 50000, false, OllamaHost::ipv6));
+  EXPECT_FALSE(ownsLoopbackSocket({listening(v4(127, 0, 0, 1), 11434)}, 11434, 0, true, OllamaHost::ipv6));
+
+  struct Case {
+    const char* what;
+    std::vector<TcpSocket> sockets;
+    std::optional<OllamaHost> host;
+  };
+  const std::vector<Case> cases{
+      {"127.0.0.1", {listening(v4(127, 0, 0, 1), 11434)}, OllamaHost::ipv4},
+      {"dual stack", {listening(kAny6, 11434)}, OllamaHost::ipv4},
+      {"::1 and 127.0.0.1", {listening(kLoopback6, 11434, true), listening(v4(127, 0, 0, 1), 11434)}, OllamaHost::ipv4},
+      {"::1", {listening(kLoopback6, 11434, true)}, OllamaHost::ipv6},
+      {":: alone", {listening(kAny6, 11434, true)}, OllamaHost::ipv6},
+      {"127.0.0.2", {listening(v4(127, 0, 0, 2), 11434)}, std::nullopt},
+      {"another port", {listening(kLoopback6, 11500, true)}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(loopbackHostListening(c.sockets, 11434, true), c.host) << c.what;
+}
+
 TEST(PortOwnerTests, LeavesOutUnknownAndExcludedOwners) {
   const std::map<std::int32_t, ProcessOwner> owners{{1, {{501, 501}, 0}}, {2, {{777, 501}, 0}}, {4, {{501, 501}, 0}}};
   const auto ownersOf = [&](std::int32_t pid) -> std::optional<ProcessOwner> {
@@ -143,6 +181,25 @@ TEST(LoopbackIdentityTests, TheUsersOllamaListeningOnThePort) {
   EXPECT_FALSE(table.identity(777).isUsersOllama(10, 11434, 0));
 }
 
+TEST(LoopbackIdentityTests, TheUsersOllamaOnTheIPv6LoopbackAlone) {
+  FakeTable table;
+  const auto ollamaOn = [&](std::int32_t pid, std::uint32_t uid, std::array<std::uint8_t, 16> address) {
+    table.owners[pid] = {{uid, uid}, 1};
+    table.infos[pid] = {1, "ollama", 100};
+    table.sockets[pid] = {listening(address, 11434, true)};
+  };
+  ollamaOn(10, 501, kLoopback6);
+  ollamaOn(11, 502, kLoopback6);  // another user
+  ollamaOn(12, 501, v4(127, 0, 0, 1));
+  const LoopbackIdentity identity = table.identity();
+  EXPECT_EQ(identity.usersOllamaHost(10, 11434), OllamaHost::ipv6);
+  EXPECT_TRUE(identity.isUsersOllama(10, 11434, 0, OllamaHost::ipv6));
+  EXPECT_FALSE(identity.isUsersOllama(10, 11434, 0, OllamaHost::ipv4));
+  EXPECT_EQ(identity.usersOllamaHost(11, 11434), std::nullopt);
+  EXPECT_EQ(identity.usersOllamaHost(12, 11434), OllamaHost::ipv4);
+  EXPECT_EQ(identity.usersOllamaHost(10, 8188), std::nullopt);
+}
+
 TEST(LoopbackIdentityTests, AnEngineOfTheUsersOllama) {
   FakeTable table;
   table.owners = {{20, {{501, 501}, 1}}, {21, {{501, 501}, 20}}};
@@ -205,6 +262,7 @@ TEST(LoopbackIdentityLive, FindsTheStandInOllamaByItsSockets) {
     FakeRunnerProcess process({"--bind", c.bind});
     ASSERT_NE(process.port(), 0) << c.bind;
     EXPECT_EQ(identity.isUsersOllama(process.pid(), process.port(), 0), c.users) << c.bind;
+    EXPECT_EQ(identity.usersOllamaHost(process.pid(), process.port()), c.host) << c.bind;
     OllamaHostResolver resolver(liveRunnerProcessSystem(), ProcessFilter::standard());
     EXPECT_EQ(resolver.resolve(process.port()), c.host) << c.bind;
   }

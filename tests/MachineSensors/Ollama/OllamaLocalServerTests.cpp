@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "MachineSensors/Ollama/HttpHead.h"
+#include "MachineSensors/Ollama/OllamaClient.h"
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
 #include "MachineSensors/Sampling/FixtureTree.h"
 #include "Support/LoopbackPeers.h"
@@ -237,6 +238,24 @@ TEST(OllamaLocalServerPinned, TalksOnlyToTheLocatedProcess) {
   }
   FakeRunnerProcess impostor({"--name", "llama-server"});
   EXPECT_EQ(OllamaLocalServer::locate(impostor.port()), std::nullopt);
+}
+
+// OLLAMA_HOST=[::1]:PORT: Ollama listens on the IPv6 loopback alone and is read there.
+TEST(OllamaLocalServerPinned, AnOllamaOnTheIPv6LoopbackAlone) {
+  FixtureTree files;
+  files.write("reply", "HTTP/1.0 200 OK\r\nContent-Length: 21\r\n\r\n{\"version\":\"0.12.3\"}\n");
+  FakeRunnerProcess ollama({"--bind", "::1", "--reply", (files.root() / "reply").string()});
+  if (ollama.port() == 0) GTEST_SKIP() << "this machine has no IPv6 loopback";
+  const auto server = OllamaLocalServer::locate(ollama.port());
+  ASSERT_TRUE(server);
+  EXPECT_EQ(server->pid(), ollama.pid());
+  EXPECT_EQ(server->host(), OllamaHost::ipv6);
+  EXPECT_EQ(server->get(OllamaRoute::version, kLong).value_or("failed"), "{\"version\":\"0.12.3\"}\n");
+  const auto client = OllamaClient::pinnedTo(ollama.port(), [](int port) { return OllamaLocalServer::locate(port); });
+  ASSERT_TRUE(client);
+  EXPECT_EQ(client->version(), "0.12.3");
+  ollama.stop();
+  EXPECT_EQ(server->get(OllamaRoute::version, kLong).error().kind, Kind::noServer);
 }
 
 TEST(OllamaLocalServerPinned, TheLowerPidOfTwoOllamasOnOnePortIsChosen) {

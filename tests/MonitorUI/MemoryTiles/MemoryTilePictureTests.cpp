@@ -124,6 +124,40 @@ TEST(MemoryTilePictures, TheMemoryTimelineDrawsAlikeInAScrollingColumn) {
   }
 }
 
+// A model's name and its legend take the room beside them that is free: cut or wrapped only
+// when the row has no more.
+TEST(MemoryTilePictures, ALoadedModelsWordsTakeTheFreeRoom) {
+  const auto frameIn = [](const std::string& name, double width, std::string_view identifier) {
+    MachineEntry entry = stillEntry();
+    OllamaModel model{.name = name, .sizeBytes = 2 * GiB, .vramBytes = 2 * GiB};
+    model.expiresAt = entry.snapshot->timestamp + std::chrono::minutes(21 * 60 + 59);
+    entry.snapshot->ollama = OllamaStats{.models = {model}};
+    ViewGraph graph;
+    graph.update(View(Tile20LoadedModels{entry, LabelMode::both}).frame(FixedFrame{.width = width}));
+    graph.layout({width, graph.sizeThatFits(ProposedSize{width, std::nullopt}).height});
+    return graph.frameOf(std::string(identifier)).value_or(Rect{});
+  };
+  struct Case {
+    std::string name;
+    bool fits;
+  };
+  const std::vector<Case> cases{{"llama3.2:3b", true}, {"qwen2.5-coder:14b", true}, {std::string(60, 'm'), false}};
+  for (const Case& c : cases) {
+    const double whole = frameIn(c.name, 2000, Tile20LoadedModels::nameIdentifier).size.width;
+    const double inTile = frameIn(c.name, 344, Tile20LoadedModels::nameIdentifier).size.width;  // the dropdown's tile
+    ASSERT_GT(inTile, 0) << c.name;
+    if (c.fits) {
+      EXPECT_DOUBLE_EQ(inTile, whole) << c.name;
+    } else {
+      EXPECT_LT(inTile, whole) << c.name;
+    }
+  }
+  // "2.0 GB in memory" and "Unloads in 21 h 59 min" on one line.
+  const Rect oneLine = frameIn("llama3.2:3b", 2000, Tile20LoadedModels::legendIdentifier);
+  ASSERT_GT(oneLine.size.height, 0);
+  EXPECT_DOUBLE_EQ(frameIn("llama3.2:3b", 344, Tile20LoadedModels::legendIdentifier).size.height, oneLine.size.height);
+}
+
 TEST(MemoryTilePictures, TilesReadAsOneElementEach) {
   const MachineEntry entry = stillEntry();
   EXPECT_TRUE(saysSomething(Tile21MemoryPressureGauge{entry, LabelMode::both},
