@@ -1,5 +1,6 @@
 #include "Platform/Base/DefaultsStore.h"
 
+#include "Platform/Base/FileLock.h"
 #include "Platform/Base/Json.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/SafeFiles.h"
@@ -21,6 +22,9 @@ const Logger& log() {
 constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
 constexpr mode_t kFileMode = 0600;
 constexpr mode_t kFolderMode = 0700;
+// How often a failed write is tried again while nothing else writes.
+constexpr Duration kRetryInterval = std::chrono::seconds(15);
+constexpr Duration kRetryTolerance = std::chrono::seconds(3);
 
 std::filesystem::path domainFile(const std::filesystem::path& folder, std::string_view domain) {
   if (domain.empty() || domain == "." || domain == ".." ||
@@ -59,10 +63,12 @@ std::optional<std::filesystem::path> DefaultsStore::standardFolder() {
   return *config / "vorbel";
 }
 
-DefaultsStore::DefaultsStore(std::string domain, std::optional<std::filesystem::path> folder)
+DefaultsStore::DefaultsStore(std::string domain, std::optional<std::filesystem::path> folder,
+                             const Clock& clock)
     : domain_(std::move(domain)),
       folder_(folder.value_or(std::filesystem::path())),
-      file_(domainFile(folder_, domain_), kFileMode) {
+      file_(domainFile(folder_, domain_), kFileMode),
+      clock_(clock) {
   if (!folder) {
     log().error("There is no home folder to keep the settings {} in; changes stay unsaved this session",
                 domain_);
@@ -138,17 +144,24 @@ DefaultsStore::Loaded DefaultsStore::load(const std::filesystem::path& path) con
   }
 
   // Damaged: keep it for the user to look at, and start afresh.
-  std::filesystem::path aside = content.file;
-  aside += ".bad";
-  if (std::error_code moved = setAside(content.file, aside); moved) {
+  if (std::error_code moved = setDamagedAside(content); moved) {
     log().error("The settings file {} is damaged ({}) and could not be set aside: {}; "
                 "changes stay unsaved this session",
                 content.file.string(), content.problem, moved.message());
     return {{}, false, path};
   }
-  log().error("The settings file {} is damaged ({}); set it aside as {}", content.file.string(),
-              content.problem, aside.string());
   return {{}, true, std::move(content.file)};
+}
+
+std::error_code DefaultsStore::setDamagedAside(const FileContent& damaged) {
+  std::filesystem::path aside = damaged.file;
+  aside += ".bad";
+  std::error_code error = setAside(damaged.file, aside);
+  if (!error) {
+    log().error("The settings file {} is damaged ({}); set it aside as {}", damaged.file.string(),
+                damaged.problem, aside.string());
+  }
+  return error;
 }
 
 const DefaultsStore::Value* DefaultsStore::lookup(std::string_view key) const {
@@ -222,6 +235,7 @@ std::error_code DefaultsStore::set(std::string_view key, Value value) {
   }
   std::lock_guard lock(mutex_);
   stored_.insert_or_assign(std::string(key), std::move(value));
+  unsaved_.emplace(key);
   return write();
 }
 
@@ -230,12 +244,14 @@ std::error_code DefaultsStore::remove(std::string_view key) {
   auto found = stored_.find(key);
   if (found == stored_.end()) return {};
   stored_.erase(found);
+  unsaved_.emplace(key);
   return write();
 }
 
 std::error_code DefaultsStore::removeDomain() {
   std::lock_guard lock(mutex_);
   stored_.clear();
+  unsaved_.clear();
   if (!writable_) return std::make_error_code(std::errc::operation_not_permitted);
   // A link is removed, not the file it leads to, which may be the user's own; later changes
   // are saved to a file of the store's own.
@@ -270,6 +286,7 @@ bool DefaultsStore::copyDomainIfEmpty(std::string_view legacyDomain) {
   }
   if (legacy.values.empty()) return false;
   stored_ = std::move(legacy.values);
+  for (const auto& [key, value] : stored_) unsaved_.insert(key);
   log().notice("Copied {} settings from the domain {}", stored_.size(), legacyDomain);
   write();
   return true;
@@ -280,15 +297,84 @@ void DefaultsStore::setWriteCallForTesting(AtomicFile::WriteCall call) {
   file_.setWriteCallForTesting(std::move(call));
 }
 
+std::error_code DefaultsStore::saveUnsaved() {
+  std::lock_guard lock(mutex_);
+  if (unsaved_.empty()) return {};
+  return write();
+}
+
 std::error_code DefaultsStore::write() {
   if (!writable_) return std::make_error_code(std::errc::operation_not_permitted);
-  std::error_code error = createFolders(folder_, kFolderMode);
-  if (!error) error = file_.replaceContent(nlohmann::json(stored_).dump(2) + "\n");
-  if (error) {
-    log().error("Could not save the settings file {}: {}", file_.target().string(),
-                error.message());
+  if (std::optional<SaveFailure> failure = mergeIntoFile()) {
+    if (saveFailures_.failed()) {
+      log().error("Could not save the settings file {}: {}; trying again", file_.target().string(),
+                  failure->reason.empty() ? failure->error.message() : failure->reason);
+    }
+    retryLater();
+    return failure->error;
   }
-  return error;
+  unsaved_.clear();
+  if (saveFailures_.succeeded()) log().notice("Saved the settings file {} again", file_.target().string());
+  return {};
+}
+
+std::optional<DefaultsStore::SaveFailure> DefaultsStore::mergeIntoFile() {
+  std::error_code error = createFolders(folder_, kFolderMode);
+  if (error) return SaveFailure{error, {}};
+  // Another copy of the app reads and replaces the file under the same lock.
+  const FileLock lock = FileLock::tryAcquireFolder(file_.target().parent_path(), error);
+  if (!lock.held()) {
+    return SaveFailure{error, FileLock::isHeldElsewhere(error) ? "another copy of the app is saving it" : ""};
+  }
+  auto onDisk = settingsOnDisk();
+  if (!onDisk) return std::move(onDisk).error();
+  Dictionary merged = std::move(*onDisk);
+  for (const std::string& key : unsaved_) {
+    if (auto mine = stored_.find(key); mine != stored_.end()) {
+      merged.insert_or_assign(key, mine->second);
+    } else {
+      merged.erase(key);
+    }
+  }
+  // What the other copy changed is ours too, so that a later write does not undo it.
+  stored_ = std::move(merged);
+  error = file_.replaceContent(nlohmann::json(stored_).dump(2) + "\n");
+  if (error) return SaveFailure{error, {}};
+  return std::nullopt;
+}
+
+Expected<DefaultsStore::Dictionary, DefaultsStore::SaveFailure> DefaultsStore::settingsOnDisk() {
+  FileContent content = read(file_.target());
+  switch (content.state) {
+    case FileContent::State::readable:
+      return std::move(content.values);
+    case FileContent::State::unreadable:
+      // It may hold settings: never write over it with less.
+      return unexpected(SaveFailure{std::make_error_code(std::errc::io_error),
+                                    "it cannot be read (" + content.problem + ")"});
+    case FileContent::State::damaged:
+      break;
+  }
+  if (std::error_code moved = setDamagedAside(content); moved) {
+    return unexpected(SaveFailure{moved, "it is damaged (" + content.problem +
+                                             ") and could not be set aside (" + moved.message() + ")"});
+  }
+  // What the damaged file held is lost; this store's settings stand whole.
+  return stored_;
+}
+
+void DefaultsStore::retryLater() {
+  if (retrying_) return;
+  retrying_ = true;
+  retry_ = Task([this](std::stop_token stop) {
+    while (clock_.sleepFor(kRetryInterval, kRetryTolerance, stop)) {
+      std::lock_guard lock(mutex_);
+      if (unsaved_.empty() || !write()) {
+        retrying_ = false;
+        return;
+      }
+    }
+  });
 }
 
 }  // namespace vorbel

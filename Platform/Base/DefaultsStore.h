@@ -7,20 +7,29 @@
 // string, an array or a dictionary, nested freely. A stored true is not an integer, a stored 1
 // is not a Boolean, and a double stays a double (2.0 is written "2.0").
 //
-// The file is read once, when the store is made. Every change is written at once, atomically,
-// with mode 0600. A symbolic link in its place (as dotfile managers make) is followed to a
-// regular file, which is read and replaced in its own folder, so the link stays. A file that
-// cannot be parsed (or does not hold an object) is set aside as "<domain>.json.bad" (older ones
-// move to ".bad.1" on), and the store starts empty. A number too large for a double (1e400) is
+// The file is read when the store is made. Every change is written at once, atomically, with
+// mode 0600, under a lock on the file's folder: the file is read again and only the keys this
+// store changed (set or removed) since its last write are applied to what it holds, so two
+// copies of the app (two sessions of one user) keep each other's changes, and the store takes
+// in what the other copy changed. A write that fails (a full disk) keeps the change unsaved and
+// is tried again with the next change, every 15 s on the store's clock and by saveUnsaved; it
+// is logged once until a write succeeds again, and that is logged too. A symbolic link in its
+// place (as dotfile managers make) is followed to a regular file, which is read and replaced in
+// its own folder, so the link stays. A file that cannot be parsed (or does not hold an object)
+// is set aside as "<domain>.json.bad" (older ones move to ".bad.1" on), and the store starts
+// empty; found so on a later write, it is set aside alike and the store's settings are written. A number too large for a double (1e400) is
 // kept as the text of its literal: a value of the wrong type for its key, not damage. A file
 // that exists but cannot be read, or a link that leads to no regular file, is left alone and
 // changes are kept in memory only, so it is never overwritten with less than it held. Problems
 // are logged under the category "defaults".
 //
 // Safe to use from any thread. Make one store per domain in a process: a second store on the
-// same domain would not see the first one's changes.
+// same domain would see the first one's changes only when it writes.
 #include "Platform/Base/AtomicFile.h"
+#include "Platform/Base/Clock.h"
 #include "Platform/Base/Expected.h"
+#include "Platform/Base/FailureStretch.h"
+#include "Platform/Base/Task.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +37,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -46,9 +56,10 @@ class DefaultsStore {
 
   // `domain` is a plain file-name stem such as "com.kelmora.vorbel"; one holding "/" or
   // naming "." or ".." is a programming error (std::invalid_argument). Without a folder,
-  // changes stay in memory.
+  // changes stay in memory. `clock` times the retries of a failed write.
   explicit DefaultsStore(std::string domain,
-                         std::optional<std::filesystem::path> folder = standardFolder());
+                         std::optional<std::filesystem::path> folder = standardFolder(),
+                         const Clock& clock = ContinuousClock::shared());
 
   const std::string& domain() const { return domain_; }
   // Where the settings are written: the domain's file, or the file a symbolic link there leads to.
@@ -76,6 +87,8 @@ class DefaultsStore {
   std::error_code remove(std::string_view key);
   // Removes the whole domain: every stored value and the file.
   std::error_code removeDomain();
+  // Writes the changes a failed write left unsaved, as before quitting; with none, does nothing.
+  std::error_code saveUnsaved();
 
   // Defaults answered when nothing is stored under a key; kept in memory, never written.
   // Later registrations of a key replace earlier ones.
@@ -110,8 +123,24 @@ class DefaultsStore {
   static FileContent read(const std::filesystem::path& path);
   // Reads the store's own file, setting a damaged one aside.
   Loaded load(const std::filesystem::path& path) const;
+  // Keeps a damaged file for the user to look at as "<file>.bad", and logs that it did.
+  static std::error_code setDamagedAside(const FileContent& damaged);
+  // Why the file could not be saved: the error, and the reason in words when it says more.
+  struct SaveFailure {
+    std::error_code error;
+    std::string reason;
+  };
   const Value* lookup(std::string_view key) const;  // caller holds mutex_
-  std::error_code write();                          // caller holds mutex_
+  // The caller of the following holds mutex_.
+  // Writes the unsaved changes over the file's current settings, logs a failure once per
+  // stretch and keeps retrying until a write succeeds.
+  std::error_code write();
+  // The file's settings with the unsaved changes applied, written under the folder's lock.
+  std::optional<SaveFailure> mergeIntoFile();
+  // What the file holds now; a damaged file is set aside and this store's settings stand.
+  Expected<Dictionary, SaveFailure> settingsOnDisk();
+  // Starts the background retries of a failed write, unless they run; they end with a success.
+  void retryLater();
 
   std::string domain_;
   std::filesystem::path folder_;
@@ -120,6 +149,12 @@ class DefaultsStore {
   Dictionary stored_;
   Dictionary registered_;
   bool writable_ = true;
+  // Keys set or removed since the last successful write.
+  std::set<std::string, std::less<>> unsaved_;
+  const Clock& clock_;
+  FailureStretch saveFailures_;
+  bool retrying_ = false;
+  Task retry_;  // last: stopped before the rest goes away
 };
 
 }  // namespace vorbel

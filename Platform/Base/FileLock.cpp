@@ -13,6 +13,18 @@ FileLock FileLock::tryAcquire(const std::filesystem::path& lockFile, std::error_
   do {
     fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
+  return lockOpened(fd, lockFile, error);
+}
+
+FileLock FileLock::tryAcquireFolder(const std::filesystem::path& folder, std::error_code& error) {
+  int fd;
+  do {
+    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return lockOpened(fd, folder, error);
+}
+
+FileLock FileLock::lockOpened(int fd, const std::filesystem::path& path, std::error_code& error) {
   if (fd < 0) {
     error = {errno, std::system_category()};
     return {};
@@ -27,7 +39,7 @@ FileLock FileLock::tryAcquire(const std::filesystem::path& lockFile, std::error_
     return {};
   }
   error.clear();
-  return FileLock(std::move(owned), lockFile);
+  return FileLock(std::move(owned), path);
 }
 
 bool FileLock::isHeldElsewhere(const std::error_code& error) {

@@ -21,6 +21,10 @@ class FileLock {
   static FileLock tryAcquire(const std::filesystem::path& lockFile, std::error_code& error,
                              mode_t mode = 0644);
 
+  // The same lock taken on an existing folder itself, so that nothing is created in it: for
+  // work that replaces files in that folder. A second lock on the folder is refused alike.
+  static FileLock tryAcquireFolder(const std::filesystem::path& folder, std::error_code& error);
+
   // True when `error` from tryAcquire means another holder has the lock (EWOULDBLOCK).
   static bool isHeldElsewhere(const std::error_code& error);
 
@@ -33,6 +37,8 @@ class FileLock {
  private:
   FileLock(FileDescriptor fd, std::filesystem::path path)
       : fd_(std::move(fd)), path_(std::move(path)) {}
+  // Locks what `fd` (from open(2), negative on failure) names without waiting.
+  static FileLock lockOpened(int fd, const std::filesystem::path& path, std::error_code& error);
 
   FileDescriptor fd_;  // closing it releases the lock
   std::filesystem::path path_;

@@ -502,12 +502,14 @@ void AppDelegate::willTerminate() {
   widgets_->willTerminate();
   runReview_->stopFollowing();
   model_->stopGPUWorkingSetRefresh();
+  defaults_.saveUnsaved();  // a change an earlier write failed to keep (a full disk)
   saveHistories();
 }
 
 void AppDelegate::willExitWithoutQuitting() {
   if (terminated_) return;
   terminated_ = true;
+  defaults_.saveUnsaved();
   saveHistories();
   log().notice("ended without the orderly quit; the history was saved");
 }

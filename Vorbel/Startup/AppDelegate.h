@@ -55,10 +55,10 @@ class AppDelegate {
   // and the titled windows are brought back onto the screens where they lie off them.
   void screensChanged();
   // The orderly quit, for the Quit command and SIGTERM alike. Returns once the histories are
-  // saved, or after 2 s.
+  // saved, or after 2 s. Settings an earlier write failed to save are tried once more.
   void willTerminate();
   // The process ends through exit() without the orderly quit (the display connection broke):
-  // only the histories are saved, and nothing when the orderly quit has run.
+  // only the histories and unsaved settings are saved, and nothing when the orderly quit has run.
   void willExitWithoutQuitting();
 
   // The menu's commands.

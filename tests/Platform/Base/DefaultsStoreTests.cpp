@@ -1,5 +1,7 @@
 #include "Platform/Base/DefaultsStore.h"
 
+#include "Platform/Base/FakeClock.h"
+#include "Platform/Base/FileLock.h"
 #include "Platform/Base/Log.h"
 #include "TempFolder.h"
 
@@ -9,8 +11,10 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 namespace vorbel {
@@ -322,6 +326,130 @@ TEST_F(DefaultsStoreTest, ATornWriteLeavesTheOldFile) {
   EXPECT_EQ(readBytes(fileOf()), before);
   EXPECT_EQ(temp.entries(), std::vector<std::string>{"com.kelmora.vorbel.json"});
   EXPECT_EQ(open().integer("detailChartSize"), 120);
+}
+
+// Two copies of the app of one user (a local and a remote session) on one settings file.
+TEST_F(DefaultsStoreTest, TwoCopiesOnOneFileKeepEachOthersChanges) {
+  DefaultsStore first = open();
+  DefaultsStore second = open();
+  first.set("labelMode", "icons");
+  second.set("temperatureUnit", "fahrenheit");
+  first.set("labelMode", "words");
+  EXPECT_EQ(onDisk(), (Json{{"labelMode", "words"}, {"temperatureUnit", "fahrenheit"}}));
+  EXPECT_EQ(first.string("temperatureUnit"), "fahrenheit");  // taken in on writing
+
+  // A removal by one copy stays removed; the later change of a key wins.
+  second.remove("labelMode");
+  first.set("temperatureUnit", "celsius");
+  EXPECT_EQ(onDisk(), (Json{{"temperatureUnit", "celsius"}}));
+  EXPECT_EQ(first.string("labelMode"), std::nullopt);
+  second.set("alertsHotChip", true);
+  EXPECT_EQ(onDisk(), (Json{{"alertsHotChip", true}, {"temperatureUnit", "celsius"}}));
+}
+
+TEST_F(DefaultsStoreTest, AFileDamagedWhileRunningIsSetAsideAndTheSettingsStand) {
+  DefaultsStore store = open();
+  store.set("labelMode", "words");
+  writeBytes(fileOf(), "{\"labelMode\": ");
+  LogCapture capture;
+  EXPECT_FALSE(store.set("alertsHotChip", true));
+  EXPECT_TRUE(capture.contains("defaults", "damaged"));
+  EXPECT_EQ(readBytes(fileOf().string() + ".bad"), "{\"labelMode\": ");
+  EXPECT_EQ(onDisk(), (Json{{"alertsHotChip", true}, {"labelMode", "words"}}));
+}
+
+// Writes that fail until the test frees the disk; every attempt is counted.
+class FullDisk {
+ public:
+  void attach(DefaultsStore& store) {
+    store.setWriteCallForTesting([this](int fd, const void* data, std::size_t size) -> ssize_t {
+      std::lock_guard lock(mutex_);
+      ++attempts_;
+      changed_.notify_all();
+      if (full_) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return ::write(fd, data, size);
+    });
+  }
+  void setFull(bool full) {
+    std::lock_guard lock(mutex_);
+    full_ = full;
+  }
+  bool waitForAttempts(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return attempts_ >= count; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int attempts_ = 0;
+  bool full_ = true;
+};
+
+std::size_t linesWith(const LogCapture& capture, std::string_view fragment) {
+  std::size_t count = 0;
+  for (const LogLine& line : capture.lines()) count += line.message.find(fragment) != std::string::npos;
+  return count;
+}
+
+TEST_F(DefaultsStoreTest, AFailedSaveIsTriedAgainLaterAndLoggedOncePerStretch) {
+  FakeClock clock;
+  DefaultsStore store(kDomain, temp.path(), clock);
+  store.set("labelMode", "words");
+  FullDisk disk;
+  disk.attach(store);
+  LogCapture capture;
+
+  EXPECT_EQ(store.set("temperatureUnit", "fahrenheit"), std::errc::no_space_on_device);
+  EXPECT_EQ(store.set("alertsHotChip", true), std::errc::no_space_on_device);  // the next change tries again
+  ASSERT_TRUE(clock.waitForSleepers(1));
+  clock.advance(std::chrono::seconds(15));
+  ASSERT_TRUE(disk.waitForAttempts(3));
+  ASSERT_TRUE(clock.waitForSleepers(1));  // still failing: waits for the next try
+  EXPECT_EQ(onDisk(), (Json{{"labelMode", "words"}}));
+  EXPECT_EQ(linesWith(capture, "Could not save"), 1u);
+
+  disk.setFull(false);
+  clock.advance(std::chrono::seconds(15));
+  ASSERT_TRUE(disk.waitForAttempts(4));
+  EXPECT_EQ(store.string("temperatureUnit"), "fahrenheit");  // waits for the write to end
+  EXPECT_EQ(onDisk(), (Json{{"alertsHotChip", true}, {"labelMode", "words"}, {"temperatureUnit", "fahrenheit"}}));
+  EXPECT_EQ(linesWith(capture, "Could not save"), 1u);
+  EXPECT_EQ(linesWith(capture, "again"), 2u);  // the failure's "trying again", then the success
+}
+
+// As at quit: what failed to be saved is written once the cause is gone.
+TEST_F(DefaultsStoreTest, SaveUnsavedWritesWhatAFailedSaveLeft) {
+  struct Case {
+    const char* name;
+    std::errc failure;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"a full disk", std::errc::no_space_on_device, "No space left"},
+                        Case{"another copy saving", std::errc::operation_would_block, "another copy"}}) {
+    SCOPED_TRACE(c.name);
+    FakeClock clock;
+    DefaultsStore store(kDomain, temp.path(), clock);
+    FullDisk disk;
+    disk.setFull(c.failure == std::errc::no_space_on_device);
+    disk.attach(store);
+    std::error_code lockError;
+    FileLock otherCopy;
+    if (c.failure == std::errc::operation_would_block) otherCopy = FileLock::tryAcquireFolder(temp.path(), lockError);
+    LogCapture capture;
+
+    EXPECT_EQ(store.set("temperatureUnit", "fahrenheit"), c.failure);
+    EXPECT_TRUE(capture.contains("defaults", c.reason));
+    disk.setFull(false);
+    otherCopy.release();
+    EXPECT_FALSE(store.saveUnsaved());
+    EXPECT_EQ(onDisk(), (Json{{"temperatureUnit", "fahrenheit"}}));
+    EXPECT_FALSE(store.saveUnsaved());  // nothing left to save
+    std::filesystem::remove(fileOf());
+  }
 }
 
 TEST_F(DefaultsStoreTest, LegacyDomainIsCopiedOnlyIntoAnEmptyDomain) {

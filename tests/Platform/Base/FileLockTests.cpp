@@ -30,6 +30,22 @@ TEST(FileLock, ASecondLockOnTheSamePathIsRefusedEvenInThisProcess) {
   EXPECT_TRUE(std::filesystem::exists(temp / "history.lock"));  // the file stays
 }
 
+TEST(FileLock, AFolderIsLockedItselfWithNothingMadeInIt) {
+  TempFolder temp;
+  std::error_code error;
+  FileLock first = FileLock::tryAcquireFolder(temp.path(), error);
+  ASSERT_TRUE(first.held()) << error.message();
+  FileLock second = FileLock::tryAcquireFolder(temp.path(), error);
+  EXPECT_FALSE(second.held());
+  EXPECT_TRUE(FileLock::isHeldElsewhere(error));
+  EXPECT_TRUE(temp.entries().empty());
+
+  first.release();
+  EXPECT_TRUE(FileLock::tryAcquireFolder(temp.path(), error).held());
+  EXPECT_FALSE(FileLock::tryAcquireFolder(temp / "missing", error).held());
+  EXPECT_FALSE(FileLock::isHeldElsewhere(error));
+}
+
 TEST(FileLock, AnotherProcessIsRefusedWhileWeHoldIt) {
   TempFolder temp;
   std::error_code error;

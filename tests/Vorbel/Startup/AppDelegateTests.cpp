@@ -8,7 +8,10 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <fstream>
 
 #include "MonitorModel/ModelFakes.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
@@ -190,6 +193,27 @@ TEST_F(AppDelegateTest, QuittingOrExitingWithoutTheQuitSavesTheHistoryOfWhatWasS
     delegate->willExitWithoutQuitting();
     delegate->willTerminate();
     EXPECT_TRUE(log.lines().empty()) << "ended once: " << log.lines().front().message;
+  }
+}
+
+// A change a full disk kept from the settings file is saved at the end, when there is room again.
+TEST_F(AppDelegateTest, QuittingOrExitingWithoutTheQuitSavesASettingAFailedWriteLeft) {
+  using End = void (AppDelegate::*)();
+  for (const End end : {&AppDelegate::willTerminate, &AppDelegate::willExitWithoutQuitting}) {
+    auto delegate = make();
+    DefaultsStore& defaults = delegate->settings().defaults();
+    std::filesystem::remove(defaults.filePath());
+    defaults.setWriteCallForTesting([](int, const void*, std::size_t) -> ssize_t {
+      errno = ENOSPC;
+      return -1;
+    });
+    delegate->settings().setAlertsHotChip(false);
+    ASSERT_FALSE(std::filesystem::exists(defaults.filePath()));
+    defaults.setWriteCallForTesting(::write);
+    ((*delegate).*end)();
+    std::ifstream file(defaults.filePath());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(nlohmann::json::parse(file).value("alertsHotChip", true), false);
   }
 }
 
