@@ -1,10 +1,16 @@
 // The load area and mirrored network tiles: where samples land on the plot, their heights, the
-// gaps at missing samples, the live dot and the hover readouts.
+// gaps at missing samples, the live dot, the guide labels over a full area and the hover readouts.
 #include "MonitorUI/HistoryTiles/Tile02SmoothArea.h"
 #include "MonitorUI/HistoryTiles/Tile03MirroredNetwork.h"
+#include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Rendering.h"
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
+#include <algorithm>
 #include <cmath>
 
 namespace vorbel {
@@ -67,6 +73,54 @@ TEST(LoadAreaReadout, TheNewestSampleReadsLiveAndMissingSamplesReadNothing) {
   EXPECT_FALSE(well.readout(1, HistoryRange::hour));
   EXPECT_FALSE(well.readout(3, HistoryRange::hour));
   EXPECT_FALSE(well.readout(-1, HistoryRange::hour));
+}
+
+double brightness(const QColor& c) { return (c.red() + c.green() + c.blue()) / 3.0; }
+bool isHeatColoured(const QColor& c) {
+  return c.alpha() > 250 && std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 80;
+}
+
+// At full load the area covers both guides. Their labels must still stand out from the fill as
+// plainly as a label drawn on top of it would: each label's brightest pixel, against the fill
+// beside it in the same row, reaches nearly all that the label colour adds over that fill (a
+// label under the fill shows only what the fill lets through).
+TEST(LoadAreaGuides, TheLabelsStayReadableOverAFullArea) {
+  std::vector<TimedValue> samples;
+  for (int i = 0; i < 61; ++i) samples.push_back({at(i), 1.0});
+  EnvironmentValues env;
+  env.colorScheme = ColorScheme::dark;
+  const double scale = 2;
+  const QImage image = renderImage(View(Tile02AreaWell{std::nullopt, StatKind::cpuLoad, samples}).frame(FixedFrame{.width = 600}),
+                                   {.scale = scale, .environment = env});
+  ASSERT_FALSE(image.isNull());
+  // The heat-coloured line runs along the plot's top at full load: its top-left corner places the plot.
+  int left = image.width(), top = image.height();
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width() * 6 / 10; ++x) {
+      if (!isHeatColoured(image.pixelColor(x, y))) continue;
+      left = std::min(left, x);
+      top = std::min(top, y);
+    }
+  }
+  ASSERT_LT(top, image.height());
+  const double lineTop = 14 - 2.5 / 2;  // the full-load line, 2.5 wide, 14 below the plot's top
+  const double labelOpacity = Theme::colors(ColorScheme::dark).text3Low.opacity;
+  struct Label {
+    const char* text;
+    double fromY, toY;  // the rows it covers, in points down from the plot's top
+  };
+  for (const Label& label : {Label{"100%", 18, 30}, Label{"50%", 79, 91}}) {
+    double strongest = 0;
+    for (double py = label.fromY; py <= label.toY; py += 1 / scale) {
+      const int y = top + int((py - lineTop) * scale);
+      const double fill = brightness(image.pixelColor(left + int(60 * scale), y));
+      for (int x = left + int(6 * scale); x < left + int(40 * scale); ++x) {
+        const double lift = brightness(image.pixelColor(x, y)) - fill;
+        strongest = std::max(strongest, lift / (labelOpacity * (255 - fill)));
+      }
+    }
+    EXPECT_GT(strongest, 0.9) << label.text;
+  }
 }
 
 TEST(MirroredNetworkPlot, RatesDeflectOnOneFixedSquareRootScale) {
