@@ -5,12 +5,10 @@
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/ViewKit/Rendering.h"
 
+#include "../Charts/LabelOverFill.h"
+
 #include <gtest/gtest.h>
 
-#include <QColor>
-#include <QImage>
-
-#include <algorithm>
 #include <cmath>
 
 namespace vorbel {
@@ -75,15 +73,9 @@ TEST(LoadAreaReadout, TheNewestSampleReadsLiveAndMissingSamplesReadNothing) {
   EXPECT_FALSE(well.readout(-1, HistoryRange::hour));
 }
 
-double brightness(const QColor& c) { return (c.red() + c.green() + c.blue()) / 3.0; }
-bool isHeatColoured(const QColor& c) {
-  return c.alpha() > 250 && std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 80;
-}
-
 // At full load the area covers both guides. Their labels must still stand out from the fill as
-// plainly as a label drawn on top of it would: each label's brightest pixel, against the fill
-// beside it in the same row, reaches nearly all that the label colour adds over that fill (a
-// label under the fill shows only what the fill lets through).
+// plainly as a label drawn on top of it would (a label under the fill shows only what the fill
+// lets through).
 TEST(LoadAreaGuides, TheLabelsStayReadableOverAFullArea) {
   std::vector<TimedValue> samples;
   for (int i = 0; i < 61; ++i) samples.push_back({at(i), 1.0});
@@ -93,33 +85,20 @@ TEST(LoadAreaGuides, TheLabelsStayReadableOverAFullArea) {
   const QImage image = renderImage(View(Tile02AreaWell{std::nullopt, StatKind::cpuLoad, samples}).frame(FixedFrame{.width = 600}),
                                    {.scale = scale, .environment = env});
   ASSERT_FALSE(image.isNull());
-  // The heat-coloured line runs along the plot's top at full load: its top-left corner places the plot.
-  int left = image.width(), top = image.height();
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width() * 6 / 10; ++x) {
-      if (!isHeatColoured(image.pixelColor(x, y))) continue;
-      left = std::min(left, x);
-      top = std::min(top, y);
-    }
-  }
-  ASSERT_LT(top, image.height());
-  const double lineTop = 14 - 2.5 / 2;  // the full-load line, 2.5 wide, 14 below the plot's top
+  // The heat-coloured line runs along the plot's top at full load, 14 below it and 2.5 wide.
+  const QPoint line = test_support::colouredTopLeft(image, image.width() * 6 / 10, int(20 * scale));
+  ASSERT_GE(line.y(), 0);
+  const auto pixels = [&](double points) { return int(points * scale); };
+  const QPoint plot(line.x(), line.y() - pixels(14 - 2.5 / 2));
   const double labelOpacity = Theme::colors(ColorScheme::dark).text3Low.opacity;
   struct Label {
     const char* text;
     double fromY, toY;  // the rows it covers, in points down from the plot's top
   };
   for (const Label& label : {Label{"100%", 18, 30}, Label{"50%", 79, 91}}) {
-    double strongest = 0;
-    for (double py = label.fromY; py <= label.toY; py += 1 / scale) {
-      const int y = top + int((py - lineTop) * scale);
-      const double fill = brightness(image.pixelColor(left + int(60 * scale), y));
-      for (int x = left + int(6 * scale); x < left + int(40 * scale); ++x) {
-        const double lift = brightness(image.pixelColor(x, y)) - fill;
-        strongest = std::max(strongest, lift / (labelOpacity * (255 - fill)));
-      }
-    }
-    EXPECT_GT(strongest, 0.9) << label.text;
+    const QRect area(QPoint(plot.x() + pixels(6), plot.y() + pixels(label.fromY)),
+                     QPoint(plot.x() + pixels(40), plot.y() + pixels(label.toY)));
+    EXPECT_GT(test_support::labelLiftOverFill(image, area, plot.x() + pixels(60), labelOpacity), 0.9) << label.text;
   }
 }
 
