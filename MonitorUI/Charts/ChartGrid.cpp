@@ -38,17 +38,19 @@ void drawTimeLines(int labelCount, GraphicsContext& context, Size size) {
 
 void drawValueLine(double y, const std::optional<std::string>& label, bool labelBelow, GraphicsContext& context,
                    double width) {
-  const Theme::Colors& colors = Theme::colors(context.environment());
   const PixelLine pixels = pixelLine(y, context.environment().displayScale);
-  const double row = pixels.centre;
   Path line;
-  line.moveTo({0, row});
-  line.addLine({width, row});
-  context.stroke(line, colors.chartGrid, pixels.width);
-  if (!label) return;
-  const Text text = Text(*label)
+  line.moveTo({0, pixels.centre});
+  line.addLine({width, pixels.centre});
+  context.stroke(line, Theme::colors(context.environment()).chartGrid, pixels.width);
+  if (label) drawValueLabel(y, *label, labelBelow, context);
+}
+
+void drawValueLabel(double y, const std::string& label, bool labelBelow, GraphicsContext& context) {
+  const double row = pixelLine(y, context.environment().displayScale).centre;
+  const Text text = Text(label)
                         .font(Font::system(Theme::Chart::gridLabel, FontWeight::medium).monospacedDigit())
-                        .foregroundColor(colors.text3Low);
+                        .foregroundColor(Theme::colors(context.environment()).text3Low);
   const double lift = Theme::Chart::gridLabelLift;
   if (labelBelow) {
     context.draw(text, {Theme::Chart::gridLabelInset, row + lift}, UnitPoint::topLeading());

@@ -38,6 +38,9 @@ void drawTimeLines(int labelCount, GraphicsContext& context, Size size);
 // left: hanging just under the line when `labelBelow`, else sitting just above it.
 void drawValueLine(double y, const std::optional<std::string>& label, bool labelBelow, GraphicsContext& context,
                    double width);
+// The value label of the line at y alone, placed as drawValueLine places it: for a chart whose
+// plot covers its grid lines but must leave their labels readable.
+void drawValueLabel(double y, const std::string& label, bool labelBelow, GraphicsContext& context);
 
 }  // namespace ChartGrid
 

@@ -42,8 +42,13 @@ View DetailView::body(BodyContext&) const {
   for (const DetailRow& row : layoutRows) rows.push_back(View(DetailRowView{row, s}).id(rowID(row)));
   if (s->isEditingLayout()) rows.push_back(View(DetailHiddenTray{s}).id(std::string("tray")));
   const EdgeInsets margins{Theme::Spacing::detailTopInset, sideMargin, bottomMargin, sideMargin};
-  View grid = scrolls ? ScrollView(LazyVStack(HorizontalAlignment::leading, size.tileGap(), std::move(rows)).padding(margins),
-                                       {.position = scrollPosition})
+  // The scrolled tiles stop below the top strip that holds the options (or Done) button, so
+  // the button never covers a tile or its edit controls, however far the grid is scrolled.
+  const EdgeInsets scrolledMargins{0, sideMargin, bottomMargin, sideMargin};
+  View grid = scrolls ? ScrollView(LazyVStack(HorizontalAlignment::leading, size.tileGap(), std::move(rows))
+                                       .padding(scrolledMargins),
+                                   {.position = scrollPosition})
+                            .padding(EdgeInsets{.top = Theme::Spacing::detailTopInset})
                       : VStack(HorizontalAlignment::leading, size.tileGap(), std::move(rows))
                             .frame(FlexibleFrame{.maxWidth = infinity, .alignment = Alignment::leading()})
                             .padding(margins);

@@ -90,14 +90,29 @@ void drawPlot(GraphicsContext& context, const std::vector<std::optional<double>>
     drawStillNowDot(cx, *f.nowPoint, heatRamp(heatOfLoad(*f.now)), NowDot::radius, T::haloRadius);
 }
 
-// Time lines and the 50% and 100% guides; the 100% label only where two labels fit.
+// The heights of the 50% and 100% guides in a plot of that height.
+struct GuideRows {
+  double half, full;
+};
+GuideRows guideRows(double height) {
+  return {std::round(Tile02SmoothAreaModel::y(0.5, height)), std::round(Tile02SmoothAreaModel::y(1, height))};
+}
+
+// Time lines and the 50% and 100% guides, behind the plot.
 void drawGrid(GraphicsContext& cx, Size size, int labelCount) {
   ChartGrid::drawTimeLines(labelCount, cx, size);
-  const double half = Tile02SmoothAreaModel::y(0.5, size.height), full = Tile02SmoothAreaModel::y(1, size.height);
-  ChartGrid::drawValueLine(std::round(half), StatFormat::percent(0.5), false, cx, size.width);
-  const bool roomForBoth = ChartGrid::hasRoomForTwoLabels((size.height - T::bottomInset - T::topInset) / 2);
-  ChartGrid::drawValueLine(std::round(full), roomForBoth ? std::optional(StatFormat::percent(1.0)) : std::nullopt, true,
-                           cx, size.width);
+  const GuideRows rows = guideRows(size.height);
+  ChartGrid::drawValueLine(rows.half, std::nullopt, false, cx, size.width);
+  ChartGrid::drawValueLine(rows.full, std::nullopt, true, cx, size.width);
+}
+
+// The guides' labels, in front of the plot so that a high load's area never covers them; the
+// 100% label only where two labels fit.
+void drawGridLabels(GraphicsContext& cx, Size size) {
+  const GuideRows rows = guideRows(size.height);
+  ChartGrid::drawValueLabel(rows.half, StatFormat::percent(0.5), false, cx);
+  if (ChartGrid::hasRoomForTwoLabels((size.height - T::bottomInset - T::topInset) / 2))
+    ChartGrid::drawValueLabel(rows.full, StatFormat::percent(1.0), true, cx);
 }
 
 SeriesKey loadKey(ChipPart part) {
@@ -135,6 +150,7 @@ View Tile02AreaWell::body(BodyContext& cx) const {
     plotLayers.push_back(LiveNowDot{entry->lastHeardAt, LiveNowDot::Travel::alongSlide, [values](Size s) {
                                       return Tile02SmoothAreaModel::nowMark(values, s.width, s.height);
                                     }});
+  plotLayers.push_back(StillCanvas<int>{0, [](GraphicsContext& g, Size s) { drawGridLabels(g, s); }});
   plotLayers.push_back(ChartHover{ChartHoverAxis::live(int(values.size())), 0,
                                   [well = *this, range](int i) { return well.readout(i, range); }});
   View plot = ZStack(std::move(plotLayers))

@@ -78,10 +78,16 @@ void Tile21MemoryPressureBand::drawPlate(int labelCount, GraphicsContext& contex
     guide.moveTo({0, y});
     guide.addLine({p, y});
     context.stroke(guide, Shading::color(c.tile21Guide), StrokeStyle{.lineWidth = 1, .dash = {T::guideDash[0], T::guideDash[1]}});
+  }
+}
+
+void Tile21MemoryPressureBand::drawGuideLabels(GraphicsContext& context, Size size) {
+  const Color color = Theme::colors(context.environment()).text3Low;
+  for (double v : tile21GuideLevels) {
     context.draw(Text(StatFormat::percent(v / 100))
                      .font(Font::system(T::guideLabel, FontWeight::medium).monospacedDigit())
-                     .foregroundColor(c.text3Low),
-                 {6, y - 3}, UnitPoint::bottomLeading());
+                     .foregroundColor(color),
+                 {6, bandY(v / 100, size.height) - 3}, UnitPoint::bottomLeading());
   }
 }
 
@@ -128,6 +134,7 @@ View Tile21MemoryPressureBand::body(BodyContext& cx) const {
                                   return s ? nowMark(s->values, s->styles, overlay, scheme) : std::nullopt;
                                 }});
   }
+  layers.push_back(StillCanvas<int>{0, [](GraphicsContext& g, Size sz) { drawGuideLabels(g, sz); }});
   layers.push_back(ChartHover{ChartHoverAxis::live(slots), T::nowDotRoom, [s](int i) { return hoverReadout(i, s); }});
   View plot = ZStack(std::move(layers))
                   .background(View(StillCanvas<int>{labelCount, [labelCount](GraphicsContext& g, Size sz) {

@@ -35,8 +35,10 @@ struct Tile21MemoryPressureBand {
   // The moving dot's mark at the newest value, for an overlay of `size`.
   static std::optional<LiveNowDotMark> nowMark(const std::vector<std::optional<double>>& values,
                                                const std::vector<StateStyle>& styles, Size size, ColorScheme scheme);
-  // The plate, its time lines and the dashed guides with their labels.
+  // The plate, its time lines and the dashed guides, behind the band.
   static void drawPlate(int labelCount, GraphicsContext& context, Size size);
+  // The guides' labels, in front of the band so that high pressure never covers them.
+  static void drawGuideLabels(GraphicsContext& context, Size size);
   static std::optional<ChartHoverReadout> hoverReadout(int index, const std::optional<Tile21BandSeries>& series);
 
   View body(BodyContext& cx) const;

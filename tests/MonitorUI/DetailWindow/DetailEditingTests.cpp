@@ -1,16 +1,23 @@
 // Editing the detail grid besides drag and drop: what each tile offers (moves, the other width,
 // Hide), the context menu and the screen reader's actions making those edits, the edit bar's
 // width toggle and Hide, the tray bringing a tile back; the machine switch; and the window's
-// content filling a window smaller than its usual size or saying where every hidden chart went.
+// content filling a window smaller than its usual size, saying where every hidden chart went and
+// keeping scrolled tiles clear of the corner button.
 #include "MonitorUI/DetailWindow/DetailOptions.h"
+#include "MonitorUI/DetailWindow/DetailTheme.h"
 #include "MonitorUI/DetailWindow/DetailTileContent.h"
 #include "MonitorUI/DetailWindow/DetailTileEdits.h"
 #include "MonitorUI/DetailWindow/DetailView.h"
 #include "MonitorUI/DetailWindow/MachineSwitch.h"
 #include "Platform/ViewKit/Interaction.h"
+#include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -227,6 +234,44 @@ TEST(DetailWindowContent, SaysHowToBringTheChartsBackWhenAllAreHidden) {
   window.show();
   EXPECT_EQ(window.tree().find(note), nullptr) << "the charts are back";
   EXPECT_EQ(DetailScreen(selectionWith(), true).tree().find(note), nullptr);
+}
+
+// The corner button floats over the grid; scrolled tiles and their edit bars pass below its
+// strip, never under it: above the scrolled grid the window shows only its background and the
+// button, whether the button is Done or the options.
+TEST(DetailWindowContent, ScrolledTilesStayClearOfTheCornerButton) {
+  for (const bool editing : {true, false}) {
+    const auto selection = selectionWith();
+    selection->setIsEditingLayout(editing);
+    const auto position = std::make_shared<ScrollPosition>();
+    ViewGraph graph(DetailScreen::dark());
+    graph.update(View(DetailView{selection, true, position}));
+    graph.layout(DetailView::minimumSize);
+    position->scrollTo(400);
+    graph.layout(DetailView::minimumSize);
+    ASSERT_EQ(position->offset(), 400);
+    const AccessibilityNode tree = graph.accessibilityTree();
+    const AccessibilityNode* button = tree.find(editing ? "Done" : "View options");
+    ASSERT_NE(button, nullptr) << editing;
+    QImage image(int(DetailView::minimumSize.width), int(DetailView::minimumSize.height), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    graph.draw(painter);
+    painter.end();
+    const Rect buttonWithEdge = button->frame.insetBy(-2, -2);  // its glass edge spills a pixel
+    const QColor background = image.pixelColor(0, 0);
+    int covered = 0;
+    for (int y = 0; y < int(Theme::Spacing::detailTopInset) - 1; ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (buttonWithEdge.contains({x + 0.5, y + 0.5})) continue;
+        const QColor c = image.pixelColor(x, y);
+        if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                std::abs(c.blue() - background.blue()) > 6)
+          ++covered;
+      }
+    }
+    EXPECT_EQ(covered, 0) << (editing ? "Done" : "options");
+  }
 }
 
 TEST(MachineSwitches, PickOnlyEnabledMachines) {

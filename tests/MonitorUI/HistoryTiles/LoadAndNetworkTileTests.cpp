@@ -1,7 +1,11 @@
 // The load area and mirrored network tiles: where samples land on the plot, their heights, the
-// gaps at missing samples, the live dot and the hover readouts.
+// gaps at missing samples, the live dot, the guide labels over a full area and the hover readouts.
 #include "MonitorUI/HistoryTiles/Tile02SmoothArea.h"
 #include "MonitorUI/HistoryTiles/Tile03MirroredNetwork.h"
+#include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/ViewKit/Rendering.h"
+
+#include "../Charts/LabelOverFill.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +71,35 @@ TEST(LoadAreaReadout, TheNewestSampleReadsLiveAndMissingSamplesReadNothing) {
   EXPECT_FALSE(well.readout(1, HistoryRange::hour));
   EXPECT_FALSE(well.readout(3, HistoryRange::hour));
   EXPECT_FALSE(well.readout(-1, HistoryRange::hour));
+}
+
+// At full load the area covers both guides. Their labels must still stand out from the fill as
+// plainly as a label drawn on top of it would (a label under the fill shows only what the fill
+// lets through).
+TEST(LoadAreaGuides, TheLabelsStayReadableOverAFullArea) {
+  std::vector<TimedValue> samples;
+  for (int i = 0; i < 61; ++i) samples.push_back({at(i), 1.0});
+  EnvironmentValues env;
+  env.colorScheme = ColorScheme::dark;
+  const double scale = 2;
+  const QImage image = renderImage(View(Tile02AreaWell{std::nullopt, StatKind::cpuLoad, samples}).frame(FixedFrame{.width = 600}),
+                                   {.scale = scale, .environment = env});
+  ASSERT_FALSE(image.isNull());
+  // The heat-coloured line runs along the plot's top at full load, 14 below it and 2.5 wide.
+  const QPoint line = test_support::colouredTopLeft(image, image.width() * 6 / 10, int(20 * scale));
+  ASSERT_GE(line.y(), 0);
+  const auto pixels = [&](double points) { return int(points * scale); };
+  const QPoint plot(line.x(), line.y() - pixels(14 - 2.5 / 2));
+  const double labelOpacity = Theme::colors(ColorScheme::dark).text3Low.opacity;
+  struct Label {
+    const char* text;
+    double fromY, toY;  // the rows it covers, in points down from the plot's top
+  };
+  for (const Label& label : {Label{"100%", 18, 30}, Label{"50%", 79, 91}}) {
+    const QRect area(QPoint(plot.x() + pixels(6), plot.y() + pixels(label.fromY)),
+                     QPoint(plot.x() + pixels(40), plot.y() + pixels(label.toY)));
+    EXPECT_GT(test_support::labelLiftOverFill(image, area, plot.x() + pixels(60), labelOpacity), 0.9) << label.text;
+  }
 }
 
 TEST(MirroredNetworkPlot, RatesDeflectOnOneFixedSquareRootScale) {

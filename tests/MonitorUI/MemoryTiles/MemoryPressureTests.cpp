@@ -1,12 +1,16 @@
-// The memory-pressure pieces: a machine's reading, the level looks, the band's layout and
-// colour spans, and the gauge's geometry and animated hand on a fake clock.
+// The memory-pressure pieces: a machine's reading, the level looks, the band's layout, colour
+// spans and guide labels, and the gauge's geometry and animated hand on a fake clock.
+#include "MonitorUI/MemoryTiles/Tile21MemoryPressureBand.h"
 #include "MonitorUI/MemoryTiles/Tile21MemoryPressureGauge.h"
 #include "MonitorUI/MemoryTiles/Tile21PressureLayout.h"
 #include "MonitorUI/MemoryTiles/Tile21Reading.h"
 #include "MonitorUI/MemoryTiles/Tile21SeriesCanvas.h"
+#include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/ViewKit/Rendering.h"
+#include "ZidedezUzar/History/HistoryStore.h"
 
+#include "../Charts/LabelOverFill.h"
 #include "../MachineFixtures.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +195,40 @@ TEST_F(GaugeHandTest, SameValuesAnimateNothingAndEndsKeepASliver) {
   EXPECT_TRUE(hand.knob().model().hidden);
   hand.show(30, hot);
   EXPECT_NEAR(end(), 0.3, 1e-9);
+}
+
+// Five minutes of full, critical pressure fill the band over both guides. Their labels must still
+// stand out from the fill as plainly as labels drawn on top of it would.
+TEST(MemoryPressureBand, TheGuideLabelsStayReadableOverAFullBand) {
+  WallTime now = sampleTime(0);
+  HistoryStore history(MachineID::thisMac(), std::nullopt, [&now] { return now; }, HistoryStore::dayBeforeIn(""));
+  for (int i = 0; i <= 300; ++i, now += 1s) {
+    MetricsSnapshot s = snapshotAt(i);
+    s.memory = MemoryStats{.pressureLevel = MemoryPressureLevel::critical, .pressure = 1.0};
+    history.record(s);
+  }
+  const auto store = std::shared_ptr<const HistoryStore>(&history, [](const HistoryStore*) {});
+  EnvironmentValues env;
+  env.colorScheme = dark;
+  const double scale = 2;
+  const QImage image = renderImage(View(Tile21MemoryPressureBand{std::nullopt, store}).frame(FixedFrame{.width = 720}),
+                                   {.scale = scale, .environment = env});
+  ASSERT_FALSE(image.isNull());
+  // At full pressure the band's colour starts 8 below the plot's top.
+  const QPoint band = colouredTopLeft(image, image.width() * 6 / 10, int(20 * scale));
+  ASSERT_GE(band.y(), 0);
+  const auto pixels = [&](double points) { return int(points * scale); };
+  const QPoint plot(band.x(), band.y() - pixels(8));
+  const double labelOpacity = Theme::colors(dark).text3Low.opacity;
+  struct Label {
+    const char* text;
+    double fromY, toY;  // the rows it covers, in points down from the plot's top
+  };
+  for (const Label& label : {Label{"80%", 28, 39}, Label{"50%", 81, 92}}) {
+    const QRect area(QPoint(plot.x() + pixels(6), plot.y() + pixels(label.fromY)),
+                     QPoint(plot.x() + pixels(36), plot.y() + pixels(label.toY)));
+    EXPECT_GT(labelLiftOverFill(image, area, plot.x() + pixels(60), labelOpacity), 0.9) << label.text;
+  }
 }
 
 }  // namespace
