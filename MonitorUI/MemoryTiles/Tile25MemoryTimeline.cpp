@@ -116,6 +116,16 @@ Tile21PressureLayout Tile25TimelineModel::layout(Size size) const {
 
 namespace {
 
+// The line of the memory the machine has: where the series' top value is drawn.
+double totalLineY(Size size) { return (size.height - 4) - (size.height - 12); }
+
+std::optional<std::string> totalText(std::optional<std::uint64_t> totalBytes) {
+  if (!totalBytes || *totalBytes == 0) return std::nullopt;
+  const StatText total = StatFormat::memoryText(*totalBytes);
+  if (total.isMissing()) return std::nullopt;
+  return StatFormat::joined(total);
+}
+
 void drawBackground(GraphicsContext& c, Size size, std::optional<std::uint64_t> totalBytes) {
   const Theme::Colors& colors = Theme::colors(c.environment());
   const double plotWidth = std::max(size.width - Theme::Tile21::nowDotRoom, 0.0);
@@ -123,16 +133,21 @@ void drawBackground(GraphicsContext& c, Size size, std::optional<std::uint64_t> 
   plate.addRoundedRect({{0, 0}, {plotWidth, size.height}}, Theme::Radius::chartPlate);
   c.fill(plate, Shading::color(colors.chartPlate));
   ChartGrid::drawTimeLines(int(ChartTimeLabelText::labels(kMinutes, kLabelStyle).size()), c, {plotWidth, size.height});
-  if (!totalBytes || *totalBytes == 0) return;
-  const StatText total = StatFormat::memoryText(*totalBytes);
-  if (total.isMissing()) return;
-  const double y = (size.height - 4) - (size.height - 12);
+  if (!totalText(totalBytes)) return;
+  const double y = totalLineY(size);
   Path line;
   line.moveTo({0, y});
   line.addLine({plotWidth, y});
   c.stroke(line, Shading::color(colors.tile25TotalLine), StrokeStyle{.lineWidth = 1, .dash = {2, 5}});
-  c.draw(Text(StatFormat::joined(total)).font(Font::system(11, FontWeight::medium)).foregroundColor(colors.text3Mid),
-         {6, y + 17}, UnitPoint::bottomLeading());
+}
+
+// The memory the machine has, under its line: drawn over the series, which reaches it when the
+// memory is nearly full.
+void drawTotalLabel(GraphicsContext& c, Size size, std::optional<std::uint64_t> totalBytes) {
+  const std::optional<std::string> text = totalText(totalBytes);
+  if (!text) return;
+  c.draw(Text(*text).font(Font::system(11, FontWeight::medium)).foregroundColor(Theme::colors(c.environment()).text3Mid),
+         {6, totalLineY(size) + 17}, UnitPoint::bottomLeading());
 }
 
 View chart(const std::optional<Tile25TimelineModel>& model, std::optional<std::uint64_t> totalBytes,
@@ -145,7 +160,10 @@ View chart(const std::optional<Tile25TimelineModel>& model, std::optional<std::u
                   Tile21SeriesCanvas{model && !model->styles.empty() ? std::optional(model->styles.back()) : std::nullopt, 0,
                                      !moves, [model](Size plot) {
                                        return model ? model->layout(plot) : Tile21PressureLayout::empty();
-                                     }}};
+                                     }},
+                  StillCanvas<std::optional<std::uint64_t>>{totalBytes, [totalBytes](GraphicsContext& c, Size size) {
+                                                              drawTotalLabel(c, size, totalBytes);
+                                                            }}};
   if (moves) {
     layers.push_back(LiveNowDot{entry ? entry->lastHeardAt : std::nullopt, LiveNowDot::Travel::glide,
                                 [model, room](Size size) -> std::optional<LiveNowDotMark> {

@@ -5,6 +5,7 @@
 #include "MonitorUI/MemoryTiles/Tile21PressureLayout.h"
 #include "MonitorUI/MemoryTiles/Tile21Reading.h"
 #include "MonitorUI/MemoryTiles/Tile21SeriesCanvas.h"
+#include "MonitorUI/MemoryTiles/Tile25MemoryTimeline.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/ViewKit/Rendering.h"
@@ -229,6 +230,40 @@ TEST(MemoryPressureBand, TheGuideLabelsStayReadableOverAFullBand) {
                      QPoint(plot.x() + pixels(36), plot.y() + pixels(label.toY)));
     EXPECT_GT(labelLiftOverFill(image, area, plot.x() + pixels(60), labelOpacity), 0.9) << label.text;
   }
+}
+
+// An hour with all of the memory in use: the band reaches the machine's total, and the total's
+// label under its line stays readable over it.
+TEST(MemoryTimeline, TheTotalLabelStaysReadableOverAFullBand) {
+  constexpr std::uint64_t total = 48ull << 30;
+  const MemoryStats full{.pressureLevel = MemoryPressureLevel::warn, .pressure = 0.7, .totalBytes = total,
+                         .usedBytes = total};
+  WallTime now = sampleTime(0);
+  HistoryStore history(MachineID::thisMac(), std::nullopt, [&now] { return now; }, HistoryStore::dayBeforeIn(""));
+  for (int i = 0; i <= 3660; ++i, now += 1s) {
+    MetricsSnapshot s = snapshotAt(i);
+    s.memory = full;
+    history.record(s);
+  }
+  const auto store = std::shared_ptr<const HistoryStore>(&history, [](const HistoryStore*) {});
+  MetricsSnapshot latest = snapshotAt(3660);
+  latest.memory = full;
+  MachineEntry entry = liveEntry(latest);
+  entry.lastHeardAt.reset();  // drawn still
+  EnvironmentValues env;
+  env.colorScheme = dark;
+  const double scale = 2;
+  const QImage image = renderImage(View(Tile25MemoryTimeline{entry, store}).frame(FixedFrame{.width = 720}),
+                                   {.scale = scale, .environment = env});
+  ASSERT_FALSE(image.isNull());
+  // The full band's colour starts at the total's line, 8 below the plot's top; the label's
+  // rows lie from 11 to 25 below the plot's top.
+  const QPoint band = colouredTopLeft(image, image.width() * 6 / 10, int(20 * scale));
+  ASSERT_GE(band.y(), 0);
+  const auto pixels = [&](double points) { return int(points * scale); };
+  const QPoint plot(band.x(), band.y() - pixels(8));
+  const QRect label(QPoint(plot.x() + pixels(6), plot.y() + pixels(12)), QPoint(plot.x() + pixels(40), plot.y() + pixels(24)));
+  EXPECT_GT(labelLiftOverFill(image, label, plot.x() + pixels(80), Theme::colors(dark).text3Mid.opacity), 0.9);
 }
 
 }  // namespace
