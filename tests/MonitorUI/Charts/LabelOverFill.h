@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <algorithm>
+#include <optional>
 
 namespace vorbel::test_support {
 
@@ -46,5 +47,25 @@ inline double labelLiftOverFill(const QImage& image, const QRect& area, int fill
   }
   return strongest;
 }
+
+// A full chart's plot in a picture drawn at `scale`: its top left, found from the first strongly
+// coloured row, which lies `colourBelowTop` points below the plot's top.
+struct PlotInPicture {
+  QPoint topLeft;
+  double scale = 1;
+
+  static std::optional<PlotInPicture> ofFullChart(const QImage& image, double scale, double colourBelowTop) {
+    const QPoint colour = colouredTopLeft(image, image.width() * 6 / 10, int(20 * scale));
+    if (colour.y() < 0) return std::nullopt;
+    return PlotInPicture{QPoint(colour.x(), colour.y() - int(colourBelowTop * scale)), scale};
+  }
+  int pixels(double points) const { return int(points * scale); }
+  // labelLiftOverFill of a guide label 6 to 40 points from the plot's left edge, in the rows
+  // `fromY` to `toY` points below its top, the fill read 60 points from its left edge.
+  double guideLabelLift(const QImage& image, double fromY, double toY, double labelOpacity) const {
+    const QRect area(topLeft + QPoint(pixels(6), pixels(fromY)), topLeft + QPoint(pixels(40), pixels(toY)));
+    return labelLiftOverFill(image, area, topLeft.x() + pixels(60), labelOpacity);
+  }
+};
 
 }  // namespace vorbel::test_support

@@ -86,20 +86,15 @@ TEST(LoadAreaGuides, TheLabelsStayReadableOverAFullArea) {
                                    {.scale = scale, .environment = env});
   ASSERT_FALSE(image.isNull());
   // The heat-coloured line runs along the plot's top at full load, 14 below it and 2.5 wide.
-  const QPoint line = test_support::colouredTopLeft(image, image.width() * 6 / 10, int(20 * scale));
-  ASSERT_GE(line.y(), 0);
-  const auto pixels = [&](double points) { return int(points * scale); };
-  const QPoint plot(line.x(), line.y() - pixels(14 - 2.5 / 2));
+  const auto plot = test_support::PlotInPicture::ofFullChart(image, scale, 14 - 2.5 / 2);
+  ASSERT_TRUE(plot);
   const double labelOpacity = Theme::colors(ColorScheme::dark).text3Low.opacity;
   struct Label {
     const char* text;
     double fromY, toY;  // the rows it covers, in points down from the plot's top
   };
-  for (const Label& label : {Label{"100%", 18, 30}, Label{"50%", 79, 91}}) {
-    const QRect area(QPoint(plot.x() + pixels(6), plot.y() + pixels(label.fromY)),
-                     QPoint(plot.x() + pixels(40), plot.y() + pixels(label.toY)));
-    EXPECT_GT(test_support::labelLiftOverFill(image, area, plot.x() + pixels(60), labelOpacity), 0.9) << label.text;
-  }
+  for (const Label& label : {Label{"100%", 18, 30}, Label{"50%", 79, 91}})
+    EXPECT_GT(plot->guideLabelLift(image, label.fromY, label.toY, labelOpacity), 0.9) << label.text;
 }
 
 TEST(MirroredNetworkPlot, RatesDeflectOnOneFixedSquareRootScale) {

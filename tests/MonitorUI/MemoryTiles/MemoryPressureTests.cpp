@@ -216,20 +216,15 @@ TEST(MemoryPressureBand, TheGuideLabelsStayReadableOverAFullBand) {
                                    {.scale = scale, .environment = env});
   ASSERT_FALSE(image.isNull());
   // At full pressure the band's colour starts 8 below the plot's top.
-  const QPoint band = colouredTopLeft(image, image.width() * 6 / 10, int(20 * scale));
-  ASSERT_GE(band.y(), 0);
-  const auto pixels = [&](double points) { return int(points * scale); };
-  const QPoint plot(band.x(), band.y() - pixels(8));
+  const auto plot = PlotInPicture::ofFullChart(image, scale, 8);
+  ASSERT_TRUE(plot);
   const double labelOpacity = Theme::colors(dark).text3Low.opacity;
   struct Label {
     const char* text;
     double fromY, toY;  // the rows it covers, in points down from the plot's top
   };
-  for (const Label& label : {Label{"80%", 28, 39}, Label{"50%", 81, 92}}) {
-    const QRect area(QPoint(plot.x() + pixels(6), plot.y() + pixels(label.fromY)),
-                     QPoint(plot.x() + pixels(36), plot.y() + pixels(label.toY)));
-    EXPECT_GT(labelLiftOverFill(image, area, plot.x() + pixels(60), labelOpacity), 0.9) << label.text;
-  }
+  for (const Label& label : {Label{"80%", 28, 39}, Label{"50%", 81, 92}})
+    EXPECT_GT(plot->guideLabelLift(image, label.fromY, label.toY, labelOpacity), 0.9) << label.text;
 }
 
 // An hour with all of the memory in use: the band reaches the machine's total, and the total's
@@ -257,13 +252,10 @@ TEST(MemoryTimeline, TheTotalLabelStaysReadableOverAFullBand) {
                                    {.scale = scale, .environment = env});
   ASSERT_FALSE(image.isNull());
   // The full band's colour starts at the total's line, 8 below the plot's top; the label's
-  // rows lie from 11 to 25 below the plot's top.
-  const QPoint band = colouredTopLeft(image, image.width() * 6 / 10, int(20 * scale));
-  ASSERT_GE(band.y(), 0);
-  const auto pixels = [&](double points) { return int(points * scale); };
-  const QPoint plot(band.x(), band.y() - pixels(8));
-  const QRect label(QPoint(plot.x() + pixels(6), plot.y() + pixels(12)), QPoint(plot.x() + pixels(40), plot.y() + pixels(24)));
-  EXPECT_GT(labelLiftOverFill(image, label, plot.x() + pixels(80), Theme::colors(dark).text3Mid.opacity), 0.9);
+  // rows lie from 12 to 24 below the plot's top.
+  const auto plot = PlotInPicture::ofFullChart(image, scale, 8);
+  ASSERT_TRUE(plot);
+  EXPECT_GT(plot->guideLabelLift(image, 12, 24, Theme::colors(dark).text3Mid.opacity), 0.9);
 }
 
 }  // namespace
