@@ -13,16 +13,18 @@ Rect rect(double x, double y, double w, double h) { return {{x, y}, {w, h}}; }
 const FloatingPanelDisplay kLeft{"A", rect(0, 0, 1000, 800), rect(0, 0, 1000, 776)};
 const FloatingPanelDisplay kRight{"B", rect(1000, 0, 1000, 800), rect(1000, 0, 1000, 776)};
 
+// A frame on some screens, and where it must end up.
+struct FrameCase {
+  const char* name;
+  Rect frame;
+  std::vector<Rect> screens;
+  Rect expected;
+};
+
 TEST(PanelPlacement, KeptOnScreen) {
   const std::vector<Rect> both{kLeft.visibleFrame, kRight.visibleFrame};
   const std::vector<Rect> left{kLeft.visibleFrame};
-  struct Case {
-    const char* name;
-    Rect frame;
-    std::vector<Rect> screens;
-    Rect expected;
-  };
-  const Case cases[] = {
+  const FrameCase cases[] = {
       {"straddling the seam stays", rect(950, 100, 100, 50), both, rect(950, 100, 100, 50)},
       {"off the right edge moves left only", rect(950, 100, 100, 50), left, rect(900, 100, 100, 50)},
       {"taller than the screen: top at the top", rect(10, -50, 100, 900), left, rect(10, -124, 100, 900)},
@@ -32,19 +34,13 @@ TEST(PanelPlacement, KeptOnScreen) {
       {"no screens", rect(5000, 5000, 10, 10), {}, rect(5000, 5000, 10, 10)},
       {"only empty screens", rect(5000, 5000, 10, 10), {rect(0, 0, 0, 100)}, rect(5000, 5000, 10, 10)},
   };
-  for (const Case& c : cases) EXPECT_EQ(P::keptOnScreen(c.frame, c.screens), c.expected) << c.name;
+  for (const FrameCase& c : cases) EXPECT_EQ(P::keptOnScreen(c.frame, c.screens), c.expected) << c.name;
 }
 
 TEST(PanelPlacement, FittedOnScreen) {
   const std::vector<Rect> both{kLeft.visibleFrame, kRight.visibleFrame};
   const std::vector<Rect> left{kLeft.visibleFrame};
-  struct Case {
-    const char* name;
-    Rect frame;
-    std::vector<Rect> screens;
-    Rect expected;
-  };
-  const Case cases[] = {
+  const FrameCase cases[] = {
       {"a panel that fits stays", rect(100, 100, 200, 50), left, rect(100, 100, 200, 50)},
       {"a long row: as wide as the screen", rect(300, 600, 9416, 110), left, rect(0, 600, 1000, 110)},
       {"a long column: as tall as the screen, top kept", rect(100, -1150, 321, 1926), left, rect(100, 0, 321, 776)},
@@ -54,7 +50,7 @@ TEST(PanelPlacement, FittedOnScreen) {
       {"no screens", rect(5000, 5000, 9000, 10), {}, rect(5000, 5000, 9000, 10)},
       {"only empty screens", rect(0, 0, 9000, 10), {rect(0, 0, 0, 100)}, rect(0, 0, 9000, 10)},
   };
-  for (const Case& c : cases) EXPECT_EQ(P::fittedOnScreen(c.frame, c.screens), c.expected) << c.name;
+  for (const FrameCase& c : cases) EXPECT_EQ(P::fittedOnScreen(c.frame, c.screens), c.expected) << c.name;
 }
 
 TEST(PanelPlacement, DefaultFrameAndDrags) {
