@@ -48,9 +48,11 @@ struct OutlineKeyHash {
 
 // Outlines are made once for each size met: a grid of cores draws hundreds of cells, tracks and
 // clips that keep their size from frame to frame. Sizes that change at every frame (a level on
-// its way) fill the store, which then starts again.
+// its way) fill the store, which then starts again. Each outline once filled also holds Qt's
+// converted copy (about 3 KB together), so the store is kept small: an open dropdown meets some
+// sixty new sizes a minute, and a larger store only grows the app's memory for half an hour.
 QPainterPath roundedRect(const Rect& r, double radius) {
-  constexpr std::size_t capacity = 2048;
+  constexpr std::size_t capacity = 512;
   thread_local std::unordered_map<OutlineKey, QPainterPath, OutlineKeyHash> made;
   const OutlineKey key{r, clampedRadius(r, radius)};
   if (auto found = made.find(key); found != made.end()) return found->second;
