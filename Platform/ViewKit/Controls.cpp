@@ -400,6 +400,7 @@ class SliderNode final : public ViewNode, public Responder {
 
 class DividerNode final : public ViewNode {
  public:
+  NodeKind kind() const override { return NodeKind::divider; }
   bool equals(const ViewNode&) const override { return true; }
   Size sizeThatFits(Node& node, ProposedSize p) const override {
     if (node.stackAxis == Axis::horizontal) return {1, p.height && std::isfinite(*p.height) ? *p.height : 10};

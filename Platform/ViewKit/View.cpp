@@ -611,10 +611,23 @@ class StackNode final : public ViewNode {
       position += sizes[i].along(axis_) + (i + 1 < n ? spacing : 0);
     }
     plan.size = sizeAlong(axis_, position, crossExtent);
+    spanDividersAcross(plan, cross, crossExtent);
     return plan;
   }
 
  private:
+  // A divider in a stack runs across the whole stack, however little room it was offered (a
+  // stack laid out at its ideal width offers none).
+  static void spanDividersAcross(LayoutPlan& plan, Axis cross, double extent) {
+    for (Placement& child : plan.children) {
+      if (child.node->view->kind() != NodeKind::divider) continue;
+      const Size size = cross == Axis::horizontal ? Size{extent, child.frame.height()} : Size{child.frame.width(), extent};
+      const Point origin = cross == Axis::horizontal ? Point{0, child.frame.minY()} : Point{child.frame.minX(), 0};
+      child.frame = {origin, size};
+      child.proposal = ProposedSize{size.width, size.height};
+    }
+  }
+
   Axis axis_;
   int alignment_;  // VerticalAlignment for rows, HorizontalAlignment for columns
   std::optional<double> spacing_;

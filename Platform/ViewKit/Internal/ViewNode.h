@@ -30,7 +30,7 @@ struct KeyedView {
   View view;
 };
 
-enum class NodeKind { normal, empty, group, spacer };
+enum class NodeKind { normal, empty, group, spacer, divider };
 
 struct Placement {
   Node* node = nullptr;

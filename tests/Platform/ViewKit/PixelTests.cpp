@@ -1,4 +1,5 @@
 // Crisp pixels, soft shadows and the colours of the desktop's appearance.
+#include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/Shape.h"
@@ -300,6 +301,22 @@ TEST(SemanticColors, ASubtreePaintsThemInItsOwnScheme) {
   EXPECT_EQ(light.red(), 0);
   EXPECT_EQ(dark.red(), 255);
   EXPECT_NEAR(light.alphaF(), 0.85, 0.01);
+}
+
+// A stack laid out at its ideal size offers its children no room across it; a divider in it
+// still runs across the whole stack, as in a popover's column of options.
+TEST(Pixels, ADividerSpansAStackLaidOutAtItsIdealSize) {
+  const auto painted = [](const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)) > 0; };
+  const QImage column = renderImage(
+      VStack(HorizontalAlignment::center, 0, {View(Color::clear()).frame(FixedFrame{.width = 200, .height = 20}), Divider()}).fixedSize(),
+      {.scale = 1});
+  ASSERT_EQ(column.size(), QSize(200, 21));
+  for (int x : {0, 50, 100, 199}) EXPECT_TRUE(painted(column, x, 20)) << "across, at x " << x;
+  const QImage row = renderImage(
+      HStack(VerticalAlignment::center, 0, {View(Color::clear()).frame(FixedFrame{.width = 10, .height = 50}), Divider()}).fixedSize(),
+      {.scale = 1});
+  ASSERT_EQ(row.size(), QSize(11, 50));
+  for (int y : {0, 25, 49}) EXPECT_TRUE(painted(row, 10, y)) << "down, at y " << y;
 }
 
 }  // namespace
