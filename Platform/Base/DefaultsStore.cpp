@@ -321,10 +321,12 @@ std::error_code DefaultsStore::write() {
 std::optional<DefaultsStore::SaveFailure> DefaultsStore::mergeIntoFile() {
   std::error_code error = createFolders(folder_, kFolderMode);
   if (error) return SaveFailure{error, {}};
-  // Another copy of the app reads and replaces the file under the same lock.
+  // Another copy of the app reads and replaces the file under the same lock. Where a folder
+  // cannot be locked at all (some NFS homes), the file is merged without it: settings that are
+  // saved matter more than the rare overlap of two copies' saves.
   const FileLock lock = FileLock::tryAcquireFolder(file_.target().parent_path(), error);
-  if (!lock.held()) {
-    return SaveFailure{error, FileLock::isHeldElsewhere(error) ? "another copy of the app is saving it" : ""};
+  if (!lock.held() && FileLock::isHeldElsewhere(error)) {
+    return SaveFailure{error, "another copy of the app is saving it"};
   }
   auto onDisk = settingsOnDisk();
   if (!onDisk) return std::move(onDisk).error();

@@ -8,7 +8,7 @@
 // is not a Boolean, and a double stays a double (2.0 is written "2.0").
 //
 // The file is read when the store is made. Every change is written at once, atomically, with
-// mode 0600, under a lock on the file's folder: the file is read again and only the keys this
+// mode 0600, under a lock on the file's folder where the file system can lock it: the file is read again and only the keys this
 // store changed (set or removed) since its last write are applied to what it holds, so two
 // copies of the app (two sessions of one user) keep each other's changes, and the store takes
 // in what the other copy changed. A write that fails (a full disk) keeps the change unsaved and
