@@ -151,6 +151,8 @@ TEST(SpeedTestWindowControllerTests, AResultScrollsWithinTheScreenTheWindowOpene
   ASSERT_TRUE(h.model().run());
   h.until([&] { return !h.model().isRunning(); });
   ASSERT_TRUE(h.model().finishedResult());
+  // What the finished run posted (its history, the window's new size) is done before measuring.
+  h.main.runUntilIdle();
   HostingView* content = h.controller->window()->widget()->findChild<HostingView*>();
   drainEvents();
   content->flush();
