@@ -227,7 +227,8 @@ void FloatingPanelController::screensChanged() {
   flushPendingDragSave();
   const Rect current = panel_->frame();
   // At its whole size again, which a larger screen may hold where a smaller one cut it down.
-  const Rect whole{{current.minX(), current.maxY() - fittingSize().height}, fittingSize()};
+  const Size size = fittingSize();
+  const Rect whole{{current.minX(), current.maxY() - size.height}, size};
   const std::vector<FloatingPanelDisplay> displays = currentDisplays();
   const FloatingPanelSpots spots = loadSpots(whole.size, displays);
   std::vector<Rect> visible;

@@ -48,6 +48,12 @@ inline double labelLiftOverFill(const QImage& image, const QRect& area, int fill
   return strongest;
 }
 
+// A guide label by its text and the rows it covers, in points down from the plot's top.
+struct GuideLabel {
+  const char* text;
+  double fromY, toY;
+};
+
 // A full chart's plot in a picture drawn at `scale`: its top left, found from the first strongly
 // coloured row, which lies `colourBelowTop` points below the plot's top.
 struct PlotInPicture {
@@ -60,10 +66,10 @@ struct PlotInPicture {
     return PlotInPicture{QPoint(colour.x(), colour.y() - int(colourBelowTop * scale)), scale};
   }
   int pixels(double points) const { return int(points * scale); }
-  // labelLiftOverFill of a guide label 6 to 40 points from the plot's left edge, in the rows
-  // `fromY` to `toY` points below its top, the fill read 60 points from its left edge.
-  double guideLabelLift(const QImage& image, double fromY, double toY, double labelOpacity) const {
-    const QRect area(topLeft + QPoint(pixels(6), pixels(fromY)), topLeft + QPoint(pixels(40), pixels(toY)));
+  // labelLiftOverFill of a guide label 6 to 40 points from the plot's left edge, in its rows,
+  // the fill read 60 points from the plot's left edge.
+  double guideLabelLift(const QImage& image, const GuideLabel& label, double labelOpacity) const {
+    const QRect area(topLeft + QPoint(pixels(6), pixels(label.fromY)), topLeft + QPoint(pixels(40), pixels(label.toY)));
     return labelLiftOverFill(image, area, topLeft.x() + pixels(60), labelOpacity);
   }
 };

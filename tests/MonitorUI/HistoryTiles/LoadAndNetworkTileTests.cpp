@@ -89,12 +89,9 @@ TEST(LoadAreaGuides, TheLabelsStayReadableOverAFullArea) {
   const auto plot = test_support::PlotInPicture::ofFullChart(image, scale, 14 - 2.5 / 2);
   ASSERT_TRUE(plot);
   const double labelOpacity = Theme::colors(ColorScheme::dark).text3Low.opacity;
-  struct Label {
-    const char* text;
-    double fromY, toY;  // the rows it covers, in points down from the plot's top
-  };
-  for (const Label& label : {Label{"100%", 18, 30}, Label{"50%", 79, 91}})
-    EXPECT_GT(plot->guideLabelLift(image, label.fromY, label.toY, labelOpacity), 0.9) << label.text;
+  using test_support::GuideLabel;
+  for (const GuideLabel& label : {GuideLabel{"100%", 18, 30}, GuideLabel{"50%", 79, 91}})
+    EXPECT_GT(plot->guideLabelLift(image, label, labelOpacity), 0.9) << label.text;
 }
 
 TEST(MirroredNetworkPlot, RatesDeflectOnOneFixedSquareRootScale) {

@@ -219,12 +219,8 @@ TEST(MemoryPressureBand, TheGuideLabelsStayReadableOverAFullBand) {
   const auto plot = PlotInPicture::ofFullChart(image, scale, 8);
   ASSERT_TRUE(plot);
   const double labelOpacity = Theme::colors(dark).text3Low.opacity;
-  struct Label {
-    const char* text;
-    double fromY, toY;  // the rows it covers, in points down from the plot's top
-  };
-  for (const Label& label : {Label{"80%", 28, 39}, Label{"50%", 81, 92}})
-    EXPECT_GT(plot->guideLabelLift(image, label.fromY, label.toY, labelOpacity), 0.9) << label.text;
+  for (const GuideLabel& label : {GuideLabel{"80%", 28, 39}, GuideLabel{"50%", 81, 92}})
+    EXPECT_GT(plot->guideLabelLift(image, label, labelOpacity), 0.9) << label.text;
 }
 
 // An hour with all of the memory in use: the band reaches the machine's total, and the total's
@@ -255,7 +251,7 @@ TEST(MemoryTimeline, TheTotalLabelStaysReadableOverAFullBand) {
   // rows lie from 12 to 24 below the plot's top.
   const auto plot = PlotInPicture::ofFullChart(image, scale, 8);
   ASSERT_TRUE(plot);
-  EXPECT_GT(plot->guideLabelLift(image, 12, 24, Theme::colors(dark).text3Mid.opacity), 0.9);
+  EXPECT_GT(plot->guideLabelLift(image, {"48 GB", 12, 24}, Theme::colors(dark).text3Mid.opacity), 0.9);
 }
 
 }  // namespace
