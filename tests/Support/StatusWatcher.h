@@ -1,7 +1,7 @@
 #pragma once
 // A fake StatusNotifierWatcher on a (private) session bus: what a desktop's tray host offers
 // tray items. It records the item that registers and counts its NewIcon signals, and reads the
-// item's picture and tooltip over the bus.
+// item's picture and tooltip over the bus, and calls the item as a host does.
 #include <systemd/sd-bus.h>
 
 #include <atomic>
@@ -22,14 +22,19 @@ inline constexpr const char* kStatusItemInterface = "org.kde.StatusNotifierItem"
 
 class StatusWatcher {
  public:
+  // What the watcher's introspection describes: all it serves, or everything but the property
+  // that says whether a host is registered (which it still answers when asked).
+  enum class Description { full, withoutHostProperty };
+
   // Serves the watcher on the bus at `address`.
-  explicit StatusWatcher(const std::string& address) : peer_(address) {
+  explicit StatusWatcher(const std::string& address, Description description = Description::full)
+      : peer_(address) {
     peer_.run([&](sd_bus* bus) {
       EXPECT_GE(sd_bus_match_signal(bus, nullptr, nullptr, kStatusItemPath, kStatusItemInterface, "NewIcon",
                                     &StatusWatcher::newIcon, this),
                 0);
     });
-    peer_.serve("/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", vtable(), this,
+    peer_.serve("/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", vtable(description), this,
                 "org.kde.StatusNotifierWatcher");
   }
 
@@ -136,16 +141,19 @@ class StatusWatcher {
   static std::string toolTipTitle(sd_bus* bus, const std::string& item) { return toolTip(bus, item).title; }
 
   // What a tray host sends for a primary click at (x, y).
-  void activate(int x, int y) {
+  void activate(int x, int y) { callItem("Activate", x, y); }
+  // What a tray host sends to have the item show its own menu at (x, y).
+  void contextMenu(int x, int y) { callItem("ContextMenu", x, y); }
+
+ private:
+  void callItem(const char* method, int x, int y) {
     const std::string name = item();
-    peer_.post([name, x, y](sd_bus* bus) {
-      EXPECT_GE(sd_bus_call_method_async(bus, nullptr, name.c_str(), kStatusItemPath, kStatusItemInterface,
-                                         "Activate", nullptr, nullptr, "ii", x, y),
+    peer_.post([name, method, x, y](sd_bus* bus) {
+      EXPECT_GE(sd_bus_call_method_async(bus, nullptr, name.c_str(), kStatusItemPath, kStatusItemInterface, method,
+                                         nullptr, nullptr, "ii", x, y),
                 0);
     });
   }
-
- private:
   static int registerItem(sd_bus_message* call, void* userdata, sd_bus_error*) {
     auto& watcher = *static_cast<StatusWatcher*>(userdata);
     const char* name = nullptr;
@@ -179,12 +187,14 @@ class StatusWatcher {
     ++watcher.newIcons_;
     return 0;
   }
-  static const sd_bus_vtable* vtable() {
+  // One table per set of flags on the host property.
+  template <std::uint64_t hostPropertyFlags>
+  static const sd_bus_vtable* vtableWith() {
     static const sd_bus_vtable table[] = {
         SD_BUS_VTABLE_START(0),
         SD_BUS_METHOD("RegisterStatusNotifierItem", "s", "", registerItem, 0),
         SD_BUS_METHOD("RegisterStatusNotifierHost", "s", "", registerHost, 0),
-        SD_BUS_PROPERTY("IsStatusNotifierHostRegistered", "b", hostRegistered, 0, 0),
+        SD_BUS_PROPERTY("IsStatusNotifierHostRegistered", "b", hostRegistered, 0, hostPropertyFlags),
         SD_BUS_SIGNAL("StatusNotifierHostRegistered", "", 0),
         SD_BUS_SIGNAL("StatusNotifierHostUnregistered", "", 0),
         SD_BUS_PROPERTY("ProtocolVersion", "i", protocolVersion, 0, 0),
@@ -192,6 +202,9 @@ class StatusWatcher {
         SD_BUS_VTABLE_END,
     };
     return table;
+  }
+  static const sd_bus_vtable* vtable(Description description) {
+    return description == Description::full ? vtableWith<0>() : vtableWith<SD_BUS_VTABLE_HIDDEN>();
   }
 
   mutable std::mutex mutex_;

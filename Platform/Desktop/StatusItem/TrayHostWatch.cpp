@@ -5,6 +5,7 @@
 #include <QDBusError>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QXmlStreamReader>
 
 #include "Platform/Desktop/Windows/X11Selections.h"
 
@@ -13,15 +14,28 @@ namespace {
 
 const QString watcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString hostProperty = QStringLiteral("IsStatusNotifierHostRegistered");
 
-// Asks the watcher whether a host is registered; a watcher that is not there is not started
-// for the question.
-QDBusMessage hostQuestion() {
-  QDBusMessage call = QDBusMessage::createMethodCall(watcherName, watcherPath,
-                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("Get"));
-  call << watcherName << QStringLiteral("IsStatusNotifierHostRegistered");
+// Qt's tray reads whether a host is registered through an interface it builds from the
+// watcher's introspection, and takes a property that is not described there for false: it then
+// builds an XEmbed icon even where the watcher answers that a host is registered. So a host
+// counts only when the watcher describes the property, as Qt sees it, and says it is registered.
+enum class HostAnswer { registered, none, unanswered };
+
+// Neither question starts a watcher that is not there.
+QDBusMessage watcherCall(const QString& interface, const QString& method) {
+  QDBusMessage call = QDBusMessage::createMethodCall(watcherName, watcherPath, interface, method);
   call.setAutoStartService(false);
+  return call;
+}
+
+QDBusMessage descriptionQuestion() {
+  return watcherCall(QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+}
+
+QDBusMessage hostQuestion() {
+  QDBusMessage call = watcherCall(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  call << watcherName << hostProperty;
   return call;
 }
 
@@ -32,9 +46,50 @@ bool leftUnanswered(const QDBusMessage& reply) {
   return error == QDBusError::NoReply || error == QDBusError::Timeout || error == QDBusError::TimedOut;
 }
 
+// Whether the introspection describes a readable boolean host property on the watcher's
+// interface of the object itself (not of an object below it).
+bool describesHostProperty(const QDBusMessage& reply) {
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+  QXmlStreamReader xml(reply.arguments().first().toString());
+  int depth = 0;
+  bool inWatcherInterface = false;
+  while (!xml.atEnd() && !xml.hasError()) {
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::EndElement && --depth < 2) inWatcherInterface = false;
+    if (token != QXmlStreamReader::StartElement) continue;
+    ++depth;
+    const QXmlStreamAttributes attributes = xml.attributes();
+    if (depth == 2 && xml.name() == u"interface") inWatcherInterface = attributes.value(QStringLiteral("name")) == watcherName;
+    if (depth == 3 && inWatcherInterface && xml.name() == u"property" && attributes.value(QStringLiteral("name")) == hostProperty &&
+        attributes.value(QStringLiteral("type")) == u"b" && attributes.value(QStringLiteral("access")).startsWith(u"read")) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool saysHostRegistered(const QDBusMessage& reply) {
   return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
          reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
+// Asks the watcher, without waiting, whether a host is registered as Qt's tray would see it.
+void askWhetherHostRegistered(QDBusConnection bus, QObject* context, int timeoutMillis,
+                              std::function<void(HostAnswer)> answered) {
+  callAsync(
+      bus, descriptionQuestion(), context,
+      [bus, context, timeoutMillis, answered = std::move(answered)](const QDBusMessage& description) {
+        if (leftUnanswered(description)) return answered(HostAnswer::unanswered);
+        if (!describesHostProperty(description)) return answered(HostAnswer::none);
+        callAsync(
+            bus, hostQuestion(), context,
+            [answered](const QDBusMessage& reply) {
+              if (leftUnanswered(reply)) return answered(HostAnswer::unanswered);
+              answered(saysHostRegistered(reply) ? HostAnswer::registered : HostAnswer::none);
+            },
+            timeoutMillis);
+      },
+      timeoutMillis);
 }
 
 }  // namespace
@@ -125,14 +180,11 @@ struct TrayHostWatch::State {
 
   void askWatcher() {
     const unsigned asked = ++question;
-    callAsync(
-        bus, hostQuestion(), &context,
-        [this, asked](const QDBusMessage& reply) {
-          if (asked != question) return;
-          setHost(saysHostRegistered(reply));
-          if (leftUnanswered(reply)) askWatcher();
-        },
-        answerMillis);
+    askWhetherHostRegistered(bus, &context, answerMillis, [this, asked](HostAnswer answer) {
+      if (asked != question) return;
+      setHost(answer == HostAnswer::registered);
+      if (answer == HostAnswer::unanswered) askWatcher();
+    });
   }
 };
 
@@ -155,13 +207,11 @@ TrayHostWatch::TrayHostWatch(BusAddress bus, int answerMillis)
                        state->askWatcher();
                      }
                    });
+  // Either way the watcher is asked: a host it registers counts only where Qt can see it, and
+  // another host may still be there when one goes.
   state->registered = std::make_unique<BusSignal>(state->bus, watcherName, watcherPath, watcherName,
                                                   QStringLiteral("StatusNotifierHostRegistered"),
-                                                  [state](const QDBusMessage&) {
-                                                    ++state->question;
-                                                    state->setHost(true);
-                                                  });
-  // Another host may still be there: ask.
+                                                  [state](const QDBusMessage&) { state->askWatcher(); });
   state->unregistered = std::make_unique<BusSignal>(state->bus, watcherName, watcherPath, watcherName,
                                                     QStringLiteral("StatusNotifierHostUnregistered"),
                                                     [state](const QDBusMessage&) { state->askWatcher(); });
@@ -177,16 +227,10 @@ void askTrayKindForANewItem(const BusAddress& address, int timeoutMillis, QObjec
     answered(TrayKind::xembed);
     return;
   }
-  callAsync(
-      bus, hostQuestion(), context,
-      [answered = std::move(answered)](const QDBusMessage& reply) {
-        if (leftUnanswered(reply)) {
-          answered(std::nullopt);
-          return;
-        }
-        answered(saysHostRegistered(reply) ? TrayKind::statusNotifier : TrayKind::xembed);
-      },
-      timeoutMillis);
+  askWhetherHostRegistered(bus, context, timeoutMillis, [answered = std::move(answered)](HostAnswer answer) {
+    if (answer == HostAnswer::unanswered) return answered(std::nullopt);
+    answered(answer == HostAnswer::registered ? TrayKind::statusNotifier : TrayKind::xembed);
+  });
 }
 
 bool TrayHostWatch::statusNotifierHost() const { return state_->statusNotifierHost; }

@@ -2,10 +2,10 @@
 // Whether the desktop has a tray host to show the app's item, followed without ever waiting on
 // the desktop, so a watcher that hangs cannot stall the main thread:
 // - a StatusNotifierWatcher on the session bus with a host registered: its
-//   IsStatusNotifierHostRegistered is asked asynchronously at start and whenever the watcher's
-//   name changes owner, and its StatusNotifierHostRegistered and ...Unregistered signals are
-//   followed. A watcher that does not answer within `answerMillis` counts as no host
-//   until it answers.
+//   IsStatusNotifierHostRegistered is asked asynchronously at start, whenever the watcher's
+//   name changes owner and on its StatusNotifierHostRegistered and ...Unregistered signals. It
+//   counts only when the watcher's introspection describes it, as Qt's tray requires. A watcher
+//   that does not answer within `answerMillis` counts as no host until it answers.
 // - on X11, an XEmbed system tray: an owner of the screen's _NET_SYSTEM_TRAY_S<n> selection,
 //   asked at start, when a tray announces itself (the MANAGER message on the root window) and
 //   when the owning window goes.
@@ -57,9 +57,9 @@ class TrayHostWatch {
 };
 
 // Asks, without waiting, which kind of tray an item built now would speak: a StatusNotifierItem
-// when a watcher answers that a host is registered, else an XEmbed icon. Qt's tray asks the
-// watcher the same once, when a process builds its first item, blocking until it answers, and
-// keeps that answer. `answered` gets nothing when the watcher is there but did not answer within
+// when a watcher answers that a host is registered (and describes that property), else an
+// XEmbed icon. Qt's tray asks the watcher the same once, when a process builds its first item,
+// blocking until it answers, and keeps that answer. `answered` gets nothing when the watcher is there but did not answer within
 // `timeoutMillis` (one that hangs): asking Qt's tray then would stall the main thread. It is
 // called at once when there is no bus, else on the event loop, unless `context` went first.
 void askTrayKindForANewItem(const BusAddress& bus, int timeoutMillis, QObject* context,

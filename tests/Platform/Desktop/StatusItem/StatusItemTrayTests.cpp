@@ -153,6 +153,21 @@ TEST(StatusItemHungWatcherChild, TheItemWaitsForAWatcherThatHangsAndRegistersOnc
   for (std::uint32_t pixel : red) EXPECT_EQ(pixel, 0xFFFF0000u);
 }
 
+// A watcher that says a host is registered but does not describe that property: Qt's tray does
+// not take it for a host and builds an XEmbed icon, which no tray shows here. The item's kind
+// says the same, so whoever waits for a tray to show the item goes on waiting.
+TEST(StatusItemUndescribedWatcherChild, TheItemSpeaksTheKindOfTrayQtBuiltIt) {
+  if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs inside the X11 test below";
+  StatusWatcher watcher(std::getenv("DBUS_SESSION_BUS_ADDRESS"), StatusWatcher::Description::withoutHostProperty);
+
+  StatusItem item;
+  item.setImage(filled(Qt::red));
+  item.show();
+  ASSERT_TRUE(runEventsUntil([] { return StatusItem::boundKind().has_value(); }));
+  EXPECT_EQ(StatusItem::boundKind(), TrayKind::xembed);
+  EXPECT_FALSE(StatusItem::hostAvailable()) << "Qt's tray sees a tray for its item after all";
+}
+
 // ---- the parent: starts Xvfb and the bus, runs a child, bounded ----
 
 // Runs the child tests `filter` on a fresh Xvfb with a private session bus: the kind of tray is
@@ -181,6 +196,10 @@ TEST(StatusItemUnderX11Test, ATrayHostSeesTheItemRegisterChangeItsPictureAndTake
 }
 
 TEST(StatusItemUnderX11Test, AWatcherThatHangsDoesNotStallTheItem) { runChildUnderX11("StatusItemHungWatcherChild.*"); }
+
+TEST(StatusItemUnderX11Test, AWatcherThatDoesNotDescribeItsHostGetsAnXEmbedItem) {
+  runChildUnderX11("StatusItemUndescribedWatcherChild.*");
+}
 
 }  // namespace
 }  // namespace vorbel

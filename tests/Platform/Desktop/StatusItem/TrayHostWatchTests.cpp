@@ -98,6 +98,25 @@ TEST_F(TrayHostWatchTest, ANewItemSpeaksStatusNotifierOnlyWhenTheWatcherSaysAHos
   EXPECT_EQ(kindFor(address(), 50), "none") << "a watcher that does not answer in time is not taken for an answer";
 }
 
+// Qt's tray reads whether a host is registered through an interface built from the watcher's
+// introspection: from a watcher that answers the property without describing it, Qt builds an
+// XEmbed icon, so such a watcher shows no item and offers no tray to restart into either.
+TEST_F(TrayHostWatchTest, AWatcherThatDoesNotDescribeItsHostPropertyHasNoHostForTheItem) {
+  StatusWatcher watcher(bus.address(), StatusWatcher::Description::withoutHostProperty);
+  TrayHostWatch watch(address());
+  follow(watch);
+  watcher.setHostRegistered(true);
+  QObject context;
+  std::optional<std::optional<TrayKind>> answer;
+  askTrayKindForANewItem(address(), 1000, &context, [&](std::optional<TrayKind> kind) { answer = kind; });
+  ASSERT_TRUE(runEventsUntil([&] { return answer.has_value(); }));
+  EXPECT_EQ(*answer, std::optional<TrayKind>(TrayKind::xembed)) << "the kind Qt's tray builds for a new item";
+  // The watcher answers in order on one connection: the watch's own questions, and the signal
+  // before them, were handled before this answer.
+  EXPECT_FALSE(watch.statusNotifierHost());
+  EXPECT_TRUE(told.empty());
+}
+
 TEST_F(TrayHostWatchTest, AWatcherThatHangsNeverHoldsUpTheMainThread) {
   StatusWatcher watcher(bus.address());
   watcher.hang();
