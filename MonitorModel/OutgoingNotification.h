@@ -11,9 +11,11 @@ struct Alert;
 
 struct OutgoingNotification {
   // The click payload's keys: the machine an alert is about, the recorded request a slowdown
-  // notice points at.
+  // notice points at, the monitor's own window that the notice of a desktop without a tray
+  // tells of.
   static constexpr const char* machineKey = "machine";
   static constexpr const char* recordedRequestKey = "recordedRequest";
+  static constexpr const char* monitorWindowKey = "monitorWindow";
 
   std::string identifier;
   std::string title;

@@ -36,6 +36,9 @@ NotificationClicks clicksThrough(WindowRouter* router) {
           },
           [router](const MachineID& machine) {
             if (router) router->openMachine(machine);
+          },
+          [router] {
+            if (router) router->bringMonitorForward();
           }};
 }
 

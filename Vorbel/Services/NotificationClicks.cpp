@@ -8,6 +8,8 @@ void NotificationClicks::clicked(const NotificationClick& click) const {
     if (openRecorded) openRecorded(it->second);
   } else if (const auto machine = info.find(OutgoingNotification::machineKey); machine != info.end()) {
     if (openMachine) openMachine(MachineID{machine->second});
+  } else if (info.contains(OutgoingNotification::monitorWindowKey)) {
+    if (bringMonitorForward) bringMonitorForward();
   }
 }
 

@@ -47,6 +47,9 @@ const Logger& log() {
 
 // Set once the user has been told that, without a tray, the monitor runs in a window.
 constexpr std::string_view kTrayFallbackToldKey = "trayFallbackTold";
+// The identifier of the notice that the monitor runs in a window, also the reason its click
+// payload gives for that window.
+constexpr const char* kTrayFallbackNotice = "tray-fallback";
 
 // The union of the IOReport parts the shown menu-bar items need.
 IOReportParts menuBarParts(const MenuBarLayout& layout) {
@@ -93,6 +96,7 @@ AppDelegate::AppDelegate(AppEnvironment environment)
   router_ = std::make_unique<WindowRouter>(*settings_, usage_.get(), windows);
   router_->setUpdates(updates_.get());
   router_->setReview(runReview_.get());
+  router_->setBringMonitorForward([this] { reopen(); });
   floatingPanel_->setRouter(router_.get());
   makeSettingsWindow();
   makeDropdown();
@@ -407,7 +411,7 @@ void AppDelegate::makeTrayFallback() {
     // Told only once the message was shown: a desktop without a notification server tells it
     // the next time the window opens where one answers.
     parts.tell = [this, notifications](const std::string& title, const std::string& body) {
-      notifications->add({"tray-fallback", title, body, {}, false},
+      notifications->add({kTrayFallbackNotice, title, body, {{OutgoingNotification::monitorWindowKey, kTrayFallbackNotice}}, false},
                          [this, alive = std::weak_ptr<int>(alive_)](const NotificationCenter::ErrorText& error) {
                            if (!error && !alive.expired()) defaults_.set(kTrayFallbackToldKey, true);
                          });

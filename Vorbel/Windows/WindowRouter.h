@@ -4,6 +4,7 @@
 // not each other. It carries the openings that involve more than one object (a machine's
 // details, the floating panel with its usage event and its layout). Main thread only; made
 // once at start-up.
+#include <functional>
 #include <string>
 
 #include "MonitorModel/AppSettings.h"
@@ -55,6 +56,12 @@ class WindowRouter {
   // A slowdown notice was clicked: this machine's detail window, showing the request in the
   // review, or the review's notice that it no longer holds it.
   void openRecordedRequest(const std::string& identity);
+  // The notice that the monitor runs in a window was clicked: what a second launch does, as
+  // set by the application; nothing until set.
+  void setBringMonitorForward(std::function<void()> bring) { bringMonitorForward_ = std::move(bring); }
+  void bringMonitorForward() const {
+    if (bringMonitorForward_) bringMonitorForward_();
+  }
 
   // Closes a visible panel (remembered for the next launch), else opens it; an opening counts
   // as "floating_panel_opened".
@@ -70,6 +77,7 @@ class WindowRouter {
   Windows windows_;
   Updates* updates_ = nullptr;
   RunReview* review_ = nullptr;
+  std::function<void()> bringMonitorForward_;
 };
 
 }  // namespace vorbel

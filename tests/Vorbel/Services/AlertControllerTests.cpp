@@ -137,23 +137,31 @@ TEST_F(AlertControllerTest, ACheckRunMakesNoControllerHandlesNoClickAndLogsWhy) 
   EXPECT_TRUE(log.contains("alerts", "Alerts are off for this run (self check or screenshots)"));
 }
 
-TEST_F(AlertControllerTest, AClickOpensTheRecordedRunElseTheMachineElseNothing) {
+TEST_F(AlertControllerTest, AClickOpensTheRecordedRunElseTheMachineElseTheMonitorElseNothing) {
+  int broughtForward = 0;
+  router.setBringMonitorForward([&] { ++broughtForward; });
   make(center, recorder);
   struct Case {
     const char* name;
     std::map<std::string, std::string> userInfo;
     std::vector<MachineID> opened;
+    int broughtForward = 0;
   };
   for (const Case& c : std::vector<Case>{
            {"machine", {{"machine", "studio"}}, {MachineID{"studio"}}},
            {"both: the recorded run, on this machine", {{"machine", "studio"}, {"recordedRequest", "r1"}},
             {MachineID::thisMac()}},
+           {"the monitor's window", {{"monitorWindow", "tray-fallback"}}, {}, 1},
+           {"a machine before the monitor's window", {{"monitorWindow", "tray-fallback"}, {"machine", "studio"}},
+            {MachineID{"studio"}}},
            {"neither", {{"other", "x"}}, {}},
        }) {
     SCOPED_TRACE(c.name);
     detail.shown.clear();
+    broughtForward = 0;
     center.onClick({"id", c.userInfo});
     EXPECT_EQ(detail.shown, c.opened);
+    EXPECT_EQ(broughtForward, c.broughtForward);
   }
 }
 

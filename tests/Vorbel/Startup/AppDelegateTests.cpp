@@ -430,7 +430,8 @@ TEST_F(AppDelegateTest, TheTrayMenuOpensRunsTheMenusCommandsAndQuits) {
 }
 
 // On a desktop without a tray the monitor opens in a window once a few seconds have gone by
-// without a host; a second launch raises it, closing it quits, and a host that appears takes it.
+// without a host; a second launch or a click on the notice that says so raises it, closing it
+// quits, and a host that appears takes it.
 TEST_F(AppDelegateTest, WithoutATrayTheMonitorOpensInAWindowUntilAHostAppears) {
   bool host = false;
   int quits = 0;
@@ -491,6 +492,13 @@ TEST_F(AppDelegateTest, WithoutATrayTheMonitorOpensInAWindowUntilAHostAppears) {
   ASSERT_TRUE(fallback.isShown());
   ASSERT_EQ(notifications.posted.size(), 1u);
   EXPECT_EQ(notifications.posted[0].title, TrayFallback::toldTitle);
+  // A click on it brings the window forward, as a second launch does.
+  fallback.window()->minimize();
+  ASSERT_TRUE(fallback.window()->isMinimized());
+  EXPECT_TRUE(notifications.click(notifications.posted[0].identifier));
+  EXPECT_FALSE(fallback.window()->isMinimized());
+  EXPECT_TRUE(fallback.isShown());
+  EXPECT_FALSE(delegate->dropdown().isVisible());
   // Once shown, it is not shown again.
   hostComesAndGoes();
   ASSERT_TRUE(fallback.isShown());
