@@ -125,7 +125,10 @@ struct StatusItem::Icon {
     // A double click has already been reported as its first click; a right click opens the
     // menu where there is one.
     if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context) return;
-    if (reason == QSystemTrayIcon::Context && menu) return;
+    if (reason == QSystemTrayIcon::Context && menu) {
+      openMenuForHost();
+      return;
+    }
     if (!onClick) return;
     learnTrayKind();
     applyToolTip();
@@ -134,6 +137,13 @@ struct StatusItem::Icon {
       return;
     }
     onClick({toYUp(QRect(QCursor::pos(), QSize(0, 0))), true});
+  }
+
+  // On an XEmbed tray Qt opens the menu at a right click itself. StatusNotifierItem hosts
+  // mostly draw the menu the item exports; one that calls the item's ContextMenu instead asks the
+  // item to open it, which Qt's item leaves undone, dropping where the host asked for it too.
+  void openMenuForHost() {
+    if (trayKindQuestion().kind == TrayKind::statusNotifier) menu->popup(QCursor::pos());
   }
 
   void buildTray() {

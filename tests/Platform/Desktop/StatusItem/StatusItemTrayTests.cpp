@@ -3,7 +3,10 @@
 // take a click. Every wait is bounded.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCursor>
 #include <QImage>
+#include <QMenu>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -128,6 +131,33 @@ TEST(StatusItemTrayChild, RegistersChangesItsPictureAndReportsAClick) {
   EXPECT_EQ(clicks.front().anchor.size, (Size{0, 0}));
 }
 
+// A host that does not draw the exported menu asks the item to show its own: the menu opens at
+// the pointer, and the call is not taken for a click.
+TEST(StatusItemContextMenuChild, AHostsContextMenuCallShowsTheItemsMenu) {
+  if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs inside the X11 test below";
+  StatusWatcher watcher(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+  StatusItem item;
+  int clicks = 0;
+  int chosen = 0;
+  item.setOnClick([&](const StatusItemClick&) { ++clicks; });
+  item.setMenu({{"Open", [&] { ++chosen; }}, {"", {}}, {"Quit", {}}});
+  item.setImage(filled(Qt::red));
+  item.show();
+  ASSERT_TRUE(runEventsUntil([&] { return !watcher.item().empty(); })) << "the item never registered";
+
+  watcher.contextMenu(700, 12);
+  ASSERT_TRUE(runEventsUntil([] { return QApplication::activePopupWidget() != nullptr; })) << "no menu opened";
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->actions().size(), 3);
+  EXPECT_EQ(menu->actions().front()->text(), "Open");
+  EXPECT_TRUE(menu->geometry().contains(QCursor::pos())) << "the menu opens at the pointer";
+  menu->actions().front()->trigger();
+  EXPECT_EQ(chosen, 1);
+  menu->close();
+  EXPECT_EQ(clicks, 0);
+}
+
 // Qt's tray asks the watcher, blocking, when the first item is built: a watcher that hangs must
 // not stall the start. The item waits for it and reaches the tray once it answers.
 TEST(StatusItemHungWatcherChild, TheItemWaitsForAWatcherThatHangsAndRegistersOnceItAnswers) {
@@ -194,6 +224,8 @@ void runChildUnderX11(const std::string& filter) {
 TEST(StatusItemUnderX11Test, ATrayHostSeesTheItemRegisterChangeItsPictureAndTakeAClick) {
   runChildUnderX11("StatusItemTrayChild.*");
 }
+
+TEST(StatusItemUnderX11Test, AHostThatAsksForTheItemsOwnMenuGetsIt) { runChildUnderX11("StatusItemContextMenuChild.*"); }
 
 TEST(StatusItemUnderX11Test, AWatcherThatHangsDoesNotStallTheItem) { runChildUnderX11("StatusItemHungWatcherChild.*"); }
 
