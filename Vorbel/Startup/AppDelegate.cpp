@@ -411,7 +411,9 @@ void AppDelegate::makeTrayFallback() {
     // Told only once the message was shown: a desktop without a notification server tells it
     // the next time the window opens where one answers.
     parts.tell = [this, notifications](const std::string& title, const std::string& body) {
-      notifications->add({kTrayFallbackNotice, title, body, {{OutgoingNotification::monitorWindowKey, kTrayFallbackNotice}}, false},
+      const DesktopNotification notice{
+          kTrayFallbackNotice, title, body, {{OutgoingNotification::monitorWindowKey, kTrayFallbackNotice}}, false};
+      notifications->add(notice,
                          [this, alive = std::weak_ptr<int>(alive_)](const NotificationCenter::ErrorText& error) {
                            if (!error && !alive.expired()) defaults_.set(kTrayFallbackToldKey, true);
                          });

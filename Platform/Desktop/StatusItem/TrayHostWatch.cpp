@@ -59,9 +59,10 @@ bool describesHostProperty(const QDBusMessage& reply) {
     if (token != QXmlStreamReader::StartElement) continue;
     ++depth;
     const QXmlStreamAttributes attributes = xml.attributes();
-    if (depth == 2 && xml.name() == u"interface") inWatcherInterface = attributes.value(QStringLiteral("name")) == watcherName;
-    if (depth == 3 && inWatcherInterface && xml.name() == u"property" && attributes.value(QStringLiteral("name")) == hostProperty &&
-        attributes.value(QStringLiteral("type")) == u"b" && attributes.value(QStringLiteral("access")).startsWith(u"read")) {
+    const auto attribute = [&](const char* name) { return attributes.value(QLatin1String(name)); };
+    if (depth == 2 && xml.name() == u"interface") inWatcherInterface = attribute("name") == watcherName;
+    if (depth == 3 && inWatcherInterface && xml.name() == u"property" && attribute("name") == hostProperty &&
+        attribute("type") == u"b" && attribute("access").startsWith(u"read")) {
       return true;
     }
   }

@@ -59,9 +59,10 @@ class TrayHostWatch {
 // Asks, without waiting, which kind of tray an item built now would speak: a StatusNotifierItem
 // when a watcher answers that a host is registered (and describes that property), else an
 // XEmbed icon. Qt's tray asks the watcher the same once, when a process builds its first item,
-// blocking until it answers, and keeps that answer. `answered` gets nothing when the watcher is there but did not answer within
-// `timeoutMillis` (one that hangs): asking Qt's tray then would stall the main thread. It is
-// called at once when there is no bus, else on the event loop, unless `context` went first.
+// blocking until it answers, and keeps that answer. `answered` gets nothing when the watcher is
+// there but did not answer within `timeoutMillis` (one that hangs): asking Qt's tray then would
+// stall the main thread. It is called at once when there is no bus, else on the event loop,
+// unless `context` went first.
 void askTrayKindForANewItem(const BusAddress& bus, int timeoutMillis, QObject* context,
                             std::function<void(std::optional<TrayKind>)> answered);
 

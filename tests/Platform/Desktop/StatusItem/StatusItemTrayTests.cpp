@@ -225,7 +225,9 @@ TEST(StatusItemUnderX11Test, ATrayHostSeesTheItemRegisterChangeItsPictureAndTake
   runChildUnderX11("StatusItemTrayChild.*");
 }
 
-TEST(StatusItemUnderX11Test, AHostThatAsksForTheItemsOwnMenuGetsIt) { runChildUnderX11("StatusItemContextMenuChild.*"); }
+TEST(StatusItemUnderX11Test, AHostThatAsksForTheItemsOwnMenuGetsIt) {
+  runChildUnderX11("StatusItemContextMenuChild.*");
+}
 
 TEST(StatusItemUnderX11Test, AWatcherThatHangsDoesNotStallTheItem) { runChildUnderX11("StatusItemHungWatcherChild.*"); }
 
