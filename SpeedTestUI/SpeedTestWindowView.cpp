@@ -183,7 +183,8 @@ View SpeedTestWindowView::resultArea(const SpeedTestResult& result, const Enviro
   }
   ViewList saveRow{
       Text(std::string(SpeedTestWords::cardLabel)).font(Font::system(14, FontWeight::medium)).foregroundColor(c.text2),
-      keyboardChoices(std::move(looks), 10), Spacer(12)};
+      // At their whole width: the checkmark of the chosen look would otherwise cut its title.
+      keyboardChoices(std::move(looks), 10).fixedSize(), Spacer(12)};
   saveRow.push_back(button(SpeedTestWords::saveCard, AppButton::Role::plain, false, actions.saveCard));
   saveRow.push_back(button(SpeedTestWords::saveResult, AppButton::Role::plain, false, actions.saveResult));
   ViewList parts{HStack(VerticalAlignment::top, 28,
