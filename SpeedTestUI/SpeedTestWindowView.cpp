@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "MonitorModel/Settings/AIModelsPageModel.h"
 #include "MonitorUI/Controls/AppButton.h"
 #include "MonitorUI/Controls/KeyboardStop.h"
 #include "MonitorUI/Theme/ThemeColors.h"
@@ -101,6 +102,15 @@ View SpeedTestWindowView::modelsSection(const EnvironmentValues& env) const {
       if (actions.openOllama) buttons.push_back(button(SpeedTestWords::openOllama, AppButton::Role::plain, false, actions.openOllama));
       buttons.push_back(button(SpeedTestWords::tryAgain, AppButton::Role::plain, false, tryAgain));
       return message("power", SpeedTestWords::noOllamaTitle, std::string(SpeedTestWords::noOllamaDetail), std::move(buttons));
+    }
+    case SpeedTestModels::Kind::notInstalled: {
+      // Told as the AI models settings page tells it, with the same way to get Ollama.
+      ViewList buttons;
+      if (actions.getOllama)
+        buttons.push_back(button(AIModelsPageModel::getOllamaTitle, AppButton::Role::plain, false, actions.getOllama));
+      buttons.push_back(button(SpeedTestWords::tryAgain, AppButton::Role::plain, false, tryAgain));
+      return message("circle.dashed", AIModelsPageModel::notInstalledSummary,
+                     std::string(AIModelsPageModel::notInstalledDetail), std::move(buttons));
     }
     case SpeedTestModels::Kind::noModels: {
       View chip = Text(std::string(SpeedTestWords::installCommand))
