@@ -2,10 +2,12 @@
 
 #include "MachineSensors/Ollama/OllamaEndpoint.h"
 #include "MachineSensors/Ollama/OllamaLocalServer.h"
+#include "MachineSensors/Ollama/OllamaPoller.h"
 #include "MachineSensors/Sampling/Linux/SystemBus.h"
 #include "MachineSensors/Sampling/MacMachineSource.h"
 #include "MachineSensors/Sampling/ThisMac.h"
 #include "MachineSensors/Sampling/ThermalReaders.h"
+#include "Platform/Base/UserFolders.h"
 #include "SpeedTestUI/SpeedTestSample.h"
 
 namespace vorbel {
@@ -39,14 +41,19 @@ SpeedTestService SpeedTestService::live(std::string appVersion) {
         std::make_shared<MacMachineSource>(MachineInfo{MachineID::thisMac(), "", "", ThisMac::chipProfile()}));
   };
   parts.machine = [] { return SpeedTestMachine::current(powerSaverIsOn); };
+  // The same look for a service unit or a command that the AI models settings page goes by.
+  parts.isInstalled = [] { return OllamaPoller::absenceFromInstall("/", userHomeFolder()) != OllamaAbsence::notInstalled; };
   return live(std::move(appVersion), std::move(parts));
 }
 
 SpeedTestService SpeedTestService::live(std::string appVersion, LiveParts parts) {
   SpeedTestService service;
-  service.listModels = [locate = parts.locate](std::stop_token stop) -> SpeedTestModels {
+  service.listModels = [locate = parts.locate, isInstalled = parts.isInstalled](std::stop_token stop) -> SpeedTestModels {
     const auto server = locate();
-    if (!server) return {SpeedTestModels::Kind::noOllama};
+    if (!server) {
+      const bool missing = isInstalled && !isInstalled();
+      return {missing ? SpeedTestModels::Kind::notInstalled : SpeedTestModels::Kind::noOllama};
+    }
     return modelsOf(SpeedTest::listModels(*server, stop));
   };
   service.run = [appVersion, parts](const std::string& model, SpeedTestMode mode, const SpeedTest::Progress& progress,

@@ -15,7 +15,8 @@
 namespace vorbel {
 
 struct SpeedTestModels {
-  enum class Kind { loading, noOllama, noModels, installed, failed };
+  // noOllama: no server answers; notInstalled: none answers and none is installed either.
+  enum class Kind { loading, noOllama, notInstalled, noModels, installed, failed };
   Kind kind = Kind::loading;
   std::vector<std::string> names;  // installed
   std::string message;             // failed
@@ -39,6 +40,8 @@ struct SpeedTestService {
     std::function<std::optional<OllamaLocalServer>()> locate;
     std::function<std::unique_ptr<MachineSampler>()> makeSampler;
     std::function<SpeedTestMachine()> machine;
+    // Whether Ollama is installed, asked when no server answers; none counts as installed.
+    std::function<bool()> isInstalled;
   };
   static SpeedTestService live(std::string appVersion);
   static SpeedTestService live(std::string appVersion, LiveParts parts);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "MonitorModel/Settings/AIModelsPageModel.h"
 #include "MonitorUI/Controls/AppButton.h"
 #include "MonitorUI/Controls/KeyboardStop.h"
 #include "MonitorUI/Theme/ThemeColors.h"
@@ -102,6 +103,15 @@ View SpeedTestWindowView::modelsSection(const EnvironmentValues& env) const {
       buttons.push_back(button(SpeedTestWords::tryAgain, AppButton::Role::plain, false, tryAgain));
       return message("power", SpeedTestWords::noOllamaTitle, std::string(SpeedTestWords::noOllamaDetail), std::move(buttons));
     }
+    case SpeedTestModels::Kind::notInstalled: {
+      // Told as the AI models settings page tells it, with the same way to get Ollama.
+      ViewList buttons;
+      if (actions.getOllama)
+        buttons.push_back(button(AIModelsPageModel::getOllamaTitle, AppButton::Role::plain, false, actions.getOllama));
+      buttons.push_back(button(SpeedTestWords::tryAgain, AppButton::Role::plain, false, tryAgain));
+      return message("circle.dashed", AIModelsPageModel::notInstalledSummary,
+                     std::string(AIModelsPageModel::notInstalledDetail), std::move(buttons));
+    }
     case SpeedTestModels::Kind::noModels: {
       View chip = Text(std::string(SpeedTestWords::installCommand))
                       .font(Font::system(14, FontWeight::regular, FontDesign::monospaced))
@@ -183,7 +193,8 @@ View SpeedTestWindowView::resultArea(const SpeedTestResult& result, const Enviro
   }
   ViewList saveRow{
       Text(std::string(SpeedTestWords::cardLabel)).font(Font::system(14, FontWeight::medium)).foregroundColor(c.text2),
-      keyboardChoices(std::move(looks), 10), Spacer(12)};
+      // At their whole width: the checkmark of the chosen look would otherwise cut its title.
+      keyboardChoices(std::move(looks), 10).fixedSize(), Spacer(12)};
   saveRow.push_back(button(SpeedTestWords::saveCard, AppButton::Role::plain, false, actions.saveCard));
   saveRow.push_back(button(SpeedTestWords::saveResult, AppButton::Role::plain, false, actions.saveResult));
   ViewList parts{HStack(VerticalAlignment::top, 28,

@@ -15,6 +15,7 @@ struct SpeedTestWindowActions {
   std::function<void()> saveCard;
   std::function<void()> saveResult;
   std::function<void()> openOllama;  // none: no "Open Ollama…" button
+  std::function<void()> getOllama;   // Ollama's download page; none: no "Get Ollama…" button
 };
 
 struct SpeedTestWindowView {

@@ -132,11 +132,12 @@ Model::Runner absentBlock(std::optional<OllamaAbsence> absence, const Model::Inp
                 "Turn it on below.", std::nullopt, false, std::nullopt, std::nullopt, std::nullopt};
       break;
     case OllamaAbsence::notInstalled:
-      runner = {"Ollama", Model::RunnerState::notInstalled, "Not found on this computer", "Ollama is not installed",
+      runner = {"Ollama", Model::RunnerState::notInstalled, std::string(Model::notInstalledDetail),
+                std::string(Model::notInstalledSummary),
                 "This page fills in once it is installed. Vorbel reads Ollama only for now. Other apps still show "
                 "in memory and GPU.",
-                Model::LinkStep{"Get Ollama\u2026", std::string(Model::ollamaURL)}, false, std::nullopt, std::nullopt,
-                std::nullopt};
+                Model::LinkStep{std::string(Model::getOllamaTitle), std::string(Model::ollamaURL)}, false, std::nullopt,
+                std::nullopt, std::nullopt};
       break;
     case OllamaAbsence::appNotRunning:
       runner = {"Ollama", Model::RunnerState::notRunning, "Port " + port, "Ollama is not running", lastSeen + checks,

@@ -122,6 +122,10 @@ struct AIModelsPageModel {
   static constexpr std::string_view installedSubtitle = "Whether each would fit if you loaded it now.";
   static constexpr std::string_view noMemoryData = "No memory data";
   static constexpr std::string_view ollamaURL = "https://ollama.com";
+  // Ollama not installed, as the page tells it; the speed test window tells it in the same words.
+  static constexpr std::string_view notInstalledSummary = "Ollama is not installed";
+  static constexpr std::string_view notInstalledDetail = "Not found on this computer";
+  static constexpr std::string_view getOllamaTitle = "Get Ollama\u2026";
 
   std::vector<Runner> runners;  // always the Ollama block
   std::vector<ModelGroup> groups;

@@ -27,6 +27,11 @@ void SettingsNavigation::show(SettingsPage page) {
   ringed_.set(std::nullopt);
 }
 
+void SettingsNavigation::showFromTop(SettingsPage page) {
+  show(page);
+  scrollsToTop_.set(scrollsToTop_.get() + 1);
+}
+
 void SettingsNavigation::pick(const SettingsSearchResult& result) {
   page_.set(result.entry.page);
   ringed_.set(result.entry.isPage() ? std::nullopt : std::optional<std::string>(result.entry.id));

@@ -50,6 +50,11 @@ class SettingsNavigation : public Observable {
 
   // Shows a page and removes the ring.
   void show(SettingsPage page);
+  // Shows a page scrolled back to its top, also one shown already and scrolled down: a page
+  // opened for the controls at its top (the floating panel's layouts) shows them.
+  void showFromTop(SettingsPage page);
+  // One more for each showFromTop, so that asking twice scrolls twice.
+  std::uint64_t scrollsToTop() const { return scrollsToTop_.get(); }
   // Goes to a result's page, rings its control (not for a page entry) and ends the search.
   void pick(const SettingsSearchResult& result);
   void pickSelected();
@@ -85,6 +90,7 @@ class SettingsNavigation : public Observable {
   Observed<std::optional<std::string>> focused_{registrar()};
   Observed<std::optional<SettingsFocusRequest>> focusRequest_{registrar()};
   Observed<std::uint64_t> activations_{registrar(), 0};
+  Observed<std::uint64_t> scrollsToTop_{registrar(), 0};
 };
 
 }  // namespace vorbel

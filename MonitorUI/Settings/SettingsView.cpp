@@ -79,15 +79,18 @@ View SettingsView::body(BodyContext&) const {
     content = content.fixedSize(false, true);
   } else {
     const std::optional<std::string> ringed = navigation->ringed();
-    View scrolled = ScrollView(content).id(ViewId(std::string(rawValue(shown))));
-    content = ScrollViewReader([scrolled, ringed](ScrollViewProxy proxy) {
-      return scrolled.onChange(
-          ringed,
-          std::function<void(const std::optional<std::string>&, const std::optional<std::string>&)>(
-              [proxy](const auto&, const auto& next) {
-                if (next) proxy.scrollTo(ViewId(*next), UnitPoint::center(), true);
-              }),
-          true);
+    const std::uint64_t scrollsToTop = navigation->scrollsToTop();
+    const ViewId pageTop("settings.pageTop");
+    View scrolled = ScrollView(content.id(pageTop)).id(ViewId(std::string(rawValue(shown))));
+    content = ScrollViewReader([scrolled, ringed, scrollsToTop, pageTop](ScrollViewProxy proxy) {
+      return scrolled
+          .onChange(ringed,
+                    std::function<void(const std::optional<std::string>&, const std::optional<std::string>&)>(
+                        [proxy](const auto&, const auto& next) {
+                          if (next) proxy.scrollTo(ViewId(*next), UnitPoint::center(), true);
+                        }),
+                    true)
+          .onChange(scrollsToTop, std::function<void()>([proxy, pageTop] { proxy.scrollTo(pageTop, UnitPoint::top()); }));
     });
   }
   column.push_back(content);

@@ -58,6 +58,11 @@ IOReportParts menuBarParts(const MenuBarLayout& layout) {
   return parts;
 }
 
+// Opens a web page in the browser, or shows its address where none opens.
+std::function<void(const std::string&)> linkOpener(DesktopServices& desktop) {
+  return [&desktop](const std::string& url) { openWebLinkOrShow(url, desktop); };
+}
+
 }  // namespace
 
 AppDelegate::AppDelegate(AppEnvironment environment)
@@ -139,9 +144,7 @@ void AppDelegate::makeServices() {
                            {.main = environment_.main,
                             .clock = environment_.clock,
                             .wallClock = environment_.wallClock,
-                            .openWebLink = [&desktop = environment_.desktop](const std::string& url) {
-                              openWebLinkOrShow(url, desktop);
-                            },
+                            .openWebLink = linkOpener(environment_.desktop),
                             .currentVersion = info.text(InfoDictionary::versionKey).value_or(build_info::version),
                             .caFile = environment_.caFile});
 }
@@ -209,7 +212,7 @@ void AppDelegate::makeSettingsWindow() {
           [this] {
             if (environment_.readGPUWorkingSet) model_->refreshGPUWorkingSet(environment_.readGPUWorkingSet);
           },
-      .openLink = [&desktop](const std::string& url) { openWebLinkOrShow(url, desktop); },
+      .openLink = linkOpener(desktop),
       .home = home ? home->string() : std::string(),
       .placement = windowPlacement_,
   });
@@ -268,6 +271,7 @@ SpeedTestWindowController::Environment AppDelegate::speedTestEnvironment() {
   environment.timeLocaleId = environment_.timeLocaleId;
   environment.timeZoneId = environment_.timeZone();
   environment.placement = windowPlacement_;
+  environment.openLink = linkOpener(environment_.desktop);
   return environment;
 }
 

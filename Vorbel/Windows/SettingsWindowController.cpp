@@ -127,11 +127,16 @@ void SettingsWindowController::refreshLoginItem() {
 
 void SettingsWindowController::showAIModels() { showPage(SettingsPage::aiModels); }
 
-void SettingsWindowController::showFloatingPanelLayouts() { showPage(SettingsPage::floatingPanel); }
+// The layout picker and its buttons are at the page's top, whatever part of it was scrolled to.
+void SettingsWindowController::showFloatingPanelLayouts() { showPage(SettingsPage::floatingPanel, true); }
 
-void SettingsWindowController::showPage(SettingsPage page) {
+void SettingsWindowController::showPage(SettingsPage page, bool fromTop) {
   navigation_.setQuery({});
-  navigation_.show(page);
+  if (fromTop) {
+    navigation_.showFromTop(page);
+  } else {
+    navigation_.show(page);
+  }
   show();
 }
 

@@ -97,8 +97,8 @@ class SettingsWindowController final : public SettingsWindow {
  private:
   class KeyFilter;
 
-  // Clears the search and shows the window on `page`.
-  void showPage(SettingsPage page);
+  // Clears the search and shows the window on `page` (`fromTop`: scrolled back to its top).
+  void showPage(SettingsPage page, bool fromTop = false);
   void makeWindow();
   void rebuildSearchIndex();
   void setDrawing(bool drawing);

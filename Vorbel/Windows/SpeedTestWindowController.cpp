@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
+#include "MonitorModel/Settings/AIModelsPageModel.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/Base/AtomicFile.h"
 #include "Platform/Base/BuildInfo.h"
@@ -78,6 +79,9 @@ void SpeedTestWindowController::makeWindow() {
     if (!alive.expired()) saveResult();
   };
   // Ollama on Linux is a service with no application to open, so no "Open Ollama…" is offered.
+  if (environment_.openLink) {
+    actions.getOllama = [open = environment_.openLink] { open(std::string(AIModelsPageModel::ollamaURL)); };
+  }
   const std::optional<Rect> area = environment_.placement.openingArea();
   const std::optional<double> height = area ? std::optional(area->size.height) : std::nullopt;
   // The view scrolls down past the screen's height; on a screen narrower than the window, the

@@ -34,6 +34,8 @@ class SpeedTestWindowController final : public SpeedTestWindow {
         askSavePath;
     // Where the window opens; its height is capped by the visible area of that screen.
     WindowPlacement placement;
+    // Opens a web page (Ollama's download page, when Ollama is not installed); none offers none.
+    std::function<void(const std::string& url)> openLink;
   };
 
   SpeedTestWindowController(const AppSettings& settings, Environment environment);

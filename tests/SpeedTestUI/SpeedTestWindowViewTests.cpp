@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "MonitorUI/Controls/AppButton.h"
 #include "MonitorUI/PictureSheet.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/Rendering.h"
@@ -68,6 +69,27 @@ TEST(SpeedTestWindowViewTests, WidensForAResultAndTheHistoryPane) {
   EXPECT_EQ(SpeedTestWindowView{}.heightCap(), 800);
 }
 
+// The row under a result leaves the chosen card look, checkmark and all, as wide as the button
+// wants: the save buttons and the gap before them take what is left.
+TEST(SpeedTestWindowViewTests, TheChosenCardLookShowsItsWholeTitle) {
+  ManualExecutor main;
+  auto model = demoModel(main);
+  model->phase = SpeedTestWindowModel::Phase::finished(SpeedTestSample::sustained());
+  for (const SpeedTestCardLook look : allCases<SpeedTestCardLook>()) {
+    model->cardLook = look;
+    ViewGraph window;
+    window.update(View(SpeedTestWindowView{model.get(), {}, false, 1000}));
+    window.layout({876, 800});
+    const std::string name(title(look));
+    const AccessibilityNode tree = window.accessibilityTree();
+    const AccessibilityNode* chosen = tree.find(name);
+    ASSERT_NE(chosen, nullptr) << name;
+    ViewGraph alone;
+    alone.update(View(AppButton(name, AppButton::Size::regular, AppButton::Role::plain, std::nullopt, std::nullopt, false,
+                                true, false, {})));
+    EXPECT_NEAR(chosen->frame.width(), alone.idealSize().width, 1) << name << ", its edges on whole points";
+  }
+}
 
 // The window's view in a graph, worked from the keyboard; the menus it opens are kept.
 struct KeyedWindow : ViewHost {

@@ -37,6 +37,17 @@ Rect keptGrabbable(const Rect& frame, const Rect& area) {
           frame.size};
 }
 
+std::optional<std::size_t> screenNearest(Point pointer, const std::vector<Rect>& screenFrames) {
+  const auto distanceSquared = [pointer](const Rect& frame) {
+    const double dx = std::max({frame.minX() - pointer.x, 0.0, pointer.x - frame.maxX()});
+    const double dy = std::max({frame.minY() - pointer.y, 0.0, pointer.y - frame.maxY()});
+    return dx * dx + dy * dy;
+  };
+  const auto nearest = std::ranges::min_element(screenFrames, {}, distanceSquared);
+  if (nearest == screenFrames.end()) return std::nullopt;
+  return std::size_t(nearest - screenFrames.begin());
+}
+
 std::string_view panelWindowKind(PanelKind kind) {
   return kind == PanelKind::dropdown ? "DropdownPanel" : "FloatingPanel";
 }
@@ -157,17 +168,28 @@ class Panel::Widget final : public QWidget {
     return true;
   }
 
-  // Follows the pointer, short of leaving less than a grab's worth on the pointer's screen.
+  // Follows the pointer, short of leaving less than a grab's worth on the pointer's screen, or
+  // on the nearest one while the pointer is where no monitor shows.
   void follow(QPointF pointer) {
     QRect target((pointer - dragOffset_).toPoint(), size());
-    if (const QScreen* screen = QGuiApplication::screenAt(pointer.toPoint())) {
+    if (const QScreen* screen = screenNearestTo(pointer)) {
       target = toQt(keptGrabbable(fromQt(QRectF(target)), fromQt(QRectF(screen->availableGeometry())))).toAlignedRect();
     }
     move(target.topLeft());
   }
 
+  static const QScreen* screenNearestTo(QPointF pointer) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    std::vector<Rect> frames;
+    for (const QScreen* screen : screens) frames.push_back(fromQt(QRectF(screen->geometry())));
+    const std::optional<std::size_t> nearest = screenNearest(Point{pointer.x(), pointer.y()}, frames);
+    return nearest ? screens[qsizetype(*nearest)] : nullptr;
+  }
+
   bool release(QObject* window, QMouseEvent& event) {
     if (event.button() != Qt::LeftButton) return false;
+    // The drop lands where the button came up, kept grabbable like every step before it.
+    if (dragStarted) follow(event.globalPosition());
     dragStarted = false;
     if (!heldPress_) return false;
     // A press that never became a drag reaches the content now, together with its release.

@@ -12,7 +12,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 class QMenu;
 class QWidget;
@@ -37,9 +39,13 @@ struct PanelKeyPress {
 
 // Moves under this many points keep a held press a click.
 inline constexpr double kPanelDragThreshold = 3;
-// How much of a dragged panel stays on the screen under the pointer, each way: enough to grab
-// it again.
+// How much of a dragged panel stays on the screen under the pointer (else the nearest one),
+// each way: enough to grab it again.
 inline constexpr double kPanelGrabMargin = 48;
+
+// The index of the screen frame that holds `pointer`, else of the one nearest to it: beside a
+// shorter monitor the pointer can be where no monitor shows. None without frames.
+std::optional<std::size_t> screenNearest(Point pointer, const std::vector<Rect>& screenFrames);
 
 // Where a panel dragged to `frame` stops: moved as little as needed to keep kPanelGrabMargin
 // points of it (all of it, when smaller) inside `area` across and down. Either y direction.

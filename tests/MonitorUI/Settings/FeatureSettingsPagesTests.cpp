@@ -276,38 +276,71 @@ TEST(FloatingPanelPageKeys, ClosingAListGivesTheKeysBackToItsButton) {
   }
 }
 
+// The floating panel page in a window, with the frames of its focus stops and the bottom of
+// its pinned header (the preview's caption), under which the page scrolls.
+struct FloatingPanelWindow {
+  SettingsFixture f;
+  std::unique_ptr<HostedSettings> window;
+
+  FloatingPanelWindow() {
+    f.settings.changeFloatingPanelLayouts([](FloatingPanelLayouts& l) { l.add({}, "Mine", "mine"); });
+    f.navigation.show(SettingsPage::floatingPanel);
+    window = std::make_unique<HostedSettings>(View(f.view()));
+  }
+  Rect frameOf(const std::string& id) const {
+    for (const FocusStop& stop : window->graph.focusStops())
+      if (stop.id == id) return stop.frame;
+    return Rect{};
+  }
+  double headerBottom() const {
+    std::function<const AccessibilityNode*(const AccessibilityNode&)> caption = [&](const AccessibilityNode& node) {
+      if (node.label.starts_with("Preview at real size")) return &node;
+      for (const AccessibilityNode& child : node.children)
+        if (const AccessibilityNode* found = caption(child)) return found;
+      return static_cast<const AccessibilityNode*>(nullptr);
+    };
+    const AccessibilityNode tree = window->graph.accessibilityTree();
+    const AccessibilityNode* headerEnd = caption(tree);
+    return headerEnd ? headerEnd->frame.maxY() : 0;
+  }
+  bool shownWhole(const std::string& id) const {
+    const Rect frame = frameOf(id);
+    return frame.minY() >= headerBottom() && frame.maxY() <= window->height;
+  }
+  void scrollBy(double points) {
+    const Rect picker = frameOf("floatingPanel.picker");
+    window->graph.handlePointer(
+        {.kind = PointerEvent::Kind::scroll, .location = {picker.midX(), window->height - 20}, .scrollDelta = {0, points}});
+    window->settle();
+  }
+};
+
 // The name field that Rename puts in the picker's place shows whole below the pinned header,
 // though the page was scrolled to put the picker under it.
 TEST(FloatingPanelPageKeys, TheNameFieldShowsWholeBelowTheHeader) {
-  SettingsFixture f;
-  f.settings.changeFloatingPanelLayouts([](FloatingPanelLayouts& l) { l.add({}, "Mine", "mine"); });
-  f.navigation.show(SettingsPage::floatingPanel);
-  HostedSettings window(View(f.view()));
-  const auto frameOf = [&](const std::string& id) {
-    for (const FocusStop& stop : window.graph.focusStops())
-      if (stop.id == id) return stop.frame;
-    return Rect{};
-  };
-  // The pinned header ends with its caption.
-  std::function<const AccessibilityNode*(const AccessibilityNode&)> caption = [&](const AccessibilityNode& node) {
-    if (node.label.starts_with("Preview at real size")) return &node;
-    for (const AccessibilityNode& child : node.children)
-      if (const AccessibilityNode* found = caption(child)) return found;
-    return static_cast<const AccessibilityNode*>(nullptr);
-  };
-  const AccessibilityNode tree = window.graph.accessibilityTree();
-  const AccessibilityNode* headerEnd = caption(tree);
-  ASSERT_TRUE(headerEnd);
-  const double headerBottom = headerEnd->frame.maxY();
-  const Rect picker = frameOf("floatingPanel.picker");
-  window.graph.handlePointer(
-      {.kind = PointerEvent::Kind::scroll, .location = {picker.midX(), picker.maxY() + 40}, .scrollDelta = {0, 45}});
-  window.settle();
-  ASSERT_LT(frameOf("floatingPanel.picker").minY(), headerBottom) << "scrolled under the header";
-  startRename(f, window);
-  ASSERT_EQ(f.navigation.focused(), "floatingPanel.rename");
-  const std::string field = window.graph.focusedId().value_or("none");
-  EXPECT_GT(frameOf(field).minY(), headerBottom);
+  FloatingPanelWindow page;
+  ASSERT_GT(page.headerBottom(), 0);
+  page.scrollBy(45);
+  ASSERT_LT(page.frameOf("floatingPanel.picker").minY(), page.headerBottom()) << "scrolled under the header";
+  startRename(page.f, *page.window);
+  ASSERT_EQ(page.f.navigation.focused(), "floatingPanel.rename");
+  const std::string field = page.window->graph.focusedId().value_or("none");
+  EXPECT_GT(page.frameOf(field).minY(), page.headerBottom());
+}
+
+// Opened for editing layouts (the panel's Edit Layouts…), the page shows its layout controls
+// though it was shown already, scrolled down to its stat list; each time it is asked.
+TEST(FloatingPanelPageScrolling, ShownFromTheTopItShowsTheLayoutControls) {
+  FloatingPanelWindow page;
+  const std::vector<std::string> layoutControls{"floatingPanel.picker", "floatingPanel.new", "floatingPanel.duplicate",
+                                                "floatingPanel.renameButton"};
+  for (int time = 1; time <= 2; ++time) {
+    page.scrollBy(1e6);
+    for (const std::string& id : layoutControls) ASSERT_FALSE(page.shownWhole(id)) << id << ", scrolled away";
+    page.f.navigation.showFromTop(SettingsPage::floatingPanel);
+    page.window->settle();
+    for (const std::string& id : layoutControls) EXPECT_TRUE(page.shownWhole(id)) << id << ", time " << time;
+  }
 }
 
 TEST(FloatingPanelHeaderKeys, SpaceOnShowPanelAsksToOpenIt) {

@@ -155,16 +155,24 @@ TEST_F(SettingsWindowControllerTest, TheAlertsPageReadsTheNotificationServerAgai
   alerts.close();
 }
 
+// Edit Layouts… also scrolls its page back to the layout controls at the top, each time.
 TEST_F(SettingsWindowControllerTest, TheFloatingPanelsEditLayoutsAndTheAIModelsCommandsOpenTheirPage) {
-  const std::pair<void (SettingsWindowController::*)(), SettingsPage> cases[] = {
-      {&SettingsWindowController::showFloatingPanelLayouts, SettingsPage::floatingPanel},
-      {&SettingsWindowController::showAIModels, SettingsPage::aiModels}};
-  for (const auto& [command, page] : cases) {
+  struct Case {
+    void (SettingsWindowController::*command)();
+    SettingsPage page;
+    bool scrollsToTop;
+  };
+  const Case cases[] = {{&SettingsWindowController::showFloatingPanelLayouts, SettingsPage::floatingPanel, true},
+                        {&SettingsWindowController::showFloatingPanelLayouts, SettingsPage::floatingPanel, true},
+                        {&SettingsWindowController::showAIModels, SettingsPage::aiModels, false}};
+  for (const Case& c : cases) {
     controller.navigation().show(SettingsPage::menuBar);
     controller.navigation().setQuery("temp");
-    (controller.*command)();
-    EXPECT_EQ(controller.navigation().page(), page);
+    const std::uint64_t scrollsBefore = controller.navigation().scrollsToTop();
+    (controller.*c.command)();
+    EXPECT_EQ(controller.navigation().page(), c.page);
     EXPECT_EQ(controller.navigation().query(), "");
+    EXPECT_EQ(controller.navigation().scrollsToTop(), scrollsBefore + (c.scrollsToTop ? 1 : 0)) << rawValue(c.page);
     EXPECT_TRUE(controller.window()->isVisible());
     controller.close();
   }

@@ -33,10 +33,17 @@ struct WindowHarness {
   std::optional<std::string> answer;
   std::unique_ptr<SpeedTestWindowController> controller;
 
-  explicit WindowHarness(WindowPlacement placement = {}) {
+  std::vector<std::string> linksOpened;
+
+  // `installed`: none runs Ollama (the fake); else no Ollama answers, installed or not.
+  explicit WindowHarness(WindowPlacement placement = {}, std::optional<bool> installed = std::nullopt) {
     SpeedTestService::LiveParts parts;
     const int port = ollama.port();
-    parts.locate = [port] { return std::optional(OllamaLocalServer(::getpid(), port, thisProcessAsOllama())); };
+    parts.locate = [port, installed]() -> std::optional<OllamaLocalServer> {
+      if (installed) return std::nullopt;
+      return OllamaLocalServer(::getpid(), port, thisProcessAsOllama());
+    };
+    parts.isInstalled = [installed] { return installed.value_or(true); };
     parts.makeSampler = [] { return std::make_unique<FakeSampler>(); };
     parts.machine = [] { return SpeedTestMachine{"M4 Pro", 48.0, 20, "Debian GNU/Linux 12", false}; };
     SpeedTestWindowModel::Setup setup;
@@ -50,6 +57,7 @@ struct WindowHarness {
     SpeedTestWindowController::Environment environment;
     environment.main = &main;
     environment.placement = std::move(placement);
+    environment.openLink = [this](const std::string& url) { linksOpened.push_back(url); };
     environment.askSavePath = [this](const std::string& name, const std::string&, bool canReplace) {
       offered.push_back(name);
       replaceable.push_back(canReplace);
@@ -160,6 +168,38 @@ TEST(SpeedTestWindowControllerTests, AResultScrollsWithinTheScreenTheWindowOpene
   // The result is taller than any screen here: it scrolls within the short screen's height, less
   // the window's margin, so its last lines can be scrolled into the window.
   EXPECT_LE(content->height(), screens.shortArea.size.height - SpeedTestWindowView::screenMargin + 0.5);
+}
+
+// With no Ollama answering, the window tells a machine without Ollama from one where it is only
+// stopped, in the AI models settings page's words, and offers the same way to get it.
+TEST(SpeedTestWindowControllerTests, WithoutOllamaItSaysWhetherItIsInstalledAndOffersToGetIt) {
+  struct Case {
+    bool installed;
+    SpeedTestModels::Kind kind;
+    const char* title;
+    bool offersGetOllama;
+  };
+  const Case cases[] = {{true, SpeedTestModels::Kind::noOllama, "Ollama isn't running", false},
+                        {false, SpeedTestModels::Kind::notInstalled, "Ollama is not installed", true}};
+  for (const Case& c : cases) {
+    WindowHarness h{WindowPlacement(), c.installed};
+    h.controller->show();
+    h.until([&] { return h.model().models.get().kind != SpeedTestModels::Kind::loading; });
+    EXPECT_EQ(h.model().models.get().kind, c.kind) << c.title;
+    h.main.runUntilIdle();
+    HostingView* content = h.controller->window()->widget()->findChild<HostingView*>();
+    drainEvents();
+    content->flush();
+    const AccessibilityNode tree = content->graph().accessibilityTree();
+    EXPECT_NE(tree.outline().find(c.title), std::string::npos) << tree.outline();
+    EXPECT_NE(tree.find("Try Again"), nullptr) << c.title;
+    const AccessibilityNode* getOllama = tree.find("Get Ollama\u2026");
+    ASSERT_EQ(getOllama != nullptr, c.offersGetOllama) << c.title;
+    if (getOllama) {
+      EXPECT_TRUE(getOllama->perform("press"));
+      EXPECT_EQ(h.linksOpened, std::vector<std::string>{"https://ollama.com"});
+    }
+  }
 }
 
 TEST(SpeedTestWindowControllerTests, OnASmallScreenTheWindowFitsAndItsContentScrollsSideways) {

@@ -7,12 +7,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
 #include "Platform/Desktop/QtTestSupport.h"
 #include "Platform/Desktop/Windows/DesktopWindow.h"
 #include "Platform/Desktop/Windows/Panel.h"
+#include "Platform/Desktop/Windows/QtGeometry.h"
 #include "Platform/Desktop/Windows/Screens.h"
 #include "Platform/Desktop/Windows/ShadowWindow.h"
 
@@ -360,6 +362,48 @@ TEST(PanelDragTest, ADraggedPanelKeepsAGrabsWorthOnTheScreen) {
       {"a panel smaller than the margin stays whole", {{-20, 700}, {30, 30}}, {{0, 690}, {30, 30}}},
   };
   for (const Case& c : cases) EXPECT_EQ(keptGrabbable(c.frame, screen), c.expected) << c.name;
+}
+
+// A pointer where no monitor shows (beside the shorter of two) keeps the panel on the monitor
+// nearest to it, not on none.
+TEST(PanelDragTest, APointerOffEveryMonitorKeepsThePanelOnTheNearest) {
+  const std::vector<Rect> monitors{{{0, 0}, {1920, 1080}}, {{1920, 0}, {1024, 600}}};  // y-down, tops aligned
+  struct Case {
+    const char* name;
+    Point pointer;
+    std::optional<std::size_t> expected;
+  };
+  const Case cases[] = {
+      {"on the tall one", {400, 900}, 0},
+      {"on the short one", {2400, 300}, 1},
+      {"below the short one", {2400, 1000}, 1},
+      {"below the short one, by the tall one's edge", {1930, 1070}, 0},
+      {"past the right of both", {3500, 200}, 1},
+      {"left of both", {-300, 1000}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(screenNearest(c.pointer, monitors), c.expected) << c.name;
+  EXPECT_EQ(screenNearest({10, 10}, {}), std::nullopt) << "no monitors";
+}
+
+TEST_F(FloatingPanelTest, DraggedPastEveryScreenItStaysGrabbableWhereItIsDropped) {
+  const QRect area = panel_.widget()->screen()->availableGeometry();
+  const QSize grab{int(kPanelGrabMargin), int(kPanelGrabMargin)};
+  // What the panel's saved spot is read from.
+  const auto shown = [&] { return toYDown(panel_.frame()).intersected(area).size(); };
+  const QPointF pastBottomRight = QPointF(area.right(), area.bottom()) + QPointF(600, 400);
+  mouse(panel_, QEvent::MouseButtonPress, at(50, 50), Qt::LeftButton);
+  mouse(panel_, QEvent::MouseMove, at(60, 50), Qt::NoButton);
+  mouse(panel_, QEvent::MouseMove, pastBottomRight, Qt::NoButton);
+  mouse(panel_, QEvent::MouseButtonRelease, pastBottomRight, Qt::LeftButton);
+  EXPECT_TRUE(runEventsUntil([&] { return shown() == grab; })) << shown().width() << "x" << shown().height();
+
+  // Let go where no move reached: it lands there, kept grabbable too.
+  const QPointF corner = QPointF(area.right(), area.bottom()) - QPointF(20, 20);
+  mouse(panel_, QEvent::MouseButtonPress, corner, Qt::LeftButton);
+  mouse(panel_, QEvent::MouseMove, corner - QPointF(10, 10), Qt::NoButton);
+  mouse(panel_, QEvent::MouseButtonRelease, QPointF(area.left(), area.top()) - QPointF(600, 400), Qt::LeftButton);
+  EXPECT_TRUE(runEventsUntil([&] { return shown() == grab && panel_.frame().minX() < area.left(); }))
+      << ::testing::PrintToString(panel_.frame());
 }
 
 TEST_F(FloatingPanelTest, SecondaryAndControlPressesAskForTheMenu) {
