@@ -114,7 +114,7 @@ DefaultsStore::FileContent DefaultsStore::read(const std::filesystem::path& path
   // No file there (ENOTDIR: a file stands where a folder should): nothing to lose.
   if (!text && (error == std::errc::no_such_file_or_directory ||
                 error == std::errc::not_a_directory)) {
-    return {{}, FileContent::State::readable, {}, *file};
+    return {{}, FileContent::State::readable, {}, *file, true};
   }
   if (!text && error != std::errc::file_too_large) {
     return {{}, FileContent::State::unreadable, error.message(), *file};
@@ -349,6 +349,9 @@ Expected<DefaultsStore::Dictionary, DefaultsStore::SaveFailure> DefaultsStore::s
   FileContent content = read(file_.target());
   switch (content.state) {
     case FileContent::State::readable:
+      // A file gone while the app runs (a sync tool or an editor may remove it for a moment)
+      // is written anew with every setting this store holds, not only its latest changes.
+      if (content.missing) return stored_;
       return std::move(content.values);
     case FileContent::State::unreadable:
       // It may hold settings: never write over it with less.

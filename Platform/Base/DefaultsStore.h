@@ -11,7 +11,8 @@
 // mode 0600, under a lock on the file's folder where the file system can lock it: the file is read again and only the keys this
 // store changed (set or removed) since its last write are applied to what it holds, so two
 // copies of the app (two sessions of one user) keep each other's changes, and the store takes
-// in what the other copy changed. A write that fails (a full disk) keeps the change unsaved and
+// in what the other copy changed. A file that is gone when a change is written gets every
+// setting the store holds, not only the changed keys. A write that fails (a full disk) keeps the change unsaved and
 // is tried again with the next change, every 15 s on the store's clock and by saveUnsaved; it
 // is logged once until a write succeeds again, and that is logged too. A symbolic link in its
 // place (as dotfile managers make) is followed to a regular file, which is read and replaced in
@@ -110,6 +111,7 @@ class DefaultsStore {
     State state = State::readable;
     std::string problem;
     std::filesystem::path file;  // the path, or the file a symbolic link there leads to
+    bool missing = false;  // readable because there is no file at all
   };
   struct Loaded {
     Dictionary values;

@@ -347,6 +347,21 @@ TEST_F(DefaultsStoreTest, TwoCopiesOnOneFileKeepEachOthersChanges) {
   EXPECT_EQ(onDisk(), (Json{{"alertsHotChip", true}, {"temperatureUnit", "celsius"}}));
 }
 
+// A sync tool or an editor may remove the file for a moment: the next change writes every
+// setting the store holds, not only itself.
+TEST_F(DefaultsStoreTest, AFileRemovedWhileRunningIsWrittenAgainWhole) {
+  writeBytes(fileOf(), R"({"welcomeShown": true, "userMarker": "keep-me", "labelMode": "icons"})");
+  DefaultsStore store = open();
+  store.set("temperatureUnit", "celsius");
+  store.remove("labelMode");
+  std::filesystem::remove(fileOf());
+  EXPECT_FALSE(store.set("alertsHotChip", false));
+  EXPECT_EQ(onDisk(), (Json{{"alertsHotChip", false},
+                            {"temperatureUnit", "celsius"},
+                            {"userMarker", "keep-me"},
+                            {"welcomeShown", true}}));
+}
+
 TEST_F(DefaultsStoreTest, AFileDamagedWhileRunningIsSetAsideAndTheSettingsStand) {
   DefaultsStore store = open();
   store.set("labelMode", "words");
