@@ -6,6 +6,8 @@
 #include "Platform/Base/SafeFiles.h"
 #include "Platform/Base/UserFolders.h"
 
+#include <fmt/ranges.h>
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -300,22 +302,32 @@ void DefaultsStore::setWriteCallForTesting(AtomicFile::WriteCall call) {
 std::error_code DefaultsStore::saveUnsaved() {
   std::lock_guard lock(mutex_);
   if (unsaved_.empty()) return {};
-  return write();
+  std::optional<SaveFailure> failure = save();
+  if (!failure) return {};
+  // Keys only: the values may be the user's own words.
+  log().error("Quitting without saving the settings {} to {}: {}", fmt::join(unsaved_, ", "),
+              file_.target().string(), failure->description());
+  return failure->error;
 }
 
 std::error_code DefaultsStore::write() {
-  if (!writable_) return std::make_error_code(std::errc::operation_not_permitted);
+  std::optional<SaveFailure> failure = save();
+  return failure ? failure->error : std::error_code();
+}
+
+std::optional<DefaultsStore::SaveFailure> DefaultsStore::save() {
+  if (!writable_) return SaveFailure{std::make_error_code(std::errc::operation_not_permitted), {}};
   if (std::optional<SaveFailure> failure = mergeIntoFile()) {
     if (saveFailures_.failed()) {
       log().error("Could not save the settings file {}: {}; trying again", file_.target().string(),
-                  failure->reason.empty() ? failure->error.message() : failure->reason);
+                  failure->description());
     }
     retryLater();
-    return failure->error;
+    return failure;
   }
   unsaved_.clear();
   if (saveFailures_.succeeded()) log().notice("Saved the settings file {} again", file_.target().string());
-  return {};
+  return std::nullopt;
 }
 
 std::optional<DefaultsStore::SaveFailure> DefaultsStore::mergeIntoFile() {

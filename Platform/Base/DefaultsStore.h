@@ -88,7 +88,8 @@ class DefaultsStore {
   std::error_code remove(std::string_view key);
   // Removes the whole domain: every stored value and the file.
   std::error_code removeDomain();
-  // Writes the changes a failed write left unsaved, as before quitting; with none, does nothing.
+  // The last save before quitting: writes the changes a failed write left unsaved; with none,
+  // does nothing. Changes that still cannot be saved are logged by key (never by value), with why.
   std::error_code saveUnsaved();
 
   // Defaults answered when nothing is stored under a key; kept in memory, never written.
@@ -131,12 +132,14 @@ class DefaultsStore {
   struct SaveFailure {
     std::error_code error;
     std::string reason;
+    std::string description() const { return reason.empty() ? error.message() : reason; }
   };
   const Value* lookup(std::string_view key) const;  // caller holds mutex_
   // The caller of the following holds mutex_.
   // Writes the unsaved changes over the file's current settings, logs a failure once per
   // stretch and keeps retrying until a write succeeds.
-  std::error_code write();
+  std::optional<SaveFailure> save();
+  std::error_code write();  // save(), answering only the error
   // The file's settings with the unsaved changes applied, written under the folder's lock.
   std::optional<SaveFailure> mergeIntoFile();
   // What the file holds now; a damaged file is set aside and this store's settings stand.

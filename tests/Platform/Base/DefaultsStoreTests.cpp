@@ -436,34 +436,73 @@ TEST_F(DefaultsStoreTest, AFailedSaveIsTriedAgainLaterAndLoggedOncePerStretch) {
   EXPECT_EQ(linesWith(capture, "again"), 2u);  // the failure's "trying again", then the success
 }
 
+// The causes that keep a running app from saving, as a table of cases.
+struct SaveBlock {
+  const char* name;
+  std::errc failure;
+  const char* reason;
+};
+constexpr SaveBlock kSaveBlocks[] = {
+    {"a full disk", std::errc::no_space_on_device, "No space left"},
+    {"another copy saving", std::errc::operation_would_block, "another copy"},
+};
+
+// Keeps a store's saves failing for one of those causes until released.
+class BlockedSaves {
+ public:
+  BlockedSaves(const SaveBlock& block, DefaultsStore& store, const std::filesystem::path& folder) {
+    disk_.setFull(block.failure == std::errc::no_space_on_device);
+    disk_.attach(store);
+    std::error_code error;
+    if (block.failure == std::errc::operation_would_block) otherCopy_ = FileLock::tryAcquireFolder(folder, error);
+  }
+  void release() {
+    disk_.setFull(false);
+    otherCopy_.release();
+  }
+
+ private:
+  FullDisk disk_;
+  FileLock otherCopy_;
+};
+
 // As at quit: what failed to be saved is written once the cause is gone.
 TEST_F(DefaultsStoreTest, SaveUnsavedWritesWhatAFailedSaveLeft) {
-  struct Case {
-    const char* name;
-    std::errc failure;
-    const char* reason;
-  };
-  for (const Case& c : {Case{"a full disk", std::errc::no_space_on_device, "No space left"},
-                        Case{"another copy saving", std::errc::operation_would_block, "another copy"}}) {
-    SCOPED_TRACE(c.name);
+  for (const SaveBlock& block : kSaveBlocks) {
+    SCOPED_TRACE(block.name);
     FakeClock clock;
     DefaultsStore store(kDomain, temp.path(), clock);
-    FullDisk disk;
-    disk.setFull(c.failure == std::errc::no_space_on_device);
-    disk.attach(store);
-    std::error_code lockError;
-    FileLock otherCopy;
-    if (c.failure == std::errc::operation_would_block) otherCopy = FileLock::tryAcquireFolder(temp.path(), lockError);
+    BlockedSaves blocked(block, store, temp.path());
     LogCapture capture;
 
-    EXPECT_EQ(store.set("temperatureUnit", "fahrenheit"), c.failure);
-    EXPECT_TRUE(capture.contains("defaults", c.reason));
-    disk.setFull(false);
-    otherCopy.release();
+    EXPECT_EQ(store.set("temperatureUnit", "fahrenheit"), block.failure);
+    EXPECT_TRUE(capture.contains("defaults", block.reason));
+    blocked.release();
     EXPECT_FALSE(store.saveUnsaved());
     EXPECT_EQ(onDisk(), (Json{{"temperatureUnit", "fahrenheit"}}));
     EXPECT_FALSE(store.saveUnsaved());  // nothing left to save
     std::filesystem::remove(fileOf());
+  }
+}
+
+// Changes lost at quit are named once, by key and never by value, with the reason.
+TEST_F(DefaultsStoreTest, WhatCannotBeSavedAtQuitIsLoggedByKey) {
+  for (const SaveBlock& block : kSaveBlocks) {
+    SCOPED_TRACE(block.name);
+    FakeClock clock;
+    DefaultsStore store(kDomain, temp.path(), clock);
+    BlockedSaves blocked(block, store, temp.path());
+    store.set("temperatureUnit", "fahrenheit");
+    store.set("userName", "private words");
+    LogCapture capture;
+
+    EXPECT_EQ(store.saveUnsaved(), block.failure);
+    ASSERT_EQ(linesWith(capture, "Quitting without saving"), 1u);
+    const std::string& line = capture.lines().back().message;
+    EXPECT_NE(line.find("temperatureUnit, userName"), std::string::npos) << line;
+    EXPECT_NE(line.find(block.reason), std::string::npos) << line;
+    EXPECT_EQ(line.find("fahrenheit"), std::string::npos) << line;
+    EXPECT_EQ(line.find("private words"), std::string::npos) << line;
   }
 }
 
