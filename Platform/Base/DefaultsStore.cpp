@@ -74,12 +74,11 @@ DefaultsStore::DefaultsStore(std::string domain, std::optional<std::filesystem::
   if (!folder) {
     log().error("There is no home folder to keep the settings {} in; changes stay unsaved this session",
                 domain_);
-    writable_ = false;
+    inMemoryOnly_ = true;
     return;
   }
   Loaded loaded = load(file_.target());
   stored_ = std::move(loaded.values);
-  writable_ = loaded.writable;
   // A symbolic link stays one: changes replace the file it leads to, in that file's folder.
   file_ = AtomicFile(std::move(loaded.file), kFileMode);
   // One store per domain in a process, made before its first save: a temporary file of this
@@ -137,22 +136,22 @@ DefaultsStore::FileContent DefaultsStore::read(const std::filesystem::path& path
 DefaultsStore::Loaded DefaultsStore::load(const std::filesystem::path& path) const {
   FileContent content = read(path);
   if (content.state == FileContent::State::unreadable) {
-    log().error("Could not read the settings file {}: {}; changes stay unsaved this session",
+    log().error("Could not read the settings file {}: {}; changes are saved once it can be read",
                 path.string(), content.problem);
-    return {{}, false, path};
+    return {{}, path};
   }
   if (content.state == FileContent::State::readable) {
-    return {std::move(content.values), true, std::move(content.file)};
+    return {std::move(content.values), std::move(content.file)};
   }
 
   // Damaged: keep it for the user to look at, and start afresh.
   if (std::error_code moved = setDamagedAside(content); moved) {
     log().error("The settings file {} is damaged ({}) and could not be set aside: {}; "
-                "changes stay unsaved this session",
+                "changes are saved once it can be",
                 content.file.string(), content.problem, moved.message());
-    return {{}, false, path};
+    return {{}, path};
   }
-  return {{}, true, std::move(content.file)};
+  return {{}, std::move(content.file)};
 }
 
 std::error_code DefaultsStore::setDamagedAside(const FileContent& damaged) {
@@ -254,10 +253,13 @@ std::error_code DefaultsStore::removeDomain() {
   std::lock_guard lock(mutex_);
   stored_.clear();
   unsaved_.clear();
-  if (!writable_) return std::make_error_code(std::errc::operation_not_permitted);
+  if (inMemoryOnly_) return std::make_error_code(std::errc::operation_not_permitted);
   // A link is removed, not the file it leads to, which may be the user's own; later changes
-  // are saved to a file of the store's own.
+  // are saved to a file of the store's own. What cannot be read (a folder in its place) stays.
   const std::filesystem::path path = domainFile(folder_, domain_);
+  if (read(path).state == FileContent::State::unreadable) {
+    return std::make_error_code(std::errc::operation_not_permitted);
+  }
   std::error_code error;
   if (!std::filesystem::remove(path, error) && error) {
     log().error("Could not remove the settings file {}: {}", path.string(), error.message());
@@ -275,8 +277,11 @@ void DefaultsStore::registerDefaults(const Dictionary& defaults) {
 bool DefaultsStore::copyDomainIfEmpty(std::string_view legacyDomain) {
   std::filesystem::path legacyFile = domainFile(folder_, legacyDomain);
   std::lock_guard lock(mutex_);
-  // An unreadable file may hold settings: that is not an empty domain.
-  if (!stored_.empty() || !writable_) return false;
+  // An unreadable or damaged file may hold settings: that is not an empty domain.
+  if (!stored_.empty() || inMemoryOnly_ ||
+      read(file_.target()).state != FileContent::State::readable) {
+    return false;
+  }
   // The legacy domain is only read: a damaged or unreadable file stays as it is.
   FileContent legacy = read(legacyFile);
   if (legacy.state != FileContent::State::readable) {
@@ -316,7 +321,7 @@ std::error_code DefaultsStore::write() {
 }
 
 std::optional<DefaultsStore::SaveFailure> DefaultsStore::save() {
-  if (!writable_) return SaveFailure{std::make_error_code(std::errc::operation_not_permitted), {}};
+  if (inMemoryOnly_) return SaveFailure{std::make_error_code(std::errc::operation_not_permitted), {}};
   if (std::optional<SaveFailure> failure = mergeIntoFile()) {
     if (saveFailures_.failed()) {
       log().error("Could not save the settings file {}: {}; trying again", file_.target().string(),
@@ -333,6 +338,8 @@ std::optional<DefaultsStore::SaveFailure> DefaultsStore::save() {
 std::optional<DefaultsStore::SaveFailure> DefaultsStore::mergeIntoFile() {
   std::error_code error = createFolders(folder_, kFolderMode);
   if (error) return SaveFailure{error, {}};
+  // A link that led nowhere at launch and has been mended since leads to where settings go now.
+  if (auto target = followLink(file_.target())) file_.setTarget(std::move(*target));
   // Another copy of the app reads and replaces the file under the same lock. Where a folder
   // cannot be locked at all (some NFS homes), the file is merged without it: settings that are
   // saved matter more than the rare overlap of two copies' saves.

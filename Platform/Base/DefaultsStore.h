@@ -20,9 +20,10 @@
 // is set aside as "<domain>.json.bad" (older ones move to ".bad.1" on), and the store starts
 // empty; found so on a later write, it is set aside alike and the store's settings are written. A number too large for a double (1e400) is
 // kept as the text of its literal: a value of the wrong type for its key, not damage. A file
-// that exists but cannot be read, or a link that leads to no regular file, is left alone and
-// changes are kept in memory only, so it is never overwritten with less than it held. Problems
-// are logged under the category "defaults".
+// that exists but cannot be read (a folder in its place), or a link that leads to no regular
+// file, is left alone, so it is never overwritten with less than it held: a write fails as on
+// a full disk and is tried again, and once the file can be read (or is gone) the changes are
+// saved. Problems are logged under the category "defaults".
 //
 // Safe to use from any thread. Make one store per domain in a process: a second store on the
 // same domain would see the first one's changes only when it writes.
@@ -116,7 +117,6 @@ class DefaultsStore {
   };
   struct Loaded {
     Dictionary values;
-    bool writable = true;  // false: the file exists but could not be read or set aside
     std::filesystem::path file;  // where changes are written
   };
   // The path itself, or the regular file a symbolic link there leads to (through any chain of
@@ -153,7 +153,7 @@ class DefaultsStore {
   mutable std::mutex mutex_;
   Dictionary stored_;
   Dictionary registered_;
-  bool writable_ = true;
+  bool inMemoryOnly_ = false;  // no folder to keep the file in
   // Keys set or removed since the last successful write.
   std::set<std::string, std::less<>> unsaved_;
   const Clock& clock_;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -223,8 +224,8 @@ TEST_F(DefaultsStoreTest, ADamagedFileBehindALinkIsSetAsideInItsOwnFolder) {
 }
 
 // A link that leads to no regular file is not followed, not called damaged and not moved: the
-// defaults apply and changes stay in memory, so nothing is written where it leads.
-TEST_F(DefaultsStoreTest, ALinkToNoFileIsLeftAloneAndChangesStayUnsaved) {
+// defaults apply and changes wait in memory, so nothing is written where it leads.
+TEST_F(DefaultsStoreTest, ALinkToNoFileIsLeftAloneAndChangesWait) {
   struct Case {
     const char* name;
     const char* target;
@@ -241,8 +242,8 @@ TEST_F(DefaultsStoreTest, ALinkToNoFileIsLeftAloneAndChangesStayUnsaved) {
     EXPECT_TRUE(capture.contains("defaults", "is a symbolic link"));
     EXPECT_TRUE(capture.contains("defaults", c.reason));
     EXPECT_FALSE(capture.contains("defaults", "damaged"));
-    EXPECT_EQ(store.set("sharesUsage", false), std::errc::operation_not_permitted);
-    EXPECT_EQ(store.boolValue("sharesUsage"), false);  // kept for this session
+    EXPECT_EQ(store.set("sharesUsage", false), std::errc::io_error);
+    EXPECT_EQ(store.boolValue("sharesUsage"), false);  // kept until it can be saved
     EXPECT_TRUE(std::filesystem::is_symlink(fileOf()));
     EXPECT_EQ(temp.entries(), (std::vector<std::string>{"com.kelmora.vorbel.json", "folder"}));
     EXPECT_TRUE(std::filesystem::is_empty(temp / "folder"));
@@ -434,6 +435,47 @@ TEST_F(DefaultsStoreTest, AFailedSaveIsTriedAgainLaterAndLoggedOncePerStretch) {
   EXPECT_EQ(onDisk(), (Json{{"alertsHotChip", true}, {"labelMode", "words"}, {"temperatureUnit", "fahrenheit"}}));
   EXPECT_EQ(linesWith(capture, "Could not save"), 1u);
   EXPECT_EQ(linesWith(capture, "again"), 2u);  // the failure's "trying again", then the success
+}
+
+// A settings file that could not be read at launch and is mended later (the link's file made,
+// the folder in its place removed) gets the changes made meanwhile at the next retry.
+TEST_F(DefaultsStoreTest, AFileMendedAfterLaunchGetsTheChangesMadeMeanwhile) {
+  struct Case {
+    const char* name;
+    std::function<void()> breakIt;
+    std::function<void()> mend;
+    Json alsoOnDisk;  // what the mended file held already
+    bool staysALink;
+  };
+  const auto target = temp / "dotfiles.json";
+  const Case cases[] = {
+      {"a dangling link", [&] { std::filesystem::create_symlink(target, fileOf()); },
+       [&] { writeBytes(target, R"({"userMarker": "keep-me"})"); }, Json{{"userMarker", "keep-me"}}, true},
+      {"a folder", [&] { std::filesystem::create_directory(fileOf()); },
+       [&] { std::filesystem::remove(fileOf()); }, Json::object(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.breakIt();
+    FakeClock clock;
+    DefaultsStore store(kDomain, temp.path(), clock);
+    FullDisk disk;  // counts the writes; never full
+    disk.setFull(false);
+    disk.attach(store);
+    EXPECT_EQ(store.set("labelMode", "words"), std::errc::io_error);
+    EXPECT_EQ(store.set("sharesUsage", false), std::errc::io_error);
+    ASSERT_TRUE(clock.waitForSleepers(1));
+
+    c.mend();
+    clock.advance(std::chrono::seconds(15));
+    ASSERT_TRUE(disk.waitForAttempts(1));
+    EXPECT_EQ(store.boolValue("sharesUsage"), false);  // waits for the write to end
+    Json expected = c.alsoOnDisk;
+    expected.update(Json{{"labelMode", "words"}, {"sharesUsage", false}});
+    EXPECT_EQ(onDisk(), expected);
+    EXPECT_EQ(std::filesystem::is_symlink(fileOf()), c.staysALink);
+    for (const auto& file : {fileOf(), target}) std::filesystem::remove(file);
+  }
 }
 
 // The causes that keep a running app from saving, as a table of cases.
