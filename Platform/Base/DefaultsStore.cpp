@@ -57,6 +57,19 @@ bool storable(const nlohmann::json& value) {
   }
 }
 
+// The keys that one of the two holds and the other does not, or holds with another value.
+DefaultsStore::KeySet keysThatDiffer(const DefaultsStore::Dictionary& before,
+                                     const DefaultsStore::Dictionary& after) {
+  DefaultsStore::KeySet keys;
+  for (const auto& [key, value] : before) {
+    if (auto now = after.find(key); now == after.end() || now->second != value) keys.insert(key);
+  }
+  for (const auto& [key, value] : after) {
+    if (!before.contains(key)) keys.insert(key);
+  }
+  return keys;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> DefaultsStore::standardFolder() {
@@ -79,11 +92,17 @@ DefaultsStore::DefaultsStore(std::string domain, std::optional<std::filesystem::
   }
   Loaded loaded = load(file_.target());
   stored_ = std::move(loaded.values);
+  onDisk_ = stored_;
   // A symbolic link stays one: changes replace the file it leads to, in that file's folder.
   file_ = AtomicFile(std::move(loaded.file), kFileMode);
   // One store per domain in a process, made before its first save: a temporary file of this
   // domain is left from a save that was interrupted.
   file_.removeStaleTemporaries();
+}
+
+std::filesystem::path DefaultsStore::filePath() const {
+  std::lock_guard lock(mutex_);
+  return inMemoryOnly_ ? std::filesystem::path() : file_.target();
 }
 
 Expected<std::filesystem::path, std::string> DefaultsStore::followLink(
@@ -265,6 +284,7 @@ std::error_code DefaultsStore::removeDomain() {
     log().error("Could not remove the settings file {}: {}", path.string(), error.message());
     return error;
   }
+  onDisk_.clear();
   file_ = AtomicFile(path, kFileMode);
   return error;
 }
@@ -361,7 +381,36 @@ std::optional<DefaultsStore::SaveFailure> DefaultsStore::mergeIntoFile() {
   stored_ = std::move(merged);
   error = file_.replaceContent(nlohmann::json(stored_).dump(2) + "\n");
   if (error) return SaveFailure{error, {}};
+  onDisk_ = stored_;
   return std::nullopt;
+}
+
+DefaultsStore::KeySet DefaultsStore::takeInChangesOnDisk() {
+  std::lock_guard lock(mutex_);
+  if (inMemoryOnly_) return {};
+  FileContent content = read(file_.target());
+  // Only a whole file tells what changed: one that is gone for a moment, damaged or unreadable
+  // is left to the next write.
+  if (content.state != FileContent::State::readable || content.missing) return {};
+  KeySet changed = keysThatDiffer(onDisk_, content.values);
+  KeySet superseded;
+  for (const std::string& key : changed) {
+    // Written by the other copy since this store last looked, so after any change of this
+    // store's that is still unsaved: the later change wins.
+    if (unsaved_.erase(key)) superseded.insert(key);
+    if (auto theirs = content.values.find(key); theirs != content.values.end()) {
+      stored_.insert_or_assign(key, theirs->second);
+    } else {
+      stored_.erase(key);
+    }
+  }
+  onDisk_ = std::move(content.values);
+  if (!superseded.empty()) {
+    log().notice("The unsaved settings {} were replaced by newer ones another copy of the app saved",
+                 fmt::join(superseded, ", "));
+    if (unsaved_.empty()) saveFailures_.succeeded();  // nothing is left to try again
+  }
+  return changed;
 }
 
 Expected<DefaultsStore::Dictionary, DefaultsStore::SaveFailure> DefaultsStore::settingsOnDisk() {

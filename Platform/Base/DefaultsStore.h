@@ -25,8 +25,10 @@
 // a full disk and is tried again, and once the file can be read (or is gone) the changes are
 // saved. Problems are logged under the category "defaults".
 //
+// The store does not watch the file itself: whoever does calls takeInChangesOnDisk.
+//
 // Safe to use from any thread. Make one store per domain in a process: a second store on the
-// same domain would see the first one's changes only when it writes.
+// same domain would see the first one's changes only when it writes or takes changes in.
 #include "Platform/Base/AtomicFile.h"
 #include "Platform/Base/Clock.h"
 #include "Platform/Base/Expected.h"
@@ -51,6 +53,7 @@ class DefaultsStore {
   using Value = nlohmann::json;
   using Array = nlohmann::json::array_t;
   using Dictionary = nlohmann::json::object_t;
+  using KeySet = std::set<std::string, std::less<>>;
 
   // $XDG_CONFIG_HOME/vorbel when that is an absolute path, else "vorbel" in the home's
   // .config; none without a home (userHomeFolder).
@@ -64,8 +67,9 @@ class DefaultsStore {
                          const Clock& clock = ContinuousClock::shared());
 
   const std::string& domain() const { return domain_; }
-  // Where the settings are written: the domain's file, or the file a symbolic link there leads to.
-  std::filesystem::path filePath() const { return file_.target(); }
+  // Where the settings are written: the domain's file, or the file a symbolic link there leads
+  // to; empty without a folder.
+  std::filesystem::path filePath() const;
 
   // Reading. The stored value, else the registered default, else nothing. The typed getters
   // answer only for a value of exactly that kind: where the platform store answers false, 0,
@@ -89,6 +93,13 @@ class DefaultsStore {
   std::error_code remove(std::string_view key);
   // Removes the whole domain: every stored value and the file.
   std::error_code removeDomain();
+  // Called when the file may have changed on disk (another copy of the app saved it): takes in
+  // the keys whose values differ from what this store last read or wrote there, and answers
+  // them. Another copy wrote those since this store last looked, so later than any unsaved
+  // change of this store's to them, which they replace; unsaved changes of other keys stay for
+  // the next write. A file that is gone, damaged or unreadable changes nothing.
+  KeySet takeInChangesOnDisk();
+
   // The last save before quitting: writes the changes a failed write left unsaved; with none,
   // does nothing. Changes that still cannot be saved are logged by key (never by value), with why.
   std::error_code saveUnsaved();
@@ -154,8 +165,10 @@ class DefaultsStore {
   Dictionary stored_;
   Dictionary registered_;
   bool inMemoryOnly_ = false;  // no folder to keep the file in
+  // The file's settings as this store last read or wrote them.
+  Dictionary onDisk_;
   // Keys set or removed since the last successful write.
-  std::set<std::string, std::less<>> unsaved_;
+  KeySet unsaved_;
   const Clock& clock_;
   FailureStretch saveFailures_;
   bool retrying_ = false;

@@ -363,6 +363,60 @@ TEST_F(DefaultsStoreTest, AFileRemovedWhileRunningIsWrittenAgainWhole) {
                             {"welcomeShown", true}}));
 }
 
+// As the app does when the file changes on disk: one copy takes in what the other saved, and
+// its own writes, or a file gone or damaged for a moment, change nothing.
+TEST_F(DefaultsStoreTest, ChangesTheOtherCopySavedAreTakenIn) {
+  using Keys = DefaultsStore::KeySet;
+  DefaultsStore first = open();
+  DefaultsStore second = open();
+  first.set("labelMode", "icons");
+  first.set("alertsPanelWarnings", Json::array({"lowDisk", "swapGrowing"}));
+  EXPECT_EQ(second.takeInChangesOnDisk(), (Keys{"alertsPanelWarnings", "labelMode"}));
+  EXPECT_EQ(second.string("labelMode"), "icons");
+  EXPECT_TRUE(second.takeInChangesOnDisk().empty());
+
+  second.set("alertsPanelWarnings", Json::array({"lowDisk"}));
+  EXPECT_TRUE(second.takeInChangesOnDisk().empty());  // its own write
+  first.remove("labelMode");
+  EXPECT_EQ(second.takeInChangesOnDisk(), Keys{"labelMode"});
+  EXPECT_EQ(second.string("labelMode"), std::nullopt);
+
+  const std::string saved = readBytes(fileOf());
+  std::filesystem::remove(fileOf());
+  EXPECT_TRUE(second.takeInChangesOnDisk().empty());
+  writeBytes(fileOf(), "{\"labelMode\": ");
+  EXPECT_TRUE(second.takeInChangesOnDisk().empty());
+  EXPECT_FALSE(std::filesystem::exists(fileOf().string() + ".bad"));  // left to the next write
+  writeBytes(fileOf(), saved);
+  EXPECT_TRUE(second.takeInChangesOnDisk().empty());
+  EXPECT_EQ(second.array("alertsPanelWarnings"), (Json::array({"lowDisk"})));
+}
+
+// A change that could not be saved (the lock held) meets a newer one the other copy saved: the
+// newer one wins, and the retry writes only what is still this copy's latest.
+TEST_F(DefaultsStoreTest, AChangeSavedLaterByTheOtherCopySupersedesAnUnsavedOne) {
+  FakeClock clock;
+  DefaultsStore first(kDomain, temp.path(), clock);
+  DefaultsStore second = open();
+  second.set("alertsHotChip", false);
+  first.takeInChangesOnDisk();
+  {
+    std::error_code error;
+    const FileLock held = FileLock::tryAcquireFolder(temp.path(), error);
+    EXPECT_EQ(first.set("temperatureUnit", "fahrenheit"), std::errc::operation_would_block);
+    EXPECT_EQ(first.set("alertsHotChip", true), std::errc::operation_would_block);
+  }
+  second.set("temperatureUnit", "celsius");
+  LogCapture capture;
+  EXPECT_EQ(first.takeInChangesOnDisk(), DefaultsStore::KeySet{"temperatureUnit"});
+  EXPECT_EQ(first.string("temperatureUnit"), "celsius");
+  EXPECT_TRUE(capture.contains("defaults", "settings temperatureUnit were replaced by newer ones"));
+  EXPECT_EQ(first.boolValue("alertsHotChip"), true);  // changed after it was saved as false
+
+  EXPECT_FALSE(first.saveUnsaved());
+  EXPECT_EQ(onDisk(), (Json{{"alertsHotChip", true}, {"temperatureUnit", "celsius"}}));
+}
+
 TEST_F(DefaultsStoreTest, AFileDamagedWhileRunningIsSetAsideAndTheSettingsStand) {
   DefaultsStore store = open();
   store.set("labelMode", "words");
