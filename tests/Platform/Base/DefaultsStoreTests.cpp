@@ -594,7 +594,7 @@ TEST_F(DefaultsStoreTest, WhatCannotBeSavedAtQuitIsLoggedByKey) {
 
     EXPECT_EQ(store.saveUnsaved(), block.failure);
     ASSERT_EQ(linesWith(capture, "Quitting without saving"), 1u);
-    const std::string& line = capture.lines().back().message;
+    const std::string line = capture.lines().back().message;
     EXPECT_NE(line.find("temperatureUnit, userName"), std::string::npos) << line;
     EXPECT_NE(line.find(block.reason), std::string::npos) << line;
     EXPECT_EQ(line.find("fahrenheit"), std::string::npos) << line;
