@@ -153,33 +153,39 @@ bool AppSettings::migrateDefaults(DefaultsStore& current, std::string_view legac
 
 AppSettings::AppSettings(DefaultsStore& defaults, const std::vector<std::string>& arguments,
                          const std::string& localeId)
-    : AppSettings(defaults, vorbel::dataSource(arguments), load(defaults, localeId)) {}
+    : AppSettings(defaults, vorbel::dataSource(arguments), localeId, load(defaults, localeId)) {}
 
 // The order matters: the layouts' moves write keys that the first-run flag reads back.
 AppSettings::Loaded AppSettings::load(DefaultsStore& defaults, const std::string& localeId) {
-  Loaded loaded;
-  const auto labelText = defaults.string(Keys::labelMode);
-  loaded.menuBarLabels = menuBarLabelsFromSaved(labelText);
+  moveLegacyKeys(defaults);
+  return read(defaults, localeId);
+}
 
-  if (const auto layout = defaults.string(Keys::menuBarLayout)) {
-    loaded.menuBarLayout = MenuBarLayout::fromJson(*layout);
-  } else {
-    loaded.menuBarLayout = MenuBarLayout::migrated(defaults.string(Keys::menuBarStyle));
-    defaults.set(Keys::menuBarLayout, loaded.menuBarLayout.json());
+void AppSettings::moveLegacyKeys(DefaultsStore& defaults) {
+  if (!defaults.string(Keys::menuBarLayout)) {
+    defaults.set(Keys::menuBarLayout,
+                 MenuBarLayout::migrated(defaults.string(Keys::menuBarStyle)).json());
     defaults.remove(Keys::menuBarStyle);
   }
-
-  if (const auto layouts = defaults.string(Keys::floatingPanelLayouts)) {
-    loaded.floatingPanelLayouts = FloatingPanelLayouts::fromJson(*layouts);
-  } else {
+  if (!defaults.string(Keys::floatingPanelLayouts)) {
     const bool hadPanel = defaults.object(Keys::floatingPanelTopLeft).has_value();
-    loaded.floatingPanelLayouts =
-        hadPanel ? FloatingPanelLayouts::upgrading(labelModeFromSaved(labelText),
+    const FloatingPanelLayouts layouts =
+        hadPanel ? FloatingPanelLayouts::upgrading(labelModeFromSaved(defaults.string(Keys::labelMode)),
                                                    Uuid::random().uuidString())
                  : FloatingPanelLayouts::defaultLayouts();
-    defaults.set(Keys::floatingPanelLayouts, loaded.floatingPanelLayouts.json());
+    defaults.set(Keys::floatingPanelLayouts, layouts.json());
     defaults.set(Keys::floatingPanelFirstRunPending, !hadPanel);
   }
+}
+
+AppSettings::Loaded AppSettings::read(const DefaultsStore& defaults, const std::string& localeId) {
+  Loaded loaded;
+  loaded.menuBarLabels = menuBarLabelsFromSaved(defaults.string(Keys::labelMode));
+  const auto layout = defaults.string(Keys::menuBarLayout);
+  loaded.menuBarLayout = layout ? MenuBarLayout::fromJson(*layout)
+                                : MenuBarLayout::migrated(defaults.string(Keys::menuBarStyle));
+  loaded.floatingPanelLayouts =
+      FloatingPanelLayouts::fromJson(defaults.string(Keys::floatingPanelLayouts).value_or(""));
   loaded.floatingPanelFirstRunPending =
       storedBoolean(defaults, Keys::floatingPanelFirstRunPending).value_or(false);
 
@@ -210,9 +216,11 @@ AppSettings::Loaded AppSettings::load(DefaultsStore& defaults, const std::string
   return loaded;
 }
 
-AppSettings::AppSettings(DefaultsStore& defaults, DataSource dataSource, Loaded loaded)
+AppSettings::AppSettings(DefaultsStore& defaults, DataSource dataSource, std::string localeId,
+                         Loaded loaded)
     : defaults_(defaults),
       dataSource_(dataSource),
+      localeId_(std::move(localeId)),
       menuBarLabels_(*this, Keys::labelMode, rawText<MenuBarLabels>, loaded.menuBarLabels),
       menuBarLayout_(*this, Keys::menuBarLayout, menuBarLayoutText, std::move(loaded.menuBarLayout)),
       floatingPanelLayouts_(*this, Keys::floatingPanelLayouts, panelLayoutsText,
@@ -237,6 +245,35 @@ AppSettings::AppSettings(DefaultsStore& defaults, DataSource dataSource, Loaded 
       fitKeepFreeGB_(*this, Keys::fitKeepFree, plainInt, loaded.fitKeepFreeGB),
       detailChartSize_(*this, Keys::detailChartSize, chartSizePercent, loaded.detailChartSize),
       detailLayout_(*this, Keys::detailLayout, detailLayoutSaved, std::move(loaded.detailLayout)) {}
+
+void AppSettings::takeInChangesOnDisk() {
+  const DefaultsStore::KeySet changed = defaults_.takeInChangesOnDisk();
+  if (changed.empty()) return;
+  Loaded fresh = read(defaults_, localeId_);
+  const auto takeIn = [&changed](auto& stored, auto& value) {
+    if (changed.contains(stored.key())) stored.takeIn(std::move(value));
+  };
+  takeIn(menuBarLabels_, fresh.menuBarLabels);
+  takeIn(menuBarLayout_, fresh.menuBarLayout);
+  takeIn(floatingPanelLayouts_, fresh.floatingPanelLayouts);
+  takeIn(floatingPanelFirstRunPending_, fresh.floatingPanelFirstRunPending);
+  takeIn(temperatureUnit_, fresh.temperatureUnit);
+  takeIn(alertsHotChip_, fresh.alertsHotChip);
+  takeIn(alertsMemoryPressure_, fresh.alertsMemoryPressure);
+  takeIn(alertsPanelWarnings_, fresh.alertsPanelWarnings);
+  takeIn(alertRules_, fresh.alertRules);
+  takeIn(alertsSleepCutShort_, fresh.alertsSleepCutShort);
+  takeIn(alertsLocalAI_, fresh.alertsLocalAI);
+  takeIn(alertsMemoryGrowth_, fresh.alertsMemoryGrowth);
+  takeIn(watchesOllama_, fresh.watchesOllama);
+  takeIn(sharesUsage_, fresh.sharesUsage);
+  takeIn(extraRunnerPorts_, fresh.extraRunnerPorts);
+  takeIn(fitTightAbovePercent_, fresh.fitTightAbovePercent);
+  takeIn(fitKeepFreeGB_, fresh.fitKeepFreeGB);
+  takeIn(detailChartSize_, fresh.detailChartSize);
+  takeIn(detailLayout_, fresh.detailLayout);
+  if (changed.contains(Keys::temperatureUnit)) setCurrentTemperatureUnit(temperatureUnit());
+}
 
 void AppSettings::setTemperatureUnit(TemperatureUnit value) {
   temperatureUnit_.set(value);

@@ -1,8 +1,9 @@
 #pragma once
 // The user's settings: one observable property per setting, each backed by one key of the
-// defaults store. Every key is read once at construction, with defaults, bounds and the
-// one-time moves of legacy keys; after that a key is written each time its property is set,
-// also when the value did not change, while followers hear only of real changes. The store
+// defaults store. Every key is read at construction, with defaults, bounds and the one-time
+// moves of legacy keys, and again when another copy of the app changes it on disk; a key is
+// written each time its property is set, also when the value did not change, while followers
+// hear only of real changes. The store
 // writes its file atomically and logs a write that fails. Lives on the main thread.
 #include <cstdint>
 #include <set>
@@ -64,6 +65,11 @@ class AppSettings : public Observable {
   static bool migrateDefaults(DefaultsStore& current, std::string_view legacyDomain);
 
   DefaultsStore& defaults() const { return defaults_; }
+
+  // Called when the settings file may have changed on disk (another copy of the app saved it):
+  // the settings it changed are taken in as if set here, without writing them back; followers
+  // hear of real changes. A setting changed here since and not yet saved stays as it is.
+  void takeInChangesOnDisk();
   DataSource dataSource() const { return dataSource_; }
 
   MenuBarLabels menuBarLabels() const { return menuBarLabels_.get(); }
@@ -145,7 +151,10 @@ class AppSettings : public Observable {
         : defaults_(owner.defaults_), key_(key), encode_(encode),
           value_(owner.registrar(), std::move(initial)) {}
 
+    std::string_view key() const { return key_; }
     const T& get() const { return value_.get(); }
+    // A value the store holds already: followers hear of it, nothing is written.
+    void takeIn(T value) { value_.set(std::move(value)); }
     void set(T value) {
       write(value);
       value_.set(std::move(value));
@@ -166,11 +175,16 @@ class AppSettings : public Observable {
   };
 
   struct Loaded;
-  AppSettings(DefaultsStore& defaults, DataSource dataSource, Loaded loaded);
+  AppSettings(DefaultsStore& defaults, DataSource dataSource, std::string localeId, Loaded loaded);
   static Loaded load(DefaultsStore& defaults, const std::string& localeId);
+  // The one-time moves of legacy keys, which write the keys they move to.
+  static void moveLegacyKeys(DefaultsStore& defaults);
+  // Every setting as the store holds it, with defaults and bounds; writes nothing.
+  static Loaded read(const DefaultsStore& defaults, const std::string& localeId);
 
   DefaultsStore& defaults_;
   const DataSource dataSource_;
+  const std::string localeId_;
   Stored<MenuBarLabels> menuBarLabels_;
   Stored<MenuBarLayout> menuBarLayout_;
   Stored<FloatingPanelLayouts> floatingPanelLayouts_;

@@ -5,7 +5,7 @@
 // signal asks every widget for a new timeline. The windows follow the placed-widgets file, also
 // when another program changes it. While no widget shows, a small window offers to add one.
 #include "Platform/Base/WallClock.h"
-#include "WidgetHost/FileWatcher.h"
+#include "Platform/Desktop/App/FileWatcher.h"
 #include "WidgetHost/NoWidgetsWindow.h"
 #include "WidgetHost/Placements.h"
 #include "WidgetHost/QtHostTimer.h"

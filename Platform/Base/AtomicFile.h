@@ -24,6 +24,7 @@ class AtomicFile {
   explicit AtomicFile(std::filesystem::path target, mode_t mode = 0644);
 
   const std::filesystem::path& target() const { return target_; }
+  void setTarget(std::filesystem::path target) { target_ = std::move(target); }
   mode_t mode() const { return mode_; }
 
   // Writes `content` as the target's whole new content. The folder must exist. Partial

@@ -6,6 +6,8 @@
 #include "Platform/Base/SafeFiles.h"
 #include "Platform/Base/UserFolders.h"
 
+#include <fmt/ranges.h>
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -55,6 +57,19 @@ bool storable(const nlohmann::json& value) {
   }
 }
 
+// The keys that one of the two holds and the other does not, or holds with another value.
+DefaultsStore::KeySet keysThatDiffer(const DefaultsStore::Dictionary& before,
+                                     const DefaultsStore::Dictionary& after) {
+  DefaultsStore::KeySet keys;
+  for (const auto& [key, value] : before) {
+    if (auto now = after.find(key); now == after.end() || now->second != value) keys.insert(key);
+  }
+  for (const auto& [key, value] : after) {
+    if (!before.contains(key)) keys.insert(key);
+  }
+  return keys;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> DefaultsStore::standardFolder() {
@@ -72,17 +87,22 @@ DefaultsStore::DefaultsStore(std::string domain, std::optional<std::filesystem::
   if (!folder) {
     log().error("There is no home folder to keep the settings {} in; changes stay unsaved this session",
                 domain_);
-    writable_ = false;
+    inMemoryOnly_ = true;
     return;
   }
   Loaded loaded = load(file_.target());
   stored_ = std::move(loaded.values);
-  writable_ = loaded.writable;
+  onDisk_ = stored_;
   // A symbolic link stays one: changes replace the file it leads to, in that file's folder.
   file_ = AtomicFile(std::move(loaded.file), kFileMode);
   // One store per domain in a process, made before its first save: a temporary file of this
   // domain is left from a save that was interrupted.
   file_.removeStaleTemporaries();
+}
+
+std::filesystem::path DefaultsStore::filePath() const {
+  std::lock_guard lock(mutex_);
+  return inMemoryOnly_ ? std::filesystem::path() : file_.target();
 }
 
 Expected<std::filesystem::path, std::string> DefaultsStore::followLink(
@@ -114,7 +134,7 @@ DefaultsStore::FileContent DefaultsStore::read(const std::filesystem::path& path
   // No file there (ENOTDIR: a file stands where a folder should): nothing to lose.
   if (!text && (error == std::errc::no_such_file_or_directory ||
                 error == std::errc::not_a_directory)) {
-    return {{}, FileContent::State::readable, {}, *file};
+    return {{}, FileContent::State::readable, {}, *file, true};
   }
   if (!text && error != std::errc::file_too_large) {
     return {{}, FileContent::State::unreadable, error.message(), *file};
@@ -135,22 +155,22 @@ DefaultsStore::FileContent DefaultsStore::read(const std::filesystem::path& path
 DefaultsStore::Loaded DefaultsStore::load(const std::filesystem::path& path) const {
   FileContent content = read(path);
   if (content.state == FileContent::State::unreadable) {
-    log().error("Could not read the settings file {}: {}; changes stay unsaved this session",
+    log().error("Could not read the settings file {}: {}; changes are saved once it can be read",
                 path.string(), content.problem);
-    return {{}, false, path};
+    return {{}, path};
   }
   if (content.state == FileContent::State::readable) {
-    return {std::move(content.values), true, std::move(content.file)};
+    return {std::move(content.values), std::move(content.file)};
   }
 
   // Damaged: keep it for the user to look at, and start afresh.
   if (std::error_code moved = setDamagedAside(content); moved) {
     log().error("The settings file {} is damaged ({}) and could not be set aside: {}; "
-                "changes stay unsaved this session",
+                "changes are saved once it can be",
                 content.file.string(), content.problem, moved.message());
-    return {{}, false, path};
+    return {{}, path};
   }
-  return {{}, true, std::move(content.file)};
+  return {{}, std::move(content.file)};
 }
 
 std::error_code DefaultsStore::setDamagedAside(const FileContent& damaged) {
@@ -252,15 +272,19 @@ std::error_code DefaultsStore::removeDomain() {
   std::lock_guard lock(mutex_);
   stored_.clear();
   unsaved_.clear();
-  if (!writable_) return std::make_error_code(std::errc::operation_not_permitted);
+  if (inMemoryOnly_) return std::make_error_code(std::errc::operation_not_permitted);
   // A link is removed, not the file it leads to, which may be the user's own; later changes
-  // are saved to a file of the store's own.
+  // are saved to a file of the store's own. What cannot be read (a folder in its place) stays.
   const std::filesystem::path path = domainFile(folder_, domain_);
+  if (read(path).state == FileContent::State::unreadable) {
+    return std::make_error_code(std::errc::operation_not_permitted);
+  }
   std::error_code error;
   if (!std::filesystem::remove(path, error) && error) {
     log().error("Could not remove the settings file {}: {}", path.string(), error.message());
     return error;
   }
+  onDisk_.clear();
   file_ = AtomicFile(path, kFileMode);
   return error;
 }
@@ -273,8 +297,11 @@ void DefaultsStore::registerDefaults(const Dictionary& defaults) {
 bool DefaultsStore::copyDomainIfEmpty(std::string_view legacyDomain) {
   std::filesystem::path legacyFile = domainFile(folder_, legacyDomain);
   std::lock_guard lock(mutex_);
-  // An unreadable file may hold settings: that is not an empty domain.
-  if (!stored_.empty() || !writable_) return false;
+  // An unreadable or damaged file may hold settings: that is not an empty domain.
+  if (!stored_.empty() || inMemoryOnly_ ||
+      read(file_.target()).state != FileContent::State::readable) {
+    return false;
+  }
   // The legacy domain is only read: a damaged or unreadable file stays as it is.
   FileContent legacy = read(legacyFile);
   if (legacy.state != FileContent::State::readable) {
@@ -300,27 +327,39 @@ void DefaultsStore::setWriteCallForTesting(AtomicFile::WriteCall call) {
 std::error_code DefaultsStore::saveUnsaved() {
   std::lock_guard lock(mutex_);
   if (unsaved_.empty()) return {};
-  return write();
+  std::optional<SaveFailure> failure = save();
+  if (!failure) return {};
+  // Keys only: the values may be the user's own words.
+  log().error("Quitting without saving the settings {} to {}: {}", fmt::join(unsaved_, ", "),
+              file_.target().string(), failure->description());
+  return failure->error;
 }
 
 std::error_code DefaultsStore::write() {
-  if (!writable_) return std::make_error_code(std::errc::operation_not_permitted);
+  std::optional<SaveFailure> failure = save();
+  return failure ? failure->error : std::error_code();
+}
+
+std::optional<DefaultsStore::SaveFailure> DefaultsStore::save() {
+  if (inMemoryOnly_) return SaveFailure{std::make_error_code(std::errc::operation_not_permitted), {}};
   if (std::optional<SaveFailure> failure = mergeIntoFile()) {
     if (saveFailures_.failed()) {
       log().error("Could not save the settings file {}: {}; trying again", file_.target().string(),
-                  failure->reason.empty() ? failure->error.message() : failure->reason);
+                  failure->description());
     }
     retryLater();
-    return failure->error;
+    return failure;
   }
   unsaved_.clear();
   if (saveFailures_.succeeded()) log().notice("Saved the settings file {} again", file_.target().string());
-  return {};
+  return std::nullopt;
 }
 
 std::optional<DefaultsStore::SaveFailure> DefaultsStore::mergeIntoFile() {
   std::error_code error = createFolders(folder_, kFolderMode);
   if (error) return SaveFailure{error, {}};
+  // A link that led nowhere at launch and has been mended since leads to where settings go now.
+  if (auto target = followLink(file_.target())) file_.setTarget(std::move(*target));
   // Another copy of the app reads and replaces the file under the same lock. Where a folder
   // cannot be locked at all (some NFS homes), the file is merged without it: settings that are
   // saved matter more than the rare overlap of two copies' saves.
@@ -342,13 +381,45 @@ std::optional<DefaultsStore::SaveFailure> DefaultsStore::mergeIntoFile() {
   stored_ = std::move(merged);
   error = file_.replaceContent(nlohmann::json(stored_).dump(2) + "\n");
   if (error) return SaveFailure{error, {}};
+  onDisk_ = stored_;
   return std::nullopt;
+}
+
+DefaultsStore::KeySet DefaultsStore::takeInChangesOnDisk() {
+  std::lock_guard lock(mutex_);
+  if (inMemoryOnly_) return {};
+  FileContent content = read(file_.target());
+  // Only a whole file tells what changed: one that is gone for a moment, damaged or unreadable
+  // is left to the next write.
+  if (content.state != FileContent::State::readable || content.missing) return {};
+  KeySet changed = keysThatDiffer(onDisk_, content.values);
+  KeySet superseded;
+  for (const std::string& key : changed) {
+    // Written by the other copy since this store last looked, so after any change of this
+    // store's that is still unsaved: the later change wins.
+    if (unsaved_.erase(key)) superseded.insert(key);
+    if (auto theirs = content.values.find(key); theirs != content.values.end()) {
+      stored_.insert_or_assign(key, theirs->second);
+    } else {
+      stored_.erase(key);
+    }
+  }
+  onDisk_ = std::move(content.values);
+  if (!superseded.empty()) {
+    log().notice("The unsaved settings {} were replaced by newer ones another copy of the app saved",
+                 fmt::join(superseded, ", "));
+    if (unsaved_.empty()) saveFailures_.succeeded();  // nothing is left to try again
+  }
+  return changed;
 }
 
 Expected<DefaultsStore::Dictionary, DefaultsStore::SaveFailure> DefaultsStore::settingsOnDisk() {
   FileContent content = read(file_.target());
   switch (content.state) {
     case FileContent::State::readable:
+      // A file gone while the app runs (a sync tool or an editor may remove it for a moment)
+      // is written anew with every setting this store holds, not only its latest changes.
+      if (content.missing) return stored_;
       return std::move(content.values);
     case FileContent::State::unreadable:
       // It may hold settings: never write over it with less.

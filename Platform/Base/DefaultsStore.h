@@ -11,7 +11,8 @@
 // mode 0600, under a lock on the file's folder where the file system can lock it: the file is read again and only the keys this
 // store changed (set or removed) since its last write are applied to what it holds, so two
 // copies of the app (two sessions of one user) keep each other's changes, and the store takes
-// in what the other copy changed. A write that fails (a full disk) keeps the change unsaved and
+// in what the other copy changed. A file that is gone when a change is written gets every
+// setting the store holds, not only the changed keys. A write that fails (a full disk) keeps the change unsaved and
 // is tried again with the next change, every 15 s on the store's clock and by saveUnsaved; it
 // is logged once until a write succeeds again, and that is logged too. A symbolic link in its
 // place (as dotfile managers make) is followed to a regular file, which is read and replaced in
@@ -19,12 +20,15 @@
 // is set aside as "<domain>.json.bad" (older ones move to ".bad.1" on), and the store starts
 // empty; found so on a later write, it is set aside alike and the store's settings are written. A number too large for a double (1e400) is
 // kept as the text of its literal: a value of the wrong type for its key, not damage. A file
-// that exists but cannot be read, or a link that leads to no regular file, is left alone and
-// changes are kept in memory only, so it is never overwritten with less than it held. Problems
-// are logged under the category "defaults".
+// that exists but cannot be read (a folder in its place), or a link that leads to no regular
+// file, is left alone, so it is never overwritten with less than it held: a write fails as on
+// a full disk and is tried again, and once the file can be read (or is gone) the changes are
+// saved. Problems are logged under the category "defaults".
+//
+// The store does not watch the file itself: whoever does calls takeInChangesOnDisk.
 //
 // Safe to use from any thread. Make one store per domain in a process: a second store on the
-// same domain would see the first one's changes only when it writes.
+// same domain would see the first one's changes only when it writes or takes changes in.
 #include "Platform/Base/AtomicFile.h"
 #include "Platform/Base/Clock.h"
 #include "Platform/Base/Expected.h"
@@ -49,6 +53,7 @@ class DefaultsStore {
   using Value = nlohmann::json;
   using Array = nlohmann::json::array_t;
   using Dictionary = nlohmann::json::object_t;
+  using KeySet = std::set<std::string, std::less<>>;
 
   // $XDG_CONFIG_HOME/vorbel when that is an absolute path, else "vorbel" in the home's
   // .config; none without a home (userHomeFolder).
@@ -62,8 +67,9 @@ class DefaultsStore {
                          const Clock& clock = ContinuousClock::shared());
 
   const std::string& domain() const { return domain_; }
-  // Where the settings are written: the domain's file, or the file a symbolic link there leads to.
-  std::filesystem::path filePath() const { return file_.target(); }
+  // Where the settings are written: the domain's file, or the file a symbolic link there leads
+  // to; empty without a folder.
+  std::filesystem::path filePath() const;
 
   // Reading. The stored value, else the registered default, else nothing. The typed getters
   // answer only for a value of exactly that kind: where the platform store answers false, 0,
@@ -87,7 +93,15 @@ class DefaultsStore {
   std::error_code remove(std::string_view key);
   // Removes the whole domain: every stored value and the file.
   std::error_code removeDomain();
-  // Writes the changes a failed write left unsaved, as before quitting; with none, does nothing.
+  // Called when the file may have changed on disk (another copy of the app saved it): takes in
+  // the keys whose values differ from what this store last read or wrote there, and answers
+  // them. Another copy wrote those since this store last looked, so later than any unsaved
+  // change of this store's to them, which they replace; unsaved changes of other keys stay for
+  // the next write. A file that is gone, damaged or unreadable changes nothing.
+  KeySet takeInChangesOnDisk();
+
+  // The last save before quitting: writes the changes a failed write left unsaved; with none,
+  // does nothing. Changes that still cannot be saved are logged by key (never by value), with why.
   std::error_code saveUnsaved();
 
   // Defaults answered when nothing is stored under a key; kept in memory, never written.
@@ -110,10 +124,10 @@ class DefaultsStore {
     State state = State::readable;
     std::string problem;
     std::filesystem::path file;  // the path, or the file a symbolic link there leads to
+    bool missing = false;  // readable because there is no file at all
   };
   struct Loaded {
     Dictionary values;
-    bool writable = true;  // false: the file exists but could not be read or set aside
     std::filesystem::path file;  // where changes are written
   };
   // The path itself, or the regular file a symbolic link there leads to (through any chain of
@@ -129,12 +143,14 @@ class DefaultsStore {
   struct SaveFailure {
     std::error_code error;
     std::string reason;
+    std::string description() const { return reason.empty() ? error.message() : reason; }
   };
   const Value* lookup(std::string_view key) const;  // caller holds mutex_
   // The caller of the following holds mutex_.
   // Writes the unsaved changes over the file's current settings, logs a failure once per
   // stretch and keeps retrying until a write succeeds.
-  std::error_code write();
+  std::optional<SaveFailure> save();
+  std::error_code write();  // save(), answering only the error
   // The file's settings with the unsaved changes applied, written under the folder's lock.
   std::optional<SaveFailure> mergeIntoFile();
   // What the file holds now; a damaged file is set aside and this store's settings stand.
@@ -148,9 +164,11 @@ class DefaultsStore {
   mutable std::mutex mutex_;
   Dictionary stored_;
   Dictionary registered_;
-  bool writable_ = true;
+  bool inMemoryOnly_ = false;  // no folder to keep the file in
+  // The file's settings as this store last read or wrote them.
+  Dictionary onDisk_;
   // Keys set or removed since the last successful write.
-  std::set<std::string, std::less<>> unsaved_;
+  KeySet unsaved_;
   const Clock& clock_;
   FailureStretch saveFailures_;
   bool retrying_ = false;

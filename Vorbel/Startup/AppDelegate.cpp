@@ -76,6 +76,7 @@ AppDelegate::AppDelegate(AppEnvironment environment)
   AppSettings::migrateDefaults(defaults_, AppIdentity::legacyBundleID);
   HistoryFile::moveLegacyFolder(HistoryFile::legacyFolder(), HistoryFile::standardFolder());
   settings_ = std::make_unique<AppSettings>(defaults_, environment_.arguments, environment_.measurementLocaleId);
+  settingsFile_ = std::make_unique<FileWatcher>(defaults_.filePath(), [this] { settings_->takeInChangesOnDisk(); });
   setCurrentTemperatureUnit(settings_->temperatureUnit());
   HistoryFile::moveLegacy(HistoryFile::standardFolder(), MachineID::legacyBrambel(), MachineID::thisMac());
 

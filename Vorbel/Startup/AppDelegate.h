@@ -12,6 +12,7 @@
 #include "MonitorModel/AppModel.h"
 #include "MonitorModel/AppSettings.h"
 #include "Platform/Base/DefaultsStore.h"
+#include "Platform/Desktop/App/FileWatcher.h"
 #include "Platform/Desktop/AppIcons/AppIconWorkspace.h"
 #include "Platform/Desktop/StatusItem/TrayHostWatch.h"
 #include "Vorbel/Dropdown/DropdownController.h"
@@ -130,6 +131,8 @@ class AppDelegate {
   AppIconCache icons_;
   DefaultsStore defaults_;
   std::unique_ptr<AppSettings> settings_;
+  // Another copy of the app (another session of this user) saving the settings file.
+  std::unique_ptr<FileWatcher> settingsFile_;
   SamplerDemand demand_;
   std::unique_ptr<AppModel> model_;
   std::unique_ptr<HttpsAnalyticsClient> analytics_;

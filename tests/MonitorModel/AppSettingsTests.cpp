@@ -264,6 +264,35 @@ TEST_F(AppSettingsTest, InPlaceChangesAlwaysTellFollowersAndWriteTheKey) {
   EXPECT_EQ(reopened().string(Keys::floatingPanelLayouts), settings.floatingPanelLayouts().json());
 }
 
+// Two copies of the app on one settings file (two sessions of one user): what the other copy
+// saves is taken in when the file changes, followers hear of it, and the next edit of a whole
+// list builds on it instead of writing the launch-time list back.
+TEST_F(AppSettingsTest, WhatAnotherCopySavesIsTakenInAndBuiltOn) {
+  AppSettings& settings = make();
+  DefaultsStore otherStore = reopened();
+  AppSettings other(otherStore, {"/usr/bin/vorbel"}, "en_US");
+  other.changeFloatingPanelLayouts([](FloatingPanelLayouts& layouts) { layouts.addBlank("Builds", "builds"); });
+  other.setAlertsPanelWarnings({W::lowDisk, W::diskFilling, W::swapGrowing, W::nearGPULimit});
+  other.setTemperatureUnit(TemperatureUnit::celsius);
+  setCurrentTemperatureUnit(TemperatureUnit::fahrenheit);
+  int notices = 0;
+  withObservationTracking([&] { (void)settings.floatingPanelLayouts(); }, [&] { ++notices; });
+
+  settings.takeInChangesOnDisk();
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(settings.floatingPanelLayouts(), other.floatingPanelLayouts());
+  EXPECT_EQ(settings.temperatureUnit(), TemperatureUnit::celsius);
+  EXPECT_EQ(currentTemperatureUnit(), TemperatureUnit::celsius);
+
+  settings.changeFloatingPanelLayouts([](FloatingPanelLayouts& layouts) { layouts.select("general"); });
+  settings.setAlertsPanelWarnings({W::diskFilling, W::swapGrowing, W::nearGPULimit});
+  DefaultsStore file = reopened();
+  const AppSettings saved(file, {}, "en_US");
+  EXPECT_NE(saved.floatingPanelLayouts().layout("builds"), nullptr);
+  EXPECT_EQ(saved.floatingPanelLayouts().activeID(), "general");
+  EXPECT_EQ(saved.alertsPanelWarnings(), (std::set<W>{W::diskFilling, W::swapGrowing, W::nearGPULimit}));
+}
+
 TEST_F(AppSettingsTest, AFailedWriteIsLoggedAndLeavesTheFileWhole) {
   AppSettings& settings = make();
   settings.setAlertsHotChip(false);

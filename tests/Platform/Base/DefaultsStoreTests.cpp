@@ -13,6 +13,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -223,8 +224,8 @@ TEST_F(DefaultsStoreTest, ADamagedFileBehindALinkIsSetAsideInItsOwnFolder) {
 }
 
 // A link that leads to no regular file is not followed, not called damaged and not moved: the
-// defaults apply and changes stay in memory, so nothing is written where it leads.
-TEST_F(DefaultsStoreTest, ALinkToNoFileIsLeftAloneAndChangesStayUnsaved) {
+// defaults apply and changes wait in memory, so nothing is written where it leads.
+TEST_F(DefaultsStoreTest, ALinkToNoFileIsLeftAloneAndChangesWait) {
   struct Case {
     const char* name;
     const char* target;
@@ -241,8 +242,8 @@ TEST_F(DefaultsStoreTest, ALinkToNoFileIsLeftAloneAndChangesStayUnsaved) {
     EXPECT_TRUE(capture.contains("defaults", "is a symbolic link"));
     EXPECT_TRUE(capture.contains("defaults", c.reason));
     EXPECT_FALSE(capture.contains("defaults", "damaged"));
-    EXPECT_EQ(store.set("sharesUsage", false), std::errc::operation_not_permitted);
-    EXPECT_EQ(store.boolValue("sharesUsage"), false);  // kept for this session
+    EXPECT_EQ(store.set("sharesUsage", false), std::errc::io_error);
+    EXPECT_EQ(store.boolValue("sharesUsage"), false);  // kept until it can be saved
     EXPECT_TRUE(std::filesystem::is_symlink(fileOf()));
     EXPECT_EQ(temp.entries(), (std::vector<std::string>{"com.kelmora.vorbel.json", "folder"}));
     EXPECT_TRUE(std::filesystem::is_empty(temp / "folder"));
@@ -347,6 +348,75 @@ TEST_F(DefaultsStoreTest, TwoCopiesOnOneFileKeepEachOthersChanges) {
   EXPECT_EQ(onDisk(), (Json{{"alertsHotChip", true}, {"temperatureUnit", "celsius"}}));
 }
 
+// A sync tool or an editor may remove the file for a moment: the next change writes every
+// setting the store holds, not only itself.
+TEST_F(DefaultsStoreTest, AFileRemovedWhileRunningIsWrittenAgainWhole) {
+  writeBytes(fileOf(), R"({"welcomeShown": true, "userMarker": "keep-me", "labelMode": "icons"})");
+  DefaultsStore store = open();
+  store.set("temperatureUnit", "celsius");
+  store.remove("labelMode");
+  std::filesystem::remove(fileOf());
+  EXPECT_FALSE(store.set("alertsHotChip", false));
+  EXPECT_EQ(onDisk(), (Json{{"alertsHotChip", false},
+                            {"temperatureUnit", "celsius"},
+                            {"userMarker", "keep-me"},
+                            {"welcomeShown", true}}));
+}
+
+// As the app does when the file changes on disk: one copy takes in what the other saved, and
+// its own writes, or a file gone or damaged for a moment, change nothing.
+TEST_F(DefaultsStoreTest, ChangesTheOtherCopySavedAreTakenIn) {
+  using Keys = DefaultsStore::KeySet;
+  DefaultsStore first = open();
+  DefaultsStore second = open();
+  first.set("labelMode", "icons");
+  first.set("alertsPanelWarnings", Json::array({"lowDisk", "swapGrowing"}));
+  EXPECT_EQ(second.takeInChangesOnDisk(), (Keys{"alertsPanelWarnings", "labelMode"}));
+  EXPECT_EQ(second.string("labelMode"), "icons");
+  EXPECT_TRUE(second.takeInChangesOnDisk().empty());
+
+  second.set("alertsPanelWarnings", Json::array({"lowDisk"}));
+  EXPECT_TRUE(second.takeInChangesOnDisk().empty());  // its own write
+  first.remove("labelMode");
+  EXPECT_EQ(second.takeInChangesOnDisk(), Keys{"labelMode"});
+  EXPECT_EQ(second.string("labelMode"), std::nullopt);
+
+  const std::string saved = readBytes(fileOf());
+  std::filesystem::remove(fileOf());
+  EXPECT_TRUE(second.takeInChangesOnDisk().empty());
+  writeBytes(fileOf(), "{\"labelMode\": ");
+  EXPECT_TRUE(second.takeInChangesOnDisk().empty());
+  EXPECT_FALSE(std::filesystem::exists(fileOf().string() + ".bad"));  // left to the next write
+  writeBytes(fileOf(), saved);
+  EXPECT_TRUE(second.takeInChangesOnDisk().empty());
+  EXPECT_EQ(second.array("alertsPanelWarnings"), (Json::array({"lowDisk"})));
+}
+
+// A change that could not be saved (the lock held) meets a newer one the other copy saved: the
+// newer one wins, and the retry writes only what is still this copy's latest.
+TEST_F(DefaultsStoreTest, AChangeSavedLaterByTheOtherCopySupersedesAnUnsavedOne) {
+  FakeClock clock;
+  DefaultsStore first(kDomain, temp.path(), clock);
+  DefaultsStore second = open();
+  second.set("alertsHotChip", false);
+  first.takeInChangesOnDisk();
+  {
+    std::error_code error;
+    const FileLock held = FileLock::tryAcquireFolder(temp.path(), error);
+    EXPECT_EQ(first.set("temperatureUnit", "fahrenheit"), std::errc::operation_would_block);
+    EXPECT_EQ(first.set("alertsHotChip", true), std::errc::operation_would_block);
+  }
+  second.set("temperatureUnit", "celsius");
+  LogCapture capture;
+  EXPECT_EQ(first.takeInChangesOnDisk(), DefaultsStore::KeySet{"temperatureUnit"});
+  EXPECT_EQ(first.string("temperatureUnit"), "celsius");
+  EXPECT_TRUE(capture.contains("defaults", "settings temperatureUnit were replaced by newer ones"));
+  EXPECT_EQ(first.boolValue("alertsHotChip"), true);  // changed after it was saved as false
+
+  EXPECT_FALSE(first.saveUnsaved());
+  EXPECT_EQ(onDisk(), (Json{{"alertsHotChip", true}, {"temperatureUnit", "celsius"}}));
+}
+
 TEST_F(DefaultsStoreTest, AFileDamagedWhileRunningIsSetAsideAndTheSettingsStand) {
   DefaultsStore store = open();
   store.set("labelMode", "words");
@@ -421,34 +491,114 @@ TEST_F(DefaultsStoreTest, AFailedSaveIsTriedAgainLaterAndLoggedOncePerStretch) {
   EXPECT_EQ(linesWith(capture, "again"), 2u);  // the failure's "trying again", then the success
 }
 
-// As at quit: what failed to be saved is written once the cause is gone.
-TEST_F(DefaultsStoreTest, SaveUnsavedWritesWhatAFailedSaveLeft) {
+// A settings file that could not be read at launch and is mended later (the link's file made,
+// the folder in its place removed) gets the changes made meanwhile at the next retry.
+TEST_F(DefaultsStoreTest, AFileMendedAfterLaunchGetsTheChangesMadeMeanwhile) {
   struct Case {
     const char* name;
-    std::errc failure;
-    const char* reason;
+    std::function<void()> breakIt;
+    std::function<void()> mend;
+    Json alsoOnDisk;  // what the mended file held already
+    bool staysALink;
   };
-  for (const Case& c : {Case{"a full disk", std::errc::no_space_on_device, "No space left"},
-                        Case{"another copy saving", std::errc::operation_would_block, "another copy"}}) {
+  const auto target = temp / "dotfiles.json";
+  const Case cases[] = {
+      {"a dangling link", [&] { std::filesystem::create_symlink(target, fileOf()); },
+       [&] { writeBytes(target, R"({"userMarker": "keep-me"})"); }, Json{{"userMarker", "keep-me"}}, true},
+      {"a folder", [&] { std::filesystem::create_directory(fileOf()); },
+       [&] { std::filesystem::remove(fileOf()); }, Json::object(), false},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    c.breakIt();
     FakeClock clock;
     DefaultsStore store(kDomain, temp.path(), clock);
-    FullDisk disk;
-    disk.setFull(c.failure == std::errc::no_space_on_device);
+    FullDisk disk;  // counts the writes; never full
+    disk.setFull(false);
     disk.attach(store);
-    std::error_code lockError;
-    FileLock otherCopy;
-    if (c.failure == std::errc::operation_would_block) otherCopy = FileLock::tryAcquireFolder(temp.path(), lockError);
+    EXPECT_EQ(store.set("labelMode", "words"), std::errc::io_error);
+    EXPECT_EQ(store.set("sharesUsage", false), std::errc::io_error);
+    ASSERT_TRUE(clock.waitForSleepers(1));
+
+    c.mend();
+    clock.advance(std::chrono::seconds(15));
+    ASSERT_TRUE(disk.waitForAttempts(1));
+    EXPECT_EQ(store.boolValue("sharesUsage"), false);  // waits for the write to end
+    Json expected = c.alsoOnDisk;
+    expected.update(Json{{"labelMode", "words"}, {"sharesUsage", false}});
+    EXPECT_EQ(onDisk(), expected);
+    EXPECT_EQ(std::filesystem::is_symlink(fileOf()), c.staysALink);
+    for (const auto& file : {fileOf(), target}) std::filesystem::remove(file);
+  }
+}
+
+// The causes that keep a running app from saving, as a table of cases.
+struct SaveBlock {
+  const char* name;
+  std::errc failure;
+  const char* reason;
+};
+constexpr SaveBlock kSaveBlocks[] = {
+    {"a full disk", std::errc::no_space_on_device, "No space left"},
+    {"another copy saving", std::errc::operation_would_block, "another copy"},
+};
+
+// Keeps a store's saves failing for one of those causes until released.
+class BlockedSaves {
+ public:
+  BlockedSaves(const SaveBlock& block, DefaultsStore& store, const std::filesystem::path& folder) {
+    disk_.setFull(block.failure == std::errc::no_space_on_device);
+    disk_.attach(store);
+    std::error_code error;
+    if (block.failure == std::errc::operation_would_block) otherCopy_ = FileLock::tryAcquireFolder(folder, error);
+  }
+  void release() {
+    disk_.setFull(false);
+    otherCopy_.release();
+  }
+
+ private:
+  FullDisk disk_;
+  FileLock otherCopy_;
+};
+
+// As at quit: what failed to be saved is written once the cause is gone.
+TEST_F(DefaultsStoreTest, SaveUnsavedWritesWhatAFailedSaveLeft) {
+  for (const SaveBlock& block : kSaveBlocks) {
+    SCOPED_TRACE(block.name);
+    FakeClock clock;
+    DefaultsStore store(kDomain, temp.path(), clock);
+    BlockedSaves blocked(block, store, temp.path());
     LogCapture capture;
 
-    EXPECT_EQ(store.set("temperatureUnit", "fahrenheit"), c.failure);
-    EXPECT_TRUE(capture.contains("defaults", c.reason));
-    disk.setFull(false);
-    otherCopy.release();
+    EXPECT_EQ(store.set("temperatureUnit", "fahrenheit"), block.failure);
+    EXPECT_TRUE(capture.contains("defaults", block.reason));
+    blocked.release();
     EXPECT_FALSE(store.saveUnsaved());
     EXPECT_EQ(onDisk(), (Json{{"temperatureUnit", "fahrenheit"}}));
     EXPECT_FALSE(store.saveUnsaved());  // nothing left to save
     std::filesystem::remove(fileOf());
+  }
+}
+
+// Changes lost at quit are named once, by key and never by value, with the reason.
+TEST_F(DefaultsStoreTest, WhatCannotBeSavedAtQuitIsLoggedByKey) {
+  for (const SaveBlock& block : kSaveBlocks) {
+    SCOPED_TRACE(block.name);
+    FakeClock clock;
+    DefaultsStore store(kDomain, temp.path(), clock);
+    BlockedSaves blocked(block, store, temp.path());
+    store.set("temperatureUnit", "fahrenheit");
+    store.set("userName", "private words");
+    LogCapture capture;
+
+    EXPECT_EQ(store.saveUnsaved(), block.failure);
+    ASSERT_EQ(linesWith(capture, "Quitting without saving"), 1u);
+    const std::string line = capture.lines().back().message;
+    EXPECT_NE(line.find("temperatureUnit, userName"), std::string::npos) << line;
+    EXPECT_NE(line.find(block.reason), std::string::npos) << line;
+    EXPECT_EQ(line.find("fahrenheit"), std::string::npos) << line;
+    EXPECT_EQ(line.find("private words"), std::string::npos) << line;
   }
 }
 

@@ -24,6 +24,7 @@
 #include "Support/ScopedEnvironment.h"
 #include "Vorbel/Startup/AppDelegate.h"
 #include "ZidedezUzar/History/HistoryFile.h"
+#include "ZidedezUzar/Snapshot/AppIdentity.h"
 
 namespace vorbel {
 namespace {
@@ -194,6 +195,16 @@ TEST_F(AppDelegateTest, QuittingOrExitingWithoutTheQuitSavesTheHistoryOfWhatWasS
     delegate->willTerminate();
     EXPECT_TRUE(log.lines().empty()) << "ended once: " << log.lines().front().message;
   }
+}
+
+// Another copy of the app (another session of this user) saves the settings file: the running
+// copy follows the file and shows what the other one saved.
+TEST_F(AppDelegateTest, SettingsAnotherCopySavesAreTakenIn) {
+  auto delegate = make();
+  ASSERT_TRUE(delegate->settings().alertsHotChip());
+  DefaultsStore otherCopy(std::string(AppIdentity::bundleID), folder.path() / "config" / "vorbel");
+  otherCopy.set(AppSettings::Keys::alertsHotChip, false);
+  EXPECT_TRUE(testing::runEventsUntil([&] { return !delegate->settings().alertsHotChip(); }));
 }
 
 // A change a full disk kept from the settings file is saved at the end, when there is room again.

@@ -1,4 +1,4 @@
-#include "WidgetHost/FileWatcher.h"
+#include "Platform/Desktop/App/FileWatcher.h"
 
 #include "Platform/Base/SafeFiles.h"
 
