@@ -1,9 +1,9 @@
 #pragma once
 // The user's own Ollama server reached over a raw HTTP/1.0 connection to 127.0.0.1 (or to [::1]
-// when it listens on IPv6 alone), pinned to its process: before a request sends a single byte,
-// the process that accepted the connection must be the one located. A request therefore never reaches another program that happens to
-// listen on Ollama's port, nor another user's server. Replies are read with hard limits and a
-// deadline, and each request can be stopped by its caller.
+// when it listens on IPv6 alone), pinned to its process: before a request sends a single byte, the
+// process that accepted the connection must be the one located. A request therefore never reaches
+// another program that happens to listen on Ollama's port, nor another user's server. Replies are
+// read with hard limits and a deadline, and each request can be stopped by its caller.
 #include <cstdint>
 #include <functional>
 #include <memory>

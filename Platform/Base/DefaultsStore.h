@@ -7,23 +7,23 @@
 // string, an array or a dictionary, nested freely. A stored true is not an integer, a stored 1
 // is not a Boolean, and a double stays a double (2.0 is written "2.0").
 //
-// The file is read when the store is made. Every change is written at once, atomically, with
-// mode 0600, under a lock on the file's folder where the file system can lock it: the file is read again and only the keys this
-// store changed (set or removed) since its last write are applied to what it holds, so two
-// copies of the app (two sessions of one user) keep each other's changes, and the store takes
-// in what the other copy changed. A file that is gone when a change is written gets every
-// setting the store holds, not only the changed keys. A write that fails (a full disk) keeps the change unsaved and
-// is tried again with the next change, every 15 s on the store's clock and by saveUnsaved; it
-// is logged once until a write succeeds again, and that is logged too. A symbolic link in its
-// place (as dotfile managers make) is followed to a regular file, which is read and replaced in
-// its own folder, so the link stays. A file that cannot be parsed (or does not hold an object)
-// is set aside as "<domain>.json.bad" (older ones move to ".bad.1" on), and the store starts
-// empty; found so on a later write, it is set aside alike and the store's settings are written. A number too large for a double (1e400) is
-// kept as the text of its literal: a value of the wrong type for its key, not damage. A file
-// that exists but cannot be read (a folder in its place), or a link that leads to no regular
-// file, is left alone, so it is never overwritten with less than it held: a write fails as on
-// a full disk and is tried again, and once the file can be read (or is gone) the changes are
-// saved. Problems are logged under the category "defaults".
+// The file is read when the store is made. Every change is written at once, atomically, with mode
+// 0600, under a lock on the file's folder where the file system can lock it: the file is read again
+// and only the keys this store changed (set or removed) since its last write are applied to what it
+// holds, so two copies of the app (two sessions of one user) keep each other's changes, and the
+// store takes in what the other copy changed. A file that is gone when a change is written gets
+// every setting the store holds, not only the changed keys. A write that fails (a full disk) keeps
+// the change unsaved and is tried again with the next change, every 15 s on the store's clock and
+// by saveUnsaved; it is logged once until a write succeeds again, and that is logged too. A
+// symbolic link in its place (as dotfile managers make) is followed to a regular file, which is
+// read and replaced in its own folder, so the link stays. A file that cannot be parsed (or does not
+// hold an object) is set aside as "<domain>.json.bad" (older ones move to ".bad.1" on), and the
+// store starts empty; found so on a later write, it is set aside alike and the store's settings are
+// written. A number too large for a double (1e400) is kept as the text of its literal: a value of
+// the wrong type for its key, not damage. A file that exists but cannot be read (a folder in its
+// place), or a link that leads to no regular file, is left alone, so it is never overwritten with
+// less than it held: a write fails as on a full disk and is tried again, and once the file can be
+// read (or is gone) the changes are saved. Problems are logged under the category "defaults".
 //
 // The store does not watch the file itself: whoever does calls takeInChangesOnDisk.
 //

@@ -562,13 +562,21 @@ class BlockedSaves {
   FileLock otherCopy_;
 };
 
-// As at quit: what failed to be saved is written once the cause is gone.
-TEST_F(DefaultsStoreTest, SaveUnsavedWritesWhatAFailedSaveLeft) {
+// Runs `check` once per cause, on a fresh store in `folder` whose saves that cause blocks.
+template <class Check>
+void forEachSaveBlock(const std::filesystem::path& folder, Check check) {
   for (const SaveBlock& block : kSaveBlocks) {
     SCOPED_TRACE(block.name);
     FakeClock clock;
-    DefaultsStore store(kDomain, temp.path(), clock);
-    BlockedSaves blocked(block, store, temp.path());
+    DefaultsStore store(kDomain, folder, clock);
+    BlockedSaves blocked(block, store, folder);
+    check(block, store, blocked);
+  }
+}
+
+// As at quit: what failed to be saved is written once the cause is gone.
+TEST_F(DefaultsStoreTest, SaveUnsavedWritesWhatAFailedSaveLeft) {
+  forEachSaveBlock(temp.path(), [&](const SaveBlock& block, DefaultsStore& store, BlockedSaves& blocked) {
     LogCapture capture;
 
     EXPECT_EQ(store.set("temperatureUnit", "fahrenheit"), block.failure);
@@ -578,16 +586,12 @@ TEST_F(DefaultsStoreTest, SaveUnsavedWritesWhatAFailedSaveLeft) {
     EXPECT_EQ(onDisk(), (Json{{"temperatureUnit", "fahrenheit"}}));
     EXPECT_FALSE(store.saveUnsaved());  // nothing left to save
     std::filesystem::remove(fileOf());
-  }
+  });
 }
 
 // Changes lost at quit are named once, by key and never by value, with the reason.
 TEST_F(DefaultsStoreTest, WhatCannotBeSavedAtQuitIsLoggedByKey) {
-  for (const SaveBlock& block : kSaveBlocks) {
-    SCOPED_TRACE(block.name);
-    FakeClock clock;
-    DefaultsStore store(kDomain, temp.path(), clock);
-    BlockedSaves blocked(block, store, temp.path());
+  forEachSaveBlock(temp.path(), [&](const SaveBlock& block, DefaultsStore& store, BlockedSaves&) {
     store.set("temperatureUnit", "fahrenheit");
     store.set("userName", "private words");
     LogCapture capture;
@@ -599,7 +603,7 @@ TEST_F(DefaultsStoreTest, WhatCannotBeSavedAtQuitIsLoggedByKey) {
     EXPECT_NE(line.find(block.reason), std::string::npos) << line;
     EXPECT_EQ(line.find("fahrenheit"), std::string::npos) << line;
     EXPECT_EQ(line.find("private words"), std::string::npos) << line;
-  }
+  });
 }
 
 TEST_F(DefaultsStoreTest, LegacyDomainIsCopiedOnlyIntoAnEmptyDomain) {
