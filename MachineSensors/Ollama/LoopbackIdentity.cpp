@@ -37,17 +37,17 @@ bool LoopbackIdentity::isUsersOllamaProcess(std::int32_t pid, int port) const {
 }
 
 bool LoopbackIdentity::isUsersOllama(std::int32_t pid, int port, std::uint16_t peerPort, OllamaHost host) const {
-  return isUsersOllamaProcess(pid, port) && ownsLoopbackSocket(sockets(pid), port, peerPort, true, host);
+  return isUsersOllamaProcess(pid, port) && ownsLoopbackSocket(sockets(pid, port, peerPort), port, peerPort, true, host);
 }
 
 std::optional<OllamaHost> LoopbackIdentity::usersOllamaHost(std::int32_t pid, int port) const {
   if (!isUsersOllamaProcess(pid, port)) return std::nullopt;
-  return loopbackHostListening(sockets(pid), port, true);
+  return loopbackHostListening(sockets(pid, port, 0), port, true);
 }
 
 std::vector<int> LoopbackIdentity::enginePorts(std::int32_t pid) const {
   std::vector<int> ports;
-  for (const ListeningPort& listener : listeningPorts(sockets(pid))) {
+  for (const ListeningPort& listener : listeningPorts(sockets(pid, 0, 0))) {
     if (listener.isIPv4 && listener.reach != ListeningPort::Reach::otherAddress) ports.push_back(listener.port);
   }
   return ports;
@@ -76,7 +76,7 @@ bool LoopbackIdentity::isUsersEngine(const LlamaServerProcess& engine, std::uint
   const auto ports = enginePorts(*engine.supervisor);
   if (std::find(ports.begin(), ports.end(), *engine.supervisorPort) == ports.end()) return false;
   const int port = std::clamp(*engine.port, 0, 65535);
-  return ownsLoopbackSocket(sockets(engine.pid), port, peerPort, false);
+  return ownsLoopbackSocket(sockets(engine.pid, port, peerPort), port, peerPort, false);
 }
 
 }  // namespace vorbel

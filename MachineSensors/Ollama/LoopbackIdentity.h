@@ -28,8 +28,9 @@ struct LoopbackIdentity {
 
   std::function<std::optional<ProcessOwner>(std::int32_t)> owners;
   std::function<std::optional<RunnerProcessInfo>(std::int32_t)> info;
-  // The TCP sockets a process holds.
-  std::function<std::vector<TcpSocket>(std::int32_t)> sockets;
+  // The TCP sockets a process holds that a check of `port` looks at: its listening sockets when
+  // `peerPort` is 0, else those that can be the server end of the connection from `peerPort`.
+  std::function<std::vector<TcpSocket>(std::int32_t pid, int port, std::uint16_t peerPort)> sockets;
   // Whether a process's executable passes the ownership check.
   std::function<bool(std::int32_t)> executableTrusted;
 

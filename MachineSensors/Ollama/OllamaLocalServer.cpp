@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 #include "MachineSensors/LocalServers/Linux/SocketDiag.h"
 #include "MachineSensors/Ollama/HttpHead.h"
@@ -71,6 +72,21 @@ std::optional<OllamaLocalServer> OllamaLocalServer::locate(int port) {
   const RunnerProcessSystem system = liveRunnerProcessSystem();
   const auto processes = system.processes(pidsOfAccounts(accounts), filter.excludedUIDs);
   return locate(port, processes, std::move(identity));
+}
+
+bool OllamaLocalServer::stillListens() const { return identity_->usersOllamaHost(pid_, port_) == host_; }
+
+OllamaLocator rememberingLocator(OllamaLocator locate) {
+  struct Memory {
+    std::mutex mutex;
+    std::optional<OllamaLocalServer> found;
+  };
+  return [locate = std::move(locate), memory = std::make_shared<Memory>()](int port) {
+    std::lock_guard lock(memory->mutex);
+    const bool stillThere = memory->found && memory->found->port() == port && memory->found->stillListens();
+    if (!stillThere) memory->found = locate(port);
+    return memory->found;
+  };
 }
 
 Expected<int, OllamaServerError> OllamaLocalServer::exchange(std::string_view path, std::string_view method,

@@ -43,6 +43,9 @@ class OllamaLocalServer final : public OllamaTransport {
       int port, const std::vector<std::pair<std::int32_t, RunnerProcessInfo>>& processes,
       std::shared_ptr<const LoopbackIdentity> identity, const Clock& clock = ContinuousClock::shared());
 
+  // Whether the process is still the user's Ollama listening on the port, on the same address.
+  bool stillListens() const;
+
   std::int32_t pid() const { return pid_; }
   int port() const { return port_; }
   OllamaHost host() const { return host_; }
@@ -74,5 +77,10 @@ class OllamaLocalServer final : public OllamaTransport {
 
 // Finds the user's own Ollama listening on a port; live, `OllamaLocalServer::locate`.
 using OllamaLocator = std::function<std::optional<OllamaLocalServer>(int port)>;
+
+// `locate`, remembering what it found: while that server still listens on the port asked for, it
+// is found again without walking the user's processes, which every poll would otherwise do.
+// Safe to call from several threads.
+OllamaLocator rememberingLocator(OllamaLocator locate);
 
 }  // namespace vorbel

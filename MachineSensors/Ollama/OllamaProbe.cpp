@@ -13,7 +13,7 @@ std::shared_ptr<OllamaProbe> OllamaProbe::live() {
   return std::make_shared<OllamaProbe>(
       [] { return currentOllamaEndpoint(); },
       [](int port) { return OllamaHostResolver::shared().host(port, std::chrono::system_clock::now()); },
-      [](int port) { return OllamaLocalServer::locate(port); });
+      rememberingLocator([](int port) { return OllamaLocalServer::locate(port); }));
 }
 
 std::optional<std::vector<OllamaModel>> OllamaProbe::fetchModels(std::stop_token stop) {

@@ -21,8 +21,8 @@ inline std::shared_ptr<const LoopbackIdentity> thisProcessAsOllama(bool seesConn
     return info;
   };
   if (!seesConnections) {
-    identity.sockets = [sockets = identity.sockets](std::int32_t pid) {
-      auto held = sockets(pid);
+    identity.sockets = [sockets = identity.sockets](std::int32_t pid, int port, std::uint16_t peerPort) {
+      auto held = sockets(pid, port, peerPort);
       std::erase_if(held, [](const TcpSocket& s) { return s.state != TcpSocket::State::listening; });
       return held;
     };

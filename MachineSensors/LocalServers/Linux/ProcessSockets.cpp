@@ -9,6 +9,12 @@ std::optional<std::vector<TcpSocket>> readSocketTable(std::int32_t pid, TcpState
   return readProcNetTcp(pid, states);
 }
 
+std::optional<std::vector<TcpSocket>> readConnectionTable(std::int32_t pid, std::uint16_t port,
+                                                          std::uint16_t peerPort) {
+  if (auto connection = readLoopbackConnection(port, peerPort)) return connection;
+  return readSocketTable(pid, TcpStates::listeningAndConnected);
+}
+
 std::optional<std::vector<TcpSocket>> socketsOf(std::int32_t pid, const std::vector<TcpSocket>& table) {
   const auto inodes = socketInodes(pid);
   if (!inodes) return std::nullopt;

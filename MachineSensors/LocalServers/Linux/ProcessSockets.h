@@ -14,6 +14,11 @@ namespace vorbel {
 // namespace that `pid` lives in; none when neither can be read.
 std::optional<std::vector<TcpSocket>> readSocketTable(std::int32_t pid, TcpStates states);
 
+// The sockets that can be the server end of the loopback connection from `peerPort` to `port`:
+// looked up one by one in the kernel's tables, else the whole table in both states.
+std::optional<std::vector<TcpSocket>> readConnectionTable(std::int32_t pid, std::uint16_t port,
+                                                          std::uint16_t peerPort);
+
 // The process's sockets among `table`; none when its descriptors cannot be listed.
 std::optional<std::vector<TcpSocket>> socketsOf(std::int32_t pid, const std::vector<TcpSocket>& table);
 

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -61,23 +62,28 @@ TcpSocket socketOf(const inet_diag_msg& message, std::string_view attributes) {
   return socket;
 }
 
-bool askFamily(int fd, std::uint8_t family, std::uint32_t states, std::vector<TcpSocket>& sockets) {
+// Sends one request for TCP sockets of `family`: every socket in `states` (a dump), or the one
+// whose addresses and ports `id` gives.
+bool sendRequest(int fd, std::uint8_t family, std::uint32_t states, const inet_diag_sockid* id) {
   struct {
     nlmsghdr header;
     inet_diag_req_v2 request;
   } message{};
   message.header.nlmsg_len = sizeof message;
   message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-  message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  message.header.nlmsg_flags = NLM_F_REQUEST | (id ? 0 : NLM_F_DUMP);
   message.request.sdiag_family = family;
   message.request.sdiag_protocol = IPPROTO_TCP;
   message.request.idiag_states = states;
+  if (id) message.request.id = *id;
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
-  if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) !=
-      static_cast<ssize_t>(sizeof message)) {
-    return false;
-  }
+  return ::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) ==
+         static_cast<ssize_t>(sizeof message);
+}
+
+bool askFamily(int fd, std::uint8_t family, std::uint32_t states, std::vector<TcpSocket>& sockets) {
+  if (!sendRequest(fd, family, states, nullptr)) return false;
   std::vector<char> buffer(65536);
   std::size_t total = 0;
   while (true) {
@@ -91,6 +97,48 @@ bool askFamily(int fd, std::uint8_t family, std::uint32_t states, std::vector<Tc
     sockets.insert(sockets.end(), found.begin(), found.end());
     if (done) return true;
   }
+}
+
+// The kernel's answer to a question about one socket: the socket, or an error message whose
+// "no such socket" means there is none.
+bool askOne(int fd, std::uint8_t family, const inet_diag_sockid& id, std::vector<TcpSocket>& sockets) {
+  if (!sendRequest(fd, family, ~0u, &id)) return false;
+  std::array<char, 8192> buffer;
+  ssize_t got = 0;
+  do {
+    got = ::recv(fd, buffer.data(), buffer.size(), 0);
+  } while (got < 0 && errno == EINTR);
+  if (got < static_cast<ssize_t>(sizeof(nlmsghdr))) return false;
+  nlmsghdr header{};
+  std::memcpy(&header, buffer.data(), sizeof header);
+  if (header.nlmsg_type == NLMSG_ERROR) {
+    nlmsgerr error{};
+    if (static_cast<std::size_t>(got) < NLMSG_HDRLEN + sizeof error) return false;
+    std::memcpy(&error, buffer.data() + NLMSG_HDRLEN, sizeof error);
+    return error.error == -ENOENT;
+  }
+  bool done = false;
+  const auto found = parseSocketDiagReply(std::string_view(buffer.data(), static_cast<std::size_t>(got)), done);
+  sockets.insert(sockets.end(), found.begin(), found.end());
+  return true;
+}
+
+inet_diag_sockid loopbackConnection(std::uint8_t family, std::uint16_t port, std::uint16_t peerPort) {
+  inet_diag_sockid id{};
+  id.idiag_sport = htons(port);
+  id.idiag_dport = htons(peerPort);
+  const std::size_t last = family == AF_INET ? 0 : 3;
+  id.idiag_src[last] = id.idiag_dst[last] = htonl(family == AF_INET ? INADDR_LOOPBACK : 1);
+  id.idiag_cookie[0] = id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  return id;
+}
+
+FileDescriptor openSocketDiag() {
+  FileDescriptor fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+  if (!fd) return fd;
+  timeval limit{1, 0};
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  return fd;
 }
 
 }  // namespace
@@ -129,13 +177,21 @@ std::vector<TcpSocket> parseSocketDiagReply(std::string_view reply, bool& done) 
 std::optional<std::vector<TcpSocket>> readTcpSockets(TcpStates wanted) {
   const std::uint32_t states =
       wanted == TcpStates::listening ? 1u << TCP_LISTEN : (1u << TCP_LISTEN) | (1u << TCP_ESTABLISHED);
-  FileDescriptor fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+  const FileDescriptor fd = openSocketDiag();
   if (!fd) return std::nullopt;
-  timeval limit{1, 0};
-  ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   std::vector<TcpSocket> sockets;
   if (!askFamily(fd.get(), AF_INET, states, sockets) || !askFamily(fd.get(), AF_INET6, states, sockets)) {
     return std::nullopt;
+  }
+  return sockets;
+}
+
+std::optional<std::vector<TcpSocket>> readLoopbackConnection(std::uint16_t port, std::uint16_t peerPort) {
+  const FileDescriptor fd = openSocketDiag();
+  if (!fd) return std::nullopt;
+  std::vector<TcpSocket> sockets;
+  for (const std::uint8_t family : {std::uint8_t{AF_INET}, std::uint8_t{AF_INET6}}) {
+    if (!askOne(fd.get(), family, loopbackConnection(family, port, peerPort), sockets)) return std::nullopt;
   }
   return sockets;
 }

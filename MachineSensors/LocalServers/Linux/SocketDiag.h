@@ -17,6 +17,12 @@ enum class TcpStates { listening, listeningAndConnected };
 // Every IPv4 and IPv6 TCP socket in the given states; none when the kernel cannot be asked.
 std::optional<std::vector<TcpSocket>> readTcpSockets(TcpStates states = TcpStates::listeningAndConnected);
 
+// The server end, on 127.0.0.1 or [::1], of the loopback connection from `peerPort` to `port`:
+// the kernel looks each one up in its tables instead of listing every socket, which on a machine
+// with a large connection table costs far less. Empty when there is no such connection; none
+// when the kernel cannot be asked.
+std::optional<std::vector<TcpSocket>> readLoopbackConnection(std::uint16_t port, std::uint16_t peerPort);
+
 // The sockets of one netlink reply (a run of inet_diag messages); stops at the end marker or the
 // first malformed message. Exposed for the fuzz target.
 std::vector<TcpSocket> parseSocketDiagReply(std::string_view reply, bool& done);

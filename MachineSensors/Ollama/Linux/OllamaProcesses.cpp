@@ -33,10 +33,13 @@ std::uint64_t ticksPerSecond() {
   return hz > 0 ? static_cast<std::uint64_t>(hz) : 100;
 }
 
-// The sockets of a process: through its descriptors, or, for a process of another account whose
-// descriptors cannot be listed, every socket of that account.
-std::vector<TcpSocket> liveSockets(std::int32_t pid) {
-  const auto all = readSocketTable(pid, TcpStates::listeningAndConnected);
+// The sockets of a process that a check needs (see LoopbackIdentity::sockets): through its
+// descriptors, or, for a process of another account whose descriptors cannot be listed, every
+// such socket of that account. Listeners and a single connection are all a check looks at, and
+// both are far cheaper to ask for than every socket of the machine.
+std::vector<TcpSocket> liveSockets(std::int32_t pid, int port, std::uint16_t peerPort) {
+  const auto all = peerPort == 0 ? readSocketTable(pid, TcpStates::listening)
+                                 : readConnectionTable(pid, static_cast<std::uint16_t>(std::clamp(port, 0, 65535)), peerPort);
   if (!all) return {};
   if (auto held = socketsOf(pid, *all)) return std::move(*held);
   std::vector<TcpSocket> held;

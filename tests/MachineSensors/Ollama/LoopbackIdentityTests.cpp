@@ -141,7 +141,7 @@ struct FakeTable {
       const auto found = infos.find(pid);
       return found == infos.end() ? std::nullopt : std::optional(found->second);
     };
-    identity.sockets = [this](std::int32_t pid) {
+    identity.sockets = [this](std::int32_t pid, int, std::uint16_t) {
       const auto found = sockets.find(pid);
       return found == sockets.end() ? std::vector<TcpSocket>{} : found->second;
     };

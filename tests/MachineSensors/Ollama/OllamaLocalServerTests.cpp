@@ -258,6 +258,31 @@ TEST(OllamaLocalServerPinned, AnOllamaOnTheIPv6LoopbackAlone) {
   EXPECT_EQ(server->get(OllamaRoute::version, kLong).error().kind, Kind::noServer);
 }
 
+// Every poll locates the server: the one found last is found again without a walk through the
+// user's processes while it still listens, and looked for afresh once it is gone.
+TEST(OllamaLocalServerPinned, ARememberedServerIsLookedForAgainOnlyOnceItIsGone) {
+  int walks = 0;
+  const OllamaLocator locate = rememberingLocator([&](int port) {
+    ++walks;
+    return OllamaLocalServer::locate(port);
+  });
+  FakeRunnerProcess ollama({});
+  FakeRunnerProcess other({});
+  const std::vector<std::pair<int, std::int32_t>> found{
+      {ollama.port(), ollama.pid()}, {ollama.port(), ollama.pid()}, {other.port(), other.pid()}};
+  for (const auto& [port, pid] : found) {
+    const auto server = locate(port);
+    ASSERT_TRUE(server) << port;
+    EXPECT_EQ(server->pid(), pid) << port;
+  }
+  EXPECT_EQ(walks, 2);  // the second question about the first port was answered from memory
+  const int port = other.port();
+  other.stop();
+  EXPECT_EQ(locate(port), std::nullopt);
+  EXPECT_EQ(locate(port), std::nullopt);
+  EXPECT_EQ(walks, 4);  // nothing is remembered for a port where nothing was found
+}
+
 TEST(OllamaLocalServerPinned, TheLowerPidOfTwoOllamasOnOnePortIsChosen) {
   FakeRunnerProcess first({"--reuseport"});
   FakeRunnerProcess second({"--reuseport", "--port", std::to_string(first.port())});
