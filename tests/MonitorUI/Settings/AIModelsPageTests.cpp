@@ -154,6 +154,35 @@ TEST(AIModelsPageFocus, TheStartupSettingsOpenByButtonOrByARingedRow) {
   EXPECT_GE(page.at("ollamaSetting.OLLAMA_MODELS.how"), 0) << "the pick opened the block";
 }
 
+// A search pick lands on its row though the page grows above the row after the pick: the
+// installed list Ollama sends a moment after the page opens pushes the Speed test row down.
+// The row ends where it stands when the list was there before the pick.
+TEST(AIModelsPageFocus, APickedRowStaysInSightAsTheInstalledListArrives) {
+  OllamaStats installed;
+  for (int i = 1; i <= 12; ++i) installed.models.push_back({.name = "model-" + std::to_string(i), .sizeBytes = 4ull << 30});
+  const auto pickedRow = [&installed](bool listFirst) {
+    AIPage page;
+    if (listFirst) page.details.value.installed = installed;
+    page.f.navigation.show(SettingsPage::general);
+    HostedSettings window(page.view());
+    page.f.navigation.setQuery("speed test");
+    window.settle();
+    page.f.navigation.pickSelected();
+    window.settle();
+    page.details.value.installed = installed;
+    window.graph.update(page.view());
+    window.settle();
+    for (const FocusStop& stop : window.graph.focusStops())
+      if (stop.id == "aiModels.speedTest.run") return std::optional(stop.frame);
+    return std::optional<Rect>();
+  };
+  const std::optional<Rect> settled = pickedRow(true), arrived = pickedRow(false);
+  ASSERT_TRUE(settled && arrived);
+  ASSERT_GT(settled->minY(), 0);
+  ASSERT_LT(settled->maxY(), 720);
+  EXPECT_NEAR(arrived->midY(), settled->midY(), 1);
+}
+
 TEST(AIModelsRunnerCard, TheStartButtonStartsOnceUntilTheStateChanges) {
   AIPage page;
   *page.board = boardWith(std::nullopt, OllamaAbsence::appNotRunning);
