@@ -124,11 +124,6 @@ std::optional<std::string> label(const json& details, const char* key) {
   return OllamaDetailsReader::cleanLabel(member->get<std::string>());
 }
 
-struct RemoteEntry {
-  std::optional<std::string> name;
-  bool remote = false;
-};
-
 }  // namespace
 
 Frame frame(std::string_view line, std::string_view model) {
@@ -144,36 +139,18 @@ Frame frame(std::string_view line, std::string_view model) {
                           wire->promptEvalCachedCount, wire->promptEvalDuration, wire->evalCount, wire->evalDuration});
 }
 
-std::set<std::string> remoteNames(std::string_view tagsBody) {
-  const auto entries = decodeJson(tagsBody, [](const JsonObjectReader& r) {
-    return r.optionalArray("models", [](const json& value, const std::string& path) -> std::optional<RemoteEntry> {
-      if (value.is_null()) return std::nullopt;
-      const JsonObjectReader entry(value, path);
-      const auto remoteModel = entry.optional<std::string>("remote_model");
-      const auto remoteHost = entry.optional<std::string>("remote_host");
-      return RemoteEntry{entry.optional<std::string>("name"), remoteModel || remoteHost};
-    });
-  });
-  std::set<std::string> names;
-  if (!entries || !*entries) return names;
-  for (const auto& entry : **entries) {
-    if (entry && entry->remote && entry->name) names.insert(*entry->name);
-  }
-  return names;
-}
-
 Installed installed(std::string_view tagsBody, std::string_view model) {
   const std::vector<OllamaModel> models = installedList(tagsBody);
   const auto match = std::find_if(models.begin(), models.end(), [&](const OllamaModel& m) { return m.name == model; });
   if (match == models.end()) throw SpeedTestError::of(SpeedTestError::Kind::modelNotInstalled);
-  if (remoteNames(tagsBody).contains(match->name)) throw SpeedTestError::of(SpeedTestError::Kind::cloudModel);
+  if (OllamaReplies::remoteNames(tagsBody).contains(match->name)) throw SpeedTestError::of(SpeedTestError::Kind::cloudModel);
   if (!match->digest) throw SpeedTestError::badReply(OllamaRoute::tags);
   return {match->name, *match->digest, match->sizeBytes, match->quantization, match->parameterSize};
 }
 
 std::vector<std::string> localModelNames(std::string_view tagsBody) {
   const std::vector<OllamaModel> models = installedList(tagsBody);
-  const std::set<std::string> remote = remoteNames(tagsBody);
+  const std::set<std::string> remote = OllamaReplies::remoteNames(tagsBody);
   std::vector<std::string> names;
   for (const OllamaModel& model : models) {
     if (!remote.contains(model.name)) names.push_back(model.name);

@@ -4,7 +4,6 @@
 // line of a generation says (/api/generate). Only the keys named here are sent or read.
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,8 +87,6 @@ Frame frame(std::string_view line, std::string_view model);
 Installed installed(std::string_view tagsBody, std::string_view model);
 ModelCard modelCard(std::string_view showBody);
 std::vector<std::string> localModelNames(std::string_view tagsBody);
-// Never fails: an unreadable reply names no remote model.
-std::set<std::string> remoteNames(std::string_view tagsBody);
 
 }  // namespace SpeedTestReplies
 

@@ -36,11 +36,16 @@ View statusLine(const std::string& symbol, const std::string& text, const Enviro
   return speedTestNotice(symbol, text, env);
 }
 
+// A model name on one line, cut in the middle when the row has no room for all of it: names
+// pulled from a model hub run past 100 characters and would push the run button out of the
+// window, and their two ends tell models apart best.
+View shortenedName(View name) { return name.lineLimit(1).truncationMode(TruncationMode::middle); }
+
 // The closed model picker as a still picture draws it.
 View pickerPill(const std::optional<std::string>& chosen, const Theme::Colors& c) {
   return HStack(VerticalAlignment::center, 8,
-                {Text(chosen.value_or(std::string(StatFormat::missing)))
-                     .font(Font::system(14, FontWeight::regular, FontDesign::monospaced)),
+                {shortenedName(Text(chosen.value_or(std::string(StatFormat::missing)))
+                                   .font(Font::system(14, FontWeight::regular, FontDesign::monospaced))),
                  Image::symbol("chevron.up.chevron.down").font(Font::system(11, FontWeight::semibold))})
       .foregroundStyle(c.text1)
       .padding(Edge::horizontal, 10)
@@ -132,12 +137,11 @@ View SpeedTestWindowView::modelsSection(const EnvironmentValues& env) const {
   std::vector<std::pair<std::optional<std::string>, std::string>> options;
   for (const std::string& name : models.names) options.push_back({name, name});
   View picker = forPicture ? pickerPill(m->selectedModel.get(), c)
-                           : Picker<std::optional<std::string>>(
+                           : shortenedName(Picker<std::optional<std::string>>(
                                  std::string(SpeedTestWords::modelLabel),
                                  Binding<std::optional<std::string>>([m] { return m->selectedModel.get(); },
                                                                      [m](std::optional<std::string> name) { m->selectedModel = name; }),
-                                 options, PickerStyle::menu)
-                                 .fixedSize()
+                                 options, PickerStyle::menu))
                                  .disabled(running);
   // One stop whatever it says, so the focus stays on it as a run starts and ends.
   const std::string runStop(SpeedTestWords::runTest);
@@ -146,8 +150,11 @@ View SpeedTestWindowView::modelsSection(const EnvironmentValues& env) const {
                                     AppButton::Role::prominent, false, [m] { m->run(); }, runStop)
                                  .disabled(!m->canRun());
   View modelRow = HStack(VerticalAlignment::center, 12,
-                         {Text(std::string(SpeedTestWords::modelLabel)).font(Font::system(14, FontWeight::medium)).foregroundColor(c.text2),
-                          picker, Spacer(12), runButton});
+                         {Text(std::string(SpeedTestWords::modelLabel))
+                              .font(Font::system(14, FontWeight::medium))
+                              .foregroundColor(c.text2)
+                              .fixedSize(),
+                          picker.layoutPriority(1), Spacer(12), runButton.fixedSize()});
   const auto modeButton = [m, running](SpeedTestMode mode) {
     return button(SpeedTestWords::modeName(mode), AppButton::Role::plain, m->mode.get() == mode, [m, mode] { m->setMode(mode); })
         .disabled(running);

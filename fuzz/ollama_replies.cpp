@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!isShortPrintableText(model.name, OllamaClient::maxNameCharacters)) __builtin_trap();
     }
   }
+  (void)OllamaClient::decodeRemoteNames(text);
   (void)OllamaClient::decodeVersion(text);
   (void)OllamaClient::parseExpiry(text);
   (void)errorMessage(text);

@@ -25,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)SpeedTestReplies::installed(text, "llama3.2:3b");
   } catch (const SpeedTestError&) {
   }
-  (void)SpeedTestReplies::remoteNames(text);
   if (const auto result = SpeedTestFile::decode(text)) (void)SpeedTestFile::encode(*result);
   return 0;
 }

@@ -80,6 +80,28 @@ std::optional<std::vector<OllamaModel>> OllamaClient::decodeModels(std::string_v
   return found;
 }
 
+std::set<std::string> OllamaClient::decodeRemoteNames(std::string_view body) {
+  struct Entry {
+    std::optional<std::string> name;
+    bool remote = false;
+  };
+  const auto entries = decodeJson(body, [](const JsonObjectReader& r) {
+    return r.optionalArray("models", [](const json& value, const std::string& path) -> std::optional<Entry> {
+      if (value.is_null()) return std::nullopt;
+      const JsonObjectReader entry(value, path);
+      const auto remoteModel = entry.optional<std::string>("remote_model");
+      const auto remoteHost = entry.optional<std::string>("remote_host");
+      return Entry{entry.optional<std::string>("name"), remoteModel || remoteHost};
+    });
+  });
+  std::set<std::string> names;
+  if (!entries || !*entries) return names;
+  for (const auto& entry : **entries) {
+    if (entry && entry->remote && entry->name) names.insert(*entry->name);
+  }
+  return names;
+}
+
 std::optional<std::string> OllamaClient::decodeVersion(std::string_view body) {
   const auto document = parseJson(body);
   if (!document || !document->is_object()) return std::nullopt;
@@ -138,8 +160,10 @@ std::optional<std::vector<OllamaModel>> OllamaClient::installedModels(std::stop_
   const auto reply = body(OllamaRoute::tags, stop);
   auto models = reply ? decodeModels(*reply) : std::nullopt;
   if (!models) return std::nullopt;
+  const std::set<std::string> remote = decodeRemoteNames(*reply);
   std::vector<OllamaModel> installed;
   for (OllamaModel& model : *models) {
+    if (remote.contains(model.name)) continue;
     OllamaModel plain;
     plain.name = std::move(model.name);
     plain.sizeBytes = model.sizeBytes;

@@ -8,6 +8,7 @@
 // program holding Ollama's port never feeds the readings.
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -39,7 +40,8 @@ struct OllamaClient {
 
   // The running models, possibly none; nothing when the server did not answer them.
   std::optional<std::vector<OllamaModel>> runningModels(std::stop_token stop = {}) const;
-  // The installed models with only their names and sizes.
+  // The installed models with only their names and sizes; cloud models, which only name a
+  // model run elsewhere, are left out.
   std::optional<std::vector<OllamaModel>> installedModels(std::stop_token stop = {}) const;
   std::optional<std::string> version(std::stop_token stop = {}) const;
 
@@ -52,6 +54,9 @@ struct OllamaClient {
   // `limit` are left out (logged once).
   static std::optional<std::vector<OllamaModel>> decodeModels(std::string_view body,
                                                               std::size_t limit = maxInstalledModels);
+  // The names of the entries of a "/api/tags" body that stand for a model run elsewhere (they
+  // name a remote model or host). Never fails: an unreadable body names none.
+  static std::set<std::string> decodeRemoteNames(std::string_view body);
   // The version of a "/api/version" body: 1 to 32 ASCII letters, digits, ".", "-" or "+".
   static std::optional<std::string> decodeVersion(std::string_view body);
   // An ISO 8601 date with a time zone, with or without fractional seconds.

@@ -1,10 +1,7 @@
 #include "MonitorUI/Review/RunReviewSettings.h"
 
-#include "MonitorUI/Theme/StateStyle.h"
-#include "MonitorUI/Theme/SymbolSource.h"
+#include "MonitorUI/Settings/SettingsControls.h"
 #include "MonitorUI/Theme/ThemeColors.h"
-#include "Platform/ViewKit/Controls.h"
-#include "Platform/ViewKit/Text.h"
 
 namespace vorbel {
 
@@ -21,11 +18,12 @@ std::vector<RunReviewSettings::Row> RunReviewSettings::rows(RunReview& r) {
                   [&r](bool on) { r.setNotifies(on); }, {}});
   rows.push_back({Kind::button, "run.import", "Recorded requests",
                   "Choose a folder of completed Vorbel benchmark JSONL files.", false, true, "Choose folder\u2026", {},
-                  [&r] { r.chooseFolder(false); }});
+                  [&r] { r.chooseFolder(false); }, "run.folder"});
   if (r.showsLive() && r.canFollow()) {
     rows.push_back({Kind::button, "run.follow", "Live recorded requests",
                     "Follow new request events in a local recorder folder for this session.", false, true,
-                    r.isFollowing() ? "Change Folder\u2026" : "Follow Folder\u2026", {}, [&r] { r.chooseFolder(true); }});
+                    r.isFollowing() ? "Change Folder\u2026" : "Follow Folder\u2026", {}, [&r] { r.chooseFolder(true); },
+                    "run.followFolder"});
   }
   if (r.comparison() || r.isFollowing()) {
     rows.push_back({Kind::toggle, "run.isolated", "Confirm isolated requests",
@@ -37,34 +35,35 @@ std::vector<RunReviewSettings::Row> RunReviewSettings::rows(RunReview& r) {
     rows.push_back({Kind::button, "run.close",
                     r.importing() ? "Reading recordings\u2026" : std::to_string(count) + " finished requests",
                     "Open the dropdown or Details to inspect the recording.", false, true,
-                    r.isFollowing() ? "Stop Following" : "Close review", {}, [&r] { r.reset(); }});
+                    r.isFollowing() ? "Stop Following" : "Close review", {}, [&r] { r.reset(); }, "run.review"});
   }
   if (r.message()) rows.push_back({Kind::warning, "", *r.message(), "", false, true, {}, {}, {}});
   return rows;
 }
 
-View RunReviewSettings::body(BodyContext& cx) const {
-  const Theme::Colors& c = Theme::colors(cx.environment());
-  ViewList children{Text(std::string(groupTitle)).font(Font::system(13, FontWeight::semibold)),
-                    Text(std::string(groupSubtitle)).font(Font::system(11)).foregroundColor(c.text2)};
-  if (!review) return VStack(HorizontalAlignment::leading, 6, std::move(children));
-  for (const Row& row : rows(*review)) {
-    if (row.kind == Row::Kind::warning) {
-      children.push_back(HStack(VerticalAlignment::firstTextBaseline, 6,
-                                {SymbolSource::image("exclamationmark.triangle.fill").foregroundStyle(c.warm),
-                                 Text(row.title).font(Font::system(12))}));
-      continue;
+View RunReviewSettings::body(BodyContext&) const {
+  const std::optional<std::string> title(groupTitle), subtitle(groupSubtitle);
+  if (!review) return SettingsGroup(title, subtitle, ViewList{});
+  ViewList rows;
+  for (Row& row : RunReviewSettings::rows(*review)) {
+    switch (row.kind) {
+      case Row::Kind::toggle:
+        rows.push_back(SwitchRow({row.identifier, std::nullopt, std::move(row.title), std::move(row.subtitle), std::nullopt,
+                                  Binding<bool>([on = row.isOn] { return on; }, std::move(row.toggle)), row.enabled,
+                                  std::nullopt, {}}));
+        break;
+      case Row::Kind::button:
+        rows.push_back(SettingsRow(std::move(row.rowIdentifier), std::nullopt, std::move(row.title), std::move(row.subtitle),
+                                   SettingsButton({std::move(row.buttonTitle), std::move(row.identifier), std::nullopt,
+                                                   false, false, std::move(row.press)})));
+        break;
+      case Row::Kind::warning:
+        rows.push_back(SettingsWarning(std::move(row.title), "exclamationmark.triangle.fill", Theme::colors(ColorScheme::dark).warm)
+                           .padding(EdgeInsets{12, 16, 12, 16}));
+        break;
     }
-    View words = VStack(HorizontalAlignment::leading, 2,
-                        {Text(row.title).font(Font::system(13)),
-                         Text(row.subtitle).font(Font::system(11)).foregroundColor(c.text2)});
-    View control = row.kind == Row::Kind::toggle
-                       ? Toggle("", Binding<bool>([on = row.isOn] { return on; }, row.toggle), ToggleStyle::switchStyle)
-                       : Button(row.buttonTitle, row.press);
-    children.push_back(HStack(VerticalAlignment::center, 12, {words, Spacer(8), control.disabled(!row.enabled)})
-                           .accessibilityIdentifier(row.identifier));
   }
-  return VStack(HorizontalAlignment::leading, 10, std::move(children));
+  return SettingsGroup(title, subtitle, std::move(rows));
 }
 
 }  // namespace vorbel

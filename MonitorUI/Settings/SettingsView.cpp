@@ -86,8 +86,10 @@ View SettingsView::body(BodyContext&) const {
       return scrolled
           .onChange(ringed,
                     std::function<void(const std::optional<std::string>&, const std::optional<std::string>&)>(
+                        // Held: the page may still be filling in above the row (lists that
+                        // arrive from Ollama after it opens) when the scroll is worked out.
                         [proxy](const auto&, const auto& next) {
-                          if (next) proxy.scrollTo(ViewId(*next), UnitPoint::center(), true);
+                          if (next) proxy.scrollToAndHold(ViewId(*next), UnitPoint::center(), true);
                         }),
                     true)
           .onChange(scrollsToTop, std::function<void()>([proxy, pageTop] { proxy.scrollTo(pageTop, UnitPoint::top()); }));

@@ -29,6 +29,7 @@ struct ScrollRequest {
   ViewId id;
   std::optional<UnitPoint> anchor;
   std::optional<Animation> animation;
+  bool holds = false;  // aimed at again at every placement, until the scroll is taken over
 };
 
 struct ScrollState {
@@ -37,7 +38,7 @@ struct ScrollState {
   double contentLength = 0;
   std::optional<Rect> indicator;  // where the indicator was last placed
   std::optional<ScrollRequest> pending;
-  std::optional<ScrollRequest> aiming;  // an animated scroll's target, aimed at again as rows are measured
+  std::optional<ScrollRequest> aiming;  // an animated or held scroll's target, aimed at again as rows are measured
   std::unique_ptr<ViewMotion> motion;  // an animated scroll: the way from where it was shown
 };
 
@@ -82,13 +83,14 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
         auto target = targetRect(node, aim->id);
         // Without an anchor, the edge nearest to it lines up, measured or not.
         if (target && !aim->anchor) aim->anchor = edgeShowing(node, *target, s.offset);
-        if (!target || !aim->anchor) aim.reset();
-        if (aim) {
+        if (target && aim->anchor) {
           double next = clamp(node, offsetShowing(node, *target, *aim->anchor));
           if (pass == 0 && requested)
             scrollTo(node, next, aim->animation);
           else
             s.offset = next;  // the same scroll, its end corrected by what was measured
+        } else if (!aim->holds) {
+          aim.reset();  // a held target not made yet is looked for again next time
         }
       }
       s.offset = clamp(node, s.offset);
@@ -111,7 +113,7 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
       if (bar) node.damage(*bar);
       s.indicator = bar;
     }
-    s.aiming = s.motion && s.motion->isMoving() ? aim : std::nullopt;
+    s.aiming = (s.motion && s.motion->isMoving()) || (aim && aim->holds) ? aim : std::nullopt;
     if (options_.position) options_.position->placed(node.handle(), s.offset, clamp(node, infinity()));
     if (options_.onOffsetChange) options_.onOffsetChange(point(s.placedOffset));
   }
@@ -428,6 +430,14 @@ class ReaderNode final : public ViewNode {
 }  // namespace
 
 void ScrollViewProxy::scrollTo(ViewId id, std::optional<UnitPoint> anchor, bool animated) const {
+  request(std::move(id), anchor, animated, false);
+}
+
+void ScrollViewProxy::scrollToAndHold(ViewId id, UnitPoint anchor, bool animated) const {
+  request(std::move(id), anchor, animated, true);
+}
+
+void ScrollViewProxy::request(ViewId id, std::optional<UnitPoint> anchor, bool animated, bool holds) const {
   Node* reader = target_ ? Node::from(target_->reader) : nullptr;
   if (!reader) return;
   // The scroll view that holds the target: around it, else the first inside the reader.
@@ -448,7 +458,7 @@ void ScrollViewProxy::scrollTo(ViewId id, std::optional<UnitPoint> anchor, bool 
   }
   std::optional<Animation> animation = animated ? Animation::standard() : currentTransaction().animation;
   if (currentTransaction().disablesAnimations) animation.reset();
-  if (scroll) static_cast<const ScrollNode&>(*scroll->view).request(*scroll, {std::move(id), anchor, animation});
+  if (scroll) static_cast<const ScrollNode&>(*scroll->view).request(*scroll, {std::move(id), anchor, animation, holds});
 }
 
 double ScrollPosition::offset() const { return requested_ ? std::clamp(*requested_, 0.0, room_) : offset_; }

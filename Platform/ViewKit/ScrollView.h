@@ -66,8 +66,13 @@ class ScrollViewProxy {
   // Animated (`animated`, or called inside withAnimation) it scrolls from where it is shown on the
   // window's layer engine; with reduce motion on, or without an engine, it jumps.
   void scrollTo(ViewId id, std::optional<UnitPoint> anchor = std::nullopt, bool animated = false) const;
+  // The same, and the view is kept lined up while the content around it changes (rows that
+  // arrive or grow above it later), until the scroll is taken over: by the wheel, the owner's
+  // scroll or another scroll to a view.
+  void scrollToAndHold(ViewId id, UnitPoint anchor, bool animated = false) const;
 
  private:
+  void request(ViewId id, std::optional<UnitPoint> anchor, bool animated, bool holds) const;
   std::shared_ptr<Target> target_;
 };
 

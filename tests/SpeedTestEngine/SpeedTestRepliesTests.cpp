@@ -79,14 +79,6 @@ TEST(SpeedTestReplies, TheNamedModelMustBeListedExactlyLocallyAndWithADigest) {
   }
 }
 
-TEST(SpeedTestReplies, RemoteNamesAreReadLeniently) {
-  const std::string tags = R"({"models":[null,{"name":"a","remote_model":"a"},{"name":"b"},{"remote_host":"h"},)"
-                           R"({"name":"c","remote_host":"h"}]})";
-  EXPECT_EQ(SpeedTestReplies::remoteNames(tags), (std::set<std::string>{"a", "c"}));
-  EXPECT_TRUE(SpeedTestReplies::remoteNames(R"({"models":[{"name":5}]})").empty());
-  EXPECT_TRUE(SpeedTestReplies::remoteNames("garbage").empty());
-}
-
 TEST(SpeedTestReplies, TheModelCardSaysWhatTheModelCanDo) {
   using Card = SpeedTestReplies::ModelCard;
   const std::vector<std::pair<std::string, Card>> cases{

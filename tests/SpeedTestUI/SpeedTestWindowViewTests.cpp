@@ -91,6 +91,41 @@ TEST(SpeedTestWindowViewTests, TheChosenCardLookShowsItsWholeTitle) {
   }
 }
 
+// However long the chosen model's name, the model row keeps its label and its run button as
+// wide as beside a short name, inside the narrow window: the picker cuts the name instead, live
+// and in a picture.
+TEST(SpeedTestWindowViewTests, ALongModelNameLeavesTheLabelAndRunButtonWhole) {
+  ManualExecutor main;
+  auto model = demoModel(main);
+  const std::vector<std::string> names{
+      "model-1", "hf.co/SomeVeryLongOrganisationName/Some-Extremely-Long-Model-Name-With-Many-Parts-Instruct-GGUF:Q4_K_M",
+      std::string(300, 'm')};
+  for (const bool forPicture : {false, true}) {
+    std::optional<double> labelWidth, runWidth;
+    for (const std::string& name : names) {
+      model->models = SpeedTestModels::installed({name});
+      model->selectedModel = name;
+      ViewGraph window;
+      window.update(View(SpeedTestWindowView{model.get(), {}, forPicture, 1000}));
+      window.layout({SpeedTestWindowView::narrowWidth, 800});
+      const AccessibilityNode tree = window.accessibilityTree();
+      const std::vector<const AccessibilityNode*> leaves = tree.leaves();
+      const auto label = std::ranges::find_if(leaves, [](const AccessibilityNode* n) {
+        return n->label == "Model" && !hasTrait(n->traits, AccessibilityTrait::isButton);
+      });
+      const AccessibilityNode* run = tree.find("Run Test");
+      ASSERT_NE(label, leaves.end()) << tree.outline();
+      ASSERT_NE(run, nullptr) << tree.outline();
+      const std::string context = name.substr(0, 20) + (forPicture ? ", in a picture" : "");
+      EXPECT_LE(run->frame.maxX(), SpeedTestWindowView::narrowWidth - SpeedTestWindowView::padding) << context;
+      EXPECT_DOUBLE_EQ((*label)->frame.width(), labelWidth.value_or((*label)->frame.width())) << context;
+      EXPECT_DOUBLE_EQ(run->frame.width(), runWidth.value_or(run->frame.width())) << context;
+      labelWidth = (*label)->frame.width();
+      runWidth = run->frame.width();
+    }
+  }
+}
+
 // The window's view in a graph, worked from the keyboard; the menus it opens are kept.
 struct KeyedWindow : ViewHost {
   static constexpr Size size{876, 800};

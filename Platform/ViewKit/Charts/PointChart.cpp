@@ -62,7 +62,8 @@ PointChart::Domain PointChart::yDomain(const std::vector<Mark>& marks) {
 
 Rect PointChart::plotRect(Size size) {
   const double left = axisWidth + axisGap;
-  return {{left, topInset}, {std::max(size.width - left, 0.0), std::max(size.height - xAxisHeight - topInset, 0.0)}};
+  return {{left, topInset},
+          {std::max(size.width - left - trailingInset, 0.0), std::max(size.height - xAxisHeight - topInset, 0.0)}};
 }
 
 double PointChart::xPosition(double x, const Domain& d, const Rect& plot) {

@@ -40,6 +40,7 @@ struct PointChart {
   static constexpr double height = 100;
   static constexpr double xAxisHeight = 16;  // the x labels under the plot
   static constexpr double topInset = 6;      // room for the top tick's label
+  static constexpr double trailingInset = 6;  // room for a mark at the domain's end, drawn whole
 
   std::vector<Mark> marks;
   std::optional<Rule> rule;
@@ -52,7 +53,8 @@ struct PointChart {
   static std::vector<double> niceTicks(double lower, double upper, int count = 4);
   // The y domain of the marks: their span widened to nice ticks, always including 0.
   static Domain yDomain(const std::vector<Mark>& marks);
-  // Where the plot lies in a chart of `size`: right of the y axis, above the x labels.
+  // Where the plot lies in a chart of `size`: right of the y axis, above the x labels, inset
+  // from the trailing edge.
   static Rect plotRect(Size size);
   // A value's position inside the plot, and back.
   static double xPosition(double x, const Domain& domain, const Rect& plot);

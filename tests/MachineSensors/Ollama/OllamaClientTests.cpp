@@ -178,6 +178,28 @@ TEST(OllamaClient, ReadsAServerOnEitherLoopbackAddress) {
   }
 }
 
+TEST(OllamaClient, RemoteNamesAreReadLeniently) {
+  const std::string tags = R"({"models":[null,{"name":"a","remote_model":"a"},{"name":"b"},{"remote_host":"h"},)"
+                           R"({"name":"c","remote_host":"h"}]})";
+  EXPECT_EQ(OllamaClient::decodeRemoteNames(tags), (std::set<std::string>{"a", "c"}));
+  EXPECT_TRUE(OllamaClient::decodeRemoteNames(R"({"models":[{"name":5}]})").empty());
+  EXPECT_TRUE(OllamaClient::decodeRemoteNames("garbage").empty());
+}
+
+// A cloud model is listed by "/api/tags" with a stub's size; it is not installed here, so the
+// installed list leaves it out, as the speed test's model list does.
+TEST(OllamaClient, TheInstalledListLeavesOutCloudModels) {
+  HttpFake fake;
+  fake.server.Get("/api/tags", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(R"({"models":[{"name":"gpt-oss:120b-cloud","size":384,"remote_model":"gpt-oss:120b",)"
+                         R"("remote_host":"https://ollama.com:443"},{"name":"a","size":10}]})",
+                         "application/json");
+  });
+  fake.start();
+  const OllamaClient client{fake.port(), OllamaHost::ipv4};
+  EXPECT_EQ(client.installedModels(), (std::vector<OllamaModel>{{.name = "a", .sizeBytes = 10}}));
+}
+
 // Far fewer models can be loaded than installed, so the running list is cut much shorter.
 TEST(OllamaClient, RunningListsAreCutShorterThanInstalledOnes) {
   HttpFake fake;

@@ -3,12 +3,14 @@
 // block and the runner card's start button.
 #include <gtest/gtest.h>
 
+#include "MonitorModel/Review/RunReview.h"
 #include "MonitorUI/Settings/AIModelLists.h"
 #include "MonitorUI/Settings/OllamaStartupSettings.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "Platform/Base/DeadlineQueue.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/MainExecutor.h"
+#include "Platform/Base/WallClock.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "tests/MonitorUI/Settings/SettingsFixture.h"
 
@@ -48,6 +50,7 @@ struct AIPage {
   std::shared_ptr<MachineBoard> board = std::make_shared<MachineBoard>(boardWith(OllamaStats{}, std::nullopt));
   int opened = 0;
   std::function<void(OllamaLaunchResult)> openDone;
+  RunReview* review = nullptr;
 
   AIPage() {
     details.value.settings = OllamaSettingsReading{};
@@ -59,6 +62,7 @@ struct AIPage {
     auto shared = board;
     root.board = [shared] { return *shared; };
     root.ollamaDetails = &details;
+    root.review = review;
     root.openOllama = OpenOllamaAction([this](std::function<void(OllamaLaunchResult)> done) {
       ++opened;
       openDone = std::move(done);
@@ -152,6 +156,53 @@ TEST(AIModelsPageFocus, TheStartupSettingsOpenByButtonOrByARingedRow) {
   window.settle();
   EXPECT_EQ(page.f.navigation.ringed(), "ollamaSetting.OLLAMA_MODELS");
   EXPECT_GE(page.at("ollamaSetting.OLLAMA_MODELS.how"), 0) << "the pick opened the block";
+}
+
+// A search pick lands on its row though the page grows above the row after the pick: the
+// installed list Ollama sends a moment after the page opens pushes the Speed test row down.
+// The row ends where it stands when the list was there before the pick.
+TEST(AIModelsPageFocus, APickedRowStaysInSightAsTheInstalledListArrives) {
+  OllamaStats installed;
+  for (int i = 1; i <= 12; ++i) installed.models.push_back({.name = "model-" + std::to_string(i), .sizeBytes = 4ull << 30});
+  const auto pickedRow = [&installed](bool listFirst) {
+    AIPage page;
+    if (listFirst) page.details.value.installed = installed;
+    page.f.navigation.show(SettingsPage::general);
+    HostedSettings window(page.view());
+    page.f.navigation.setQuery("speed test");
+    window.settle();
+    page.f.navigation.pickSelected();
+    window.settle();
+    page.details.value.installed = installed;
+    window.graph.update(page.view());
+    window.settle();
+    for (const FocusStop& stop : window.graph.focusStops())
+      if (stop.id == "aiModels.speedTest.run") return std::optional(stop.frame);
+    return std::optional<Rect>();
+  };
+  const std::optional<Rect> settled = pickedRow(true), arrived = pickedRow(false);
+  ASSERT_TRUE(settled && arrived);
+  ASSERT_GT(settled->minY(), 0);
+  ASSERT_LT(settled->maxY(), 720);
+  EXPECT_NEAR(arrived->midY(), settled->midY(), 1);
+}
+
+// The recorded-request section is made of the page's own switch and button rows: they are
+// stops of the page's keyboard walk, and Space flips a switch as on the other rows.
+TEST(AIModelsPageFocus, TheRecordedRequestRowsWorkAsThePagesOwn) {
+  AIPage page;
+  ManualExecutor main;
+  FakeClock clock;
+  FakeWallClock wall;
+  RunReview review({page.f.defaults, main, clock, wall});
+  page.review = &review;
+  HostedSettings window(page.view());
+  for (const char* id : {"run.live", "run.notify", "run.import"}) EXPECT_GE(page.at(id), 0) << id;
+  EXPECT_EQ(page.at("run.pin"), -1) << "nothing to pin: the switch is off the walk";
+  page.press(window, "run.notify");
+  EXPECT_TRUE(review.notifies());
+  page.press(window, "run.notify");
+  EXPECT_FALSE(review.notifies());
 }
 
 TEST(AIModelsRunnerCard, TheStartButtonStartsOnceUntilTheStateChanges) {

@@ -893,6 +893,40 @@ TEST(Scrolling, ALongListLaysOutOnlyWhatIsVisibleAndScrollsToAnId) {
   EXPECT_NE(w.graph.accessibilityTree().find("Row 999"), nullptr);
 }
 
+// Content grows above a view scrolled to its middle: a held scroll keeps the view there until
+// the wheel takes over; a plain one keeps the offset.
+TEST(Scrolling, AHeldScrollKeepsItsViewInPlaceUntilTheWheelMoves) {
+  struct Case {
+    bool holds;
+    double afterGrowth, afterWheelAndGrowth;  // the view's middle
+  };
+  for (const Case& c : {Case{false, 350, 620}, Case{true, 50, 320}}) {
+    std::optional<ScrollViewProxy> proxy;
+    const auto page = [&proxy](double above) {
+      return ScrollViewReader([&proxy, above](ScrollViewProxy p) {
+        proxy = p;
+        return ScrollView(VStack(HorizontalAlignment::leading, 0,
+                                 {Rectangle().frame(FixedFrame{.height = above}),
+                                  Rectangle().frame(FixedFrame{.height = 20}).id(ViewId("target")).accessibilityIdentifier("target"),
+                                  Rectangle().frame(FixedFrame{.height = 1000})}));
+      });
+    };
+    const Size size{200, 100};
+    Window w(page(100), size);
+    if (c.holds)
+      proxy->scrollToAndHold(ViewId("target"), UnitPoint::center());
+    else
+      proxy->scrollTo(ViewId("target"), UnitPoint::center());
+    w.graph.layout(size);
+    EXPECT_DOUBLE_EQ(w.graph.frameOf("target")->midY(), 50) << c.holds;
+    w.show(page(400), size);
+    EXPECT_DOUBLE_EQ(w.graph.frameOf("target")->midY(), c.afterGrowth) << c.holds;
+    w.graph.handlePointer({.kind = Kind::scroll, .location = {50, 50}, .scrollDelta = {0, 30}});
+    w.show(page(700), size);
+    EXPECT_DOUBLE_EQ(w.graph.frameOf("target")->midY(), c.afterWheelAndGrowth) << c.holds;
+  }
+}
+
 // A long list of rows whose heights vary (20 to 74 pt), far from the 20 pt a list first guesses.
 constexpr int kRows = 1000;
 double rowHeight(int i) { return 20 + (i * 7 % 11) * 5.4; }

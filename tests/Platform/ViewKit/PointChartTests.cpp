@@ -36,10 +36,10 @@ TEST(PointChart, PlotsOfEveryChartStartAfterTheSameAxisWidth) {
   for (double width : {200.0, 640.0}) {
     const Rect plot = PointChart::plotRect({width, PointChart::height});
     EXPECT_EQ(plot.minX(), PointChart::axisWidth + PointChart::axisGap);
-    EXPECT_EQ(plot.maxX(), width);
+    EXPECT_EQ(plot.maxX(), width - PointChart::trailingInset);
     EXPECT_EQ(plot.maxY(), PointChart::height - PointChart::xAxisHeight);
   }
-  const Rect plot = PointChart::plotRect({254, 100});  // 200 wide from x = 54
+  const Rect plot = PointChart::plotRect({260, 100});  // 200 wide from x = 54
   const PointChart::Domain time{0, 20};
   EXPECT_EQ(PointChart::xPosition(10, time, plot), 154);
   EXPECT_EQ(PointChart::xValue(154, time, plot), 10);
@@ -78,6 +78,38 @@ TEST(PointChart, InAScrollViewThePlotSpansTheChartsHeight) {
     const double top = PointChart::topInset, zero = PointChart::height - PointChart::xAxisHeight;
     EXPECT_NEAR((rows.front() + rows.back()) / 2.0, (top + zero) / 2, 1) << "picks " << picks;
     EXPECT_GE(rows.back() - rows.front(), zero - top) << "picks " << picks;
+  }
+}
+
+// The pixel columns, left to right, where the image is mostly red.
+std::vector<int> redColumns(const QImage& image) {
+  std::vector<int> columns;
+  for (int x = 0; x < image.width(); ++x) {
+    for (int y = 0; y < image.height(); ++y) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() > 200 && c.green() < 80 && c.alpha() > 200) {
+        columns.push_back(x);
+        break;
+      }
+    }
+  }
+  return columns;
+}
+
+// The marks at the two ends of the time domain are drawn whole, as wide as one in the middle:
+// the last request's dot is not cut by the chart's edge.
+TEST(PointChart, MarksAtTheDomainsEndsAreDrawnWhole) {
+  const Color red = Color::sRGB(1, 0, 0);
+  const auto width = [&red](double x, PointChart::Symbol symbol) {
+    const PointChart chart{.marks = {{.x = x, .y = 30, .symbol = symbol, .color = red}}, .xDomain = {0, 10}};
+    const std::vector<int> columns = redColumns(renderImage(View(chart), {.scale = 2, .size = Size{300, PointChart::height}}));
+    return columns.empty() ? 0 : columns.back() - columns.front() + 1;
+  };
+  for (const PointChart::Symbol symbol : {PointChart::Symbol::circle, PointChart::Symbol::diamond}) {
+    const int whole = width(5, symbol);
+    ASSERT_GT(whole, 4);
+    EXPECT_EQ(width(0, symbol), whole) << "at the start";
+    EXPECT_EQ(width(10, symbol), whole) << "at the end";
   }
 }
 
