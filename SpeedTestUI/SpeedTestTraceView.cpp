@@ -1,6 +1,8 @@
 #include "SpeedTestUI/SpeedTestTraceView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "MonitorUI/Charts/ChartGrid.h"
 #include "MonitorUI/Charts/ChartHeader.h"
@@ -54,19 +56,21 @@ Rect spanRect(const SecondsRange& span, double width, double height, double leng
   return Rect{{left, 0}, {std::max(width * span.second / length - left, 2.0), height}};
 }
 
+// A value's row in a plot `height` tall that shows `range` from bottom to top.
+double plotY(double value, const SecondsRange& range, double height) {
+  return height - height * (value - range.first) / (range.second - range.first);
+}
+
 void drawPlot(GraphicsContext& context, Size size, const SpeedTestTraceChart& chart, double axisLength, int labelCount,
               const Theme::Colors& c) {
   const double w = size.width, h = size.height;
   const double length = axisLength > 1 ? axisLength : 1;
-  const auto [lower, upper] = *chart.range;
-  const auto y = [&](double value) { return h - h * (value - lower) / (upper - lower); };
+  const auto y = [&](double value) { return plotY(value, *chart.range, h); };
   for (const SecondsRange& span : chart.shaded) drawHatchedSpan(context, spanRect(span, w, h, length), true, c);
   ChartGrid::drawTimeLines(labelCount, context, size);
-  double highest = -INFINITY;
-  for (const auto& level : chart.levels) highest = std::max(highest, level.value);
-  for (const auto& level : chart.levels) {
-    const double at = y(level.value);
-    ChartGrid::drawValueLine(at, level.label, level.value == highest && at < 16, context, w);
+  const std::vector<LevelLabelPlace> places = levelLabelPlaces(chart, h);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    ChartGrid::drawValueLine(places[i].y, chart.levels[i].label, places[i].below, context, w);
   }
   for (const SpeedTestTraceLine& line : chart.lines) {
     ChartPoints points;
@@ -114,6 +118,23 @@ std::vector<std::vector<SpeedTestTraceChart>> chartRows(const std::vector<SpeedT
                     charts.begin() + static_cast<std::ptrdiff_t>(std::min(i + 2, charts.size()))});
   }
   return rows;
+}
+
+std::vector<LevelLabelPlace> levelLabelPlaces(const SpeedTestTraceChart& chart, double height) {
+  std::vector<LevelLabelPlace> places;
+  if (!chart.range) return places;
+  for (const auto& level : chart.levels) places.push_back({plotY(level.value, *chart.range, height)});
+  std::vector<LevelLabelPlace*> downwards;
+  for (LevelLabelPlace& place : places) downwards.push_back(&place);
+  std::stable_sort(downwards.begin(), downwards.end(), [](auto* a, auto* b) { return a->y < b->y; });
+  std::optional<double> bottomOfAbove;
+  for (LevelLabelPlace* place : downwards) {
+    const bool nearTop = !bottomOfAbove && place->y < 16;
+    const bool overlapsAbove = bottomOfAbove && ChartGrid::valueLabelRows(place->y, false).first < *bottomOfAbove;
+    place->below = nearTop || overlapsAbove;
+    bottomOfAbove = ChartGrid::valueLabelRows(place->y, place->below).second;
+  }
+  return places;
 }
 
 View SpeedTestTraceChartView::body(BodyContext& cx) const {

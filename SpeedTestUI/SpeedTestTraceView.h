@@ -14,6 +14,17 @@ std::vector<std::string> axisLabels(double lengthSeconds);
 // The charts in rows of two, in order.
 std::vector<std::vector<SpeedTestTraceChart>> chartRows(const std::vector<SpeedTestTraceChart>& charts);
 
+// Where a level's line and label go in a plot.
+struct LevelLabelPlace {
+  double y = 0;        // the line, from the plot's top
+  bool below = false;  // the label hangs under the line, else it sits on it
+  bool operator==(const LevelLabelPlace&) const = default;
+};
+// The chart's levels in order, in a plot `height` tall: each label above its line, except the top
+// one when it is too near the top edge; a label that would draw over the one above it hangs
+// below its line instead, so close levels (runs a fraction apart) stay readable.
+std::vector<LevelLabelPlace> levelLabelPlaces(const SpeedTestTraceChart& chart, double height);
+
 struct SpeedTestTraceView {
   SpeedTestTraceCharts charts;
   double width = 828;

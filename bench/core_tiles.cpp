@@ -73,7 +73,7 @@ void BM_NewestColumnSameSampleAgain(benchmark::State& state) {
       Tile11CoreGroup::groups(m.entry.snapshot->cpu->cores), [&] { return CoreTimelineSeconds::phase(newest); },
       [&](std::int64_t core) { return CoreTimelineSeconds::coreValues(core, m.history.get(), newest); });
   const Tile11NewestColumn column{model.newest, Tile11Placement{7, 2, 1, model.labelTops}, heardAt(1)};
-  const auto looks = column.looks();
+  const auto looks = column.looks(2);
   Tile11NewestColumnView view;
   view.apply(looks, heardAt(1), 0.5);
   for (auto _ : state) {

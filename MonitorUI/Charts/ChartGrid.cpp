@@ -46,6 +46,13 @@ void drawValueLine(double y, const std::optional<std::string>& label, bool label
   if (label) drawValueLabel(y, *label, labelBelow, context);
 }
 
+std::pair<double, double> valueLabelRows(double y, bool labelBelow) {
+  constexpr double textHeight = 13.5;  // one line of the label's 11-point text
+  const double lift = Theme::Chart::gridLabelLift;
+  if (labelBelow) return {y + lift, y + lift + textHeight};
+  return {y - lift - textHeight, y - lift};
+}
+
 void drawValueLabel(double y, const std::string& label, bool labelBelow, GraphicsContext& context) {
   const double row = pixelLine(y, context.environment().displayScale).centre;
   const Text text = Text(label)

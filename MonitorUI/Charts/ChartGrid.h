@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorbel {
@@ -41,6 +42,9 @@ void drawValueLine(double y, const std::optional<std::string>& label, bool label
 // The value label of the line at y alone, placed as drawValueLine places it: for a chart whose
 // plot covers its grid lines but must leave their labels readable.
 void drawValueLabel(double y, const std::string& label, bool labelBelow, GraphicsContext& context);
+// The rows a value label of the line at y covers, placed as drawValueLabel places it, top first:
+// for telling whether two labels would draw over each other.
+std::pair<double, double> valueLabelRows(double y, bool labelBelow);
 
 }  // namespace ChartGrid
 

@@ -82,9 +82,10 @@ double Tile11Heatmap::height(const Model& model, double rowScale) {
 }
 
 void Tile11Heatmap::drawCells(GraphicsContext& g, const std::vector<Model::Cell>& cells, const Tile11Placement& place) {
+  const double displayScale = g.environment().displayScale;
   std::array<Path, 101> paths;
   for (const Model::Cell& cell : cells) {
-    paths[cell.colorStep].addRoundedRect(place.place(cell.rect), Theme::Tile11::cellRadius);
+    paths[cell.colorStep].addRoundedRect(place.placeCell(cell.rect, displayScale), Theme::Tile11::cellRadius);
   }
   const auto& palette = Model::heatPalette();
   for (int step = 0; step <= 100; ++step) {

@@ -7,6 +7,7 @@
 #include "ZidedezUzar/History/HistoryStore.h"
 #include "ZidedezUzar/Snapshot/StatName.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorbel {
@@ -140,6 +141,15 @@ double Tile11Placement::placedY(double y) const {
 
 Rect Tile11Placement::place(const Rect& r) const {
   return {{originX + stretch * r.minX(), placedY(r.minY())}, {stretch * r.size.width, rowScale * r.size.height}};
+}
+
+Rect Tile11Placement::placeCell(const Rect& cell, double displayScale) const {
+  const Rect exact = place(cell);
+  if (!(displayScale > 0) || !std::isfinite(displayScale)) return exact;
+  const double bottom = std::round(exact.maxY() * displayScale) / displayScale;
+  const double tallest = std::floor(Model::rowPitch * rowScale * displayScale) - 1;  // a pixel stays between rows
+  const double height = std::max(1.0, std::min(std::round(exact.height() * displayScale), tallest)) / displayScale;
+  return {{exact.minX(), bottom - height}, {exact.width(), height}};
 }
 
 namespace CoreTimelineSeconds {

@@ -92,6 +92,12 @@ struct Tile11Placement {
   double bands(double y) const;
   double placedY(double y) const;
   Rect place(const Rect& r) const;
+  // A cell placed for drawing at `displayScale` pixels per point (0: exactly). Its bottom edge
+  // snaps to the nearest pixel row and its height is rounded to whole pixels on its own, so
+  // cells of one height are equally tall in every row (snapping both edges from where they fall
+  // would make every few rows a pixel thinner, which reads as stripes), and never so tall that
+  // neighbouring rows touch.
+  Rect placeCell(const Rect& cell, double displayScale) const;
   bool operator==(const Tile11Placement&) const = default;
 };
 

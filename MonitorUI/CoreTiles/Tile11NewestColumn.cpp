@@ -60,11 +60,11 @@ void Tile11NewestColumnView::apply(const std::vector<LookPair>& looks, std::opti
   }
 }
 
-std::vector<Tile11NewestColumnView::LookPair> Tile11NewestColumn::looks() const {
+std::vector<Tile11NewestColumnView::LookPair> Tile11NewestColumn::looks(double displayScale) const {
   const auto& palette = Tile11CoreTimelineModel::heatPalette();
   const auto lookOf = [&](const std::optional<Tile11CoreTimelineModel::Cell>& cell) -> std::optional<Look> {
     if (!cell) return std::nullopt;
-    return Look{place.place(cell->rect), palette[cell->colorStep]};
+    return Look{place.placeCell(cell->rect, displayScale), palette[cell->colorStep]};
   };
   std::vector<Tile11NewestColumnView::LookPair> out;
   out.reserve(cells.size());
@@ -74,9 +74,9 @@ std::vector<Tile11NewestColumnView::LookPair> Tile11NewestColumn::looks() const 
 
 View Tile11NewestColumn::body() const {
   return LayerHost<Tile11NewestColumnView>([] { return std::make_unique<Tile11NewestColumnView>(); },
-                                           [looks = looks(), sample = sample](Tile11NewestColumnView& view,
-                                                                              const EnvironmentValues& env) {
-                                             view.apply(looks, sample, env.get<LiveSlideWaitKey>());
+                                           [column = *this](Tile11NewestColumnView& view, const EnvironmentValues& env) {
+                                             view.apply(column.looks(env.displayScale), column.sample,
+                                                        env.get<LiveSlideWaitKey>());
                                            })
       .allowsHitTesting(false);
 }

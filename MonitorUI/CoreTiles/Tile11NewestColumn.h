@@ -41,7 +41,8 @@ struct Tile11NewestColumn {
   Tile11Placement place;
   std::optional<Instant> sample;
 
-  std::vector<Tile11NewestColumnView::LookPair> looks() const;
+  // Each row's now and before looks, placed for drawing at `displayScale` pixels per point.
+  std::vector<Tile11NewestColumnView::LookPair> looks(double displayScale) const;
   View body() const;
 };
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -154,6 +156,47 @@ TEST(CoreTimelinePlacement, LabelBandsKeepTheirHeight) {
   EXPECT_EQ(placed.size.width, 12);
   EXPECT_NEAR(placed.minY(), 21 + 0.6 * 4, 1e-9);
   EXPECT_NEAR(placed.size.height, 1.2, 1e-9);
+}
+
+// One load in every row: drawn at any scale, each cell lies on whole pixel rows, all are equally
+// tall, rows follow each other at pitches at most a pixel apart, a pixel always stays between
+// them, and the newest column's layers sit where the canvas draws its cells.
+TEST(CoreTimelinePlacement, EqualRowsAreEquallyTallOnThePixelGrid) {
+  struct Case {
+    int rows;
+    double rowScale, load;
+  };
+  const Case cases[] = {{6, 0.6, 1.0}, {6, 0.6, 0.4}, {12, 0.7, 0.5}, {18, 1.0, 0.4}, {18, 1.25, 1.0}, {64, 0.85, 0.0}};
+  for (const Case& c : cases) {
+    std::vector<std::int64_t> cores(static_cast<std::size_t>(c.rows));
+    std::iota(cores.begin(), cores.end(), 0);
+    const Model model = modelOf({{CoreType::performanceCore, cores}}, 4, lastSeconds(5, c.load));
+    ASSERT_EQ(model.cells.size(), cores.size());
+    for (double scale : {1.0, 1.5, 2.0}) {
+      SCOPED_TRACE(::testing::Message() << c.rows << " rows, row scale " << c.rowScale << ", load " << c.load << ", scale " << scale);
+      const Tile11Placement place{0, 1, c.rowScale, model.labelTops};
+      const auto looks = Tile11NewestColumn{model.newest, place, std::nullopt}.looks(scale);
+      std::vector<double> tops, bottoms;  // in pixels
+      for (std::size_t i = 0; i < model.cells.size(); ++i) {
+        const Rect cell = place.placeCell(model.cells[i].rect, scale);
+        EXPECT_EQ(looks[i].first->frame, cell);
+        tops.push_back(cell.minY() * scale);
+        bottoms.push_back(cell.maxY() * scale);
+        EXPECT_NEAR(tops.back(), std::round(tops.back()), 1e-9);
+        EXPECT_NEAR(bottoms.back(), std::round(bottoms.back()), 1e-9);
+        EXPECT_NEAR(bottoms.back() - tops.back(), bottoms.front() - tops.front(), 1e-9) << "row " << i;
+      }
+      std::vector<double> pitches;
+      for (std::size_t i = 1; i < bottoms.size(); ++i) {
+        pitches.push_back(bottoms[i] - bottoms[i - 1]);
+        EXPECT_GE(tops[i] - bottoms[i - 1], 1 - 1e-9) << "row " << i;
+      }
+      const auto [least, most] = std::minmax_element(pitches.begin(), pitches.end());
+      EXPECT_LE(*most - *least, 1 + 1e-9);
+      EXPECT_NEAR(bottoms.back() - bottoms.front(), std::round((c.rows - 1) * Model::rowPitch * c.rowScale * scale), 1)
+          << "the rows span what they span unsnapped";
+    }
+  }
 }
 
 TEST(CoreTimelineModel, PaletteFollowsTheHeatRamp) {
