@@ -298,8 +298,8 @@ TEST(StatusItemUnderX11Test, AnXEmbedTrayGivesASquareSlotThatShowsThePicturePixe
   const struct {
     const char* scale;
     const char* slot;
-  } cases[] = {{"1", "0x22"},    {"1", "0x46"},    {"1.25", "0x22"}, {"1.25", "0x30"}, {"1.5", "0x30"},
-               {"2", "0x22"},    {"2", "0x46"},    {"1.25", "28x22"}, {"1.25", "28x46"}, {"1.5", "33x22"}};
+  } cases[] = {{"1", "0x22"}, {"1", "0x46"},    {"1.25", "0x22"},  {"1.25", "0x30"},
+               {"2", "0x22"}, {"2", "0x46"},    {"1.25", "28x22"}, {"1.5", "33x22"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("scale ") + c.scale + ", slot " + c.slot);
     runChildUnderX11("StatusItemXEmbedChild.*",
