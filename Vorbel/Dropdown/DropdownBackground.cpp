@@ -25,6 +25,20 @@ void DropdownBackground::setTintOpacity(double opacity) {
   update();
 }
 
+void DropdownBackground::setShapedToOutline(bool shaped) {
+  shaped_ = shaped;
+  applyShape();
+}
+
+void DropdownBackground::applyShape() {
+  // The background fills its window.
+  if (shaped_) {
+    window()->setMask(roundedRegion(size(), radius_));
+  } else if (!window()->mask().isEmpty()) {
+    window()->clearMask();
+  }
+}
+
 QSize DropdownBackground::sizeHint() const { return content_->sizeHint(); }
 
 bool DropdownBackground::event(QEvent* event) {
@@ -53,6 +67,7 @@ void DropdownBackground::paintEvent(QPaintEvent* event) {
 void DropdownBackground::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   content_->setGeometry(rect());
+  applyShape();
 }
 
 }  // namespace vorbel

@@ -23,6 +23,9 @@ class DropdownBackground final : public QWidget {
   QSize sizeHint() const override;
   // The tint's opacity, 0 to 1.
   void setTintOpacity(double opacity);
+  // Whether the window is shaped to the rounded outline (an X shape where nothing composites:
+  // the translucent corners would show black), at every size; else it keeps no shape.
+  void setShapedToOutline(bool shaped);
   double tintOpacity() const { return tint_.opacity; }
 
  protected:
@@ -31,11 +34,13 @@ class DropdownBackground final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void applyShape();
   QWidget* content_;
   double radius_;
   Color tint_;
   QImage mask_;
   QImage drawn_;  // the background at the widget's size and scale
+  bool shaped_ = false;
   std::function<void()> onResized_;
 };
 

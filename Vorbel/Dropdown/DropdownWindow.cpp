@@ -17,6 +17,7 @@ ShadowLook dropdownShadow() {
 
 void showInLook(const DropdownLook& look, Panel& panel, DropdownBackground& background, ShadowWindow& shadow) {
   background.setTintOpacity(look.tintOpacity);
+  background.setShapedToOutline(look.shapedToOutline);
   if (look.shadow) {
     shadow.place(panel.frame());
     shadow.show();

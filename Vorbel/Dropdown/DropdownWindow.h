@@ -14,17 +14,18 @@ namespace vorbel {
 // How the dropdown (and the floating panel, with its own tint) is drawn on a display: with a
 // compositor, its shadow and a tint nearly opaque (with blur asked for behind it where the
 // window manager offers it), so text behind it never competes with its own; without one, no
-// shadow window (it would be an opaque rectangle) and an opaque tint (translucent pixels show
-// black).
+// shadow window (it would be an opaque rectangle), an opaque tint and the window shaped to its
+// rounded outline (translucent pixels, the corners outside it too, show black).
 struct DropdownLook {
   bool shadow = true;
   double tintOpacity = 1;
   bool blurBehind = false;
+  bool shapedToOutline = false;
   static constexpr double compositedTint = 0.94;
-  static constexpr DropdownLook composited() { return {true, compositedTint, true}; }
+  static constexpr DropdownLook composited() { return {true, compositedTint, true, false}; }
   // `whenComposited` is the look where a compositor runs.
   static DropdownLook forDisplay(bool composites, DropdownLook whenComposited = composited()) {
-    return composites ? whenComposited : DropdownLook{false, 1, false};
+    return composites ? whenComposited : DropdownLook{false, 1, false, true};
   }
   bool operator==(const DropdownLook&) const = default;
 };

@@ -45,6 +45,7 @@ StatusItemController::StatusItemController(AppModel& model, AppSettings& setting
   shown_ = steadier_.strip(model_.board(), settings_.menuBarLayout(), settings_.menuBarLabels());
   measure();
   item_.setOnClick([this](const StatusItemClick& click) { buttonClicked(click); });
+  item_.setOnRoomChanged([this] { checkRoom(); });
   dropdown_.setOnShownChanged([this](bool shown) {
     // The strip's picture changes only when its highlight does; the recorded-run item is
     // drawn again either way, as rarely as the dropdown opens.
@@ -59,8 +60,8 @@ StatusItemController::StatusItemController(AppModel& model, AppSettings& setting
       [this](const StripState& state) {
         applyTooltip(state.tooltip);
         applyStrip(state.strip, state.spoken);
-        // Trays say nothing when they resize their slots, and asking costs a round trip to the
-        // display: a look every few samples is enough.
+        // Only an XEmbed tray's window tells the item when its slot is resized, and asking
+        // costs a round trip to the display: a look every few samples is enough for the rest.
         if (++samplesSinceRoomCheck_ >= roomCheckEvery) {
           samplesSinceRoomCheck_ = 0;
           checkRoom();
@@ -211,6 +212,7 @@ void StatusItemController::applySpeedItem(const std::optional<SpeedItemTexts>& t
   if (!speedItem_) {
     speedItem_ = std::make_unique<StatusItem>();
     speedItem_->setOnClick([this](const StatusItemClick& click) { buttonClicked(click, ClickedItem::speed); });
+    speedItem_->setOnRoomChanged([this] { drawSpeedItem(); });
     speedItem_->show();
   }
   if (texts->title != speedTitle_) {

@@ -40,6 +40,14 @@ QImage trayPicture(const View& view, Size size, double pixelRatio, ColorScheme s
   return image;
 }
 
+namespace {
+
+// The pixels `points` cover at `pixelRatio`, as the view kit renders them: a room measured in
+// whole device pixels (22.4 points at 1.25) gets those pixels, not one more.
+int pixelsFor(double points, double pixelRatio) { return std::max(int(std::ceil(points * pixelRatio - 1e-6)), 1); }
+
+}  // namespace
+
 QImage filledTrayPicture(const View& view, Size room, double pixelRatio, ColorScheme scheme) {
   const Size natural = trayIdealSize(view, scheme);
   RenderOptions options;
@@ -47,8 +55,7 @@ QImage filledTrayPicture(const View& view, Size room, double pixelRatio, ColorSc
   options.environment = trayEnvironment(scheme);
   options.size = natural;
   const QImage drawn = renderImage(view, options);
-  QImage picture(std::max(int(std::ceil(room.width * pixelRatio - 1e-6)), 1),
-                 std::max(int(std::ceil(room.height * pixelRatio - 1e-6)), 1), QImage::Format_ARGB32_Premultiplied);
+  QImage picture(pixelsFor(room.width, pixelRatio), pixelsFor(room.height, pixelRatio), QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::transparent);
   if (!drawn.isNull()) {
     // Whole pixels apart, so the drawn pixels land on the picture's pixels unchanged.
@@ -82,9 +89,7 @@ QImage fittedStripPicture(const MenuBarStripModel& strip, const FittedStrip& fit
 }
 
 QImage appMarkPicture(Size size, double pixelRatio) {
-  const int width = int(std::ceil(size.width * pixelRatio));
-  const int height = int(std::ceil(size.height * pixelRatio));
-  QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+  QImage image(pixelsFor(size.width, pixelRatio), pixelsFor(size.height, pixelRatio), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   image.setDevicePixelRatio(pixelRatio);
   QPainter painter(&image);

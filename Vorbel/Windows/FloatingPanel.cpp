@@ -51,7 +51,7 @@ Size FloatingPanel::fittingSize() const {
 void FloatingPanel::show() {
   // Asked at every showing: a compositor may have started or ended since the last. Where one
   // runs, the panel keeps its own translucent tint and asks for no blur.
-  const DropdownLook look = DropdownLook::forDisplay(composites_(), {true, panelTint().opacity, false});
+  const DropdownLook look = DropdownLook::forDisplay(composites_(), {true, panelTint().opacity, false, false});
   showInLook(look, panel_, *background_, shadow_);
 }
 

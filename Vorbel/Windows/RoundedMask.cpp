@@ -44,4 +44,26 @@ void drawRoundedMask(QPainter& painter, const QRectF& rect, const QImage& mask, 
   painter.restore();
 }
 
+QRegion roundedRegion(QSize size, double radius) {
+  if (size.isEmpty()) return {};
+  QImage shape(size, QImage::Format_ARGB32_Premultiplied);
+  shape.fill(Qt::transparent);
+  {
+    QPainter painter(&shape);
+    drawRoundedMask(painter, QRectF(QPointF(0, 0), size), roundedMaskImage(radius, 1, Qt::black), radius);
+  }
+  // Only what the shape covers fully, row by row: the edge's partly covered pixels would show dark.
+  QRegion region;
+  for (int y = 0; y < shape.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
+    for (int x = 0; x < shape.width();) {
+      while (x < shape.width() && qAlpha(row[x]) < 255) ++x;
+      const int start = x;
+      while (x < shape.width() && qAlpha(row[x]) == 255) ++x;
+      if (x > start) region += QRect(start, y, x - start, 1);
+    }
+  }
+  return region;
+}
+
 }  // namespace vorbel

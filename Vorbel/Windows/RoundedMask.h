@@ -5,6 +5,8 @@
 // background's size.
 #include <QImage>
 #include <QRectF>
+#include <QRegion>
+#include <QSize>
 
 class QColor;
 class QPainter;
@@ -23,5 +25,9 @@ QImage roundedMaskImage(double radius, double scale, const QColor& color);
 // Draws the mask image stretched over `rect`: its corners as they are, its edges and middle
 // stretched.
 void drawRoundedMask(QPainter& painter, const QRectF& rect, const QImage& mask, double radius);
+
+// The rounded rectangle of `size` points as a region of whole points: those the shape covers
+// fully. A window's shape where translucent corners would show black.
+QRegion roundedRegion(QSize size, double radius);
 
 }  // namespace vorbel

@@ -3,10 +3,16 @@
 #include "Platform/Base/Log.h"
 #include "Platform/Desktop/StatusItem/TrayHostWatch.h"
 #include "Platform/Desktop/Windows/QtGeometry.h"
+#include "Platform/Desktop/Windows/X11Window.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 #include <QTextDocument>
 #include <QAction>
 #include <QImage>
@@ -14,6 +20,7 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -70,6 +77,97 @@ TrayKindQuestion& trayKindQuestion() {
   return question;
 }
 
+// The window Qt's XEmbed tray draws an item in, found when it first paints the item's picture.
+// The tray sizes it in device pixels, which Qt turns into points rounded to whole ones (a slot
+// of 28×22 pixels at scale 1.25 is 22.4×17.6 points, told as 22×18), so its size is asked of
+// the display. The slot is asked to be a square of the height the tray gives it: trays that
+// size their slots from the icon's size hints then give the reading the room a tall panel has.
+class TrayWindow {
+ public:
+  explicit TrayWindow(std::function<void()> onResized) : onResized_(std::move(onResized)) {}
+
+  // Qt repaints the window when the tray resizes it: each paint checks its size, in pixels.
+  std::optional<QSize> paintedIn(QWidget& widget) {
+    if (widget_ != &widget) pixels_ = QSize();
+    widget_ = &widget;
+    const std::optional<QSize> pixels = windowPixels(widget);
+    if (!pixels || *pixels == pixels_) return pixels;
+    pixels_ = *pixels;
+    askForMinimumPixels(widget, QSize(pixels_.height(), pixels_.height()));
+    // Told after the paint: the new picture is given outside it.
+    QTimer::singleShot(0, context_.get(), [this] {
+      if (onResized_) onResized_();
+    });
+    return pixels;
+  }
+
+  // The window's size in points, unrounded; none before it was painted.
+  std::optional<Size> points() const {
+    if (!widget_ || pixels_.isEmpty()) return std::nullopt;
+    const double ratio = widget_->devicePixelRatio();
+    return Size{pixels_.width() / ratio, pixels_.height() / ratio};
+  }
+
+ private:
+  QPointer<QWidget> widget_;
+  QSize pixels_;
+  std::function<void()> onResized_;
+  std::unique_ptr<QObject> context_ = std::make_unique<QObject>();  // ends the posted call with the item
+};
+
+// Draws the item's picture in Qt's XEmbed tray window pixel for pixel. Qt's own icon engine
+// fits a picture to the window's rounded size in points and so resamples, and blurs, a picture
+// drawn for the slot's very pixels. The picture whose pixel ratio is closest to the window's is
+// drawn unscaled, centred on whole pixels.
+class ExactPictureEngine final : public QIconEngine {
+ public:
+  ExactPictureEngine(std::vector<QImage> pictures, std::weak_ptr<TrayWindow> window)
+      : pictures_(std::move(pictures)), window_(std::move(window)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+    std::optional<QSize> windowPixels;
+    if (auto* widget = dynamic_cast<QWidget*>(painter->device())) {
+      if (const auto window = window_.lock()) windowPixels = window->paintedIn(*widget);
+    }
+    const QImage* picture = closestTo(painter->device()->devicePixelRatio());
+    if (!picture) return;
+    // The rect is the window's rounded size in points: its pixels are the window's when known.
+    const QRect target = painter->deviceTransform().mapRect(QRectF(rect)).toRect();
+    const QSize room = windowPixels.value_or(target.size());
+    const QPoint corner =
+        target.topLeft() + QPoint((room.width() - picture->width()) / 2, (room.height() - picture->height()) / 2);
+    QImage unscaled = *picture;
+    unscaled.setDevicePixelRatio(1);
+    painter->save();
+    // Device pixels from here on.
+    painter->setWorldTransform(painter->deviceTransform().inverted() * painter->worldTransform());
+    painter->drawImage(corner, unscaled);
+    painter->restore();
+  }
+
+  QIconEngine* clone() const override { return new ExactPictureEngine(*this); }
+
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (const QImage& picture : pictures_) sizes.push_back(picture.size());
+    return sizes;
+  }
+
+ private:
+  const QImage* closestTo(double ratio) const {
+    const QImage* closest = nullptr;
+    for (const QImage& picture : pictures_) {
+      if (!closest || std::abs(picture.devicePixelRatio() - ratio) < std::abs(closest->devicePixelRatio() - ratio)) {
+        closest = &picture;
+      }
+    }
+    return closest;
+  }
+
+  std::vector<QImage> pictures_;
+  std::weak_ptr<TrayWindow> window_;
+};
+
 }  // namespace
 
 std::string trayToolTip(const std::string& plain, TrayToolTipReader reader) {
@@ -87,7 +185,11 @@ struct StatusItem::Icon {
   // Built once the kind of tray is known; until then what the item is given is kept for it.
   std::unique_ptr<QSystemTrayIcon> tray;
   std::shared_ptr<std::function<void()>> build;
-  QIcon picture;
+  std::vector<QImage> pictures;
+  std::shared_ptr<TrayWindow> window = std::make_shared<TrayWindow>([this] {
+    if (onRoomChanged) onRoomChanged();
+  });
+  std::function<void()> onRoomChanged;
   std::unique_ptr<QMenu> menu;
   bool shown = false;
   std::function<void(const StatusItemClick&)> onClick;
@@ -121,6 +223,15 @@ struct StatusItem::Icon {
     applyToolTip();
   }
 
+  // A StatusNotifierItem host takes the pictures as they are and picks a size; an XEmbed tray
+  // window is painted by Qt, which gets the pictures drawn into it unscaled.
+  QIcon icon() const {
+    if (trayKindQuestion().kind == TrayKind::xembed) return QIcon(new ExactPictureEngine(pictures, window));
+    QIcon icon;
+    for (const QImage& picture : pictures) icon.addPixmap(QPixmap::fromImage(picture));
+    return icon;
+  }
+
   void clicked(QSystemTrayIcon::ActivationReason reason) {
     // A double click has already been reported as its first click; a right click opens the
     // menu where there is one.
@@ -150,7 +261,7 @@ struct StatusItem::Icon {
     tray = std::make_unique<QSystemTrayIcon>();
     QObject::connect(tray.get(), &QSystemTrayIcon::activated, tray.get(),
                      [this](QSystemTrayIcon::ActivationReason reason) { clicked(reason); });
-    tray->setIcon(picture);
+    tray->setIcon(icon());
     if (menu) tray->setContextMenu(menu.get());
     applyToolTip();
     applyShown();
@@ -169,15 +280,14 @@ bool StatusItem::hostAvailable() { return QSystemTrayIcon::isSystemTrayAvailable
 std::optional<TrayKind> StatusItem::boundKind() { return trayKindQuestion().kind; }
 
 StatusItem::IconRoom StatusItem::iconRoom() const {
+  if (const std::optional<Size> points = icon_->window->points()) return {*points, true};
   if (const std::optional<QRect> frame = icon_->geometry()) return {{double(frame->width()), double(frame->height())}, true};
   return {{kTrayIconPoints, kTrayIconPoints}, false};
 }
 
 void StatusItem::setImages(const std::vector<QImage>& images) {
-  QIcon icon;
-  for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
-  icon_->picture = icon;
-  if (icon_->tray) icon_->tray->setIcon(icon);
+  icon_->pictures = images;
+  if (icon_->tray) icon_->tray->setIcon(icon_->icon());
 }
 
 void StatusItem::setImage(const QImage& image) { setImages({image}); }
@@ -188,6 +298,10 @@ void StatusItem::setToolTip(const std::string& tooltip, const std::string& spoke
 }
 
 std::string StatusItem::toolTipText() const { return icon_->toolTip; }
+
+void StatusItem::setOnRoomChanged(std::function<void()> onRoomChanged) {
+  icon_->onRoomChanged = std::move(onRoomChanged);
+}
 
 void StatusItem::setOnClick(std::function<void(const StatusItemClick&)> onClick) {
   icon_->onClick = std::move(onClick);

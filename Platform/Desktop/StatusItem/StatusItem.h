@@ -51,7 +51,9 @@ class StatusItem {
   static std::optional<TrayKind> boundKind();
 
   // The room the host gives the icon, in points. An XEmbed tray says how large its slot is
-  // once it holds the item; StatusNotifierItem hosts say nothing and draw icons square, so a
+  // once it holds the item (in device pixels, so the points may be fractional: a picture drawn
+  // at the room's size and the screen's pixel ratio has the slot's pixels, which it is shown
+  // with, unscaled); StatusNotifierItem hosts say nothing and draw icons square, so a
   // square of the common tray size is assumed for them (and for a tray that has not said yet).
   struct IconRoom {
     Size size;
@@ -59,6 +61,8 @@ class StatusItem {
     bool operator==(const IconRoom&) const = default;
   };
   IconRoom iconRoom() const;
+  // Called when an XEmbed tray has given the icon another room.
+  void setOnRoomChanged(std::function<void()> onRoomChanged);
 
   // The picture in one or more sizes, each at the device pixel ratio it carries; a host takes
   // the size it draws.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace vorbel {
@@ -41,6 +42,18 @@ std::vector<xcb_atom_t> atomList(xcb_connection_t* connection, xcb_window_t wind
 
 constexpr std::uint32_t fromAnApplication = 1;
 
+// ICCCM WM_SIZE_HINTS: 18 words, the flags first.
+namespace SizeHints {
+constexpr std::size_t words = 18;
+constexpr std::size_t flags = 0, minWidth = 5, minHeight = 6, baseWidth = 15, baseHeight = 16;
+constexpr std::uint32_t minSizeFlag = 16, baseSizeFlag = 256;
+}  // namespace SizeHints
+
+xcb_window_t nativeWindow(QWidget& window) {
+  if (!window.testAttribute(Qt::WA_WState_Created)) return XCB_WINDOW_NONE;
+  return static_cast<xcb_window_t>(window.winId());
+}
+
 }  // namespace
 
 void showOnAllDesktops(QWidget& window) {
@@ -71,6 +84,47 @@ void skipTaskbarAndPager(QWidget& window) {
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, std::uint32_t(states.size()), states.data());
   constexpr std::uint32_t add = 1;
   if (window.isVisible()) askWindowManager(connection, id, state, {add, skipTaskbar, skipPager, fromAnApplication, 0});
+  xcb_flush(connection);
+}
+
+std::optional<QSize> windowPixels(QWidget& window) {
+  xcb_connection_t* connection = x11Connection();
+  const xcb_window_t id = nativeWindow(window);
+  if (!connection || id == XCB_WINDOW_NONE) return std::nullopt;
+  const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
+  if (!geometry) return std::nullopt;
+  return QSize(geometry->width, geometry->height);
+}
+
+void askForMinimumPixels(QWidget& window, QSize pixels) {
+  xcb_connection_t* connection = x11Connection();
+  const xcb_window_t id = nativeWindow(window);
+  if (!connection || id == XCB_WINDOW_NONE || pixels.isEmpty()) return;
+  const xcb_atom_t property = XCB_ATOM_WM_NORMAL_HINTS;
+  std::array<std::uint32_t, SizeHints::words> hints{};
+  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(connection,
+                             xcb_get_property(connection, 0, id, property, XCB_ATOM_WM_SIZE_HINTS, 0, SizeHints::words),
+                             nullptr),
+      &std::free);
+  if (reply && reply->format == 32) {
+    const auto count = std::min<std::size_t>(SizeHints::words, std::size_t(xcb_get_property_value_length(reply.get())) / 4);
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    std::copy(values, values + count, hints.begin());
+  }
+  const auto width = std::uint32_t(pixels.width()), height = std::uint32_t(pixels.height());
+  const std::uint32_t flags = SizeHints::minSizeFlag | SizeHints::baseSizeFlag;
+  if ((hints[SizeHints::flags] & flags) == flags && hints[SizeHints::minWidth] == width &&
+      hints[SizeHints::minHeight] == height && hints[SizeHints::baseWidth] == width &&
+      hints[SizeHints::baseHeight] == height) {
+    return;
+  }
+  hints[SizeHints::flags] |= flags;
+  hints[SizeHints::minWidth] = hints[SizeHints::baseWidth] = width;
+  hints[SizeHints::minHeight] = hints[SizeHints::baseHeight] = height;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_WM_SIZE_HINTS, 32,
+                      std::uint32_t(hints.size()), hints.data());
   xcb_flush(connection);
 }
 

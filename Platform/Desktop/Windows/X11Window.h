@@ -3,6 +3,10 @@
 // window before it is mapped, and asked of the window manager once it is.
 #include "Platform/Desktop/Windows/X11Selections.h"
 
+#include <QSize>
+
+#include <optional>
+
 class QWidget;
 
 namespace vorbel {
@@ -13,5 +17,14 @@ void showOnAllDesktops(QWidget& window);
 // Keeps the window out of task bars, pagers and window switchers (EWMH _NET_WM_STATE
 // _SKIP_TASKBAR and _SKIP_PAGER), as for something that belongs to the desktop.
 void skipTaskbarAndPager(QWidget& window);
+
+// The window's size on the display, in device pixels: Qt tells it in points, rounded, which at
+// a fractional scale is not the size the pixels have. None off X11 or for a window not made yet.
+std::optional<QSize> windowPixels(QWidget& window);
+
+// Asks whoever sizes the window for at least `pixels` (ICCCM WM_NORMAL_HINTS minimum and base
+// size, the rest of the hints kept), as an XEmbed tray reads them for its slot. Does nothing
+// when the hints already ask for that.
+void askForMinimumPixels(QWidget& window, QSize pixels);
 
 }  // namespace vorbel

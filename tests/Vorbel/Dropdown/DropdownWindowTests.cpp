@@ -51,18 +51,25 @@ TEST(DropdownWindowTest, AChangeOfTheContentsIdealSizeIsReported) {
 }
 
 // Each opening asks the display: without a compositor no shadow window (it would be an opaque
-// rectangle) and an opaque tint; with one, the shadow and a tint nearly opaque.
+// rectangle), an opaque tint and the window shaped to its rounded outline, at every size (its
+// corners would show black); with one, the shadow, a tint nearly opaque and no shape.
 TEST(DropdownWindowTest, TheLookFollowsWhetherTheDisplayComposites) {
   bool composites = false;
   DropdownWindow window(new SizedContent, [&] { return composites; });
-  window.setFrame({{100, 100}, {408, 300}});
   for (const bool now : {false, true, false}) {
+    window.setFrame({{100, 100}, {408, 300}});
     composites = now;
     window.show();
+    QApplication::sendPostedEvents();
     EXPECT_EQ(window.look(), DropdownLook::forDisplay(now));
     EXPECT_EQ(window.shadow().isVisible(), now);
     EXPECT_EQ(window.background().tintOpacity(), now ? DropdownLook::compositedTint : 1.0);
     EXPECT_GE(window.background().tintOpacity(), 0.9) << "text behind never competes";
+    const QWidget& shown = *window.panel().widget();
+    EXPECT_EQ(shown.mask(), now ? QRegion() : roundedRegion({408, 300}, RoundedMaskRadius::dropdown));
+    window.setFrame({{100, 100}, {408, 520}});
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(shown.mask(), now ? QRegion() : roundedRegion({408, 520}, RoundedMaskRadius::dropdown));
     window.hide();
   }
 }

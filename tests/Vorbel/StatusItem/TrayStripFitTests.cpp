@@ -199,6 +199,29 @@ TEST(TrayStripPictureTest, SquareTraysShowOneBarePieceFillingTheIcon) {
   ASSERT_FALSE(writePng(sheet, artifacts().filePath("vorbel-tray-square.png").toStdString()).has_value());
 }
 
+// An XEmbed slot is measured in device pixels, so at a fractional scale its room in points is
+// fractional too (28×22 pixels at 1.25 are 22.4×17.6 points). Every tray picture drawn for that
+// room has exactly the slot's pixels, at the screen's ratio: the tray shows it unscaled.
+TEST(TrayStripPictureTest, PicturesForAFractionalRoomHaveTheSlotsPixels) {
+  const struct {
+    QSize slot;
+    double ratio;
+  } cases[] = {{{28, 22}, 1.25}, {{22, 22}, 1.25}, {{28, 46}, 1.25}, {{33, 22}, 1.5}, {{22, 22}, 1.2}, {{28, 22}, 1.2}};
+  const MenuBarStripModel strip = mockStrip(MenuBarLayout::preset(MenuBarStyle::numbers));
+  const double fullWidth = fittingWidth(View(MenuBarStripView{strip, true}), ColorScheme::dark);
+  for (const auto& c : cases) {
+    const Size room{c.slot.width() / c.ratio, c.slot.height() / c.ratio};
+    const FittedStrip fitted = fitStrip(strip, fullWidth, room, ColorScheme::dark);
+    const QImage pictures[] = {fittedStripPicture(strip, fitted, room, c.ratio, ColorScheme::dark),
+                               appMarkPicture(room, c.ratio),
+                               textTrayPicture("42 tok/s", room, true, c.ratio, ColorScheme::dark)};
+    for (const QImage& picture : pictures) {
+      EXPECT_EQ(picture.size(), c.slot) << c.slot.width() << "x" << c.slot.height() << " at " << c.ratio;
+      EXPECT_EQ(picture.devicePixelRatio(), c.ratio);
+    }
+  }
+}
+
 // WCAG's relative luminance of an sRGB colour, and the contrast ratio of two.
 double luminance(const QColor& c) {
   auto linear = [](int v) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 
 #include "Platform/Desktop/Windows/MenuTitles.h"
@@ -62,8 +63,9 @@ TEST(FloatingPanelWindowTest, ALongLayoutNameIsShortenedInTheMenuAndShownWholeAs
   EXPECT_LT(layouts->sizeHint().width(), widestMenuTitle + 150);
 }
 
-// Without a compositor a shadow window would be an opaque rectangle and a translucent tint would
-// show black around the content; each showing asks the display anew.
+// Without a compositor a shadow window would be an opaque rectangle and a translucent tint, and
+// the corners outside the rounded outline, would show black: the panel is then opaque and shaped
+// to its outline. Each showing asks the display anew.
 TEST(FloatingPanelWindowTest, TheShadowAndTranslucencyFollowWhetherTheDisplayComposites) {
   bool composites = false;
   FloatingPanel panel(new HostingView(), {}, [&] { return composites; });
@@ -76,6 +78,8 @@ TEST(FloatingPanelWindowTest, TheShadowAndTranslucencyFollowWhetherTheDisplayCom
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.shadow().isVisible(), now);
     EXPECT_EQ(panel.background().tintOpacity(), now ? ownTint : 1.0);
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(panel.panel().widget()->mask(), now ? QRegion() : roundedRegion({300, 200}, RoundedMaskRadius::floatingPanel));
     panel.hide();
     EXPECT_FALSE(panel.shadow().isVisible());
   }

@@ -51,5 +51,22 @@ TEST(RoundedMaskTest, TheDropdownBackgroundKeepsRadiusFourteenAtEveryHeight) {
   }
 }
 
+// Where nothing composites, the window takes the outline as its shape: the corners outside the
+// arc are cut off, everything within it kept.
+TEST(RoundedMaskTest, TheRegionIsTheRoundedRectangleInWholePoints) {
+  for (const QSize size : {QSize(408, 40), QSize(408, 438), QSize(300, 200)}) {
+    const QRegion region = roundedRegion(size, RoundedMaskRadius::dropdown);
+    const int w = size.width(), h = size.height();
+    EXPECT_EQ(region.boundingRect(), QRect(QPoint(0, 0), size));
+    for (auto [x, y] : {std::pair{0, 0}, {2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}}) {
+      EXPECT_FALSE(region.contains(QPoint(x, y))) << w << "x" << h << " at " << x << "," << y;
+    }
+    for (auto [x, y] : {std::pair{5, 5}, {w - 6, 5}, {5, h - 6}, {w - 6, h - 6}, {w / 2, 0}, {0, h / 2}, {w / 2, h / 2}}) {
+      EXPECT_TRUE(region.contains(QPoint(x, y))) << w << "x" << h << " at " << x << "," << y;
+    }
+  }
+  EXPECT_TRUE(roundedRegion(QSize(0, 0), RoundedMaskRadius::dropdown).isEmpty());
+}
+
 }  // namespace
 }  // namespace vorbel

@@ -10,6 +10,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "Platform/Desktop/StatusItem/StatusItem.h"
 #include "Platform/Desktop/StatusItem/TrayHostWatch.h"
 #include "Support/ChildProcess.h"
+#include "Support/FakeXEmbedTray.h"
 #include "Support/PrivateBus.h"
 #include "Support/StatusWatcher.h"
 
@@ -25,6 +28,7 @@ namespace vorbel {
 namespace {
 
 using testing::BusPeer;
+using testing::FakeXEmbedTray;
 using testing::FixtureTree;
 using testing::PrivateBus;
 using testing::runEventsUntil;
@@ -32,6 +36,8 @@ using testing::StatusWatcher;
 using testing::XvfbDisplay;
 
 constexpr const char* kChildVariable = "VORBEL_TRAY_TEST_CHILD";
+// The tray's slot in device pixels, "WIDTHxHEIGHT"; a width of 0 follows the icon's size hints.
+constexpr const char* kSlotVariable = "VORBEL_TRAY_TEST_SLOT";
 
 TEST(StatusToolTipTest, TheSpokenReadingFollowsTheTooltipWhenItSaysMore) {
   EXPECT_EQ(statusToolTip("CPU load, GPU load", "CPU load 12 percent, GPU load 3 percent"),
@@ -198,11 +204,61 @@ TEST(StatusItemUndescribedWatcherChild, TheItemSpeaksTheKindOfTrayQtBuiltIt) {
   EXPECT_FALSE(StatusItem::hostAvailable()) << "Qt's tray sees a tray for its item after all";
 }
 
+// A picture whose every pixel differs from its neighbours, so any resampling shows.
+QImage pattern(QSize pixels, double ratio) {
+  QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 37 % 256, y * 53 % 256, (x + y) % 2 * 255));
+  }
+  image.setDevicePixelRatio(ratio);
+  return image;
+}
+
+// An XEmbed tray at the scale the parent set. One that sizes its slot from the icon's size hints
+// gives a square of its height; one that sizes it itself keeps its size. Either way a picture
+// drawn for the room the item reports has the slot's pixels and shows in it unchanged.
+TEST(StatusItemXEmbedChild, TheSlotIsASquareOfTheTraysHeightAndShowsThePicturePixelForPixel) {
+  if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs inside the X11 test below";
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(std::getenv(kSlotVariable), "%dx%d", &width, &height), 2);
+  FakeXEmbedTray tray(height, width > 0 ? std::optional(width) : std::nullopt);
+  const QSize slot(width > 0 ? width : height, height);
+  const double ratio = qApp->devicePixelRatio();
+
+  StatusItem item;
+  QImage given;
+  auto draw = [&] {
+    const Size room = item.iconRoom().size;
+    given = pattern(QSize(int(std::ceil(room.width * ratio - 1e-6)), int(std::ceil(room.height * ratio - 1e-6))), ratio);
+    item.setImage(given);
+  };
+  item.setOnRoomChanged(draw);
+  draw();
+  item.show();
+  ASSERT_TRUE(runEventsUntil([&] {
+    tray.serve();
+    return tray.iconSize() == slot;
+  })) << "the slot is " << tray.iconSize().value_or(QSize()).width() << "x" << tray.iconSize().value_or(QSize()).height();
+  ASSERT_TRUE(runEventsUntil([&] {
+    tray.serve();
+    return tray.iconPixels() == given.convertToFormat(QImage::Format_RGB32);
+  })) << "the slot does not show the picture's pixels";
+  EXPECT_EQ(given.size(), slot) << "the picture was not drawn for the slot's pixels";
+
+  // A narrower picture is centred on whole pixels, unchanged.
+  const QImage narrower = pattern(slot - QSize(5, 0), ratio);
+  item.setOnRoomChanged({});
+  item.setImage(narrower);
+  EXPECT_TRUE(runEventsUntil([&] {
+    return tray.iconPixels().copy(QRect(QPoint(2, 0), narrower.size())) == narrower.convertToFormat(QImage::Format_RGB32);
+  })) << "the narrower picture is not shown unchanged";
+}
+
 // ---- the parent: starts Xvfb and the bus, runs a child, bounded ----
 
 // Runs the child tests `filter` on a fresh Xvfb with a private session bus: the kind of tray is
 // chosen once per process.
-void runChildUnderX11(const std::string& filter) {
+void runChildUnderX11(const std::string& filter, const std::vector<std::string>& more = {}) {
   if (std::getenv(kChildVariable)) GTEST_SKIP() << "this is the child";
   if (!XvfbDisplay::installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
   FixtureTree folder;
@@ -213,11 +269,12 @@ void runChildUnderX11(const std::string& filter) {
 
   std::vector<std::string> environment =
       testing::environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME",
-                          "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP", kChildVariable});
+                          "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP", "QT_SCALE_FACTOR", kChildVariable});
   environment.push_back("DISPLAY=" + xvfb.display());
   environment.push_back("QT_QPA_PLATFORM=xcb");
   environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.address());
   environment.push_back(std::string(kChildVariable) + "=1");
+  environment.insert(environment.end(), more.begin(), more.end());
   testing::expectChildPasses(folder.root(), filter, environment);
 }
 
@@ -233,6 +290,21 @@ TEST(StatusItemUnderX11Test, AWatcherThatHangsDoesNotStallTheItem) { runChildUnd
 
 TEST(StatusItemUnderX11Test, AWatcherThatDoesNotDescribeItsHostGetsAnXEmbedItem) {
   runChildUnderX11("StatusItemUndescribedWatcherChild.*");
+}
+
+// Qt's scale and the tray's slot in device pixels: heights as on panels of 24, 32 and 48
+// pixels, widths from the icon's hints (0) or fixed by the tray, as Qt's own 22 points make them.
+TEST(StatusItemUnderX11Test, AnXEmbedTrayGivesASquareSlotThatShowsThePicturePixelForPixel) {
+  const struct {
+    const char* scale;
+    const char* slot;
+  } cases[] = {{"1", "0x22"}, {"1", "0x46"},    {"1.25", "0x22"},  {"1.25", "0x30"},
+               {"2", "0x22"}, {"2", "0x46"},    {"1.25", "28x22"}, {"1.5", "33x22"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("scale ") + c.scale + ", slot " + c.slot);
+    runChildUnderX11("StatusItemXEmbedChild.*",
+                     {std::string("QT_SCALE_FACTOR=") + c.scale, std::string(kSlotVariable) + "=" + c.slot});
+  }
 }
 
 }  // namespace

@@ -17,12 +17,14 @@
 #include "Platform/Desktop/StatusItem/TrayHostWatch.h"
 #include "Platform/Desktop/Windows/X11Selections.h"
 #include "Support/ChildProcess.h"
+#include "Support/FakeXEmbedTray.h"
 #include "Support/PrivateBus.h"
 #include "Support/StatusWatcher.h"
 
 namespace vorbel {
 namespace {
 
+using testing::FakeXEmbedTray;
 using testing::FixtureTree;
 using testing::PrivateBus;
 using testing::runEventsUntil;
@@ -172,53 +174,6 @@ TEST(TrayHostWatchNames, TheTraySelectionIsPerScreen) {
 }
 
 // ---- an XEmbed tray on a real X server: a second client takes the tray selection ----
-
-// A system tray as XEmbed trays announce themselves: a window owns the screen's tray selection
-// and the root window hears a MANAGER message.
-class FakeXEmbedTray {
- public:
-  FakeXEmbedTray() : connection_(xcb_connect(nullptr, nullptr)) {
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-    root_ = screen->root;
-    window_ = xcb_generate_id(connection_);
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t selection = atom(systemTraySelection(0));
-    xcb_set_selection_owner(connection_, window_, selection, XCB_CURRENT_TIME);
-    xcb_client_message_event_t manager{};
-    manager.response_type = XCB_CLIENT_MESSAGE;
-    manager.format = 32;
-    manager.window = root_;
-    manager.type = atom("MANAGER");
-    manager.data.data32[0] = XCB_CURRENT_TIME;
-    manager.data.data32[1] = selection;
-    manager.data.data32[2] = window_;
-    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&manager));
-    settle();
-  }
-  ~FakeXEmbedTray() { xcb_disconnect(connection_); }
-
-  // The tray ends: its window goes, and the selection with it.
-  void end() {
-    xcb_destroy_window(connection_, window_);
-    settle();
-  }
-
- private:
-  // A round trip: the server has done what was sent before another client asks it anything.
-  void settle() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
-  xcb_atom_t atom(const std::string& name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, std::uint16_t(name.size()), name.c_str()), nullptr);
-    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return found;
-  }
-
-  xcb_connection_t* connection_;
-  xcb_window_t root_ = XCB_WINDOW_NONE;
-  xcb_window_t window_ = XCB_WINDOW_NONE;
-};
 
 TEST(TrayHostWatchXEmbedChild, SeesATrayComeAndGo) {
   if (!std::getenv(kXEmbedChild)) GTEST_SKIP() << "runs inside the X11 test below";
