@@ -45,6 +45,15 @@ function(vorbel_test_suite folder)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# Lets a test suite or benchmark start the tests' stand-in runner program (tests/programs): built
+# before it, its path in VORBEL_FAKE_RUNNER. Nothing where either target is missing.
+function(vorbel_uses_fake_runner target)
+  if(TARGET ${target} AND TARGET fake_runner)
+    add_dependencies(${target} fake_runner)
+    target_compile_definitions(${target} PRIVATE VORBEL_FAKE_RUNNER="$<TARGET_FILE:fake_runner>")
+  endif()
+endfunction()
+
 # The libraries a bench/ or fuzz/ program names in its "// links: <targets>" line.
 function(vorbel_declared_links source out)
   file(STRINGS "${source}" line REGEX "^// links: ")

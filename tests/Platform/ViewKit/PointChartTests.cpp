@@ -49,20 +49,24 @@ TEST(PointChart, PlotsOfEveryChartStartAfterTheSameAxisWidth) {
   EXPECT_EQ(PointChart::yPosition(60, {0, 60}, plot), PointChart::topInset);
 }
 
-// The pixel rows, top to bottom, where the image is mostly red.
-std::vector<int> redRows(const QImage& image) {
-  std::vector<int> rows;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      const QColor c = image.pixelColor(x, y);
+// The pixel rows (top to bottom) or columns (left to right) that hold a mostly red pixel.
+std::vector<int> redLines(const QImage& image, bool rows) {
+  std::vector<int> lines;
+  const int count = rows ? image.height() : image.width(), length = rows ? image.width() : image.height();
+  for (int line = 0; line < count; ++line) {
+    for (int along = 0; along < length; ++along) {
+      const QColor c = rows ? image.pixelColor(along, line) : image.pixelColor(line, along);
       if (c.red() > 200 && c.green() < 80 && c.alpha() > 200) {
-        rows.push_back(y);
+        lines.push_back(line);
         break;
       }
     }
   }
-  return rows;
+  return lines;
 }
+
+std::vector<int> redRows(const QImage& image) { return redLines(image, true); }
+std::vector<int> redColumns(const QImage& image) { return redLines(image, false); }
 
 // A scroll view offers no height: the chart still takes its own height and draws its plot over
 // all of it, the top tick at the top and zero above the time labels, with or without picking.
@@ -79,21 +83,6 @@ TEST(PointChart, InAScrollViewThePlotSpansTheChartsHeight) {
     EXPECT_NEAR((rows.front() + rows.back()) / 2.0, (top + zero) / 2, 1) << "picks " << picks;
     EXPECT_GE(rows.back() - rows.front(), zero - top) << "picks " << picks;
   }
-}
-
-// The pixel columns, left to right, where the image is mostly red.
-std::vector<int> redColumns(const QImage& image) {
-  std::vector<int> columns;
-  for (int x = 0; x < image.width(); ++x) {
-    for (int y = 0; y < image.height(); ++y) {
-      const QColor c = image.pixelColor(x, y);
-      if (c.red() > 200 && c.green() < 80 && c.alpha() > 200) {
-        columns.push_back(x);
-        break;
-      }
-    }
-  }
-  return columns;
 }
 
 // The marks at the two ends of the time domain are drawn whole, as wide as one in the middle:
