@@ -44,6 +44,26 @@ void drawRoundedMask(QPainter& painter, const QRectF& rect, const QImage& mask, 
   painter.restore();
 }
 
+namespace {
+
+// The pixels of `shape`'s rows from `top` that it covers fully (the edge's partly covered pixels
+// would show dark), each row's runs standing for `height` rows.
+QRegion fullyCoveredRows(const QImage& shape, int top, int rows, int height) {
+  QRegion region;
+  for (int y = top; y < top + rows; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
+    for (int x = 0; x < shape.width();) {
+      while (x < shape.width() && qAlpha(row[x]) < 255) ++x;
+      const int start = x;
+      while (x < shape.width() && qAlpha(row[x]) == 255) ++x;
+      if (x > start) region += QRect(start, y, x - start, height);
+    }
+  }
+  return region;
+}
+
+}  // namespace
+
 QRegion roundedRegion(QSize size, double radius) {
   if (size.isEmpty()) return {};
   QImage shape(size, QImage::Format_ARGB32_Premultiplied);
@@ -52,17 +72,13 @@ QRegion roundedRegion(QSize size, double radius) {
     QPainter painter(&shape);
     drawRoundedMask(painter, QRectF(QPointF(0, 0), size), roundedMaskImage(radius, 1, Qt::black), radius);
   }
-  // Only what the shape covers fully, row by row: the edge's partly covered pixels would show dark.
-  QRegion region;
-  for (int y = 0; y < shape.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
-    for (int x = 0; x < shape.width();) {
-      while (x < shape.width() && qAlpha(row[x]) < 255) ++x;
-      const int start = x;
-      while (x < shape.width() && qAlpha(row[x]) == 255) ++x;
-      if (x > start) region += QRect(start, y, x - start, 1);
-    }
-  }
+  // Only the rows the corners reach differ; the rows between them repeat the first of them, so
+  // the region keeps a few rectangles instead of one per row.
+  const int band = std::min(int(std::ceil(radius)) + 1, (size.height() + 1) / 2);
+  const int middle = std::max(size.height() - 2 * band, 0);
+  QRegion region = fullyCoveredRows(shape, 0, band, 1);
+  if (middle > 0) region += fullyCoveredRows(shape, band, 1, middle);
+  region += fullyCoveredRows(shape, band + middle, size.height() - band - middle, 1);
   return region;
 }
 
