@@ -33,7 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)OllamaModelFiles::manifestPaths(text, "/m");
   const OllamaEndpoint endpoint = OllamaEndpoint::fromHostValue(std::string(text));
   if (!isUsableOllamaPort(endpoint.port)) __builtin_trap();
-  (void)OllamaEnvironment::unitEnvironmentEntries(text);
   (void)OllamaEnvironment::Output{std::string(text), 0}.text();
   (void)OllamaEngineDefault::defaultSleepValue(text);
   (void)OllamaEngineDefault::environmentConfirms(text, "/home/me");

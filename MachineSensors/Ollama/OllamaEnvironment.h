@@ -1,7 +1,7 @@
 #pragma once
 // Ollama's launch environment: the variables the Ollama server starts with. On Linux they are
 // the running server's own environment (/proc/PID/environ, when it is readable), else the
-// Environment= of its systemd unit. Nothing here ever changes them.
+// Environment= of its systemd unit, asked of systemd over D-Bus. Nothing here ever changes them.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -37,6 +37,8 @@ class OllamaEnvironment {
 
   // The live environment of this machine's Ollama.
   static OllamaEnvironment live();
+  // Only what Ollama's systemd unit sets (the system's unit, else the user's).
+  static OllamaEnvironment systemd();
 
   std::optional<Output> getenv(std::string_view name) const { return getenv_(name); }
 
@@ -46,11 +48,8 @@ class OllamaEnvironment {
   // The value of `name` in an environment block ("NAME=value" entries, each ended by a zero
   // byte), as an output: the value and a line feed, or nothing when it is not there.
   static Output fromEnvironBlock(std::string_view block, std::string_view name);
-  // The same from the Environment= value systemd shows for a unit ("A=1 "B=two words"").
-  // None when the text cannot be read.
-  static std::optional<Output> fromUnitEnvironment(std::string_view text, std::string_view name);
-  // The entries of a unit's Environment= value, unquoted; none when malformed.
-  static std::optional<std::vector<std::string>> unitEnvironmentEntries(std::string_view text);
+  // The same from a systemd unit's environment entries ("NAME=value"); a later entry wins.
+  static Output fromUnitEnvironment(const std::vector<std::string>& entries, std::string_view name);
 
  private:
   Getenv getenv_;

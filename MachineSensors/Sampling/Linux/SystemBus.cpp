@@ -6,6 +6,8 @@
 #endif
 
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 
 namespace vorbel {
 
@@ -44,6 +46,8 @@ struct ErrorRef {
 
 class SystemBusConnection {
  public:
+  // The user's session bus instead of the system bus.
+  explicit SystemBusConnection(bool sessionBus = false) : sessionBus_(sessionBus) {}
   ~SystemBusConnection() { sd_bus_flush_close_unref(bus_); }
 
   // The open bus, or null while it cannot be reached (retried every so many calls).
@@ -53,7 +57,7 @@ class SystemBusConnection {
       --waitReads_;
       return nullptr;
     }
-    if (sd_bus_open_system(&bus_) < 0) {
+    if ((sessionBus_ ? sd_bus_open_user(&bus_) : sd_bus_open_system(&bus_)) < 0) {
       bus_ = nullptr;
       waitReads_ = readsBetweenRetries;
     }
@@ -87,6 +91,7 @@ class SystemBusConnection {
   }
 
  private:
+  bool sessionBus_;
   sd_bus* bus_ = nullptr;
   int waitReads_ = 0;
 };
@@ -134,6 +139,42 @@ std::optional<std::vector<Inhibitor>> LogindClient::listInhibitors() {
   return inhibitors;
 }
 
+SystemdClient::SystemdClient(Manager manager)
+    : bus_(std::make_unique<SystemBusConnection>(manager == Manager::user)) {}
+SystemdClient::~SystemdClient() = default;
+
+std::optional<SystemdUnit> SystemdClient::unit(const std::string& name) {
+  // Asking for a unit's object loads it, so a unit that is not running is shown too.
+  char* path = nullptr;
+  if (sd_bus_path_encode("/org/freedesktop/systemd1/unit", name.c_str(), &path) < 0) return std::nullopt;
+  const std::unique_ptr<char, decltype(&std::free)> kept(path, &std::free);
+  const auto property = [&](const char* interface, const char* member, MessageRef& reply) {
+    return bus_->call("org.freedesktop.systemd1", path, "org.freedesktop.DBus.Properties", "Get", reply,
+                      "ss", interface, member);
+  };
+  MessageRef loadState;
+  const char* state = nullptr;
+  if (!property("org.freedesktop.systemd1.Unit", "LoadState", loadState) ||
+      sd_bus_message_read(loadState.message, "v", "s", &state) < 0 || !state) {
+    return std::nullopt;
+  }
+  SystemdUnit unit{.loaded = std::string_view(state) == "loaded"};
+  if (!unit.loaded) return unit;
+  MessageRef environment;
+  if (!property("org.freedesktop.systemd1.Service", "Environment", environment)) return unit;  // not a service
+  char** entries = nullptr;
+  if (sd_bus_message_enter_container(environment.message, 'v', "as") < 0 ||
+      sd_bus_message_read_strv(environment.message, &entries) < 0) {
+    return std::nullopt;
+  }
+  for (char** entry = entries; entry && *entry; ++entry) {
+    unit.environment.emplace_back(*entry);
+    std::free(*entry);
+  }
+  std::free(entries);
+  return unit;
+}
+
 #else  // without sd-bus nobody can be asked
 
 class SystemBusConnection {};
@@ -143,6 +184,9 @@ std::optional<std::string> PowerProfilesClient::activeProfile() { return std::nu
 LogindClient::LogindClient() = default;
 LogindClient::~LogindClient() = default;
 std::optional<std::vector<Inhibitor>> LogindClient::listInhibitors() { return std::nullopt; }
+SystemdClient::SystemdClient(Manager) {}
+SystemdClient::~SystemdClient() = default;
+std::optional<SystemdUnit> SystemdClient::unit(const std::string&) { return std::nullopt; }
 
 #endif
 

@@ -4,11 +4,19 @@
 
 #include "MachineSensors/Ollama/Linux/ProgramRun.h"
 #include "MachineSensors/Ollama/OllamaEnvironment.h"
+#include "Support/FakeSystemd.h"
+#include "Support/PrivateBus.h"
+#include "Support/ScopedEnvironment.h"
 
 namespace vorbel {
 namespace {
 
 using Output = OllamaEnvironment::Output;
+using testing::FakeSystemd;
+using testing::FakeUnit;
+using testing::FixtureTree;
+using testing::PrivateBus;
+using testing::ScopedEnvironment;
 
 TEST(OllamaEnvironmentOutput, KeepsOnlyOneShortPrintableLine) {
   struct Case {
@@ -67,27 +75,37 @@ TEST(OllamaEnvironment, FindsAVariableInAProcessEnvironment) {
             (Output{"\n", 0}));
 }
 
-TEST(OllamaEnvironment, ReadsASystemdUnitsEnvironment) {
+// Ollama's unit as the system's and the user's systemd show it, on private buses.
+TEST(OllamaEnvironment, ReadsTheSystemdUnitsEnvironmentFromTheSystemElseTheUser) {
   struct Case {
-    std::string text;
-    std::optional<std::vector<std::string>> entries;
+    const char* what;
+    std::optional<FakeUnit> system, user;
+    std::string name;
+    Output expected;
   };
+  const FakeUnit notFound{.loadState = "not-found"};
   const std::vector<Case> cases{
-      {"", std::vector<std::string>{}},
-      {"A=1 B=2", std::vector<std::string>{"A=1", "B=2"}},
-      {"\"OLLAMA_MODELS=/srv/my models\" OLLAMA_HOST=0.0.0.0", std::vector<std::string>{"OLLAMA_MODELS=/srv/my models", "OLLAMA_HOST=0.0.0.0"}},
-      {"A=\"quoted \\\"word\\\"\"", std::vector<std::string>{"A=quoted \"word\""}},
-      {"A=line\\nbreak", std::vector<std::string>{"A=line\nbreak"}},
-      {"\"A=unclosed", std::nullopt},
-      {"A=bad\\q", std::nullopt},
-      {"A=end\\", std::nullopt},
+      {"the system's unit, a later assignment winning",
+       FakeUnit{.environment = {"OLLAMA_HOST=0.0.0.0:9", "OLLAMA_HOSTX=no", "BROKEN", "OLLAMA_HOST=second"}},
+       FakeUnit{.environment = {"OLLAMA_HOST=user"}}, "OLLAMA_HOST", {"second\n", 0}},
+      {"the system's unit without the variable", FakeUnit{.environment = {"OLLAMA_MODELS=/srv"}}, std::nullopt,
+       "OLLAMA_HOST", {}},
+      {"the user's unit when the system has none", notFound,
+       FakeUnit{.environment = {"OLLAMA_MODELS=/srv/my models"}}, "OLLAMA_MODELS", {"/srv/my models\n", 0}},
+      {"no unit anywhere", notFound, notFound, "OLLAMA_HOST", {}},
+      {"no unit and no user manager", notFound, std::nullopt, "OLLAMA_HOST", {}},
+      {"no system manager", std::nullopt, FakeUnit{.environment = {"OLLAMA_HOST=user"}}, "OLLAMA_HOST", {"", 1}},
   };
-  for (const Case& c : cases) EXPECT_EQ(OllamaEnvironment::unitEnvironmentEntries(c.text), c.entries) << c.text;
-
-  EXPECT_EQ(OllamaEnvironment::fromUnitEnvironment("OLLAMA_HOST=a OLLAMA_HOST=b", "OLLAMA_HOST"),
-            (Output{"b\n", 0}));  // a later assignment wins
-  // A value with a line break reaches the text rule, which refuses it.
-  EXPECT_EQ(OllamaEnvironment::fromUnitEnvironment("OLLAMA_HOST=a\\nb", "OLLAMA_HOST")->text(), std::nullopt);
+  FixtureTree systemFolder, sessionFolder;
+  PrivateBus systemBus(systemFolder), sessionBus(sessionFolder);
+  const ScopedEnvironment system("DBUS_SYSTEM_BUS_ADDRESS", systemBus.socketAddress());
+  const ScopedEnvironment session("DBUS_SESSION_BUS_ADDRESS", sessionBus.socketAddress());
+  for (const Case& c : cases) {
+    std::optional<FakeSystemd> systemManager, userManager;
+    if (c.system) systemManager.emplace(systemBus.address(), "ollama.service", *c.system);
+    if (c.user) userManager.emplace(sessionBus.address(), "ollama.service", *c.user);
+    EXPECT_EQ(OllamaEnvironment::systemd().getenv(c.name), c.expected) << c.what;
+  }
 }
 
 TEST(ProgramRun, RunsAFixedProgramWithoutAShell) {
