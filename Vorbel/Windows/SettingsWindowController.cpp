@@ -208,6 +208,7 @@ void SettingsWindowController::makeWindow() {
   window_->widget()->installEventFilter(keyFilter_.get());
   window_->setContent(hosting_);
   window_->setContentSize(Size{width, height}, false);
+  window_->setMinimizable(false);
   window_->setOnWillClose([this, alive] {
     if (!alive.expired()) setDrawing(false);
   });

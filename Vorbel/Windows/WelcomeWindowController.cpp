@@ -98,6 +98,7 @@ void WelcomeWindowController::makeWindow() {
   window_ = std::make_unique<DesktopWindow>("Welcome to Vorbel");
   window_->setContent(hosting_);
   window_->followContentSize();
+  window_->setMinimizable(false);  // nothing would bring a minimised welcome back
   window_->setOnWillClose([this, alive] {
     if (!alive.expired()) windowWillClose();
   });

@@ -35,6 +35,7 @@ class DesktopWindow::Widget final : public QWidget {
   QSize ownSize;
   QSize ownMinimum;
   bool resizable = false;
+  bool minimizable = true;
   std::optional<QRect> givenArea;
   QSize fittedDecorations{-1, -1};
   const QScreen* fittedScreen = nullptr;
@@ -45,6 +46,18 @@ class DesktopWindow::Widget final : public QWidget {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen) return std::nullopt;
     return screen->availableGeometry();
+  }
+
+  // The title bar's buttons: close always, minimise and maximise only where they can work.
+  void offerButtons() {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
+    if (minimizable) flags |= Qt::WindowMinimizeButtonHint;
+    if (resizable && !followsContent) flags |= Qt::WindowMaximizeButtonHint;
+    if (flags == windowFlags()) return;
+    const bool shown = isVisible();
+    setWindowFlags(flags);  // hides the window
+    if (shown) show();
   }
 
   // What the window manager adds around the client area (nothing before it has framed it).
@@ -158,6 +171,7 @@ class DesktopWindow::Widget final : public QWidget {
 
 DesktopWindow::DesktopWindow(const std::string& title) : widget_(std::make_unique<Widget>()) {
   setTitle(title);
+  widget_->offerButtons();
 }
 
 DesktopWindow::~DesktopWindow() = default;
@@ -176,6 +190,7 @@ void DesktopWindow::setContent(QWidget* content) {
 
 void DesktopWindow::followContentSize() {
   widget_->followsContent = true;
+  widget_->offerButtons();
   widget_->ownSize = {};
   widget_->setMinimumSize(0, 0);
   widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -198,7 +213,13 @@ void DesktopWindow::setContentSize(Size size, bool resizable, Size minimum) {
     widget_->ownMinimum = wanted;
     widget_->setFixedSize(wanted);
   }
+  widget_->offerButtons();
   widget_->keepOnScreen();
+}
+
+void DesktopWindow::setMinimizable(bool minimizable) {
+  widget_->minimizable = minimizable;
+  widget_->offerButtons();
 }
 
 void DesktopWindow::show() {

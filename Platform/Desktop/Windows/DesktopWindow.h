@@ -34,6 +34,9 @@ class DesktopWindow {
   // The size is cut down to what the screen's available area holds; a minimum it cannot hold
   // drops below it, so the window stays resizable there.
   void setContentSize(Size size, bool resizable, Size minimum = {});
+  // Whether the title bar offers to minimise the window (it does unless told otherwise). The
+  // maximise button is offered only while the user may resize the window.
+  void setMinimizable(bool minimizable);
 
   // Shows the window (restoring it when minimised), raises it and gives it the keyboard.
   void show();

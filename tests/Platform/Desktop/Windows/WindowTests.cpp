@@ -2,6 +2,8 @@
 // platform.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -262,6 +264,43 @@ TEST(DesktopWindowTest, MinimisingIsReported) {
   window.show();
   ASSERT_TRUE(runEventsUntil([&] { return !window.isMinimized(); }));
   EXPECT_EQ(minimized, (std::vector<bool>{true, false}));
+}
+
+// The title bar offers only what can work: no maximise for a window the user cannot size, no
+// minimise for one nothing would bring back. Changing it leaves a shown window shown.
+TEST(DesktopWindowTest, TheTitleBarOffersOnlyButtonsThatWork) {
+  struct Case {
+    const char* what;
+    std::function<void(DesktopWindow&)> style;
+    bool minimize, maximize;
+  };
+  const std::vector<Case> cases{
+      {"resizable", [](DesktopWindow& w) { w.setContentSize({300, 200}, true, {100, 100}); }, true, true},
+      {"fixed size", [](DesktopWindow& w) { w.setContentSize({300, 200}, false); }, true, false},
+      {"following its content", [](DesktopWindow& w) { w.followContentSize(); }, true, false},
+      {"fixed size, not minimisable",
+       [](DesktopWindow& w) {
+         w.setContentSize({300, 200}, false);
+         w.setMinimizable(false);
+       },
+       false, false},
+      {"resizable, not minimisable",
+       [](DesktopWindow& w) {
+         w.setMinimizable(false);
+         w.setContentSize({300, 200}, true, {100, 100});
+       },
+       false, true},
+  };
+  for (const Case& c : cases) {
+    DesktopWindow window("Window");
+    window.show();
+    c.style(window);
+    const Qt::WindowFlags flags = window.widget()->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << c.what;
+    EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), c.minimize) << c.what;
+    EXPECT_EQ(bool(flags & Qt::WindowMaximizeButtonHint), c.maximize) << c.what;
+    EXPECT_TRUE(window.isVisible()) << c.what;
+  }
 }
 
 TEST(DesktopWindowTest, FramesAreSetAndReadInTheYUpSpace) {
