@@ -186,10 +186,11 @@ std::optional<PowerSourceReading> BatteryReader::readPowerSource(const std::vect
       if (battery.watts) drain += std::fabs(*battery.watts);
     }
     const double hours = wattHours && drain != 0 ? *wattHours / drain : -1;
-    if (std::isfinite(hours) && hours >= 0 && hours < 1e6) {
+    if (std::isfinite(hours) && hours >= 0 && hours * 60 <= longestMinutesToEmpty) {
       reading.minutesToEmpty = static_cast<std::int64_t>(hours * 60);
     }
   }
+  if (reading.minutesToEmpty > longestMinutesToEmpty) reading.minutesToEmpty.reset();
   if (!reading.isOnBattery && !reading.minutesToEmpty && status.empty()) return std::nullopt;
   return reading;
 }

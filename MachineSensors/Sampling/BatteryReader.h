@@ -27,6 +27,9 @@ struct PowerSourceReading {
 class BatteryReader {
  public:
   static constexpr double largestWatts = 500;
+  // A time left beyond ten days comes from a drain too small to measure (the moments after
+  // unplugging, a misreporting battery): no estimate yet, as the power daemon has it.
+  static constexpr std::int64_t longestMinutesToEmpty = 10 * 24 * 60;
   static constexpr std::int64_t listSuppliesEvery = 60;  // reads
 
   explicit BatteryReader(const std::filesystem::path& root = "/");

@@ -64,6 +64,32 @@ TEST(BatteryReaderTest, KernelEstimateAndLimits) {
   EXPECT_EQ(BatteryReader(tree.root()).read(), (BatteryStats{std::nullopt, 5400.0, true}));
 }
 
+// A drain too small to measure gives days of battery: beyond ten days there is no estimate.
+TEST(BatteryReaderTest, NoTimeLeftBeyondTenDays) {
+  struct Case {
+    const char* what;
+    std::int64_t microamps;
+    std::optional<std::string> kernelSeconds;
+    std::optional<double> secondsToEmpty;
+  };
+  const std::vector<Case> cases{
+      {"36 Wh at 0.15 W: exactly ten days", 12'500, std::nullopt, 864'000.0},
+      {"36 Wh at 0.12 W", 10'000, std::nullopt, std::nullopt},
+      {"the kernel's ten days", 1'500'000, "864000", 864'000.0},
+      {"the kernel's twenty days", 1'500'000, "1728000", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    FixtureTree tree;
+    writeLaptop(tree, "Discharging", "0");
+    writeBattery(tree, "BAT0", "Discharging", c.microamps, 36'000'000);
+    if (c.kernelSeconds) tree.write({{"sys/class/power_supply/BAT0/time_to_empty_now", *c.kernelSeconds + "\n"}});
+    const auto stats = BatteryReader(tree.root()).read();
+    ASSERT_TRUE(stats) << c.what;
+    EXPECT_EQ(stats->secondsToEmpty, c.secondsToEmpty) << c.what;
+    EXPECT_EQ(stats->isOnBattery, true) << c.what;
+  }
+}
+
 TEST(BatteryReaderTest, MachinesWithoutABatteryGetNoPart) {
   FixtureTree desktop;
   desktop.write({{"sys/class/power_supply/AC/type", "Mains\n"},
