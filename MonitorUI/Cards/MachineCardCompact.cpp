@@ -149,10 +149,16 @@ View MachineCardCompact::body(BodyContext& cx) const {
   const ColorScheme scheme = cx.environment().colorScheme;
   const Theme::Colors& c = Theme::colors(scheme);
   const MachineCardModel& m = model;
+  // The name takes the room up to the trailing element, which keeps its width; sharing with the
+  // spacer would cut a long name at half the free width.
   View header = HStack(VerticalAlignment::center, Tokens::headerGap,
                        {CardDot{m.status.style(scheme), kDot},
-                        Text(m.name).font(Font::system(Theme::Size::cardNameCompact, FontWeight::semibold)).foregroundColor(c.text1).lineLimit(1),
-                        Spacer(0), cardHeaderTrailing(m, scheme)})
+                        Text(m.name)
+                            .font(Font::system(Theme::Size::cardNameCompact, FontWeight::semibold))
+                            .foregroundColor(c.text1)
+                            .lineLimit(1)
+                            .layoutPriority(1),
+                        Spacer(0), cardHeaderTrailing(m, scheme).fixedSize()})
                     .frame(FixedFrame{.height = 20});
   ProportionalColumns columns{columnWeights(), Tokens::columnGap};
   View readings = columns({loadColumn(m.cpuLoad, StatKind::cpuLoad, "cpu", m.cpuLoadHistory, m.sparklinesAreFlat(), labels, scheme),

@@ -23,12 +23,15 @@ View ChartHeader::body(BodyContext& cx) const {
   if (showsText(labels)) {
     group.push_back(Text(measure).font(Font::system(size.text(Theme::Chart::headerText), FontWeight::semibold)));
   }
-  ViewList row{HStack(VerticalAlignment::center, 4, std::move(group)).foregroundStyle(colors.chartHeaderName),
+  // The title takes the room up to the window, which keeps its width; sharing with the spacer
+  // would cut a long title at half the free width.
+  ViewList row{HStack(VerticalAlignment::center, 4, std::move(group)).foregroundStyle(colors.chartHeaderName).layoutPriority(1),
                Spacer(8)};
   if (window) {
     row.push_back(Text(*window)
                       .font(Font::system(size.text(Theme::Chart::headerText), FontWeight::medium))
-                      .foregroundColor(colors.text3Low));
+                      .foregroundColor(colors.text3Low)
+                      .fixedSize());
   }
   return HStack(VerticalAlignment::center, size.space(6), std::move(row))
       .lineLimit(1)

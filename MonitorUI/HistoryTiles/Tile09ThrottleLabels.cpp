@@ -167,7 +167,8 @@ View Tile09ThrottleReadoutView::body(BodyContext& cx) const {
                        {SymbolSource::image(slowdownSymbol(shownReason)).font(Font::system(size.text(16), FontWeight::semibold)),
                         Text(readout.slowedText).font(Font::system(size.number(22), FontWeight::semibold).monospacedDigit())})
                     .foregroundStyle(heat ? c.hotText : c.text1);
-  View note = Text(readout.calloutNote).font(Font::system(size.text(12))).foregroundStyle(c.text2);
+  // Wrapped to its full height: the column's other rows do not squeeze it into one cut line.
+  View note = Text(readout.calloutNote).font(Font::system(size.text(12))).foregroundStyle(c.text2).fixedSize(false, true);
   // Without readings there is no verdict to show: the note alone, in the plain box.
   ViewList calloutLines = readout.hasReadings ? ViewList{figure, note} : ViewList{note};
   const std::string spoken = readout.hasReadings ? readout.slowedText + " " + readout.calloutNote : readout.calloutNote;

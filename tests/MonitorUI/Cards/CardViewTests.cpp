@@ -108,6 +108,23 @@ TEST(CompactCardTest, HeaderTrailingAndFooter) {
   EXPECT_NEAR(tall - natural, 12, 1e-9);
 }
 
+// A long name is cut only where it meets the pill, and the pill keeps its width.
+TEST(CompactCardTest, ALongNameTakesTheRoomUpToThePill) {
+  auto frames = [](const std::string& name) {
+    const MachineCardModel model = cardOf(liveEntry(warmSnapshot(), machineInfo(name)));
+    const AccessibilityNode tree = treeOf(MachineCardCompact{model, LabelMode::both}, Size{364, 140});
+    const AccessibilityNode *shownName = tree.find(name), *pill = tree.find("Warm");
+    EXPECT_TRUE(shownName && pill) << name;
+    return shownName && pill ? std::pair{shownName->frame, pill->frame} : std::pair<Rect, Rect>{};
+  };
+  const auto [shortName, shortPill] = frames("Studio");
+  const auto [longName, longPill] = frames("Merrit's MacBook Pro with a Name Far Too Long for Any Card");
+  // Between them: the header's spacing on each side of the spacer, and less than a letter more.
+  EXPECT_LT(longPill.minX() - longName.maxX(), 2 * 8 + 15);
+  EXPECT_EQ(longPill.width(), shortPill.width());
+  EXPECT_LT(shortName.maxX() + 8, shortPill.minX());
+}
+
 TEST(TinyCardTest, HeaderSpeaksTheTitle) {
   MachineCardModel live = cardOf(liveEntry(warmSnapshot()));
   live.name = "A machine with a very long name indeed";

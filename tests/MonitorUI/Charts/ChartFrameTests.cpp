@@ -81,6 +81,22 @@ TEST(ChartFrameViews, ReadAsOneElementEach) {
   EXPECT_EQ(label(View(ChartTimeLabels(5, Style::everyMinute()))), "From 5 min ago to now");
 }
 
+// Offered its own ideal width, a header shows its whole title: the spacer after the title takes
+// only its minimum, and the title does not share the room with it.
+TEST(ChartFrameViews, AHeaderAtItsIdealWidthShowsTheWholeTitle) {
+  const View header = View(ChartHeader{"Keeping the computer awake", "cup.and.saucer.fill", std::nullopt, LabelMode::both});
+  const QImage picture = renderImage(header);
+  ASSERT_FALSE(picture.isNull());
+  int inkRight = -1;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (qAlpha(picture.pixel(x, y)) > 0) inkRight = std::max(inkRight, x);
+    }
+  }
+  const double scale = RenderOptions{}.scale, spacerAndGap = 8 + 6;
+  EXPECT_GE(inkRight, picture.width() - (spacerAndGap + 2) * scale);
+}
+
 TEST(ChartTimeLabels, FallBackToFewerLabelsWhenNarrow) {
   // The ideal width of a row grows with its labels; the row picks the first that fits.
   const auto ideal = [](std::vector<std::string> labels) {

@@ -56,7 +56,8 @@ TEST(CoreTileViews, CardTilesFitTheSectionAtEveryCoreCount) {
     const CoreMachine m = coreMachine(performance, efficiency, 3);
     for (const View& tile : cardTiles(m)) {
       const Size size = sizeAt(tile, kSectionWidth);
-      EXPECT_LE(size.width, kSectionWidth) << performance + efficiency << " cores";
+      // Within the rounding noise the layout's own fitting allows.
+      EXPECT_LE(size.width, kSectionWidth + 1e-9) << performance + efficiency << " cores";
       EXPECT_GT(size.height, 100) << performance + efficiency << " cores";
     }
   }

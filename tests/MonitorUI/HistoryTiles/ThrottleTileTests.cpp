@@ -132,6 +132,25 @@ TEST(ThrottleModel, AWindowWithoutClockOrTemperatureClaimsNoVerdict) {
   }
 }
 
+// The callout's note wraps onto as many lines as it needs, even where the column is short: the
+// rows above it do not squeeze it into one cut line.
+TEST(ThrottleReadout, TheCalloutNoteIsNeverCutToOneLine) {
+  const Tile09ThrottleModel model(series(Values(60, 3200.0), Values(60, 3200.0), Values(60, 0.9)),
+                                  Tile09ThrottlePart::cpu, thresholds);
+  const Tile09ThrottleReadout readout(std::nullopt, Tile09ThrottlePart::cpu, model);
+  const std::string spoken = readout.slowedText + " " + readout.calloutNote;
+  const auto calloutHeight = [&](double columnHeight) {
+    RenderOptions options;
+    options.size = Size{200, columnHeight};
+    const AccessibilityNode tree = accessibilityTree(View(Tile09ThrottleReadoutView{readout}), options);
+    const AccessibilityNode* callout = tree.find(spoken);
+    return callout ? callout->frame.height() : 0.0;
+  };
+  const double roomy = calloutHeight(1000);
+  ASSERT_GT(roomy, 0);
+  EXPECT_EQ(calloutHeight(300), roomy);
+}
+
 TEST(ThrottleModel, ClockDecimalsAndScaleFollowTheNewestFullSpeed) {
   struct Case {
     Values full;
