@@ -132,7 +132,7 @@ View resultRow(SettingsNavigation& navigation, const SettingsSearchResult& resul
   // The matched letters stand out in the accent of the focus ring.
   Text title = Text(result.before).foregroundStyle(c.text1) +
                Text(result.match).foregroundStyle(c.focusRing) + Text(result.after).foregroundStyle(c.text1);
-  ViewList titleLine{title.font(titleFont).layoutPriority(1)};
+  ViewList titleLine{title.font(titleFont).fixedSize(false, true).layoutPriority(1)};
   const std::string pageTitle(vorbel::title(entry.page));
   // The page's name keeps its width; a long title wraps beside it instead.
   if (!entry.isPage()) {
