@@ -28,6 +28,14 @@ View allHiddenNoteView(const Theme::Colors& c) {
       .padding(sideMargin)
       .frame(FlexibleFrame{.maxWidth = infinity, .maxHeight = infinity});
 }
+// Rows at their own heights, as the scrolling grid's lazy stack lays them: a stack that shares
+// its height among rows that all stretch would hand the first ones more than they need and
+// leave the last ones less.
+ViewList atIdealHeights(ViewList rows) {
+  for (View& row : rows) row = row.fixedSize(false, true);
+  return rows;
+}
+
 }  // namespace
 
 View DetailView::body(BodyContext&) const {
@@ -49,7 +57,7 @@ View DetailView::body(BodyContext&) const {
                                        .padding(scrolledMargins),
                                    {.position = scrollPosition})
                             .padding(EdgeInsets{.top = Theme::Spacing::detailTopInset})
-                      : VStack(HorizontalAlignment::leading, size.tileGap(), std::move(rows))
+                      : VStack(HorizontalAlignment::leading, size.tileGap(), atIdealHeights(std::move(rows)))
                             .frame(FlexibleFrame{.maxWidth = infinity, .alignment = Alignment::leading()})
                             .padding(margins);
   View shortcuts = DetailChartSizeShortcuts{

@@ -9,6 +9,7 @@
 #include "MonitorUI/DetailWindow/DetailTileEdits.h"
 #include "MonitorUI/DetailWindow/DetailView.h"
 #include "MonitorUI/DetailWindow/MachineSwitch.h"
+#include "ZidedezUzar/Snapshot/SleepHolds.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/ViewGraph.h"
@@ -239,6 +240,31 @@ TEST(DetailWindowContent, SaysHowToBringTheChartsBackWhenAllAreHidden) {
 // The corner button floats over the grid; scrolled tiles and their edit bars pass below its
 // strip, never under it: above the scrolled grid the window shows only its background and the
 // button, whether the button is Done or the options.
+// A still render of the grid (a picture of the window) holds every tile whole at the height it
+// measured, each tile no taller than it is on its own, as in the scrolling window.
+TEST(DetailWindowContent, AStillRenderHoldsEveryTileAtItsOwnHeight) {
+  auto selection = selectionWith();
+  selection->setSleepHolds(SleepHolds{{{1, "Video Editor", std::nullopt, {SleepHolds::Kind::macAwake}},
+                                       {2, "Terminal", std::nullopt, {SleepHolds::Kind::macAwake}}},
+                                      true});
+  DetailScreen still(selection, false);
+  DetailScreen window(selection, true);
+  window.windowSize = {1000, 20000};
+  window.show();
+  const double height = still.graph.sizeThatFits({1000.0, std::nullopt}).height;
+  const AccessibilityNode stillTree = still.tree(), windowTree = window.tree();
+  std::size_t tiles = 0;
+  for (const auto& tile : stillTree.children) {
+    if (tile.label.empty() || tile.children.empty()) continue;
+    ++tiles;
+    EXPECT_LE(tile.frame.maxY(), height) << tile.label;
+    const AccessibilityNode* own = windowTree.find(tile.label);
+    ASSERT_TRUE(own) << tile.label;
+    EXPECT_NEAR(tile.frame.height(), own->frame.height(), 0.5) << tile.label;
+  }
+  EXPECT_EQ(tiles, DetailLayout::standard().rows().size());
+}
+
 TEST(DetailWindowContent, ScrolledTilesStayClearOfTheCornerButton) {
   for (const bool editing : {true, false}) {
     const auto selection = selectionWith();
