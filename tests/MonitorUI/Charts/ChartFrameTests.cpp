@@ -7,6 +7,7 @@
 #include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/ViewGraph.h"
+#include "Support/InkBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -87,14 +88,8 @@ TEST(ChartFrameViews, AHeaderAtItsIdealWidthShowsTheWholeTitle) {
   const View header = View(ChartHeader{"Keeping the computer awake", "cup.and.saucer.fill", std::nullopt, LabelMode::both});
   const QImage picture = renderImage(header);
   ASSERT_FALSE(picture.isNull());
-  int inkRight = -1;
-  for (int y = 0; y < picture.height(); ++y) {
-    for (int x = 0; x < picture.width(); ++x) {
-      if (qAlpha(picture.pixel(x, y)) > 0) inkRight = std::max(inkRight, x);
-    }
-  }
   const double scale = RenderOptions{}.scale, spacerAndGap = 8 + 6;
-  EXPECT_GE(inkRight, picture.width() - (spacerAndGap + 2) * scale);
+  EXPECT_GE(testing::inkBounds(picture).right(), picture.width() - (spacerAndGap + 2) * scale);
 }
 
 TEST(ChartTimeLabels, FallBackToFewerLabelsWhenNarrow) {

@@ -9,10 +9,10 @@
 #include "MonitorUI/DetailWindow/DetailTileEdits.h"
 #include "MonitorUI/DetailWindow/DetailView.h"
 #include "MonitorUI/DetailWindow/MachineSwitch.h"
-#include "ZidedezUzar/Snapshot/SleepHolds.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/ViewGraph.h"
+#include "ZidedezUzar/Snapshot/SleepHolds.h"
 
 #include <gtest/gtest.h>
 
@@ -237,9 +237,6 @@ TEST(DetailWindowContent, SaysHowToBringTheChartsBackWhenAllAreHidden) {
   EXPECT_EQ(DetailScreen(selectionWith(), true).tree().find(note), nullptr);
 }
 
-// The corner button floats over the grid; scrolled tiles and their edit bars pass below its
-// strip, never under it: above the scrolled grid the window shows only its background and the
-// button, whether the button is Done or the options.
 // A still render of the grid (a picture of the window) holds every tile whole at the height it
 // measured, each tile no taller than it is on its own, as in the scrolling window.
 TEST(DetailWindowContent, AStillRenderHoldsEveryTileAtItsOwnHeight) {
@@ -265,6 +262,9 @@ TEST(DetailWindowContent, AStillRenderHoldsEveryTileAtItsOwnHeight) {
   EXPECT_EQ(tiles, DetailLayout::standard().rows().size());
 }
 
+// The corner button floats over the grid; scrolled tiles and their edit bars pass below its
+// strip, never under it: above the scrolled grid the window shows only its background and the
+// button, whether the button is Done or the options.
 TEST(DetailWindowContent, ScrolledTilesStayClearOfTheCornerButton) {
   for (const bool editing : {true, false}) {
     const auto selection = selectionWith();

@@ -17,6 +17,7 @@
 #include "MonitorModel/MonitorFixtures.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/ViewKit/Rendering.h"
+#include "Support/InkBounds.h"
 #include "Vorbel/StatusItem/TrayPicture.h"
 #include "Vorbel/StatusItem/TrayStripFit.h"
 #include "Vorbel/Windows/QtColor.h"
@@ -116,17 +117,6 @@ MenuBarStripModel mockStrip(const MenuBarLayout& layout) {
   return strip;
 }
 
-// The box around every pixel that is not fully transparent.
-QRect inkBounds(const QImage& image) {
-  QRect box;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      if (qAlpha(image.pixel(x, y)) > 0) box |= QRect(x, y, 1, 1);
-    }
-  }
-  return box;
-}
-
 bool hasPixelNear(const QImage& image, Color expected) {
   const Color c = expected.toSRGB();
   for (int y = 0; y < image.height(); ++y) {
@@ -173,7 +163,7 @@ TEST(TrayStripPictureTest, SquareTraysShowOneBarePieceFillingTheIcon) {
       const QImage picture = fittedStripPicture(strip, fitted, room, 1, ColorScheme::dark);
       ASSERT_EQ(picture.size(), QSize(side, side)) << name;
       EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << name << ": a transparent ground";
-      const QRect ink = inkBounds(picture);
+      const QRect ink = testing::inkBounds(picture);
       ASSERT_FALSE(ink.isEmpty()) << name;
       if (const StripReading* reading = shown.slots.front().reading()) {
         const MenuBarPalette palette = MenuBarPalette::make(ColorScheme::dark);
