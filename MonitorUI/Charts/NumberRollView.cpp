@@ -55,7 +55,7 @@ double textWidth(const std::string& text, const ValueTextLabel& label, double si
 
 // The number's size as the hidden label draws it in `width`: its own size, or the largest
 // smaller one whose text fits when a minimum scale factor has shrunk it.
-double fittedSize(const std::string& text, const ValueTextLabel& label, double width) {
+double searchFittedSize(const std::string& text, const ValueTextLabel& label, double width) {
   constexpr double slack = 0.01;
   if (width <= 0 || textWidth(text, label, label.numberSize) <= width + slack) return label.numberSize;
   double lo = 0, hi = 1;
@@ -68,6 +68,18 @@ double fittedSize(const std::string& text, const ValueTextLabel& label, double w
     }
   }
   return label.numberSize * lo;
+}
+
+// The search sets the text some seventeen times; a figure asks for its size as it changes and
+// again when it is redrawn, and figures come back to earlier values. Shared by every rolling
+// figure, main thread only; emptied wholesale when full.
+double fittedSize(const std::string& text, const ValueTextLabel& label, double width) {
+  using Key = std::tuple<std::string, double, FontWeight, double, double>;
+  static std::map<Key, double> sizes;
+  Key key{text, label.numberSize, label.numberWeight, numberKern(label), width};
+  if (auto found = sizes.find(key); found != sizes.end()) return found->second;
+  if (sizes.size() >= NumberRollView::glyphCacheLimit) sizes.clear();
+  return sizes[std::move(key)] = searchFittedSize(text, label, width);
 }
 
 LayerAnimation rolling(std::string keyPath, LayerValue from, LayerValue to) {
@@ -161,7 +173,7 @@ void NumberRollView::rebuild() {
   tx.setDisableActions();
   for (const auto& column : columns_) column->removeFromSuperlayer();
   columns_.clear();
-  numberSize_ = fittedSize(label_.content.number, label_, size().width);
+  numberSize_ = fittedSize(label_.content.number, label_, exactSize().width);
   const auto characters = vorbel::characters(label_.content.number);
   const auto frames = columnFrames(characters);
   for (std::size_t i = 0; i < characters.size(); ++i) columns_.push_back(makeColumn(characters[i], frames[i]));
@@ -234,7 +246,7 @@ void NumberRollView::update(const ValueTextLabel& label, bool reduceMotion, doub
   const bool recolour = !(label.color == label_.color);
   const auto oldCharacters = vorbel::characters(label_.content.number);
   label_ = label;
-  const bool sameSize = fittedSize(label_.content.number, label_, size().width) == numberSize_;
+  const bool sameSize = fittedSize(label_.content.number, label_, exactSize().width) == numberSize_;
   if (direction && sameStyle && sameSize && size().height > 0 && columns_.size() == oldCharacters.size() &&
       !reduceMotion) {
     roll(oldCharacters, *direction, recolour);

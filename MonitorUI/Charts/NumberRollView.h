@@ -37,6 +37,8 @@ class NumberRollView final : public LayerHostView {
   static std::size_t glyphCacheCount();
 
   const ValueTextLabel& label() const { return label_; }
+  // The size the characters are drawn at: the label's, or smaller when shrunk to fit.
+  double numberSize() const { return numberSize_; }
   const std::vector<std::shared_ptr<Layer>>& columns() const { return columns_; }
 
  private:

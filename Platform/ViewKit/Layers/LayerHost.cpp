@@ -16,6 +16,7 @@ namespace vorbel {
 class LayerHostAccess {
  public:
   static Layer& layer(LayerHostView& v) { return *v.layer_; }
+  static void setExactSize(LayerHostView& v, Size size) { v.exactSize_ = size; }
 };
 
 namespace {
@@ -127,6 +128,7 @@ class LayerHostNode final : public ViewNode {
     auto state = std::static_pointer_cast<HostState>(node.hooks);
     if (!state) return;
     Layer& layer = LayerHostAccess::layer(*state->view);
+    LayerHostAccess::setExactSize(*state->view, node.exactFrame.size);
     Rect bounds{{0, 0}, node.frame.size};
     if (layer.bounds() == bounds) return;
     {

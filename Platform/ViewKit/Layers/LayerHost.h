@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vorbel {
@@ -36,6 +37,9 @@ class LayerHostView {
   // The view's own layer; its bounds are the view's size.
   Layer& layer() const { return *layer_; }
   Size size() const { return layer_->bounds().size; }
+  // The size the layout gave the view before its edges were cut to whole pixels: what a view
+  // that repeats the layout of a text beneath it measures against. Its size, until laid out.
+  Size exactSize() const { return exactSize_.value_or(size()); }
   LayerEngine* engine() const { return layer_->engine(); }
   // Runs after the view's size changed, before it is drawn at the new size.
   virtual void layout() {}
@@ -43,6 +47,7 @@ class LayerHostView {
  private:
   friend class LayerHostAccess;
   std::shared_ptr<Layer> layer_ = Layer::make();
+  std::optional<Size> exactSize_;
 };
 
 namespace detail {

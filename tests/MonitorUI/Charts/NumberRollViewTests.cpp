@@ -255,5 +255,33 @@ TEST(ValueTextRolling, ShrunkDigitsStayLeftOfTheUnitInANarrowColumn) {
   }
 }
 
+// Wherever the figure stands, its frame is cut to whole pixels; a figure that fits its hidden
+// text is drawn at the label's own size, not shrunk by the rounding.
+TEST(ValueTextRolling, AFittingFigureKeepsItsSizeAtAnyPosition) {
+  FakeClock clock;
+  LayerEngine engine(clock);
+  for (double scale : {1.0, 2.0}) {
+    EnvironmentValues env;
+    env.displayScale = scale;
+    env.set<LayerEngineKey>(&engine);
+    env.set<ContinuousClockKey>(&clock);
+    env.set<NumbersRollKey>(true);
+    env.set<ChartsLiveKey>(true);
+    for (double offset : {0.0, 0.2, 0.4, 0.6, 0.8}) {
+      for (const char* number : {"33", "5", "100", "7.4"}) {
+        ViewGraph graph(env);
+        graph.update(View(ValueText(StatText{number, "%"}, 20, 12, FontWeight::semibold, FontWeight::medium, kWhite,
+                                    std::nullopt, 2))
+                         .padding(EdgeInsets{.leading = offset}));
+        graph.layout(graph.idealSize());
+        const auto hosts = liveLayerHosts(graph);
+        ASSERT_EQ(hosts.size(), 1u);
+        EXPECT_EQ(static_cast<NumberRollView*>(hosts[0])->numberSize(), 20)
+            << number << " at " << offset << ", scale " << scale;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorbel
