@@ -44,7 +44,10 @@ View LiveSegmentBar::body(BodyContext& cx) const {
            return View(LiveLevel{.marks = bar.marks(proxy.size.width), .moves = animates,
                                  .pace = LiveLevelPace::snappy, .growsIn = true});
          })
-      .frame(FlexibleFrame{.maxWidth = kInfinity, .minHeight = height(), .maxHeight = height()});
+      // A fixed height, not a min/max range: where the height is left open (a scroll view), a
+      // range would pass the open height on and the reader would shrink to its default size.
+      .frame(FixedFrame{.height = height()})
+      .frame(FlexibleFrame{.maxWidth = kInfinity});
 }
 
 }  // namespace vorbel

@@ -8,6 +8,7 @@ namespace vorbel {
 namespace {
 
 // The nearest Material icon for each system symbol the views use (Material name in comments).
+// Names that rows show side by side need glyphs that look apart, not merely other code points.
 // Kept sorted by name for lookup.
 constexpr std::pair<std::string_view, char32_t> kSymbols[] = {
     {"app.dashed", 0xe835},                              // check_box_outline_blank
@@ -74,7 +75,7 @@ constexpr std::pair<std::string_view, char32_t> kSymbols[] = {
     {"hourglass", 0xe88b},                               // hourglass_empty
     {"info.circle", 0xe88f},                             // info_outline
     {"internaldrive", 0xe1db},                           // storage
-    {"internaldrive.fill", 0xe1db},                      // storage
+    {"internaldrive.fill", 0xe610},                      // disc_full (storage is the plain drive's)
     {"laptopcomputer", 0xe31e},                          // laptop
     {"line.3.horizontal", 0xe5d2},                       // menu
     {"list.number", 0xe242},                             // format_list_numbered
@@ -113,7 +114,7 @@ constexpr std::pair<std::string_view, char32_t> kSymbols[] = {
     {"thermometer.high", 0xf076},                        // thermostat
     {"thermometer.low", 0xf076},                         // thermostat
     {"thermometer.medium", 0xf076},                      // thermostat
-    {"thermometer.sun", 0xe1ff},                         // device_thermostat
+    {"thermometer.sun", 0xe430},                         // wb_sunny (device_thermostat looks like thermostat)
     {"timer", 0xe425},                                   // timer
     {"trash", 0xe92e},                                   // delete_outline
     {"tray", 0xe156},                                    // inbox

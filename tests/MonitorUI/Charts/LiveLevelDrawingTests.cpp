@@ -3,6 +3,7 @@
 #include "MonitorUI/Charts/LiveSegmentBar.h"
 #include "MonitorUI/Charts/StillCanvas.h"
 #include "Platform/ViewKit/Rendering.h"
+#include "Platform/ViewKit/ScrollView.h"
 
 #include <QColor>
 #include <gtest/gtest.h>
@@ -46,6 +47,18 @@ TEST(LiveLevelStill, BordersAreDrawnInsideTheFrame) {
                              {20, 20});
   EXPECT_EQ(rgb(image, 1, 10), qRgb(255, 0, 0));
   EXPECT_EQ(rgb(image, 10, 10), qRgb(0, 0, 255));
+}
+
+// A scroll view leaves its content's height open; the bar still draws at its own height, with
+// its lower corners rounded like the upper ones.
+TEST(LiveSegmentBarStill, KeepsItsHeightWhereTheHeightIsLeftOpen) {
+  const LiveSegmentBar bar{.segments = {}, .gap = 0, .track = kBlue, .barHeight = 14, .radius = 4};
+  const QImage image = renderImage(ScrollView(VStack(HorizontalAlignment::leading, 0, {View(bar)})),
+                                   {.scale = 1, .size = Size{100, 40}});
+  EXPECT_EQ(rgb(image, 50, 0), qRgb(0, 0, 255));
+  EXPECT_EQ(rgb(image, 50, 13), qRgb(0, 0, 255));
+  EXPECT_EQ(qAlpha(image.pixel(50, 14)), 0);
+  EXPECT_EQ(qAlpha(image.pixel(0, 13)), 0) << "the lower corner is rounded";
 }
 
 TEST(StillCanvas, EqualKeysAreEqualWhateverTheyDraw) {

@@ -166,6 +166,31 @@ TEST(Symbols, EveryMappedNameHasAGlyphInTheIconFont) {
     EXPECT_TRUE(symbolExists(custom)) << custom;
 }
 
+// The share of the inked area where two symbols, drawn the same size, differ.
+double glyphDifference(const std::string& a, const std::string& b) {
+  const RenderOptions options{.scale = 2, .size = Size{24, 24}};
+  const auto draw = [&](const std::string& name) {
+    return renderImage(View(Image::systemName(name)).font(Font::system(20)).foregroundStyle(Color::black()), options);
+  };
+  const QImage first = draw(a), second = draw(b);
+  int inked = 0, differing = 0;
+  for (int y = 0; y < first.height(); ++y) {
+    for (int x = 0; x < first.width(); ++x) {
+      const int alphaA = qAlpha(first.pixel(x, y)), alphaB = qAlpha(second.pixel(x, y));
+      if (alphaA > 128 || alphaB > 128) ++inked;
+      if (std::abs(alphaA - alphaB) > 128) ++differing;
+    }
+  }
+  return inked == 0 ? 0 : static_cast<double>(differing) / inked;
+}
+
+// Rows of one settings page set these names next to each other; each pair must be told apart.
+TEST(Symbols, NamesShownSideBySideDrawDifferentGlyphs) {
+  for (const auto& [a, b] : {std::pair{"internaldrive", "internaldrive.fill"}, {"thermometer.high", "thermometer.sun"}}) {
+    EXPECT_GT(glyphDifference(a, b), 0.25) << a << " and " << b;
+  }
+}
+
 TEST(Colors, DisplayP3IsConvertedToSRGB) {
   Color gray = Color::displayP3(0.5, 0.5, 0.5, 0.7).toSRGB();
   EXPECT_NEAR(gray.red, 0.5, 1e-6);
