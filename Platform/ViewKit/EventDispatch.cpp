@@ -474,6 +474,12 @@ bool ViewGraph::focus(const std::string& id) {
 
 void ViewGraph::clearFocus() { setFocus(*this, nullptr); }
 
+void ViewGraph::setReceivesKeys(bool receives) {
+  if (interaction_->receivesKeys == receives) return;
+  interaction_->receivesKeys = receives;
+  if (Node* focused = Node::from(interaction_->focused)) setNeedsDisplay(*focused);
+}
+
 void ViewGraph::endEditing() {
   if (Node* focused = Node::from(interaction_->focused)) responder(*focused)->endEditing(*focused);
 }
