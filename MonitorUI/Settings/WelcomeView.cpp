@@ -3,6 +3,7 @@
 #include "MonitorModel/Settings/SettingsEntry.h"
 #include "MonitorModel/Settings/UsageWords.h"
 #include "MonitorUI/Controls/AppButton.h"
+#include "MonitorUI/Controls/KeyboardStop.h"
 #include "MonitorUI/MenuBar/MenuBarStripView.h"
 #include "MonitorUI/Settings/SettingsControls.h"
 #include "MonitorUI/Settings/SettingsPages.h"
@@ -88,8 +89,10 @@ View WelcomeView::body(BodyContext&) const {
     const Binding<bool> isOn = *sharesUsage;
     parts.push_back(View(WithOwnNavigation{[isOn] { return usageRow(isOn); }}));
   }
-  parts.push_back(View(AppButton("Done", AppButton::Size::regular, AppButton::Role::prominent, std::nullopt, std::nullopt,
-                                 false, false, true, done))
+  // Tab reaches Done after the switches; Return presses it wherever the focus is.
+  parts.push_back(keyboardStop(View(AppButton("Done", AppButton::Size::regular, AppButton::Role::prominent, std::nullopt,
+                                              std::nullopt, false, false, true, done)),
+                               "Done")
                       .keyboardShortcut(KeyboardShortcut::defaultAction()));
   return VStack(HorizontalAlignment::leading, 20, std::move(parts))
       .padding(24)

@@ -220,6 +220,30 @@ bool pressFocused(Node* focused, const KeyPress& key) {
   return pressControlIn(*focused);
 }
 
+// Shortcuts press the first control inside the view that carries them.
+bool pressShortcut(Node& root, const KeyPress& key) {
+  Node* pressedBy = nullptr;
+  eachShown(root, [&](Node& n) {
+    const KeyboardShortcut* s = shortcutOf(*n.view);
+    if (pressedBy || !s || !s->matches(key) || !n.env.isEnabled) return;
+    eachShown(n, [&](Node& inner) {
+      const Responder* r = responder(inner);
+      if (!pressedBy && r && r->takesPress(inner)) pressedBy = &inner;
+    });
+  });
+  return pressedBy && responder(*pressedBy)->activate(*pressedBy);
+}
+
+// Whether the focused stop reads as a switch or check box: a view may make one of its own, so
+// what it tells a screen reader is what says so.
+bool isFocusedToggle(const ViewGraph& graph) {
+  const std::function<bool(const AccessibilityNode&)> search = [&](const AccessibilityNode& e) {
+    if (e.isFocused) return hasTrait(e.traits, AccessibilityTrait::isToggle);
+    return std::any_of(e.children.begin(), e.children.end(), search);
+  };
+  return search(graph.accessibilityTree());
+}
+
 }  // namespace
 
 void setFocus(ViewGraph& graph, Node* node) {
@@ -399,18 +423,13 @@ bool ViewGraph::handleKey(const KeyPress& key) {
     start = root_.get();
     while (start->children.size() == 1) start = start->children[0].get();
   }
-  if (keyTaken(start, key) || pressFocused(focused, key)) return true;
-  // Shortcuts press the first control inside the view that carries them.
-  Node* pressedBy = nullptr;
-  eachShown(*root_, [&](Node& n) {
-    const KeyboardShortcut* s = shortcutOf(*n.view);
-    if (pressedBy || !s || !s->matches(key) || !n.env.isEnabled) return;
-    eachShown(n, [&](Node& inner) {
-      const Responder* r = responder(inner);
-      if (!pressedBy && r && r->takesPress(inner)) pressedBy = &inner;
-    });
-  });
-  if (pressedBy && responder(*pressedBy)->activate(*pressedBy)) return true;
+  if (keyTaken(start, key)) return true;
+  // A switch or check box flips with Space: Return goes first to the default button, as on any
+  // desktop, and flips it only in a window without one.
+  const bool defaultFirst = isPlainKey(key, Key::returnKey) && focused && isFocusedToggle(*this);
+  if (!defaultFirst && pressFocused(focused, key)) return true;
+  if (pressShortcut(*root_, key)) return true;
+  if (defaultFirst && pressFocused(focused, key)) return true;
   if (scrollForKey(*root_, focused, key)) return true;
   if (key.key == Key::tab && !contains(key.modifiers, KeyModifiers::command) &&
       !contains(key.modifiers, KeyModifiers::option) && !contains(key.modifiers, KeyModifiers::control)) {
@@ -454,6 +473,12 @@ bool ViewGraph::focus(const std::string& id) {
 }
 
 void ViewGraph::clearFocus() { setFocus(*this, nullptr); }
+
+void ViewGraph::setReceivesKeys(bool receives) {
+  if (interaction_->receivesKeys == receives) return;
+  interaction_->receivesKeys = receives;
+  if (Node* focused = Node::from(interaction_->focused)) setNeedsDisplay(*focused);
+}
 
 void ViewGraph::endEditing() {
   if (Node* focused = Node::from(interaction_->focused)) responder(*focused)->endEditing(*focused);

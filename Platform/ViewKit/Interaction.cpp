@@ -577,7 +577,8 @@ class MaskNode final : public ViewNode {
     Rect bounds = node.bounds;
     auto paint = [&](const Node& which) {
       return paintLayer(p, bounds, cx.scale, [&](QPainter& lp) {
-        DrawContext inner{&lp, cx.scale, cx.dirty, cx.focused};
+        DrawContext inner = cx;
+        inner.painter = &lp;
         drawNode(which, inner);
       });
     };

@@ -334,7 +334,7 @@ void ViewNode::draw(const Node& node, DrawContext& cx) const {
 void drawNode(const Node& node, DrawContext& cx) {
   if (cx.dirty && node.placed && !node.bounds.intersects(*cx.dirty)) return;  // nothing to redraw there
   node.view->draw(node, cx);
-  if (cx.focused == &node) drawFocusRing(node, cx);
+  if (cx.ringsFocus && cx.focused == &node) drawFocusRing(node, cx);
 }
 
 std::optional<Rect> visibleBounds(const Node& node) {
@@ -1023,7 +1023,8 @@ class OpacityNode final : public Modifier<OpacityNode> {
     // Several primitives fade as one picture, not one by one.
     Rect bounds = visualBounds(node);
     QImage layer = paintLayer(p, bounds, cx.scale, [&](QPainter& lp) {
-      DrawContext inner{&lp, cx.scale, cx.dirty, cx.focused};
+      DrawContext inner = cx;
+      inner.painter = &lp;
       ViewNode::draw(node, inner);
     });
     p.save();
@@ -1134,7 +1135,8 @@ class ClipNode final : public Modifier<ClipNode> {
       mp.fillPath(outline, Qt::black);
     });
     QImage layer = paintLayer(p, f, cx.scale, [&](QPainter& lp) {
-      DrawContext inner{&lp, cx.scale, cx.dirty, cx.focused};
+      DrawContext inner = cx;
+      inner.painter = &lp;
       ViewNode::draw(node, inner);
     });
     if (layer.isNull()) return;

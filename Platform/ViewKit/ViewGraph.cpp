@@ -486,7 +486,7 @@ void ViewGraph::draw(QPainter& painter, std::optional<Rect> dirty) const {
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   DrawContext cx{&painter, std::sqrt(std::abs(painter.transform().determinant())), dirty,
-                 Node::from(interaction_->focused)};
+                 Node::from(interaction_->focused), interaction_->receivesKeys};
   if (dirty) painter.setClipRect(QRectF(dirty->minX(), dirty->minY(), dirty->width(), dirty->height()), Qt::IntersectClip);
   drawNode(*root_, cx);
   painter.restore();

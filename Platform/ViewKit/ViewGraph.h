@@ -99,6 +99,10 @@ class ViewGraph {
   bool focus(const std::string& id);
   void clearFocus();
   std::optional<std::string> focusedId() const;
+  // Whether the keys typed reach this graph, as while its window has the keyboard focus. While
+  // they go elsewhere (another window, a popover it opened), the focused view keeps the focus
+  // but wears no ring: only the view that takes the keys shows one.
+  void setReceivesKeys(bool receives);
   // The focused view finishes an edit in progress and keeps focus: a text field commits what
   // was typed. A click outside it does this too; a host calls it when its window hides.
   void endEditing();

@@ -297,6 +297,9 @@ bool HostingView::event(QEvent* e) {
       return true;
     }
   }
+  // The keys go elsewhere (another window, a popover or menu opened from here) and come back.
+  if (e->type() == QEvent::FocusOut) graph_.setReceivesKeys(false);
+  if (e->type() == QEvent::FocusIn) graph_.setReceivesKeys(true);
   if (e->type() == QEvent::FocusIn) {
     // After Qt has told the screen reader the widget has focus: the focused view inside has it.
     QTimer::singleShot(0, this, [this] { announceHostingAccessibility(*this, true); });

@@ -19,7 +19,8 @@ struct DrawContext {
   QPainter* painter = nullptr;
   double scale = 1;  // device pixels per point, for layers drawn off to the side
   std::optional<Rect> dirty = std::nullopt;  // only this area is being redrawn
-  const Node* focused = nullptr;             // wears the focus ring
+  const Node* focused = nullptr;             // has the keyboard focus
+  bool ringsFocus = true;                    // the focused view wears the focus ring
 };
 
 // Semantic colours take their look in `scheme`.

@@ -55,6 +55,7 @@ struct ViewGraph::Interaction {
   ViewHost* host = nullptr;
   std::weak_ptr<Node*> focused;
   std::string focusedId;  // the focused stop's id: a stop rebuilt as a new view is found again by it
+  bool receivesKeys = true;
   std::weak_ptr<Node*> pressed;
   Point pressStart;
   std::vector<std::weak_ptr<Node*>> hovered;

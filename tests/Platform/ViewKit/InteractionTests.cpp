@@ -235,14 +235,26 @@ TEST(Focus, AFocusedStopRebuiltElsewhereKeepsTheFocus) {
 // Space and Return press the focused control: its own Space handler first, else the control
 // inside the stop, as a click would (a menu button shows its menu). A text field keeps Return
 // for itself, Return with a modifier presses nothing, and a Return the focus leaves goes on to
-// the default button.
+// the default button. A focused switch or check box flips with Space only: Return presses the
+// default button, as on any desktop.
 TEST(Focus, SpaceAndReturnPressTheFocusedControl) {
   std::vector<std::string> log;
   std::string typed;
+  bool on = false;
   View screen = VStack({Rectangle().frame(FixedFrame{.width = 10, .height = 10}).focusable(true, "handler").onKeyPress(Key::space, [&] {
                           log.push_back("handler");
                           return KeyPressResult::handled;
                         }),
+                        Toggle("Kit switch", bound(on), ToggleStyle::switchStyle).focusable(true, "kit switch"),
+                        // A button that a view makes into a switch of its own look.
+                        Button("Own switch", [&] { on = !on; })
+                            .focusable(true, "own switch")
+                            .onKeyPress(Key::space, [&] {
+                              on = !on;
+                              return KeyPressResult::handled;
+                            })
+                            .accessibilityElement()
+                            .accessibilityAddTraits(AccessibilityTrait::isToggle),
                         Button("Plain", [&] { log.push_back("plain"); }).focusable(true, "button"),
                         Menu(Text("Layouts"), {{.title = "General"}}).focusable(true, "menu"),
                         Rectangle().frame(FixedFrame{.width = 10, .height = 10}).focusable(true, "bare"),
@@ -262,17 +274,29 @@ TEST(Focus, SpaceAndReturnPressTheFocusedControl) {
       {"menu", Key::returnKey, KeyModifiers::none, "menu"},
       {"bare", Key::returnKey, KeyModifiers::none, "default"},
       {"field", Key::returnKey, KeyModifiers::none, "submit"},
+      {"kit switch", Key::returnKey, KeyModifiers::none, "default"},
+      {"kit switch", Key::space, KeyModifiers::none, "flip"},
+      {"own switch", Key::returnKey, KeyModifiers::none, "default"},
+      {"own switch", Key::space, KeyModifiers::none, "flip"},
   };
   for (const Case& c : cases) {
     Window w(screen);
     ASSERT_TRUE(w.graph.focus(c.focused)) << c.focused;
     log.clear();
+    on = false;
     w.key(c.key, c.modifiers);
     if (w.graph.shownMenu()) log.push_back("menu");
+    if (on) log.push_back("flip");
     EXPECT_EQ(log, c.pressed.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.pressed})
         << c.focused << (c.key == Key::space ? " Space" : " Return");
   }
   EXPECT_EQ(typed, "") << "Return types nothing into a field";
+
+  Window alone(Toggle("Alone", bound(on), ToggleStyle::switchStyle).focusable(true, "alone"));
+  ASSERT_TRUE(alone.graph.focus("alone"));
+  on = false;
+  alone.key(Key::returnKey);
+  EXPECT_TRUE(on) << "with no default button, Return flips the switch";
 }
 
 TEST(TextFields, TypingEditsTheBindingAndReturnOrLeavingCommits) {

@@ -24,17 +24,22 @@ using testing::TempFolder;
 
 class CountingLoginService final : public LoginItemService {
  public:
-  explicit CountingLoginService(int& reads) : reads_(reads) {}
+  explicit CountingLoginService(int& reads, int* changes = nullptr) : reads_(reads), changes_(changes) {}
   LoginItemStatus status() const override {
     ++reads_;
     return LoginItemStatus::off;
   }
-  Expected<void, std::string> registerItem() override { return {}; }
-  Expected<void, std::string> unregisterItem() override { return {}; }
+  Expected<void, std::string> registerItem() override { return changed(); }
+  Expected<void, std::string> unregisterItem() override { return changed(); }
   void openLoginItems() override {}
 
  private:
+  Expected<void, std::string> changed() {
+    if (changes_) ++*changes_;
+    return {};
+  }
   int& reads_;
+  int* changes_;
 };
 
 class SettingsWindowControllerTest : public ::testing::Test {
@@ -240,9 +245,17 @@ class WelcomeWindowTest : public SettingsWindowControllerTest {
   WelcomeWindowController::Services welcomeServices() {
     return {.model = fed.model, .settings = settings, .defaults = defaults, .usageAvailable = true,
             .makeLoginItem = [this] {
-              return std::make_unique<LoginItem>(std::make_unique<CountingLoginService>(statusReads), true);
+              return std::make_unique<LoginItem>(std::make_unique<CountingLoginService>(statusReads, &loginChanges),
+                                                 true);
             }};
   }
+  // Sends a key to the window as the desktop would, to the widget that has the focus.
+  static void press(WelcomeWindowController& welcome, int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event = key(code, modifiers);
+    QApplication::sendEvent(welcome.hostingView(), &event);
+  }
+
+  int loginChanges = 0;
 };
 
 TEST_F(WelcomeWindowTest, ShowsOncePerUserNeverInACheckRunAndRunsItsActionOnce) {
@@ -290,6 +303,31 @@ TEST_F(WelcomeWindowTest, EscapeClosesTheWindowAndRunsItsActionOnce) {
   ASSERT_NE(content, nullptr);
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(content, &escape);
+  EXPECT_FALSE(welcome.window()->isVisible());
+  EXPECT_EQ(closed, 1);
+}
+
+// Tab and Shift-Tab walk the two switches and Done, round and round; Return presses Done
+// wherever the focus is and leaves the switch it was on as it was; Space flips that switch.
+TEST_F(WelcomeWindowTest, TabReachesDoneAndReturnPressesItFromAnySwitch) {
+  int closed = 0;
+  WelcomeWindowController welcome(welcomeServices());
+  ASSERT_TRUE(welcome.showIfFirstRun({"/usr/bin/vorbel"}, [&] { ++closed; }));
+  ViewGraph& graph = welcome.hostingView()->graph();
+  std::vector<std::optional<std::string>> walked;
+  for (const int code : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Backtab}) {
+    press(welcome, code);
+    walked.push_back(graph.focusedId());
+  }
+  EXPECT_EQ(walked, (std::vector<std::optional<std::string>>{"openAtLogin", "shareUsage", "Done", "openAtLogin", "Done",
+                                                             "shareUsage"}));
+
+  press(welcome, Qt::Key_Space);
+  EXPECT_FALSE(settings.sharesUsage()) << "Space flips the focused switch";
+  press(welcome, Qt::Key_Backtab);
+  ASSERT_EQ(graph.focusedId(), "openAtLogin");
+  press(welcome, Qt::Key_Return);
+  EXPECT_EQ(loginChanges, 0) << "Return leaves the login item alone";
   EXPECT_FALSE(welcome.window()->isVisible());
   EXPECT_EQ(closed, 1);
 }

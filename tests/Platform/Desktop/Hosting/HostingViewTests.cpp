@@ -182,6 +182,40 @@ TEST(HostingView, APopoverTakesTheKeysForItsViews) {
   window->hide();
 }
 
+// While a popover it opened has the keys, the button behind it keeps the focus but not its
+// ring: one ring shows, in the popover. The ring comes back when the popover closes.
+TEST(HostingView, OnlyTheWindowThatHasTheKeysShowsAFocusRing) {
+  bool open = false;
+  auto content = [&] {
+    return Button("Options", [&] { open = !open; })
+        .focusable(true, "options")
+        .pressedBySpaceAndReturn()
+        .padding(8)
+        .popover(bound(open), Edge::bottom,
+                 Button("Inside", [] {}).focusable(true, "inside").pressedBySpaceAndReturn().padding(8));
+  };
+  Shown s(content());
+  s.view.activateWindow();
+  s.view.setFocus();
+  const QImage plain = s.view.grab().toImage();
+  for (auto key : {Qt::Key_Tab, Qt::Key_Space}) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "");
+    QApplication::sendEvent(&s.view, &event);
+    if (key == Qt::Key_Tab) ASSERT_NE(s.view.grab().toImage(), plain) << "the focused button wears its ring";
+  }
+  const QImage ringed = s.view.grab().toImage();
+  s.view.setRootView(content());
+  s.view.flush();
+  QWidget* window = shownPopover(s.view);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(s.view.graph().focusedId(), "options");
+  EXPECT_EQ(s.view.grab().toImage(), plain) << "no ring behind the popover";
+  window->hide();
+  s.view.setRootView(content());
+  s.view.flush();
+  EXPECT_EQ(s.view.grab().toImage(), ringed) << "the ring is back once the popover closes";
+}
+
 TEST(HostingView, APopoverIsDarkWhenTheViewPresentingItIs) {
   bool open = false;
   auto content = [&] {
