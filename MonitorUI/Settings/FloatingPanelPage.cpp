@@ -9,6 +9,7 @@
 #include "MonitorUI/Settings/StatListEditor.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/Base/Uuid.h"
+#include "Platform/ViewKit/AdaptiveGrid.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Image.h"
 #include "Platform/ViewKit/Interaction.h"
@@ -45,10 +46,15 @@ std::string_view starterTitle(FloatingPanelStarter starter) {
   return starter == FloatingPanelStarter::blank ? "Blank" : layoutName(starter);
 }
 
-View choiceList(std::string label, ViewList buttons) {
-  return VStack(HorizontalAlignment::leading, 6, std::move(buttons))
-      .accessibilityElement(AccessibilityChildBehavior::contain)
-      .accessibilityLabel(std::move(label));
+// Choices side by side as far as the width allows, at least 200 points each.
+View choiceGrid(ViewList buttons) {
+  return AdaptiveGrid(AdaptiveColumns{.minimumWidth = 200, .columnSpacing = 6, .rowSpacing = 6,
+                                      .alignment = HorizontalAlignment::leading},
+                      std::move(buttons));
+}
+
+View readAsOne(View list, std::string label) {
+  return std::move(list).accessibilityElement(AccessibilityChildBehavior::contain).accessibilityLabel(std::move(label));
 }
 
 std::optional<FloatingPanelItem> cellOf(const std::string& id) { return FloatingPanelItem::fromID(id); }
@@ -163,10 +169,10 @@ View FloatingPanelPage::body(BodyContext& cx) const {
                                      })
                             .id(ViewId(id)));
     }
-    below.push_back(choiceList("Layouts", std::move(choices)));
+    below.push_back(readAsOne(choiceGrid(std::move(choices)), "Layouts"));
   }
   if (startersOpen.get()) {
-    ViewList starters{Text("Start from").font(Font::system(11, FontWeight::medium)).foregroundStyle(c.text3)};
+    ViewList starters;
     for (FloatingPanelStarter starter : allCases<FloatingPanelStarter>()) {
       starters.push_back(ChoiceButton("floatingPanel.starter." + std::string(rawValue(starter)),
                                       std::string(starterTitle(starter)), false, 200,
@@ -177,7 +183,9 @@ View FloatingPanelPage::body(BodyContext& cx) const {
                                         });
                                       }));
     }
-    below.push_back(choiceList("Start from", std::move(starters)));
+    View caption = Text("Start from").font(Font::system(11, FontWeight::medium)).foregroundStyle(c.text3);
+    below.push_back(readAsOne(VStack(HorizontalAlignment::leading, 6, {caption, choiceGrid(std::move(starters))}),
+                              "Start from"));
   }
   const SettingsEntry& layoutEntry = SettingsEntry::floatingPanelLayout();
   View layoutRow = SettingsRow(layoutEntry.id, std::nullopt, layoutEntry.title, layoutEntry.subtitle,

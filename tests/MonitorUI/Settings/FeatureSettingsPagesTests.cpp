@@ -328,6 +328,24 @@ TEST(FloatingPanelPageKeys, TheNameFieldShowsWholeBelowTheHeader) {
   EXPECT_GT(page.frameOf(field).minY(), page.headerBottom());
 }
 
+// The list of layouts and the starters set their choices side by side at the page's width.
+TEST(FloatingPanelPageLists, ChoicesStandSideBySide) {
+  for (const std::string opener : {"floatingPanel.picker", "floatingPanel.new"}) {
+    SCOPED_TRACE(opener);
+    FloatingPanelWindow page;
+    page.f.navigation.focus(opener);
+    page.window->settle();
+    page.window->key(Key::space);
+    std::vector<Rect> choices;
+    for (const FocusStop& stop : page.window->graph.focusStops())
+      if (stop.id.starts_with("floatingPanel.layout.") || stop.id.starts_with("floatingPanel.starter."))
+        choices.push_back(stop.frame);
+    ASSERT_GE(choices.size(), 2u);
+    EXPECT_EQ(choices[1].minY(), choices[0].minY());
+    EXPECT_GE(choices[1].minX() - choices[0].maxX(), 6);
+  }
+}
+
 // Opened for editing layouts (the panel's Edit Layouts…), the page shows its layout controls
 // though it was shown already, scrolled down to its stat list; each time it is asked.
 TEST(FloatingPanelPageScrolling, ShownFromTheTopItShowsTheLayoutControls) {

@@ -1,4 +1,5 @@
 // Layout answers checked against the platform's documented layout behaviour.
+#include "Platform/ViewKit/AdaptiveGrid.h"
 #include "Platform/ViewKit/Grid.h"
 #include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Layout.h"
@@ -277,6 +278,42 @@ TEST(GridLayout, AModifiedRowIsStillARowInAGridAndInAStack) {
     EXPECT_EQ((*v)["a2"].minY(), (*v)["b2"].minY()) << tagged;
     EXPECT_EQ((*v)["e"].minY(), 10) << tagged;
   }
+}
+
+// Columns of at least 200 points, 6 apart, leading-aligned.
+AdaptiveColumns columnsOf200() {
+  return {.minimumWidth = 200, .columnSpacing = 6, .rowSpacing = 6, .alignment = HorizontalAlignment::leading};
+}
+
+TEST(AdaptiveGridLayout, AsManyColumnsAsFitShareTheWidth) {
+  struct Case {
+    double width;
+    int columns;
+  };
+  const Case cases[] = {{0, 1}, {150, 1}, {405, 1}, {406, 2}, {611, 2}, {612, 3}, {1000, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    ViewList items;
+    for (int i = 0; i < 5; ++i) items.push_back(Rectangle().frame({.height = 10}).accessibilityIdentifier(std::to_string(i)));
+    auto l = lay(AdaptiveGrid(columnsOf200(), items), {c.width, 100});
+    const double columnWidth = (c.width - (c.columns - 1) * 6) / c.columns;
+    EXPECT_EQ((*l)[std::to_string(c.columns - 1)], (Rect{{(c.columns - 1) * (columnWidth + 6), 0}, {columnWidth, 10}}));
+    EXPECT_EQ((*l)[std::to_string(c.columns)].origin, (Point{0, 16})) << "first of the second row";
+  }
+}
+
+TEST(AdaptiveGridLayout, RowsTakeTheirTallestItemAndAShortLastRowStartsAtTheLeadingEdge) {
+  const double heights[] = {10, 30, 20, 5, 15};
+  ViewList items;
+  for (int i = 0; i < 5; ++i) items.push_back(box(std::to_string(i), 50, heights[i]));
+  const View grid = AdaptiveGrid(columnsOf200(), items);
+  auto l = lay(grid.accessibilityIdentifier("grid"), {406, 300});
+  EXPECT_EQ((*l)["0"].origin, (Point{0, 10}));  // centred in the 30-point first row
+  EXPECT_EQ((*l)["1"].origin, (Point{206, 0}));
+  EXPECT_EQ((*l)["2"].origin, (Point{0, 36}));
+  EXPECT_EQ((*l)["3"].origin, (Point{206, 43.5}));
+  EXPECT_EQ((*l)["4"].origin, (Point{0, 62}));
+  EXPECT_EQ((*l)["grid"].size, (Size{406, 30 + 6 + 20 + 6 + 15}));
 }
 
 // Bodies that give several views, or none.
