@@ -91,11 +91,12 @@ class HistoryStore : public Observable {
   void restartLiveTier(std::chrono::milliseconds stepBack);
   void closeMinute(std::int64_t minute);
   void dropBucketsFarAhead(WallTime now);
-  void keepFileBeforeNextSave(std::function<void(const HistoryFile&)> copy);
+  void keepCopyBeforeNextSave(std::function<void(const HistoryFile&)> copy);
+  void bringBackPrunedMinutes();
   void noteRefusedMinute();
   void save();
   HistoryWorker& worker();
-  void finishLoading(HistoryFile::LoadResult result);
+  void finishLoading(HistoryFile::LoadResult result, std::optional<MinuteHistory> prunedCopy);
 
   const MachineID machineID_;
   Observed<std::int64_t> revision_{registrar(), 0};
