@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "Platform/Base/CalendarMath.h"
 #include "Platform/Base/DateText.h"
@@ -258,14 +260,17 @@ void HistoryStore::keepCopyBeforeNextSave(std::function<void(const HistoryFile&)
   worker().run([file = *file_, copy = std::move(copy)] { copy(file); });
 }
 
-// The copy is read on the worker and merged here, on the main thread, then saved.
+// The copy is read on the worker and merged here, on the main thread, then saved. A quit before
+// that merges it into the last save instead.
 void HistoryStore::bringBackPrunedMinutes() {
   if (loadState_ != LoadState::loaded || !file_) return;
+  bringingBack_ = true;
   worker().run([file = *file_, main = main_, alive = std::weak_ptr(alive_), this] {
     auto copy = file.prunedCopy();
     if (!copy) return;
     main->post([alive, this, copy = std::move(*copy)]() mutable {
-      if (alive.expired() || !bringBackPruned(minutes_, std::move(copy), *file_, now_())) return;
+      if (alive.expired() || !std::exchange(bringingBack_, false)) return;
+      if (!bringBackPruned(minutes_, std::move(copy), *file_, now_())) return;
       minuteRevision_.modify([](std::int64_t& value) { ++value; });
       save();
     });
@@ -288,10 +293,14 @@ HistoryWorker& HistoryStore::worker() {
   return *worker_;
 }
 
-void HistoryStore::save() {
+void HistoryStore::save(bool bringingBackPruned) {
   if (!file_ || !lock_ || loadState_ != LoadState::loaded) return;
   unsavedMinutes_ = 0;
-  lastSave_ = worker().run([history = minutes_, file = *file_, lock = lock_, now = now_()] {
+  lastSave_ = worker().run([history = minutes_, file = *file_, lock = lock_, now = now_(),
+                            bringingBackPruned]() mutable {
+    if (bringingBackPruned) {
+      if (auto copy = file.prunedCopy()) bringBackPruned(history, std::move(*copy), file, now);
+    }
     saveInBackground(history, file, *lock, now);
   });
 }
@@ -361,7 +370,8 @@ std::optional<HistoryStore::Completion> HistoryStore::flush() {
     closeMinute(*currentMinute_);
     currentMinute_.reset();
   }
-  if (unsavedMinutes_ > 0) save();
+  const bool bringingBack = std::exchange(bringingBack_, false);
+  if (unsavedMinutes_ > 0 || bringingBack) save(bringingBack);
   if (!lock_) return lastSave_;
   if (!lastSave_) {
     lock_->close();

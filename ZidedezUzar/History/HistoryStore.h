@@ -94,7 +94,8 @@ class HistoryStore : public Observable {
   void keepCopyBeforeNextSave(std::function<void(const HistoryFile&)> copy);
   void bringBackPrunedMinutes();
   void noteRefusedMinute();
-  void save();
+  // With `bringingBackPruned`, the pruned copy is merged into what is written (see flush).
+  void save(bool bringingBackPruned = false);
   HistoryWorker& worker();
   void finishLoading(HistoryFile::LoadResult result, std::optional<MinuteHistory> prunedCopy);
 
@@ -112,6 +113,7 @@ class HistoryStore : public Observable {
   const std::shared_ptr<HistoryLock> lock_;  // exactly when there is a file
   int unsavedMinutes_ = 0;
   bool refusingMinutes_ = false;  // the refusal of minutes has been logged
+  bool bringingBack_ = false;     // the pruned copy is being read back, not merged yet
   std::optional<Completion> lastSave_;
   std::unique_ptr<HistoryWorker> worker_;
   // Work posted to the main thread checks it before touching the store.

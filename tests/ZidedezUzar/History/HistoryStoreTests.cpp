@@ -528,25 +528,40 @@ TEST_F(HistoryStoreTest, MinutesPrunedAtAStartComeBackOnlyWhenTheClockWasWrong) 
 }
 
 // The same while running, before anything was saved: the minutes recorded before the clock
-// jumped three days ahead come back from memory's copy once it is set back.
+// jumped three days ahead come back from the copy kept of memory once it is set back, also when
+// the app quits before the copy read back has reached the main thread.
 TEST_F(HistoryStoreTest, UnsavedMinutesPrunedWhileRunningComeBackWhenTheClockIsSetBack) {
-  auto store = makeStore(file());
-  load(*store);
-  recordMinutes(*store, 4);  // 12:00 to 12:03
-  clock.advance(hours(72));
-  recordMinutes(*store, 2);
-  LogCapture log;
-  clock.advance(-hours(72));
-  recordMinutes(*store, 2);
-  store->waitForBackgroundWorkForTesting();
-  main.runUntilIdle();
-  const WallTime jumped = noon + minutes(4);
-  EXPECT_EQ(store->minutes().minutesBefore(jumped), 4u);
-  EXPECT_EQ(store->lastMinutes(8, temp)[0].stat, (MinuteStat{100, 100, 100})) << "12:00 charted";
-  EXPECT_TRUE(log.contains("history", "4 minutes and 0 hours dropped while it was ahead came back"));
-  store->waitForBackgroundWorkForTesting();
-  EXPECT_EQ(file().load(false).history->minutesBefore(jumped), 4u) << "saved at once";
-  wait(store->flush());
+  struct Case {
+    const char* name;
+    bool quitAtOnce;
+  };
+  for (const Case& c : {Case{"running on", false}, Case{"quitting at once", true}}) {
+    SCOPED_TRACE(c.name);
+    for (const auto& name : folder.entries()) fs::remove(folder / name);
+    clock.set(noon);
+    auto store = makeStore(file());
+    load(*store);
+    recordMinutes(*store, 4);  // 12:00 to 12:03
+    clock.advance(hours(72));
+    recordMinutes(*store, 2);
+    LogCapture log;
+    clock.advance(-hours(72));
+    recordMinutes(*store, 2);
+    const WallTime jumped = noon + minutes(4);
+    if (!c.quitAtOnce) {
+      store->waitForBackgroundWorkForTesting();
+      main.runUntilIdle();
+      EXPECT_EQ(store->minutes().minutesBefore(jumped), 4u);
+      EXPECT_EQ(store->lastMinutes(8, temp)[0].stat, (MinuteStat{100, 100, 100}));
+      store->waitForBackgroundWorkForTesting();
+      EXPECT_EQ(file().load(false).history->minutesBefore(jumped), 4u) << "saved at once";
+    }
+    wait(store->flush());
+    main.runUntilIdle();
+    EXPECT_EQ(linesWith(log, "4 minutes and 0 hours dropped while it was ahead came back"), 1);
+    EXPECT_EQ(file().load(false).history->minutesBefore(jumped), 4u);
+    store.reset();
+  }
 }
 
 TEST_F(HistoryStoreTest, HoursRollUpAsTheirLastMinuteCloses) {
