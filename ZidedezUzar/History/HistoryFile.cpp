@@ -78,7 +78,15 @@ fs::path HistoryFile::prunedCopyPath() const {
 
 std::error_code HistoryFile::keepAheadCopy() const { return keepCopy(aheadCopyPath()); }
 
-std::error_code HistoryFile::keepPrunedCopy() const { return keepCopy(prunedCopyPath()); }
+std::error_code HistoryFile::keepPrunedCopy(const MinuteHistory& history) const {
+  if (auto error = createFolders(path_.parent_path(), 0755)) return error;
+  makeRoomForCopy(prunedCopyPath());
+  return AtomicFile(prunedCopyPath(), 0644).replaceContent(history.encoded());
+}
+
+std::optional<MinuteHistory> HistoryFile::prunedCopy() const {
+  return HistoryFile(prunedCopyPath()).load(/*quarantining=*/false).history;
+}
 
 std::error_code HistoryFile::keepCopy(const fs::path& copy) const {
   std::error_code error;

@@ -29,11 +29,15 @@ class HistoryFile {
   std::filesystem::path quarantinePath() const;  // history-<name>.bin.bad
   std::filesystem::path aheadCopyPath() const;   // history-<name>.bin.ahead
   std::filesystem::path prunedCopyPath() const;  // history-<name>.bin.pruned
-  // Copy the file as it is on disk to `aheadCopyPath()` (`prunedCopyPath()`), the copies made
-  // before moving to ".1" on: buckets dropped because a wrong clock put them too far ahead
-  // (too far behind) stay on disk for the user.
+  // Copies the file as it is on disk to `aheadCopyPath()`, the copies made before moving to
+  // ".1" on: buckets dropped because a wrong clock put them too far ahead stay on disk.
   std::error_code keepAheadCopy() const;
-  std::error_code keepPrunedCopy() const;
+  // Writes `history`, as it was before a prune took most of it, to `prunedCopyPath()` the way
+  // the file itself is saved, the copies made before moving to ".1" on. Minutes not saved yet
+  // are in it too: a clock set back later brings them back from there.
+  std::error_code keepPrunedCopy(const MinuteHistory& history) const;
+  // The history in `prunedCopyPath()`; none when there is none or it does not load (logged).
+  std::optional<MinuteHistory> prunedCopy() const;
 
   enum class LoadOutcome {
     loaded,       // read and decoded

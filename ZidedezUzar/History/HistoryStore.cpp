@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "Platform/Base/CalendarMath.h"
 #include "Platform/Base/DateText.h"
@@ -34,30 +36,42 @@ std::size_t dropFutureBuckets(MinuteHistory& history, WallTime now) {
   return history.dropAfter(now + futureTolerance);
 }
 
+// Whether `dropFutureBuckets` would drop anything, without changing the history.
+bool holdsBucketsFarAhead(const MinuteHistory& history, WallTime now) {
+  const WallTime limit = now + futureTolerance;
+  const auto minute = history.columns().newest();
+  const auto hour = history.hours().newest();
+  return (minute && *minute > MinuteHistory::minute(limit)) ||
+         (hour && *hour > HourHistory::hour(limit));
+}
+
 // Buckets a wrong clock put out of place are dropped; the clock may be the wrong one, not the
-// file, so the file on disk, which still holds them until the next save, is first copied to
-// `copy`. `dropped` says what went; `levelWithCopy` is how loud that is once a copy is kept.
+// history, so what held them was first kept as `copy`. `dropped` says what went; `kept` what was
+// copied; `levelWithCopy` is how loud that is once a copy is kept.
 void logDropAfterCopying(const HistoryFile& file, std::error_code copyError,
-                         const fs::path& copy, const std::string& dropped,
+                         const fs::path& copy, const std::string& dropped, std::string_view kept,
                          LogLevel levelWithCopy) {
   if (!copyError) {
-    logger().write(levelWithCopy, fmt::format("History of {}: {}, with the file as it was kept "
-                                              "as {}", file.path().string(), dropped,
+    logger().write(levelWithCopy, fmt::format("History of {}: {}, with {} as it was kept as {}",
+                                              file.path().string(), dropped, kept,
                                               copy.string()));
-  } else if (copyError == std::errc::no_such_file_or_directory) {
-    logger().warning("History of {}: {}; nothing had been saved yet, so there was no file to copy",
-                     file.path().string(), dropped);
   } else {
-    logger().error("History of {}: {}; no copy of the file could be kept: {}",
-                   file.path().string(), dropped, copyError.message());
+    logger().error("History of {}: {}; no copy of {} could be kept: {}", file.path().string(),
+                   dropped, kept, copyError.message());
   }
 }
 
+// The file on disk still holds the buckets until the next save: it is copied aside.
 void keepAheadCopy(const HistoryFile& file, std::size_t dropped) {
-  logDropAfterCopying(file, file.keepAheadCopy(), file.aheadCopyPath(),
-                      fmt::format("{} buckets were more than a day ahead of the clock and dropped",
-                                  dropped),
-                      LogLevel::error);
+  const std::string what = fmt::format(
+      "{} buckets were more than a day ahead of the clock and dropped", dropped);
+  const std::error_code error = file.keepAheadCopy();
+  if (error == std::errc::no_such_file_or_directory) {
+    logger().warning("History of {}: {}; nothing had been saved yet, so there was no file to copy",
+                     file.path().string(), what);
+    return;
+  }
+  logDropAfterCopying(file, error, file.aheadCopyPath(), what, "the file", LogLevel::error);
 }
 
 // What a prune to the retention took from the minute tier.
@@ -69,19 +83,54 @@ struct Pruned {
   bool tookMost() const { return dropped > 0 && dropped * 2 > held; }
 };
 
-Pruned pruneToRetention(MinuteHistory& history, WallTime now) {
-  const std::size_t held = history.minutes().count();
-  history.prune(now - MinuteHistory::keepFor);
+// Receives the history just before a prune that takes most of its minutes.
+using KeepBeforePrune = std::function<void(const MinuteHistory& before, Pruned pruned)>;
+
+// The retention by the clock. Whether the prune takes most is counted first, so the history is
+// copied (by `keepIfMost`) only then, not at every closed minute.
+Pruned pruneToRetention(MinuteHistory& history, WallTime now,
+                        const KeepBeforePrune& keepIfMost = {}) {
+  const WallTime minutesFrom = now - MinuteHistory::keepFor;
+  const Pruned pruned{history.minutes().count(), history.minutesBefore(minutesFrom)};
+  if (keepIfMost && pruned.tookMost()) keepIfMost(history, pruned);
+  history.prune(minutesFrom);
   history.pruneHours(now - HourHistory::keepFor);
-  return {held, held - history.minutes().count()};
+  return pruned;
 }
 
-void keepPrunedCopy(const HistoryFile& file, Pruned pruned) {
-  logDropAfterCopying(file, file.keepPrunedCopy(), file.prunedCopyPath(),
+// Minutes not saved yet are in `before` too: the copy is of the history, not of the file.
+void keepPrunedCopy(const HistoryFile& file, const MinuteHistory& before, Pruned pruned) {
+  logDropAfterCopying(file, file.keepPrunedCopy(before), file.prunedCopyPath(),
                       fmt::format("{} of {} minutes were older than two days by the clock and "
                                   "dropped",
                                   pruned.dropped, pruned.held),
-                      LogLevel::warning);
+                      "the history", LogLevel::warning);
+}
+
+// The buckets of `copy` older than the oldest of `held` (all of them when it holds none).
+StatColumns olderThan(StatColumns copy, const StatColumns& held) {
+  if (!held.isEmpty()) copy.dropAfter(held.buckets()[0] - 1);
+  return copy;
+}
+
+// Called once buckets far ahead were dropped: the clock had been days ahead and is set right.
+// The minutes and hours a prune took while it was ahead come back from the copy kept then, where
+// they are within retention for the clock now and older than every bucket the history holds
+// in their tier; the history's own stand on top of them. True when any came back.
+bool bringBackPruned(MinuteHistory& history, MinuteHistory copy, const HistoryFile& file,
+                     WallTime now) {
+  dropFutureBuckets(copy, now);
+  pruneToRetention(copy, now);
+  MinuteHistory restored(olderThan(copy.columns(), history.columns()),
+                         HourHistory(olderThan(copy.hours().columns(), history.hours().columns())));
+  const std::size_t minutes = restored.minutes().count();
+  const std::size_t hours = restored.hours().hours().count();
+  restored.append(history);
+  history = std::move(restored);
+  logger().notice("History of {}: the clock was set back from days ahead; {} minutes and {} hours "
+                  "dropped while it was ahead came back from {}",
+                  file.path().string(), minutes, hours, file.prunedCopyPath().string());
+  return minutes + hours > 0;
 }
 
 std::string minuteText(std::int64_t minute) {
@@ -112,9 +161,9 @@ void saveInBackground(const MinuteHistory& history, const HistoryFile& file, His
   const MinuteHistory* toWrite = &history;
   std::optional<MinuteHistory> merged = lock.takenOver();
   if (merged) {
-    if (const Pruned pruned = pruneToRetention(*merged, now); pruned.tookMost()) {
-      keepPrunedCopy(file, pruned);
-    }
+    pruneToRetention(*merged, now, [&file](const MinuteHistory& before, Pruned pruned) {
+      keepPrunedCopy(file, before, pruned);
+    });
     lock.setTakenOver(merged->isEmpty() ? std::nullopt : merged);
     merged->append(history);  // where both hold a bucket, the other copy's stands
     toWrite = &*merged;
@@ -186,9 +235,10 @@ void HistoryStore::closeMinute(std::int64_t minute) {
   }
   refusingMinutes_ = false;
   if (loadState_ != LoadState::loading) minutes_.rollUpHours(HourHistory::hour(end));
-  if (const Pruned pruned = pruneToRetention(minutes_, end); pruned.tookMost()) {
-    keepFileBeforeNextSave([pruned](const HistoryFile& file) { keepPrunedCopy(file, pruned); });
-  }
+  pruneToRetention(minutes_, end, [this](const MinuteHistory& before, Pruned pruned) {
+    keepCopyBeforeNextSave(
+        [before, pruned](const HistoryFile& file) { keepPrunedCopy(file, before, pruned); });
+  });
   minuteRevision_.modify([](std::int64_t& value) { ++value; });
   if (++unsavedMinutes_ >= saveEveryMinutes) save();
 }
@@ -198,15 +248,33 @@ void HistoryStore::closeMinute(std::int64_t minute) {
 // would make every new minute wait for the clock to pass them, for as long as the app runs.
 void HistoryStore::dropBucketsFarAhead(WallTime now) {
   if (const std::size_t dropped = dropFutureBuckets(minutes_, now)) {
-    keepFileBeforeNextSave([dropped](const HistoryFile& file) { keepAheadCopy(file, dropped); });
+    keepCopyBeforeNextSave([dropped](const HistoryFile& file) { keepAheadCopy(file, dropped); });
+    bringBackPrunedMinutes();
   }
 }
 
-// On the worker that runs the saves in order, so the copy is of the file before the next save
-// writes over it. Before loading has finished, nothing this run dropped came from the file.
-void HistoryStore::keepFileBeforeNextSave(std::function<void(const HistoryFile&)> copy) {
+// On the worker that runs the saves in order, so a copy of the file is of it before the next
+// save writes over it. Before loading has finished, nothing this run dropped came from the file.
+void HistoryStore::keepCopyBeforeNextSave(std::function<void(const HistoryFile&)> copy) {
   if (loadState_ != LoadState::loaded || !file_) return;
   worker().run([file = *file_, copy = std::move(copy)] { copy(file); });
+}
+
+// The copy is read on the worker and merged here, on the main thread, then saved. A quit before
+// that merges it into the last save instead.
+void HistoryStore::bringBackPrunedMinutes() {
+  if (loadState_ != LoadState::loaded || !file_) return;
+  bringingBack_ = true;
+  worker().run([file = *file_, main = main_, alive = std::weak_ptr(alive_), this] {
+    auto copy = file.prunedCopy();
+    if (!copy) return;
+    main->post([alive, this, copy = std::move(*copy)]() mutable {
+      if (alive.expired() || !std::exchange(bringingBack_, false)) return;
+      if (!bringBackPruned(minutes_, std::move(copy), *file_, now_())) return;
+      minuteRevision_.modify([](std::int64_t& value) { ++value; });
+      save();
+    });
+  });
 }
 
 // Once per stretch of refused minutes: a clock set back by less than a day leaves the newest
@@ -225,10 +293,14 @@ HistoryWorker& HistoryStore::worker() {
   return *worker_;
 }
 
-void HistoryStore::save() {
+void HistoryStore::save(bool bringingBackPruned) {
   if (!file_ || !lock_ || loadState_ != LoadState::loaded) return;
   unsavedMinutes_ = 0;
-  lastSave_ = worker().run([history = minutes_, file = *file_, lock = lock_, now = now_()] {
+  lastSave_ = worker().run([history = minutes_, file = *file_, lock = lock_, now = now_(),
+                            bringingBackPruned]() mutable {
+    if (bringingBackPruned) {
+      if (auto copy = file.prunedCopy()) bringBackPruned(history, std::move(*copy), file, now);
+    }
     saveInBackground(history, file, *lock, now);
   });
 }
@@ -245,7 +317,7 @@ void HistoryStore::loadSaved(std::function<void()> done) {
   }
   loadState_ = LoadState::loading;
   worker().run([file = *file_, lock = lock_, main = main_, alive = std::weak_ptr(alive_), this,
-                done = std::move(done)]() mutable {
+                now = now_, done = std::move(done)]() mutable {
     const bool held = lock->acquire();
     // With the lock no save of this file runs: a temporary file beside it is left from a save
     // that was interrupted.
@@ -253,28 +325,36 @@ void HistoryStore::loadSaved(std::function<void()> done) {
     auto result = file.load(/*quarantining=*/held);
     // A file we could not read stays; it is read again before anything is written over it.
     if (result.outcome == HistoryFile::LoadOutcome::unreadable) lock->setMustReadFileFirst(true);
-    main->post([alive, this, result = std::move(result), done = std::move(done)]() mutable {
+    // Buckets far ahead were saved while the clock was days ahead; what a prune took then may
+    // come back once they are dropped.
+    std::optional<MinuteHistory> prunedCopy;
+    if (result.history && holdsBucketsFarAhead(*result.history, now())) {
+      prunedCopy = file.prunedCopy();
+    }
+    main->post([alive, this, result = std::move(result), prunedCopy = std::move(prunedCopy),
+                done = std::move(done)]() mutable {
       if (alive.expired()) return;
-      finishLoading(std::move(result));
+      finishLoading(std::move(result), std::move(prunedCopy));
       if (done) done();
     });
   });
 }
 
-void HistoryStore::finishLoading(HistoryFile::LoadResult result) {
+void HistoryStore::finishLoading(HistoryFile::LoadResult result,
+                                 std::optional<MinuteHistory> prunedCopy) {
   MinuteHistory base = result.history ? std::move(*result.history) : MinuteHistory();
   const WallTime now = now_();
-  const std::size_t dropped = dropFutureBuckets(base, now);
+  bool broughtBack = false;  // saved at once, not only with the next minutes
+  // Copies of up to a few megabytes: on the worker, before any save writes over the file.
+  if (const std::size_t dropped = dropFutureBuckets(base, now)) {
+    worker().run([file = *file_, dropped] { keepAheadCopy(file, dropped); });
+    if (prunedCopy) broughtBack = bringBackPruned(base, std::move(*prunedCopy), *file_, now);
+  }
   base.append(minutes_);  // what was recorded while loading
   base.rollUpHours(HourHistory::hour(now));
-  const Pruned pruned = pruneToRetention(base, now);
-  // Copies of a file up to a few megabytes: on the worker, before any save writes over it.
-  if (dropped || pruned.tookMost()) {
-    worker().run([file = *file_, dropped, pruned] {
-      if (dropped) keepAheadCopy(file, dropped);
-      if (pruned.tookMost()) keepPrunedCopy(file, pruned);
-    });
-  }
+  pruneToRetention(base, now, [this](const MinuteHistory& before, Pruned pruned) {
+    worker().run([file = *file_, before, pruned] { keepPrunedCopy(file, before, pruned); });
+  });
   if (result.outcome == HistoryFile::LoadOutcome::quarantined ||
       result.outcome == HistoryFile::LoadOutcome::unreadable) {
     logger().notice("History file {} did not load: the charts start empty", file_->path().string());
@@ -282,7 +362,7 @@ void HistoryStore::finishLoading(HistoryFile::LoadResult result) {
   minutes_ = std::move(base);
   loadState_ = LoadState::loaded;
   minuteRevision_.modify([](std::int64_t& value) { ++value; });
-  if (unsavedMinutes_ >= saveEveryMinutes) save();
+  if (broughtBack || unsavedMinutes_ >= saveEveryMinutes) save();
 }
 
 std::optional<HistoryStore::Completion> HistoryStore::flush() {
@@ -290,7 +370,8 @@ std::optional<HistoryStore::Completion> HistoryStore::flush() {
     closeMinute(*currentMinute_);
     currentMinute_.reset();
   }
-  if (unsavedMinutes_ > 0) save();
+  const bool bringingBack = std::exchange(bringingBack_, false);
+  if (unsavedMinutes_ > 0 || bringingBack) save(bringingBack);
   if (!lock_) return lastSave_;
   if (!lastSave_) {
     lock_->close();

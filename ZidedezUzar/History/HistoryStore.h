@@ -91,11 +91,13 @@ class HistoryStore : public Observable {
   void restartLiveTier(std::chrono::milliseconds stepBack);
   void closeMinute(std::int64_t minute);
   void dropBucketsFarAhead(WallTime now);
-  void keepFileBeforeNextSave(std::function<void(const HistoryFile&)> copy);
+  void keepCopyBeforeNextSave(std::function<void(const HistoryFile&)> copy);
+  void bringBackPrunedMinutes();
   void noteRefusedMinute();
-  void save();
+  // With `bringingBackPruned`, the pruned copy is merged into what is written (see flush).
+  void save(bool bringingBackPruned = false);
   HistoryWorker& worker();
-  void finishLoading(HistoryFile::LoadResult result);
+  void finishLoading(HistoryFile::LoadResult result, std::optional<MinuteHistory> prunedCopy);
 
   const MachineID machineID_;
   Observed<std::int64_t> revision_{registrar(), 0};
@@ -111,6 +113,7 @@ class HistoryStore : public Observable {
   const std::shared_ptr<HistoryLock> lock_;  // exactly when there is a file
   int unsavedMinutes_ = 0;
   bool refusingMinutes_ = false;  // the refusal of minutes has been logged
+  bool bringingBack_ = false;     // the pruned copy is being read back, not merged yet
   std::optional<Completion> lastSave_;
   std::unique_ptr<HistoryWorker> worker_;
   // Work posted to the main thread checks it before touching the store.

@@ -82,6 +82,11 @@ void MinuteHistory::rollUpHours(std::int64_t before) {
 
 void MinuteHistory::prune(WallTime before) { columns_.prune(ceilDiv(ms(before), msPerMinute)); }
 
+std::size_t MinuteHistory::minutesBefore(WallTime time) const {
+  const std::int64_t firstKept = ceilDiv(ms(time), msPerMinute);
+  return columns_.bounds(firstKept, firstKept).first;
+}
+
 void MinuteHistory::pruneHours(WallTime before) { hours_.prune(before); }
 
 std::size_t MinuteHistory::dropAfter(WallTime time) {

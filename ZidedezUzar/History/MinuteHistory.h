@@ -51,6 +51,8 @@ class MinuteHistory {
   // Drops the minutes (hours) that start before `time`.
   void prune(WallTime before);
   void pruneHours(WallTime before);
+  // How many minutes start before `time`: what prune(time) would drop, without dropping them.
+  std::size_t minutesBefore(WallTime time) const;
   // Drops the minutes and hours that start after `time`; answers how many buckets went.
   std::size_t dropAfter(WallTime time);
 

@@ -82,32 +82,46 @@ TEST(HistoryFile, AFileThatDoesNotDecodeIsSetAsideOnlyWithTheLock) {
 }
 
 // A copy kept aside before buckets are dropped keeps the copies made before it, as set-aside
-// bad files do: a second start with a wrong clock must not replace the first one's copy.
+// bad files do: a second start with a wrong clock must not replace the first one's copy. The
+// ahead copy is of the file on disk; the pruned one is of the history given.
 TEST(HistoryFile, CopiesKeptAsideKeepTheEarlierOnes) {
   struct Case {
     const char* name;
-    std::error_code (HistoryFile::*keep)() const;
+    std::error_code (*keep)(const HistoryFile& file, const MinuteHistory& history);
     fs::path (HistoryFile::*copyPath)() const;
   };
-  const Case cases[] = {{"ahead", &HistoryFile::keepAheadCopy, &HistoryFile::aheadCopyPath},
-                       {"pruned", &HistoryFile::keepPrunedCopy, &HistoryFile::prunedCopyPath}};
+  const Case cases[] = {
+      {"ahead",
+       [](const HistoryFile& file, const MinuteHistory& history) {
+         if (auto error = file.save(history)) return error;
+         return file.keepAheadCopy();
+       },
+       &HistoryFile::aheadCopyPath},
+      {"pruned",
+       [](const HistoryFile& file, const MinuteHistory& history) {
+         return file.keepPrunedCopy(history);
+       },
+       &HistoryFile::prunedCopyPath}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder temp;
     const HistoryFile file(temp / "history-m.bin");
     const fs::path copy = (file.*c.copyPath)();
     EXPECT_EQ(copy, temp / ("history-m.bin." + std::string(c.name)));
-    EXPECT_EQ((file.*c.keep)(), std::errc::no_such_file_or_directory);
-    EXPECT_FALSE(fs::exists(copy));
 
-    for (double value : {1.0, 2.0, 3.0}) {
-      ASSERT_FALSE(file.save(oneMinute(value)));
-      EXPECT_FALSE((file.*c.keep)());
-    }
+    for (double value : {1.0, 2.0, 3.0}) EXPECT_FALSE(c.keep(file, oneMinute(value)));
     EXPECT_EQ(HistoryFile(copy).load(false).history, oneMinute(3));
     EXPECT_EQ(HistoryFile(copy.string() + ".1").load(false).history, oneMinute(2));
     EXPECT_EQ(HistoryFile(copy.string() + ".2").load(false).history, oneMinute(1));
   }
+}
+
+// Nothing saved yet: there is no file to copy, and nothing is made up in its place.
+TEST(HistoryFile, AnAheadCopyNeedsAFileOnDisk) {
+  TempFolder temp;
+  const HistoryFile file(temp / "history-m.bin");
+  EXPECT_EQ(file.keepAheadCopy(), std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(fs::exists(file.aheadCopyPath()));
 }
 
 TEST(HistoryFile, ASymbolicLinkIsSetAsideNeverFollowed) {

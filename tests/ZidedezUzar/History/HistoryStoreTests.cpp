@@ -354,9 +354,9 @@ TEST_F(HistoryStoreTest, AStartWithinTheLastSavedMinuteRecordsOnQuietly) {
 }
 
 // A clock set forward by days ages every saved minute out of the two-day window at once. The
-// file, which still holds them, is copied aside before anything is saved over it; the minute
-// or two that age out as time goes on make no copy.
-TEST_F(HistoryStoreTest, APruneOfMostMinutesAtOnceKeepsTheFileAsItWas) {
+// history as it was just before is kept aside before anything is saved over the file; the
+// minute or two that age out as time goes on make no copy.
+TEST_F(HistoryStoreTest, APruneOfMostMinutesAtOnceKeepsTheHistoryAsItWas) {
   MinuteHistory saved;
   const std::int64_t now = MinuteHistory::minute(noon);
   for (std::int64_t m = now - 100; m < now; ++m) saved.append(m, {{temp, {1, 1, 1}}});
@@ -379,15 +379,18 @@ TEST_F(HistoryStoreTest, APruneOfMostMinutesAtOnceKeepsTheFileAsItWas) {
     EXPECT_EQ(fs::exists(file().prunedCopyPath()), c.copied);
     EXPECT_EQ(log.contains("history", file().prunedCopyPath().string()), c.copied);
     if (c.copied) {
-      EXPECT_EQ(HistoryFile(file().prunedCopyPath()).load(false).history, saved);
+      const auto copy = file().prunedCopy();
+      ASSERT_TRUE(copy);
+      EXPECT_EQ(copy->columns(), saved.columns());
+      EXPECT_EQ(copy->hours().hours().count(), 2u) << "with the hours rolled up at the start";
     }
     wait(store->flush());
   }
 }
 
-// The same while running: the copy is made on the worker, before the save that would write the
-// pruned history over the file.
-TEST_F(HistoryStoreTest, AClockSetForwardWhileRunningKeepsTheFileAsItWas) {
+// The same while running: the copy, written on the worker before the save that would write the
+// pruned history over the file, holds the minutes not saved yet too.
+TEST_F(HistoryStoreTest, AClockSetForwardWhileRunningKeepsTheHistoryAsItWas) {
   auto store = makeStore(file());
   load(*store);
   recordMinutes(*store, 21);
@@ -398,7 +401,11 @@ TEST_F(HistoryStoreTest, AClockSetForwardWhileRunningKeepsTheFileAsItWas) {
   clock.advance(hours(72));
   recordMinutes(*store, 2);
   wait(store->flush());
-  EXPECT_EQ(HistoryFile(file().prunedCopyPath()).load(false).history, before);
+  const auto copy = file().prunedCopy();
+  ASSERT_TRUE(copy);
+  // The saved minutes, the one closed as the clock jumped and the first at the new time.
+  EXPECT_EQ(copy->minutes().count(), before->minutes().count() + 2);
+  EXPECT_EQ(copy->minutes()[0], before->minutes()[0]);
   EXPECT_TRUE(log.contains("history", "older than two days by the clock"));
   EXPECT_LE(file().load(false).history->minutes().count(), 2u);
 }
@@ -450,18 +457,21 @@ TEST_F(HistoryStoreTest, AClockThatRanAheadWhileRunningIsFollowedAsAtAStart) {
   }
 }
 
-// Before the first save there is no file to copy: the log says so plainly, not as a failure.
-TEST_F(HistoryStoreTest, BucketsDroppedBeforeTheFirstSaveAreLoggedWithoutACopy) {
+// Before the first save there is no file: the pruned minutes are kept from memory all the same;
+// for buckets far ahead, which were never on disk, the log says plainly there was nothing to
+// copy, not as a failure.
+TEST_F(HistoryStoreTest, BucketsDroppedBeforeTheFirstSaveAreLoggedPlainly) {
   struct Case {
     const char* name;
     std::chrono::milliseconds forward;
     std::chrono::milliseconds back;
-    long dropsLogged;  // of minutes older than two days, then of minutes more than a day ahead
+    long aheadDropsLogged;
   };
-  for (const Case& c : {Case{"set forward three days", hours(72), hours(0), 1},
-                        Case{"a year ahead and back", hours(365 * 24), hours(365 * 24), 2}}) {
+  for (const Case& c : {Case{"set forward three days", hours(72), hours(0), 0},
+                        Case{"a year ahead and back", hours(365 * 24), hours(365 * 24), 1}}) {
     SCOPED_TRACE(c.name);
     clock.set(noon);
+    fs::remove(file().prunedCopyPath());
     auto store = makeStore(file());
     load(*store);
     recordMinutes(*store, 3);
@@ -472,10 +482,84 @@ TEST_F(HistoryStoreTest, BucketsDroppedBeforeTheFirstSaveAreLoggedWithoutACopy) 
     recordMinutes(*store, 2);
     store->waitForBackgroundWorkForTesting();
     EXPECT_EQ(linesWith(log, "nothing had been saved yet, so there was no file to copy"),
-              c.dropsLogged);
+              c.aheadDropsLogged);
+    EXPECT_TRUE(log.contains("history", "with the history as it was kept as " +
+                                            file().prunedCopyPath().string()));
     EXPECT_FALSE(log.contains("history", "No such file"));
     EXPECT_FALSE(log.contains("history", "minutes are not recorded"));
     EXPECT_FALSE(fs::exists(file().path()));
+    store.reset();
+  }
+}
+
+// A start with the clock three days ahead prunes every saved minute; a clock that was wrong and
+// is set right drops the buckets made while it was ahead, and the pruned minutes come back. A
+// machine that was really off for three days keeps them pruned.
+TEST_F(HistoryStoreTest, MinutesPrunedAtAStartComeBackOnlyWhenTheClockWasWrong) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds thirdStart;  // after noon
+    std::size_t minutesBack;
+  };
+  for (const Case& c : {Case{"three days ahead, then set right", minutes(20), 5},
+                        Case{"off for three days", hours(72) + minutes(20), 0}}) {
+    SCOPED_TRACE(c.name);
+    for (const auto& name : folder.entries()) fs::remove(folder / name);
+    const auto runFor = [&](WallTime start, int minutes) {
+      clock.set(start);
+      auto store = makeStore(file());
+      load(*store);
+      recordMinutes(*store, minutes);
+      wait(store->flush());
+    };
+    runFor(noon, 5);
+    runFor(noon + hours(72), 2);
+    LogCapture log;
+    clock.set(noon + c.thirdStart);
+    auto store = makeStore(file());
+    load(*store);
+    const WallTime firstRunEnd = noon + minutes(5);
+    EXPECT_EQ(store->minutes().minutesBefore(firstRunEnd), c.minutesBack);
+    EXPECT_EQ(log.contains("history", "5 minutes and 0 hours dropped while it was ahead came back"),
+              c.minutesBack > 0);
+    wait(store->flush());
+    EXPECT_EQ(file().load(false).history->minutesBefore(firstRunEnd), c.minutesBack);
+  }
+}
+
+// The same while running, before anything was saved: the minutes recorded before the clock
+// jumped three days ahead come back from the copy kept of memory once it is set back, also when
+// the app quits before the copy read back has reached the main thread.
+TEST_F(HistoryStoreTest, UnsavedMinutesPrunedWhileRunningComeBackWhenTheClockIsSetBack) {
+  struct Case {
+    const char* name;
+    bool quitAtOnce;
+  };
+  for (const Case& c : {Case{"running on", false}, Case{"quitting at once", true}}) {
+    SCOPED_TRACE(c.name);
+    for (const auto& name : folder.entries()) fs::remove(folder / name);
+    clock.set(noon);
+    auto store = makeStore(file());
+    load(*store);
+    recordMinutes(*store, 4);  // 12:00 to 12:03
+    clock.advance(hours(72));
+    recordMinutes(*store, 2);
+    LogCapture log;
+    clock.advance(-hours(72));
+    recordMinutes(*store, 2);
+    const WallTime jumped = noon + minutes(4);
+    if (!c.quitAtOnce) {
+      store->waitForBackgroundWorkForTesting();
+      main.runUntilIdle();
+      EXPECT_EQ(store->minutes().minutesBefore(jumped), 4u);
+      EXPECT_EQ(store->lastMinutes(8, temp)[0].stat, (MinuteStat{100, 100, 100}));
+      store->waitForBackgroundWorkForTesting();
+      EXPECT_EQ(file().load(false).history->minutesBefore(jumped), 4u) << "saved at once";
+    }
+    wait(store->flush());
+    main.runUntilIdle();
+    EXPECT_EQ(linesWith(log, "4 minutes and 0 hours dropped while it was ahead came back"), 1);
+    EXPECT_EQ(file().load(false).history->minutesBefore(jumped), 4u);
     store.reset();
   }
 }
