@@ -79,9 +79,8 @@ fs::path HistoryFile::prunedCopyPath() const {
 std::error_code HistoryFile::keepAheadCopy() const { return keepCopy(aheadCopyPath()); }
 
 std::error_code HistoryFile::keepPrunedCopy(const MinuteHistory& history) const {
-  if (auto error = createFolders(path_.parent_path(), 0755)) return error;
   makeRoomForCopy(prunedCopyPath());
-  return AtomicFile(prunedCopyPath(), 0644).replaceContent(history.encoded());
+  return HistoryFile(prunedCopyPath()).save(history);
 }
 
 std::optional<MinuteHistory> HistoryFile::prunedCopy() const {

@@ -125,12 +125,13 @@ bool bringBackPruned(MinuteHistory& history, MinuteHistory copy, const HistoryFi
                          HourHistory(olderThan(copy.hours().columns(), history.hours().columns())));
   const std::size_t minutes = restored.minutes().count();
   const std::size_t hours = restored.hours().hours().count();
+  if (minutes + hours == 0) return false;
   restored.append(history);
   history = std::move(restored);
   logger().notice("History of {}: the clock was set back from days ahead; {} minutes and {} hours "
                   "dropped while it was ahead came back from {}",
                   file.path().string(), minutes, hours, file.prunedCopyPath().string());
-  return minutes + hours > 0;
+  return true;
 }
 
 std::string minuteText(std::int64_t minute) {
