@@ -48,6 +48,15 @@ std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::
                                                     std::string_view io);
 // The start time (clock ticks after boot) from the text of /proc/PID/stat; none when malformed.
 std::optional<std::uint64_t> parseStartTime(std::string_view stat);
+// What the statm text of a process follows, from its stat text: its CPU ticks and resident
+// pages. A process's resident memory changes by its own faults and unmaps, which take it CPU
+// time, or by reclaim, which moves the resident count: while both stay, so does its statm
+// (all but pages a process turns from file to anonymous within one tick). None when malformed.
+struct ResidentMarks {
+  std::uint64_t cpuTicks = 0, residentPages = 0;
+  bool operator==(const ResidentMarks&) const = default;
+};
+std::optional<ResidentMarks> parseResidentMarks(std::string_view stat);
 // The footprint from the text of /proc/PID/smaps_rollup: the resident anonymous memory with
 // each page counted in proportion to the processes that map it (Pss_Anon); none when the
 // kernel does not give it.

@@ -57,6 +57,7 @@ void ProcessFiles::closeAll(Files& files) {
   close(files.statm);
   close(files.io);
   files.ioHidden = false;
+  files.statmMarks.reset();
 }
 
 std::vector<std::int32_t> ProcessFiles::listPIDs() {
@@ -133,12 +134,31 @@ std::optional<std::uint64_t> ProcessFiles::proportionalFootprint(ProcessKey proc
 std::optional<ProcessCounters> ProcessFiles::readKept(std::int32_t pid, Files& files, bool withDisk) {
   const auto stat = readFromStart(files.stat.get(), stat_);
   if (!stat) return std::nullopt;
-  const auto statm = readFromStart(files.statm.get(), statm_);
+  const auto statm = readStatm(files, *stat);
   if (!statm) return std::nullopt;
   std::string_view io;
   if (withDisk) io = readIO(pid, files);
   else close(files.io);
   return parseProcessCounters(*stat, *statm, io);
+}
+
+// Most processes sit still between reads: their statm is read again only when their stat says
+// it may have changed, which spares a system call a process a second.
+std::optional<std::string_view> ProcessFiles::readStatm(Files& files, std::string_view stat) {
+  const auto marks = parseResidentMarks(stat);
+  if (marks && files.statmMarks == marks && files.statmReuses < kStatmReuses) {
+    ++files.statmReuses;
+    return files.statmText;
+  }
+  const auto text = readFromStart(files.statm.get(), statm_);
+  if (text) keepStatm(files, *text, stat);
+  return text;
+}
+
+void ProcessFiles::keepStatm(Files& files, std::string_view statm, std::string_view stat) {
+  files.statmText.assign(statm);
+  files.statmMarks = parseResidentMarks(stat);
+  files.statmReuses = 0;
 }
 
 std::string_view ProcessFiles::readIO(std::int32_t pid, Files& files) {
@@ -182,6 +202,7 @@ std::optional<ProcessCounters> ProcessFiles::readFresh(std::int32_t pid, FileDes
   if (budget_.take(2)) {
     files.stat = std::move(stat);
     files.statm = std::move(statm);
+    keepStatm(files, *statmText, *statText);
     kept_ += 2;
     files.listing = listing_;
     files.ioHidden = withDisk && !ioText;

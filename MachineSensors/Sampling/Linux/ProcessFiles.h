@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "MachineSensors/Sampling/ProcessCounters.h"
 #include "MachineSensors/Sampling/ProcessFilter.h"
 #include "MachineSensors/Sampling/ProcessKey.h"
+#include "MachineSensors/Sampling/ProcessSystem.h"
 #include "Platform/Base/FileDescriptor.h"
 
 namespace vorbel {
@@ -52,7 +54,14 @@ class ProcessFiles {
     FileDescriptor stat, statm, io;
     bool ioHidden = false;      // the kernel keeps the disk counters to itself
     std::uint64_t listing = 0;  // the listing that last saw the process
+    // The statm text last read, with the stat marks it was read at and the reads since.
+    std::string statmText;
+    std::optional<ResidentMarks> statmMarks;
+    int statmReuses = 0;
   };
+  // Reads in a row that may take the kept statm text while the marks stay: a process that
+  // swaps a file page for an anonymous one without a tick of CPU shows it by then.
+  static constexpr int kStatmReuses = 9;
 
   FileDescriptor openFolder(std::int32_t pid) const;
   void keep(FileDescriptor& file, FileDescriptor&& opened);
@@ -61,6 +70,8 @@ class ProcessFiles {
   std::optional<ProcessCounters> readKept(std::int32_t pid, Files& files, bool withDisk);
   std::optional<ProcessCounters> readFresh(std::int32_t pid, FileDescriptor folder, bool withDisk);
   std::string_view readIO(std::int32_t pid, Files& files);
+  std::optional<std::string_view> readStatm(Files& files, std::string_view stat);
+  static void keepStatm(Files& files, std::string_view statm, std::string_view stat);
 
   FileDescriptor proc_;
   DescriptorBudget& budget_;

@@ -63,6 +63,7 @@ std::optional<std::string> readFirstArgument(const fs::path& root, std::int32_t 
 struct StatFields {
   std::int32_t parent = 0;
   std::uint64_t cpuTicks = 0, startTime = 0;
+  std::optional<std::uint64_t> residentPages;
 };
 
 std::optional<StatFields> parseStat(std::string_view stat) {
@@ -71,18 +72,20 @@ std::optional<StatFields> parseStat(std::string_view stat) {
   if (close == std::string_view::npos) return std::nullopt;
   stat.remove_prefix(close + 1);
   // Fields after the name, from field 3 (state): ppid is the 4th, utime the 14th, stime the
-  // 15th and starttime the 22nd field of the line.
-  std::optional<std::uint64_t> parent, utime, stime, start;
-  for (int field = 3; field <= 22; ++field) {
+  // 15th, starttime the 22nd and rss the 24th field of the line.
+  std::optional<std::uint64_t> parent, utime, stime, start, resident;
+  for (int field = 3; field <= 24; ++field) {
     const std::string_view word = KernelText::nextWord(stat);
+    if (word.empty() && field > 22) break;
     if (word.empty()) return std::nullopt;
     if (field == 4) parent = KernelText::unsignedNumber(word);
     if (field == 14) utime = KernelText::unsignedNumber(word);
     if (field == 15) stime = KernelText::unsignedNumber(word);
     if (field == 22) start = KernelText::unsignedNumber(word);
+    if (field == 24) resident = KernelText::unsignedNumber(word);
   }
   if (!parent || *parent > INT32_MAX || !utime || !stime || !start) return std::nullopt;
-  return StatFields{static_cast<std::int32_t>(*parent), *utime + *stime, *start};
+  return StatFields{static_cast<std::int32_t>(*parent), *utime + *stime, *start, resident};
 }
 
 }  // namespace
@@ -94,6 +97,12 @@ std::optional<std::string> liveProcessName(std::int32_t pid, const fs::path& roo
 std::optional<std::uint64_t> parseStartTime(std::string_view stat) {
   const auto fields = parseStat(stat);
   return fields ? std::optional(fields->startTime) : std::nullopt;
+}
+
+std::optional<ResidentMarks> parseResidentMarks(std::string_view stat) {
+  const auto fields = parseStat(stat);
+  if (!fields || !fields->residentPages) return std::nullopt;
+  return ResidentMarks{fields->cpuTicks, *fields->residentPages};
 }
 
 std::optional<std::uint64_t> parseProportionalFootprint(std::string_view smapsRollup) {

@@ -17,9 +17,11 @@ namespace {
 using testing::FixtureTree;
 namespace fs = std::filesystem;
 
-std::string statLine(std::int32_t pid, std::int32_t parent, std::uint64_t ticks, std::uint64_t start) {
+std::string statLine(std::int32_t pid, std::int32_t parent, std::uint64_t ticks, std::uint64_t start,
+                     std::uint64_t residentPages = 10) {
   return std::to_string(pid) + " (a b) c) S " + std::to_string(parent) + " 1 1 0 -1 0 0 0 0 0 " +
-         std::to_string(ticks) + " 0 0 0 20 0 1 0 " + std::to_string(start) + " 1000 10\n";
+         std::to_string(ticks) + " 0 0 0 20 0 1 0 " + std::to_string(start) + " 1000 " +
+         std::to_string(residentPages) + "\n";
 }
 
 void writeProcess(FixtureTree& tree, std::int32_t pid, std::uint64_t readBytes = 0) {
@@ -103,6 +105,32 @@ TEST(ProcessFilesTest, AProcessThatEndedGivesNothingFromItsKeptFiles) {
   // The kept files now belong to no process: an error, never stale or another process's data.
   EXPECT_FALSE(files.counters(child, true));
   EXPECT_FALSE(files.owner(child));
+}
+
+TEST(ProcessFilesTest, AFootprintFollowsWhatTheStatShowsAtOnceAndAnythingElseWithinTenReads) {
+  const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  struct Case {
+    const char* what;
+    std::uint64_t ticks, residentPages;
+    int readsUntilShown;
+  };
+  for (const Case& c : {Case{"more CPU time", 5, 10, 1}, Case{"another resident count", 0, 11, 1},
+                        Case{"neither (a file page turned anonymous)", 0, 10, 10}}) {
+    SCOPED_TRACE(c.what);
+    FixtureTree tree;
+    writeProcess(tree, 10);
+    DescriptorBudget budget(10);
+    ProcessFiles files(tree.root(), budget);
+    ASSERT_EQ(files.listPIDs(), std::vector<std::int32_t>{10});
+    ASSERT_TRUE(files.owner(10));
+    ASSERT_EQ(files.counters(10, false)->physFootprint, 200 * page);
+
+    tree.write({{"proc/10/stat", statLine(10, 1, c.ticks, 110, c.residentPages)},
+                {"proc/10/statm", "1000 500 100 1 0 50 0\n"}});
+    int reads = 1;
+    while (files.counters(10, false)->physFootprint != 400 * page && reads < 20) ++reads;
+    EXPECT_EQ(reads, c.readsUntilShown);
+  }
 }
 
 TEST(ProcessFilesTest, BudgetSharesTheSoftLimitAndNeverOverspends) {
