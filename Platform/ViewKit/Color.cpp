@@ -1,6 +1,9 @@
 #include "Platform/ViewKit/Color.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 namespace vorbel {
@@ -22,13 +25,27 @@ double fromLinear(double v) {
 
 Color Color::toSRGB() const {
   if (space == ColorSpace::sRGB) return *this;
-  double r = toLinear(red), g = toLinear(green), b = toLinear(blue);
-  // Display P3 -> XYZ (D65) -> linear sRGB, folded into one matrix.
-  double sr = 1.2249401 * r - 0.2249404 * g + 0.0000001 * b;
-  double sg = -0.0420569 * r + 1.0420571 * g - 0.0000001 * b;
-  double sb = -0.0196376 * r - 0.0786361 * g + 1.0982735 * b;
-  auto enc = [](double v) { return std::clamp(fromLinear(v), 0.0, 1.0); };
-  return sRGB(enc(sr), enc(sg), enc(sb), opacity);
+  // Every paint converts the same few colours again, at six powers each: the latest are kept,
+  // one per slot their components hash to.
+  struct Converted {
+    std::array<double, 3> from, to;
+    bool filled = false;
+  };
+  thread_local std::array<Converted, 32> converted{};
+  const std::array<double, 3> from{red, green, blue};
+  std::size_t hash = 0;
+  for (double v : from) hash = (hash ^ std::bit_cast<std::uint64_t>(v)) * 0x100000001b3ULL;
+  Converted& slot = converted[(hash ^ (hash >> 29)) % converted.size()];
+  if (!slot.filled || slot.from != from) {
+    double r = toLinear(red), g = toLinear(green), b = toLinear(blue);
+    // Display P3 -> XYZ (D65) -> linear sRGB, folded into one matrix.
+    double sr = 1.2249401 * r - 0.2249404 * g + 0.0000001 * b;
+    double sg = -0.0420569 * r + 1.0420571 * g - 0.0000001 * b;
+    double sb = -0.0196376 * r - 0.0786361 * g + 1.0982735 * b;
+    auto enc = [](double v) { return std::clamp(fromLinear(v), 0.0, 1.0); };
+    slot = {from, {enc(sr), enc(sg), enc(sb)}, true};
+  }
+  return sRGB(slot.to[0], slot.to[1], slot.to[2], opacity);
 }
 
 Color Color::semanticColor(SemanticColor which, ColorScheme scheme) {

@@ -202,6 +202,17 @@ TEST(Colors, DisplayP3IsConvertedToSRGB) {
   Color mid = Color::displayP3(0.8, 0.4, 0.2).toSRGB();
   EXPECT_GT(mid.red, 0.8);  // the same colour needs more red in the smaller gamut
   EXPECT_LT(mid.green, 0.4);
+  // Conversions are kept: many colours converted in turn, twice over, each keep their own result.
+  std::vector<Color> first;
+  for (int i = 0; i < 100; ++i) first.push_back(Color::displayP3(0.3 + i / 250.0, 0.5 - i / 500.0, 0.3, 0.5).toSRGB());
+  for (int i = 99; i >= 0; --i) {
+    const Color again = Color::displayP3(0.3 + i / 250.0, 0.5 - i / 500.0, 0.3, 0.5).toSRGB();
+    EXPECT_EQ(again.red, first[i].red);
+    EXPECT_EQ(again.green, first[i].green);
+    EXPECT_EQ(again.opacity, 0.5);
+  }
+  for (int i = 1; i < 100; ++i) EXPECT_GE(first[i].red, first[i - 1].red) << i;  // more red in, more out
+  EXPECT_NE(first[10].red, first[11].red);
 }
 
 }  // namespace
