@@ -170,7 +170,7 @@ void saveInBackground(const MinuteHistory& history, const HistoryFile& file, His
     toWrite = &*merged;
   }
   if (auto error = file.save(*toWrite)) {
-    logger().error("Could not save history: {}", error.message());
+    logger().error("Could not save history {}: {}", file.path().string(), error.message());
   }
 }
 
