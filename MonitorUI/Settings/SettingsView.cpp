@@ -87,7 +87,9 @@ View SettingsView::body(BodyContext&) const {
           .onChange(ringed,
                     std::function<void(const std::optional<std::string>&, const std::optional<std::string>&)>(
                         // Held: the page may still be filling in above the row (lists that
-                        // arrive from Ollama after it opens) when the scroll is worked out.
+                        // arrive from Ollama after it opens) when the scroll is worked out. The
+                        // hold ends once the user acts on the page (a key, a click, a Tab into
+                        // it), so a list the user opens never scrolls their control away.
                         [proxy](const auto&, const auto& next) {
                           if (next) proxy.scrollToAndHold(ViewId(*next), UnitPoint::center(), true);
                         }),

@@ -195,10 +195,17 @@ void reveal(Node& node) {
   }
 }
 
+// The user acts on `node`: the scroll views around it let go of any view they hold in place.
+void takeOverScrolls(Node* node) {
+  for (Node* n = node; n; n = n->parent)
+    if (auto* scroller = dynamic_cast<const Scroller*>(n->view.get())) scroller->letGo(*n);
+}
+
 // Focus that moves by Tab, by a request or by a binding shows its view; a click's does not, as
 // it would scroll the content from under the pointer.
 void focusAndReveal(ViewGraph& graph, Node* node) {
   setFocus(graph, node);
+  takeOverScrolls(node);
   if (node) reveal(*node);
 }
 
@@ -354,6 +361,7 @@ bool ViewGraph::handlePointer(const PointerEvent& e) {
   Node* hit = e.kind == Kind::exit ? nullptr : hitNode(*root_, e.location);
   switch (e.kind) {
     case Kind::press: {
+      takeOverScrolls(scrollerAt(*root_, e.location));  // on a control or on a blank part
       if (e.button == PointerEvent::Button::secondary) {
         for (Node* n = hit; n; n = n->parent)
           if (const auto* items = contextMenuOf(*n->view)) {
@@ -418,6 +426,7 @@ bool ViewGraph::handleKey(const KeyPress& key) {
   if (!root_) return false;
   // The focused view and the views around it, inner first; with no focus, the root's own.
   Node* focused = Node::from(interaction_->focused);
+  takeOverScrolls(focused);
   Node* start = focused;
   if (!start) {
     start = root_.get();

@@ -142,6 +142,11 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
     return true;
   }
   Axis scrollAxis() const override { return options_.axis; }
+  void letGo(Node& node) const override {
+    ScrollState& s = state(node);
+    if (s.pending) s.pending->holds = false;
+    if (s.aiming && s.aiming->holds) s.aiming.reset();  // a running scroll still ends where it was going
+  }
   void request(Node& node, ScrollRequest r) const {
     state(node).pending = std::move(r);
     node.graph->setNeedsDisplay(node, true);

@@ -68,7 +68,8 @@ class ScrollViewProxy {
   void scrollTo(ViewId id, std::optional<UnitPoint> anchor = std::nullopt, bool animated = false) const;
   // The same, and the view is kept lined up while the content around it changes (rows that
   // arrive or grow above it later), until the scroll is taken over: by the wheel, the owner's
-  // scroll or another scroll to a view.
+  // scroll, another scroll to a view, or the user acting inside it (a press, a key, the focus
+  // landing there).
   void scrollToAndHold(ViewId id, UnitPoint anchor, bool animated = false) const;
 
  private:

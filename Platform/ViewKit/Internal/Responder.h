@@ -47,6 +47,9 @@ class Scroller {
   // Moves the content by `delta`; false when it cannot move that way.
   virtual bool scrollBy(Node& node, Point delta) const = 0;
   virtual Axis scrollAxis() const = 0;
+  // The user acts on the content (a press, a key, the focus landing in it): a scroll held on a
+  // view stops following that view, so what the user opens or grows moves the rest instead.
+  virtual void letGo(Node& node) const = 0;
 };
 
 inline const Responder* responder(const Node& n) { return dynamic_cast<const Responder*>(n.view.get()); }

@@ -2,6 +2,8 @@
 // order, Space on a focused control, and pictures of the general pages.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
@@ -156,6 +158,50 @@ TEST(SettingsWindowFocus, SearchingSwapsThePageRowsForResults) {
   const auto alerts = stopIds(f.navigation);
   EXPECT_NE(std::find(alerts.begin(), alerts.end(), "panelWarningAlert.onBattery"), alerts.end());
   EXPECT_EQ(std::find(alerts.begin(), alerts.end(), "panelWarningAlert.heat"), alerts.end());
+}
+
+// A picked row is kept in sight only until the user acts on the page: the layout list that
+// opens above the ringed Size row, by keys or by a click, pushes the row down instead of
+// scrolling the picker that opened it out of sight.
+TEST(SettingsWindowFocus, APickedRowLetsTheUserTakeThePageOver) {
+  const auto pickerFrame = [](HostedSettings& window) {
+    for (const FocusStop& stop : window.graph.focusStops())
+      if (stop.id == "floatingPanel.picker") return std::optional(stop.frame);
+    return std::optional<Rect>();
+  };
+  const std::vector<std::pair<std::string, std::function<void(HostedSettings&)>>> ways{
+      {"Tab to the picker, then Space",
+       [](HostedSettings& window) {
+         for (int tabs = 0; tabs < 20 && window.graph.focusedId() != "floatingPanel.picker"; ++tabs) window.key(Key::tab);
+         window.key(Key::space);
+       }},
+      {"a click on the picker",
+       [&pickerFrame](HostedSettings& window) {
+         const Point middle{pickerFrame(window)->midX(), pickerFrame(window)->midY()};
+         window.graph.handlePointer({.kind = PointerEvent::Kind::press, .location = middle});
+         window.graph.handlePointer({.kind = PointerEvent::Kind::release, .location = middle});
+         window.settle();
+       }},
+  };
+  for (const auto& [way, act] : ways) {
+    SCOPED_TRACE(way);
+    SettingsFixture f;
+    HostedSettings window(View(f.view()));
+    f.navigation.setQuery("size");
+    window.settle();
+    f.navigation.pickSelected();
+    window.settle();
+    ASSERT_EQ(f.navigation.ringed(), SettingsEntry::floatingPanelSize().id);
+    const std::optional<Rect> before = pickerFrame(window);
+    ASSERT_TRUE(before);
+    act(window);
+    const auto order = f.navigation.focusOrder();
+    ASSERT_TRUE(std::any_of(order.begin(), order.end(), [](const std::string& id) { return id.starts_with("floatingPanel.layout."); }))
+        << "the list is open";
+    const std::optional<Rect> after = pickerFrame(window);
+    ASSERT_TRUE(after);
+    EXPECT_DOUBLE_EQ(after->minY(), before->minY());
+  }
 }
 
 TEST(SettingsWindowFocus, SwitchingAnAlertWritesItsSetting) {

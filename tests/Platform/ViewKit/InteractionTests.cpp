@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace vorbel {
 
@@ -948,6 +949,46 @@ TEST(Scrolling, AHeldScrollKeepsItsViewInPlaceUntilTheWheelMoves) {
     w.graph.handlePointer({.kind = Kind::scroll, .location = {50, 50}, .scrollDelta = {0, 30}});
     w.show(page(700), size);
     EXPECT_DOUBLE_EQ(w.graph.frameOf("target")->midY(), c.afterWheelAndGrowth) << c.holds;
+  }
+}
+
+// A held scroll lets go as soon as the user acts inside the scroll view: content that grows
+// above its view afterwards (a list the user opened) moves the view along, as a plain scroll's.
+TEST(Scrolling, AHeldScrollLetsGoWhenTheUserActsInside) {
+  struct Case {
+    const char* act;
+    bool focusedBefore;  // the target has the keys before the scroll
+    std::function<void(Window&)> take;
+  };
+  const std::vector<Case> cases{
+      {"a press on a blank part", false, [](Window& w) { w.click(Point{190, 90}); }},
+      {"focus landing inside", false, [](Window& w) { w.graph.focus("target"); }},
+      {"a key to a view inside", true, [](Window& w) { w.key(Key::space); }},
+  };
+  for (const Case& c : cases) {
+    std::optional<ScrollViewProxy> proxy;
+    const auto page = [&proxy](double above) {
+      return ScrollViewReader([&proxy, above](ScrollViewProxy p) {
+        proxy = p;
+        return ScrollView(VStack(HorizontalAlignment::leading, 0,
+                                 {Rectangle().frame(FixedFrame{.width = 10, .height = above}),
+                                  Rectangle()
+                                      .frame(FixedFrame{.width = 10, .height = 20})
+                                      .focusable(true, "target")
+                                      .id(ViewId("target"))
+                                      .accessibilityIdentifier("target"),
+                                  Rectangle().frame(FixedFrame{.width = 10, .height = 1000})}));
+      });
+    };
+    const Size size{200, 100};
+    Window w(page(100), size);
+    if (c.focusedBefore) ASSERT_TRUE(w.graph.focus("target"));
+    proxy->scrollToAndHold(ViewId("target"), UnitPoint::center());
+    w.graph.layout(size);
+    ASSERT_DOUBLE_EQ(w.graph.frameOf("target")->midY(), 50) << c.act;
+    c.take(w);
+    w.show(page(400), size);
+    EXPECT_DOUBLE_EQ(w.graph.frameOf("target")->midY(), 350) << c.act;
   }
 }
 
