@@ -47,7 +47,7 @@ View DetailView::body(BodyContext&) const {
   ViewList rows;
   if (s->isEditingLayout()) rows.push_back(View(DetailEditHint{}).id(std::string("hint")));
   const std::vector<DetailRow> layoutRows = s->layout().rows();
-  for (const DetailRow& row : layoutRows) rows.push_back(View(DetailRowView{row, s}).id(rowID(row)));
+  for (const DetailRow& row : layoutRows) rows.push_back(View(DetailRowView{row, s}).id(rowViewID(row)));
   if (s->isEditingLayout()) rows.push_back(View(DetailHiddenTray{s}).id(std::string("tray")));
   const EdgeInsets margins{Theme::Spacing::detailTopInset, sideMargin, bottomMargin, sideMargin};
   // The scrolled tiles stop below the top strip that holds the options (or Done) button, so

@@ -425,5 +425,40 @@ TEST(DetailKeys, TheLayoutIsEditedFromTheKeyboard) {
   EXPECT_FALSE(hasStop(window.graph, title(second))) << "names are stops only while editing";
 }
 
+// A chart moved with the arrows stays in view: the grid scrolls by as little as shows its whole
+// card, below the strip of the corner button, and its name keeps the focus.
+TEST(DetailKeys, AChartMovedWithTheArrowsStaysInView) {
+  auto s = selectionWith();
+  s->setIsEditingLayout(true);
+  DetailScreen window(s, true);
+  ASSERT_TRUE(window.graph.focus(title(ID::cpuLoad)));
+  const double top = Theme::Spacing::detailTopInset, bottom = window.windowSize.height;
+  struct Step {
+    KeyPress key;
+    double wheelFirst;               // points the grid is scrolled by before the key
+    std::size_t place;               // where the chart is then in the layout
+    std::optional<double> cardEdge;  // its top or bottom edge, where the least scroll puts it
+  };
+  const std::vector<Step> steps{{{Key::downArrow}, 0, 1, bottom},
+                                {{Key::downArrow, "", KeyModifiers::option}, 0, 2, bottom},
+                                {{Key::downArrow}, 0, 3, bottom},
+                                {{Key::upArrow}, 0, 2, std::nullopt},  // shown whole where it lands
+                                {{Key::upArrow}, 400, 1, top}};
+  for (const Step& step : steps) {
+    window.graph.handlePointer({.kind = PointerEvent::Kind::scroll, .location = {500, 400}, .scrollDelta = {0, step.wheelFirst}});
+    window.press(step.key.key, step.key.modifiers);
+    ASSERT_EQ(order(s->layout())[step.place], ID::cpuLoad);
+    EXPECT_EQ(window.graph.focusedId(), title(ID::cpuLoad)) << "at place " << step.place;
+    const AccessibilityNode t = window.tree();
+    const AccessibilityNode* card = t.find(title(ID::cpuLoad));
+    ASSERT_NE(card, nullptr) << "at place " << step.place;
+    EXPECT_GE(card->frame.minY(), top - 0.5) << "at place " << step.place;
+    EXPECT_LE(card->frame.maxY(), bottom + 0.5) << "at place " << step.place;
+    if (step.cardEdge)
+      EXPECT_NEAR(*step.cardEdge == top ? card->frame.minY() : card->frame.maxY(), *step.cardEdge, 0.5)
+          << "at place " << step.place;
+  }
+}
+
 }  // namespace
 }  // namespace vorbel

@@ -1046,6 +1046,35 @@ TEST(Scrolling, ScrollingToARowOfUnknownHeightLandsItAtItsAnchor) {
   }
 }
 
+// A row that moves out of view in the same change that asks to scroll to it is shown where it
+// lands, not where it was; a reader inside a scroll view's row reaches that scroll view.
+TEST(Scrolling, ScrollingToARowThatJustMovedShowsItWhereItLands) {
+  for (const bool readerInRow : {false, true}) {
+    std::optional<ScrollViewProxy> proxy;
+    const auto list = [&](int moverAt) {
+      ViewList rows;
+      for (int i = 0; i < 10; ++i) {
+        View row = Rectangle().frame(FixedFrame{.height = 40});
+        if (i == moverAt) {
+          row = row.accessibilityIdentifier("mover");
+          if (readerInRow) row = ScrollViewReader([&proxy, row](ScrollViewProxy p) { proxy = p; return row; });
+        }
+        rows.push_back(row.id(i == moverAt ? ViewId("mover") : ViewId(i)));
+      }
+      View scroll = ScrollView(VStack(HorizontalAlignment::leading, 0, std::move(rows)));
+      return readerInRow ? scroll : ScrollViewReader([&proxy, scroll](ScrollViewProxy p) { proxy = p; return scroll; });
+    };
+    const Size size{200, 100};
+    Window w(list(0), size, unsnapped());
+    ASSERT_TRUE(proxy);
+    proxy->scrollTo(ViewId("mover"));
+    w.show(list(5), size);
+    const std::optional<Rect> shown = w.graph.frameOf("mover");
+    ASSERT_TRUE(shown) << readerInRow;
+    EXPECT_DOUBLE_EQ(shown->maxY(), size.height) << "the least scroll that shows it; reader in its row: " << readerInRow;
+  }
+}
+
 TEST(Scrolling, TheWheelScrollsAnywhereInsideTheScrollView) {
   std::optional<ScrollViewProxy> proxy;
   Point offset;
