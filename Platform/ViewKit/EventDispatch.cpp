@@ -195,6 +195,16 @@ void reveal(Node& node) {
   }
 }
 
+// The stop that takes the focus when the focused one went away: the first inside a view that
+// prefers it.
+Node* defaultFocusStop(Node& root) {
+  Node* found = nullptr;
+  eachShown(root, [&](Node& n) {
+    if (!found && prefersDefaultFocus(*n.view)) found = boundStop(n);
+  });
+  return found;
+}
+
 // Focus that moves by Tab, by a request or by a binding shows its view; a click's does not, as
 // it would scroll the content from under the pointer.
 void focusAndReveal(ViewGraph& graph, Node* node) {
@@ -559,10 +569,12 @@ void ViewGraph::afterChange() {
 
   // The focused stop was rebuilt as a new view (it moved to another place in a list, say): the
   // stop with its id takes the focus, so keys reach the control the user sees focused; what
-  // holds it is not scrolled for that.
+  // holds it is not scrolled for that. A stop that is gone hands the focus to the default one.
   if (!Node::from(in.focused) && !in.focusedId.empty()) {
     if (Node* stop = stopWithId(in.focusedId))
       setFocus(*this, stop);
+    else if (Node* fallback = defaultFocusStop(*root_))
+      focusAndReveal(*this, fallback);
     else
       in.focusedId.clear();
   }

@@ -460,5 +460,19 @@ TEST(DetailKeys, AChartMovedWithTheArrowsStaysInView) {
   }
 }
 
+// Ending editing from the keyboard while a chart's name holds the focus hands it to the corner
+// button, which the window keeps: the keys never land nowhere.
+TEST(DetailKeys, EndingEditingFromAChartsNameFocusesTheCornerButton) {
+  for (const Key end : {Key::escape, Key::returnKey}) {
+    auto s = selectionWith();
+    s->setIsEditingLayout(true);
+    DetailScreen window(s, true);
+    ASSERT_TRUE(window.graph.focus(title(ID::gpuLoad)));
+    window.press(end);
+    EXPECT_FALSE(s->isEditingLayout()) << int(end);
+    EXPECT_EQ(window.graph.focusedId(), "View options") << int(end);
+  }
+}
+
 }  // namespace
 }  // namespace vorbel

@@ -232,6 +232,26 @@ TEST(Focus, AFocusedStopRebuiltElsewhereKeepsTheFocus) {
   EXPECT_EQ(w.graph.focusedId(), std::nullopt);
 }
 
+// A focused stop that is gone hands the focus to the stop that prefers it, where there is one;
+// a stop that stays keeps it, and the default stop takes nothing while another holds it.
+TEST(Focus, AStopThatGoesAwayHandsTheFocusToTheDefaultStop) {
+  auto stop = [](const std::string& id) { return Rectangle().frame(FixedFrame{.width = 10, .height = 10}).focusable(true, id); };
+  auto screen = [&](bool withB) {
+    ViewList stops{stop("a"), stop("corner").prefersDefaultFocus()};
+    if (withB) stops.push_back(stop("b"));
+    return VStack(std::move(stops));
+  };
+  Window w(screen(true));
+  EXPECT_EQ(w.graph.focusedId(), std::nullopt) << "nothing takes the focus by itself";
+  ASSERT_TRUE(w.graph.focus("a"));
+  w.show(screen(false));
+  EXPECT_EQ(w.graph.focusedId(), "a");
+  w.show(screen(true));
+  ASSERT_TRUE(w.graph.focus("b"));
+  w.show(screen(false));
+  EXPECT_EQ(w.graph.focusedId(), "corner");
+}
+
 // Space and Return press the focused control: its own Space handler first, else the control
 // inside the stop, as a click would (a menu button shows its menu). A text field keeps Return
 // for itself, Return with a modifier presses nothing, and a Return the focus leaves goes on to
