@@ -230,6 +230,27 @@ bool pressFocused(Node* focused, const KeyPress& key) {
   return pressControlIn(*focused);
 }
 
+// The context menu of the focused stop: one inside it, else the nearest around it, as a right
+// click on it finds.
+const ContextMenuItems* contextMenuAt(Node& focused) {
+  const ContextMenuItems* items = nullptr;
+  eachShown(focused, [&](Node& n) {
+    if (!items) items = contextMenuOf(*n.view);
+  });
+  for (Node* n = focused.parent; n && !items; n = n->parent) items = contextMenuOf(*n->view);
+  return items;
+}
+
+// The Menu key, and Shift+F10 as on every desktop, open the focused view's context menu at the
+// view: the keyboard's way to what a right click offers.
+bool showFocusedMenu(ViewGraph& graph, Node* focused, const KeyPress& key) {
+  const bool menuKey = isPlainKey(key, Key::menu) || (key.key == Key::f10 && key.modifiers == KeyModifiers::shift);
+  const ContextMenuItems* items = focused && menuKey ? contextMenuAt(*focused) : nullptr;
+  if (!items) return false;
+  showMenu(graph, *items, {focused->frame.midX(), focused->frame.midY()});
+  return true;
+}
+
 // Shortcuts press the first control inside the view that carries them.
 bool pressShortcut(Node& root, const KeyPress& key) {
   Node* pressedBy = nullptr;
@@ -438,6 +459,7 @@ bool ViewGraph::handleKey(const KeyPress& key) {
   // desktop, and flips it only in a window without one.
   const bool defaultFirst = isPlainKey(key, Key::returnKey) && focused && isFocusedToggle(*this);
   if (!defaultFirst && pressFocused(focused, key)) return true;
+  if (showFocusedMenu(*this, focused, key)) return true;
   if (pressShortcut(*root_, key)) return true;
   if (defaultFirst && pressFocused(focused, key)) return true;
   if (scrollForKey(*root_, focused, key)) return true;

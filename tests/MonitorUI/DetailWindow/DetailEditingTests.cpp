@@ -474,5 +474,23 @@ TEST(DetailKeys, EndingEditingFromAChartsNameFocusesTheCornerButton) {
   }
 }
 
+// What the edit hint says a right click does, the Menu key or Shift+F10 does on a chart's name:
+// the chart's menu opens, and its items move the chart.
+TEST(DetailKeys, TheMenuKeyOpensAChartsMenuFromItsName) {
+  for (const KeyModifiers modifiers : {KeyModifiers::none, KeyModifiers::shift}) {
+    auto s = selectionWith();
+    s->setIsEditingLayout(true);
+    DetailScreen window(s, true);
+    ASSERT_TRUE(window.graph.focus(title(ID::cpuLoad)));
+    window.press(modifiers == KeyModifiers::shift ? Key::f10 : Key::menu, modifiers);
+    std::vector<std::string> titles;
+    for (const MenuItem& m : window.host.menu) titles.push_back(m.separator ? "--" : m.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Move Up", "Move Down", "Half Width", "--", "Hide"}));
+    ASSERT_GE(window.host.menu.size(), 2u);
+    window.host.menu[1].action();
+    EXPECT_EQ(order(s->layout())[1], ID::cpuLoad);
+  }
+}
+
 }  // namespace
 }  // namespace vorbel

@@ -750,8 +750,12 @@ TEST(DragAndDrop, DroppedTextArrivesAsynchronouslyAndForeignDropsAreRefused) {
 // Records what a window would show.
 struct FakeHost : ViewHost {
   std::vector<MenuItem> menu;
+  Point menuAt;
   std::map<const void*, Presentation> shown;
-  void showMenu(const std::vector<MenuItem>& items, Point) override { menu = items; }
+  void showMenu(const std::vector<MenuItem>& items, Point at) override {
+    menu = items;
+    menuAt = at;
+  }
   void present(const void* key, const Presentation& p) override { shown[key] = p; }
   void dismiss(const void* key) override { shown.erase(key); }
   void startDrag(const std::vector<DragItem>&, std::function<void()> ended) override { ended(); }
@@ -888,6 +892,40 @@ TEST(Presentations, ContextMenusAndPopUpPickersShowNativeMenus) {
   EXPECT_TRUE(host.menu[1].checked);
   host.menu[0].action();
   EXPECT_EQ(unit, 0);
+}
+
+// The Menu key, or Shift+F10, opens the focused view's context menu at the middle of the view:
+// the menu inside its stop, else the one around it, as a right click finds. Other keys, a stop
+// without a menu and no focus open none.
+TEST(Presentations, TheMenuKeyOpensTheFocusedViewsContextMenuAtIt) {
+  const auto stop = [](const std::string& id) {
+    return Rectangle().frame(FixedFrame{.width = 40, .height = 20}).accessibilityIdentifier(id);
+  };
+  const View screen = VStack(0, {stop("inner").contextMenu({{.title = "Inside"}}).focusable(true, "inner"),
+                                 VStack(0, {stop("tile").focusable(true, "tile")}).contextMenu({{.title = "Around"}}),
+                                 stop("bare").focusable(true, "bare")});
+  struct Case {
+    std::string focused;  // empty: none
+    Key key;
+    KeyModifiers modifiers;
+    std::string menu;  // the title of the menu shown; empty: none
+  };
+  const Case cases[] = {
+      {"inner", Key::menu, KeyModifiers::none, "Inside"},  {"tile", Key::menu, KeyModifiers::none, "Around"},
+      {"tile", Key::f10, KeyModifiers::shift, "Around"},   {"tile", Key::f10, KeyModifiers::none, ""},
+      {"tile", Key::menu, KeyModifiers::command, ""},      {"bare", Key::menu, KeyModifiers::none, ""},
+      {"", Key::menu, KeyModifiers::none, ""},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    Window w(screen);
+    w.graph.setHost(&host);
+    if (!c.focused.empty()) ASSERT_TRUE(w.graph.focus(c.focused));
+    const bool taken = w.graph.handleKey({c.key, {}, c.modifiers});
+    EXPECT_EQ(taken, !c.menu.empty()) << c.focused << " " << int(c.key);
+    EXPECT_EQ(host.menu.empty() ? "" : host.menu[0].title, c.menu) << c.focused << " " << int(c.key);
+    if (!c.menu.empty()) EXPECT_EQ(host.menuAt, w.centre(c.focused)) << c.focused;
+  }
 }
 
 TEST(Shortcuts, CommandKeysPressTheirButtonAnywhereInTheWindow) {
