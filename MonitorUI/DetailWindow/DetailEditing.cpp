@@ -11,6 +11,7 @@
 #include "MonitorUI/Theme/SymbolSource.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/ViewKit/Controls.h"
+#include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 
@@ -42,20 +43,32 @@ Size flow(double width, double spacing, const LayoutSubviews& subviews, Place&& 
   return {widest, subviews.empty() ? 0 : y + lineHeight};
 }
 
+// The grid row that holds the tile: a half tile shares its row with its neighbour.
+std::optional<std::string> rowHolding(const DetailLayout& layout, DetailTileID id) {
+  for (const DetailRow& row : layout.rows())
+    if (row.left.id == id || (row.right && row.right->id == id)) return rowViewID(row);
+  return std::nullopt;
+}
+
 // The keyboard's way to drag a chart by its name: the name is a stop, and Up and Down move the
-// chart past the nearest shown chart, as Move Up and Move Down do.
+// chart past the nearest shown chart, as Move Up and Move Down do. The grid follows the moved
+// chart, so its name never takes the focus out of sight.
 View movedByArrows(View handle, const std::shared_ptr<DetailSelection>& selection, DetailTileID id) {
-  const auto move = [selection, id](DetailTileEdit edit) {
-    return [selection, id, edit] {
-      const DetailTileChoices choices = DetailTileChoices::of(selection->layout(), id);
-      if (edit == DetailTileEdit::moveUp ? choices.canMoveUp : choices.canMoveDown)
-        applyDetailTileEdit(*selection, id, edit, true);
-      return KeyPressResult::handled;  // at either end the window does not scroll instead
+  return ScrollViewReader([handle, selection, id](ScrollViewProxy grid) {
+    const auto move = [selection, id, grid](DetailTileEdit edit) {
+      return [selection, id, grid, edit] {
+        const DetailTileChoices choices = DetailTileChoices::of(selection->layout(), id);
+        if (edit == DetailTileEdit::moveUp ? choices.canMoveUp : choices.canMoveDown) {
+          applyDetailTileEdit(*selection, id, edit, true);
+          if (const auto row = rowHolding(selection->layout(), id)) grid.scrollTo(*row);
+        }
+        return KeyPressResult::handled;  // at either end the window does not scroll instead
+      };
     };
-  };
-  return handle.focusable(true, title(id))
-      .onKeyPress(Key::upArrow, move(DetailTileEdit::moveUp))
-      .onKeyPress(Key::downArrow, move(DetailTileEdit::moveDown));
+    return handle.focusable(true, title(id))
+        .onKeyPress(Key::upArrow, move(DetailTileEdit::moveUp))
+        .onKeyPress(Key::downArrow, move(DetailTileEdit::moveDown));
+  });
 }
 
 }  // namespace

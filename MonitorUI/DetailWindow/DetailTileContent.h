@@ -19,6 +19,9 @@ class HistoryStore;
 const std::string& title(DetailTileID id);
 // A grid row is known by its first tile.
 inline DetailTileID rowID(const DetailRow& row) { return row.left.id; }
+// The row's identity among the grid's views, by which it is scrolled to: its first tile's raw
+// value, as views inside the tiles number their own.
+inline std::string rowViewID(const DetailRow& row) { return std::string(rawValue(rowID(row))); }
 
 struct DetailTileContent {
   DetailTileID id = DetailTileID::cpuLoad;

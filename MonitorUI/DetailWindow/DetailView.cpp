@@ -47,7 +47,7 @@ View DetailView::body(BodyContext&) const {
   ViewList rows;
   if (s->isEditingLayout()) rows.push_back(View(DetailEditHint{}).id(std::string("hint")));
   const std::vector<DetailRow> layoutRows = s->layout().rows();
-  for (const DetailRow& row : layoutRows) rows.push_back(View(DetailRowView{row, s}).id(rowID(row)));
+  for (const DetailRow& row : layoutRows) rows.push_back(View(DetailRowView{row, s}).id(rowViewID(row)));
   if (s->isEditingLayout()) rows.push_back(View(DetailHiddenTray{s}).id(std::string("tray")));
   const EdgeInsets margins{Theme::Spacing::detailTopInset, sideMargin, bottomMargin, sideMargin};
   // The scrolled tiles stop below the top strip that holds the options (or Done) button, so
@@ -64,7 +64,9 @@ View DetailView::body(BodyContext&) const {
       Binding<DetailChartSize>([s] { return s->chartSize(); }, [s](DetailChartSize v) { s->setChartSize(v); })};
   ViewList layers{shortcuts, grid};
   if (!s->isEditingLayout() && layoutRows.empty()) layers.push_back(allHiddenNoteView(c));
-  layers.push_back(View(DetailOptionsButton{s}).padding(Theme::Spacing::optionsButtonInset));
+  // The keys come back to the corner button when the edit controls that held them go away
+  // (editing ends, a chart is hidden), so a keyboard user keeps a place in the window.
+  layers.push_back(View(DetailOptionsButton{s}).prefersDefaultFocus().padding(Theme::Spacing::optionsButtonInset));
   return ZStack(Alignment::topTrailing(), std::move(layers))
       .frame(FlexibleFrame{.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading()})
       .background(c.chartWell)

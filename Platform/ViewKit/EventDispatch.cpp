@@ -201,6 +201,16 @@ void takeOverScrolls(Node* node) {
     if (auto* scroller = dynamic_cast<const Scroller*>(n->view.get())) scroller->letGo(*n);
 }
 
+// The stop that takes the focus when the focused one went away: the first inside a view that
+// prefers it.
+Node* defaultFocusStop(Node& root) {
+  Node* found = nullptr;
+  eachShown(root, [&](Node& n) {
+    if (!found && prefersDefaultFocus(*n.view)) found = boundStop(n);
+  });
+  return found;
+}
+
 // Focus that moves by Tab, by a request or by a binding shows its view; a click's does not, as
 // it would scroll the content from under the pointer.
 void focusAndReveal(ViewGraph& graph, Node* node) {
@@ -225,6 +235,27 @@ bool pressFocused(Node* focused, const KeyPress& key) {
   if (const Responder* r = responder(*focused); r && r->editsText(*focused)) return false;
   if (key.key == Key::returnKey && keyTaken(focused, {Key::space, " ", KeyModifiers::none})) return true;
   return pressControlIn(*focused);
+}
+
+// The context menu of the focused stop: one inside it, else the nearest around it, as a right
+// click on it finds.
+const ContextMenuItems* contextMenuAt(Node& focused) {
+  const ContextMenuItems* items = nullptr;
+  eachShown(focused, [&](Node& n) {
+    if (!items) items = contextMenuOf(*n.view);
+  });
+  for (Node* n = focused.parent; n && !items; n = n->parent) items = contextMenuOf(*n->view);
+  return items;
+}
+
+// The Menu key, and Shift+F10 as on every desktop, open the focused view's context menu at the
+// view: the keyboard's way to what a right click offers.
+bool showFocusedMenu(ViewGraph& graph, Node* focused, const KeyPress& key) {
+  const bool menuKey = isPlainKey(key, Key::menu) || (key.key == Key::f10 && key.modifiers == KeyModifiers::shift);
+  const ContextMenuItems* items = focused && menuKey ? contextMenuAt(*focused) : nullptr;
+  if (!items) return false;
+  showMenu(graph, *items, {focused->frame.midX(), focused->frame.midY()});
+  return true;
 }
 
 // Shortcuts press the first control inside the view that carries them.
@@ -437,6 +468,7 @@ bool ViewGraph::handleKey(const KeyPress& key) {
   // desktop, and flips it only in a window without one.
   const bool defaultFirst = isPlainKey(key, Key::returnKey) && focused && isFocusedToggle(*this);
   if (!defaultFirst && pressFocused(focused, key)) return true;
+  if (showFocusedMenu(*this, focused, key)) return true;
   if (pressShortcut(*root_, key)) return true;
   if (defaultFirst && pressFocused(focused, key)) return true;
   if (scrollForKey(*root_, focused, key)) return true;
@@ -568,10 +600,12 @@ void ViewGraph::afterChange() {
 
   // The focused stop was rebuilt as a new view (it moved to another place in a list, say): the
   // stop with its id takes the focus, so keys reach the control the user sees focused; what
-  // holds it is not scrolled for that.
+  // holds it is not scrolled for that. A stop that is gone hands the focus to the default one.
   if (!Node::from(in.focused) && !in.focusedId.empty()) {
     if (Node* stop = stopWithId(in.focusedId))
       setFocus(*this, stop);
+    else if (Node* fallback = defaultFocusStop(*root_))
+      focusAndReveal(*this, fallback);
     else
       in.focusedId.clear();
   }

@@ -350,6 +350,13 @@ class FocusBindingNode final : public Modifier<FocusBindingNode>, public FocusBi
   Binding<bool> binding_;
 };
 
+class DefaultFocusNode final : public Modifier<DefaultFocusNode> {
+ public:
+  bool drawsItself() const override { return false; }
+  using Modifier::Modifier;
+  bool equals(const ViewNode& o) const override { return contentEquals(as<DefaultFocusNode>(o)); }
+};
+
 class PresentationNode final : public Modifier<PresentationNode>, public Presenter {
  public:
   bool drawsItself() const override { return false; }
@@ -401,6 +408,7 @@ const ContextMenuItems* contextMenuOf(const ViewNode& v) {
   auto* c = dynamic_cast<const ContextMenuNode*>(&v);
   return c ? &c->items() : nullptr;
 }
+bool prefersDefaultFocus(const ViewNode& v) { return dynamic_cast<const DefaultFocusNode*>(&v) != nullptr; }
 const std::string* helpOf(const ViewNode& v) {
   auto* h = dynamic_cast<const HelpNode*>(&v);
   return h ? &h->text() : nullptr;
@@ -436,6 +444,7 @@ View View::focusable(bool focusable, std::string id) const {
 View View::focused(Binding<bool> isFocused) const {
   return modified(std::make_shared<FocusBindingNode>(*this, std::move(isFocused)));
 }
+View View::prefersDefaultFocus() const { return modified(std::make_shared<DefaultFocusNode>(*this)); }
 View View::focusEffectDisabled(bool disabled) const { return environment(&EnvironmentValues::focusEffect, !disabled); }
 View View::onKeyPress(Key key, std::function<KeyPressResult()> action) const {
   return modified(std::make_shared<KeyPressNode>(

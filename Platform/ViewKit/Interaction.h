@@ -56,6 +56,8 @@ enum class Key {
   pageUp,
   pageDown,
   insert,
+  menu,  // the keyboard's context-menu key
+  f10,
 };
 
 struct KeyPress {

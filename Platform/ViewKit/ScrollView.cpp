@@ -81,15 +81,16 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
       s.contentLength = content.measure(cp).along(options_.axis);
       if (aim) {
         auto target = targetRect(node, aim->id);
-        // Without an anchor, the edge nearest to it lines up, measured or not.
+        // Without an anchor, the edge nearest to it lines up, measured or not. A target shown
+        // whole where it was placed last is looked at again once placed: it may have moved.
         if (target && !aim->anchor) aim->anchor = edgeShowing(node, *target, s.offset);
         if (target && aim->anchor) {
           double next = clamp(node, offsetShowing(node, *target, *aim->anchor));
-          if (pass == 0 && requested)
+          if (std::exchange(requested, false))
             scrollTo(node, next, aim->animation);
           else
             s.offset = next;  // the same scroll, its end corrected by what was measured
-        } else if (!aim->holds) {
+        } else if (!target && !aim->holds) {
           aim.reset();  // a held target not made yet is looked for again next time
         }
       }
@@ -102,7 +103,8 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
       bool settled = content.measure(cp).along(options_.axis) == s.contentLength && s.offset == placedAt;
       if (aim && settled) {
         auto target = targetRect(node, aim->id);
-        settled = !target || clamp(node, offsetShowing(node, *target, *aim->anchor)) == s.offset;
+        auto anchor = target && !aim->anchor ? edgeShowing(node, *target, s.offset) : aim->anchor;
+        settled = !target || !anchor || clamp(node, offsetShowing(node, *target, *anchor)) == s.offset;
       }
       if (settled) break;
     }
@@ -445,11 +447,15 @@ void ScrollViewProxy::scrollToAndHold(ViewId id, UnitPoint anchor, bool animated
 void ScrollViewProxy::request(ViewId id, std::optional<UnitPoint> anchor, bool animated, bool holds) const {
   Node* reader = target_ ? Node::from(target_->reader) : nullptr;
   if (!reader) return;
-  // The scroll view that holds the target: around it, else the first inside the reader.
-  Node* scroll = nullptr;
-  if (Node* t = findById(*reader, id))
-    for (Node* n = t->parent; n && !scroll; n = n->parent)
-      if (dynamic_cast<const ScrollNode*>(n->view.get())) scroll = n;
+  // The scroll view that holds the target: around it, else the first inside the reader, else
+  // the one around the reader (a row that scrolls the list it stands in).
+  const auto around = [](Node* n) {
+    for (; n; n = n->parent)
+      if (dynamic_cast<const ScrollNode*>(n->view.get())) return n;
+    return static_cast<Node*>(nullptr);
+  };
+  Node* t = findById(*reader, id);
+  Node* scroll = t ? around(t->parent) : nullptr;
   if (!scroll) {
     auto visit = [&](auto& self, Node& n) -> void {
       if (scroll) return;
@@ -461,6 +467,7 @@ void ScrollViewProxy::request(ViewId id, std::optional<UnitPoint> anchor, bool a
     };
     visit(visit, *reader);
   }
+  if (!scroll) scroll = around(reader->parent);
   std::optional<Animation> animation = animated ? Animation::standard() : currentTransaction().animation;
   if (currentTransaction().disablesAnimations) animation.reset();
   if (scroll) static_cast<const ScrollNode&>(*scroll->view).request(*scroll, {std::move(id), anchor, animation, holds});

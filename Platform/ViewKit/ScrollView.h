@@ -61,8 +61,9 @@ class ScrollViewProxy {
  public:
   struct Target;
   explicit ScrollViewProxy(std::shared_ptr<Target> target) : target_(std::move(target)) {}
-  // Scrolls the scroll view around the view with that id: its `anchor` point lines up with the
-  // same point of the visible area, or, without an anchor, by as little as shows it whole.
+  // Scrolls the scroll view around the view with that id (a reader that stands inside a scroll
+  // view reaches the views of that one): its `anchor` point lines up with the same point of the
+  // visible area, or, without an anchor, by as little as shows it whole.
   // Animated (`animated`, or called inside withAnimation) it scrolls from where it is shown on the
   // window's layer engine; with reduce motion on, or without an engine, it jumps.
   void scrollTo(ViewId id, std::optional<UnitPoint> anchor = std::nullopt, bool animated = false) const;

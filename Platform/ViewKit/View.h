@@ -261,6 +261,9 @@ class View {
   // the root, while nothing does), inner views first.
   View focusable(bool focusable = true, std::string id = {}) const;
   View focused(Binding<bool> isFocused) const;
+  // The first stop inside takes the focus when the focused stop goes away (its controls were
+  // removed), so the keyboard keeps a place in the window instead of none.
+  View prefersDefaultFocus() const;
   View focusEffectDisabled(bool disabled = true) const;
   View onKeyPress(Key key, std::function<KeyPressResult()> action) const;
   View onKeyPress(std::function<KeyPressResult(const KeyPress&)> action) const;

@@ -64,6 +64,8 @@ std::optional<KeyPress> toKeyPress(const QKeyEvent& e) {
     case Qt::Key_PageUp: k.key = Key::pageUp; break;
     case Qt::Key_PageDown: k.key = Key::pageDown; break;
     case Qt::Key_Insert: k.key = Key::insert; break;
+    case Qt::Key_Menu: k.key = Key::menu; break;
+    case Qt::Key_F10: k.key = Key::f10; break;
     default:
       if (e.text().isEmpty() || !e.text().at(0).isPrint()) {
         // A letter with Ctrl held types no text: the shortcut still names the letter.

@@ -47,6 +47,7 @@ struct SubmitActionKey {
 
 using ContextMenuItems = std::vector<MenuItem>;
 const ContextMenuItems* contextMenuOf(const ViewNode& v);
+bool prefersDefaultFocus(const ViewNode& v);
 const std::string* helpOf(const ViewNode& v);
 const KeyboardShortcut* shortcutOf(const ViewNode& v);
 

@@ -425,5 +425,72 @@ TEST(DetailKeys, TheLayoutIsEditedFromTheKeyboard) {
   EXPECT_FALSE(hasStop(window.graph, title(second))) << "names are stops only while editing";
 }
 
+// A chart moved with the arrows stays in view: the grid scrolls by as little as shows its whole
+// card, below the strip of the corner button, and its name keeps the focus.
+TEST(DetailKeys, AChartMovedWithTheArrowsStaysInView) {
+  auto s = selectionWith();
+  s->setIsEditingLayout(true);
+  DetailScreen window(s, true);
+  ASSERT_TRUE(window.graph.focus(title(ID::cpuLoad)));
+  const double top = Theme::Spacing::detailTopInset, bottom = window.windowSize.height;
+  struct Step {
+    KeyPress key;
+    double wheelFirst;               // points the grid is scrolled by before the key
+    std::size_t place;               // where the chart is then in the layout
+    std::optional<double> cardEdge;  // its top or bottom edge, where the least scroll puts it
+  };
+  const std::vector<Step> steps{{{Key::downArrow}, 0, 1, bottom},
+                                {{Key::downArrow, "", KeyModifiers::option}, 0, 2, bottom},
+                                {{Key::downArrow}, 0, 3, bottom},
+                                {{Key::upArrow}, 0, 2, std::nullopt},  // shown whole where it lands
+                                {{Key::upArrow}, 400, 1, top}};
+  for (const Step& step : steps) {
+    window.graph.handlePointer({.kind = PointerEvent::Kind::scroll, .location = {500, 400}, .scrollDelta = {0, step.wheelFirst}});
+    window.press(step.key.key, step.key.modifiers);
+    ASSERT_EQ(order(s->layout())[step.place], ID::cpuLoad);
+    EXPECT_EQ(window.graph.focusedId(), title(ID::cpuLoad)) << "at place " << step.place;
+    const AccessibilityNode t = window.tree();
+    const AccessibilityNode* card = t.find(title(ID::cpuLoad));
+    ASSERT_NE(card, nullptr) << "at place " << step.place;
+    EXPECT_GE(card->frame.minY(), top - 0.5) << "at place " << step.place;
+    EXPECT_LE(card->frame.maxY(), bottom + 0.5) << "at place " << step.place;
+    if (step.cardEdge)
+      EXPECT_NEAR(*step.cardEdge == top ? card->frame.minY() : card->frame.maxY(), *step.cardEdge, 0.5)
+          << "at place " << step.place;
+  }
+}
+
+// Ending editing from the keyboard while a chart's name holds the focus hands it to the corner
+// button, which the window keeps: the keys never land nowhere.
+TEST(DetailKeys, EndingEditingFromAChartsNameFocusesTheCornerButton) {
+  for (const Key end : {Key::escape, Key::returnKey}) {
+    auto s = selectionWith();
+    s->setIsEditingLayout(true);
+    DetailScreen window(s, true);
+    ASSERT_TRUE(window.graph.focus(title(ID::gpuLoad)));
+    window.press(end);
+    EXPECT_FALSE(s->isEditingLayout()) << int(end);
+    EXPECT_EQ(window.graph.focusedId(), "View options") << int(end);
+  }
+}
+
+// What the edit hint says a right click does, the Menu key or Shift+F10 does on a chart's name:
+// the chart's menu opens, and its items move the chart.
+TEST(DetailKeys, TheMenuKeyOpensAChartsMenuFromItsName) {
+  for (const KeyModifiers modifiers : {KeyModifiers::none, KeyModifiers::shift}) {
+    auto s = selectionWith();
+    s->setIsEditingLayout(true);
+    DetailScreen window(s, true);
+    ASSERT_TRUE(window.graph.focus(title(ID::cpuLoad)));
+    window.press(modifiers == KeyModifiers::shift ? Key::f10 : Key::menu, modifiers);
+    std::vector<std::string> titles;
+    for (const MenuItem& m : window.host.menu) titles.push_back(m.separator ? "--" : m.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Move Up", "Move Down", "Half Width", "--", "Hide"}));
+    ASSERT_GE(window.host.menu.size(), 2u);
+    window.host.menu[1].action();
+    EXPECT_EQ(order(s->layout())[1], ID::cpuLoad);
+  }
+}
+
 }  // namespace
 }  // namespace vorbel

@@ -233,6 +233,26 @@ TEST(Focus, AFocusedStopRebuiltElsewhereKeepsTheFocus) {
   EXPECT_EQ(w.graph.focusedId(), std::nullopt);
 }
 
+// A focused stop that is gone hands the focus to the stop that prefers it, where there is one;
+// a stop that stays keeps it, and the default stop takes nothing while another holds it.
+TEST(Focus, AStopThatGoesAwayHandsTheFocusToTheDefaultStop) {
+  auto stop = [](const std::string& id) { return Rectangle().frame(FixedFrame{.width = 10, .height = 10}).focusable(true, id); };
+  auto screen = [&](bool withB) {
+    ViewList stops{stop("a"), stop("corner").prefersDefaultFocus()};
+    if (withB) stops.push_back(stop("b"));
+    return VStack(std::move(stops));
+  };
+  Window w(screen(true));
+  EXPECT_EQ(w.graph.focusedId(), std::nullopt) << "nothing takes the focus by itself";
+  ASSERT_TRUE(w.graph.focus("a"));
+  w.show(screen(false));
+  EXPECT_EQ(w.graph.focusedId(), "a");
+  w.show(screen(true));
+  ASSERT_TRUE(w.graph.focus("b"));
+  w.show(screen(false));
+  EXPECT_EQ(w.graph.focusedId(), "corner");
+}
+
 // Space and Return press the focused control: its own Space handler first, else the control
 // inside the stop, as a click would (a menu button shows its menu). A text field keeps Return
 // for itself, Return with a modifier presses nothing, and a Return the focus leaves goes on to
@@ -731,8 +751,12 @@ TEST(DragAndDrop, DroppedTextArrivesAsynchronouslyAndForeignDropsAreRefused) {
 // Records what a window would show.
 struct FakeHost : ViewHost {
   std::vector<MenuItem> menu;
+  Point menuAt;
   std::map<const void*, Presentation> shown;
-  void showMenu(const std::vector<MenuItem>& items, Point) override { menu = items; }
+  void showMenu(const std::vector<MenuItem>& items, Point at) override {
+    menu = items;
+    menuAt = at;
+  }
   void present(const void* key, const Presentation& p) override { shown[key] = p; }
   void dismiss(const void* key) override { shown.erase(key); }
   void startDrag(const std::vector<DragItem>&, std::function<void()> ended) override { ended(); }
@@ -869,6 +893,40 @@ TEST(Presentations, ContextMenusAndPopUpPickersShowNativeMenus) {
   EXPECT_TRUE(host.menu[1].checked);
   host.menu[0].action();
   EXPECT_EQ(unit, 0);
+}
+
+// The Menu key, or Shift+F10, opens the focused view's context menu at the middle of the view:
+// the menu inside its stop, else the one around it, as a right click finds. Other keys, a stop
+// without a menu and no focus open none.
+TEST(Presentations, TheMenuKeyOpensTheFocusedViewsContextMenuAtIt) {
+  const auto stop = [](const std::string& id) {
+    return Rectangle().frame(FixedFrame{.width = 40, .height = 20}).accessibilityIdentifier(id);
+  };
+  const View screen = VStack(0, {stop("inner").contextMenu({{.title = "Inside"}}).focusable(true, "inner"),
+                                 VStack(0, {stop("tile").focusable(true, "tile")}).contextMenu({{.title = "Around"}}),
+                                 stop("bare").focusable(true, "bare")});
+  struct Case {
+    std::string focused;  // empty: none
+    Key key;
+    KeyModifiers modifiers;
+    std::string menu;  // the title of the menu shown; empty: none
+  };
+  const Case cases[] = {
+      {"inner", Key::menu, KeyModifiers::none, "Inside"},  {"tile", Key::menu, KeyModifiers::none, "Around"},
+      {"tile", Key::f10, KeyModifiers::shift, "Around"},   {"tile", Key::f10, KeyModifiers::none, ""},
+      {"tile", Key::menu, KeyModifiers::command, ""},      {"bare", Key::menu, KeyModifiers::none, ""},
+      {"", Key::menu, KeyModifiers::none, ""},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    Window w(screen);
+    w.graph.setHost(&host);
+    if (!c.focused.empty()) ASSERT_TRUE(w.graph.focus(c.focused));
+    const bool taken = w.graph.handleKey({c.key, {}, c.modifiers});
+    EXPECT_EQ(taken, !c.menu.empty()) << c.focused << " " << int(c.key);
+    EXPECT_EQ(host.menu.empty() ? "" : host.menu[0].title, c.menu) << c.focused << " " << int(c.key);
+    if (!c.menu.empty()) EXPECT_EQ(host.menuAt, w.centre(c.focused)) << c.focused;
+  }
 }
 
 TEST(Shortcuts, CommandKeysPressTheirButtonAnywhereInTheWindow) {
@@ -1084,6 +1142,35 @@ TEST(Scrolling, ScrollingToARowOfUnknownHeightLandsItAtItsAnchor) {
     w.graph.handlePointer({.kind = Kind::scroll, .location = {50, 50}, .scrollDelta = {0, 30}});
     w.graph.layout(size);
     EXPECT_NEAR(w.graph.frameOf("row" + std::to_string(c.row))->minY(), f->minY() - 30, 1e-9) << c.row;
+  }
+}
+
+// A row that moves out of view in the same change that asks to scroll to it is shown where it
+// lands, not where it was; a reader inside a scroll view's row reaches that scroll view.
+TEST(Scrolling, ScrollingToARowThatJustMovedShowsItWhereItLands) {
+  for (const bool readerInRow : {false, true}) {
+    std::optional<ScrollViewProxy> proxy;
+    const auto list = [&](int moverAt) {
+      ViewList rows;
+      for (int i = 0; i < 10; ++i) {
+        View row = Rectangle().frame(FixedFrame{.height = 40});
+        if (i == moverAt) {
+          row = row.accessibilityIdentifier("mover");
+          if (readerInRow) row = ScrollViewReader([&proxy, row](ScrollViewProxy p) { proxy = p; return row; });
+        }
+        rows.push_back(row.id(i == moverAt ? ViewId("mover") : ViewId(i)));
+      }
+      View scroll = ScrollView(VStack(HorizontalAlignment::leading, 0, std::move(rows)));
+      return readerInRow ? scroll : ScrollViewReader([&proxy, scroll](ScrollViewProxy p) { proxy = p; return scroll; });
+    };
+    const Size size{200, 100};
+    Window w(list(0), size, unsnapped());
+    ASSERT_TRUE(proxy);
+    proxy->scrollTo(ViewId("mover"));
+    w.show(list(5), size);
+    const std::optional<Rect> shown = w.graph.frameOf("mover");
+    ASSERT_TRUE(shown) << readerInRow;
+    EXPECT_DOUBLE_EQ(shown->maxY(), size.height) << "the least scroll that shows it; reader in its row: " << readerInRow;
   }
 }
 

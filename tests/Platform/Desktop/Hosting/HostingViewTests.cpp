@@ -540,6 +540,25 @@ TEST(HostingView, MenusAndTooltipsTakeTheWindowsScheme) {
   }
 }
 
+// The keyboard's Menu key and Shift+F10 reach the views, which open the focused view's context
+// menu beside it.
+TEST(HostingView, TheMenuKeyAndShiftF10OpenTheFocusedViewsContextMenu) {
+  for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+    Shown s(Rectangle()
+                .frame(FixedFrame{.width = 60, .height = 30})
+                .focusable(true, "tile")
+                .contextMenu({MenuItem{"Move Down"}, MenuItem{"Hide"}}));
+    ASSERT_TRUE(s.view.graph().focus("tile"));
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(&s.view, &press);
+    const QMenu* menu = s.view.findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr) << key;
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), "Move Down");
+    EXPECT_TRUE(menu->isVisible());
+  }
+}
+
 // A title of any length keeps the menu narrow: it is shortened in the middle and shown whole
 // as a tooltip; short titles are drawn as given, "&" included.
 TEST(HostingView, MenuTitlesKeepTheMenuNarrowAndTheWholeTitleAtHand) {
