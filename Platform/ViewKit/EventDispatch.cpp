@@ -237,15 +237,20 @@ bool pressFocused(Node* focused, const KeyPress& key) {
   return pressControlIn(*focused);
 }
 
-// The context menu of the focused stop: one inside it, else the nearest around it, as a right
-// click on it finds.
+// The context menu a right click on `node` opens: the nearest around it, its own included.
+const ContextMenuItems* contextMenuAround(Node* node) {
+  for (Node* n = node; n; n = n->parent)
+    if (const auto* items = contextMenuOf(*n->view)) return items;
+  return nullptr;
+}
+
+// The context menu of the focused stop: one inside it, else the one a right click on it opens.
 const ContextMenuItems* contextMenuAt(Node& focused) {
   const ContextMenuItems* items = nullptr;
   eachShown(focused, [&](Node& n) {
     if (!items) items = contextMenuOf(*n.view);
   });
-  for (Node* n = focused.parent; n && !items; n = n->parent) items = contextMenuOf(*n->view);
-  return items;
+  return items ? items : contextMenuAround(focused.parent);
 }
 
 // The Menu key, and Shift+F10 as on every desktop, open the focused view's context menu at the
@@ -394,12 +399,9 @@ bool ViewGraph::handlePointer(const PointerEvent& e) {
     case Kind::press: {
       takeOverScrolls(scrollerAt(*root_, e.location));  // on a control or on a blank part
       if (e.button == PointerEvent::Button::secondary) {
-        for (Node* n = hit; n; n = n->parent)
-          if (const auto* items = contextMenuOf(*n->view)) {
-            vorbel::showMenu(*this, *items, e.location);
-            return true;
-          }
-        return false;
+        const ContextMenuItems* items = contextMenuAround(hit);
+        if (items) vorbel::showMenu(*this, *items, e.location);
+        return items != nullptr;
       }
       Node* focusTarget = upFrom(hit, [](Node& n) {
         const Responder* r = responder(n);

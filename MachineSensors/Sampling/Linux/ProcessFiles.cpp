@@ -151,13 +151,13 @@ std::optional<std::string_view> ProcessFiles::readStatm(Files& files, std::strin
     return files.statmText;
   }
   const auto text = readFromStart(files.statm.get(), statm_);
-  if (text) keepStatm(files, *text, stat);
+  if (text) keepStatm(files, *text, marks);
   return text;
 }
 
-void ProcessFiles::keepStatm(Files& files, std::string_view statm, std::string_view stat) {
+void ProcessFiles::keepStatm(Files& files, std::string_view statm, std::optional<ResidentMarks> marks) {
   files.statmText.assign(statm);
-  files.statmMarks = parseResidentMarks(stat);
+  files.statmMarks = marks;
   files.statmReuses = 0;
 }
 
@@ -202,7 +202,7 @@ std::optional<ProcessCounters> ProcessFiles::readFresh(std::int32_t pid, FileDes
   if (budget_.take(2)) {
     files.stat = std::move(stat);
     files.statm = std::move(statm);
-    keepStatm(files, *statmText, *statText);
+    keepStatm(files, *statmText, parseResidentMarks(*statText));
     kept_ += 2;
     files.listing = listing_;
     files.ioHidden = withDisk && !ioText;

@@ -71,7 +71,7 @@ class ProcessFiles {
   std::optional<ProcessCounters> readFresh(std::int32_t pid, FileDescriptor folder, bool withDisk);
   std::string_view readIO(std::int32_t pid, Files& files);
   std::optional<std::string_view> readStatm(Files& files, std::string_view stat);
-  static void keepStatm(Files& files, std::string_view statm, std::string_view stat);
+  static void keepStatm(Files& files, std::string_view statm, std::optional<ResidentMarks> marks);
 
   FileDescriptor proc_;
   DescriptorBudget& budget_;
