@@ -57,7 +57,11 @@ View ValueText::body(BodyContext& cx) const {
   State<SteadyReadout> steady = cx.state(SteadyReadout{});
   const EnvironmentValues& env = cx.environment();
   const Clock& clock = *env.get<ContinuousClockKey>();
-  Instant now = env.get<SampleBeatKey>().value_or(clock.now());
+  // A figure already on screen shows the same at any time, so only one that waits reads the
+  // beat: the others' bodies then stay as they are when a sample leaves them alone.
+  const bool settled = steady->shown == content;
+  const std::optional<Instant> beat = settled ? std::nullopt : env.get<SampleBeatKey>();
+  Instant now = beat ? *beat : clock.now();
   ValueTextContent displayed = steady->shownContent(content, now);
   ValueTextLabel label{displayed, numberSize, numberWeight, unitSize, unitWeight, color, unitColor, unitGap,
                        std::nullopt, Theme::colors(env).off, env.colorScheme, false};

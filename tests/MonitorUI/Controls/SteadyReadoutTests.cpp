@@ -147,6 +147,22 @@ TEST_F(ValueTextHost, TheWaitKeepsTheContentItStartedWith) {
   expectAppliedAt(applied + 3500ms, "50 %");
 }
 
+TEST_F(ValueTextHost, UnderTheSampleBeatAHeldFigureIsReleasedByANewBeatAlone) {
+  // The clock stands still: only the beat tells the figure how long it has been shown.
+  auto showAtBeat = [&](const char* number, Duration beat) {
+    graph_.update(View(ValueText(StatText{number, "%"}, 20, 12, FontWeight::semibold, FontWeight::medium, Color::white(),
+                                 std::nullopt, 2))
+                      .environment<SampleBeatKey>(kStart + beat));
+    graph_.layout({100, 30});
+    return spoken();
+  };
+  EXPECT_EQ(showAtBeat("48", 0s), "48 %");
+  EXPECT_EQ(showAtBeat("49", 1s), "48 %");
+  EXPECT_EQ(showAtBeat("49", 2s), "48 %");
+  EXPECT_EQ(showAtBeat("49", 3s), "49 %");  // the same figure, a later beat
+  EXPECT_EQ(showAtBeat("49", 4s), "49 %");
+}
+
 TEST_F(ValueTextHost, MissingReadingsAreSpokenAndShownAtOnce) {
   show("48");
   clock_.set(kStart + 1s);
