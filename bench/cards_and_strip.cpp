@@ -1,4 +1,4 @@
-// links: monitor_ui mock_source
+// links: monitor_ui mock_source desktop
 // The work of one sample in the menu bar and the dropdown: the strip steadied for this Mac, a
 // machine card model built from the entry and its five minutes of history, and the full card
 // laid out and drawn again with the new figures.
@@ -6,6 +6,7 @@
 #include "MockSource/MockHistory.h"
 #include "MonitorUI/Cards/MachineCard.h"
 #include "MonitorUI/MenuBar/MenuBarStripSteadier.h"
+#include "Platform/Desktop/Hosting/PaintBands.h"
 #include "Platform/ViewKit/ViewGraph.h"
 #include "bench/QtApplication.h"
 
@@ -88,7 +89,8 @@ void BM_FullCardLayoutAndDraw(benchmark::State& state) {
 BENCHMARK(BM_FullCardLayoutAndDraw)->Unit(benchmark::kMicrosecond);
 
 // What a window does with each sample while the dropdown is open: the card takes the new
-// entry (a new beat included), is laid out, and only the areas it damaged are drawn again.
+// entry (a new beat included), is laid out, and only the areas it damaged are drawn again, in
+// the window's bands.
 // `quiet`: only the CPU load and the network move, as on a machine at rest; temperatures,
 // fans, memory and disk keep the first sample's figures.
 void perSampleDamageOnly(benchmark::State& state, bool quiet) {
@@ -119,8 +121,12 @@ void perSampleDamageOnly(benchmark::State& state, bool quiet) {
   auto show = [&](const MachineEntry& entry) {
     graph.update(View(MachineCard{MachineCardModel::build(entry, {}, {}, Instant{}, LastSeenFormat{})}));
     graph.layout({376, 600});
+    QRegion damaged;
+    for (const Rect& d : graph.takeDamagedAreas())
+      damaged += QRectF(d.minX(), d.minY(), d.width(), d.height()).toAlignedRect().adjusted(-1, -1, 1, 1);
     QPainter painter(&image);
-    for (const Rect& area : graph.takeDamagedAreas()) graph.draw(painter, area);
+    for (const QRectF& band : paintBands(damaged, 1))
+      graph.draw(painter, Rect{{band.x(), band.y()}, {band.width(), band.height()}});
   };
   show(entries.back());
   std::size_t i = 0;

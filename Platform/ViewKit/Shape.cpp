@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace vorbel {
 namespace {
@@ -32,6 +33,13 @@ struct Outline {
   };
   std::array<Band, 4> bands{};
   std::size_t nextBand = 0;
+  // The line's device pixels, stroked once for the bands of a repaint that each show part of it.
+  struct Stroked {
+    QTransform device;
+    QPen pen;
+    QImage pixels;
+  };
+  std::optional<Stroked> stroked;
 
   // Whether `area` lies inside `shape`, remembered for the last few bands.
   bool contains(const QPainterPath& shape, const QRectF& area) {
@@ -91,7 +99,8 @@ class ShapeViewNode final : public ViewNode {
       p.fillPath(kept.path, brush);
     } else {
       if (!bandMeetsStroke(p, kept)) return;
-      p.strokePath(kept.path, toQPen(stroke_, brush));
+      const QPen pen = toQPen(stroke_, brush);
+      if (!drawStrokedPixels(p, kept, pen)) p.strokePath(kept.path, pen);
     }
   }
 
@@ -102,14 +111,42 @@ class ShapeViewNode final : public ViewNode {
     if (!p.hasClipping() || p.transform().type() > QTransform::TxScale) return true;
     const QRectF band = p.clipBoundingRect();
     if (band.isEmpty()) return true;
-    // A miter can reach out to its limit; a pixel more for antialiasing.
-    const double joinReach = stroke_.lineJoin == LineJoin::miter ? std::max(stroke_.miterLimit, 1.0) : 1.0;
-    const double reach = std::max(stroke_.lineWidth, 1.0) / 2 * joinReach + 1;
+    const double reach = strokeReach();
     const QRectF reached = band.adjusted(-reach, -reach, reach, reach);
     if (!line.path.controlPointRect().intersects(reached)) return false;
     // Inside the area the line bounds (every part of the line is a boundary of it with the
     // even-odd rule) and clear of its edges: no part of the line comes near.
     return !line.contains(line.evenOdd, reached);
+  }
+
+  // How far the line reaches beyond its outline: half its width, a miter out to its limit, and
+  // a pixel more for antialiasing.
+  double strokeReach() const {
+    const double joinReach = stroke_.lineJoin == LineJoin::miter ? std::max(stroke_.miterLimit, 1.0) : 1.0;
+    return std::max(stroke_.lineWidth, 1.0) / 2 * joinReach + 1;
+  }
+
+  // Qt rasterizes a line's whole outline however little of it the clip shows, so a line that
+  // crosses several bands of one repaint (a sparkline taller than a band) would be stroked in
+  // full for each. A small line shown only in part is stroked once into its device pixels,
+  // which each band then copies; the pixels are the same as stroking it there. Large lines (a
+  // card's border) are stroked directly, as are lines a band shows whole.
+  bool drawStrokedPixels(QPainter& p, Outline& line, const QPen& pen) const {
+    constexpr int kMostKeptPixels = 256 * 256;
+    if (!p.hasClipping() || p.transform().type() > QTransform::TxScale) return false;
+    const double reach = strokeReach();
+    const QRectF area = line.path.controlPointRect().adjusted(-reach, -reach, reach, reach);
+    const QTransform device = p.deviceTransform();
+    const QRect pixels = device.mapRect(area).toAlignedRect();
+    if (device.mapRect(p.clipBoundingRect()).toAlignedRect().contains(pixels)) return false;
+    if (qint64(pixels.width()) * pixels.height() > kMostKeptPixels) return false;
+    if (!line.stroked || line.stroked->device != device || line.stroked->pen != pen) {
+      const Rect bounds{{area.x(), area.y()}, {area.width(), area.height()}};
+      line.stroked = Outline::Stroked{
+          device, pen, paintLayer(p, bounds, 1, [&](QPainter& layer) { layer.strokePath(line.path, pen); }, LayerExtent::whole)};
+    }
+    drawLayer(p, line.stroked->pixels, line.stroked->pixels.offset());
+    return true;
   }
 
   // Kept in the node while its frame stays (made anew for another frame or another shape);
@@ -123,6 +160,7 @@ class ShapeViewNode final : public ViewNode {
       kept->evenOdd = kept->path;
       kept->evenOdd.setFillRule(Qt::OddEvenFill);
       kept->bands = {};
+      kept->stroked.reset();
     }
     return *kept;
   }

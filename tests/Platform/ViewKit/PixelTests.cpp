@@ -24,6 +24,19 @@ std::vector<int> columnAlpha(const QImage& image, int x) {
   return out;
 }
 
+// The largest difference of one channel of one pixel between two pictures of the same size.
+int largestChannelDifference(const QImage& a, const QImage& b) {
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+    }
+  }
+  return largest;
+}
+
 TEST(PixelSnapping, AFillAtAFractionalOffsetCoversWholePixelRows) {
   // A 6 pt bar below 155.77 pt of space: unsnapped it would start in the middle of a pixel row.
   View v = VStack(0, {View(Color::clear()).frame({.height = 155.77}), Capsule().fill(Color::black()).frame({.width = 40, .height = 6})});
@@ -224,6 +237,41 @@ TEST(PixelSnapping, ARepaintedBandMatchesTheWholeDrawing) {
       const QImage part = drawn(band);
       const QRect pixels(int(band.minX() * 2), int(band.minY() * 2), int(band.width() * 2), int(band.height() * 2));
       EXPECT_EQ(part.copy(pixels), whole.copy(pixels)) << band.minX() << "," << band.minY() << " round " << round;
+    }
+  }
+}
+
+// A line taller than a band is repainted band by band; each band shows the rows of the whole
+// drawing, and after the line moves, the new line (not the one drawn before). A gradient can
+// shade a pixel one level apart where the band's drawing places it from another origin.
+TEST(PixelSnapping, ALineRepaintedInBandsMatchesTheWholeLineAfterItMoves) {
+  const LinearGradient shade{Gradient{{{Color::sRGB(0.2, 0.8, 0.3), 0}, {Color::sRGB(0.9, 0.2, 0.1), 1}}}, UnitPoint::bottom(),
+                             UnitPoint::top()};
+  auto line = [&](double phase) {
+    Path path;
+    for (int i = 0; i <= 30; ++i) path.addLine({3 + 2.0 * i, 20 + 15 * std::sin(phase + i * 0.9)});
+    return PathShape(path).stroke(ShapeStyle(shade), StrokeStyle{.lineWidth = 1.75, .lineCap = LineCap::round,
+                                                                 .lineJoin = LineJoin::round, .miterLimit = 10});
+  };
+  for (double scale : {1.0, 2.0}) {
+    EnvironmentValues env;
+    env.displayScale = scale;
+    ViewGraph graph(env);
+    auto drawn = [&](const std::vector<Rect>& bands) {
+      QImage image(int(70 * scale), int(40 * scale), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter p(&image);
+      p.scale(scale, scale);
+      if (bands.empty()) graph.draw(p);
+      for (const Rect& band : bands) graph.draw(p, band);
+      return image;
+    };
+    for (double phase : {0.0, 1.3}) {
+      graph.update(line(phase));
+      graph.layout({70, 40});
+      const QImage whole = drawn({});
+      const QImage banded = drawn({Rect{{0, 0}, {70, 15}}, Rect{{0, 15}, {70, 15}}, Rect{{0, 30}, {70, 10}}});
+      EXPECT_LE(largestChannelDifference(banded, whole), 1) << "scale " << scale << " phase " << phase;
     }
   }
 }
