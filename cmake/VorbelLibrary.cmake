@@ -54,8 +54,10 @@ function(vorbel_uses_fake_runner target)
   endif()
 endfunction()
 
-# The libraries a bench/ or fuzz/ program names in its "// links: <targets>" line.
+# The libraries a bench/ or fuzz/ program names in its "// links: <targets>" line. The build
+# configures again when the program changes, so an edited line takes effect in a kept build.
 function(vorbel_declared_links source out)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
   file(STRINGS "${source}" line REGEX "^// links: ")
   string(REGEX REPLACE "^// links: " "" line "${line}")
   separate_arguments(line)
