@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vorbel {
 
@@ -151,6 +152,84 @@ Path Path::offsetBy(double dx, double dy) const {
   p.current_ = {current_.x + dx, current_.y + dy};
   p.subpathStart_ = {subpathStart_.x + dx, subpathStart_.y + dy};
   return p;
+}
+
+namespace {
+
+// One segment of a subpath, the point it starts from, and whether it comes inside the area.
+struct Segment {
+  Point from;
+  Path::Element element;
+  bool kept;
+};
+
+void addSegment(Path& path, const Path::Element& e) {
+  switch (e.verb) {
+    case Path::Verb::line: path.addLine(e.points[0]); break;
+    case Path::Verb::quad: path.addQuadCurve(e.points[1], e.points[0]); break;
+    case Path::Verb::cubic: path.addCurve(e.points[2], e.points[0], e.points[1]); break;
+    case Path::Verb::move:
+    case Path::Verb::close: break;
+  }
+}
+
+// The runs of kept segments, each its own subpath. A closed subpath cut somewhere is walked
+// from just after a cut, so that the run through its starting point keeps the join there.
+void addKeptRuns(Path& out, std::vector<Segment>& segments, bool closed) {
+  if (segments.empty()) return;
+  const bool whole = std::all_of(segments.begin(), segments.end(), [](const Segment& s) { return s.kept; });
+  if (whole) {
+    out.moveTo(segments.front().from);
+    for (std::size_t i = 0; i + (closed ? 1 : 0) < segments.size(); ++i) addSegment(out, segments[i].element);
+    if (closed) out.closeSubpath();
+    return;
+  }
+  if (closed) {
+    auto cut = std::find_if(segments.rbegin(), segments.rend(), [](const Segment& s) { return !s.kept; });
+    std::rotate(segments.begin(), cut.base(), segments.end());
+  }
+  bool running = false;
+  for (const Segment& s : segments) {
+    if (s.kept && !running) out.moveTo(s.from);
+    if (s.kept) addSegment(out, s.element);
+    running = s.kept;
+  }
+}
+
+}  // namespace
+
+Path Path::segmentsWithin(const Rect& area) const {
+  auto inside = [&](Point from, const Element& e) {
+    const int count = e.verb == Verb::quad ? 2 : e.verb == Verb::cubic ? 3 : 1;
+    double x0 = from.x, y0 = from.y, x1 = from.x, y1 = from.y;
+    for (int i = 0; i < count; ++i) {
+      x0 = std::min(x0, e.points[i].x), y0 = std::min(y0, e.points[i].y);
+      x1 = std::max(x1, e.points[i].x), y1 = std::max(y1, e.points[i].y);
+    }
+    return x1 >= area.minX() && x0 <= area.maxX() && y1 >= area.minY() && y0 <= area.maxY();
+  };
+  auto endPoint = [](const Element& e) { return e.points[e.verb == Verb::quad ? 1 : e.verb == Verb::cubic ? 2 : 0]; };
+  Path out;
+  std::vector<Segment> subpath;
+  Point from, start;
+  for (const Element& e : elements_) {
+    if (e.verb == Verb::move) {
+      addKeptRuns(out, subpath, false);
+      subpath.clear();
+      from = start = e.points[0];
+    } else if (e.verb == Verb::close) {
+      const Element closing{Verb::line, {start, {}, {}}};
+      subpath.push_back({from, closing, inside(from, closing)});
+      addKeptRuns(out, subpath, true);
+      subpath.clear();
+      from = start;
+    } else {
+      subpath.push_back({from, e, inside(from, e)});
+      from = endPoint(e);
+    }
+  }
+  addKeptRuns(out, subpath, false);
+  return out;
 }
 
 Rect Path::boundingRect() const {

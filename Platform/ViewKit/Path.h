@@ -51,6 +51,10 @@ class Path {
   Point currentPoint() const { return current_; }
   // The smallest rectangle holding every point, control points included.
   Rect boundingRect() const;
+  // The segments with a point (control points included) inside `area`, in runs that each start
+  // a subpath; a subpath kept whole stays as it was, closed if it was. Stroked, they draw inside
+  // `area` shrunk by the line's reach what the whole path draws there.
+  Path segmentsWithin(const Rect& area) const;
 
   bool operator==(const Path&) const = default;
 

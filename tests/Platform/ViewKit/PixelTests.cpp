@@ -1,4 +1,5 @@
 // Crisp pixels, soft shadows and the colours of the desktop's appearance.
+#include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Rendering.h"
@@ -273,6 +274,83 @@ TEST(PixelSnapping, ALineRepaintedInBandsMatchesTheWholeLineAfterItMoves) {
       const QImage banded = drawn({Rect{{0, 0}, {70, 15}}, Rect{{0, 15}, {70, 15}}, Rect{{0, 30}, {70, 10}}});
       EXPECT_LE(largestChannelDifference(banded, whole), 1) << "scale " << scale << " phase " << phase;
     }
+  }
+}
+
+// The part of a path a band's stroke needs: runs of the segments that come inside the area.
+TEST(BandedStrokes, SegmentsWithinAnAreaKeepTheirRunsAndWholeSubpathsTheirClose) {
+  const Rect area{{10, 10}, {20, 20}};
+  auto lines = [](std::vector<Point> points) {
+    Path p;
+    p.addLines(points);
+    return p;
+  };
+  Path closedInside = lines({{12, 12}, {20, 12}, {20, 20}});
+  closedInside.closeSubpath();
+  Path closedAcross = lines({{0, 15}, {20, 15}, {60, 50}, {60, 60}});
+  closedAcross.closeSubpath();
+  Path curves;
+  curves.moveTo({0, 0});
+  curves.addQuadCurve({0, 40}, {15, 20});  // only its control point lies inside
+  curves.addCurve({40, 40}, {20, 60}, {30, 60});
+  Path firstCurve;
+  firstCurve.moveTo({0, 0});
+  firstCurve.addQuadCurve({0, 40}, {15, 20});
+  struct Case {
+    const char* name;
+    Path path;
+    Path expected;
+  };
+  const Case cases[] = {
+      {"a line through the area and out again, twice", lines({{0, 0}, {5, 5}, {15, 15}, {50, 50}, {60, 50}, {25, 20}, {0, 5}}),
+       [&] {
+         Path p = lines({{5, 5}, {15, 15}, {50, 50}});
+         p.addPath(lines({{60, 50}, {25, 20}, {0, 5}}));
+         return p;
+       }()},
+      {"a closed subpath inside", closedInside, closedInside},
+      {"a closed subpath cut: one run through its start, where it keeps its join", closedAcross,
+       lines({{60, 60}, {0, 15}, {20, 15}, {60, 50}})},
+      {"curves by their control points", curves, firstCurve},
+      {"nothing inside", lines({{40, 40}, {50, 40}, {50, 60}}), Path()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.path.segmentsWithin(area), c.expected) << c.name;
+}
+
+// A canvas repainted band by band shows in each band exactly what the whole drawing shows:
+// sharp miters, square and round caps, closed and open subpaths and curves, at scales 1 and 2.
+TEST(BandedStrokes, ACanvasRepaintedInBandsMatchesTheWholeDrawing) {
+  View chart = Canvas([](GraphicsContext& g, Size size) {
+    Path zigzag;
+    for (int i = 0; i <= 40; ++i) zigzag.addLine({2 + i * (size.width - 4) / 40, i % 2 ? 8.0 : size.height - 8});
+    g.stroke(zigzag, Shading(Color::sRGB(0.9, 0.3, 0.1)), StrokeStyle{.lineWidth = 2, .lineJoin = LineJoin::miter, .miterLimit = 10});
+    Path wave;
+    for (int i = 0; i <= 60; ++i) wave.addLine({i * size.width / 60, size.height / 2 + 30 * std::sin(i * 0.4)});
+    g.stroke(wave, Shading(Color::sRGB(0.1, 0.6, 0.9)), StrokeStyle{.lineWidth = 3, .lineCap = LineCap::square});
+    Path loop;
+    loop.addRoundedRect(Rect{{20, 20}, {size.width - 40, size.height - 40}}, 12);
+    loop.moveTo({10, size.height - 10});
+    loop.addCurve({size.width - 10, 10}, {size.width / 2, size.height + 40}, {size.width / 2, -40});
+    g.stroke(loop, Shading(Color::white()), StrokeStyle{.lineWidth = 1.75, .lineCap = LineCap::round, .lineJoin = LineJoin::round});
+  });
+  for (double scale : {1.0, 2.0}) {
+    EnvironmentValues env;
+    env.displayScale = scale;
+    ViewGraph graph(env);
+    graph.update(chart);
+    graph.layout({120, 100});
+    auto drawn = [&](const std::vector<Rect>& bands) {
+      QImage image(int(120 * scale), int(100 * scale), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::black);
+      QPainter p(&image);
+      p.scale(scale, scale);
+      if (bands.empty()) graph.draw(p);
+      for (const Rect& band : bands) graph.draw(p, band);
+      return image;
+    };
+    std::vector<Rect> bands;
+    for (double top = 0; top < 100; top += 15 / scale) bands.push_back(Rect{{0, top}, {120, 15 / scale}});
+    EXPECT_EQ(drawn(bands), drawn({})) << "scale " << scale;
   }
 }
 
