@@ -38,6 +38,18 @@ int largestChannelDifference(const QImage& a, const QImage& b) {
   return largest;
 }
 
+// The graph drawn as a window draws it, band by band (no bands: whole), at `scale` over `backdrop`.
+QImage drawnInBands(const ViewGraph& graph, Size size, double scale, const std::vector<Rect>& bands,
+                    QColor backdrop = Qt::transparent) {
+  QImage image(int(size.width * scale), int(size.height * scale), QImage::Format_ARGB32_Premultiplied);
+  image.fill(backdrop);
+  QPainter p(&image);
+  p.scale(scale, scale);
+  if (bands.empty()) graph.draw(p);
+  for (const Rect& band : bands) graph.draw(p, band);
+  return image;
+}
+
 TEST(PixelSnapping, AFillAtAFractionalOffsetCoversWholePixelRows) {
   // A 6 pt bar below 155.77 pt of space: unsnapped it would start in the middle of a pixel row.
   View v = VStack(0, {View(Color::clear()).frame({.height = 155.77}), Capsule().fill(Color::black()).frame({.width = 40, .height = 6})});
@@ -258,15 +270,7 @@ TEST(PixelSnapping, ALineRepaintedInBandsMatchesTheWholeLineAfterItMoves) {
     EnvironmentValues env;
     env.displayScale = scale;
     ViewGraph graph(env);
-    auto drawn = [&](const std::vector<Rect>& bands) {
-      QImage image(int(70 * scale), int(40 * scale), QImage::Format_ARGB32_Premultiplied);
-      image.fill(Qt::transparent);
-      QPainter p(&image);
-      p.scale(scale, scale);
-      if (bands.empty()) graph.draw(p);
-      for (const Rect& band : bands) graph.draw(p, band);
-      return image;
-    };
+    auto drawn = [&](const std::vector<Rect>& bands) { return drawnInBands(graph, {70, 40}, scale, bands); };
     for (double phase : {0.0, 1.3}) {
       graph.update(line(phase));
       graph.layout({70, 40});
@@ -339,15 +343,7 @@ TEST(BandedStrokes, ACanvasRepaintedInBandsMatchesTheWholeDrawing) {
     ViewGraph graph(env);
     graph.update(chart);
     graph.layout({120, 100});
-    auto drawn = [&](const std::vector<Rect>& bands) {
-      QImage image(int(120 * scale), int(100 * scale), QImage::Format_ARGB32_Premultiplied);
-      image.fill(Qt::black);
-      QPainter p(&image);
-      p.scale(scale, scale);
-      if (bands.empty()) graph.draw(p);
-      for (const Rect& band : bands) graph.draw(p, band);
-      return image;
-    };
+    auto drawn = [&](const std::vector<Rect>& bands) { return drawnInBands(graph, {120, 100}, scale, bands, Qt::black); };
     std::vector<Rect> bands;
     for (double top = 0; top < 100; top += 15 / scale) bands.push_back(Rect{{0, top}, {120, 15 / scale}});
     EXPECT_EQ(drawn(bands), drawn({})) << "scale " << scale;
