@@ -74,16 +74,15 @@ namespace {
 
 // A window repaints in bands a few dozen rows high, and Qt rasterizes a line's whole outline
 // however little of it the clip shows: a chart's line would cost, band by band, as many times
-// its whole. Only the segments whose line can reach the clip are stroked; what shows there is
-// the same. Their reach: half the width out to a miter's limit or a square cap's corner, and
-// two device pixels for antialiasing. Dashes would start elsewhere, so dashed lines are whole.
+// its whole. Only the segments whose line can reach the clip (two device pixels more, for
+// antialiasing) are stroked; what shows there is the same. Dashes would start elsewhere, so
+// dashed lines are stroked whole.
 Path partInReachOfClip(const QPainter& painter, const Path& path, const StrokeStyle& style) {
   const QTransform device = painter.deviceTransform();
   if (!painter.hasClipping() || !style.dash.empty() || device.type() > QTransform::TxScale) return path;
   const double scale = std::min(std::abs(device.m11()), std::abs(device.m22()));
   if (scale <= 0) return path;
-  const double join = style.lineJoin == LineJoin::miter ? std::max(style.miterLimit, 1.0) : 1.0;
-  const double reach = std::max(style.lineWidth, 0.0) / 2 * std::max(join, std::sqrt(2.0)) + 2 / scale;
+  const double reach = strokeReach(style) + 2 / scale;
   const QRectF area = painter.clipBoundingRect().adjusted(-reach, -reach, reach, reach);
   return path.segmentsWithin(Rect{{area.x(), area.y()}, {area.width(), area.height()}});
 }

@@ -111,7 +111,7 @@ class ShapeViewNode final : public ViewNode {
     if (!p.hasClipping() || p.transform().type() > QTransform::TxScale) return true;
     const QRectF band = p.clipBoundingRect();
     if (band.isEmpty()) return true;
-    const double reach = strokeReach();
+    const double reach = lineReach();
     const QRectF reached = band.adjusted(-reach, -reach, reach, reach);
     if (!line.path.controlPointRect().intersects(reached)) return false;
     // Inside the area the line bounds (every part of the line is a boundary of it with the
@@ -119,22 +119,19 @@ class ShapeViewNode final : public ViewNode {
     return !line.contains(line.evenOdd, reached);
   }
 
-  // How far the line reaches beyond its outline: half its width, a miter out to its limit, and
-  // a pixel more for antialiasing.
-  double strokeReach() const {
-    const double joinReach = stroke_.lineJoin == LineJoin::miter ? std::max(stroke_.miterLimit, 1.0) : 1.0;
-    return std::max(stroke_.lineWidth, 1.0) / 2 * joinReach + 1;
-  }
+  // How far the line reaches beyond its outline, with a point more for antialiasing.
+  double lineReach() const { return strokeReach(stroke_) + 1; }
 
   // Qt rasterizes a line's whole outline however little of it the clip shows, so a line that
   // crosses several bands of one repaint (a sparkline taller than a band) would be stroked in
   // full for each. A small line shown only in part is stroked once into its device pixels,
-  // which each band then copies; the pixels are the same as stroking it there. Large lines (a
-  // card's border) are stroked directly, as are lines a band shows whole.
+  // which each band then copies: the same pixels, but for a level here and there where a
+  // gradient shades them. Large lines (a card's border) are stroked directly, as are lines a
+  // band shows whole.
   bool drawStrokedPixels(QPainter& p, Outline& line, const QPen& pen) const {
     constexpr int kMostKeptPixels = 256 * 256;
     if (!p.hasClipping() || p.transform().type() > QTransform::TxScale) return false;
-    const double reach = strokeReach();
+    const double reach = lineReach();
     const QRectF area = line.path.controlPointRect().adjusted(-reach, -reach, reach, reach);
     const QTransform device = p.deviceTransform();
     const QRect pixels = device.mapRect(area).toAlignedRect();

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLinearGradient>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorbel {
@@ -55,6 +56,12 @@ QBrush toQBrush(const Shading& shading, ColorScheme scheme) {
   QLinearGradient q(l.startPoint.x, l.startPoint.y, l.endPoint.x, l.endPoint.y);
   q.setStops(toStops(l.gradient, scheme));
   return QBrush(q);
+}
+
+double strokeReach(const StrokeStyle& stroke) {
+  const double join = stroke.lineJoin == LineJoin::miter ? std::max(stroke.miterLimit, 1.0) : 1.0;
+  const double cap = stroke.lineCap == LineCap::square ? std::sqrt(2.0) : 1.0;
+  return std::max(stroke.lineWidth, 1.0) / 2 * std::max(join, cap);
 }
 
 QPen toQPen(const StrokeStyle& stroke, const QBrush& brush) {

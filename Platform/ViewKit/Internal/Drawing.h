@@ -31,6 +31,9 @@ QPainterPath toQPainterPath(const Path& path, FillRule rule = FillRule::nonZero)
 QBrush toQBrush(const ShapeStyle& style, const Rect& bounds, const EnvironmentValues& env);
 QBrush toQBrush(const Shading& shading, ColorScheme scheme);
 QPen toQPen(const StrokeStyle& stroke, const QBrush& brush);
+// How far a stroke's paint can lie from its path, in the path's units, before antialiasing:
+// half the width (a hairline counts as one), out to a miter's limit or a square cap's corner.
+double strokeReach(const StrokeStyle& stroke);
 
 // How much of a layer is made: only what the painter can show (inside its clip and its device),
 // or all of it, for a layer whose pixels spread beyond their place (a blur, a shadow).
