@@ -163,6 +163,10 @@ struct Segment {
   bool kept;
 };
 
+Point endOf(const Path::Element& e) {
+  return e.points[e.verb == Path::Verb::quad ? 1 : e.verb == Path::Verb::cubic ? 2 : 0];
+}
+
 void addSegment(Path& path, const Path::Element& e) {
   switch (e.verb) {
     case Path::Verb::line: path.addLine(e.points[0]); break;
@@ -173,8 +177,9 @@ void addSegment(Path& path, const Path::Element& e) {
   }
 }
 
-// The runs of kept segments, each its own subpath. A closed subpath cut somewhere is walked
-// from just after a cut, so that the run through its starting point keeps the join there.
+// The runs of kept segments, each its own subpath. A subpath that comes back to its start
+// (closed, or ending there, which Qt strokes as closed) and is cut somewhere is walked from
+// just after a cut, so that the run through its starting point keeps the join there.
 void addKeptRuns(Path& out, std::vector<Segment>& segments, bool closed) {
   if (segments.empty()) return;
   const bool whole = std::all_of(segments.begin(), segments.end(), [](const Segment& s) { return s.kept; });
@@ -184,7 +189,7 @@ void addKeptRuns(Path& out, std::vector<Segment>& segments, bool closed) {
     if (closed) out.closeSubpath();
     return;
   }
-  if (closed) {
+  if (closed || endOf(segments.back().element) == segments.front().from) {
     auto cut = std::find_if(segments.rbegin(), segments.rend(), [](const Segment& s) { return !s.kept; });
     std::rotate(segments.begin(), cut.base(), segments.end());
   }
@@ -208,7 +213,6 @@ Path Path::segmentsWithin(const Rect& area) const {
     }
     return x1 >= area.minX() && x0 <= area.maxX() && y1 >= area.minY() && y0 <= area.maxY();
   };
-  auto endPoint = [](const Element& e) { return e.points[e.verb == Verb::quad ? 1 : e.verb == Verb::cubic ? 2 : 0]; };
   Path out;
   std::vector<Segment> subpath;
   Point from, start;
@@ -225,7 +229,7 @@ Path Path::segmentsWithin(const Rect& area) const {
       from = start;
     } else {
       subpath.push_back({from, e, inside(from, e)});
-      from = endPoint(e);
+      from = endOf(e);
     }
   }
   addKeptRuns(out, subpath, false);

@@ -315,6 +315,8 @@ TEST(BandedStrokes, SegmentsWithinAnAreaKeepTheirRunsAndWholeSubpathsTheirClose)
       {"a closed subpath inside", closedInside, closedInside},
       {"a closed subpath cut: one run through its start, where it keeps its join", closedAcross,
        lines({{60, 60}, {0, 15}, {20, 15}, {60, 50}})},
+      {"an open path that ends where it starts is cut as a closed one",
+       lines({{0, 15}, {20, 15}, {60, 50}, {60, 60}, {0, 15}}), lines({{60, 60}, {0, 15}, {20, 15}, {60, 50}})},
       {"curves by their control points", curves, firstCurve},
       {"nothing inside", lines({{40, 40}, {50, 40}, {50, 60}}), Path()},
   };
@@ -322,7 +324,8 @@ TEST(BandedStrokes, SegmentsWithinAnAreaKeepTheirRunsAndWholeSubpathsTheirClose)
 }
 
 // A canvas repainted band by band shows in each band exactly what the whole drawing shows:
-// sharp miters, square and round caps, closed and open subpaths and curves, at scales 1 and 2.
+// sharp miters, square and round caps, closed and open outlines (one back at its start without
+// closing) and curves, at scales 1 and 2.
 TEST(BandedStrokes, ACanvasRepaintedInBandsMatchesTheWholeDrawing) {
   View chart = Canvas([](GraphicsContext& g, Size size) {
     Path zigzag;
@@ -335,6 +338,7 @@ TEST(BandedStrokes, ACanvasRepaintedInBandsMatchesTheWholeDrawing) {
     loop.addRoundedRect(Rect{{20, 20}, {size.width - 40, size.height - 40}}, 12);
     loop.moveTo({10, size.height - 10});
     loop.addCurve({size.width - 10, 10}, {size.width / 2, size.height + 40}, {size.width / 2, -40});
+    loop.addLines({{30, 50}, {90, 50}, {90, 95}, {60, 95}, {30, 50}});  // back at its start without closing
     g.stroke(loop, Shading(Color::white()), StrokeStyle{.lineWidth = 1.75, .lineCap = LineCap::round, .lineJoin = LineJoin::round});
   });
   for (double scale : {1.0, 2.0}) {
