@@ -197,6 +197,7 @@ void AppDelegate::makeSettingsWindow() {
       .topLists = demand_.topLists,
       .floatingPanelIsOpen = [this] { return floatingPanel_ && floatingPanel_->isOpen(); },
       .setFloatingPanelOpen = [this](bool open) { router_->setFloatingPanel(open); },
+      .trayShowsOneReading = [this] { return statusItem_ && statusItem_->iconShowsOneReading(); },
       .updates = settingsUpdates_.get(),
       .usageAvailable = usage_->isConfigured(),
       .readNotificationAccess = readAccess,

@@ -72,6 +72,11 @@ class StatusItem {
   // text shows as written, also when it looks like markup.
   void setToolTip(const std::string& tooltip, const std::string& spokenLabel);
   std::string toolTipText() const;
+  // Whether the item offers its tooltip to the tray (it does unless told otherwise): a tooltip
+  // kept over an open dropdown would cover it. Withdrawn, the tray gets an empty tooltip and one
+  // shown goes; offered again, the tray gets the text as it is by then.
+  void setToolTipOffered(bool offered);
+  bool offersToolTip() const;
 
   void setOnClick(std::function<void(const StatusItemClick&)> onClick);
   // The menu a right click opens (instead of reporting a click).
