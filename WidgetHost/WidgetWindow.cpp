@@ -1,5 +1,7 @@
 #include "WidgetHost/WidgetWindow.h"
 
+#include "Platform/Desktop/Windows/Compositor.h"
+#include "Platform/Desktop/Windows/RoundedMask.h"
 #include "Platform/Desktop/Windows/X11Window.h"
 
 #include <QContextMenuEvent>
@@ -14,9 +16,10 @@ namespace {
 constexpr int dragThreshold = 3;
 }  // namespace
 
-WidgetWindow::WidgetWindow(QSize pointSize, Actions actions)
+WidgetWindow::WidgetWindow(QSize pointSize, Actions actions, std::function<bool()> composites)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint | Qt::WindowDoesNotAcceptFocus),
-      actions_(std::move(actions)) {
+      actions_(std::move(actions)),
+      composites_(composites ? std::move(composites) : std::function<bool()>(displayComposites)) {
   setObjectName(QStringLiteral("DesktopWidget"));
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -30,11 +33,22 @@ void WidgetWindow::setPicture(QImage picture, const QString& label) {
   picture_ = std::move(picture);
   setAccessibleName(label);
   setToolTip(label);
+  // A new picture comes rarely: a compositor started or ended since the last is followed.
+  applyShape();
   update();
+}
+
+void WidgetWindow::applyShape() {
+  if (!composites_()) {
+    setMask(roundedRegion(size(), cornerRadius));
+  } else if (!mask().isEmpty()) {
+    clearMask();
+  }
 }
 
 void WidgetWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  applyShape();
   showOnAllDesktops(*this);
   skipTaskbarAndPager(*this);
 }
