@@ -1,6 +1,7 @@
 #include "WidgetHost/WidgetWindow.h"
 
 #include "Platform/Desktop/Windows/Compositor.h"
+#include "Platform/Desktop/Windows/MenuLook.h"
 #include "Platform/Desktop/Windows/RoundedMask.h"
 #include "Platform/Desktop/Windows/X11Window.h"
 
@@ -87,10 +88,16 @@ void WidgetWindow::mouseReleaseEvent(QMouseEvent* event) {
   dragging_ = false;
 }
 
+std::unique_ptr<QMenu> WidgetWindow::makeMenu() {
+  auto menu = std::make_unique<QMenu>(this);
+  if (actions_.fillMenu) actions_.fillMenu(*menu);
+  styleMenu(*menu, ColorScheme::dark);  // as dark as the widgets are drawn
+  return menu;
+}
+
 void WidgetWindow::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu menu(this);
-  if (actions_.fillMenu) actions_.fillMenu(menu);
-  if (!menu.isEmpty()) menu.exec(event->globalPos());
+  const std::unique_ptr<QMenu> menu = makeMenu();
+  if (!menu->isEmpty()) menu->exec(event->globalPos());
 }
 
 }  // namespace vorbel

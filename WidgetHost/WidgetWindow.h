@@ -10,6 +10,7 @@
 #include "MonitorUI/Theme/Theme.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QMenu;
@@ -34,6 +35,8 @@ class WidgetWindow : public QWidget {
 
   void setPicture(QImage picture, const QString& label);
   const QImage& picture() const { return picture_; }
+  // The context menu, filled by the host; the caller shows it.
+  std::unique_ptr<QMenu> makeMenu();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -110,7 +110,8 @@ class StatusItemController {
   // Where the dropdown hangs when opened other than by a click: from the icon's frame when the
   // host tells it, else from where the last click was; none before either is known.
   std::optional<Rect> dropdownAnchor() const;
-  void setMenu(const std::vector<StatusItemMenuEntry>& entries) { item_.setMenu(entries); }
+  // The item's menu, as dark as the dropdown it opens.
+  void setMenu(const std::vector<StatusItemMenuEntry>& entries) { item_.setMenu(entries, ColorScheme::dark); }
   StatusItem& item() { return item_; }
 
   // Reads the temperature unit, the layout, the board and the labels, and builds this

@@ -2,6 +2,7 @@
 
 #include "MonitorUI/Theme/Theme.h"
 #include "Platform/Desktop/Windows/Compositor.h"
+#include "Platform/Desktop/Windows/MenuLook.h"
 #include "Platform/Desktop/Windows/MenuTitles.h"
 
 namespace vorbel {
@@ -85,6 +86,7 @@ QMenu* FloatingPanel::makeMenu() const {
   menu->addSeparator();
   add(FloatingPanelMenu::openDetailsTitle, hooks_.openDetails)->setEnabled(described.canOpenDetails);
   add(FloatingPanelMenu::closeTitle, hooks_.closeFromMenu);
+  styleMenu(*menu, ColorScheme::dark);  // as dark as the panel
   return menu;
 }
 

@@ -11,6 +11,7 @@
 #include "Platform/Desktop/Windows/X11Selections.h"
 #include "Support/ChildProcess.h"
 #include "Support/FixtureTree.h"
+#include "Support/MenuSchemes.h"
 #include "WidgetHost/WidgetWindow.h"
 
 namespace vorbel {
@@ -66,6 +67,17 @@ TEST(WidgetWindowTest, WhereNothingCompositesTheWindowIsShapedToTheWidgetsOutlin
     window.setPicture(QImage(364, 170, QImage::Format_ARGB32_Premultiplied), "Studio");
     EXPECT_EQ(window.mask(), picture.mask) << (picture.composites ? "composited" : "not composited");
   }
+}
+
+// The widget's menu, its submenus included, is as dark as the widgets are drawn, like the app's
+// other menus.
+TEST(WidgetWindowTest, TheContextMenuIsAsDarkAsTheWidget) {
+  WidgetWindow window(QSize(170, 170), {.fillMenu = [](QMenu& menu) {
+                        menu.addMenu(QStringLiteral("Add Widget"))->addAction(QStringLiteral("Machine"));
+                        menu.addAction(QStringLiteral("Remove Widget"));
+                      }});
+  const std::unique_ptr<QMenu> menu = window.makeMenu();
+  EXPECT_EQ(testing::menuSchemes(*menu), std::vector<ColorScheme>(2, ColorScheme::dark));
 }
 
 TEST(WidgetWindowUnderX11Test, BelongsToTheDesktopNotToTheTaskBar) {

@@ -2,6 +2,7 @@
 
 #include "Platform/Base/Log.h"
 #include "Platform/Desktop/StatusItem/TrayHostWatch.h"
+#include "Platform/Desktop/Windows/MenuLook.h"
 #include "Platform/Desktop/Windows/QtGeometry.h"
 #include "Platform/Desktop/Windows/X11Window.h"
 
@@ -319,7 +320,7 @@ void StatusItem::setOnClick(std::function<void(const StatusItemClick&)> onClick)
   icon_->onClick = std::move(onClick);
 }
 
-void StatusItem::setMenu(const std::vector<StatusItemMenuEntry>& entries) {
+void StatusItem::setMenu(const std::vector<StatusItemMenuEntry>& entries, ColorScheme scheme) {
   auto menu = std::make_unique<QMenu>();
   for (const StatusItemMenuEntry& entry : entries) {
     if (entry.title.empty()) {
@@ -331,9 +332,12 @@ void StatusItem::setMenu(const std::vector<StatusItemMenuEntry>& entries) {
                        if (action) action();
                      });
   }
+  styleMenu(*menu, scheme);
   if (icon_->tray) icon_->tray->setContextMenu(menu.get());
   icon_->menu = std::move(menu);
 }
+
+const QMenu* StatusItem::menu() const { return icon_->menu.get(); }
 
 std::vector<std::string> StatusItem::menuTitles() const {
   std::vector<std::string> titles;

@@ -6,6 +6,7 @@
 // Several items may exist at once (a second one beside the strip, say). An item reaches the
 // tray only once the desktop's StatusNotifierWatcher has answered (or is known to be absent),
 // since Qt's tray would wait on a watcher that hangs; until then it keeps what it is given.
+#include "Platform/ViewKit/Color.h"
 #include "Platform/ViewKit/Geometry.h"
 
 #include <functional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class QImage;
+class QMenu;
 
 namespace vorbel {
 
@@ -79,8 +81,12 @@ class StatusItem {
   bool offersToolTip() const;
 
   void setOnClick(std::function<void(const StatusItemClick&)> onClick);
-  // The menu a right click opens (instead of reporting a click).
-  void setMenu(const std::vector<StatusItemMenuEntry>& entries);
+  // The menu a right click opens (instead of reporting a click), in the light or dark of
+  // `scheme` where the item draws it itself (an XEmbed tray, or a host that asks for it; other
+  // hosts draw the entries in their own look).
+  void setMenu(const std::vector<StatusItemMenuEntry>& entries, ColorScheme scheme);
+  // The menu as the item draws it; none before one is set.
+  const QMenu* menu() const;
   // The titles of the menu's entries, and choosing one, as a right click would.
   std::vector<std::string> menuTitles() const;
   bool chooseMenuEntry(const std::string& title) const;

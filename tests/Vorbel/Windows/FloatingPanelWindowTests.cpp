@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include "Platform/Desktop/Windows/MenuTitles.h"
+#include "Support/MenuSchemes.h"
 #include "Vorbel/Windows/FloatingPanel.h"
 
 namespace vorbel {
@@ -26,6 +27,7 @@ TEST(FloatingPanelWindowTest, TheMenuHasLayoutsWithACheckMarkEditDetailsAndClose
   FloatingPanel panel(new HostingView(), hooks);
 
   std::unique_ptr<QMenu> menu(panel.makeMenu());
+  EXPECT_EQ(testing::menuSchemes(*menu), std::vector<ColorScheme>(2, ColorScheme::dark)) << "as dark as the panel";
   const QList<QAction*> items = menu->actions();
   ASSERT_EQ(items.size(), 5);
   EXPECT_EQ(items[0]->text(), "Layout");

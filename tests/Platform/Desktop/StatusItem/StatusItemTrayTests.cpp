@@ -158,7 +158,7 @@ TEST(StatusItemContextMenuChild, AHostsContextMenuCallShowsTheItemsMenu) {
   int clicks = 0;
   int chosen = 0;
   item.setOnClick([&](const StatusItemClick&) { ++clicks; });
-  item.setMenu({{"Open", [&] { ++chosen; }}, {"", {}}, {"Quit", {}}});
+  item.setMenu({{"Open", [&] { ++chosen; }}, {"", {}}, {"Quit", {}}}, ColorScheme::dark);
   item.setImage(filled(Qt::red));
   item.show();
   ASSERT_TRUE(runEventsUntil([&] { return !watcher.item().empty(); })) << "the item never registered";
