@@ -124,6 +124,13 @@ View MenuBarHeader::body(BodyContext& cx) const {
                              .fixedSize(false, true)})
                      .font(Font::system(12))
                      .foregroundStyle(c.text3)};
+  if (trayShowsOneReading && trayShowsOneReading()) {
+    parts.push_back(HStack(VerticalAlignment::center, 8,
+                           {Image::systemName("info.circle").font(Font::system(12, FontWeight::semibold)).accessibilityHidden(),
+                            Text(std::string(trayNote)).fixedSize(false, true)})
+                        .font(Font::system(12))
+                        .foregroundStyle(c.text3));
+  }
   if (warnsOfNotch(layout, width)) {
     parts.push_back(SettingsWarning("The system may hide this behind the notch. Show fewer stats or pick Bar.",
                                     "exclamationmark.triangle.fill", c.warm)

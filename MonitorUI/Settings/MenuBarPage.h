@@ -4,6 +4,7 @@
 // of the strip's stats with Reset and a one-step Undo.
 #include <chrono>
 #include <functional>
+#include <string_view>
 
 #include "MonitorModel/AppSettings.h"
 #include "Platform/ViewKit/View.h"
@@ -21,6 +22,12 @@ struct MenuBarHeader {
   std::function<bool()> moves;
   std::string timeZoneId;
   std::string localeId = "en_US";  // the preview clock's
+  // Whether the tray item's icon shows only the strip's first reading (a square tray): the
+  // header then says so, as the labels choice and the rest of the strip show only in the tooltip.
+  std::function<bool()> trayShowsOneReading;
+
+  static constexpr std::string_view trayNote =
+      "In this tray the icon shows the strip's first reading; its tooltip shows all of them.";
 
   // Whether the strip is likely to be hidden: more than 8 stats, or wider than 220 points.
   static bool warnsOfNotch(const MenuBarLayout& layout, double stripWidth);

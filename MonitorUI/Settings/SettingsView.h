@@ -16,6 +16,7 @@ struct SettingsView {
   AppSettings* settings = nullptr;
   std::function<MachineBoard()> board;
   std::function<bool()> previewMoves;  // the window is visible: the strip preview's numbers roll
+  std::function<bool()> trayShowsOneReading;  // the tray item's icon shows only the strip's first reading
   LoginItem* loginItem = nullptr;
   UpdatesService* updates = nullptr;
   bool usageAvailable = false;

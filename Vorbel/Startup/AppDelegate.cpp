@@ -63,6 +63,10 @@ std::function<void(const std::string&)> linkOpener(DesktopServices& desktop) {
   return [&desktop](const std::string& url) { openWebLinkOrShow(url, desktop); };
 }
 
+// The panels' views (the dropdown's, the floating panel's, the window standing in for a missing
+// tray's) are dark whatever the desktop's setting, and so are the menus and tooltips they open.
+EnvironmentValues panelEnvironment() { return userEnvironment(ColorScheme::dark); }
+
 }  // namespace
 
 AppDelegate::AppDelegate(AppEnvironment environment)
@@ -163,7 +167,7 @@ void AppDelegate::makeRunReview() {
 
 MakeFloatingPanelSurface hostedFloatingPanelSurfaces(AppSettings* settings) {
   return [settings](FloatingPanelModel& rows, FloatingPanelHooks hooks) {
-    auto* hosting = new HostingView();
+    auto* hosting = new HostingView(nullptr, panelEnvironment());
     hosting->setRootView(View(FloatingPanelRoot{&rows, settings, hooks.showDetail}));
     return std::make_unique<FloatingPanel>(hosting, std::move(hooks));
   };
@@ -197,6 +201,7 @@ void AppDelegate::makeSettingsWindow() {
       .topLists = demand_.topLists,
       .floatingPanelIsOpen = [this] { return floatingPanel_ && floatingPanel_->isOpen(); },
       .setFloatingPanelOpen = [this](bool open) { router_->setFloatingPanel(open); },
+      .trayShowsOneReading = [this] { return statusItem_ && statusItem_->iconShowsOneReading(); },
       .updates = settingsUpdates_.get(),
       .usageAvailable = usage_->isConfigured(),
       .readNotificationAccess = readAccess,
@@ -258,7 +263,7 @@ void AppDelegate::startUsageFollowing() {
 
 void AppDelegate::makeDropdown() {
   dropdownModel_ = std::make_unique<DropdownModel>(*model_, demand_.topLists, demand_.ioReport, environment_.clock);
-  auto* hosting = new HostingView();
+  auto* hosting = new HostingView(nullptr, panelEnvironment());
   dropdownWindow_ = std::make_unique<DropdownWindow>(hosting);
   dropdown_ = std::make_unique<DropdownController>(*dropdownModel_, *dropdownWindow_, environment_.screens,
                                                    environment_.main, dropdownRoutes());
@@ -399,7 +404,7 @@ void AppDelegate::makeTrayFallback() {
     };
   }
   parts.makeContent = [this](View restartNotice) -> QWidget* {
-    auto* hosting = new HostingView();
+    auto* hosting = new HostingView(nullptr, panelEnvironment());
     DropdownRoot dropdown{dropdownModel_.get(), settings_.get(), &icons_, router_.get(), dropdown_->actions()};
     hosting->setRootView(VStack(HorizontalAlignment::center, 0, {std::move(restartNotice), View(std::move(dropdown))}));
     // The cards are drawn for the dropdown's dark tint: the window shows them on it, opaque and

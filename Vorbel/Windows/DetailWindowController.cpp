@@ -48,10 +48,7 @@ DetailWindowController::~DetailWindowController() { alive_.reset(); }
 
 void DetailWindowController::makeWindow() {
   window_ = std::make_unique<DesktopWindow>("Details");
-  auto* hosting = new HostingView();
-  EnvironmentValues environment = userEnvironment();
-  environment.colorScheme = ColorScheme::dark;
-  hosting->setEnvironment(environment);
+  auto* hosting = new HostingView(nullptr, userEnvironment(ColorScheme::dark));
   hosting->setRootView(View(RunDetailRoot{selection_, scroll_, review_}));
   window_->setContent(hosting);
   window_->setContentSize(contentSize, true, contentSize);

@@ -165,6 +165,7 @@ void SettingsWindowController::makeWindow() {
   SettingsView root{
       .settings = &services_.settings,
       .board = [model] { return model->board(); },
+      .trayShowsOneReading = services_.trayShowsOneReading,
       .loginItem = loginItem_.get(),
       .updates = services_.updates,
       .usageAvailable = services_.usageAvailable,

@@ -43,6 +43,7 @@ class SettingsWindowController final : public SettingsWindow {
     std::shared_ptr<TopListDemand> topLists;   // may be absent; asked for every app while a picker is open
     std::function<bool()> floatingPanelIsOpen;
     std::function<void(bool)> setFloatingPanelOpen;
+    std::function<bool()> trayShowsOneReading;  // the tray item's icon shows only the strip's first reading
     UpdatesService* updates = nullptr;         // none until the app has an update service
     bool usageAvailable = false;
     AlertsPage::ReadAccess readNotificationAccess;

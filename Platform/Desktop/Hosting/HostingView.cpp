@@ -5,6 +5,7 @@
 #include "Platform/Desktop/Appearance/SchemePalette.h"
 #include "Platform/Desktop/Hosting/PaintBands.h"
 #include "Platform/Desktop/Windows/MenuTitles.h"
+#include "Platform/Desktop/Windows/MenuLook.h"
 #include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
 
@@ -189,6 +190,12 @@ EnvironmentValues userEnvironment() {
   EnvironmentValues environment;
   environment.locale = currentTimeLocaleId();
   environment.timeZone = currentTimeZoneId();
+  return environment;
+}
+
+EnvironmentValues userEnvironment(ColorScheme scheme) {
+  EnvironmentValues environment = userEnvironment();
+  environment.colorScheme = scheme;
   return environment;
 }
 
@@ -420,8 +427,8 @@ void HostingView::dropEvent(QDropEvent* e) {
 void HostingView::showMenu(const std::vector<MenuItem>& items, Point at) {
   auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->setPalette(schemePalette(graph_.environment().colorScheme));
   fillMenu(*menu, items);
+  styleMenu(*menu, graph_.environment().colorScheme);
   menu->popup(mapToGlobal(QPointF(at.x, at.y).toPoint()));
 }
 

@@ -32,6 +32,9 @@ namespace vorbel {
 // The environment a window's views start from: the user's locale for dates and times and the
 // user's time zone, as they are when the window is made.
 EnvironmentValues userEnvironment();
+// The same for a window drawn in `scheme` whatever the desktop's setting; the menus and tooltips
+// its views open take that scheme too.
+EnvironmentValues userEnvironment(ColorScheme scheme);
 
 class HostingView : public QWidget, public ViewHost {
  public:

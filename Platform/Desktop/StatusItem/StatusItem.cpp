@@ -2,6 +2,7 @@
 
 #include "Platform/Base/Log.h"
 #include "Platform/Desktop/StatusItem/TrayHostWatch.h"
+#include "Platform/Desktop/Windows/MenuLook.h"
 #include "Platform/Desktop/Windows/QtGeometry.h"
 #include "Platform/Desktop/Windows/X11Window.h"
 
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <QTextDocument>
 #include <QAction>
@@ -194,6 +196,7 @@ struct StatusItem::Icon {
   bool shown = false;
   std::function<void(const StatusItemClick&)> onClick;
   std::string toolTip;  // as written
+  bool toolTipOffered = true;
   // Who draws the tooltip, known once the item is shown: asking the tray costs a round trip to
   // the display, so it is asked again only when the item is shown again or clicked.
   TrayToolTipReader reader = TrayToolTipReader::statusNotifierTitle;
@@ -210,8 +213,10 @@ struct StatusItem::Icon {
     reader = geometry() ? TrayToolTipReader::qtToolTip : TrayToolTipReader::statusNotifierTitle;
   }
   void applyToolTip() {
+    // Qt's own tooltip (an XEmbed tray's) stays up until the pointer moves: it goes at once.
+    if (!toolTipOffered && QToolTip::isVisible()) QToolTip::hideText();
     if (!tray) return;
-    const QString text = QString::fromStdString(trayToolTip(toolTip, reader));
+    const QString text = toolTipOffered ? QString::fromStdString(trayToolTip(toolTip, reader)) : QString();
     if (tray->toolTip() != text) tray->setToolTip(text);
   }
   void applyShown() {
@@ -299,6 +304,14 @@ void StatusItem::setToolTip(const std::string& tooltip, const std::string& spoke
 
 std::string StatusItem::toolTipText() const { return icon_->toolTip; }
 
+void StatusItem::setToolTipOffered(bool offered) {
+  if (icon_->toolTipOffered == offered) return;
+  icon_->toolTipOffered = offered;
+  icon_->applyToolTip();
+}
+
+bool StatusItem::offersToolTip() const { return icon_->toolTipOffered; }
+
 void StatusItem::setOnRoomChanged(std::function<void()> onRoomChanged) {
   icon_->onRoomChanged = std::move(onRoomChanged);
 }
@@ -307,7 +320,7 @@ void StatusItem::setOnClick(std::function<void(const StatusItemClick&)> onClick)
   icon_->onClick = std::move(onClick);
 }
 
-void StatusItem::setMenu(const std::vector<StatusItemMenuEntry>& entries) {
+void StatusItem::setMenu(const std::vector<StatusItemMenuEntry>& entries, ColorScheme scheme) {
   auto menu = std::make_unique<QMenu>();
   for (const StatusItemMenuEntry& entry : entries) {
     if (entry.title.empty()) {
@@ -319,9 +332,12 @@ void StatusItem::setMenu(const std::vector<StatusItemMenuEntry>& entries) {
                        if (action) action();
                      });
   }
+  styleMenu(*menu, scheme);
   if (icon_->tray) icon_->tray->setContextMenu(menu.get());
   icon_->menu = std::move(menu);
 }
+
+const QMenu* StatusItem::menu() const { return icon_->menu.get(); }
 
 std::vector<std::string> StatusItem::menuTitles() const {
   std::vector<std::string> titles;

@@ -483,6 +483,29 @@ TEST(MenuBarHeaderMeasuring, TheNotchWarningFollowsTheMeasuredStripWithinTwoPass
   }
 }
 
+// In a square tray the icon shows the strip's first reading alone, so the labels choice and the
+// rest of the strip show only in the preview and the tooltip: the header says so there, and
+// only there.
+TEST(MenuBarHeaderTray, ASquareTraysIconIsExplained) {
+  const MachineBoard board = test_support::boardOf({test_support::liveEntry(test_support::snapshotAt(0))});
+  const struct {
+    const char* name;
+    std::function<bool()> trayShowsOneReading;
+    bool said;
+  } trays[] = {{"a square tray", [] { return true; }, true},
+               {"a tray wide enough for the strip", [] { return false; }, false},
+               {"a picture of the page", nullptr, false}};
+  for (const auto& tray : trays) {
+    SettingsFixture f;
+    MenuBarHeader header{&f.settings, [board] { return board; }, nullptr, [] { return false; }, "UTC"};
+    header.trayShowsOneReading = tray.trayShowsOneReading;
+    ViewGraph graph;
+    graph.update(View(header));
+    graph.layout(Size{472, 400});
+    EXPECT_EQ(outlineHas(graph, std::string(MenuBarHeader::trayNote)), tray.said) << tray.name;
+  }
+}
+
 // Within the Tab presses the settings self-check allows, each page offers the stops it looks for.
 TEST(SettingsSelfCheckStops, EachPageOffersTheStopsTheCheckLooksFor) {
   using Rule = std::function<bool(const std::string&)>;

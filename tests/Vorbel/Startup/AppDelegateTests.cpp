@@ -21,6 +21,7 @@
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/TempFolder.h"
+#include "Support/MenuSchemes.h"
 #include "Support/ScopedEnvironment.h"
 #include "Vorbel/Startup/AppDelegate.h"
 #include "ZidedezUzar/History/HistoryFile.h"
@@ -437,6 +438,31 @@ TEST_F(AppDelegateTest, TheTrayMenuOpensRunsTheMenusCommandsAndQuits) {
   delegate->dropdown().close();
   EXPECT_TRUE(item.chooseMenuEntry("Quit"));
   EXPECT_EQ(quits, 1);
+  delegate->willTerminate();
+}
+
+// The panels are dark whatever the desktop's scheme, and so are the menus that open from them and
+// from the tray item: the footer's layout menu as much as the tray's.
+TEST_F(AppDelegateTest, TheTrayItemsAndTheDropdownsMenusAreAsDarkAsThePanels) {
+  screens.list = {ScreenInfo{"", "main", {{0, 0}, {1280, 800}}, {{0, 0}, {1280, 776}}, 1}};
+  auto delegate = make();
+  delegate->didFinishLaunching();
+  const QMenu* trayMenu = delegate->statusItem()->item().menu();
+  ASSERT_TRUE(trayMenu);
+  EXPECT_EQ(testing::menuScheme(*trayMenu), ColorScheme::dark);
+
+  delegate->dropdown().show({{1256, 776}, {24, 24}});
+  auto* views = dynamic_cast<HostingView*>(delegate->dropdownWindow().background().content());
+  ASSERT_TRUE(views);
+  views->flush();
+  const AccessibilityNode tree = views->graph().accessibilityTree();
+  const AccessibilityNode* layouts = tree.find("Floating panel layouts");
+  ASSERT_TRUE(layouts && layouts->activate) << tree.outline();
+  layouts->activate();
+  const QMenu* footerMenu = views->findChild<QMenu*>();
+  ASSERT_TRUE(footerMenu);
+  EXPECT_EQ(testing::menuScheme(*footerMenu), ColorScheme::dark);
+  delegate->dropdown().close();
   delegate->willTerminate();
 }
 

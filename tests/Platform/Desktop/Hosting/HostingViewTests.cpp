@@ -6,6 +6,7 @@
 #include "Platform/ViewKit/Layers/LayerHost.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
+#include "Support/MenuSchemes.h"
 #include "Support/ScopedEnvironment.h"
 
 #include <QAccessible>
@@ -522,17 +523,18 @@ TEST(HostingView, TooltipsAreShownAsPlainText) {
   QToolTip::hideText();
 }
 
-// A menu, a tooltip or a dialog opened from a dark window is dark too, and light from a light one.
+// A menu, a tooltip or a dialog opened from a dark window is dark too, and light from a light one;
+// a submenu as well as its menu.
 TEST(HostingView, MenusAndTooltipsTakeTheWindowsScheme) {
   for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
     Shown s(Rectangle().frame(FixedFrame{.width = 60, .height = 30}).help("Studio"));
     s.view.setAppearance({scheme, false, true});
-    s.view.showMenu({MenuItem{"Compact"}}, {5, 5});
+    MenuItem layouts{"Layout"};
+    layouts.submenu = {MenuItem{"General"}, MenuItem{"Heat"}};
+    s.view.showMenu({MenuItem{"Compact"}, layouts}, {5, 5});
     const QMenu* menu = s.view.findChild<QMenu*>();
     ASSERT_NE(menu, nullptr);
-    const int windowLightness = menu->palette().color(QPalette::Window).lightness();
-    const int textLightness = menu->palette().color(QPalette::WindowText).lightness();
-    EXPECT_EQ(windowLightness < textLightness, scheme == ColorScheme::dark);
+    EXPECT_EQ(testing::menuSchemes(*menu), std::vector<ColorScheme>(2, scheme));
     QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), s.view.mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(&s.view, &help);
     EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase).lightness() < 128, scheme == ColorScheme::dark);
