@@ -62,7 +62,7 @@ View SettingsView::body(BodyContext&) const {
                    .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()});
   ViewList column{title};
   if (shown == SettingsPage::menuBar) {
-    column.push_back(View(MenuBarHeader{settings, board, now, previewMoves, timeZoneId, settingsTimeLocaleId(forPicture)})
+    column.push_back(View(MenuBarHeader{settings, board, now, previewMoves, timeZoneId, settingsTimeLocaleId(forPicture), forPicture})
                          .padding(EdgeInsets{0, 24, 14, 24}));
     column.push_back(Rectangle().fill(c.divider).frame(FixedFrame{.height = 0.5}));
   }

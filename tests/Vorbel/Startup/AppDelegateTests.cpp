@@ -519,6 +519,37 @@ TEST_F(AppDelegateTest, WithoutATrayTheMonitorOpensInAWindowUntilAHostAppears) {
   delegate->willTerminate();
 }
 
+// The first start's welcome says where the monitor is: in the tray while a tray host may show
+// it, in a window of its own once none came, without its picture of a panel.
+TEST_F(AppDelegateTest, TheWelcomeSaysWhereTheMonitorIs) {
+  auto delegate = make({"/usr/bin/vorbel"}, {}, [] { return false; });
+  delegate->didFinishLaunching();  // a first start: the welcome window shows
+  ASSERT_TRUE(delegate->welcome() && delegate->welcome()->isShown());
+  int sent = 0;
+  auto sample = [&](Duration after) {
+    clock.advance(after);
+    source->sendLive(++sent);
+    auto arrived = [&] {
+      const MachineEntry* entry = delegate->model().board().entry(source->machine().id);
+      return entry && entry->snapshot && entry->snapshot->timestamp == testing::snapshotAt(sent).timestamp;
+    };
+    for (int turn = 0; turn < 20 && !arrived(); ++turn) testing::runPosted(main);
+    ASSERT_TRUE(arrived());
+  };
+  auto outline = [&] {
+    delegate->welcome()->hostingView()->flush();
+    return delegate->welcome()->hostingView()->graph().accessibilityTree().outline();
+  };
+  sample(std::chrono::seconds(1));
+  EXPECT_NE(outline().find("Vorbel lives in your system tray"), std::string::npos) << outline();
+  sample(TrayFallback::waitForHost);
+  ASSERT_TRUE(delegate->trayFallback()->isShown());
+  const std::string shown = outline();
+  EXPECT_NE(shown.find("Vorbel runs in a window"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("in the tray of the panel"), std::string::npos) << shown;
+  delegate->willTerminate();
+}
+
 // A tray the item cannot move to: the window says so above the cards, and its button asks the
 // application to restart.
 TEST_F(AppDelegateTest, ATrayOfTheOtherKindIsOfferedThroughARestart) {
