@@ -32,19 +32,6 @@ TEST(WelcomePlaceTest, TheTrayItemsCornerOnTheScreenThatHoldsIt) {
   EXPECT_EQ(WelcomePlace::cornerOf({{10, 10}, {24, 24}}, {}), std::nullopt);
 }
 
-std::vector<std::string> labels(const AccessibilityNode& node) {
-  std::vector<std::string> out;
-  if (!node.label.empty()) out.push_back(node.label);
-  for (const AccessibilityNode& child : node.children) {
-    for (std::string& l : labels(child)) out.push_back(std::move(l));
-  }
-  return out;
-}
-
-bool says(const std::vector<std::string>& said, const std::string& phrase) {
-  return std::find(said.begin(), said.end(), phrase) != said.end();
-}
-
 TEST(WelcomePlaceTest, TheWelcomeSaysWhereToLook) {
   using Kind = WelcomePlace::Kind;
   const std::string picture = "The Vorbel readings in the tray of the panel";
@@ -69,11 +56,11 @@ TEST(WelcomePlaceTest, TheWelcomeSaysWhereToLook) {
     SCOPED_TRACE(c.name);
     WelcomeView welcome;
     welcome.place = c.place;
-    const std::vector<std::string> said = labels(accessibilityTree(welcome));
-    EXPECT_TRUE(says(said, c.heading));
-    EXPECT_TRUE(says(said, c.sentence));
-    EXPECT_EQ(says(said, picture), c.showsPanel);
-    EXPECT_FALSE(says(said, "Vorbel lives in your menu bar"));
+    const AccessibilityNode said = accessibilityTree(welcome);
+    EXPECT_NE(said.find(c.heading), nullptr);
+    EXPECT_NE(said.find(c.sentence), nullptr);
+    EXPECT_EQ(said.find(picture) != nullptr, c.showsPanel);
+    EXPECT_EQ(said.find("Vorbel lives in your menu bar"), nullptr);
   }
 }
 
