@@ -1,7 +1,8 @@
 #pragma once
-// The menu bar page: the header above the scrolled content (a live preview of the strip beside
-// a mock notch, the notch warning, the icons-or-words choice) and the page, a stat list editor
-// of the strip's stats with Reset and a one-step Undo.
+// The tray page: the header above the scrolled content (a live preview of the strip, the
+// icons-or-words choice) and the page, a stat list editor of the strip's stats with Reset and a
+// one-step Undo. The documentation pictures also draw a mock notch beside the preview, with its
+// warning; no Linux screen has one, so the live page leaves them out.
 #include <chrono>
 #include <functional>
 #include <string_view>
@@ -28,6 +29,7 @@ struct MenuBarHeader {
 
   static constexpr std::string_view trayNote =
       "In this tray the icon shows the strip's first reading; its tooltip shows all of them.";
+  bool showsNotch = false;         // the mock notch and its warning, for documentation pictures
 
   // Whether the strip is likely to be hidden: more than 8 stats, or wider than 220 points.
   static bool warnsOfNotch(const MenuBarLayout& layout, double stripWidth);

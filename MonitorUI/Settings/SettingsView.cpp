@@ -63,7 +63,7 @@ View SettingsView::body(BodyContext&) const {
   ViewList column{title};
   if (shown == SettingsPage::menuBar) {
     column.push_back(View(MenuBarHeader{settings, board, now, previewMoves, timeZoneId, settingsTimeLocaleId(forPicture),
-                                        trayShowsOneReading})
+                                        trayShowsOneReading, forPicture})
                          .padding(EdgeInsets{0, 24, 14, 24}));
     column.push_back(Rectangle().fill(c.divider).frame(FixedFrame{.height = 0.5}));
   }

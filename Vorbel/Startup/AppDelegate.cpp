@@ -247,11 +247,30 @@ void AppDelegate::showWelcome() {
       .timeZone = environment_.timeZone,
       .placement = windowPlacement_,
   });
+  tellWelcomeItsPlace();
   // Usage sharing is followed only once the user has seen its switch.
   const bool shown = welcome_->showIfFirstRun(environment_.arguments, [this, alive = std::weak_ptr<int>(alive_)] {
     if (!alive.expired()) startUsageFollowing();
   });
   if (!shown) startUsageFollowing();
+}
+
+void AppDelegate::tellWelcomeItsPlace() {
+  if (trayFallback_ && trayFallback_->isShown()) {
+    welcome_->setPlace({WelcomePlace::Kind::window, std::nullopt}, std::nullopt);
+    return;
+  }
+  // Asking the tray where the item is costs a round trip to the display: done only for an open
+  // welcome, once a sample.
+  std::optional<WelcomePlace::Corner> corner;
+  if (const std::optional<Rect> item = statusItem_->dropdownAnchor()) {
+    std::vector<Rect> frames;
+    for (const ScreenInfo& screen : environment_.screens.screens()) frames.push_back(screen.frame);
+    corner = WelcomePlace::cornerOf(*item, frames);
+  }
+  std::optional<MenuBarStripModel> shown;
+  if (statusItem_->drawn()) shown = statusItem_->drawn()->strip;
+  welcome_->setPlace({WelcomePlace::Kind::tray, corner}, std::move(shown));
 }
 
 void AppDelegate::startUsageFollowing() {
@@ -278,6 +297,10 @@ SpeedTestWindowController::Environment AppDelegate::speedTestEnvironment() {
   environment.timeZoneId = environment_.timeZone();
   environment.placement = windowPlacement_;
   environment.openLink = linkOpener(environment_.desktop);
+  environment.ollamaSeen = [this] {
+    const MachineEntry* entry = model_->board().entry(MachineID::thisMac());
+    return SpeedTestWindowModel::OllamaSeen::of(entry && entry->snapshot ? &*entry->snapshot : nullptr);
+  };
   return environment;
 }
 
@@ -436,6 +459,7 @@ void AppDelegate::makeTrayFallback() {
 
 void AppDelegate::boardChanged() {
   if (trayFallback_) trayFallback_->sampled(environment_.clock.now());
+  if (welcome_ && welcome_->isShown()) tellWelcomeItsPlace();
   if (settings_->dataSource() == DataSource::mock) return;
   if (Usage* usage = router_->usage()) usage->noteBoard(*model_, environment_.wallClock.now());
 }

@@ -107,6 +107,9 @@ class AppDelegate {
   void openDetailAfterLaunch();
   void makeSettingsWindow();
   void showWelcome();
+  // Tells the welcome where the monitor is: in its own window, or in the tray at the item's
+  // corner, with the part of the strip the item shows.
+  void tellWelcomeItsPlace();
   std::unique_ptr<LoginItem> makeWindowLoginItem();
   void startUsageFollowing();
   void makeDropdown();

@@ -85,7 +85,7 @@ TEST_F(HostProgramTest, RefusesBadRequestsWithoutWritingAnything) {
 TEST_F(HostProgramTest, ListsThePluginsWidgetsAndPlacesOne) {
   ASSERT_EQ(run({"--list"}), 0) << output;
   EXPECT_NE(output.find("stat\tPick a stat\tStatProvider"), std::string::npos) << output;
-  EXPECT_NE(output.find("machine (Machine, default brambel): brambel = \"This Mac\""), std::string::npos) << output;
+  EXPECT_NE(output.find("machine (Machine, default brambel): brambel = \"This computer\""), std::string::npos) << output;
 
   ASSERT_EQ(run({"--add", "stat", "--set", "stat=power"}), 0) << output;
   const auto placed = PlacedWidgetsFile(folder.path() / "home" / ".config" / "vorbel-widget-host" / "placed-widgets.json").read();

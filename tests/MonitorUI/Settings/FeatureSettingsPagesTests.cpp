@@ -460,8 +460,11 @@ TEST(PanelPreviewMeasuring, TheCaptionTellsTheMeasuredSizeAndTheCut) {
   EXPECT_TRUE(outlineHas(graph, "Preview at real size, cut off at the edge."));
 }
 
+// The documentation pictures draw a mock notch with its warning; the live page, on screens
+// without a notch, shows neither.
 TEST(MenuBarHeaderMeasuring, TheNotchWarningFollowsTheMeasuredStripWithinTwoPasses) {
-  for (const bool wide : {false, true}) {
+  for (const auto& [wide, showsNotch] : {std::pair{false, true}, {true, true}, {false, false}, {true, false}}) {
+    SCOPED_TRACE(std::string(wide ? "wide" : "narrow") + (showsNotch ? ", picture" : ", live"));
     SettingsFixture f;
     MenuBarLayout layout = MenuBarLayout::defaultLayout();
     if (wide) {
@@ -475,11 +478,13 @@ TEST(MenuBarHeaderMeasuring, TheNotchWarningFollowsTheMeasuredStripWithinTwoPass
     f.settings.setMenuBarLayout(layout);
     const MachineBoard board = test_support::boardOf({test_support::liveEntry(test_support::snapshotAt(0))});
     ViewGraph graph;
-    graph.update(View(MenuBarHeader{&f.settings, [board] { return board; }, nullptr, [] { return false; }, "UTC"}));
+    graph.update(View(
+        MenuBarHeader{&f.settings, [board] { return board; }, nullptr, [] { return false; }, "UTC", "en_US", nullptr, showsNotch}));
     graph.layout(Size{472, 400});
     EXPECT_FALSE(outlineHas(graph, "notch. Show fewer")) << "nothing measured yet";
     EXPECT_LE(refreshesToSettle(graph, 472), 2);
-    EXPECT_EQ(outlineHas(graph, "notch. Show fewer"), wide);
+    EXPECT_EQ(outlineHas(graph, "notch. Show fewer"), wide && showsNotch);
+    EXPECT_EQ(outlineHas(graph, "right of the notch"), showsNotch);
   }
 }
 

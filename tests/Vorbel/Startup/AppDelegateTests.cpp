@@ -63,6 +63,19 @@ class AppDelegateTest : public ::testing::Test {
     return std::make_unique<AppDelegate>(std::move(environment));
   }
 
+  // Moves the clock on by `after` and has the source send its next sample, and waits until the
+  // delegate's model has taken it in.
+  void sampleAfter(AppDelegate& delegate, Duration after) {
+    clock.advance(after);
+    source->sendLive(++samplesSent);
+    auto arrived = [&] {
+      const MachineEntry* entry = delegate.model().board().entry(source->machine().id);
+      return entry && entry->snapshot && entry->snapshot->timestamp == testing::snapshotAt(samplesSent).timestamp;
+    };
+    for (int turn = 0; turn < 20 && !arrived(); ++turn) testing::runPosted(main);
+    ASSERT_TRUE(arrived());
+  }
+
   TempFolder folder;
   ScopedEnvironment config{"XDG_CONFIG_HOME", (folder.path() / "config").string()};
   ScopedEnvironment data{"XDG_DATA_HOME", (folder.path() / "data").string()};
@@ -79,6 +92,7 @@ class AppDelegateTest : public ::testing::Test {
   bool otherKindTray = false;  // a tray the item cannot speak to
   int restarts = 0;
   std::string measurementLocale = "en_US";
+  int samplesSent = 0;
 };
 
 TEST_F(AppDelegateTest, TheLiveSourceGetsTheSamplersBoxes) {
@@ -476,17 +490,7 @@ TEST_F(AppDelegateTest, WithoutATrayTheMonitorOpensInAWindowUntilAHostAppears) {
   auto delegate = make({"/usr/bin/vorbel"}, [&] { ++quits; }, [&] { return host; }, &notifications);
   delegate->didFinishLaunching();
   TrayFallback& fallback = *delegate->trayFallback();
-  int sent = 0;
-  auto sample = [&](Duration after) {
-    clock.advance(after);
-    source->sendLive(++sent);
-    auto arrived = [&] {
-      const MachineEntry* entry = delegate->model().board().entry(source->machine().id);
-      return entry && entry->snapshot && entry->snapshot->timestamp == testing::snapshotAt(sent).timestamp;
-    };
-    for (int turn = 0; turn < 20 && !arrived(); ++turn) testing::runPosted(main);
-    ASSERT_TRUE(arrived());
-  };
+  auto sample = [&](Duration after) { sampleAfter(*delegate, after); };
   // A first message that no notification server shows does not count as told.
   notifications.postError = "no notification server";
   sample(TrayFallback::waitForHost - std::chrono::seconds(1));
@@ -542,6 +546,27 @@ TEST_F(AppDelegateTest, WithoutATrayTheMonitorOpensInAWindowUntilAHostAppears) {
   EXPECT_EQ(notifications.posted.size(), 1u);
   fallback.window()->widget()->close();
   EXPECT_EQ(quits, 1);
+  delegate->willTerminate();
+}
+
+// The first start's welcome says where the monitor is: in the tray while a tray host may show
+// it, in a window of its own once none came, without its picture of a panel.
+TEST_F(AppDelegateTest, TheWelcomeSaysWhereTheMonitorIs) {
+  auto delegate = make({"/usr/bin/vorbel"}, {}, [] { return false; });
+  delegate->didFinishLaunching();  // a first start: the welcome window shows
+  ASSERT_TRUE(delegate->welcome() && delegate->welcome()->isShown());
+  auto sample = [&](Duration after) { sampleAfter(*delegate, after); };
+  auto outline = [&] {
+    delegate->welcome()->hostingView()->flush();
+    return delegate->welcome()->hostingView()->graph().accessibilityTree().outline();
+  };
+  sample(std::chrono::seconds(1));
+  EXPECT_NE(outline().find("Vorbel lives in your system tray"), std::string::npos) << outline();
+  sample(TrayFallback::waitForHost);
+  ASSERT_TRUE(delegate->trayFallback()->isShown());
+  const std::string shown = outline();
+  EXPECT_NE(shown.find("Vorbel runs in a window"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("in the tray of the panel"), std::string::npos) << shown;
   delegate->willTerminate();
 }
 
