@@ -147,7 +147,8 @@ void AppDelegate::makeServices() {
                             .wallClock = environment_.wallClock,
                             .openWebLink = linkOpener(environment_.desktop),
                             .currentVersion = info.text(InfoDictionary::versionKey).value_or(build_info::version),
-                            .caFile = environment_.caFile});
+                            .caFile = environment_.caFile,
+                            .defaults = &defaults_});
 }
 
 void AppDelegate::makeRunReview() {
