@@ -413,16 +413,18 @@ void AppDelegate::makeTrayFallback() {
   parts.setShown = [this](bool shown) { dropdownModel_->setOpen(shown); };
   parts.quit = environment_.quit;
   parts.toldBefore = [this] { return defaults_.boolValue(kTrayFallbackToldKey).value_or(false); };
-  if (NotificationCenter* notifications = environment_.notifications) {
+  // A check run tells nobody anything, and so asks for nothing either.
+  NotificationCenter* notifications = environment_.notifications;
+  if (notifications && !CheckRun::isCheckRun(environment_.arguments)) {
+    trayNotices_ = std::make_unique<NotificationPermission>(*notifications);
     // Told only once the message was shown: a desktop without a notification server tells it
     // the next time the window opens where one answers.
-    parts.tell = [this, notifications](const std::string& title, const std::string& body) {
-      const DesktopNotification notice{
+    parts.tell = [this](const std::string& title, const std::string& body) {
+      const OutgoingNotification notice{
           kTrayFallbackNotice, title, body, {{OutgoingNotification::monitorWindowKey, kTrayFallbackNotice}}, false};
-      notifications->add(notice,
-                         [this, alive = std::weak_ptr<int>(alive_)](const NotificationCenter::ErrorText& error) {
-                           if (!error && !alive.expired()) defaults_.set(kTrayFallbackToldKey, true);
-                         });
+      trayNotices_->post(notice, [this, alive = std::weak_ptr<int>(alive_)](bool shown) {
+        if (shown && !alive.expired()) defaults_.set(kTrayFallbackToldKey, true);
+      });
     };
   }
   parts.showTrayItem = [this] { statusItem_->item().show(); };

@@ -14,6 +14,7 @@
 #include "Platform/Base/DefaultsStore.h"
 #include "Platform/Desktop/App/FileWatcher.h"
 #include "Platform/Desktop/AppIcons/AppIconWorkspace.h"
+#include "Platform/Desktop/Notifications/NotificationPermission.h"
 #include "Platform/Desktop/StatusItem/TrayHostWatch.h"
 #include "Vorbel/Dropdown/DropdownController.h"
 #include "Vorbel/Dropdown/DropdownModel.h"
@@ -156,6 +157,8 @@ class AppDelegate {
   std::unique_ptr<MainMenuBar> mainMenu_;
   std::unique_ptr<StatusItemController> statusItem_;
   std::unique_ptr<AlertController> alerts_;
+  // Posts the notice that the monitor runs in a window.
+  std::unique_ptr<NotificationPermission> trayNotices_;
   std::unique_ptr<TrayHostWatch> trayHostWatch_;
   std::unique_ptr<TrayFallback> trayFallback_;
   std::unique_ptr<CheckTimer> checkTimer_;

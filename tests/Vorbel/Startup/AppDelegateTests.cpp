@@ -469,6 +469,7 @@ TEST_F(AppDelegateTest, WithoutATrayTheMonitorOpensInAWindowUntilAHostAppears) {
   ASSERT_TRUE(fallback.isShown());
   EXPECT_TRUE(delegate->dropdownModel().isOpen()) << "the cards follow the board while the window shows";
   EXPECT_TRUE(notifications.posted.empty());
+  EXPECT_EQ(notifications.asked, 1) << "posted as every notification is, after asking once";
   // The cards are drawn for a dark tint, so the window shows them on one, not on the light
   // default of a plain window.
   QWidget& window = *fallback.window()->widget();
@@ -516,6 +517,22 @@ TEST_F(AppDelegateTest, WithoutATrayTheMonitorOpensInAWindowUntilAHostAppears) {
   EXPECT_EQ(notifications.posted.size(), 1u);
   fallback.window()->widget()->close();
   EXPECT_EQ(quits, 1);
+  delegate->willTerminate();
+}
+
+// A check run on a desktop without a tray shows the window, but posts nothing and asks nothing.
+TEST_F(AppDelegateTest, ACheckRunWithoutATrayNeitherPostsNorAsks) {
+  auto delegate = make({"/usr/bin/vorbel", "-settingsSelfCheck"}, {}, [] { return false; });
+  delegate->didFinishLaunching();
+  clock.advance(TrayFallback::waitForHost);
+  source->sendLive(1);
+  TrayFallback& fallback = *delegate->trayFallback();
+  ASSERT_TRUE(testing::runEventsUntil([&] {
+    testing::runPosted(main);
+    return fallback.isShown();
+  }));
+  EXPECT_TRUE(notifications.posted.empty());
+  EXPECT_EQ(notifications.asked, 0);
   delegate->willTerminate();
 }
 
