@@ -149,6 +149,7 @@ void AppDelegate::makeServices() {
                             .currentVersion = info.text(InfoDictionary::versionKey).value_or(build_info::version),
                             .caFile = environment_.caFile,
                             .defaults = &defaults_});
+  ollamaStarter_ = std::make_unique<OllamaStarter>(environment_.main, environment_.launchOllama);
 }
 
 void AppDelegate::makeRunReview() {
@@ -208,7 +209,7 @@ void AppDelegate::makeSettingsWindow() {
       .version = build_info::version,
       .ollamaDetails = ollamaDetails_.get(),
       .review = runReview_.get(),
-      .openOllama = startOllamaOffMain(environment_.main, environment_.launchOllama),
+      .openOllama = ollamaStarter_->action(),
       .openSpeedTest = [this] { router_->showSpeedTest(); },
       .refreshGPULimit =
           [this] {
@@ -289,7 +290,7 @@ DropdownRoutes AppDelegate::dropdownRoutes() {
   routes.showSpeedTest = [&router] { router.showSpeedTest(); };
   routes.openFloatingPanelLayout = [&router](const std::string& layout) { router.openFloatingPanel(layout); };
   routes.sendFeedback = [this] { sendFeedback(); };
-  routes.openOllama = startOllamaOffMain(environment_.main, environment_.launchOllama);
+  routes.openOllama = ollamaStarter_->action();
   routes.showUpdate = [this] { updates_->checkNow(); };
   return routes;
 }
@@ -515,6 +516,7 @@ void AppDelegate::willTerminate() {
   floatingPanel_->appWillTerminate();
   widgets_->willTerminate();
   runReview_->stopFollowing();
+  ollamaStarter_->finish();
   model_->stopGPUWorkingSetRefresh();
   defaults_.saveUnsaved();  // a change an earlier write failed to keep (a full disk)
   saveHistories();

@@ -23,6 +23,7 @@
 #include "Vorbel/Services/AlertController.h"
 #include "Vorbel/Services/AppIconCache.h"
 #include "Vorbel/Services/HttpsAnalyticsClient.h"
+#include "Vorbel/Services/OllamaStarter.h"
 #include "Vorbel/SelfCheck/CheckTask.h"
 #include "Vorbel/Services/Updates.h"
 #include "Vorbel/Services/WidgetPublisher.h"
@@ -139,6 +140,8 @@ class AppDelegate {
   std::unique_ptr<HttpsAnalyticsClient> analytics_;
   std::unique_ptr<Usage> usage_;
   std::unique_ptr<Updates> updates_;
+  // Before the windows whose "Open Ollama…" it serves, so it outlives them.
+  std::unique_ptr<OllamaStarter> ollamaStarter_;
   std::unique_ptr<FloatingPanelController> floatingPanel_;
   std::unique_ptr<SpeedTestWindowController> speedTest_;
   std::unique_ptr<DetailWindowController> detail_;
