@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -115,6 +117,19 @@ TEST_F(AppDelegateTest, AFirstStartAfterTheRenameFindsTheOldSettingsAndHistory) 
   EXPECT_FALSE(delegate->demand().ollamaSwitch->isOn());
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "data" / "Vorbel" / "history-this-mac.bin"));
   setCurrentTemperatureUnit(TemperatureUnit::fahrenheit);
+}
+
+// A speed test save cut short (the app killed mid-save) leaves a temporary file in the history
+// folder; the next start removes it.
+TEST_F(AppDelegateTest, AStartRemovesWhatASpeedTestSaveCutShortLeft) {
+  const std::filesystem::path speedTests = folder.path() / "data" / "Vorbel" / "Speed Tests";
+  std::filesystem::create_directories(speedTests);
+  const std::filesystem::path left = speedTests / ".speed-test-20261129-193000-9f3a07c.json.Ab3xY9";
+  std::ofstream(left) << "{";
+  const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, left.c_str(), times, 0), 0);
+  auto delegate = make();
+  EXPECT_FALSE(std::filesystem::exists(left));
 }
 
 TEST_F(AppDelegateTest, WithoutAChosenUnitTemperaturesFollowTheMeasurementLocaleNotTheMessagesOne) {
