@@ -102,11 +102,13 @@ TEST(SpeedTestHistoryTests, TemporariesOfSavesCutShortAreRemoved) {
   for (const auto& entry : std::filesystem::directory_iterator(history.folder())) {
     left.push_back(entry.path().filename().string());
   }
+  std::vector<std::string> expected{".other.json.Ab3xY9",         ".speed-test-a.json.short",
+                                    ".speed-test-a.json.tmp-Ab3xY9", ".speed-test-b.json.fresh1",
+                                    ".speed-test-c.json.link00",  "notes",
+                                    "speed-test-a.json.Ab3xY9",   kept->id};
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{".other.json.Ab3xY9", ".speed-test-a.json.short",
-                                            ".speed-test-a.json.tmp-Ab3xY9", ".speed-test-b.json.fresh1",
-                                            ".speed-test-c.json.link00", "notes", "speed-test-a.json.Ab3xY9",
-                                            kept->id}));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
 }
 
 TEST(SpeedTestHistoryTests, NamesCarryTheStartAndARandomPart) {
