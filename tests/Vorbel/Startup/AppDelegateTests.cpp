@@ -64,6 +64,16 @@ class AppDelegateTest : public ::testing::Test {
     return std::make_unique<AppDelegate>(std::move(environment));
   }
 
+  // Lets the wait for a tray host pass with a sample; whether the monitor's window came.
+  bool windowShownAfterTheWaitForAHost(TrayFallback& fallback) {
+    clock.advance(TrayFallback::waitForHost);
+    source->sendLive(1);
+    return testing::runEventsUntil([&] {
+      testing::runPosted(main);
+      return fallback.isShown();
+    });
+  }
+
   TempFolder folder;
   ScopedEnvironment config{"XDG_CONFIG_HOME", (folder.path() / "config").string()};
   ScopedEnvironment data{"XDG_DATA_HOME", (folder.path() / "data").string()};
@@ -539,13 +549,8 @@ TEST_F(AppDelegateTest, WithoutATrayTheMonitorOpensInAWindowUntilAHostAppears) {
 TEST_F(AppDelegateTest, ACheckRunWithoutATrayNeitherPostsNorAsks) {
   auto delegate = make({"/usr/bin/vorbel", "-settingsSelfCheck"}, {}, [] { return false; });
   delegate->didFinishLaunching();
-  clock.advance(TrayFallback::waitForHost);
-  source->sendLive(1);
   TrayFallback& fallback = *delegate->trayFallback();
-  ASSERT_TRUE(testing::runEventsUntil([&] {
-    testing::runPosted(main);
-    return fallback.isShown();
-  }));
+  ASSERT_TRUE(windowShownAfterTheWaitForAHost(fallback));
   EXPECT_TRUE(notifications.posted.empty());
   EXPECT_EQ(notifications.asked, 0);
   delegate->willTerminate();
@@ -557,13 +562,8 @@ TEST_F(AppDelegateTest, ATrayOfTheOtherKindIsOfferedThroughARestart) {
   auto delegate = make({"/usr/bin/vorbel"}, {}, [] { return false; });
   delegate->didFinishLaunching();
   otherKindTray = true;
-  clock.advance(TrayFallback::waitForHost);
-  source->sendLive(1);
   TrayFallback& fallback = *delegate->trayFallback();
-  ASSERT_TRUE(testing::runEventsUntil([&] {
-    testing::runPosted(main);
-    return fallback.isShown();
-  }));
+  ASSERT_TRUE(windowShownAfterTheWaitForAHost(fallback));
   HostingView* hosting = nullptr;
   for (QWidget* child : fallback.window()->widget()->findChildren<QWidget*>()) {
     if (!hosting) hosting = dynamic_cast<HostingView*>(child);
