@@ -6,8 +6,10 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +51,17 @@ void makeRoomForCopy(const std::filesystem::path& copy, int olderKept = 4);
 // room there (`makeRoomForCopy`), so the copies set aside before it stay.
 std::error_code setAside(const std::filesystem::path& from, const std::filesystem::path& aside,
                          int olderKept = 4);
+
+// Whether `name` is `stem` followed by the six letters or digits mkostemp(3) puts in place of
+// "XXXXXX": the name of a temporary file made from the pattern `stem` + "XXXXXX".
+bool isUniqueNameFrom(std::string_view name, std::string_view stem);
+
+// Removes the temporary files that interrupted saves (a kill between creating and renaming one)
+// left in `folder`: this user's regular files whose names `isTemporary` accepts, unchanged for
+// `idle`, so that a save running right now keeps its own. Answers how many.
+std::size_t removeStaleTemporaries(const std::filesystem::path& folder,
+                                   const std::function<bool(const std::string& name)>& isTemporary,
+                                   std::chrono::seconds idle = std::chrono::minutes(1));
 
 // Flushes a folder's entries (after a create or rename in it) to disk.
 std::error_code syncFolder(const std::filesystem::path& folder);

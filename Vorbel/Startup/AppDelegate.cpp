@@ -151,7 +151,9 @@ void AppDelegate::makeServices() {
                             .wallClock = environment_.wallClock,
                             .openWebLink = linkOpener(environment_.desktop),
                             .currentVersion = info.text(InfoDictionary::versionKey).value_or(build_info::version),
-                            .caFile = environment_.caFile});
+                            .caFile = environment_.caFile,
+                            .defaults = &defaults_});
+  ollamaStarter_ = std::make_unique<OllamaStarter>(environment_.main, environment_.launchOllama);
 }
 
 void AppDelegate::makeRunReview() {
@@ -212,7 +214,7 @@ void AppDelegate::makeSettingsWindow() {
       .version = build_info::version,
       .ollamaDetails = ollamaDetails_.get(),
       .review = runReview_.get(),
-      .openOllama = startOllamaOffMain(environment_.main, environment_.launchOllama),
+      .openOllama = ollamaStarter_->action(),
       .openSpeedTest = [this] { router_->showSpeedTest(); },
       .refreshGPULimit =
           [this] {
@@ -316,7 +318,7 @@ DropdownRoutes AppDelegate::dropdownRoutes() {
   routes.showSpeedTest = [&router] { router.showSpeedTest(); };
   routes.openFloatingPanelLayout = [&router](const std::string& layout) { router.openFloatingPanel(layout); };
   routes.sendFeedback = [this] { sendFeedback(); };
-  routes.openOllama = startOllamaOffMain(environment_.main, environment_.launchOllama);
+  routes.openOllama = ollamaStarter_->action();
   routes.showUpdate = [this] { updates_->checkNow(); };
   return routes;
 }
@@ -440,16 +442,18 @@ void AppDelegate::makeTrayFallback() {
   parts.setShown = [this](bool shown) { dropdownModel_->setOpen(shown); };
   parts.quit = environment_.quit;
   parts.toldBefore = [this] { return defaults_.boolValue(kTrayFallbackToldKey).value_or(false); };
-  if (NotificationCenter* notifications = environment_.notifications) {
+  // A check run tells nobody anything, and so asks for nothing either.
+  NotificationCenter* notifications = environment_.notifications;
+  if (notifications && !CheckRun::isCheckRun(environment_.arguments)) {
+    trayNotices_ = std::make_unique<NotificationPermission>(*notifications);
     // Told only once the message was shown: a desktop without a notification server tells it
     // the next time the window opens where one answers.
-    parts.tell = [this, notifications](const std::string& title, const std::string& body) {
-      const DesktopNotification notice{
+    parts.tell = [this](const std::string& title, const std::string& body) {
+      const OutgoingNotification notice{
           kTrayFallbackNotice, title, body, {{OutgoingNotification::monitorWindowKey, kTrayFallbackNotice}}, false};
-      notifications->add(notice,
-                         [this, alive = std::weak_ptr<int>(alive_)](const NotificationCenter::ErrorText& error) {
-                           if (!error && !alive.expired()) defaults_.set(kTrayFallbackToldKey, true);
-                         });
+      trayNotices_->post(notice, [this, alive = std::weak_ptr<int>(alive_)](bool shown) {
+        if (shown && !alive.expired()) defaults_.set(kTrayFallbackToldKey, true);
+      });
     };
   }
   parts.showTrayItem = [this] { statusItem_->item().show(); };
@@ -541,6 +545,7 @@ void AppDelegate::willTerminate() {
   floatingPanel_->appWillTerminate();
   widgets_->willTerminate();
   runReview_->stopFollowing();
+  ollamaStarter_->finish();
   model_->stopGPUWorkingSetRefresh();
   defaults_.saveUnsaved();  // a change an earlier write failed to keep (a full disk)
   saveHistories();

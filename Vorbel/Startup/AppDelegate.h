@@ -14,6 +14,7 @@
 #include "Platform/Base/DefaultsStore.h"
 #include "Platform/Desktop/App/FileWatcher.h"
 #include "Platform/Desktop/AppIcons/AppIconWorkspace.h"
+#include "Platform/Desktop/Notifications/NotificationPermission.h"
 #include "Platform/Desktop/StatusItem/TrayHostWatch.h"
 #include "Vorbel/Dropdown/DropdownController.h"
 #include "Vorbel/Dropdown/DropdownModel.h"
@@ -22,6 +23,7 @@
 #include "Vorbel/Services/AlertController.h"
 #include "Vorbel/Services/AppIconCache.h"
 #include "Vorbel/Services/HttpsAnalyticsClient.h"
+#include "Vorbel/Services/OllamaStarter.h"
 #include "Vorbel/SelfCheck/CheckTask.h"
 #include "Vorbel/Services/Updates.h"
 #include "Vorbel/Services/WidgetPublisher.h"
@@ -141,6 +143,8 @@ class AppDelegate {
   std::unique_ptr<HttpsAnalyticsClient> analytics_;
   std::unique_ptr<Usage> usage_;
   std::unique_ptr<Updates> updates_;
+  // Before the windows whose "Open Ollama…" it serves, so it outlives them.
+  std::unique_ptr<OllamaStarter> ollamaStarter_;
   std::unique_ptr<FloatingPanelController> floatingPanel_;
   std::unique_ptr<SpeedTestWindowController> speedTest_;
   std::unique_ptr<DetailWindowController> detail_;
@@ -159,6 +163,8 @@ class AppDelegate {
   std::unique_ptr<MainMenuBar> mainMenu_;
   std::unique_ptr<StatusItemController> statusItem_;
   std::unique_ptr<AlertController> alerts_;
+  // Posts the notice that the monitor runs in a window.
+  std::unique_ptr<NotificationPermission> trayNotices_;
   std::unique_ptr<TrayHostWatch> trayHostWatch_;
   std::unique_ptr<TrayFallback> trayFallback_;
   std::unique_ptr<CheckTimer> checkTimer_;

@@ -243,7 +243,11 @@ void SettingsWindowController::boardChanged() {
   const MachineBoard& board = services_.model.board();
   const MachineEntry* entry = board.entry(MachineID::thisMac());
   const bool live = entry && entry->status == MachineStatus::live && entry->snapshot;
-  if (services_.ollamaDetails) services_.ollamaDetails->setAnswering(live && entry->snapshot->ollama.has_value());
+  // Made-up readings say nothing of the Ollama on this machine: the details ask it only for real ones.
+  if (services_.ollamaDetails) {
+    services_.ollamaDetails->setAnswering(live && entry->snapshot->ollama.has_value() &&
+                                          services_.settings.dataSource() == DataSource::real);
+  }
   if (!live) return;
   const MetricsSnapshot& snapshot = *entry->snapshot;
   ollamaLastSeen_ = notingOllama(snapshot.ollama, snapshot.timestamp, ollamaLastSeen_);

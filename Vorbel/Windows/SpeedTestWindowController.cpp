@@ -26,6 +26,8 @@ SpeedTestWindowModel::Setup liveSetup(const AppSettings& settings, const SpeedTe
   });
   setup.isDemo = settings.dataSource() == DataSource::mock;
   setup.historyStore = SpeedTestHistory::standard();
+  // At start, as the settings and the machine histories do.
+  if (setup.historyStore) setup.historyStore->removeStaleTemporaries();
   setup.writeResult = [](const SpeedTestResult& result, const std::filesystem::path& path) {
     return SpeedTestFile::write(result, path);
   };

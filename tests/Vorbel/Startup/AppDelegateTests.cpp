@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -76,6 +78,16 @@ class AppDelegateTest : public ::testing::Test {
     ASSERT_TRUE(arrived());
   }
 
+  // Lets the wait for a tray host pass with a sample; whether the monitor's window came.
+  bool windowShownAfterTheWaitForAHost(TrayFallback& fallback) {
+    clock.advance(TrayFallback::waitForHost);
+    source->sendLive(1);
+    return testing::runEventsUntil([&] {
+      testing::runPosted(main);
+      return fallback.isShown();
+    });
+  }
+
   TempFolder folder;
   ScopedEnvironment config{"XDG_CONFIG_HOME", (folder.path() / "config").string()};
   ScopedEnvironment data{"XDG_DATA_HOME", (folder.path() / "data").string()};
@@ -130,6 +142,19 @@ TEST_F(AppDelegateTest, AFirstStartAfterTheRenameFindsTheOldSettingsAndHistory) 
   EXPECT_FALSE(delegate->demand().ollamaSwitch->isOn());
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "data" / "Vorbel" / "history-this-mac.bin"));
   setCurrentTemperatureUnit(TemperatureUnit::fahrenheit);
+}
+
+// A speed test save cut short (the app killed mid-save) leaves a temporary file in the history
+// folder; the next start removes it.
+TEST_F(AppDelegateTest, AStartRemovesWhatASpeedTestSaveCutShortLeft) {
+  const std::filesystem::path speedTests = folder.path() / "data" / "Vorbel" / "Speed Tests";
+  std::filesystem::create_directories(speedTests);
+  const std::filesystem::path left = speedTests / ".speed-test-20261129-193000-9f3a07c.json.Ab3xY9";
+  std::ofstream(left) << "{";
+  const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, left.c_str(), times, 0), 0);
+  auto delegate = make();
+  EXPECT_FALSE(std::filesystem::exists(left));
 }
 
 TEST_F(AppDelegateTest, WithoutAChosenUnitTemperaturesFollowTheMeasurementLocaleNotTheMessagesOne) {
@@ -499,6 +524,7 @@ TEST_F(AppDelegateTest, WithoutATrayTheMonitorOpensInAWindowUntilAHostAppears) {
   ASSERT_TRUE(fallback.isShown());
   EXPECT_TRUE(delegate->dropdownModel().isOpen()) << "the cards follow the board while the window shows";
   EXPECT_TRUE(notifications.posted.empty());
+  EXPECT_EQ(notifications.asked, 1) << "posted as every notification is, after asking once";
   // The cards are drawn for a dark tint, so the window shows them on one, not on the light
   // default of a plain window.
   QWidget& window = *fallback.window()->widget();
@@ -570,19 +596,25 @@ TEST_F(AppDelegateTest, TheWelcomeSaysWhereTheMonitorIs) {
   delegate->willTerminate();
 }
 
+// A check run on a desktop without a tray shows the window, but posts nothing and asks nothing.
+TEST_F(AppDelegateTest, ACheckRunWithoutATrayNeitherPostsNorAsks) {
+  auto delegate = make({"/usr/bin/vorbel", "-settingsSelfCheck"}, {}, [] { return false; });
+  delegate->didFinishLaunching();
+  TrayFallback& fallback = *delegate->trayFallback();
+  ASSERT_TRUE(windowShownAfterTheWaitForAHost(fallback));
+  EXPECT_TRUE(notifications.posted.empty());
+  EXPECT_EQ(notifications.asked, 0);
+  delegate->willTerminate();
+}
+
 // A tray the item cannot move to: the window says so above the cards, and its button asks the
 // application to restart.
 TEST_F(AppDelegateTest, ATrayOfTheOtherKindIsOfferedThroughARestart) {
   auto delegate = make({"/usr/bin/vorbel"}, {}, [] { return false; });
   delegate->didFinishLaunching();
   otherKindTray = true;
-  clock.advance(TrayFallback::waitForHost);
-  source->sendLive(1);
   TrayFallback& fallback = *delegate->trayFallback();
-  ASSERT_TRUE(testing::runEventsUntil([&] {
-    testing::runPosted(main);
-    return fallback.isShown();
-  }));
+  ASSERT_TRUE(windowShownAfterTheWaitForAHost(fallback));
   HostingView* hosting = nullptr;
   for (QWidget* child : fallback.window()->widget()->findChildren<QWidget*>()) {
     if (!hosting) hosting = dynamic_cast<HostingView*>(child);

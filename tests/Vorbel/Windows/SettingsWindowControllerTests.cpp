@@ -46,9 +46,9 @@ class SettingsWindowControllerTest : public ::testing::Test {
  protected:
   using Services = SettingsWindowController::Services;
 
-  Services services() {
+  Services services(AppSettings* chosen = nullptr) {
     return {.model = fed.model,
-            .settings = settings,
+            .settings = chosen ? *chosen : settings,
             .makeLoginItem =
                 [this] {
                   ++loginItemsMade;
@@ -222,6 +222,35 @@ TEST_F(SettingsWindowControllerTest, TheIndexFollowsOllamaAndTheLayoutKind) {
   controller.boardChanged();
   EXPECT_FALSE(hasEntry("ollamaSetting.OLLAMA_MODELS"));
   EXPECT_EQ(controller.ollamaLastSeen(), (OllamaLastSeen{testing::wallAt(1), 0})) << "silence keeps the record";
+  fed.model.stop();
+}
+
+// Made-up readings that show Ollama say nothing of the Ollama on this machine: the details ask
+// it only when the settings read the real data source.
+TEST_F(SettingsWindowControllerTest, OnlyRealReadingsLetTheOllamaDetailsAskOllama) {
+  fed.model.start();
+  MetricsSnapshot snapshot = testing::snapshotAt(1);
+  snapshot.ollama = OllamaStats{};
+  fed.source->send({MachineID::thisMac(), MachineStatus::live, snapshot});
+  testing::runPosted(fed.main);
+  for (const auto& [arguments, asked] : std::vector<std::pair<std::vector<std::string>, int>>{
+           {{"/usr/bin/vorbel"}, 1}, {{"/usr/bin/vorbel", "-mock"}, 0}, {{"/usr/bin/vorbel", "-dataSource", "mock"}, 0}}) {
+    SCOPED_TRACE(arguments.back());
+    int versionReads = 0;
+    OllamaDetails::Readers readers;
+    readers.version = [&versionReads] {
+      ++versionReads;
+      return std::optional<std::string>("0.9.0");
+    };
+    OllamaDetails details({fed.main, fed.clock, readers, [](std::function<void()> read) { read(); }});
+    AppSettings chosen{defaults, arguments, "en_US"};
+    Services withDetails = services(&chosen);
+    withDetails.ollamaDetails = &details;
+    SettingsWindowController reading{withDetails};
+    reading.boardChanged();
+    fed.main.runUntilIdle();
+    EXPECT_EQ(versionReads, asked);
+  }
   fed.model.stop();
 }
 
