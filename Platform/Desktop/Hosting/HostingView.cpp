@@ -1,6 +1,7 @@
 #include "Platform/Desktop/Hosting/HostingView.h"
 
 #include "Platform/Base/Clock.h"
+#include "Platform/Base/FreedMemory.h"
 #include "Platform/Base/LocaleInfo.h"
 #include "Platform/Desktop/Appearance/SchemePalette.h"
 #include "Platform/Desktop/Hosting/PaintBands.h"
@@ -280,6 +281,8 @@ void HostingView::releaseWhileHidden() {
     graph_.release();
     scheduled_ = false;
     waiting_ = false;
+    releaseTextCaches();  // the shapes of texts that window showed
+    returnFreedMemory();  // what the tree held, back to the system
   });
 }
 
