@@ -261,7 +261,12 @@ void HostingView::schedule() {
     return;
   }
   scheduled_ = true;
-  QTimer::singleShot(0, this, [this] { flush(); });
+  QTimer::singleShot(0, this, [this] {
+    if (!scheduled_) return;  // brought up to date meanwhile, or let go
+    if (drawable()) return flush();
+    scheduled_ = false;
+    waiting_ = true;  // hidden meanwhile: brought up to date when it shows
+  });
 }
 
 bool HostingView::drawable() const { return isVisible() && !window()->isMinimized(); }
