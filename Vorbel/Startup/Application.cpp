@@ -79,7 +79,9 @@ ApplicationEnd runApplication(int& argc, char** argv) {
     const std::optional<double> seconds = secondsSinceStart();
     if (!seconds) return;
     log.info("the tray item first showed {:.3f} s after start", *seconds);
-    if (std::getenv("VORBEL_BENCH_MARKS")) std::fprintf(stderr, "bench: tray item shown after %.3f s\n", *seconds);
+    if (std::getenv("VORBEL_BENCH_MARKS"))
+      std::fprintf(stderr, "bench: tray item shown after %.3f s (%.3f s of processor time)\n", *seconds,
+                   double(std::clock()) / CLOCKS_PER_SEC);
   });
   // One running copy: a second launch asks the first to reopen and ends.
   AppDelegate* delegate = nullptr;

@@ -201,7 +201,6 @@ HostingView::HostingView(QWidget* parent, EnvironmentValues environment)
       driver_(engine_, timer_),
       environment_(windowEnvironment(std::move(environment))),
       graph_(environment_) {
-  registerFonts();
   installHostingAccessibility();
   setMouseTracking(true);
   setAcceptDrops(true);
@@ -434,6 +433,10 @@ void HostingView::leaveEvent(QEvent* e) {
 // meanwhile is taken in.
 void HostingView::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
+  // Only for the Qt widgets a shown view opens (menus, tooltips, dialogs): the views draw with
+  // the kit's own text engine. Not at start, where the desktop's font list costs the tray's
+  // first picture its time.
+  registerFonts();
   if (!graph_.hasTree() || waiting_) flush();
 }
 
