@@ -53,6 +53,9 @@ void DetailWindowController::makeWindow() {
   environment.colorScheme = ColorScheme::dark;
   hosting->setEnvironment(environment);
   hosting->setRootView(View(RunDetailRoot{selection_, scroll_, review_}));
+  // Its grid lays out only the rows in view and estimates the rest: made anew, it would not
+  // open where the user left it. Kept when closed; it does nothing while hidden.
+  hosting->setReleasesTreeWhenClosed(false);
   window_->setContent(hosting);
   window_->setContentSize(contentSize, true, contentSize);
   window_->setOnWillClose([this] { windowWillClose(); });

@@ -277,7 +277,7 @@ void HostingView::makeTree() {
 }
 
 void HostingView::releaseWhileHidden() {
-  if (releasePending_) return;
+  if (releasePending_ || !releasesTree_) return;
   releasePending_ = true;
   QTimer::singleShot(0, this, [this] {
     releasePending_ = false;
