@@ -19,6 +19,12 @@ const Theme::Colors& dark() { return Theme::colors(ColorScheme::dark); }
 
 }  // namespace
 
+std::shared_ptr<ScrollPosition> SettingsPageScroll::forPage(SettingsPage page) {
+  if (!position_ || page != page_) position_ = std::make_shared<ScrollPosition>();
+  page_ = page;
+  return position_;
+}
+
 View SettingsView::page() const {
   switch (navigation->page()) {
     case SettingsPage::general: return View(GeneralPage{settings, loginItem});
@@ -82,7 +88,8 @@ View SettingsView::body(BodyContext&) const {
     const std::optional<std::string> ringed = navigation->ringed();
     const std::uint64_t scrollsToTop = navigation->scrollsToTop();
     const ViewId pageTop("settings.pageTop");
-    View scrolled = ScrollView(content.id(pageTop)).id(ViewId(std::string(rawValue(shown))));
+    View scrolled = ScrollView(content.id(pageTop), {.position = pageScroll ? pageScroll->forPage(shown) : nullptr})
+                        .id(ViewId(std::string(rawValue(shown))));
     content = ScrollViewReader([scrolled, ringed, scrollsToTop, pageTop](ScrollViewProxy proxy) {
       return scrolled
           .onChange(ringed,

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "MockSource/MockMachineSource.h"
 #include "MonitorModel/CheckRun.h"
@@ -356,7 +357,35 @@ void AppDelegate::didFinishLaunching() {
   floatingPanel_->openAfterLaunch();
   if (hasArgument(environment_.arguments, "-openDetail")) openDetailAfterLaunch();
   startSelfChecks();
+  benchControl_ = BenchControl::fromEnvironment([this](const std::string& command) { return runBenchCommand(command); });
   log().info("launched on the {} data source", settings_->dataSource() == DataSource::mock ? "mock" : "live");
+}
+
+std::string AppDelegate::runBenchCommand(const std::string& command) {
+  // A titled window closes as its close button closes it.
+  const auto closeWindow = [](DesktopWindow* window) {
+    if (window) window->widget()->close();
+  };
+  const std::map<std::string, std::function<void()>> commands{
+      {"open settings", [this] { router_->showSettings(); }},
+      {"close settings", [this] { settingsWindow_->close(); }},
+      {"open details", [this] { router_->showDetail(MachineID::thisMac()); }},
+      {"close details", [this, closeWindow] { closeWindow(detail_->window()); }},
+      {"open review", [this] { router_->openRecordedRequest(""); }},
+      {"close review", [this, closeWindow] { closeWindow(detail_->window()); }},
+      {"open floatingPanel", [this] { floatingPanel_->open(); }},
+      {"close floatingPanel", [this] { floatingPanel_->close(false); }},
+      {"open speedTest", [this] { router_->showSpeedTest(); }},
+      {"close speedTest", [this, closeWindow] { closeWindow(speedTest_->window()); }},
+      {"open welcome", [this] { welcome_->show(); }},
+      {"close welcome", [this, closeWindow] { closeWindow(welcome_->window()); }},
+      {"open dropdown", [this] { openDropdown(); }},
+      {"close dropdown", [this] { dropdown_->close(); }},
+  };
+  const auto found = commands.find(command);
+  if (found == commands.end()) return "unknown";
+  found->second();
+  return "done";
 }
 
 void AppDelegate::startSelfChecks() {

@@ -30,6 +30,7 @@
 #include "Vorbel/StatusItem/StatusItemController.h"
 #include "Vorbel/StatusItem/TrayFallback.h"
 #include "Vorbel/Startup/AppEnvironment.h"
+#include "Vorbel/Startup/BenchControl.h"
 #include "Vorbel/Windows/SettingsWindowController.h"
 #include "Vorbel/Windows/WelcomeWindowController.h"
 #include "Vorbel/Windows/FloatingPanelController.h"
@@ -127,6 +128,9 @@ class AppDelegate {
   std::vector<StatusItemMenuEntry> trayMenu();
   void makeTrayFallback();
   void bringWindowsOntoScreens();
+  // What a benchmark script asks for ("open settings", "close details"...), when it drives the
+  // app (BenchControl); the answer it is told.
+  std::string runBenchCommand(const std::string& command);
 
   AppEnvironment environment_;
   // The titled windows open on the screen of the dropdown an action was chosen in, else the
@@ -168,6 +172,7 @@ class AppDelegate {
   std::unique_ptr<TrayHostWatch> trayHostWatch_;
   std::unique_ptr<TrayFallback> trayFallback_;
   std::unique_ptr<CheckTimer> checkTimer_;
+  std::unique_ptr<BenchControl> benchControl_;
   // Last in the graph: it follows the board from its creation on.
   std::unique_ptr<WidgetPublisher> widgets_;
   bool launched_ = false;

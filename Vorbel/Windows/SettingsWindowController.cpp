@@ -196,6 +196,7 @@ void SettingsWindowController::makeWindow() {
         pickerOpen_ = open;
         if (services_.topLists) services_.topLists->setAllApps(open && window_ && window_->isVisible());
       },
+      .pageScroll = pageScroll_,
   };
   hosting_ = new HostingView();
   // On a screen narrower than the window, the window is cut down to it and the pages scroll sideways.

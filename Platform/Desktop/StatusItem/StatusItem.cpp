@@ -117,6 +117,15 @@ class TrayWindow {
   std::unique_ptr<QObject> context_ = std::make_unique<QObject>();  // ends the posted call with the item
 };
 
+std::function<void()>& onFirstShown() {
+  static std::function<void()> action;
+  return action;
+}
+
+void noteShown() {
+  if (auto action = std::exchange(onFirstShown(), nullptr)) action();
+}
+
 // Draws the item's picture in Qt's XEmbed tray window pixel for pixel. Qt's own icon engine
 // fits a picture to the window's rounded size in points and so resamples, and blurs, a picture
 // drawn for the slot's very pixels. The picture whose pixel ratio is closest to the window's is
@@ -145,6 +154,7 @@ class ExactPictureEngine final : public QIconEngine {
     painter->setWorldTransform(painter->deviceTransform().inverted() * painter->worldTransform());
     painter->drawImage(corner, unscaled);
     painter->restore();
+    noteShown();
   }
 
   QIconEngine* clone() const override { return new ExactPictureEngine(*this); }
@@ -226,6 +236,11 @@ struct StatusItem::Icon {
     // Which tray holds the item is known from here on.
     learnTrayKind();
     applyToolTip();
+    noteHandedOver();
+  }
+  // A StatusNotifierItem host draws what it is handed.
+  void noteHandedOver() const {
+    if (tray && shown && !pictures.empty() && trayKindQuestion().kind == TrayKind::statusNotifier) noteShown();
   }
 
   // A StatusNotifierItem host takes the pictures as they are and picks a size; an XEmbed tray
@@ -293,7 +308,10 @@ StatusItem::IconRoom StatusItem::iconRoom() const {
 void StatusItem::setImages(const std::vector<QImage>& images) {
   icon_->pictures = images;
   if (icon_->tray) icon_->tray->setIcon(icon_->icon());
+  icon_->noteHandedOver();
 }
+
+void StatusItem::setOnFirstShown(std::function<void()> action) { onFirstShown() = std::move(action); }
 
 void StatusItem::setImage(const QImage& image) { setImages({image}); }
 

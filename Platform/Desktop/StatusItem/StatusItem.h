@@ -63,6 +63,9 @@ class StatusItem {
     bool operator==(const IconRoom&) const = default;
   };
   IconRoom iconRoom() const;
+  // Runs `action` once, when a picture of any item first reaches the screen: drawn in an XEmbed
+  // tray's window, or handed to a StatusNotifierItem host, which draws it. What start-up times.
+  static void setOnFirstShown(std::function<void()> action);
   // Called when an XEmbed tray has given the icon another room.
   void setOnRoomChanged(std::function<void()> onRoomChanged);
 

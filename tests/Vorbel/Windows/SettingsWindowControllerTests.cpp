@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 #include "Platform/Base/DefaultsStore.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
@@ -203,6 +204,50 @@ TEST_F(SettingsWindowControllerTest, WindowKeysWalkFocusUndoTheSearchAndClose) {
   EXPECT_TRUE(controller.handleKey(key(Qt::Key_W, Qt::ControlModifier)));
   EXPECT_FALSE(controller.window()->isVisible());
   EXPECT_EQ(controller.navigation().query(), "cpu") << "closing keeps the search";
+}
+
+// The top of the first element the page column shows below the title and the header, in the
+// window: how far the page is scrolled.
+double topOfPageText(HostingView& view, const std::string& text) {
+  const AccessibilityNode tree = view.graph().accessibilityTree();
+  const AccessibilityNode* element = tree.find(text);
+  return element ? element->frame.minY() : -1;
+}
+
+// A closed window keeps no views and runs none for new samples; opened again it shows the page,
+// the search and the scroll the user left.
+TEST_F(SettingsWindowControllerTest, AClosedWindowLetsItsViewsGoAndOpensAgainWhereTheUserLeftIt) {
+  fed.model.start();
+  controller.navigation().show(SettingsPage::alerts);
+  controller.show();
+  HostingView& view = *controller.hostingView();
+  view.flush();
+  const std::string element = "Floating panel warnings";
+  const double top = topOfPageText(view, element);
+  ASSERT_GE(top, 0);
+  QWheelEvent wheel({400, 400}, view.mapToGlobal(QPointF(400, 400)), {}, {0, -240}, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&view, &wheel);
+  view.flush();
+  const double scrolled = topOfPageText(view, element);
+  ASSERT_LT(scrolled, top);
+  controller.close();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(view.holdsTree());
+  const int flushes = view.flushCount();
+  for (int second : {1, 2, 3}) {
+    fed.source->sendLive(second);
+    testing::runPosted(fed.main);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(view.flushCount(), flushes) << "nothing is brought up to date for a closed window";
+  controller.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(view.holdsTree());
+  EXPECT_EQ(controller.navigation().page(), SettingsPage::alerts);
+  EXPECT_EQ(topOfPageText(view, element), scrolled);
+  controller.close();
+  fed.model.stop();
 }
 
 TEST_F(SettingsWindowControllerTest, TheIndexFollowsOllamaAndTheLayoutKind) {
