@@ -174,6 +174,9 @@ LoopbackIdentity LoopbackIdentity::live() {
   identity.owners = [](std::int32_t pid) { return processOwner(pid); };
   identity.info = [](std::int32_t pid) { return readRunnerProcessInfo(pid); };
   identity.sockets = liveSockets;
+  identity.serverEnds = [](int port, std::uint16_t peerPort) {
+    return readLoopbackConnection(static_cast<std::uint16_t>(std::clamp(port, 0, 65535)), peerPort);
+  };
   identity.executableTrusted = [uid = identity.currentUID](std::int32_t pid) {
     const auto executable = processExecutable(pid);
     return executable && isTrustedExecutable(*executable, uid);
