@@ -2,7 +2,7 @@
 // The runner scan and the process read of one sampling tick over this machine's /proc, with
 // 2,000 idle processes more (children of the benchmark, reaped at its end), once with no runner
 // at all and once with an idle process named "ollama" (the tests' stand-in runner), which makes
-// the scan look at every process.
+// the scan look at every process. Both share one listing per tick, as the sampler's do.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -14,6 +14,7 @@
 
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
 #include "MachineSensors/Runners/RunnerScanner.h"
+#include "MachineSensors/Sampling/Linux/ProcessListing.h"
 #include "MachineSensors/Sampling/ProcessReader.h"
 #include "MachineSensors/Sampling/TopListDemand.h"
 #ifdef VORBEL_FAKE_RUNNER
@@ -33,6 +34,7 @@ class IdleProcesses {
     for (int i = 0; i < count; ++i) {
       const pid_t pid = ::fork();
       if (pid == 0) {
+        ::close(pipe[1]);  // the end comes when the benchmark closes its own
         char byte;
         while (::read(pipe[0], &byte, 1) > 0) {
         }
@@ -64,9 +66,9 @@ double threadMicros() {
   return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
-std::unique_ptr<RunnerScanner> liveScanner() {
-  return std::make_unique<RunnerScanner>(ProcessFilter::standard(), liveRunnerProcessSystem(), [] { return 11434; },
-                                         [] { return std::vector<std::int64_t>{}; });
+std::unique_ptr<RunnerScanner> liveScanner(std::shared_ptr<ProcessListing> processes) {
+  return std::make_unique<RunnerScanner>(ProcessFilter::standard(), liveRunnerProcessSystem(std::move(processes)),
+                                         [] { return 11434; }, [] { return std::vector<std::int64_t>{}; });
 }
 
 // The tick's two walks through the processes: the runner scan, then the process read (the
@@ -79,14 +81,16 @@ void scanTick(benchmark::State& state) {
 #else
   if (state.range(0) != 0) state.SkipWithError("the stand-in runner program was not built");
 #endif
-  auto scanner = liveScanner();
-  auto reader = ProcessReader::make(std::make_shared<TopListDemand>(false));
+  auto processes = std::make_shared<ProcessListing>();
+  auto scanner = liveScanner(processes);
+  auto reader = ProcessReader::make(std::make_shared<TopListDemand>(false), "/", nullptr, processes);
   scanner->scan(true);
   reader->read();  // the first read resolves every identity; later reads are the steady state
   // CPU time of this thread, kernel time included: what the tick costs, whatever else the
   // machine runs.
   double scanning = 0, reading = 0;
   for (auto _ : state) {
+    const ProcessListing::Tick tick(*processes);
     const double start = threadMicros();
     benchmark::DoNotOptimize(scanner->scan(true));
     const double scanned = threadMicros();

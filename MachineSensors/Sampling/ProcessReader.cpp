@@ -67,10 +67,11 @@ ProcessReader::ProcessReader(ProcessFilter filter, ProcessSystem system, GPUTime
 
 std::unique_ptr<ProcessReader> ProcessReader::make(std::shared_ptr<TopListDemand> topLists,
                                                    const std::filesystem::path& root,
-                                                   std::shared_ptr<IOReportDemand> viewers) {
+                                                   std::shared_ptr<IOReportDemand> viewers,
+                                                   std::shared_ptr<ProcessListing> processes) {
   auto gpu = std::make_shared<GPUTimeReader>(GPUTimeReader::live(root));
   return std::make_unique<ProcessReader>(
-      ProcessFilter::standard(), ProcessSystem::live(root),
+      ProcessFilter::standard(), ProcessSystem::live(root, std::move(processes)),
       [gpu](const std::set<std::int32_t>& pids) { return gpu->read(pids); },
       [topLists] { return !topLists || topLists->shown(); },
       [topLists] { return topLists && topLists->allApps(); }, SystemWallClock::shared(),

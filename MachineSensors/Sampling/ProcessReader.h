@@ -30,6 +30,7 @@
 namespace vorbel {
 
 class IOReportDemand;
+class ProcessListing;
 class TopListDemand;
 
 class ProcessReader {
@@ -59,10 +60,12 @@ class ProcessReader {
                 const WallClock& wallClock = SystemWallClock::shared(),
                 std::function<bool()> readsDisk = {});
   // The machine's reader; `topLists` (may be null) decides whether GPU times are read and the
-  // all-apps list is built, and with `viewers` whether disk counters are read.
+  // all-apps list is built, and with `viewers` whether disk counters are read. `processes`
+  // (may be null) is the listing the reader shares with the tick's other readers.
   static std::unique_ptr<ProcessReader> make(std::shared_ptr<TopListDemand> topLists,
                                              const std::filesystem::path& root = "/",
-                                             std::shared_ptr<IOReportDemand> viewers = nullptr);
+                                             std::shared_ptr<IOReportDemand> viewers = nullptr,
+                                             std::shared_ptr<ProcessListing> processes = nullptr);
   // Whether a view that shows the apps' disk rates is on screen; true without a demand box.
   static bool readsDiskBytes(const TopListDemand* topLists, const IOReportDemand* viewers);
 
