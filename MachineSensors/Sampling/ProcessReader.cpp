@@ -240,7 +240,6 @@ std::optional<ProcessStats> ProcessReader::read() {
   if (!filter_.excludedUIDs) return std::nullopt;
   const std::uint64_t now = system_.now();
   std::vector<Reading> all = readings(system_.listPIDs(), !readsDisk_ || readsDisk_());
-  correctSharedPages(all, now);
 
   const auto shares = gpuShares(all, now);
   const std::uint64_t elapsed = previous_ && now > previous_->time ? now - previous_->time : 0;
@@ -283,21 +282,69 @@ std::optional<ProcessStats> ProcessReader::read() {
   samples.reserve(all.size());
   for (Reading& reading : all) samples.push_back(std::move(reading.sample));
   const auto roots = processRoots(samples);
+  const std::vector<ProcessSample> grouped = appsSharingPagesOnce(samples, roots, hasRates, shares.has_value(), now);
   std::vector<LeftoverFamily> leftovers = leftoverTracker_.update(samples, roots);
-  std::vector<ProcessSample> grouped = apps(samples, roots);
-  capAtMemoryInUse(grouped);
   return makeStats(grouped, topListSize, hasRates, shares.has_value(), std::move(leftovers), wallClock_.now(),
                    keepsAllApps_ && keepsAllApps_());
 }
 
-void ProcessReader::correctSharedPages(std::vector<Reading>& readings, std::uint64_t now) {
+std::vector<ProcessSample> ProcessReader::appsSharingPagesOnce(std::vector<ProcessSample>& samples,
+                                                               const ProcessRoots& roots, bool hasRates, bool hasGPU,
+                                                               std::uint64_t now) {
+  std::vector<std::uint64_t> cheap;
+  cheap.reserve(samples.size());
   std::vector<ProportionalFootprints::Process> processes;
-  processes.reserve(readings.size());
-  for (Reading& reading : readings) {
-    if (!reading.sample.executablePath) continue;
-    processes.push_back({reading.key, *reading.sample.executablePath, &reading.sample.memoryBytes});
+  processes.reserve(samples.size());
+  for (ProcessSample& sample : samples) {
+    cheap.push_back(sample.memoryBytes);
+    if (sample.executablePath) {
+      processes.push_back({{sample.pid, sample.startTime}, *sample.executablePath, &sample.memoryBytes});
+    }
   }
-  proportional_.correct(processes, now);
+  const auto appsNow = [&] {
+    std::vector<ProcessSample> grouped = apps(samples, roots);
+    capAtMemoryInUse(grouped);
+    return grouped;
+  };
+  // The apps with what is known of their shared pages decide which processes are worth a read
+  // of their own: those of the apps the lists show, and the AI tools' processes.
+  proportional_.apply(processes);
+  std::vector<ProcessSample> grouped = appsNow();
+  const std::unordered_set<ProcessKey> shown = shownProcesses(samples, roots, grouped, hasRates, hasGPU);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i].memoryBytes = cheap[i];
+  const bool read = proportional_.refresh(processes, now, [&](ProcessKey key) {
+    return shown.contains(key) || leftoverTracker_.toolByProcess().contains(key);
+  });
+  proportional_.apply(processes);
+  return read ? appsNow() : grouped;
+}
+
+std::unordered_set<ProcessKey> ProcessReader::shownProcesses(const std::vector<ProcessSample>& samples,
+                                                             const ProcessRoots& roots,
+                                                             const std::vector<ProcessSample>& apps, bool hasRates,
+                                                             bool hasGPU) {
+  const auto stats = makeStats(apps, topListSize, hasRates, hasGPU, {}, std::nullopt, false);
+  if (!stats) return {};
+  std::unordered_set<std::int32_t> shownApps;
+  for (const auto* list : {&stats->topByCPU, &stats->topByMemory, &stats->topByDisk}) {
+    for (const ProcessUsage& row : *list) shownApps.insert(row.pid);
+  }
+  for (const ProcessUsage& row : stats->topByGPU.value_or(std::vector<ProcessUsage>{})) shownApps.insert(row.pid);
+  std::set<decltype(GroupKey::value)> shownGroups;
+  for (const ProcessSample& app : apps) {
+    if (shownApps.contains(app.pid)) shownGroups.insert(groupKey(app).value);
+  }
+  std::unordered_map<std::int32_t, const ProcessSample*> byPID;
+  for (const ProcessSample& sample : samples) byPID.try_emplace(sample.pid, &sample);
+  std::unordered_set<ProcessKey> shown;
+  for (const ProcessSample& sample : samples) {
+    const auto root = roots.find(sample.pid);
+    const auto rootSample = root == roots.end() ? byPID.end() : byPID.find(root->second);
+    if (rootSample != byPID.end() && shownGroups.contains(groupKey(*rootSample->second).value)) {
+      shown.insert({sample.pid, sample.startTime});
+    }
+  }
+  return shown;
 }
 
 void ProcessReader::capAtMemoryInUse(std::vector<ProcessSample>& apps) const {

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -105,8 +106,16 @@ class ProcessReader {
   std::optional<std::unordered_map<ProcessKey, double>> gpuShares(const std::vector<Reading>& readings,
                                                                   std::uint64_t now);
   void pruneCaches(const std::vector<Reading>& readings);
-  // Takes off the footprints what forked processes count again of the pages they share.
-  void correctSharedPages(std::vector<Reading>& readings, std::uint64_t now);
+  // The apps, with what forked processes count again of the pages they share taken off their
+  // footprints (the samples' too). Only the processes whose figure can change what is shown
+  // are read for it.
+  std::vector<ProcessSample> appsSharingPagesOnce(std::vector<ProcessSample>& samples, const ProcessRoots& roots,
+                                                  bool hasRates, bool hasGPU, std::uint64_t now);
+  // The processes of the apps that the top lists of `apps` show.
+  static std::unordered_set<ProcessKey> shownProcesses(const std::vector<ProcessSample>& samples,
+                                                       const ProcessRoots& roots,
+                                                       const std::vector<ProcessSample>& apps, bool hasRates,
+                                                       bool hasGPU);
   // However its processes' figures add up, an app never holds more than the memory in use.
   void capAtMemoryInUse(std::vector<ProcessSample>& apps) const;
 

@@ -15,40 +15,56 @@ std::vector<const ProportionalFootprints::Process*> ProportionalFootprints::shar
   return sharing;
 }
 
-void ProportionalFootprints::refresh(const std::vector<const Process*>& sharing, std::uint64_t now) {
-  std::vector<const Process*> unread;
+namespace {
+
+// `count` of `processes`, spread over all of them, since the first listed (the parent of
+// forked workers, say) need not be like the rest.
+template <class Process>
+void takeSpread(const std::vector<const Process*>& processes, std::size_t count, std::vector<const Process*>& into) {
+  count = std::min(count, processes.size());
+  for (std::size_t i = 0; i < count; ++i) into.push_back(processes[i * processes.size() / count]);
+}
+
+}  // namespace
+
+std::vector<const ProportionalFootprints::Process*> ProportionalFootprints::due(
+    const std::vector<const Process*>& sharing, std::uint64_t now, const MayShow& mayShow) const {
+  // Processes not read yet, by executable in the order first seen, and how many of each
+  // executable are known.
+  std::vector<std::string_view> executables;
+  std::unordered_map<std::string_view, std::pair<std::size_t, std::vector<const Process*>>> unreadOf;
   std::vector<std::pair<std::uint64_t, const Process*>> stale;  // with the time each was read
   for (const Process* process : sharing) {
+    auto [entry, added] = unreadOf.try_emplace(process->executable);
+    if (added) executables.push_back(process->executable);
     const auto known = surplus_.find(process->key);
+    entry->second.first += known != surplus_.end();
+    if (mayShow && !mayShow(process->key)) continue;
     if (known == surplus_.end()) {
-      unread.push_back(process);
+      entry->second.second.push_back(process);
     } else if (now >= known->second.readAt && now - known->second.readAt >= refreshNanoseconds) {
       stale.emplace_back(known->second.readAt, process);
     }
   }
+  // New ones first, for each executable no more than make it known from as many processes as
+  // one read takes: reading thousands of its idle workers one by one would tell no more.
+  std::vector<const Process*> unread;
+  for (const std::string_view executable : executables) {
+    const auto& [known, processes] = unreadOf.at(executable);
+    if (known < readsPerCall) takeSpread(processes, readsPerCall - known, unread);
+  }
   std::vector<const Process*> chosen;
-  if (unread.size() >= readsPerCall) {
-    // Many seen for the first time: a sample spread over all of them, since the first listed
-    // (the parent of forked workers, say) need not be like the rest.
-    for (std::size_t i = 0; i < readsPerCall; ++i) chosen.push_back(unread[i * unread.size() / readsPerCall]);
-  } else {
-    // Then those read longest ago.
-    chosen = std::move(unread);
-    const std::size_t count = std::min(stale.size(), readsPerCall - chosen.size());
-    std::partial_sort(stale.begin(), stale.begin() + static_cast<std::ptrdiff_t>(count), stale.end());
-    for (std::size_t i = 0; i < count; ++i) chosen.push_back(stale[i].second);
-  }
-  for (const Process* process : chosen) {
-    const std::uint64_t cheap = *process->footprint;
-    const std::optional<std::uint64_t> proportional = read_(process->key);
-    // Unreadable: the cheap figure stands, until the next try.
-    const std::uint64_t surplus = proportional ? cheap - std::min(*proportional, cheap) : 0;
-    surplus_[process->key] = Surplus{cheap, surplus, now};
-  }
+  takeSpread(unread, readsPerCall, chosen);
+  // Then those read longest ago.
+  const std::size_t count = std::min(stale.size(), readsPerCall - chosen.size());
+  std::partial_sort(stale.begin(), stale.begin() + static_cast<std::ptrdiff_t>(count), stale.end());
+  for (std::size_t i = 0; i < count; ++i) chosen.push_back(stale[i].second);
+  return chosen;
 }
 
-void ProportionalFootprints::correct(const std::vector<Process>& processes, std::uint64_t now) {
-  if (!read_) return;
+bool ProportionalFootprints::refresh(const std::vector<Process>& processes, std::uint64_t now,
+                                     const MayShow& mayShow) {
+  if (!read_) return false;
   const std::vector<const Process*> sharing = sharingExecutables(processes);
   std::unordered_map<ProcessKey, Surplus> kept;
   kept.reserve(sharing.size());
@@ -56,8 +72,20 @@ void ProportionalFootprints::correct(const std::vector<Process>& processes, std:
     if (auto known = surplus_.extract(process->key)) kept.insert(std::move(known));
   }
   surplus_ = std::move(kept);
-  refresh(sharing, now);
+  const std::vector<const Process*> chosen = due(sharing, now, mayShow);
+  for (const Process* process : chosen) {
+    const std::uint64_t cheap = *process->footprint;
+    const std::optional<std::uint64_t> proportional = read_(process->key);
+    // Unreadable: the cheap figure stands, until the next try.
+    const std::uint64_t surplus = proportional ? cheap - std::min(*proportional, cheap) : 0;
+    surplus_[process->key] = Surplus{cheap, surplus, now};
+  }
+  return !chosen.empty();
+}
 
+void ProportionalFootprints::apply(const std::vector<Process>& processes) const {
+  if (!read_) return;
+  const std::vector<const Process*> sharing = sharingExecutables(processes);
   struct Share {
     double surplus = 0, footprint = 0;
   };
@@ -81,6 +109,11 @@ void ProportionalFootprints::correct(const std::vector<Process>& processes, std:
     }
     footprint -= std::min(surplus, footprint);
   }
+}
+
+void ProportionalFootprints::correct(const std::vector<Process>& processes, std::uint64_t now) {
+  refresh(processes, now);
+  apply(processes);
 }
 
 }  // namespace vorbel
