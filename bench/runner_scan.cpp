@@ -14,6 +14,7 @@
 
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
 #include "MachineSensors/Runners/RunnerScanner.h"
+#include "MachineSensors/Sampling/Linux/DescriptorBudget.h"
 #include "MachineSensors/Sampling/Linux/ProcessListing.h"
 #include "MachineSensors/Sampling/ProcessReader.h"
 #include "MachineSensors/Sampling/TopListDemand.h"
@@ -102,6 +103,8 @@ void scanTick(benchmark::State& state) {
   state.counters["scan_us"] = scanning / ticks;
   state.counters["read_us"] = reading / ticks;
   state.counters["processes"] = static_cast<double>(reader->cachedIdentities());
+  state.counters["kept_files"] = static_cast<double>(DescriptorBudget::shared().used());
+  state.counters["kept_limit"] = static_cast<double>(DescriptorBudget::shared().limit());
 }
 BENCHMARK(scanTick)->Name("BM_ScanTick")->ArgName("ollama")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <unordered_set>
+#include <utility>
 
 #include "MachineSensors/Sampling/CodingTools.h"
 #include "MachineSensors/Sampling/IOReportDemand.h"
@@ -306,23 +308,36 @@ std::vector<ProcessSample> ProcessReader::appsSharingPagesOnce(std::vector<Proce
     capAtMemoryInUse(grouped);
     return grouped;
   };
+  const std::vector<const ProportionalFootprints::Process*> sharing = ProportionalFootprints::sharing(processes);
   // The apps with what is known of their shared pages decide which processes are worth a read
   // of their own: those of the apps the lists show, and the AI tools' processes.
-  proportional_.apply(processes);
+  proportional_.apply(sharing);
   std::vector<ProcessSample> grouped = appsNow();
-  const std::unordered_set<ProcessKey> shown = shownProcesses(samples, roots, grouped, hasRates, hasGPU);
-  for (std::size_t i = 0; i < samples.size(); ++i) samples[i].memoryBytes = cheap[i];
-  const bool read = proportional_.refresh(processes, now, [&](ProcessKey key) {
-    return shown.contains(key) || leftoverTracker_.toolByProcess().contains(key);
-  });
-  proportional_.apply(processes);
-  return read ? appsNow() : grouped;
+  const std::unordered_set<std::int32_t> shown = shownRoots(samples, roots, grouped, hasRates, hasGPU);
+  for (ProportionalFootprints::Process& process : processes) {
+    const auto root = roots.find(process.key.pid);
+    process.mayShow = (root != roots.end() && shown.contains(root->second)) ||
+                      leftoverTracker_.toolByProcess().contains(process.key);
+  }
+  std::vector<std::uint64_t> known;
+  known.reserve(samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    known.push_back(std::exchange(samples[i].memoryBytes, cheap[i]));
+  }
+  if (!proportional_.refresh(sharing, now)) {
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i].memoryBytes = known[i];
+    return grouped;
+  }
+  proportional_.apply(sharing);
+  const bool changed = !std::equal(samples.begin(), samples.end(), known.begin(),
+                                   [](const ProcessSample& sample, std::uint64_t was) { return sample.memoryBytes == was; });
+  return changed ? appsNow() : grouped;
 }
 
-std::unordered_set<ProcessKey> ProcessReader::shownProcesses(const std::vector<ProcessSample>& samples,
-                                                             const ProcessRoots& roots,
-                                                             const std::vector<ProcessSample>& apps, bool hasRates,
-                                                             bool hasGPU) {
+std::unordered_set<std::int32_t> ProcessReader::shownRoots(const std::vector<ProcessSample>& samples,
+                                                           const ProcessRoots& roots,
+                                                           const std::vector<ProcessSample>& apps, bool hasRates,
+                                                           bool hasGPU) {
   const auto stats = makeStats(apps, topListSize, hasRates, hasGPU, {}, std::nullopt, false);
   if (!stats) return {};
   std::unordered_set<std::int32_t> shownApps;
@@ -334,14 +349,12 @@ std::unordered_set<ProcessKey> ProcessReader::shownProcesses(const std::vector<P
   for (const ProcessSample& app : apps) {
     if (shownApps.contains(app.pid)) shownGroups.insert(groupKey(app).value);
   }
-  std::unordered_map<std::int32_t, const ProcessSample*> byPID;
-  for (const ProcessSample& sample : samples) byPID.try_emplace(sample.pid, &sample);
-  std::unordered_set<ProcessKey> shown;
+  // An app is made of root processes and their children: the roots of the apps shown.
+  std::unordered_set<std::int32_t> shown;
   for (const ProcessSample& sample : samples) {
     const auto root = roots.find(sample.pid);
-    const auto rootSample = root == roots.end() ? byPID.end() : byPID.find(root->second);
-    if (rootSample != byPID.end() && shownGroups.contains(groupKey(*rootSample->second).value)) {
-      shown.insert({sample.pid, sample.startTime});
+    if (root != roots.end() && root->second == sample.pid && shownGroups.contains(groupKey(sample).value)) {
+      shown.insert(sample.pid);
     }
   }
   return shown;

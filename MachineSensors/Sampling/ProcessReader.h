@@ -111,11 +111,10 @@ class ProcessReader {
   // are read for it.
   std::vector<ProcessSample> appsSharingPagesOnce(std::vector<ProcessSample>& samples, const ProcessRoots& roots,
                                                   bool hasRates, bool hasGPU, std::uint64_t now);
-  // The processes of the apps that the top lists of `apps` show.
-  static std::unordered_set<ProcessKey> shownProcesses(const std::vector<ProcessSample>& samples,
-                                                       const ProcessRoots& roots,
-                                                       const std::vector<ProcessSample>& apps, bool hasRates,
-                                                       bool hasGPU);
+  // The root processes of the apps that the top lists of `apps` show.
+  static std::unordered_set<std::int32_t> shownRoots(const std::vector<ProcessSample>& samples,
+                                                     const ProcessRoots& roots,
+                                                     const std::vector<ProcessSample>& apps, bool hasRates, bool hasGPU);
   // However its processes' figures add up, an app never holds more than the memory in use.
   void capAtMemoryInUse(std::vector<ProcessSample>& apps) const;
 

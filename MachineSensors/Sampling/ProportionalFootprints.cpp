@@ -4,8 +4,8 @@
 
 namespace vorbel {
 
-std::vector<const ProportionalFootprints::Process*> ProportionalFootprints::sharingExecutables(
-    const std::vector<Process>& processes) const {
+std::vector<const ProportionalFootprints::Process*> ProportionalFootprints::sharing(
+    const std::vector<Process>& processes) {
   std::unordered_map<std::string_view, std::size_t> counts;
   for (const Process& process : processes) ++counts[process.executable];
   std::vector<const Process*> sharing;
@@ -28,7 +28,7 @@ void takeSpread(const std::vector<const Process*>& processes, std::size_t count,
 }  // namespace
 
 std::vector<const ProportionalFootprints::Process*> ProportionalFootprints::due(
-    const std::vector<const Process*>& sharing, std::uint64_t now, const MayShow& mayShow) const {
+    const std::vector<const Process*>& sharing, std::uint64_t now) const {
   // Processes not read yet, by executable in the order first seen, and how many of each
   // executable are known.
   std::vector<std::string_view> executables;
@@ -39,7 +39,7 @@ std::vector<const ProportionalFootprints::Process*> ProportionalFootprints::due(
     if (added) executables.push_back(process->executable);
     const auto known = surplus_.find(process->key);
     entry->second.first += known != surplus_.end();
-    if (mayShow && !mayShow(process->key)) continue;
+    if (!process->mayShow) continue;
     if (known == surplus_.end()) {
       entry->second.second.push_back(process);
     } else if (now >= known->second.readAt && now - known->second.readAt >= refreshNanoseconds) {
@@ -62,17 +62,15 @@ std::vector<const ProportionalFootprints::Process*> ProportionalFootprints::due(
   return chosen;
 }
 
-bool ProportionalFootprints::refresh(const std::vector<Process>& processes, std::uint64_t now,
-                                     const MayShow& mayShow) {
+bool ProportionalFootprints::refresh(const std::vector<const Process*>& sharing, std::uint64_t now) {
   if (!read_) return false;
-  const std::vector<const Process*> sharing = sharingExecutables(processes);
   std::unordered_map<ProcessKey, Surplus> kept;
   kept.reserve(sharing.size());
   for (const Process* process : sharing) {
     if (auto known = surplus_.extract(process->key)) kept.insert(std::move(known));
   }
   surplus_ = std::move(kept);
-  const std::vector<const Process*> chosen = due(sharing, now, mayShow);
+  const std::vector<const Process*> chosen = due(sharing, now);
   for (const Process* process : chosen) {
     const std::uint64_t cheap = *process->footprint;
     const std::optional<std::uint64_t> proportional = read_(process->key);
@@ -83,9 +81,8 @@ bool ProportionalFootprints::refresh(const std::vector<Process>& processes, std:
   return !chosen.empty();
 }
 
-void ProportionalFootprints::apply(const std::vector<Process>& processes) const {
+void ProportionalFootprints::apply(const std::vector<const Process*>& sharing) const {
   if (!read_) return;
-  const std::vector<const Process*> sharing = sharingExecutables(processes);
   struct Share {
     double surplus = 0, footprint = 0;
   };
@@ -112,8 +109,9 @@ void ProportionalFootprints::apply(const std::vector<Process>& processes) const 
 }
 
 void ProportionalFootprints::correct(const std::vector<Process>& processes, std::uint64_t now) {
-  refresh(processes, now);
-  apply(processes);
+  const std::vector<const Process*> shared = sharing(processes);
+  refresh(shared, now);
+  apply(shared);
 }
 
 }  // namespace vorbel

@@ -32,10 +32,8 @@ class ProportionalFootprints {
     ProcessKey key;
     std::string_view executable;
     std::uint64_t* footprint;  // the cheap figure, corrected in place
+    bool mayShow = true;       // its figure can change what is shown: worth a read
   };
-
-  // Whether a process's figure can change what is shown.
-  using MayShow = std::function<bool(ProcessKey)>;
 
   static constexpr std::size_t readsPerCall = 8;
   static constexpr std::uint64_t refreshNanoseconds = 300'000'000'000;
@@ -43,14 +41,17 @@ class ProportionalFootprints {
   // Corrects nothing without `read`.
   explicit ProportionalFootprints(Read read) : read_(std::move(read)) {}
 
-  // Reads the proportional footprints due among one read's processes that `mayShow` (all when
-  // empty); `now` in nanoseconds of a clock that does not go back. Forgets the processes no
-  // longer among them. True when it read any.
-  bool refresh(const std::vector<Process>& processes, std::uint64_t now, const MayShow& mayShow = {});
-  // Takes off each process's cheap figure the surplus known for it, or its executable's
-  // average share.
-  void apply(const std::vector<Process>& processes) const;
-  // Both, for every process.
+  // The processes of one read that run the same executable as another: the only ones that
+  // share pages this way.
+  static std::vector<const Process*> sharing(const std::vector<Process>& processes);
+  // Reads the proportional footprints due among the sharing processes of one read that may
+  // show; `now` in nanoseconds of a clock that does not go back. Forgets the processes no longer
+  // among them. True when it read any.
+  bool refresh(const std::vector<const Process*>& sharing, std::uint64_t now);
+  // Takes off each sharing process's cheap figure the surplus known for it, or its
+  // executable's average share.
+  void apply(const std::vector<const Process*>& sharing) const;
+  // Both, for every process of one read.
   void correct(const std::vector<Process>& processes, std::uint64_t now);
 
   // Processes whose surplus is known.
@@ -63,9 +64,7 @@ class ProportionalFootprints {
     std::uint64_t readAt = 0;
   };
 
-  std::vector<const Process*> sharingExecutables(const std::vector<Process>& processes) const;
-  std::vector<const Process*> due(const std::vector<const Process*>& sharing, std::uint64_t now,
-                                  const MayShow& mayShow) const;
+  std::vector<const Process*> due(const std::vector<const Process*>& sharing, std::uint64_t now) const;
 
   Read read_;
   std::unordered_map<ProcessKey, Surplus> surplus_;
