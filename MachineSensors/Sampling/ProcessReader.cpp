@@ -309,16 +309,10 @@ std::vector<ProcessSample> ProcessReader::appsSharingPagesOnce(std::vector<Proce
     return grouped;
   };
   const std::vector<const ProportionalFootprints::Process*> sharing = ProportionalFootprints::sharing(processes);
-  // The apps with what is known of their shared pages decide which processes are worth a read
-  // of their own: those of the apps the lists show, and the AI tools' processes.
+  // The apps with what is known of their shared pages decide which processes are worth a read.
   proportional_.apply(sharing);
   std::vector<ProcessSample> grouped = appsNow();
-  const std::unordered_set<std::int32_t> shown = shownRoots(samples, roots, grouped, hasRates, hasGPU);
-  for (ProportionalFootprints::Process& process : processes) {
-    const auto root = roots.find(process.key.pid);
-    process.mayShow = (root != roots.end() && shown.contains(root->second)) ||
-                      leftoverTracker_.toolByProcess().contains(process.key);
-  }
+  markWhatMayShow(processes, roots, shownRoots(samples, roots, grouped, hasRates, hasGPU));
   std::vector<std::uint64_t> known;
   known.reserve(samples.size());
   for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -332,6 +326,15 @@ std::vector<ProcessSample> ProcessReader::appsSharingPagesOnce(std::vector<Proce
   const bool changed = !std::equal(samples.begin(), samples.end(), known.begin(),
                                    [](const ProcessSample& sample, std::uint64_t was) { return sample.memoryBytes == was; });
   return changed ? appsNow() : grouped;
+}
+
+void ProcessReader::markWhatMayShow(std::vector<ProportionalFootprints::Process>& processes, const ProcessRoots& roots,
+                                    const std::unordered_set<std::int32_t>& shownRoots) const {
+  for (ProportionalFootprints::Process& process : processes) {
+    const auto root = roots.find(process.key.pid);
+    process.mayShow = (root != roots.end() && shownRoots.contains(root->second)) ||
+                      leftoverTracker_.toolByProcess().contains(process.key);
+  }
 }
 
 std::unordered_set<std::int32_t> ProcessReader::shownRoots(const std::vector<ProcessSample>& samples,

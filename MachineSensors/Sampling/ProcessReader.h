@@ -111,6 +111,10 @@ class ProcessReader {
   // are read for it.
   std::vector<ProcessSample> appsSharingPagesOnce(std::vector<ProcessSample>& samples, const ProcessRoots& roots,
                                                   bool hasRates, bool hasGPU, std::uint64_t now);
+  // Marks the processes whose figure can change what is shown: those of the apps the lists
+  // show, and the AI tools' processes (their leftovers' memory is shown).
+  void markWhatMayShow(std::vector<ProportionalFootprints::Process>& processes, const ProcessRoots& roots,
+                       const std::unordered_set<std::int32_t>& shownRoots) const;
   // The root processes of the apps that the top lists of `apps` show.
   static std::unordered_set<std::int32_t> shownRoots(const std::vector<ProcessSample>& samples,
                                                      const ProcessRoots& roots,
