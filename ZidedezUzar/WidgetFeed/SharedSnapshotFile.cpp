@@ -173,6 +173,7 @@ MetricsSnapshot slimmedForWidgets(const MetricsSnapshot& snapshot) {
   s.ollama.reset();
   s.ollamaAbsence.reset();
   s.runners.reset();
+  s.runnersSeen.reset();
   s.thermalState.reset();
   s.swapActivity.reset();
   s.diskActivity.reset();

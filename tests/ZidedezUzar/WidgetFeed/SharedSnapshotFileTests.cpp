@@ -25,6 +25,8 @@ MetricsSnapshot sampleAt(WallTime t, double load) {
   power.packageWatts = 9;
   s.power = power;
   s.processes = ProcessStats{};
+  s.runners = std::vector<RunnerState>{};
+  s.runnersSeen = std::vector<RunnerKind>{RunnerKind::llamaServer};
   s.lowPowerMode = true;
   return s;
 }
@@ -53,6 +55,8 @@ TEST(SharedSnapshotFile, MadeFromTheBoardAndHistories) {
   EXPECT_EQ(mac.heatRibbon->size(), 72u);
   EXPECT_EQ(mac.heatRibbon->back(), 180);
   EXPECT_FALSE(mac.snapshot->processes);
+  EXPECT_FALSE(mac.snapshot->runners);
+  EXPECT_FALSE(mac.snapshot->runnersSeen);
   EXPECT_EQ(mac.snapshot->cpu->cores[0].clockMHz, std::nullopt);
   EXPECT_EQ(mac.snapshot->power->cpuWatts, std::nullopt);
 
