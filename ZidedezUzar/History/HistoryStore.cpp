@@ -322,7 +322,14 @@ void HistoryStore::loadSaved(std::function<void()> done) {
     const bool held = lock->acquire();
     // With the lock no save of this file runs: a temporary file beside it is left from a save
     // that was interrupted.
-    if (held) file.removeStaleTemporaries();
+    if (held) {
+      file.removeStaleTemporaries();
+      // Earlier versions left the history readable by every user.
+      if (const std::error_code error = file.keepPrivate()) {
+        logger().warning("The history folder {} could not be made private: {}",
+                         file.path().parent_path().string(), error.message());
+      }
+    }
     auto result = file.load(/*quarantining=*/held);
     // A file we could not read stays; it is read again before anything is written over it.
     if (result.outcome == HistoryFile::LoadOutcome::unreadable) lock->setMustReadFileFirst(true);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <functional>
 
 #include "HistorySnapshots.h"
 #include "Platform/Base/Log.h"
@@ -76,6 +79,31 @@ TEST_F(HistoryStoreTest, LoadingRemovesWhatInterruptedSavesLeft) {
   load(*store);
   EXPECT_FALSE(fs::exists(left));
   EXPECT_TRUE(fs::exists(file().path()));
+}
+
+// A new history is the user's alone; one an earlier version left readable to everyone is made
+// so when this copy takes its lock at start, with what lies beside it.
+TEST_F(HistoryStoreTest, TheHistoryIsReadableByTheUserAlone) {
+  const auto mode = [](const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0u;
+  };
+  const fs::path history = folder / "Vorbel";
+  const HistoryFile file(history / "history-this-mac.bin");
+  ASSERT_FALSE(file.save(MinuteHistory()));
+  EXPECT_EQ(mode(history), 0700u);
+  EXPECT_EQ(mode(file.path()), 0600u);
+
+  const fs::path other = history / "history-this-mac-mock.bin";
+  testing::writeBytes(other, "another machine's history");
+  for (const fs::path& path : {file.path(), other}) fs::permissions(path, fs::perms(0644));
+  fs::permissions(history, fs::perms(0755));
+  auto store = makeStore(file);
+  load(*store);
+  EXPECT_EQ(mode(history), 0700u);
+  EXPECT_EQ(mode(file.path()), 0600u);
+  EXPECT_EQ(mode(other), 0600u);
+  EXPECT_EQ(mode(file.lockPath()), 0600u);
 }
 
 TEST_F(HistoryStoreTest, RecordingClosesEachMinuteWhenTheNextBegins) {
