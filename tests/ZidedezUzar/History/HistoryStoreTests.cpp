@@ -603,6 +603,49 @@ TEST_F(HistoryStoreTest, HoursRollUpAsTheirLastMinuteCloses) {
   EXPECT_TRUE(store->lastHours(0, temp).empty());
 }
 
+// A machine that stopped sampling at 12:10:29: its last minute is closed only by a later sample
+// that does not come. Read after that minute's end, the minute and its hour give its summary
+// all the same, as closing it would; read while it runs, it is left out as the running minute.
+TEST_F(HistoryStoreTest, TheLastMinuteWithSamplesCountsOnceTheClockHasPassedIt) {
+  using Read = std::function<std::optional<MinuteStat>(const HistoryStore&)>;
+  const Read lastMinute = [](const HistoryStore& store) { return store.lastMinutes(1, temp)[0].stat; };
+  const Read tenPast = [](const HistoryStore& store) { return store.lastMinutes(30, temp)[10].stat; };
+  const Read lastHour = [](const HistoryStore& store) { return store.lastHours(1, temp)[0].stat; };
+  const Read hourSoFar = [](const HistoryStore& store) { return store.currentHour(temp).stat; };
+  struct Case {
+    const char* name;
+    WallTime at;
+    Read read;
+    std::optional<MinuteStat> expected;
+  };
+  const MinuteStat nine{10, 10, 10}, ten{40, 40, 40}, both{25, 10, 40};
+  const Case cases[] = {
+      {"12:10 while it runs", noon + minutes(10) + seconds(45), lastMinute, nine},
+      {"12:10 at its end", noon + minutes(11), lastMinute, ten},
+      {"12:10 at 12:30", noon + minutes(30), tenPast, ten},
+      {"12:00 to 12:30", noon + minutes(30), hourSoFar, both},
+      {"12:00 to 13:00 at 13:05", noon + minutes(65), lastHour, both},
+      {"13:00 to 13:05", noon + minutes(65), hourSoFar, std::nullopt},
+  };
+  auto store = makeStore(std::nullopt);
+  clock.set(noon + minutes(9));
+  recordMinutes(*store, 1, 10);  // 12:09
+  for (int s = 0; s < 30; ++s) {  // 12:10:00 to 12:10:29
+    store->record(cpuTempSnapshot(clock.now(), 40));
+    clock.advance(seconds(1));
+  }
+  for (const Case& c : cases) {
+    clock.set(c.at);
+    EXPECT_EQ(c.read(*store), c.expected) << c.name;
+  }
+  // A later sample closes the minute with the same summary.
+  store->record(cpuTempSnapshot(noon + minutes(65), std::nullopt));
+  for (const Case& c : cases) {
+    clock.set(c.at);
+    EXPECT_EQ(c.read(*store), c.expected) << c.name << ", closed";
+  }
+}
+
 TEST_F(HistoryStoreTest, CurrentHourWeighsEveryMinuteAndTheRunningOneOnce) {
   auto store = makeStore(std::nullopt);
   EXPECT_EQ(store->currentHour(temp), (HourSample{noon, std::nullopt}));  // first second, no value
