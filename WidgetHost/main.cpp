@@ -185,21 +185,16 @@ int render(const WidgetPlugin& plugin, const Command& command) {
   return 0;
 }
 
-std::filesystem::path lockFile() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::filesystem::path folder = runtime && runtime[0] == '/' ? runtime : std::filesystem::temp_directory_path();
-  return folder / ("vorbel-widget-host-" + std::to_string(getuid()) + ".lock");
-}
-
 int show(QApplication& application, std::shared_ptr<WidgetPlugin> plugin) {
   std::error_code error;
-  const FileLock lock = FileLock::tryAcquire(lockFile(), error, 0600);
+  const std::optional<std::filesystem::path> lockFile = HostPaths::instanceLock();
+  const FileLock lock = lockFile ? FileLock::tryAcquire(*lockFile, error, 0600) : FileLock();
   if (!lock.held()) {
     if (FileLock::isHeldElsewhere(error)) {
       std::cerr << "vorbel-widget-host: already running in this session\n";
       return 0;
     }
-    log().warning("no single-instance lock ({}); going on", error.message());
+    log().warning("no single-instance lock ({}); going on", lockFile ? error.message() : "no private folder for it");
   }
   Placements placements(PlacedWidgetsFile(PlacedWidgetsFile::standardPath()));
   if (placements.loadError()) log().error("{}", *placements.loadError());

@@ -98,6 +98,33 @@ std::error_code createFolders(const std::filesystem::path& path, mode_t mode) {
   return {};
 }
 
+namespace {
+
+// Clears the group and other bits of the entry `name` of the open folder `folder` ("." for
+// the folder itself) when it is ours and of the kind wanted; never follows a symbolic link.
+std::error_code keepEntryToOwner(int folder, const char* name, bool wantFolder) {
+  struct stat info {};
+  if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return lastError();
+  const bool kind = wantFolder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+  if (!kind || info.st_uid != ::getuid() || (info.st_mode & 077) == 0) return {};
+  if (::fchmodat(folder, name, info.st_mode & 07700, 0) != 0) return lastError();
+  return {};
+}
+
+}  // namespace
+
+std::error_code keepToOwner(const std::filesystem::path& folder) {
+  std::error_code error;
+  const FileDescriptor fd = openFolder(folder, SymlinkPolicy::refuse, error);
+  if (!fd) return error;
+  if (std::error_code own = keepEntryToOwner(fd.get(), ".", true)) return own;
+  std::error_code listing;
+  for (std::filesystem::directory_iterator it(folder, listing), end; !listing && it != end; it.increment(listing)) {
+    (void)keepEntryToOwner(fd.get(), it->path().filename().c_str(), false);
+  }
+  return {};
+}
+
 std::error_code syncFolder(const std::filesystem::path& folder) {
   std::error_code error;
   FileDescriptor fd = openFolder(folder.empty() ? "." : folder, SymlinkPolicy::follow, error);

@@ -38,6 +38,12 @@ std::optional<std::string> readSmallFile(const std::filesystem::path& path, std:
 // folders are kept as they are; an existing non-folder in the chain fails with ENOTDIR.
 std::error_code createFolders(const std::filesystem::path& path, mode_t mode);
 
+// Takes group and others' permissions off `folder` and off the regular files directly in it
+// (0755 becomes 0700, 0644 becomes 0600): data kept there from before it was made private.
+// Symbolic links, other entries and what belongs to another user stay as they are. The answer
+// is the folder's own failure; a file that could not be changed is left as it is.
+std::error_code keepToOwner(const std::filesystem::path& folder);
+
 // Renames `from` to `to`, atomically replacing whatever `to` was (an older copy set aside
 // earlier, say), then syncs the folder so the rename survives a crash.
 std::error_code renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
