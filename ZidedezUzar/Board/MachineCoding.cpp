@@ -1,5 +1,7 @@
 #include "ZidedezUzar/Board/MachineCoding.h"
 
+#include "Platform/Base/Json.h"
+
 #include <cstdint>
 
 namespace vorbel::MachineCoding {
