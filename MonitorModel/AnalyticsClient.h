@@ -4,7 +4,7 @@
 // application's services; tests use a recording fake.
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace vorbel {
 

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "Platform/Base/Json.h"
 #include "Platform/Base/Rfc3339.h"
 #include "Platform/Base/SafeFiles.h"
 #include "ZidedezUzar/Board/MachineCoding.h"

@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "Platform/Base/Expected.h"
-#include "Platform/Base/Json.h"
+#include "Platform/Base/JsonFwd.h"
 #include "SpeedTestEngine/SpeedTestResult.h"
 
 namespace vorbel::SpeedTestFile {

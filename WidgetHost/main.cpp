@@ -129,10 +129,10 @@ std::optional<WidgetPlugin::Request> request(const WidgetPlugin& plugin, const C
   WidgetConfiguration configuration = widget->defaultConfiguration();
   for (const auto& [name, value] : command.configuration) {
     const auto parameter = std::find_if(widget->parameters.begin(), widget->parameters.end(),
-                                        [&name](const IntentParameter& p) { return p.name == name; });
+                                        [&name = name](const IntentParameter& p) { return p.name == name; });
     const bool offered = parameter != widget->parameters.end() &&
                          std::any_of(parameter->options.begin(), parameter->options.end(),
-                                     [&value](const IntentOption& option) { return option.rawValue == value; });
+                                     [&value = value](const IntentOption& option) { return option.rawValue == value; });
     if (!offered) {
       std::cerr << "vorbel-widget-host: the " << widget->kind << " widget has no choice " << name << "=" << value << " (see --list)\n";
       return std::nullopt;
@@ -164,7 +164,7 @@ int add(const WidgetPlugin& plugin, const Command& command) {
     std::cerr << "vorbel-widget-host: the " << wanted->kind << " widget has no " << rawValue(wanted->family) << " family\n";
     return 2;
   }
-  Placements placements(PlacedWidgetsFile(PlacedWidgetsFile::standardPath()));
+  Placements placements{PlacedWidgetsFile(PlacedWidgetsFile::standardPath())};
   if (placements.loadError()) std::cerr << "vorbel-widget-host: " << *placements.loadError() << "\n";
   std::string id;
   if (auto error = placements.add({{}, wanted->kind, wanted->family, wanted->configuration, std::nullopt, std::nullopt}, &id)) {
@@ -196,7 +196,7 @@ int show(QApplication& application, std::shared_ptr<WidgetPlugin> plugin) {
     }
     log().warning("no single-instance lock ({}); going on", lockFile ? error.message() : "no private folder for it");
   }
-  Placements placements(PlacedWidgetsFile(PlacedWidgetsFile::standardPath()));
+  Placements placements{PlacedWidgetsFile(PlacedWidgetsFile::standardPath())};
   if (placements.loadError()) log().error("{}", *placements.loadError());
   const std::optional<std::filesystem::path> app = HostPaths::app(HostPaths::programFolder());
   WidgetHost host({.plugin = std::move(plugin),

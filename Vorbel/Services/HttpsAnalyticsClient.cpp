@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "Platform/Base/Json.h"
 #include "Platform/Base/Log.h"
 #include "Vorbel/Services/HttpsRequest.h"
 

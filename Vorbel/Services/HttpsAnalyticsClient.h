@@ -13,6 +13,7 @@
 
 #include "MonitorModel/AnalyticsClient.h"
 #include "Platform/Base/Channel.h"
+#include "Platform/Base/Json.h"
 #include "Platform/Base/Task.h"
 #include "Platform/Base/WallClock.h"
 

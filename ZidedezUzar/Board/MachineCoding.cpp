@@ -1,5 +1,7 @@
 #include "ZidedezUzar/Board/MachineCoding.h"
 
+#include "Platform/Base/Json.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>

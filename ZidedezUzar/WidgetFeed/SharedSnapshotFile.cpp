@@ -1,5 +1,6 @@
 #include "ZidedezUzar/WidgetFeed/SharedSnapshotFile.h"
 
+#include "Platform/Base/Json.h"
 #include "ZidedezUzar/Board/MachineCoding.h"
 #include "ZidedezUzar/History/HistoryStore.h"
 #include "ZidedezUzar/Snapshot/SnapshotCoding.h"

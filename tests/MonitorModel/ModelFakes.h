@@ -8,6 +8,7 @@
 #include "MonitorFixtures.h"
 #include "MonitorModel/AnalyticsClient.h"
 #include "Platform/Base/Channel.h"
+#include "Platform/Base/Json.h"
 #include "Platform/Base/MainExecutor.h"
 #include "ZidedezUzar/Board/MachineSource.h"
 

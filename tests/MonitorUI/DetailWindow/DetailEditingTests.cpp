@@ -454,9 +454,10 @@ TEST(DetailKeys, AChartMovedWithTheArrowsStaysInView) {
     ASSERT_NE(card, nullptr) << "at place " << step.place;
     EXPECT_GE(card->frame.minY(), top - 0.5) << "at place " << step.place;
     EXPECT_LE(card->frame.maxY(), bottom + 0.5) << "at place " << step.place;
-    if (step.cardEdge)
+    if (step.cardEdge) {
       EXPECT_NEAR(*step.cardEdge == top ? card->frame.minY() : card->frame.maxY(), *step.cardEdge, 0.5)
           << "at place " << step.place;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Base/Json.h"
 #include "ZidedezUzar/Board/MachineCoding.h"
 
 namespace vorbel {

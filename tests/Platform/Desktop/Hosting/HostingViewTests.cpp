@@ -358,7 +358,9 @@ TEST(HostingView, OnlyTheWindowThatHasTheKeysShowsAFocusRing) {
   for (auto key : {Qt::Key_Tab, Qt::Key_Space}) {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "");
     QApplication::sendEvent(&s.view, &event);
-    if (key == Qt::Key_Tab) ASSERT_NE(s.view.grab().toImage(), plain) << "the focused button wears its ring";
+    if (key == Qt::Key_Tab) {
+      ASSERT_NE(s.view.grab().toImage(), plain) << "the focused button wears its ring";
+    }
   }
   const QImage ringed = s.view.grab().toImage();
   s.view.setRootView(content());
