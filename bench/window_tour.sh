@@ -44,9 +44,10 @@ printf 'update_ms = 1000\nshown_boxes = "cpu mem net proc"\n' >"$work/config/bto
 mkfifo "$work/keys"
 exec {keys}<>"$work/keys"
 TERM=xterm-256color script -qfc "stty cols 160 rows 48; exec btop" /dev/null <"$work/keys" >/dev/null 2>&1 &
-pids+=($!)
+btop_terminal=$!
+pids+=($btop_terminal)
 sleep 5
-btop="$(pgrep -n -x btop)"
+btop="$(child_named "$btop_terminal" btop)"
 hz="$(getconf CLK_TCK)"
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
