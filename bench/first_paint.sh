@@ -41,8 +41,9 @@ btop_first_frame() {
     sleep 0.005
   done
   now="$(date +%s.%N)"
-  kill "$runner" 2>/dev/null || true
-  pkill -n -x btop 2>/dev/null || true
+  local btop
+  btop="$(pgrep -P "$runner" -x btop || true)"
+  kill "$runner" ${btop:+"$btop"} 2>/dev/null || true
   wait "$runner" 2>/dev/null || true
   awk -v a="$began" -v b="$now" 'BEGIN{printf "%.3f", b - a}'
 }

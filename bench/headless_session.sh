@@ -40,3 +40,16 @@ start_session() {
   pids+=($!)
   for _ in $(seq 50); do [[ -S "$work/runtime/bus" ]] && break; sleep 0.1; done
 }
+
+# The process named `name` that `parent` started: a peer in a terminal is the terminal's child
+# (the shell execs it). Never another user's or another run's copy of the same program.
+child_named() {
+  local parent="$1" name="$2" found=""
+  for _ in $(seq 50); do
+    found="$(pgrep -P "$parent" -x "$name" || true)"
+    [[ -n "$found" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$found" ]] || { echo "$name did not start"; exit 1; }
+  echo "$found"
+}

@@ -106,17 +106,6 @@ gnome-system-monitor --show-resources-tab >"$work/gsm.log" 2>&1 &
 gsm=$!
 pids+=($gsm)
 
-# The terminal's child is the peer itself (the shell execs it).
-child_named() {
-  local parent="$1" name="$2" found=""
-  for _ in $(seq 50); do
-    found="$(pgrep -P "$parent" -x "$name" || true)"
-    [[ -n "$found" ]] && break
-    sleep 0.1
-  done
-  [[ -n "$found" ]] || { echo "$name did not start"; exit 1; }
-  echo "$found"
-}
 sleep "$settle"
 programs=(app btop htop gsm)
 declare -A pid=([app]=$app [btop]="$(child_named "$btop_terminal" btop)" [htop]="$(child_named "$htop_terminal" htop)" [gsm]=$gsm)

@@ -12,6 +12,8 @@
 # VORBEL_BENCH_CONTROL ("open settings", "close settings"...). btop runs in a pseudo-terminal at
 # a 1 s refresh. The machine's load average is printed with every reading: compare the app with
 # btop in the same row, not rows of different runs.
+# With VORBEL_TOUR_SMAPS naming a folder, each reading also keeps the app's /proc/PID/smaps
+# there (one file per row), to see which mappings grew: the heap, a thread's arena, code, fonts.
 # Usage: bench/window_tour.sh [seconds per reading] [seconds each window stays open] [minutes]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -44,9 +46,10 @@ printf 'update_ms = 1000\nshown_boxes = "cpu mem net proc"\n' >"$work/config/bto
 mkfifo "$work/keys"
 exec {keys}<>"$work/keys"
 TERM=xterm-256color script -qfc "stty cols 160 rows 48; exec btop" /dev/null <"$work/keys" >/dev/null 2>&1 &
-pids+=($!)
+btop_terminal=$!
+pids+=($btop_terminal)
 sleep 5
-btop="$(pgrep -n -x btop)"
+btop="$(child_named "$btop_terminal" btop)"
 hz="$(getconf CLK_TCK)"
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -72,6 +75,7 @@ reading() {
   a0="$(ticks "$app")" b0="$(ticks "$btop")" t0="$(date +%s.%N)"
   sleep "$seconds"
   a1="$(ticks "$app")" b1="$(ticks "$btop")" t1="$(date +%s.%N)"
+  [[ -z "${VORBEL_TOUR_SMAPS:-}" ]] || cp "/proc/$app/smaps" "$VORBEL_TOUR_SMAPS/${1// /_}.smaps"
   awk -v name="$1" -v a="$((a1 - a0))" -v b="$((b1 - b0))" -v hz="$hz" -v t="$(awk -v x="$t0" -v y="$t1" 'BEGIN{print y - x}')" \
       -v rss="$(rollup_mib "$app" Rss)" -v pss="$(rollup_mib "$app" Pss)" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
       'BEGIN { ca = 100 * a / hz / t; cb = 100 * b / hz / t;

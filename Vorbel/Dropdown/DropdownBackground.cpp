@@ -1,6 +1,7 @@
 #include "Vorbel/Dropdown/DropdownBackground.h"
 
 #include <QEvent>
+#include <QHideEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -62,6 +63,13 @@ void DropdownBackground::paintEvent(QPaintEvent* event) {
     painter.setClipRect(band);
     painter.drawImage(band, drawn_, QRectF(band.topLeft() * scale, band.size() * scale));
   }
+}
+
+void DropdownBackground::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // Closed, not minimised: the picture, as large as the panel, is not kept for the next opening,
+  // which draws it again in a moment.
+  if (!event->spontaneous()) drawn_ = QImage();
 }
 
 void DropdownBackground::resizeEvent(QResizeEvent* event) {

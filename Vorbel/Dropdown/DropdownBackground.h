@@ -33,11 +33,14 @@ class DropdownBackground final : public QWidget {
   // the translucent corners would show black), at every size; else it keeps no shape.
   void setShapedToOutline(bool shaped);
   double tintOpacity() const { return tint_.opacity; }
+  // Whether it holds its drawn picture, made at the first paint after each showing.
+  bool holdsPicture() const { return !drawn_.isNull(); }
 
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void applyShape();

@@ -111,7 +111,6 @@ AppDelegate::AppDelegate(AppEnvironment environment)
   floatingPanel_->setRouter(router_.get());
   makeSettingsWindow();
   makeDropdown();
-  makeWidgetPublisher();
 }
 
 void AppDelegate::makeWidgetPublisher() {
@@ -349,6 +348,22 @@ void AppDelegate::didFinishLaunching() {
   model_->onBoardChange([this, alive = std::weak_ptr<int>(alive_)] {
     if (!alive.expired()) settingsWindow_->boardChanged();
   });
+  // The item's first picture is the strip before any sample; the model's first sample and
+  // everything else would only delay it.
+  auto startBehind = [this, alive = std::weak_ptr<int>(alive_)] {
+    if (!alive.expired()) startBehindTheTray();
+  };
+  if (environment_.afterTrayFirstShown) {
+    environment_.afterTrayFirstShown(std::move(startBehind));
+  } else {
+    startBehind();
+  }
+}
+
+void AppDelegate::startBehindTheTray() {
+  if (startedBehindTheTray_ || terminated_) return;
+  startedBehindTheTray_ = true;
+  makeWidgetPublisher();
   model_->start();
   if (environment_.readGPUWorkingSet) model_->startGPUWorkingSetRefresh(environment_.readGPUWorkingSet);
   followSettings();
@@ -572,7 +587,7 @@ void AppDelegate::willTerminate() {
   if (terminated_) return;
   terminated_ = true;
   floatingPanel_->appWillTerminate();
-  widgets_->willTerminate();
+  if (widgets_) widgets_->willTerminate();
   runReview_->stopFollowing();
   ollamaStarter_->finish();
   model_->stopGPUWorkingSetRefresh();

@@ -3,8 +3,9 @@
 // object graph in one fixed order before the event loop delivers anything: the settings moved
 // from their legacy names, the settings, the boxes the sampler reads, exactly one data source,
 // the app model, the window router and the dropdown. When launching has finished it installs
-// the main menu and the tray item, starts the model and follows the settings others depend on;
-// at termination it stops the model and waits at most 2 s for the histories to be saved.
+// the main menu and the tray item; once the item's first picture is on the screen it starts the
+// model and the widget feed, follows the settings others depend on and opens what a start
+// opens; at termination it stops the model and waits at most 2 s for the histories to be saved.
 // Everything here runs on the main thread and lives for the life of the process.
 #include <memory>
 #include <optional>
@@ -52,6 +53,7 @@ class AppDelegate {
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
 
+  // Shows the tray item; the rest starts once its first picture is on the screen.
   void didFinishLaunching();
   // A second launch of the program.
   void reopen();
@@ -85,6 +87,7 @@ class AppDelegate {
   Usage& usage() { return *usage_; }
   SpeedTestWindowController& speedTest() { return *speedTest_; }
   DetailWindowController& detail() { return *detail_; }
+  // Absent until the tray item's first picture has shown.
   WidgetPublisher& widgets() { return *widgets_; }
   DropdownModel& dropdownModel() { return *dropdownModel_; }
   DropdownController& dropdown() { return *dropdown_; }
@@ -97,8 +100,13 @@ class AppDelegate {
   AppIconCache& icons() { return icons_; }
   const MainMenuBar* mainMenu() const { return mainMenu_.get(); }
   bool hasFinishedLaunching() const { return launched_; }
+  // Whether what the tray item does not draw has started.
+  bool hasStartedBehindTheTray() const { return startedBehindTheTray_; }
 
  private:
+  // What the tray item's first picture does not need: the widget feed, the sampling and the
+  // histories, the alerts, the welcome and floating panel, the checks and the benchmark control.
+  void startBehindTheTray();
   // Stops the model and waits, bounded, for the histories' last saves.
   void saveHistories();
 
@@ -173,9 +181,10 @@ class AppDelegate {
   std::unique_ptr<TrayFallback> trayFallback_;
   std::unique_ptr<CheckTimer> checkTimer_;
   std::unique_ptr<BenchControl> benchControl_;
-  // Last in the graph: it follows the board from its creation on.
+  // Last in the graph: it follows the board from its creation on, once the tray item shows.
   std::unique_ptr<WidgetPublisher> widgets_;
   bool launched_ = false;
+  bool startedBehindTheTray_ = false;
   bool terminated_ = false;
   // Follow-ups and posted work check it: they do nothing once the delegate is gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -91,6 +91,11 @@ struct AppEnvironment {
   // Starts the Ollama application, blocking; run off the main thread. None: no "Open Ollama…"
   // anywhere.
   std::function<OllamaLaunchResult()> launchOllama;
+  // Runs `then` once the tray item's first picture has reached the screen, or once it is clear
+  // that none will soon; none: at once. What the tray does not draw (the sampler with its
+  // runner scans and Ollama probes, the histories, the windows) starts then, so the first
+  // picture waits for none of it.
+  std::function<void(std::function<void()> then)> afterTrayFirstShown;
 
   // This machine's sampler once a second, its GPU limit, the process's zone and locale.
   static AppEnvironment standard(LaunchArguments arguments, MainExecutor& main, DesktopServices& desktop,

@@ -1,18 +1,22 @@
 #include "Vorbel/Startup/Application.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "MonitorUI/Theme/ResourceFolder.h"
@@ -55,6 +59,34 @@ std::optional<double> secondsSinceStart() {
   return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - double(startTicks) / ticksPerSecond;
 }
 
+// Runs what waits for the tray item's first picture on the event loop once the picture is on
+// the screen, or after `limit` when no tray draws it (none there, or one of the other kind).
+class AfterTrayFirstShown {
+ public:
+  explicit AfterTrayFirstShown(std::chrono::milliseconds limit) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(limit);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { run(); });
+  }
+  void add(std::function<void()> then) {
+    waiting_ = std::move(then);
+    timer_.start();
+  }
+  // Told from within the paint, which the waiting work does not lengthen.
+  void shown() {
+    QTimer::singleShot(0, &timer_, [this] { run(); });
+  }
+
+ private:
+  void run() {
+    timer_.stop();
+    if (auto then = std::exchange(waiting_, nullptr)) then();
+  }
+
+  QTimer timer_;
+  std::function<void()> waiting_;
+};
+
 }  // namespace
 
 ApplicationEnd runApplication(int& argc, char** argv) {
@@ -75,7 +107,9 @@ ApplicationEnd runApplication(int& argc, char** argv) {
   resourceFolder();
 
   const Logger log("Application");
-  StatusItem::setOnFirstShown([&log] {
+  AfterTrayFirstShown afterFirstShown(std::chrono::seconds(2));
+  StatusItem::setOnFirstShown([&log, &afterFirstShown] {
+    afterFirstShown.shown();
     const std::optional<double> seconds = secondsSinceStart();
     if (!seconds) return;
     log.info("the tray item first showed {:.3f} s after start", *seconds);
@@ -108,6 +142,7 @@ ApplicationEnd runApplication(int& argc, char** argv) {
   environment.sleepWake = &sleepWake;
   environment.info = InfoDictionary::installed();
   environment.paletteScheme = applicationPaletteScheme;
+  environment.afterTrayFirstShown = [&afterFirstShown](std::function<void()> then) { afterFirstShown.add(std::move(then)); };
   // Quits as the Quit command does; the caller starts the program again once this copy has let
   // go of everything, its claim to be the running copy too.
   bool startAgain = false;

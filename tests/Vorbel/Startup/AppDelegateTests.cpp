@@ -62,6 +62,7 @@ class AppDelegateTest : public ::testing::Test {
     environment.appGroup = appGroup;
     environment.placedWidgets = folder.path() / "placed-widgets.json";
     environment.reloadWidgets = [this] { ++widgetReloads; };
+    environment.afterTrayFirstShown = afterTrayFirstShown;
     return std::make_unique<AppDelegate>(std::move(environment));
   }
 
@@ -105,6 +106,8 @@ class AppDelegateTest : public ::testing::Test {
   int restarts = 0;
   std::string measurementLocale = "en_US";
   int samplesSent = 0;
+  // How the delegate waits for the tray item's first picture; none: it does not wait.
+  std::function<void(std::function<void()>)> afterTrayFirstShown;
 };
 
 TEST_F(AppDelegateTest, TheLiveSourceGetsTheSamplersBoxes) {
@@ -173,6 +176,32 @@ TEST_F(AppDelegateTest, NothingIsShownOrStartedUntilLaunchingHasFinished) {
   EXPECT_TRUE(delegate->model().isRunning());
   delegate->willTerminate();
   EXPECT_FALSE(delegate->model().isRunning());
+}
+
+// The tray item's first picture waits for nothing it does not draw: the sampler (with its
+// runner scans and Ollama probes), the histories, the alerts and the windows start once it is
+// on the screen, and not at all when the app quits before.
+TEST_F(AppDelegateTest, WhatTheTrayDoesNotDrawStartsOnceItsFirstPictureIsShown) {
+  std::function<void()> pictureShown;
+  afterTrayFirstShown = [&pictureShown](std::function<void()> then) { pictureShown = std::move(then); };
+  for (const bool quitFirst : {false, true}) {
+    SCOPED_TRACE(quitFirst ? "quit before the picture" : "picture shown");
+    pictureShown = nullptr;
+    auto delegate = make();  // a first start: the welcome window would show
+    delegate->didFinishLaunching();
+    ASSERT_NE(delegate->statusItem(), nullptr);
+    ASSERT_TRUE(pictureShown);
+    EXPECT_FALSE(delegate->model().isRunning());
+    EXPECT_EQ(delegate->alerts(), nullptr);
+    EXPECT_EQ(delegate->welcome(), nullptr);
+    EXPECT_FALSE(delegate->hasStartedBehindTheTray());
+    if (quitFirst) delegate->willTerminate();
+    pictureShown();
+    EXPECT_EQ(delegate->model().isRunning(), !quitFirst);
+    EXPECT_EQ(delegate->alerts() != nullptr, !quitFirst);
+    EXPECT_EQ(delegate->welcome() != nullptr, !quitFirst);
+    delegate->willTerminate();
+  }
 }
 
 TEST_F(AppDelegateTest, TheSamplerFollowsTheSettingsItDependsOn) {

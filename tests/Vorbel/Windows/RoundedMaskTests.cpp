@@ -51,6 +51,27 @@ TEST(RoundedMaskTest, TheDropdownBackgroundKeepsRadiusFourteenAtEveryHeight) {
   }
 }
 
+// A closed panel keeps no picture as large as itself; the next showing draws it again alike.
+TEST(RoundedMaskTest, TheBackgroundLetsItsPictureGoWhenClosedAndDrawsItAgainWhenShown) {
+  auto* content = new QWidget;
+  DropdownBackground background(content);
+  background.resize(408, 438);
+  QImage first(background.size(), QImage::Format_ARGB32_Premultiplied);
+  first.fill(Qt::transparent);
+  background.render(&first, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  background.show();
+  ASSERT_TRUE(background.holdsPicture());
+  background.hide();
+  EXPECT_FALSE(background.holdsPicture());
+  background.show();
+  QImage again(background.size(), QImage::Format_ARGB32_Premultiplied);
+  again.fill(Qt::transparent);
+  background.render(&again, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  EXPECT_TRUE(background.holdsPicture());
+  EXPECT_EQ(again, first);
+  background.hide();
+}
+
 // Where nothing composites, the window takes the outline as its shape: the corners outside the
 // arc are cut off, everything within it kept.
 TEST(RoundedMaskTest, TheRegionIsTheRoundedRectangleInWholePoints) {
