@@ -23,11 +23,10 @@ class RingBuffer {
   using const_iterator = BasicIterator<true>;
   using value_type = Element;
 
-  // A capacity below 1 is a programming error and stops the process.
-  explicit RingBuffer(std::size_t capacity) : capacity_(capacity) {
-    require(capacity >= 1);
-    storage_.reserve(capacity);
-  }
+  // A capacity below 1 is a programming error and stops the process. Memory is taken as
+  // elements come, never beyond the capacity: a ring made for a long window that holds little
+  // (a column read from a short or damaged file) takes little.
+  explicit RingBuffer(std::size_t capacity) : capacity_(capacity) { require(capacity >= 1); }
 
   std::size_t capacity() const { return capacity_; }
   std::size_t count() const { return count_; }
@@ -44,6 +43,9 @@ class RingBuffer {
     }
     const std::size_t position = (head_ + count_) % capacity_;
     if (position == storage_.size()) {
+      if (storage_.size() == storage_.capacity()) {
+        storage_.reserve(std::min(capacity_, std::max<std::size_t>(8, 2 * storage_.size())));
+      }
       storage_.push_back(std::move(element));
     } else {
       storage_[position] = std::move(element);

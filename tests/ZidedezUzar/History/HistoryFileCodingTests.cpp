@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <bit>
 #include <algorithm>
 #include <cmath>
@@ -177,6 +179,27 @@ TEST(HistoryFileCoding, RejectsBadFilesWithTheFirstFailingCheck) {
        HistoryFormatError::of(Kind::tooManySeries)},
   };
   for (const auto& c : cases) EXPECT_EQ(errorOf(c.file), c.error) << c.name;
+}
+
+// A damaged file of a hundred kilobytes that lists thousands of series without a minute holds
+// no room for minutes it does not have: its columns take memory as their entries come.
+TEST(HistoryFileCoding, ManySeriesWithoutMinutesTakeLittleMemory) {
+  std::string block = u32(0) + u32(StatColumns::maxSeries);
+  for (std::size_t core = 0; core < StatColumns::maxSeries; ++core) {
+    block += series(SeriesKey::coreLoad(static_cast<std::int64_t>(core)).id(), "");
+  }
+  const std::string file = header() + block + block;
+  ASSERT_LT(file.size(), std::size_t{150'000});
+  const auto heapInUse = [] {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+  };
+  const std::size_t before = heapInUse();
+  const auto decoded = MinuteHistory::decoded(file);
+  ASSERT_TRUE(decoded.has_value()) << decoded.error().description();
+  EXPECT_EQ(decoded->columns().keys().size(), StatColumns::maxSeries);
+  // Room for every column's minutes and hours would be about 470 MB.
+  EXPECT_LT(heapInUse(), before + (std::size_t{32} << 20));
 }
 
 TEST(HistoryFileCoding, TheHoursBlockMayStartBelowTheMinutes) {
