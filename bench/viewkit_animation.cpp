@@ -2,7 +2,8 @@
 // A window of 30 live bars (15 frames a second) and 12 rolling numbers (30 frames a second)
 // animated by the layer engine, one sample a second: the CPU time one second of animation
 // costs (every frame drawn into a 400 x 300 point window at scale 2), and a still window that
-// draws no frame and arms no timer. Then hosted windows (HostingView, with their own engine and
+// draws no frame and arms no timer. Six charts sliding a few points a second, drawn only at the
+// frames where they moved a device pixel. Then hosted windows (HostingView, with their own engine and
 // frame driver): one whose 30 bars move to new widths once a second in an animated change, and
 // one that stays still, with layer hosts and moving views in it, and draws nothing.
 #include "bench/QtApplication.h"
@@ -207,6 +208,51 @@ void BM_AnimatedWindowSecond(benchmark::State& state) {
   state.counters["frames/s"] = double(driver.frameCount()) / double(state.iterations());
 }
 BENCHMARK(BM_AnimatedWindowSecond)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Six charts that slide one step a second, each a picture moved from its step to the left of
+// where it rests, over the whole second (as live charts slide between samples); their steps of 3
+// to 8 points a second are less than a device pixel a frame at 15 frames a second. The argument
+// is the window's scale in device pixels a point, 0 where the engine is not told it (every frame
+// at the animations' pace is drawn then). One iteration is one second on a fake clock.
+void BM_SlidingChartsSecond(benchmark::State& state) {
+  ensureApplication();
+  const double scale = double(state.range(0));
+  FakeClock clock;
+  LayerEngine engine(clock);
+  FakeTimerSource timer;
+  FrameDriver driver(engine, timer);
+  std::shared_ptr<Layer> root = engine.makeRootLayer();
+  root->setSight({.shown = true, .pixelsPerPoint = scale});
+  std::vector<std::shared_ptr<Layer>> charts;
+  {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    root->setFrame({{0, 0}, kWindow});
+    for (int i = 0; i < 6; ++i) {
+      auto chart = Layer::make();
+      chart->setFrame({{10, 10 + i * 40.0}, {300, 36}});
+      chart->setBackgroundColor(barColor(0, i));
+      root->addSublayer(chart);
+      charts.push_back(chart);
+    }
+  }
+  Painter painter;
+  driver.setFrameHandler([&] { painter.paint(*root); });
+  for (auto _ : state) {
+    const Instant end = clock.now() + std::chrono::seconds(1);
+    for (std::size_t i = 0; i < charts.size(); ++i) {
+      const double step = 3.0 + double(i);
+      charts[i]->addAnimation(LayerAnimation::basic("transform.translation.x", step, 0.0, 1).framed(kBarRate), "slide");
+    }
+    while (timer.isArmed() && clock.now() + *timer.delay() < end) {
+      clock.advance(*timer.delay());
+      timer.fire();
+    }
+    clock.set(end);
+  }
+  state.counters["frames/s"] = double(driver.frameCount()) / double(state.iterations());
+}
+BENCHMARK(BM_SlidingChartsSecond)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 double processCpuSeconds() {
   timespec t{};

@@ -14,6 +14,9 @@ FrameDriver::~FrameDriver() {
 
 void FrameDriver::reschedule() {
   if (inFrame_) return;  // the frame looks again when it ends
+  // A wake-up already due comes at once, and no frame is ever due before now: the many changes
+  // of one sample (each added animation) need not each look ahead at every running animation.
+  if (armedFor_ && timer_.isArmed() && *armedFor_ <= engine_.mediaTime()) return;
   auto next = engine_.nextFrameTime(lastFrame_, unhurried_);
   if (!next) {
     if (armedFor_) timer_.stop();

@@ -70,6 +70,18 @@ bool Layer::treeAnimatesAt(double time) const {
   return false;
 }
 
+void Layer::setSight(Sight sight) {
+  if (sight_ == sight) return;
+  sight_ = sight;
+  if (engine_) engine_->sightChanged();
+}
+
+const Layer& Layer::top() const {
+  const Layer* top = this;
+  while (top->superlayer_) top = top->superlayer_;
+  return *top;
+}
+
 void Layer::addImplicitAnimations(const LayerState& before, const LayerState& shown) {
   for (std::string_view name : kImplicitKeys) {
     auto key = LayerKeyPath::parse(name);

@@ -79,6 +79,18 @@ class Layer : public std::enable_shared_from_this<Layer> {
   bool treeHasAnimations() const;
   // Whether an animation of the tree has yet to end at `time` (media time).
   bool treeAnimatesAt(double time) const;
+  // How a tree's top layer is shown, as its host tells: a tree out of sight asks its engine for
+  // no frames but its animations' ends; one in sight at a known scale (device pixels per point)
+  // only for the frames that show its layers moved.
+  struct Sight {
+    bool shown = true;
+    double pixelsPerPoint = 0;  // 0: not known
+    bool operator==(const Sight&) const = default;
+  };
+  void setSight(Sight sight);
+  const Sight& sight() const { return sight_; }
+  // The top layer of the tree this layer is in.
+  const Layer& top() const;
 
   // Explicit animations. A begin time of 0 becomes the current layer time (on a layer not yet
   // in an engine's tree: the time it joins one). An animation under a key that is in use
@@ -136,6 +148,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   LayerEngine* engine_ = nullptr;
   bool isRoot_ = false;
   bool treeChanged_ = false;
+  Sight sight_;
   std::vector<Running> animations_;
   mutable std::shared_ptr<void> renderCache_;
 };

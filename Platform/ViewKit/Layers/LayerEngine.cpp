@@ -66,18 +66,42 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
   auto consider = [&](double t) { next = next ? std::min(*next, t) : t; };
   if (needsDisplay_) consider(paced(maximumFrameRate_));
   for (Layer* l : animating_) {
+    const Layer::Sight& sight = l->top().sight();
     for (const auto& r : l->runningAnimations()) {
       if (r.waitingForEngine) continue;
-      if (now < r.begin - detail::kTimeTolerance) {
+      if (!sight.shown) {
+        // Nothing of it shows: only its end is kept, for what waits on it.
+        if (r.animation.removedOnCompletion) consider(std::max(r.end(), paced(maximumFrameRate_)));
+      } else if (now < r.begin - detail::kTimeTolerance) {
         consider(r.begin);  // nothing changes on screen before it begins
       } else if (!r.hasEnded(now)) {
-        consider(paced(rateOf(r.animation, unhurried)));
+        const double rate = rateOf(r.animation, unhurried);
+        consider(lastFrame ? firstFrameShowingMotion(*l, r, *lastFrame, paced(rate), rate, sight.pixelsPerPoint)
+                           : now);
       } else if (r.animation.removedOnCompletion) {
         consider(paced(maximumFrameRate_));  // its end is still to be drawn
       }
     }
   }
   return next;
+}
+
+// Frames at the animation's pace from `first` on, until one would show it moved from where
+// the last frame showed it, or until its end; a second ahead at most.
+double LayerEngine::firstFrameShowingMotion(const Layer& layer, const Layer::Running& r, double lastFrame, double first,
+                                            double rate, double pixelsPerPoint) const {
+  if (pixelsPerPoint <= 0) return first;
+  const LayerState& model = layer.model();
+  LayerState shown = model, ahead = model;
+  detail::applyAnimation(r.animation, r.begin, r.duration, lastFrame, model, shown);
+  const double horizon = first + 1;
+  double t = first;
+  for (int frame = 1; t < r.end() - detail::kTimeTolerance && t < horizon; ++frame) {
+    detail::applyAnimation(r.animation, r.begin, r.duration, t, model, ahead);
+    if (!ahead.looksAlikeAtPace(shown, pixelsPerPoint)) return t;
+    t = first + frame / rate;  // counted from the first, so steps do not add up rounding
+  }
+  return std::max(first, std::min(t, r.end()));
 }
 
 void LayerEngine::tick() {

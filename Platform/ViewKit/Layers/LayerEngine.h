@@ -46,7 +46,9 @@ class LayerEngine {
   // The time (layer time) the next frame is due, given when the last one was drawn; absent
   // when nothing moves, waits or needs drawing. `unhurried`: the last frame showed nothing new
   // (an animation creeping by less than the eye tells apart), so running animations are paced
-  // at the least rate their range allows.
+  // at the least rate their range allows. An animation of a tree in sight at a known scale
+  // asks only for the first frame at its pace that shows it moved a device pixel from the last
+  // frame (or its end); one of a tree out of sight only for its end (see Layer::Sight).
   std::optional<double> nextFrameTime(std::optional<double> lastFrame, bool unhurried = false) const;
   // The frame rate the animations running at `time` ask for (0 when none runs).
   double frameRate(double time) const;
@@ -66,9 +68,12 @@ class LayerEngine {
   void setNeedsDisplay();
   void animationsChanged(Layer& layer);
   void forget(Layer& layer);
+  void sightChanged() { changed(); }
 
  private:
   double rateOf(const LayerAnimation& animation, bool unhurried = false) const;
+  double firstFrameShowingMotion(const Layer& layer, const Layer::Running& running, double lastFrame, double first,
+                                 double rate, double pixelsPerPoint) const;
   void changed();
 
   const Clock* clock_;

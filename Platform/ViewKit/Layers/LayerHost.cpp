@@ -76,6 +76,8 @@ class LayerHostNode final : public ViewNode {
     // Layers nobody can see are neither followed nor drawn: a long grid of cells scrolled away
     // costs nothing while it moves.
     const std::optional<Rect> visible = node.placed ? visibleBounds(node) : std::nullopt;
+    // The engine paces the tree's frames by it: none while it is out of sight.
+    layer.setSight({.shown = !node.placed || visible, .pixelsPerPoint = node.env.displayScale});
     if (node.placed && !visible) {
       state->missedFrames = true;
       return true;
@@ -145,6 +147,9 @@ class LayerHostNode final : public ViewNode {
   void draw(const Node& node, DrawContext& cx) const override {
     auto state = std::static_pointer_cast<HostState>(node.hooks);
     if (!state) return;
+    // A scroll that brings it into sight draws it before any frame has looked.
+    LayerHostAccess::layer(*state->view)
+        .setSight({.shown = visibleBounds(node).has_value(), .pixelsPerPoint = node.env.displayScale});
     QPainter& p = *cx.painter;
     p.save();
     p.translate(node.frame.minX(), node.frame.minY());

@@ -9,12 +9,21 @@ namespace vorbel {
 
 namespace {
 constexpr double kUnseenShift = 0.35;        // device pixels
+constexpr double kPacedShift = 0.999;        // device pixels: less than a whole one
 constexpr double kUnseenFade = 3.0 / 255;  // of full opacity
 }  // namespace
 
 bool LayerState::looksAlikeInMotion(const LayerState& other, double pixelsPerPoint) const {
+  return alikeWithin(other, pixelsPerPoint, kUnseenShift);
+}
+
+bool LayerState::looksAlikeAtPace(const LayerState& other, double pixelsPerPoint) const {
+  return alikeWithin(other, pixelsPerPoint, kPacedShift);
+}
+
+bool LayerState::alikeWithin(const LayerState& other, double pixelsPerPoint, double shift) const {
   const double scale = pixelsPerPoint > 0 ? pixelsPerPoint : 1;  // 0: laid out exactly, drawn at 1
-  const double unseen = kUnseenShift / scale;
+  const double unseen = shift / scale;
   auto near = [](double a, double b, double tolerance) { return std::abs(a - b) <= tolerance; };
   auto nearRect = [&](const Rect& a, const Rect& b) {
     return near(a.minX(), b.minX(), unseen) && near(a.minY(), b.minY(), unseen) &&

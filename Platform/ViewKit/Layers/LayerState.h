@@ -86,11 +86,18 @@ struct LayerState {
   // eye tells apart in one frame, and a blur of the same half device pixel. The tail of an
   // eased animation creeps by fractions of a pixel; its frames need not all be drawn.
   bool looksAlikeInMotion(const LayerState& other, double pixelsPerPoint) const;
+  // Whether a frame showing this instead of `other` would show nothing moved by a whole device
+  // pixel (nor faded by more than the eye tells apart): an animation moving slower than a pixel
+  // a frame is drawn at the frames where it has moved one.
+  bool looksAlikeAtPace(const LayerState& other, double pixelsPerPoint) const;
 
   // The rectangle the layer covers in its superlayer's space (without the transform).
   Rect frame() const;
   // The bounds size and position that give `frame`, keeping the anchor point and bounds origin.
   void setFrame(const Rect& frame);
+
+ private:
+  bool alikeWithin(const LayerState& other, double pixelsPerPoint, double shift) const;
 };
 
 // The values an animation can carry. Colours stand for optional colours too (absent reads as clear).

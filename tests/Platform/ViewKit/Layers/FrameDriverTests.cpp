@@ -117,6 +117,51 @@ TEST_F(FrameDriving, AFrameThatShowedNothingNewSlowsThePaceToTheLeastRate) {
   EXPECT_NEAR(seconds(*timer.delay()), 1.0 / 30, 1e-6);
 }
 
+// A tree in sight at a known scale is drawn at the frames (at the animation's pace) where it
+// has moved a whole device pixel since the last one, and at its end; at an unknown scale at
+// every frame it asks for.
+TEST_F(FrameDriving, AnAnimationMovingLessThanAPixelAFrameIsDrawnWhereItMovedOne) {
+  struct Case {
+    double distance;  // points over a second, at 15 frames a second
+    double pixelsPerPoint;
+    int frames;
+  };
+  const Case cases[]{
+      {100, 1, 16},  // seven pixels a frame: every frame
+      {10, 2, 16},   // a pixel and a third a frame
+      {10, 1, 9},    // two thirds of a pixel a frame: every other one, and the end
+      {1, 1, 2},     // its start and its end
+      {1, 0, 16},    // at a scale not known, every frame
+  };
+  for (const Case& c : cases) {
+    root->setSight({.shown = true, .pixelsPerPoint = c.pixelsPerPoint});
+    clock.advance(std::chrono::seconds(1));
+    bar->addAnimation(LayerAnimation::basic("position.x", 0.0, c.distance, 1).framed({7.5, 15, 15}), "move");
+    EXPECT_EQ(runUntilIdle(), c.frames) << c.distance << " points at " << c.pixelsPerPoint;
+    EXPECT_FALSE(bar->hasAnimations());
+  }
+}
+
+// Out of sight, a tree's animations ask for no frames but their ends; shown again, the frames
+// come at their pace at once.
+TEST_F(FrameDriving, ATreeOutOfSightIsDrawnOnlyAtItsAnimationsEnds) {
+  clock.advance(std::chrono::seconds(1));
+  root->setSight({.shown = false, .pixelsPerPoint = 1});
+  animate(15, 1.0);
+  step();  // the change itself
+  ASSERT_TRUE(timer.isArmed());
+  EXPECT_NEAR(seconds(*timer.delay()), 1.0, 1e-6);
+  EXPECT_EQ(runUntilIdle(), 1);
+  EXPECT_FALSE(bar->hasAnimations());
+
+  animate(15, 1.0);
+  step();
+  clock.advance(std::chrono::milliseconds(300));
+  root->setSight({.shown = true, .pixelsPerPoint = 1});
+  ASSERT_TRUE(timer.isArmed());
+  EXPECT_EQ(*timer.delay(), Duration::zero());
+}
+
 TEST_F(FrameDriving, AWaitingAnimationSleepsUntilItBegins) {
   clock.advance(std::chrono::seconds(1));
   animate(15, 0.5, 0.8);

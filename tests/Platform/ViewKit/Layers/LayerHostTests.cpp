@@ -201,16 +201,23 @@ TEST(LayerHost, FramesOutOfSightDrawNothingAndFramesInPartDrawOnlyThePartShown) 
   graph.update(tree(1));  // animates over a second, below the visible part
   graph.layout(size);
   graph.takeDamage();
+  const double end = engine.mediaTime() + 1;
   for (int frame = 0; frame < 3; ++frame) {
     clock.advance(std::chrono::milliseconds(100));
     engine.tick();
     graph.layout(size);
     EXPECT_FALSE(graph.takeDamage()) << "frame " << frame;
   }
+  // Nor does it ask the engine for frames before its animation ends.
+  EXPECT_NEAR(engine.nextFrameTime(engine.mediaTime()).value_or(0), end, 1e-6);
 
   position->scrollTo(30);  // the bar's top half shows, at 10 to 20
   graph.layout(size);
   graph.takeDamage();
+  QImage window(100, 20, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&window);
+  graph.draw(painter);  // the scroll's repaint
+  EXPECT_LT(engine.nextFrameTime(engine.mediaTime()).value_or(end), end) << "its frames come again";
   const Rect shownPart{{0, 10}, {100, 10}};
   clock.advance(std::chrono::milliseconds(100));
   engine.tick();
@@ -226,7 +233,8 @@ TEST(LayerHost, FramesOutOfSightDrawNothingAndFramesInPartDrawOnlyThePartShown) 
 }
 
 // Frames mid-animation compare what they would show with a tolerance the eye cannot tell
-// apart in one frame; anything else that differs is always new.
+// apart in one frame; anything else that differs is always new. The pace of an animation
+// counts only a move of a whole device pixel.
 TEST(LayerHost, AFrameInMotionLooksAlikeOnlyWithinWhatTheEyeCannotTell) {
   LayerState base;
   base.position = {10, 10};
@@ -239,33 +247,37 @@ TEST(LayerHost, AFrameInMotionLooksAlikeOnlyWithinWhatTheEyeCannotTell) {
     std::function<void(LayerState&)> change;
     double pixelsPerPoint;
     bool alike;
+    bool alikeAtPace;
   };
   const std::vector<Case> cases{
-      {"a third of a pixel down", [](LayerState& s) { s.position.y += 0.3; }, 1, true},
-      {"half a pixel down", [](LayerState& s) { s.position.y += 0.5; }, 1, false},
-      {"a third of a point on a double-density screen", [](LayerState& s) { s.position.y += 0.3; }, 2, false},
-      {"a translation of a fifth of a pixel", [](LayerState& s) { s.transform.translationY = 0.2; }, 1, true},
-      {"a translation of a pixel", [](LayerState& s) { s.transform.translationY = 1; }, 1, false},
-      {"two levels more opaque", [](LayerState& s) { s.opacity += 2.0 / 255; }, 1, true},
-      {"five levels more opaque", [](LayerState& s) { s.opacity += 5.0 / 255; }, 1, false},
-      {"a blur of the same half pixel", [](LayerState& s) { s.blurRadius = 1.2; }, 1, true},
-      {"a blur of the next half pixel", [](LayerState& s) { s.blurRadius = 1.3; }, 1, false},
-      {"no blur", [](LayerState& s) { s.blurRadius.reset(); }, 1, false},
-      {"a tenth of a point wider", [](LayerState& s) { s.bounds.size.width += 0.1; }, 1, true},
-      {"half a point taller", [](LayerState& s) { s.bounds.size.height += 0.5; }, 1, false},
-      {"a tenth of a point wider on a triple-density screen", [](LayerState& s) { s.bounds.size.width += 0.15; }, 3, false},
-      {"a corner a fifth of a point rounder", [](LayerState& s) { s.cornerRadius += 0.2; }, 1, true},
-      {"a background a level redder", [](LayerState& s) { s.backgroundColor = Color::sRGB(0.5 + 1.0 / 255, 0.5, 0.5); }, 1, true},
-      {"a background five levels redder", [](LayerState& s) { s.backgroundColor = Color::sRGB(0.5 + 5.0 / 255, 0.5, 0.5); }, 1, false},
-      {"another background", [](LayerState& s) { s.backgroundColor = Color::sRGB(1, 0, 0); }, 1, false},
-      {"no background", [](LayerState& s) { s.backgroundColor.reset(); }, 1, false},
-      {"a stroke a level bluer", [](LayerState& s) { s.strokeColor = Color::sRGB(0.2, 0.2, 0.2 + 1.0 / 255); }, 1, true},
+      {"a third of a pixel down", [](LayerState& s) { s.position.y += 0.3; }, 1, true, true},
+      {"half a pixel down", [](LayerState& s) { s.position.y += 0.5; }, 1, false, true},
+      {"a pixel down", [](LayerState& s) { s.position.y += 1; }, 1, false, false},
+      {"a third of a point on a double-density screen", [](LayerState& s) { s.position.y += 0.3; }, 2, false, true},
+      {"half a point on a double-density screen", [](LayerState& s) { s.position.y += 0.5; }, 2, false, false},
+      {"a translation of a fifth of a pixel", [](LayerState& s) { s.transform.translationY = 0.2; }, 1, true, true},
+      {"a translation of a pixel", [](LayerState& s) { s.transform.translationY = 1; }, 1, false, false},
+      {"two levels more opaque", [](LayerState& s) { s.opacity += 2.0 / 255; }, 1, true, true},
+      {"five levels more opaque", [](LayerState& s) { s.opacity += 5.0 / 255; }, 1, false, false},
+      {"a blur of the same half pixel", [](LayerState& s) { s.blurRadius = 1.2; }, 1, true, true},
+      {"a blur of the next half pixel", [](LayerState& s) { s.blurRadius = 1.3; }, 1, false, false},
+      {"no blur", [](LayerState& s) { s.blurRadius.reset(); }, 1, false, false},
+      {"a tenth of a point wider", [](LayerState& s) { s.bounds.size.width += 0.1; }, 1, true, true},
+      {"half a point taller", [](LayerState& s) { s.bounds.size.height += 0.5; }, 1, false, true},
+      {"a tenth of a point wider on a triple-density screen", [](LayerState& s) { s.bounds.size.width += 0.15; }, 3, false, true},
+      {"a corner a fifth of a point rounder", [](LayerState& s) { s.cornerRadius += 0.2; }, 1, true, true},
+      {"a background a level redder", [](LayerState& s) { s.backgroundColor = Color::sRGB(0.5 + 1.0 / 255, 0.5, 0.5); }, 1, true, true},
+      {"a background five levels redder", [](LayerState& s) { s.backgroundColor = Color::sRGB(0.5 + 5.0 / 255, 0.5, 0.5); }, 1, false, false},
+      {"another background", [](LayerState& s) { s.backgroundColor = Color::sRGB(1, 0, 0); }, 1, false, false},
+      {"no background", [](LayerState& s) { s.backgroundColor.reset(); }, 1, false, false},
+      {"a stroke a level bluer", [](LayerState& s) { s.strokeColor = Color::sRGB(0.2, 0.2, 0.2 + 1.0 / 255); }, 1, true, true},
   };
   for (const Case& c : cases) {
     LayerState other = base;
     c.change(other);
     EXPECT_EQ(other.looksAlikeInMotion(base, c.pixelsPerPoint), c.alike) << c.what;
     EXPECT_EQ(base.looksAlikeInMotion(other, c.pixelsPerPoint), c.alike) << c.what << ", the other way";
+    EXPECT_EQ(other.looksAlikeAtPace(base, c.pixelsPerPoint), c.alikeAtPace) << c.what << ", at pace";
   }
 }
 
