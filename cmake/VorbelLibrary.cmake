@@ -27,27 +27,6 @@ function(vorbel_library target)
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/generated")
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   vorbel_warnings(${target})
-  vorbel_precompiled_headers(${target} ${ARG_DEPS})
-endfunction()
-
-# vorbel_precompiled_headers(<target> <its libraries>...)
-# With VORBEL_PRECOMPILED_HEADERS on (g++ only), the target compiles the standard library, fmt
-# and, where it draws with Qt, Qt's painting headers once, not in every source.
-function(vorbel_precompiled_headers target)
-  if(NOT VORBEL_PRECOMPILED_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    return()
-  endif()
-  set(headers <algorithm> <chrono> <cmath> <cstdint> <filesystem> <functional> <map> <memory>
-      <optional> <set> <string> <string_view> <unordered_map> <utility> <variant> <vector>
-      <fmt/format.h>)
-  set(qt_users Qt6::Gui Qt6::Widgets viewkit desktop monitor_ui speed_test_ui)
-  foreach(dependency IN LISTS ARGN)
-    if(dependency IN_LIST qt_users)
-      list(APPEND headers <QtCore/QObject> <QtCore/QString> <QtGui/QImage> <QtGui/QPainter>)
-      break()
-    endif()
-  endforeach()
-  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
 # vorbel_test_suite(<test folder> <libraries>...)
