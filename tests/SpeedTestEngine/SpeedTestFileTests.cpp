@@ -132,7 +132,7 @@ TEST(SpeedTestFileTests, WritesNewFilesOnlyAndNeverLeavesAPartialOne) {
   ::stat((folder.root() / "taken.json").c_str(), &info);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
 
-  ::symlink("nowhere", (folder.root() / "link.json").c_str());
+  ASSERT_EQ(::symlink("nowhere", (folder.root() / "link.json").c_str()), 0);
   EXPECT_TRUE(SpeedTestFile::write(result, folder.root() / "link.json").error().fileExists()) << "a dangling link is taken";
 
   const auto missing = SpeedTestFile::write(result, folder.root() / "no" / "such.json");

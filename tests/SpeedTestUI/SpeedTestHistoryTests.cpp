@@ -58,7 +58,7 @@ TEST(SpeedTestHistoryTests, OnlyItsOwnReadableFilesCountAndLinksAreNeverFollowed
   root.write("Speed Tests/speed-test-x.json", "not a result");
   root.write("Speed Tests/other.json", good);
   root.write("outside.json", good);
-  ::symlink((root.root() / "outside.json").c_str(), (history.folder() / "speed-test-link.json").c_str());
+  ASSERT_EQ(::symlink((root.root() / "outside.json").c_str(), (history.folder() / "speed-test-link.json").c_str()), 0);
   const auto listed = history.list();
   ASSERT_EQ(listed.size(), 1u);
 

@@ -92,7 +92,7 @@ TEST(ProcessFilesTest, AProcessThatEndedGivesNothingFromItsKeptFiles) {
   if (child == 0) {
     char byte;
     ::close(gate[1]);
-    (void)::read(gate[0], &byte, 1);  // ends when the parent closes its end
+    [[maybe_unused]] const ssize_t got = ::read(gate[0], &byte, 1);  // ends when the parent closes its end
     ::_exit(0);
   }
   ::close(gate[0]);
