@@ -6,8 +6,10 @@
 #include "MockSource/MockHistory.h"
 #include "MonitorUI/Cards/MachineCard.h"
 #include "MonitorUI/MenuBar/MenuBarStripSteadier.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "Platform/Desktop/Hosting/PaintBands.h"
 #include "Platform/ViewKit/ViewGraph.h"
+#include "bench/LiveWindow.h"
 #include "bench/QtApplication.h"
 
 #include <QImage>
@@ -141,5 +143,48 @@ BENCHMARK(BM_FullCardPerSampleDamageOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_FullCardPerSampleOnAQuietMachine(benchmark::State& state) { perSampleDamageOnly(state, true); }
 BENCHMARK(BM_FullCardPerSampleOnAQuietMachine)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// A second of the dropdown's card on a live machine, as its window spends it: the new sample
+// taken in and drawn, then every frame its figures' motion asks for until the next sample.
+// `quiet`: only the CPU load and the network move; `expanded`: the card shows its sections.
+void cardSeconds(benchmark::State& state, bool quiet, bool expanded) {
+  bench::ensureApplication();
+  bench::LiveMachine machine(quiet);
+  EnvironmentValues env;
+  env.colorScheme = ColorScheme::dark;
+  env.set<NumbersRollKey>(true);  // as in the dropdown
+  bench::LiveWindow window({376, expanded ? 1400.0 : 600.0}, 1, env);
+  const auto card = [&](const MachineEntry& entry) {
+    MachineCard card{MachineCardModel::make(entry, machine.store().get(), window.now(), LastSeenFormat{})};
+    card.isExpanded = expanded;
+    card.history = machine.store();
+    return View(std::move(card));
+  };
+  for (int i = 0; i < 3; ++i) window.second(card(machine.step(window.now())));
+  const std::uint64_t frames = window.frames();
+  const double pixels = window.paintedPixels();
+  window.measuring(true);
+  for (auto _ : state) window.second(card(machine.step(window.now())));
+  window.measuring(false);
+  const double seconds = double(state.iterations());
+  state.counters["framesPerSecond"] = double(window.frames() - frames) / seconds;
+  state.counters["kilopixelsPerSecond"] = (window.paintedPixels() - pixels) / seconds / 1000;
+}
+
+void BM_CardSecondOnAQuietMachine(benchmark::State& state) { cardSeconds(state, true, false); }
+BENCHMARK(BM_CardSecondOnAQuietMachine)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_CardSecondEveryFigureMoving(benchmark::State& state) { cardSeconds(state, false, false); }
+BENCHMARK(BM_CardSecondEveryFigureMoving)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_ExpandedCardSecondOnAQuietMachine(benchmark::State& state) { cardSeconds(state, true, true); }
+BENCHMARK(BM_ExpandedCardSecondOnAQuietMachine)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_ExpandedCardSecondEveryFigureMoving(benchmark::State& state) { cardSeconds(state, false, true); }
+BENCHMARK(BM_ExpandedCardSecondEveryFigureMoving)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
