@@ -1,9 +1,10 @@
 #pragma once
 // A hosted window's seconds on a fake clock, for benchmarks: once a second the view takes a new
 // sample, and between samples the frames its animations ask for are drawn, each repainting only
-// the damaged areas band by band, as a hosted window does. Counts the frames and the device
-// pixels painted, so a benchmark shows what a second of an open window costs on any machine
-// (run it under callgrind for instruction counts that a busy machine does not disturb).
+// the damaged areas, as a hosted window does. Counts the frames, the device pixels painted and
+// the waits for Qt's raster thread pool, so a benchmark shows what a second of an open window
+// costs on any machine (run it under callgrind for instruction counts that a busy machine does
+// not disturb).
 //
 // A live machine to show in it: made-up samples of this Mac, one a second, recorded into a
 // history store that holds the five minutes (and, when asked, the day) before the first.
@@ -25,17 +26,33 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace vorbel::bench {
 
+// How a window paints a damaged area: at once (what hosted windows do), or band by band.
+enum class PaintMode { areas, bands };
+
+// The voluntary context switches of the calling thread so far: a painting thread that waits
+// for Qt's raster thread pool switches once per wait.
+inline long threadWaits() {
+  std::ifstream status("/proc/thread-self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  return 0;
+}
+
 class LiveWindow {
  public:
-  LiveWindow(Size size, double scale, EnvironmentValues environment = {})
-      : size_(size),
+  LiveWindow(Size size, double scale, EnvironmentValues environment = {}, PaintMode mode = PaintMode::areas)
+      : mode_(mode),
+        size_(size),
         scale_(scale),
         graph_(withClocks(std::move(environment), scale)),
         image_(int(size.width * scale), int(size.height * scale), QImage::Format_ARGB32_Premultiplied) {
@@ -74,6 +91,8 @@ class LiveWindow {
 
   std::uint64_t frames() const { return frames_; }
   double paintedPixels() const { return pixels_; }
+  // How often painting waited for Qt's raster thread pool.
+  long poolWaits() const { return poolWaits_; }
   ViewGraph& graph() { return graph_; }
 
  private:
@@ -94,13 +113,17 @@ class LiveWindow {
       driver_.showedNothingNew();
       return;
     }
+    const long waitsBefore = threadWaits();
     QPainter painter(&image_);
-    for (const QRectF& band : paintBands(damaged, scale_)) {
-      pixels_ += band.width() * band.height() * scale_ * scale_;
-      graph_.draw(painter, Rect{{band.x(), band.y()}, {band.width(), band.height()}});
+    for (const QRectF& area : mode_ == PaintMode::areas ? paintAreas(damaged, scale_) : paintBands(damaged, scale_)) {
+      pixels_ += area.width() * area.height() * scale_ * scale_;
+      graph_.draw(painter, Rect{{area.x(), area.y()}, {area.width(), area.height()}});
     }
+    painter.end();
+    poolWaits_ += threadWaits() - waitsBefore;
   }
 
+  PaintMode mode_;
   Size size_;
   double scale_;
   FakeClock clock_;
@@ -111,7 +134,18 @@ class LiveWindow {
   QImage image_;
   std::uint64_t frames_ = 0;
   double pixels_ = 0;
+  long poolWaits_ = 0;
 };
+
+// The waits for Qt's raster thread pool a second since `before`. A window painting each area at
+// once relies on its primitives slicing what would reach the pool (kPaintSliceRows): a wait
+// there means Qt moved its threshold, and the benchmark fails.
+inline void reportPoolWaits(benchmark::State& state, const LiveWindow& window, long before, PaintMode mode) {
+  const long waits = window.poolWaits() - before;
+  state.counters["poolWaitsPerSecond"] = double(waits) / double(state.iterations());
+  if (mode == PaintMode::areas && waits > 0)
+    state.SkipWithError("painting waited for Qt's raster thread pool: its threshold is not where the slices assume");
+}
 
 // `quiet`: only the CPU load and the network move, as on a machine at rest; the other figures
 // keep the first sample's.

@@ -150,14 +150,18 @@ namespace {
 
 // A second of the dropdown's card on a live machine, as its window spends it: the new sample
 // taken in and drawn, then every frame its figures' motion asks for until the next sample.
-// `quiet`: only the CPU load and the network move; `expanded`: the card shows its sections.
-void cardSeconds(benchmark::State& state, bool quiet, bool expanded) {
+// Arguments: whether the machine is quiet (only the CPU load and the network move) or every
+// figure moves, whether the card is expanded, and whether the window paints each damaged area
+// at once (as hosted windows do) or band by band, to compare the two.
+void BM_CardSecond(benchmark::State& state) {
+  const bool quiet = state.range(0), expanded = state.range(1);
+  const auto mode = bench::PaintMode(state.range(2));
   bench::ensureApplication();
   bench::LiveMachine machine(quiet);
   EnvironmentValues env;
   env.colorScheme = ColorScheme::dark;
   env.set<NumbersRollKey>(true);  // as in the dropdown
-  bench::LiveWindow window({376, expanded ? 1400.0 : 600.0}, 1, env);
+  bench::LiveWindow window({376, expanded ? 1400.0 : 600.0}, 1, env, mode);
   const auto card = [&](const MachineEntry& entry) {
     MachineCard card{MachineCardModel::make(entry, machine.store().get(), window.now(), LastSeenFormat{})};
     card.isExpanded = expanded;
@@ -167,24 +171,19 @@ void cardSeconds(benchmark::State& state, bool quiet, bool expanded) {
   for (int i = 0; i < 3; ++i) window.second(card(machine.step(window.now())));
   const std::uint64_t frames = window.frames();
   const double pixels = window.paintedPixels();
+  const long waits = window.poolWaits();
   window.measuring(true);
   for (auto _ : state) window.second(card(machine.step(window.now())));
   window.measuring(false);
   const double seconds = double(state.iterations());
   state.counters["framesPerSecond"] = double(window.frames() - frames) / seconds;
   state.counters["kilopixelsPerSecond"] = (window.paintedPixels() - pixels) / seconds / 1000;
+  bench::reportPoolWaits(state, window, waits, mode);
 }
-
-void BM_CardSecondOnAQuietMachine(benchmark::State& state) { cardSeconds(state, true, false); }
-BENCHMARK(BM_CardSecondOnAQuietMachine)->Iterations(20)->Unit(benchmark::kMillisecond);
-
-void BM_CardSecondEveryFigureMoving(benchmark::State& state) { cardSeconds(state, false, false); }
-BENCHMARK(BM_CardSecondEveryFigureMoving)->Iterations(20)->Unit(benchmark::kMillisecond);
-
-void BM_ExpandedCardSecondOnAQuietMachine(benchmark::State& state) { cardSeconds(state, true, true); }
-BENCHMARK(BM_ExpandedCardSecondOnAQuietMachine)->Iterations(20)->Unit(benchmark::kMillisecond);
-
-void BM_ExpandedCardSecondEveryFigureMoving(benchmark::State& state) { cardSeconds(state, false, true); }
-BENCHMARK(BM_ExpandedCardSecondEveryFigureMoving)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardSecond)
+    ->ArgNames({"quiet", "expanded", "bands"})
+    ->ArgsProduct({{1, 0}, {0, 1}, {int(bench::PaintMode::areas), int(bench::PaintMode::bands)}})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

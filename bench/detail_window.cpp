@@ -94,13 +94,16 @@ namespace {
 // A second of the open detail window (1000 x 700 pt at scale 1, the standard layout) on a live
 // machine, as the window spends it: the new sample taken in and drawn, then every frame the
 // charts' motion asks for until the next sample. Only the CPU load and the network move.
-void detailSeconds(benchmark::State& state, HistoryRange range) {
+// Arguments: the range, and whether the window paints each damaged area at once or band by band.
+void BM_DetailWindowSecond(benchmark::State& state) {
+  const auto range = HistoryRange(state.range(0));
+  const auto mode = bench::PaintMode(state.range(1));
   bench::ensureApplication();
   bench::LiveMachine machine(true, minutesOf(range) > 5 ? 24 * 60 : 0);
   EnvironmentValues env;
   env.timeZone = MockHistory::timeZone();
   env.set<WallClockKey>(&machine.wallClock());
-  bench::LiveWindow window(DetailView::minimumSize, 1, env);
+  bench::LiveWindow window(DetailView::minimumSize, 1, env, mode);
   auto selection = std::make_shared<DetailSelection>(MachineID::thisMac(), true, machine.entry(), machine.store(),
                                                      DetailChartSize::standard, DetailLayout::standard(), range);
   const auto show = [&] {
@@ -110,18 +113,20 @@ void detailSeconds(benchmark::State& state, HistoryRange range) {
   for (int i = 0; i < 3; ++i) show();
   const std::uint64_t frames = window.frames();
   const double pixels = window.paintedPixels();
+  const long waits = window.poolWaits();
   window.measuring(true);
   for (auto _ : state) show();
   window.measuring(false);
   const double seconds = double(state.iterations());
   state.counters["framesPerSecond"] = double(window.frames() - frames) / seconds;
   state.counters["kilopixelsPerSecond"] = (window.paintedPixels() - pixels) / seconds / 1000;
+  bench::reportPoolWaits(state, window, waits, mode);
 }
-
-void BM_DetailWindowSecond(benchmark::State& state) { detailSeconds(state, HistoryRange(state.range(0))); }
 BENCHMARK(BM_DetailWindowSecond)
-    ->Arg(int(HistoryRange::fiveMinutes))
-    ->Arg(int(HistoryRange::day))
-    ->Iterations(20)->Unit(benchmark::kMillisecond);
+    ->ArgNames({"range", "bands"})
+    ->ArgsProduct({{int(HistoryRange::fiveMinutes), int(HistoryRange::day)},
+                   {int(bench::PaintMode::areas), int(bench::PaintMode::bands)}})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

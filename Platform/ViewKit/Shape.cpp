@@ -92,15 +92,18 @@ class ShapeViewNode final : public ViewNode {
       if (p.hasClipping() && p.transform().type() <= QTransform::TxScale) {
         const QRectF area = p.clipBoundingRect();
         if (!area.isEmpty() && kept.contains(kept.path, area)) {
-          p.fillRect(area, brush);
+          paintInSlices(p, area, brush, [&] { p.fillRect(area, brush); });
           return;
         }
       }
-      p.fillPath(kept.path, brush);
+      paintInSlices(p, kept.path.controlPointRect(), brush, [&] { p.fillPath(kept.path, brush); });
     } else {
       if (!bandMeetsStroke(p, kept)) return;
       const QPen pen = toQPen(stroke_, brush);
-      if (!drawStrokedPixels(p, kept, pen)) p.strokePath(kept.path, pen);
+      const double reach = lineReach();
+      if (!drawStrokedPixels(p, kept, pen))
+        paintInSlices(p, kept.path.controlPointRect().adjusted(-reach, -reach, reach, reach), brush,
+                      [&] { p.strokePath(kept.path, pen); });
     }
   }
 
@@ -140,7 +143,9 @@ class ShapeViewNode final : public ViewNode {
     if (!line.stroked || line.stroked->device != device || line.stroked->pen != pen) {
       const Rect bounds{{area.x(), area.y()}, {area.width(), area.height()}};
       line.stroked = Outline::Stroked{
-          device, pen, paintLayer(p, bounds, 1, [&](QPainter& layer) { layer.strokePath(line.path, pen); }, LayerExtent::whole)};
+          device, pen, paintLayer(p, bounds, 1, [&](QPainter& layer) {
+            paintInSlices(layer, area, pen.brush(), [&] { layer.strokePath(line.path, pen); });
+          }, LayerExtent::whole)};
     }
     drawLayer(p, line.stroked->pixels, line.stroked->pixels.offset());
     return true;

@@ -1,6 +1,7 @@
 #include "Platform/ViewKit/Internal/TextEngine.h"
 
 #include "Platform/Base/Log.h"
+#include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Internal/InstalledFonts.h"
 
 #include <QFile>
@@ -735,9 +736,11 @@ void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, Te
   drawText(painter, layout, frame, alignment, std::vector<QBrush>{brush});
 }
 
-void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
-              const std::vector<QBrush>& brushes, double pixelScale) {
-  if (layout.lines.empty() || brushes.empty()) return;
+namespace {
+
+// The glyph runs of every line, in one go.
+void drawTextLines(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
+                   const std::vector<QBrush>& brushes, double pixelScale) {
   painter.save();
   for (const TextLine& line : layout.lines) {
     if (line.glyphs.empty()) continue;
@@ -767,6 +770,21 @@ void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, Te
     }
   }
   painter.restore();
+}
+
+}  // namespace
+
+void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
+              const std::vector<QBrush>& brushes, double pixelScale) {
+  if (layout.lines.empty() || brushes.empty()) return;
+  const QBrush* translucent = nullptr;
+  for (const QBrush& b : brushes)
+    if (blendsTranslucentColor(painter, b)) translucent = &b;
+  // Glyphs may reach past the line box (accents, descenders of a tight line): a line more.
+  const double margin = layout.lineHeight;
+  const QRectF bounds = QRectF(frame.minX(), frame.minY(), frame.width(), frame.height()).adjusted(-margin, -margin, margin, margin);
+  paintInSlices(painter, bounds, translucent ? *translucent : brushes.front(),
+                [&] { drawTextLines(painter, layout, frame, alignment, brushes, pixelScale); });
 }
 
 }  // namespace vorbel
