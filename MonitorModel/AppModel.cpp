@@ -88,7 +88,7 @@ void AppModel::start(std::vector<Completion> after) {
   run_ = std::stop_source();
   board_.set(freshBoard());
   for (const auto& [id, bytes] : gpuWorkingSets_) {
-    board_.modify([&](MachineBoard& board) { board.setGPUWorkingSet(bytes, id); });
+    board_.modify([&bytes = bytes, &id = id](MachineBoard& board) { board.setGPUWorkingSet(bytes, id); });
   }
   const std::stop_token run = run_.get_token();
   loadHistories(after, run);

@@ -56,6 +56,7 @@ void Usage::applySharing(bool on) {
     summary_.reset();
     settings_.defaults().remove(summaryKey);
     storedRead_ = true;  // not read again in this process
+    if (clientSetUp_) client_.optOut();
     return;
   }
   if (!configured_) return;
@@ -64,6 +65,7 @@ void Usage::applySharing(bool on) {
     clientSetUp_ = true;
     logger().notice("Usage sharing is on");
   }
+  client_.optIn();
   track(UsageEvent::appOpened);
 }
 

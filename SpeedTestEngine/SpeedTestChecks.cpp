@@ -51,7 +51,7 @@ bool anySummary(const SpeedTestResult& result, Predicate predicate) {
 
 BandwidthCheck bandwidth(const SpeedTestIdentity& identity) {
   const auto gigabytes = MemoryBandwidth::gigabytesPerSecond(identity.chip, identity.gpuCores);
-  if (!gigabytes) return {std::nullopt, std::nullopt, "Apple publishes no memory bandwidth for this chip."};
+  if (!gigabytes) return {std::nullopt, std::nullopt, "The memory bandwidth of this processor is not known."};
   if (identity.mixtureOfExperts.value_or(false)) {
     return {gigabytes, std::nullopt, "A mixture of experts model reads only part of its weights per token."};
   }

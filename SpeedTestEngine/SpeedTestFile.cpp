@@ -9,7 +9,9 @@
 
 #include <fmt/format.h>
 
+#include "Platform/Base/Json.h"
 #include "Platform/Base/Rfc3339.h"
+#include "Platform/Base/SafeFiles.h"
 #include "ZidedezUzar/Board/MachineCoding.h"
 
 namespace vorbel::SpeedTestFile {
@@ -307,6 +309,9 @@ SpeedTestResult decodeResult(const JsonObjectReader& r) {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
+// The start of a temporary file's name for the file `name`: the name hidden, then a dot.
+std::string temporaryStem(const std::string& name) { return "." + name + "."; }
+
 // Writes every byte, retrying short writes and interruptions.
 std::error_code writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -378,7 +383,7 @@ Expected<void, WriteError> write(const SpeedTestResult& result, const std::files
   if (::faccessat(AT_FDCWD, path.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
     return fail(std::make_error_code(std::errc::file_exists));
   }
-  std::string temporary = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string temporary = (path.parent_path() / (temporaryStem(path.filename().string()) + "XXXXXX")).string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // exclusive, mode 0600
   if (fd < 0) return fail(lastError());
   std::error_code error = writeAll(fd, *bytes);
@@ -389,6 +394,14 @@ Expected<void, WriteError> write(const SpeedTestResult& result, const std::files
   ::unlink(temporary.c_str());
   if (error) return fail(error);
   return {};
+}
+
+std::optional<std::string> temporaryTarget(const std::string& temporaryName) {
+  constexpr std::size_t unique = 6;
+  if (temporaryName.size() <= 2 + unique) return std::nullopt;
+  std::string target = temporaryName.substr(1, temporaryName.size() - 2 - unique);
+  if (!isUniqueNameFrom(temporaryName, temporaryStem(target))) return std::nullopt;
+  return target;
 }
 
 Expected<SpeedTestResult, DecodeError> decode(std::string_view bytes) {

@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "Platform/Base/Expected.h"
-#include "Platform/Base/Json.h"
+#include "Platform/Base/JsonFwd.h"
 #include "SpeedTestEngine/SpeedTestResult.h"
 
 namespace vorbel::SpeedTestFile {
@@ -38,6 +38,9 @@ Expected<std::string, JsonEncodeError> encode(const SpeedTestResult& result);
 // temporary file in the same folder and linked into place, so a failed write never leaves a
 // partial file under the final name.
 Expected<void, WriteError> write(const SpeedTestResult& result, const std::filesystem::path& path);
+// The name of the file a temporary file of `write` was meant for: ".<name>.XXXXXX" with six
+// letters or digits in place of the Xs gives <name>; none for any other name.
+std::optional<std::string> temporaryTarget(const std::string& temporaryName);
 
 Expected<SpeedTestResult, DecodeError> decode(std::string_view bytes);
 

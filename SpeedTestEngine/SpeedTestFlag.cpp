@@ -11,7 +11,7 @@ struct FlagTexts {
 constexpr std::array<FlagTexts, 9> kTexts{{
     {"Too few runs counted", "Fewer than 2 runs reached 128 output tokens, so there is no result."},
     {"Part of the model ran off the GPU", "Part of the model ran off the GPU."},
-    {"Swap written during a run", "The Mac wrote to swap during a measured run."},
+    {"Swap written during a run", "The computer wrote to swap during a measured run."},
     {"Memory pressure reached warn", "Memory pressure reached warn during a measured run."},
     {"Another model was loaded", "Another model was loaded in Ollama."},
     {"Context was not 4096 tokens", "Ollama's context was not 4096 tokens."},

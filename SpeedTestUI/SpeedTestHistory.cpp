@@ -87,6 +87,13 @@ Expected<SpeedTestHistoryEntry, std::error_code> SpeedTestHistory::save(const Sp
   return SpeedTestHistoryEntry{name, result};
 }
 
+std::size_t SpeedTestHistory::removeStaleTemporaries() const {
+  return vorbel::removeStaleTemporaries(folder_, [](const std::string& name) {
+    const std::optional<std::string> target = SpeedTestFile::temporaryTarget(name);
+    return target && isResultName(*target);
+  });
+}
+
 std::error_code SpeedTestHistory::remove(const std::string& id) const {
   if (!isResultName(id)) return std::make_error_code(std::errc::no_such_file_or_directory);
   const std::filesystem::path path = folder_ / id;

@@ -36,6 +36,9 @@ class SpeedTestHistory {
   std::vector<SpeedTestHistoryEntry> readAll() const;
   Expected<SpeedTestHistoryEntry, std::error_code> save(const SpeedTestResult& result) const;
   std::error_code remove(const std::string& id) const;
+  // Removes what interrupted saves left in the folder: temporary files of results that were
+  // never linked into place. Answers how many.
+  std::size_t removeStaleTemporaries() const;
 
   // "speed-test-20261129-193000-9f3a07c.json": the start in UTC and a random part.
   static std::string fileName(WallTime startTime);

@@ -16,7 +16,9 @@ using Kind = SpeedTestTraceChart::Kind;
 using Points = std::vector<SpeedTestTracePoint>;
 using Look = SpeedTestTraceLine::Look;
 
-constexpr double kGapSeconds = 2.5;
+// Compared in whole milliseconds: as seconds in doubles, some pairs exactly this far apart
+// would come out a hair above it.
+constexpr std::uint64_t kGapMs = 2500;
 
 std::optional<double> usable(std::optional<double> value) {
   if (!value || !std::isfinite(*value) || std::abs(*value) > 1e12) return std::nullopt;
@@ -52,7 +54,7 @@ struct Trace {
       const MachineReadings& r = samples[i].readings;
       if (i > 0) {
         const double previous = static_cast<double>(samples[i - 1].elapsedMs) / 1000;
-        if (t - previous > kGapSeconds) {
+        if (samples[i].elapsedMs - samples[i - 1].elapsedMs > kGapMs) {
           const double middle = (previous + t) * 0.5;
           for (Points* series : {&gpuWatts, &gpuClock, &cpuDie, &gpuDie}) series->push_back({middle, std::nullopt});
         }

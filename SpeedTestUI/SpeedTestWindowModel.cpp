@@ -7,6 +7,7 @@
 #include "SpeedTestUI/SpeedTestCard.h"
 #include "SpeedTestUI/SpeedTestSample.h"
 #include "SpeedTestUI/SpeedTestWords.h"
+#include "ZidedezUzar/Snapshot/MetricsSnapshot.h"
 
 namespace vorbel {
 
@@ -145,6 +146,18 @@ void SpeedTestWindowModel::loadModels() {
           }
           models = std::move(answer);
         });
+}
+
+SpeedTestWindowModel::OllamaSeen SpeedTestWindowModel::OllamaSeen::of(const MetricsSnapshot* snapshot) {
+  if (!snapshot) return {};
+  return {snapshot->ollama.has_value(), snapshot->ollamaAbsence};
+}
+
+void SpeedTestWindowModel::pollerSaw(const OllamaSeen& seen, bool windowShown) {
+  const bool changed = pollerSaw_ && *pollerSaw_ != seen;
+  pollerSaw_ = seen;
+  // The demo's models do not come from Ollama.
+  if (changed && windowShown && !setup_.isDemo) loadModels();
 }
 
 void SpeedTestWindowModel::reloadHistory() {

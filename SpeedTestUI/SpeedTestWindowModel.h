@@ -21,9 +21,12 @@
 #include "SpeedTestUI/SpeedTestRunning.h"
 #include "SpeedTestUI/SpeedTestService.h"
 #include "SpeedTestUI/SpeedTestTraceCharts.h"
+#include "ZidedezUzar/Snapshot/OllamaAbsence.h"
 #include "ZidedezUzar/Snapshot/TemperatureUnit.h"
 
 namespace vorbel {
+
+struct MetricsSnapshot;
 
 class SpeedTestWindowModel final : public Observable {
  public:
@@ -50,6 +53,15 @@ class SpeedTestWindowModel final : public Observable {
     std::optional<SpeedTestHistoryEntry> first;
     std::optional<SpeedTestHistoryEntry> second;
     bool operator==(const HistoryView&) const = default;
+  };
+
+  // What the app's own poller of Ollama saw in this machine's last sample: Ollama answered, or
+  // why not; neither before a sample told.
+  struct OllamaSeen {
+    bool answered = false;
+    std::optional<OllamaAbsence> absence;
+    bool operator==(const OllamaSeen&) const = default;
+    static OllamaSeen of(const MetricsSnapshot* snapshot);
   };
 
   using WriteResult =
@@ -97,6 +109,10 @@ class SpeedTestWindowModel final : public Observable {
   void setMode(SpeedTestMode newMode);
   // Asks the service in use for its models on a task; the answer arrives on the main thread.
   void loadModels();
+  // The app polls Ollama all the time: when what it sees changes (Ollama started, stopped or was
+  // installed) while the window shows, the model list is asked for again, so the window never
+  // keeps saying Ollama is missing once it is there. The first sight is only remembered.
+  void pollerSaw(const OllamaSeen& seen, bool windowShown);
   void reloadHistory();
   void select(const std::string& id);
   void toggleCompare(const std::string& id);
@@ -123,6 +139,7 @@ class SpeedTestWindowModel final : public Observable {
   std::shared_ptr<Task> runTask_;
   std::list<std::shared_ptr<Task>> tasks_;  // every task still to be joined
   std::int64_t generation_ = 0;
+  std::optional<OllamaSeen> pollerSaw_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

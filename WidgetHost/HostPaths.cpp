@@ -1,5 +1,7 @@
 #include "WidgetHost/HostPaths.h"
 
+#include "Platform/Desktop/App/SingleInstance.h"
+
 #include <system_error>
 
 namespace vorbel::HostPaths {
@@ -27,6 +29,12 @@ std::optional<std::filesystem::path> plugin(const std::filesystem::path& folder)
 
 std::optional<std::filesystem::path> app(const std::filesystem::path& folder) {
   return firstExisting({folder / "vorbel", folder / ".." / "Vorbel" / "vorbel"});
+}
+
+std::optional<std::filesystem::path> instanceLock() {
+  const auto folder = SingleInstance::defaultFolder();
+  if (!folder) return std::nullopt;
+  return *folder / "vorbel-widget-host.lock";
 }
 
 }  // namespace vorbel::HostPaths

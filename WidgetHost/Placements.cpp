@@ -25,6 +25,9 @@ bool Placements::refresh() {
 }
 
 std::optional<std::string> Placements::change(const std::function<bool(PlacedWidgets&)>& edit) {
+  // Held from the read to the write: another program's edit waits for it, and then reads ours.
+  std::error_code lockError;
+  const FileLock lock = file_.lockForEditing(lockError);
   std::optional<std::string> readError;
   if (!unsaved_) {
     // As at start: a file that no longer decodes is set aside, and the widgets known are kept.

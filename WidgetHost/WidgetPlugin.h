@@ -93,7 +93,7 @@ class WidgetPlugin {
  private:
   WidgetPlugin(void* handle, const VorbelWidgetsPlugin* table);
 
-  void* handle_;
+  [[maybe_unused]] void* handle_;  // never closed: see the destructor
   const VorbelWidgetsPlugin* table_;
   std::vector<PluginWidget> widgets_;
 };

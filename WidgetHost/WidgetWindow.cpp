@@ -1,5 +1,8 @@
 #include "WidgetHost/WidgetWindow.h"
 
+#include "Platform/Desktop/Windows/Compositor.h"
+#include "Platform/Desktop/Windows/MenuLook.h"
+#include "Platform/Desktop/Windows/RoundedMask.h"
 #include "Platform/Desktop/Windows/X11Window.h"
 
 #include <QContextMenuEvent>
@@ -14,9 +17,10 @@ namespace {
 constexpr int dragThreshold = 3;
 }  // namespace
 
-WidgetWindow::WidgetWindow(QSize pointSize, Actions actions)
+WidgetWindow::WidgetWindow(QSize pointSize, Actions actions, std::function<bool()> composites)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint | Qt::WindowDoesNotAcceptFocus),
-      actions_(std::move(actions)) {
+      actions_(std::move(actions)),
+      composites_(composites ? std::move(composites) : std::function<bool()>(displayComposites)) {
   setObjectName(QStringLiteral("DesktopWidget"));
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -30,11 +34,22 @@ void WidgetWindow::setPicture(QImage picture, const QString& label) {
   picture_ = std::move(picture);
   setAccessibleName(label);
   setToolTip(label);
+  // A new picture comes rarely: a compositor started or ended since the last is followed.
+  applyShape();
   update();
+}
+
+void WidgetWindow::applyShape() {
+  if (!composites_()) {
+    setMask(roundedRegion(size(), cornerRadius));
+  } else if (!mask().isEmpty()) {
+    clearMask();
+  }
 }
 
 void WidgetWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  applyShape();
   showOnAllDesktops(*this);
   skipTaskbarAndPager(*this);
 }
@@ -73,10 +88,16 @@ void WidgetWindow::mouseReleaseEvent(QMouseEvent* event) {
   dragging_ = false;
 }
 
+std::unique_ptr<QMenu> WidgetWindow::makeMenu() {
+  auto menu = std::make_unique<QMenu>(this);
+  if (actions_.fillMenu) actions_.fillMenu(*menu);
+  styleMenu(*menu, ColorScheme::dark);  // as dark as the widgets are drawn
+  return menu;
+}
+
 void WidgetWindow::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu menu(this);
-  if (actions_.fillMenu) actions_.fillMenu(menu);
-  if (!menu.isEmpty()) menu.exec(event->globalPos());
+  const std::unique_ptr<QMenu> menu = makeMenu();
+  if (!menu->isEmpty()) menu->exec(event->globalPos());
 }
 
 }  // namespace vorbel

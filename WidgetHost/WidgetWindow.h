@@ -2,10 +2,15 @@
 // One placed widget on the desktop: a frameless window below the other windows, on every
 // desktop, out of the task bar, showing the widget's picture. A click opens the app; a drag
 // moves the window (reported once it is dropped); the context menu is filled by the host.
+// Where nothing composites, the window is shaped to the widget's rounded outline, as the
+// dropdown is: its transparent corners would show black.
 #include <QImage>
 #include <QWidget>
 
+#include "MonitorUI/Theme/Theme.h"
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QMenu;
@@ -20,11 +25,18 @@ class WidgetWindow : public QWidget {
     std::function<void(QMenu& menu)> fillMenu;
   };
 
+  // The corner radius of every widget's rounded shape, in points.
+  static constexpr double cornerRadius = Theme::Radius::widget;
+
   // `pointSize` is the widget's family size; the picture is drawn at the screen's scale.
-  WidgetWindow(QSize pointSize, Actions actions);
+  // `composites` tells whether the display composites, asked at every showing and picture (the
+  // live answer when not given).
+  WidgetWindow(QSize pointSize, Actions actions, std::function<bool()> composites = {});
 
   void setPicture(QImage picture, const QString& label);
   const QImage& picture() const { return picture_; }
+  // The context menu, filled by the host; the caller shows it.
+  std::unique_ptr<QMenu> makeMenu();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -35,7 +47,10 @@ class WidgetWindow : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  void applyShape();
+
   Actions actions_;
+  std::function<bool()> composites_;
   QImage picture_;
   std::optional<QPoint> pressedAt_;  // global, while the primary button is down
   QPoint startTopLeft_;

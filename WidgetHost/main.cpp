@@ -129,10 +129,10 @@ std::optional<WidgetPlugin::Request> request(const WidgetPlugin& plugin, const C
   WidgetConfiguration configuration = widget->defaultConfiguration();
   for (const auto& [name, value] : command.configuration) {
     const auto parameter = std::find_if(widget->parameters.begin(), widget->parameters.end(),
-                                        [&name](const IntentParameter& p) { return p.name == name; });
+                                        [&name = name](const IntentParameter& p) { return p.name == name; });
     const bool offered = parameter != widget->parameters.end() &&
                          std::any_of(parameter->options.begin(), parameter->options.end(),
-                                     [&value](const IntentOption& option) { return option.rawValue == value; });
+                                     [&value = value](const IntentOption& option) { return option.rawValue == value; });
     if (!offered) {
       std::cerr << "vorbel-widget-host: the " << widget->kind << " widget has no choice " << name << "=" << value << " (see --list)\n";
       return std::nullopt;
@@ -164,7 +164,7 @@ int add(const WidgetPlugin& plugin, const Command& command) {
     std::cerr << "vorbel-widget-host: the " << wanted->kind << " widget has no " << rawValue(wanted->family) << " family\n";
     return 2;
   }
-  Placements placements(PlacedWidgetsFile(PlacedWidgetsFile::standardPath()));
+  Placements placements{PlacedWidgetsFile(PlacedWidgetsFile::standardPath())};
   if (placements.loadError()) std::cerr << "vorbel-widget-host: " << *placements.loadError() << "\n";
   std::string id;
   if (auto error = placements.add({{}, wanted->kind, wanted->family, wanted->configuration, std::nullopt, std::nullopt}, &id)) {
@@ -185,23 +185,18 @@ int render(const WidgetPlugin& plugin, const Command& command) {
   return 0;
 }
 
-std::filesystem::path lockFile() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::filesystem::path folder = runtime && runtime[0] == '/' ? runtime : std::filesystem::temp_directory_path();
-  return folder / ("vorbel-widget-host-" + std::to_string(getuid()) + ".lock");
-}
-
 int show(QApplication& application, std::shared_ptr<WidgetPlugin> plugin) {
   std::error_code error;
-  const FileLock lock = FileLock::tryAcquire(lockFile(), error, 0600);
+  const std::optional<std::filesystem::path> lockFile = HostPaths::instanceLock();
+  const FileLock lock = lockFile ? FileLock::tryAcquire(*lockFile, error, 0600) : FileLock();
   if (!lock.held()) {
     if (FileLock::isHeldElsewhere(error)) {
       std::cerr << "vorbel-widget-host: already running in this session\n";
       return 0;
     }
-    log().warning("no single-instance lock ({}); going on", error.message());
+    log().warning("no single-instance lock ({}); going on", lockFile ? error.message() : "no private folder for it");
   }
-  Placements placements(PlacedWidgetsFile(PlacedWidgetsFile::standardPath()));
+  Placements placements{PlacedWidgetsFile(PlacedWidgetsFile::standardPath())};
   if (placements.loadError()) log().error("{}", *placements.loadError());
   const std::optional<std::filesystem::path> app = HostPaths::app(HostPaths::programFolder());
   WidgetHost host({.plugin = std::move(plugin),

@@ -2,6 +2,9 @@
 # optional fields left out (absent by default), so g++'s missing-initializer warning is off.
 function(vorbel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  if(VORBEL_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     # g++ 12 reports impossible overlaps, overflows and uninitialised members inside inlined
     # std::string, std::vector and std::variant code at -O2 (GCC bugs 105651, 106199, 105593);

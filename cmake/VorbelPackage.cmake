@@ -48,6 +48,13 @@ endif()
 vorbel_gzipped("${debian_folder}/changelog" debian_changelog changelog)
 vorbel_gzipped("${PROJECT_SOURCE_DIR}/packaging/man/vorbel.1" vorbel_manual vorbel_manual)
 vorbel_gzipped("${PROJECT_SOURCE_DIR}/packaging/man/vorbel-widget-host.1" widget_host_manual widget_host_manual)
+# What the package holds, without the tests and benchmarks: scripts/package builds only this
+# (CPack with Ninja builds nothing itself, and fails on an installed file that is missing).
+add_custom_target(package_contents)
+add_dependencies(package_contents vorbel vorbel-widget-host VorbelWidgets debian_changelog vorbel_manual widget_host_manual)
+if(VORBEL_HARDENING)
+  set_target_properties(vorbel vorbel-widget-host PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endif()
 include(GNUInstallDirs)
 install(FILES "${debian_folder}/copyright" "${changelog}" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME}")
 install(FILES "${vorbel_manual}" "${widget_host_manual}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")

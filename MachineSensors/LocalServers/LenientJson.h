@@ -11,7 +11,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Base/Json.h"
 
 namespace vorbel::LenientJson {
 

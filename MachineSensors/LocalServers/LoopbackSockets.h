@@ -15,7 +15,8 @@
 namespace vorbel {
 
 struct TcpSocket {
-  enum class State { listening, established, other };
+  // `handshaking`: a connection the kernel has not finished setting up for its listener yet.
+  enum class State { listening, established, handshaking, other };
 
   State state = State::other;
   bool ipv6Family = false;  // an AF_INET6 socket (IPv4-mapped addresses included)

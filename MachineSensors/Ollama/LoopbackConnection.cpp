@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -67,15 +68,30 @@ bool sendAll(int fd, std::string_view bytes) {
   return true;
 }
 
-PinOutcome awaitPin(const std::function<bool(std::uint16_t)>& owns, std::uint16_t peerPort,
+PinOutcome awaitPin(const PinChecks& checks, int fd, std::uint16_t peerPort, const Clock& clock, Instant deadline,
                     const std::function<bool()>& stopped) {
-  constexpr int kChecks = 5;
+  constexpr int kChecksOnceAccepted = 5;
   constexpr auto kPause = std::chrono::milliseconds(5);
+  // A server that has not accepted within the first quarter second is busy: asking 40 times a
+  // second is enough then.
+  constexpr int kQuickChecks = 50;
+  constexpr auto kLongPause = std::chrono::milliseconds(25);
+  int acceptedChecks = 0;
   for (int check = 0;; ++check) {
     if (stopped()) return PinOutcome::stopped;
-    if (owns(peerPort)) return PinOutcome::pinned;
-    if (check + 1 == kChecks) return stopped() ? PinOutcome::stopped : PinOutcome::notPinned;
-    std::this_thread::sleep_for(kPause);
+    if (checks.owns(peerPort)) return PinOutcome::pinned;
+    if (!checks.awaitsAccept(peerPort)) {
+      if (++acceptedChecks == kChecksOnceAccepted) return stopped() ? PinOutcome::stopped : PinOutcome::notPinned;
+      std::this_thread::sleep_for(kPause);
+      continue;
+    }
+    if (clock.now() >= deadline) return PinOutcome::timedOut;
+    // The pause ends early when the connection ends: a server that went away never accepts.
+    pollfd ended{fd, POLLRDHUP, 0};
+    if (::poll(&ended, 1, static_cast<int>((check < kQuickChecks ? kPause : kLongPause).count())) > 0 &&
+        (ended.revents & (POLLHUP | POLLERR | POLLRDHUP)) != 0) {
+      return PinOutcome::connectionLost;
+    }
   }
 }
 

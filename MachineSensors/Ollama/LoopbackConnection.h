@@ -21,12 +21,24 @@ std::optional<std::pair<FileDescriptor, std::uint16_t>> connectLoopback(int port
 // Sends every byte, going on after an interrupted send; false on any other failure.
 bool sendAll(int fd, std::string_view bytes);
 
-enum class PinOutcome { pinned, notPinned, stopped };
+enum class PinOutcome { pinned, notPinned, stopped, timedOut, connectionLost };
 
-// Checks up to 5 times, 5 ms apart, that the expected process owns the server end of the
-// connection from `peerPort` (the kernel may list the accepted socket a moment after connect
-// returns). `stopped` is asked before each check.
-PinOutcome awaitPin(const std::function<bool(std::uint16_t)>& owns, std::uint16_t peerPort,
+// The two questions a pin asks about the server end of the connection from a peer port.
+struct PinChecks {
+  // The expected process holds it.
+  std::function<bool(std::uint16_t peerPort)> owns;
+  // Nobody holds it yet: it still waits in a listener's queue for its server to accept it.
+  std::function<bool(std::uint16_t peerPort)> awaitsAccept;
+};
+
+// Waits until the expected process owns the server end of the connection `fd` from `peerPort`.
+// A connection that sits in the listener's queue belongs to nobody yet, and a busy server may
+// take its time to accept it: that wait lasts until `deadline` on `clock` (`timedOut`), or until
+// the connection ends (`connectionLost`). Once someone has accepted it, the expected process must
+// be seen owning it within 5 checks, 5 ms apart (`notPinned`): the kernel lists the accepted
+// socket a moment before the descriptor that holds it. `stopped` is asked before each check, so
+// a caller's stop ends the wait within one pause.
+PinOutcome awaitPin(const PinChecks& checks, int fd, std::uint16_t peerPort, const Clock& clock, Instant deadline,
                     const std::function<bool()>& stopped);
 
 }  // namespace vorbel

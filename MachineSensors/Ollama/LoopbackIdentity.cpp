@@ -45,6 +45,14 @@ std::optional<OllamaHost> LoopbackIdentity::usersOllamaHost(std::int32_t pid, in
   return loopbackHostListening(sockets(pid, port, 0), port, true);
 }
 
+bool LoopbackIdentity::awaitsAccept(int port, std::uint16_t peerPort) const {
+  const auto ends = serverEnds ? serverEnds(port, peerPort) : std::nullopt;
+  if (!ends) return false;
+  return std::all_of(ends->begin(), ends->end(), [](const TcpSocket& end) {
+    return end.state == TcpSocket::State::handshaking || (end.state == TcpSocket::State::established && end.inode == 0);
+  });
+}
+
 std::vector<int> LoopbackIdentity::enginePorts(std::int32_t pid) const {
   std::vector<int> ports;
   for (const ListeningPort& listener : listeningPorts(sockets(pid, 0, 0))) {

@@ -33,6 +33,9 @@ struct LoopbackIdentity {
   std::function<std::vector<TcpSocket>(std::int32_t pid, int port, std::uint16_t peerPort)> sockets;
   // Whether a process's executable passes the ownership check.
   std::function<bool(std::int32_t)> executableTrusted;
+  // The kernel's entries for the server end of the loopback connection from `peerPort` to
+  // `port`, whoever holds it; none when the kernel cannot be asked.
+  std::function<std::optional<std::vector<TcpSocket>>(int port, std::uint16_t peerPort)> serverEnds;
 
   static LoopbackIdentity live();
 
@@ -48,6 +51,12 @@ struct LoopbackIdentity {
   // The process is an engine that the user's Ollama started, listening on its loopback port
   // (never on the wildcard address), or accepting the caller's connection from `peerPort`.
   bool isUsersEngine(const LlamaServerProcess& engine, std::uint16_t peerPort) const;
+
+  // Whether nobody holds the server end of the connection from `peerPort` to `port` yet: the
+  // kernel does not list it yet (the handshake is still finishing) or lists it open with no file
+  // behind it (it waits in the listener's queue). False once a process accepted it, once it is
+  // closing, and when the kernel cannot tell.
+  bool awaitsAccept(int port, std::uint16_t peerPort) const;
 
   // The ports of a process's IPv4 listening sockets bound to loopback or any address.
   std::vector<int> enginePorts(std::int32_t pid) const;

@@ -21,10 +21,13 @@ std::optional<HttpAnswer> OllamaEngineConnection::fetch(Route route) const {
   auto connection = connectLoopback(*target, budget);
   const Instant deadline = clock->now() + budget;
   if (!connection || !isCurrent()) return std::nullopt;
-  if (awaitPin(owns, connection->second, [&] { return !isCurrent(); }) != PinOutcome::pinned || !isCurrent()) {
+  const int fd = connection->first.get();
+  // A busy server may accept late, within the fetch's own second.
+  const PinChecks checks{owns, [&](std::uint16_t peer) { return identity->awaitsAccept(*target, peer); }};
+  if (awaitPin(checks, fd, connection->second, *clock, deadline, [&] { return !isCurrent(); }) != PinOutcome::pinned ||
+      !isCurrent()) {
     return std::nullopt;
   }
-  const int fd = connection->first.get();
   const std::string request = "GET /" + std::string(rawValue(route)) + " HTTP/1.0\r\nHost: 127.0.0.1:" +
                               std::to_string(*target) + "\r\nConnection: close\r\n\r\n";
   if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {

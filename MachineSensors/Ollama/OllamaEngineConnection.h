@@ -27,7 +27,7 @@ struct OllamaEngineConnection {
   const Clock* clock = &ContinuousClock::shared();
 
   // The status and body; nothing on any failure. Blocks the calling thread for at most about
-  // a second plus the pin checks.
+  // a second, the wait for the server to accept included.
   std::optional<HttpAnswer> fetch(Route route) const;
 };
 

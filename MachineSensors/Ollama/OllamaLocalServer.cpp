@@ -99,12 +99,16 @@ Expected<int, OllamaServerError> OllamaLocalServer::exchange(std::string_view pa
   if (!connection) return failure(Kind::connectionFailed);
   const int fd = connection->first.get();
 
-  // The process that accepted must be the located one.
-  switch (awaitPin([&](std::uint16_t peer) { return identity_->isUsersOllama(pid_, port_, peer, host_); },
-                   connection->second, [&] { return stop.stop_requested(); })) {
+  // The process that accepted must be the located one; a busy Ollama may accept late, within
+  // the request's own time.
+  const PinChecks checks{[&](std::uint16_t peer) { return identity_->isUsersOllama(pid_, port_, peer, host_); },
+                         [&](std::uint16_t peer) { return identity_->awaitsAccept(port_, peer); }};
+  switch (awaitPin(checks, fd, connection->second, *clock_, deadline, [&] { return stop.stop_requested(); })) {
     case PinOutcome::pinned: break;
     case PinOutcome::notPinned: return failure(Kind::notPinned);
     case PinOutcome::stopped: return failure(Kind::cancelled);
+    case PinOutcome::timedOut: return failure(Kind::timedOut);
+    case PinOutcome::connectionLost: return failure(Kind::connectionFailed);
   }
   if (stop.stop_requested()) return failure(Kind::cancelled);
   if (!sendAll(fd, requestText(method, path, host_, port_, body))) return failure(Kind::connectionFailed);

@@ -30,7 +30,10 @@ RunnerFingerprintPoller::Fingerprint RunnerFingerprintPoller::live(const Clock& 
 }
 
 void RunnerFingerprintPoller::pass(PassState& state, std::stop_token stop) {
-  auto& [verdicts, retries, resumeAt] = state;
+  // Plain references, not a structured binding: clang 14 cannot capture bindings in lambdas.
+  auto& verdicts = state.verdicts;
+  auto& retries = state.retries;
+  auto& resumeAt = state.resumeAt;
   const Instant end = clock_.now() + passLimit;
   const std::vector<RunnerCandidate> targets = targets_.get();
   const auto listed = [&](const RunnerCandidate& c) { return std::find(targets.begin(), targets.end(), c) != targets.end(); };

@@ -42,9 +42,10 @@ LlamaServerPoller::Wanted RunnerMonitor::wantedBy(Consent consent) {
   };
 }
 
-RunnerMonitor::RunnerMonitor(std::shared_ptr<OllamaSwitch> ollamaSwitch, std::shared_ptr<ExtraPortsBox> extraPorts) {
+RunnerMonitor::RunnerMonitor(std::shared_ptr<OllamaSwitch> ollamaSwitch, std::shared_ptr<ExtraPortsBox> extraPorts,
+                             std::shared_ptr<ProcessListing> processes) {
   const Clock& clock = ContinuousClock::shared();
-  RunnerProcessSystem system = liveRunnerProcessSystem();
+  RunnerProcessSystem system = liveRunnerProcessSystem(std::move(processes));
   system.bundledDefault = [](std::int32_t pid, std::uint64_t startedAt) {
     return OllamaEngineDefault::shared().confirmsNeverSleeps(pid, startedAt);
   };

@@ -28,6 +28,7 @@ namespace vorbel {
 
 class ExtraPortsBox;
 class OllamaSwitch;
+class ProcessListing;
 
 class RunnerMonitor {
  public:
@@ -55,8 +56,10 @@ class RunnerMonitor {
   static constexpr int rescanAtMost = 30;
   static int rescanInterval(int emptyScansInARow);
 
-  // The live monitor over this machine's processes, GPU clients and loopback servers.
-  RunnerMonitor(std::shared_ptr<OllamaSwitch> ollamaSwitch, std::shared_ptr<ExtraPortsBox> extraPorts);
+  // The live monitor over this machine's processes, GPU clients and loopback servers; its scans
+  // take their pids from `processes` when given (the listing of the sampler's tick).
+  RunnerMonitor(std::shared_ptr<OllamaSwitch> ollamaSwitch, std::shared_ptr<ExtraPortsBox> extraPorts,
+                std::shared_ptr<ProcessListing> processes = nullptr);
   explicit RunnerMonitor(Parts parts);
 
   // The runners for this tick, given Ollama's newest statistics (none: no model list).

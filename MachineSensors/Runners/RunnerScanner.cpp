@@ -46,28 +46,65 @@ void removeRefusedPort(std::vector<int>& ports) {
 
 }  // namespace
 
-std::map<std::int32_t, RunnerProcessInfo> RunnerScanner::userProcesses() { return userProcesses(system_.listPIDs()); }
+std::map<std::int32_t, RunnerProcessInfo> RunnerScanner::userProcesses() {
+  const std::vector<std::int32_t> pids = system_.listPIDs();
+  return userProcesses(pids, readNames(pids));
+}
 
-std::map<std::int32_t, RunnerProcessInfo> RunnerScanner::userProcesses(const std::vector<std::int32_t>& pids) {
+RunnerScanner::Names RunnerScanner::readNames(const std::vector<std::int32_t>& pids) const {
+  Names names;
+  if (!system_.name) return names;
+  names.reserve(pids.size());
+  for (const std::int32_t pid : pids) {
+    // A process whose name cannot be read has ended (its information could not be read either).
+    if (auto name = system_.name(pid)) names.emplace(pid, std::move(*name));
+  }
+  return names;
+}
+
+const RunnerScanner::Known* RunnerScanner::stillKnown(std::int32_t pid, const Names& names) const {
+  const auto name = names.find(pid);
+  const auto known = known_.find(pid);
+  if (name == names.end() || known == known_.end() || runnerKindForExecutable(name->second)) return nullptr;
+  // A process that ended lets go of its kept name file, so the same mark is the same process;
+  // a new name means it started another program.
+  const auto mark = system_.nameMark ? system_.nameMark(pid) : std::nullopt;
+  if (mark != known->second.mark || (known->second.info && known->second.info->name != name->second)) return nullptr;
+  return &known->second;
+}
+
+std::map<std::int32_t, RunnerProcessInfo> RunnerScanner::userProcesses(const std::vector<std::int32_t>& pids,
+                                                                      const Names& names) {
   filter_.resolveExcludedUIDs();
   std::map<std::int32_t, RunnerProcessInfo> table;
   if (!filter_.excludedUIDs) return table;
-  for (auto& [pid, info] : system_.processes(pids, filter_.excludedUIDs)) table.emplace(pid, std::move(info));
+  std::unordered_map<std::int32_t, Known> known;
+  known.reserve(pids.size());
+  for (const std::int32_t pid : pids) {
+    if (const Known* kept = stillKnown(pid, names)) {
+      if (kept->info) table.emplace(pid, *kept->info);
+      known.emplace(pid, *kept);
+      continue;
+    }
+    bool excluded = false;
+    auto info = system_.process(pid, *filter_.excludedUIDs, excluded);
+    if (info) table.emplace(pid, *info);
+    const auto mark = system_.nameMark && names.contains(pid) ? system_.nameMark(pid) : std::nullopt;
+    if (mark && (info || excluded)) known.emplace(pid, Known{*mark, std::move(info)});
+  }
+  known_ = std::move(known);
   return table;
 }
 
 // Most scans find no runner at all: when no process even bears a runner's name and no extra
 // port is set, nothing else needs reading.
-bool RunnerScanner::nothingToFind(const std::vector<std::int32_t>& pids) const {
+bool RunnerScanner::nothingToFind(const Names& names) const {
   if (!system_.name) return false;
   std::vector<std::int64_t> ports = extraPorts_ ? extraPorts_() : std::vector<std::int64_t>{};
   std::erase(ports, ExtraRunnerPorts::refusedPort);
   if (!ports.empty()) return false;
-  return std::none_of(pids.begin(), pids.end(), [&](std::int32_t pid) {
-    const auto name = system_.name(pid);
-    // A process whose name cannot be read has ended (its information could not be read either).
-    return name && runnerKindForExecutable(*name).has_value();
-  });
+  return std::none_of(names.begin(), names.end(),
+                      [](const auto& entry) { return runnerKindForExecutable(entry.second).has_value(); });
 }
 
 std::vector<PortOwner> RunnerScanner::listenersOf(const std::vector<std::int32_t>& pids) const {
@@ -84,15 +121,17 @@ std::vector<int> RunnerScanner::enginePorts(std::int32_t pid) const {
 
 RunnerScan RunnerScanner::scan(bool includingOllama) {
   const std::vector<std::int32_t> pids = system_.listPIDs();
-  if (nothingToFind(pids)) {
+  const Names names = readNames(pids);
+  if (nothingToFind(names)) {
     // What a full scan of such a table leaves behind.
     sleepFlags_.clear();
     hosts_.clear();
     extraOwners_.clear();
     scansSinceOwnerSearch_ = ownerSearchInterval;
+    std::erase_if(known_, [&](const auto& entry) { return !names.contains(entry.first); });
     return {};
   }
-  const Table table = userProcesses(pids);
+  const Table table = userProcesses(pids, names);
   if (table.empty()) return {};
   RunnerScan scan;
   const std::vector<std::pair<std::int32_t, RunnerProcessInfo>> listed(table.begin(), table.end());

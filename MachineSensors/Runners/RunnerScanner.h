@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "MachineSensors/Runners/RunnerScan.h"
@@ -50,10 +53,22 @@ class RunnerScanner {
     bool engine = false;
     bool sleepsWhenIdle = true;
   };
+  // A process as a scan read it in full, kept while later scans read its name, unchanged,
+  // through the same kept file: only new processes (and those named like runners, which a scan
+  // looks at closely) are read again.
+  struct Known {
+    std::uint64_t mark = 0;
+    std::optional<RunnerProcessInfo> info;  // none: a process of an excluded account
+  };
   using Table = std::map<std::int32_t, RunnerProcessInfo>;
+  using Names = std::unordered_map<std::int32_t, std::string>;
 
-  std::map<std::int32_t, RunnerProcessInfo> userProcesses(const std::vector<std::int32_t>& pids);
-  bool nothingToFind(const std::vector<std::int32_t>& pids) const;
+  // The names of the processes that could be read; empty without the system's name reads.
+  Names readNames(const std::vector<std::int32_t>& pids) const;
+  std::map<std::int32_t, RunnerProcessInfo> userProcesses(const std::vector<std::int32_t>& pids, const Names& names);
+  // The process as known from an earlier scan, when it still stands.
+  const Known* stillKnown(std::int32_t pid, const Names& names) const;
+  bool nothingToFind(const Names& names) const;
   std::vector<RunnerCandidate> candidates(const Table& table, const std::set<std::int32_t>& ollamaPIDs);
   std::map<std::int64_t, PortOwner> extraPortOwners(const Table& table, const std::set<std::int32_t>& ollamaPIDs);
   std::vector<PortOwner> listenersOf(const std::vector<std::int32_t>& pids) const;
@@ -69,6 +84,7 @@ class RunnerScanner {
   int scansSinceOwnerSearch_ = ownerSearchInterval;
   std::map<std::int32_t, HostChoice> hosts_;
   std::map<std::int32_t, SleepFlag> sleepFlags_;
+  std::unordered_map<std::int32_t, Known> known_;
 };
 
 }  // namespace vorbel

@@ -168,6 +168,9 @@ std::optional<InterfaceCounterMap> NetworkReader::counters() {
   InterfaceCounterMap result;
   std::map<std::string, std::unique_ptr<Interface>, std::less<>> listed;
   for (const auto& [name, counters] : parseNetDev(*text)) {
+    // The kernel may list an interface twice while interfaces come and go during the read:
+    // its first line stands.
+    if (listed.contains(name)) continue;
     std::unique_ptr<Interface> interface;
     if (auto known = interfaces_.find(name); known != interfaces_.end()) {
       interface = std::move(known->second);

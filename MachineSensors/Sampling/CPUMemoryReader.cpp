@@ -1,6 +1,7 @@
 #include "MachineSensors/Sampling/CPUMemoryReader.h"
 
 #include <algorithm>
+#include <map>
 
 #include "MachineSensors/Sampling/Linux/MemInfo.h"
 #include "MachineSensors/Sampling/Linux/ProcStat.h"
@@ -99,20 +100,20 @@ std::optional<CoreClasses> CPUMemoryReader::matchCoreTypes(const CoreClasses& cl
 std::vector<CoreStats> CPUMemoryReader::coreLoads(
     const std::optional<std::vector<CPUTicks>>& previous, const std::vector<CPUTicks>& current,
     const CoreClasses& classes) {
-  if (!previous || previous->size() != current.size() || current.empty()) return {};
-  const bool sameCPUs = std::equal(current.begin(), current.end(), previous->begin(),
-                                   [](const CPUTicks& a, const CPUTicks& b) { return a.cpu == b.cpu; });
-  if (!sameCPUs) return {};
+  if (!previous) return {};
+  std::map<std::int64_t, const CPUTicks*> before;
+  for (const CPUTicks& cpu : *previous) before.emplace(cpu.cpu, &cpu);
   std::vector<CoreStats> cores;
   cores.reserve(current.size());
-  for (std::size_t i = 0; i < current.size(); ++i) {
-    const auto found = classes.types.find(current[i].cpu);
+  for (const CPUTicks& now : current) {
+    // A CPU that just came online has no interval yet; the others keep their loads.
+    const auto was = before.find(now.cpu);
+    if (was == before.end()) continue;
+    const auto found = classes.types.find(now.cpu);
     const CoreType type = found == classes.types.end() ? CoreType::general : found->second;
-    const CPUTicks& was = (*previous)[i];
-    const CPUTicks& now = current[i];
-    const double busy = advance(was.user, now.user) + advance(was.system, now.system) +
-                        advance(was.nice, now.nice);
-    const double idle = advance(was.idle, now.idle) + advance(was.ioWait, now.ioWait);
+    const double busy = advance(was->second->user, now.user) + advance(was->second->system, now.system) +
+                        advance(was->second->nice, now.nice) + advance(was->second->steal, now.steal);
+    const double idle = advance(was->second->idle, now.idle) + advance(was->second->ioWait, now.ioWait);
     const double total = busy + idle;
     const double load = total <= 0 ? 0 : std::min(busy / total, 1.0);
     cores.push_back({.index = now.cpu, .type = type, .load = load, .clockMHz = std::nullopt});

@@ -1,6 +1,7 @@
 #pragma once
 // Per-core loads with their core classes, memory and swap, once per sampling tick. Every CPU
-// the counters list gets a load, so the whole CPU's load is always there; a CPU the topology
+// the counters list gets a load (one that just came online from its second read on), so the
+// whole CPU's load is always there; a CPU the topology
 // gives no class is read as a general core. The classes are decided again whenever the set of
 // CPUs changes; a topology that disagrees with the counters (say, read while a CPU came
 // online) is logged once and looked at again now and then; one that cannot be read at all is
@@ -23,8 +24,9 @@ class CPUMemoryReader {
 
   CPUMemoryReading read();
 
-  // Loads since `previous`: empty without previous counters or when the CPUs differ; CPUs
-  // without a class are `general` (all alike: every CPU is).
+  // Loads since `previous` of the CPUs listed both times (a CPU that just came online gets its
+  // load from the next read on); empty without previous counters. CPUs without a class are
+  // `general` (all alike: every CPU is).
   static std::vector<CoreStats> coreLoads(const std::optional<std::vector<CPUTicks>>& previous,
                                           const std::vector<CPUTicks>& current,
                                           const CoreClasses& classes);

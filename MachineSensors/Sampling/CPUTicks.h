@@ -13,6 +13,9 @@ struct CPUTicks {
   std::uint64_t idle = 0;
   std::uint64_t nice = 0;
   std::uint64_t ioWait = 0;  // idle time with I/O outstanding
+  // Time the CPU wanted to run but its virtual machine's host ran something else: busy time, as
+  // the kernel and other monitors count it.
+  std::uint64_t steal = 0;
 
   bool operator==(const CPUTicks&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "MachineSensors/Sampling/MacReaders.h"
 
 #include "MachineSensors/Ollama/OllamaProbe.h"
+#include "MachineSensors/Sampling/Linux/ProcessListing.h"
 #include "MachineSensors/Sampling/IOReportDemand.h"
 #include "MachineSensors/Sampling/TopListDemand.h"
 
@@ -19,9 +20,10 @@ MacReaders::MacReaders(ReaderSet readers)
 
 MacReaders::MacReaders(ReaderSet readers, LocalAIReaders localAI,
                        std::shared_ptr<TopListDemand> topLists,
-                       std::shared_ptr<IOReportDemand> ioReportDemand)
+                       std::shared_ptr<IOReportDemand> ioReportDemand, std::shared_ptr<ProcessListing> processes)
     : readers_(std::move(readers)),
       localAI_(std::move(localAI)),
+      listing_(std::move(processes)),
       topLists_(std::move(topLists)),
       ioReportDemand_(std::move(ioReportDemand)),
       ioReport_(readers_.ioReport.size()) {}
@@ -32,15 +34,20 @@ std::unique_ptr<MacReaders> MacReaders::make(bool readsHIDSensors, const std::st
                                              std::shared_ptr<TopListDemand> topLists,
                                              std::shared_ptr<IOReportDemand> ioReportDemand,
                                              const SystemAccess& system) {
-  ReaderSet readers = ReaderSet::make(readsHIDSensors, chipName, topLists, system, ioReportDemand);
+  // The runner scan and the process read share one listing of the processes per tick.
+  SystemAccess access = system;
+  if (!access.processes) access.processes = std::make_shared<ProcessListing>(access.root);
+  ReaderSet readers = ReaderSet::make(readsHIDSensors, chipName, topLists, access, ioReportDemand);
   LocalAIReaders localAI;
   localAI.ollama = std::make_unique<OllamaPoller>(ollamaSwitch, OllamaProbe::live());
-  localAI.runners = std::make_unique<RunnerMonitor>(std::move(ollamaSwitch), std::move(extraPorts));
+  localAI.runners = std::make_unique<RunnerMonitor>(std::move(ollamaSwitch), std::move(extraPorts), access.processes);
   return std::make_unique<MacReaders>(std::move(readers), std::move(localAI), std::move(topLists),
-                                      std::move(ioReportDemand));
+                                      std::move(ioReportDemand), access.processes);
 }
 
 MacReadings MacReaders::tick(std::stop_token stop) {
+  std::optional<ProcessListing::Tick> listing;
+  if (listing_) listing.emplace(*listing_);
   // 1. The first snapshot already carries the Ollama state.
   if (waitsForFirstPoll_ && localAI_.ollama) {
     waitsForFirstPoll_ = false;

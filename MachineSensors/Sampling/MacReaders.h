@@ -18,6 +18,7 @@ namespace vorbel {
 
 class ExtraPortsBox;
 class IOReportDemand;
+class ProcessListing;
 class TopListDemand;
 
 struct LocalAIReaders {
@@ -29,9 +30,10 @@ class MacReaders {
  public:
   // The speed test's readers: no local AI, no demand boxes.
   explicit MacReaders(ReaderSet readers);
-  // The application's readers over a given reader set.
+  // The application's readers over a given reader set; `processes` (may be null) is the
+  // listing its readers share, one per tick.
   MacReaders(ReaderSet readers, LocalAIReaders localAI, std::shared_ptr<TopListDemand> topLists,
-             std::shared_ptr<IOReportDemand> ioReportDemand);
+             std::shared_ptr<IOReportDemand> ioReportDemand, std::shared_ptr<ProcessListing> processes = nullptr);
 
   // The application's readers of this machine, with the Ollama poller and the runner monitor.
   static std::unique_ptr<MacReaders> make(bool readsHIDSensors, const std::string& chipName,
@@ -49,6 +51,7 @@ class MacReaders {
  private:
   ReaderSet readers_;
   LocalAIReaders localAI_;
+  std::shared_ptr<ProcessListing> listing_;
   bool waitsForFirstPoll_ = true;
   std::int64_t tick_ = 0;
   std::shared_ptr<TopListDemand> topLists_;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <unordered_set>
+#include <utility>
 
 #include "MachineSensors/Sampling/CodingTools.h"
 #include "MachineSensors/Sampling/IOReportDemand.h"
@@ -67,10 +69,11 @@ ProcessReader::ProcessReader(ProcessFilter filter, ProcessSystem system, GPUTime
 
 std::unique_ptr<ProcessReader> ProcessReader::make(std::shared_ptr<TopListDemand> topLists,
                                                    const std::filesystem::path& root,
-                                                   std::shared_ptr<IOReportDemand> viewers) {
+                                                   std::shared_ptr<IOReportDemand> viewers,
+                                                   std::shared_ptr<ProcessListing> processes) {
   auto gpu = std::make_shared<GPUTimeReader>(GPUTimeReader::live(root));
   return std::make_unique<ProcessReader>(
-      ProcessFilter::standard(), ProcessSystem::live(root),
+      ProcessFilter::standard(), ProcessSystem::live(root, std::move(processes)),
       [gpu](const std::set<std::int32_t>& pids) { return gpu->read(pids); },
       [topLists] { return !topLists || topLists->shown(); },
       [topLists] { return topLists && topLists->allApps(); }, SystemWallClock::shared(),
@@ -239,7 +242,6 @@ std::optional<ProcessStats> ProcessReader::read() {
   if (!filter_.excludedUIDs) return std::nullopt;
   const std::uint64_t now = system_.now();
   std::vector<Reading> all = readings(system_.listPIDs(), !readsDisk_ || readsDisk_());
-  correctSharedPages(all, now);
 
   const auto shares = gpuShares(all, now);
   const std::uint64_t elapsed = previous_ && now > previous_->time ? now - previous_->time : 0;
@@ -282,21 +284,83 @@ std::optional<ProcessStats> ProcessReader::read() {
   samples.reserve(all.size());
   for (Reading& reading : all) samples.push_back(std::move(reading.sample));
   const auto roots = processRoots(samples);
+  const std::vector<ProcessSample> grouped = appsSharingPagesOnce(samples, roots, hasRates, shares.has_value(), now);
   std::vector<LeftoverFamily> leftovers = leftoverTracker_.update(samples, roots);
-  std::vector<ProcessSample> grouped = apps(samples, roots);
-  capAtMemoryInUse(grouped);
   return makeStats(grouped, topListSize, hasRates, shares.has_value(), std::move(leftovers), wallClock_.now(),
                    keepsAllApps_ && keepsAllApps_());
 }
 
-void ProcessReader::correctSharedPages(std::vector<Reading>& readings, std::uint64_t now) {
+std::vector<ProcessSample> ProcessReader::appsSharingPagesOnce(std::vector<ProcessSample>& samples,
+                                                               const ProcessRoots& roots, bool hasRates, bool hasGPU,
+                                                               std::uint64_t now) {
+  std::vector<std::uint64_t> cheap;
+  cheap.reserve(samples.size());
   std::vector<ProportionalFootprints::Process> processes;
-  processes.reserve(readings.size());
-  for (Reading& reading : readings) {
-    if (!reading.sample.executablePath) continue;
-    processes.push_back({reading.key, *reading.sample.executablePath, &reading.sample.memoryBytes});
+  processes.reserve(samples.size());
+  for (ProcessSample& sample : samples) {
+    cheap.push_back(sample.memoryBytes);
+    if (sample.executablePath) {
+      processes.push_back({{sample.pid, sample.startTime}, *sample.executablePath, &sample.memoryBytes});
+    }
   }
-  proportional_.correct(processes, now);
+  const auto appsNow = [&] {
+    std::vector<ProcessSample> grouped = apps(samples, roots);
+    capAtMemoryInUse(grouped);
+    return grouped;
+  };
+  const std::vector<const ProportionalFootprints::Process*> sharing = ProportionalFootprints::sharing(processes);
+  // The apps with what is known of their shared pages decide which processes are worth a read.
+  proportional_.apply(sharing);
+  std::vector<ProcessSample> grouped = appsNow();
+  markWhatMayShow(processes, roots, shownRoots(samples, roots, grouped, hasRates, hasGPU));
+  std::vector<std::uint64_t> known;
+  known.reserve(samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    known.push_back(std::exchange(samples[i].memoryBytes, cheap[i]));
+  }
+  if (!proportional_.refresh(sharing, now)) {
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i].memoryBytes = known[i];
+    return grouped;
+  }
+  proportional_.apply(sharing);
+  const bool changed = !std::equal(samples.begin(), samples.end(), known.begin(),
+                                   [](const ProcessSample& sample, std::uint64_t was) { return sample.memoryBytes == was; });
+  return changed ? appsNow() : grouped;
+}
+
+void ProcessReader::markWhatMayShow(std::vector<ProportionalFootprints::Process>& processes, const ProcessRoots& roots,
+                                    const std::unordered_set<std::int32_t>& shownRoots) const {
+  for (ProportionalFootprints::Process& process : processes) {
+    const auto root = roots.find(process.key.pid);
+    process.mayShow = (root != roots.end() && shownRoots.contains(root->second)) ||
+                      leftoverTracker_.toolByProcess().contains(process.key);
+  }
+}
+
+std::unordered_set<std::int32_t> ProcessReader::shownRoots(const std::vector<ProcessSample>& samples,
+                                                           const ProcessRoots& roots,
+                                                           const std::vector<ProcessSample>& apps, bool hasRates,
+                                                           bool hasGPU) {
+  const auto stats = makeStats(apps, topListSize, hasRates, hasGPU, {}, std::nullopt, false);
+  if (!stats) return {};
+  std::unordered_set<std::int32_t> shownApps;
+  for (const auto* list : {&stats->topByCPU, &stats->topByMemory, &stats->topByDisk}) {
+    for (const ProcessUsage& row : *list) shownApps.insert(row.pid);
+  }
+  for (const ProcessUsage& row : stats->topByGPU.value_or(std::vector<ProcessUsage>{})) shownApps.insert(row.pid);
+  std::set<decltype(GroupKey::value)> shownGroups;
+  for (const ProcessSample& app : apps) {
+    if (shownApps.contains(app.pid)) shownGroups.insert(groupKey(app).value);
+  }
+  // An app is made of root processes and their children: the roots of the apps shown.
+  std::unordered_set<std::int32_t> shown;
+  for (const ProcessSample& sample : samples) {
+    const auto root = roots.find(sample.pid);
+    if (root != roots.end() && root->second == sample.pid && shownGroups.contains(groupKey(sample).value)) {
+      shown.insert(sample.pid);
+    }
+  }
+  return shown;
 }
 
 void ProcessReader::capAtMemoryInUse(std::vector<ProcessSample>& apps) const {

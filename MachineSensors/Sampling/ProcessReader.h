@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -30,6 +31,7 @@
 namespace vorbel {
 
 class IOReportDemand;
+class ProcessListing;
 class TopListDemand;
 
 class ProcessReader {
@@ -59,10 +61,12 @@ class ProcessReader {
                 const WallClock& wallClock = SystemWallClock::shared(),
                 std::function<bool()> readsDisk = {});
   // The machine's reader; `topLists` (may be null) decides whether GPU times are read and the
-  // all-apps list is built, and with `viewers` whether disk counters are read.
+  // all-apps list is built, and with `viewers` whether disk counters are read. `processes`
+  // (may be null) is the listing the reader shares with the tick's other readers.
   static std::unique_ptr<ProcessReader> make(std::shared_ptr<TopListDemand> topLists,
                                              const std::filesystem::path& root = "/",
-                                             std::shared_ptr<IOReportDemand> viewers = nullptr);
+                                             std::shared_ptr<IOReportDemand> viewers = nullptr,
+                                             std::shared_ptr<ProcessListing> processes = nullptr);
   // Whether a view that shows the apps' disk rates is on screen; true without a demand box.
   static bool readsDiskBytes(const TopListDemand* topLists, const IOReportDemand* viewers);
 
@@ -102,8 +106,19 @@ class ProcessReader {
   std::optional<std::unordered_map<ProcessKey, double>> gpuShares(const std::vector<Reading>& readings,
                                                                   std::uint64_t now);
   void pruneCaches(const std::vector<Reading>& readings);
-  // Takes off the footprints what forked processes count again of the pages they share.
-  void correctSharedPages(std::vector<Reading>& readings, std::uint64_t now);
+  // The apps, with what forked processes count again of the pages they share taken off their
+  // footprints (the samples' too). Only the processes whose figure can change what is shown
+  // are read for it.
+  std::vector<ProcessSample> appsSharingPagesOnce(std::vector<ProcessSample>& samples, const ProcessRoots& roots,
+                                                  bool hasRates, bool hasGPU, std::uint64_t now);
+  // Marks the processes whose figure can change what is shown: those of the apps the lists
+  // show, and the AI tools' processes (their leftovers' memory is shown).
+  void markWhatMayShow(std::vector<ProportionalFootprints::Process>& processes, const ProcessRoots& roots,
+                       const std::unordered_set<std::int32_t>& shownRoots) const;
+  // The root processes of the apps that the top lists of `apps` show.
+  static std::unordered_set<std::int32_t> shownRoots(const std::vector<ProcessSample>& samples,
+                                                     const ProcessRoots& roots,
+                                                     const std::vector<ProcessSample>& apps, bool hasRates, bool hasGPU);
   // However its processes' figures add up, an app never holds more than the memory in use.
   void capAtMemoryInUse(std::vector<ProcessSample>& apps) const;
 

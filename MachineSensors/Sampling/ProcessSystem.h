@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@
 #include "MachineSensors/Sampling/ProcessKey.h"
 
 namespace vorbel {
+
+class ProcessListing;
 
 struct ProcessSystem {
   std::function<std::vector<std::int32_t>()> listPIDs;
@@ -34,7 +37,9 @@ struct ProcessSystem {
   std::function<std::optional<std::uint64_t>()> memoryInUse;
 
   // The processes under `root`/proc; desktop entries from the usual folders under `root`.
-  static ProcessSystem live(const std::filesystem::path& root = "/");
+  // With `processes`, its files and its listing, which other readers of a tick share.
+  static ProcessSystem live(const std::filesystem::path& root = "/",
+                            std::shared_ptr<ProcessListing> processes = nullptr);
 };
 
 // The name of the process `pid` under `root`/proc, by the app's one naming rule

@@ -4,8 +4,8 @@
 
 namespace vorbel {
 
-std::vector<const ProportionalFootprints::Process*> ProportionalFootprints::sharingExecutables(
-    const std::vector<Process>& processes) const {
+std::vector<const ProportionalFootprints::Process*> ProportionalFootprints::sharing(
+    const std::vector<Process>& processes) {
   std::unordered_map<std::string_view, std::size_t> counts;
   for (const Process& process : processes) ++counts[process.executable];
   std::vector<const Process*> sharing;
@@ -15,29 +15,62 @@ std::vector<const ProportionalFootprints::Process*> ProportionalFootprints::shar
   return sharing;
 }
 
-void ProportionalFootprints::refresh(const std::vector<const Process*>& sharing, std::uint64_t now) {
-  std::vector<const Process*> unread;
+namespace {
+
+// `count` of `processes`, spread over all of them, since the first listed (the parent of
+// forked workers, say) need not be like the rest.
+template <class Process>
+void takeSpread(const std::vector<const Process*>& processes, std::size_t count, std::vector<const Process*>& into) {
+  count = std::min(count, processes.size());
+  for (std::size_t i = 0; i < count; ++i) into.push_back(processes[i * processes.size() / count]);
+}
+
+}  // namespace
+
+std::vector<const ProportionalFootprints::Process*> ProportionalFootprints::due(
+    const std::vector<const Process*>& sharing, std::uint64_t now) const {
+  // Processes not read yet, by executable in the order first seen, and how many of each
+  // executable are known.
+  std::vector<std::string_view> executables;
+  std::unordered_map<std::string_view, std::pair<std::size_t, std::vector<const Process*>>> unreadOf;
   std::vector<std::pair<std::uint64_t, const Process*>> stale;  // with the time each was read
   for (const Process* process : sharing) {
+    auto [entry, added] = unreadOf.try_emplace(process->executable);
+    if (added) executables.push_back(process->executable);
     const auto known = surplus_.find(process->key);
+    entry->second.first += known != surplus_.end();
+    if (!process->mayShow) continue;
     if (known == surplus_.end()) {
-      unread.push_back(process);
+      entry->second.second.push_back(process);
     } else if (now >= known->second.readAt && now - known->second.readAt >= refreshNanoseconds) {
       stale.emplace_back(known->second.readAt, process);
     }
   }
-  std::vector<const Process*> chosen;
-  if (unread.size() >= readsPerCall) {
-    // Many seen for the first time: a sample spread over all of them, since the first listed
-    // (the parent of forked workers, say) need not be like the rest.
-    for (std::size_t i = 0; i < readsPerCall; ++i) chosen.push_back(unread[i * unread.size() / readsPerCall]);
-  } else {
-    // Then those read longest ago.
-    chosen = std::move(unread);
-    const std::size_t count = std::min(stale.size(), readsPerCall - chosen.size());
-    std::partial_sort(stale.begin(), stale.begin() + static_cast<std::ptrdiff_t>(count), stale.end());
-    for (std::size_t i = 0; i < count; ++i) chosen.push_back(stale[i].second);
+  // New ones first, for each executable no more than make it known from as many processes as
+  // one read takes: reading thousands of its idle workers one by one would tell no more.
+  std::vector<const Process*> unread;
+  for (const std::string_view executable : executables) {
+    const auto& [known, processes] = unreadOf.at(executable);
+    if (known < readsPerCall) takeSpread(processes, readsPerCall - known, unread);
   }
+  std::vector<const Process*> chosen;
+  takeSpread(unread, readsPerCall, chosen);
+  // Then those read longest ago.
+  const std::size_t count = std::min(stale.size(), readsPerCall - chosen.size());
+  std::partial_sort(stale.begin(), stale.begin() + static_cast<std::ptrdiff_t>(count), stale.end());
+  for (std::size_t i = 0; i < count; ++i) chosen.push_back(stale[i].second);
+  return chosen;
+}
+
+bool ProportionalFootprints::refresh(const std::vector<const Process*>& sharing, std::uint64_t now) {
+  if (!read_) return false;
+  std::unordered_map<ProcessKey, Surplus> kept;
+  kept.reserve(sharing.size());
+  for (const Process* process : sharing) {
+    if (auto known = surplus_.extract(process->key)) kept.insert(std::move(known));
+  }
+  surplus_ = std::move(kept);
+  const std::vector<const Process*> chosen = due(sharing, now);
   for (const Process* process : chosen) {
     const std::uint64_t cheap = *process->footprint;
     const std::optional<std::uint64_t> proportional = read_(process->key);
@@ -45,19 +78,11 @@ void ProportionalFootprints::refresh(const std::vector<const Process*>& sharing,
     const std::uint64_t surplus = proportional ? cheap - std::min(*proportional, cheap) : 0;
     surplus_[process->key] = Surplus{cheap, surplus, now};
   }
+  return !chosen.empty();
 }
 
-void ProportionalFootprints::correct(const std::vector<Process>& processes, std::uint64_t now) {
+void ProportionalFootprints::apply(const std::vector<const Process*>& sharing) const {
   if (!read_) return;
-  const std::vector<const Process*> sharing = sharingExecutables(processes);
-  std::unordered_map<ProcessKey, Surplus> kept;
-  kept.reserve(sharing.size());
-  for (const Process* process : sharing) {
-    if (auto known = surplus_.extract(process->key)) kept.insert(std::move(known));
-  }
-  surplus_ = std::move(kept);
-  refresh(sharing, now);
-
   struct Share {
     double surplus = 0, footprint = 0;
   };
@@ -81,6 +106,12 @@ void ProportionalFootprints::correct(const std::vector<Process>& processes, std:
     }
     footprint -= std::min(surplus, footprint);
   }
+}
+
+void ProportionalFootprints::correct(const std::vector<Process>& processes, std::uint64_t now) {
+  const std::vector<const Process*> shared = sharing(processes);
+  refresh(shared, now);
+  apply(shared);
 }
 
 }  // namespace vorbel

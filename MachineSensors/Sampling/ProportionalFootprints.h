@@ -6,10 +6,12 @@
 // processes that map it, but the kernel walks the process's page tables to make it, at many
 // times the cost of statm. So it is read only for processes that run the same executable as
 // another live process (pages are shared this way only after fork(), which keeps the
-// executable), a few per read, each again after a minute at the soonest: a browser's dozens of
-// processes would otherwise cost more than the rest of the sampling. The surplus found (how
-// much more the cheap figure held) is kept per process and taken off its cheap figure in later
-// reads; a process not read yet loses its executable's average share of surplus.
+// executable) and whose figure can change what is shown, a few per read, each again after five
+// minutes at the soonest, and for one executable no more processes than one read takes: a
+// browser's dozens of processes, or thousands of idle workers, would otherwise cost more than
+// the rest of the sampling. The surplus found (how much more the cheap figure held) is kept per
+// process and taken off its cheap figure in later reads; a process not read loses its
+// executable's average share of surplus.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -30,16 +32,26 @@ class ProportionalFootprints {
     ProcessKey key;
     std::string_view executable;
     std::uint64_t* footprint;  // the cheap figure, corrected in place
+    bool mayShow = true;       // its figure can change what is shown: worth a read
   };
 
   static constexpr std::size_t readsPerCall = 8;
-  static constexpr std::uint64_t refreshNanoseconds = 60'000'000'000;
+  static constexpr std::uint64_t refreshNanoseconds = 300'000'000'000;
 
   // Corrects nothing without `read`.
   explicit ProportionalFootprints(Read read) : read_(std::move(read)) {}
 
-  // Corrects the footprints of one read's processes; `now` in nanoseconds of a clock that does
-  // not go back. Forgets the processes no longer among them.
+  // The processes of one read that run the same executable as another: the only ones that
+  // share pages this way.
+  static std::vector<const Process*> sharing(const std::vector<Process>& processes);
+  // Reads the proportional footprints due among the sharing processes of one read that may
+  // show; `now` in nanoseconds of a clock that does not go back. Forgets the processes no longer
+  // among them. True when it read any.
+  bool refresh(const std::vector<const Process*>& sharing, std::uint64_t now);
+  // Takes off each sharing process's cheap figure the surplus known for it, or its
+  // executable's average share.
+  void apply(const std::vector<const Process*>& sharing) const;
+  // Both, for every process of one read.
   void correct(const std::vector<Process>& processes, std::uint64_t now);
 
   // Processes whose surplus is known.
@@ -52,8 +64,7 @@ class ProportionalFootprints {
     std::uint64_t readAt = 0;
   };
 
-  std::vector<const Process*> sharingExecutables(const std::vector<Process>& processes) const;
-  void refresh(const std::vector<const Process*>& sharing, std::uint64_t now);
+  std::vector<const Process*> due(const std::vector<const Process*>& sharing, std::uint64_t now) const;
 
   Read read_;
   std::unordered_map<ProcessKey, Surplus> surplus_;

@@ -83,7 +83,8 @@ ReaderSet ReaderSet::make(bool readsHIDSensors, const std::string& chipName,
   set.cpuMemory = [reader = std::make_shared<CPUMemoryReader>(root)]() -> std::optional<CPUMemoryReading> {
     return reader->read();
   };
-  set.processes = bind(std::shared_ptr(ProcessReader::make(std::move(topLists), root, std::move(viewers))));
+  set.processes =
+      bind(std::shared_ptr(ProcessReader::make(std::move(topLists), root, std::move(viewers), system.processes)));
   set.network = bind(std::make_shared<NetworkReader>(root));
   auto thermal = std::make_shared<ThermalSignals>(root);
   // One read of the zones serves both: the state is read first in every tick.

@@ -27,13 +27,16 @@
 namespace vorbel {
 
 class IOReportDemand;
+class ProcessListing;
 class TopListDemand;
 
-// Where the Linux readers look: the root of /proc, /sys and /etc, and how the active power
-// profile is asked (empty: power-profiles-daemon on the system bus).
+// Where the Linux readers look: the root of /proc, /sys and /etc, how the active power profile
+// is asked (empty: power-profiles-daemon on the system bus), and the listing of processes the
+// process reader shares with the other readers of a tick (empty: a listing of its own).
 struct SystemAccess {
   std::filesystem::path root = "/";
   PowerProfileQuery powerProfile;
+  std::shared_ptr<ProcessListing> processes;
 };
 
 template <class T>

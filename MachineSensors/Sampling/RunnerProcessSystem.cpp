@@ -12,14 +12,21 @@ std::vector<std::pair<std::int32_t, RunnerProcessInfo>> RunnerProcessSystem::pro
   std::vector<std::pair<std::int32_t, RunnerProcessInfo>> found;
   if (!excludedUIDs) return found;
   for (const std::int32_t pid : pids) {
-    const std::optional<ProcessOwner> owner = owners(pid);
-    if (!owner || owner->uids.empty()) continue;
-    const bool excluded = std::any_of(owner->uids.begin(), owner->uids.end(),
-                                      [&](std::uint32_t uid) { return excludedUIDs->contains(uid); });
-    if (excluded) continue;
-    if (auto processInfo = info(pid, owner->uids.front())) found.emplace_back(pid, std::move(*processInfo));
+    bool excluded = false;
+    if (auto processInfo = process(pid, *excludedUIDs, excluded)) found.emplace_back(pid, std::move(*processInfo));
   }
   return found;
+}
+
+std::optional<RunnerProcessInfo> RunnerProcessSystem::process(std::int32_t pid, const std::set<std::uint32_t>& excludedUIDs,
+                                                              bool& excluded) const {
+  excluded = false;
+  const std::optional<ProcessOwner> owner = owners(pid);
+  if (!owner || owner->uids.empty()) return std::nullopt;
+  excluded = std::any_of(owner->uids.begin(), owner->uids.end(),
+                         [&](std::uint32_t uid) { return excludedUIDs.contains(uid); });
+  if (excluded) return std::nullopt;
+  return info(pid, owner->uids.front());
 }
 
 bool RunnerProcessSystem::mayBeNamed(const std::vector<std::int32_t>& pids, std::string_view lowercaseName) const {

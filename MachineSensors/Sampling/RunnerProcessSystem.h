@@ -42,6 +42,10 @@ struct RunnerProcessSystem {
   // A process's short name alone, far cheaper than its information: a scan that finds no
   // runner's name reads nothing more. Optional.
   std::function<std::optional<std::string>(std::int32_t)> name;
+  // The mark of the kept file the last `name` of a process was read through: the same mark on a
+  // later read means the same process, whose owner, parent and start time then need no new
+  // read. None when the file is not kept. Optional.
+  std::function<std::optional<std::uint64_t>(std::int32_t)> nameMark;
   // A process's information, given its pid and its owner's first uid.
   std::function<std::optional<RunnerProcessInfo>(std::int32_t, std::uint32_t)> info;
   // A process's listening TCP sockets.
@@ -57,6 +61,10 @@ struct RunnerProcessSystem {
   std::vector<std::pair<std::int32_t, RunnerProcessInfo>> processes(
       const std::vector<std::int32_t>& pids,
       const std::optional<std::set<std::uint32_t>>& excludedUIDs) const;
+  // One process as `processes` reads it: its information when allowed; none when it ended, could
+  // not be read, or (`excluded` set) belongs to an excluded account.
+  std::optional<RunnerProcessInfo> process(std::int32_t pid, const std::set<std::uint32_t>& excludedUIDs,
+                                           bool& excluded) const;
   // Whether any of `pids` may be named `lowercaseName` (ASCII case aside): false only when
   // every name could be read (or the process ended) and none is it, so a scan for one program
   // reads no more of a table without it. True without `name`.

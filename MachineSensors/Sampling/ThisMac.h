@@ -19,7 +19,7 @@ std::optional<std::int64_t> gpuCoreCount();
 
 // The processor's brand text trimmed, without a leading "Apple ".
 std::string chipName(std::string_view brand);
-// The pretty host name, else the static host name; "This Mac" when neither is set.
+// The pretty host name, else the static host name; "This computer" when neither is set.
 std::string computerName(const std::filesystem::path& root = "/");
 // The DMI product name (or the device tree's model); none when missing or blank.
 std::optional<std::string> modelName(const std::filesystem::path& root = "/");

@@ -30,7 +30,10 @@ void onMainAndWait(MainExecutor& main, std::function<void()> work, const std::st
 RecorderFollowSession::RecorderFollowSession(std::filesystem::path folder, const Clock& continuous,
                                              const WallClock& wall, MainExecutor& main, OnUpdate onUpdate,
                                              OnFailure onFailure) {
-  worker_.emplace([folder = std::move(folder), &continuous, &wall, &main, onUpdate = std::move(onUpdate),
+  // Shared with every update on its way to the main thread: one that is still queued when the
+  // session stops is delivered after the worker and its copy of the handlers are gone.
+  auto handler = std::make_shared<const OnUpdate>(std::move(onUpdate));
+  worker_.emplace([folder = std::move(folder), &continuous, &wall, &main, handler,
                    onFailure = std::move(onFailure)](std::stop_token stop) {
     const auto fail = [&] {
       if (!stop.stop_requested()) onMainAndWait(main, onFailure, stop);
@@ -43,7 +46,7 @@ RecorderFollowSession::RecorderFollowSession(std::filesystem::path folder, const
       if (!read) return fail();
       if (*read) {
         if (stop.stop_requested()) return;
-        onMainAndWait(main, [&onUpdate, update = std::move(**read)]() mutable { onUpdate(std::move(update)); }, stop);
+        onMainAndWait(main, [handler, update = std::move(**read)]() mutable { (*handler)(std::move(update)); }, stop);
       }
       if (!continuous.sleepUntil(continuous.now() + interval, tolerance, stop)) return;
     }

@@ -2,7 +2,8 @@
 // Follows one recorder folder for the review: a worker thread opens the folder, asks it about
 // once a second what the recorder appended, and hands each update to its owner on the main
 // thread, waiting until the owner is done with it. Following that fails reports so once; a
-// stopped session calls nothing more (an update already handed over may still arrive).
+// stopped session calls nothing more, except that an update already handed over still arrives
+// (it owns the handler it calls), for the owner to recognise by its own stamp and ignore.
 #include "Platform/Base/Clock.h"
 #include "Platform/Base/MainExecutor.h"
 #include "Platform/Base/WallClock.h"

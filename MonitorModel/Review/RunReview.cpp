@@ -182,8 +182,7 @@ void RunReview::importFolder(const std::filesystem::path& folder, bool confirmed
       if (!self) return;
       RunReview& review = **self;
       if (review.generation_ != token) return;  // a newer attempt, a cancel or a reset
-      review.reader_->detach();  // this very thread has ended its work
-      review.reader_.reset();
+      review.reader_.reset();  // joins: the reader has posted this and is returning
       review.importing_ = false;
       if (!*result) {
         review.message_ = std::string(importFailed);

@@ -24,10 +24,10 @@ Words alertWordsAnd(std::initializer_list<const char*> more) {
 Words pageKeywords(SettingsPage page) {
   switch (page) {
     case SettingsPage::general: return {"startup", "units", "celsius", "fahrenheit", "°C", "°F"};
-    case SettingsPage::menuBar: return {"strip", "stats"};
+    case SettingsPage::menuBar: return {"strip", "stats", "menu bar"};
     case SettingsPage::floatingPanel: return {"panel", "layouts"};
     case SettingsPage::aiModels: return {"ollama", "local", "gpu memory limit"};
-    case SettingsPage::alerts: return {"notification", "notifications", "this mac"};
+    case SettingsPage::alerts: return {"notification", "notifications", "this computer"};
     case SettingsPage::widgets: return {"desktop"};
     case SettingsPage::about: return {"updates", "update", "version", "data"};
   }
@@ -68,7 +68,7 @@ SettingsEntry SettingsEntry::forPage(SettingsPage page) {
 }
 
 SettingsEntry SettingsEntry::menuBarItem(MenuBarItem item) {
-  return {"menuBar." + std::string(rawValue(item)), name(item).full(), "Menu bar stat",
+  return {"menuBar." + std::string(rawValue(item)), name(item).full(), "Tray stat",
           SettingsPage::menuBar, {}};
 }
 
@@ -107,7 +107,7 @@ VORBEL_SETTINGS_ENTRY(openAtLogin, "openAtLogin", "Open at login", "Vorbel start
                       P::general, {"startup", "general", "launch"})
 VORBEL_SETTINGS_ENTRY(temperature, "temperature", "Temperature", "For every temperature Vorbel shows",
                       P::general, {"units", "celsius", "fahrenheit", "°C", "°F", "general"})
-VORBEL_SETTINGS_ENTRY(labels, "labels", "Labels", "Icons or words on the menu bar. The dropdown shows both.",
+VORBEL_SETTINGS_ENTRY(labels, "labels", "Labels", "Icons or words in the tray. The dropdown shows both.",
                       P::menuBar, {"words", "icons", "text"})
 VORBEL_SETTINGS_ENTRY(floatingPanelShow, "floatingPanel.show", "Show panel", "Opens or closes the panel",
                       P::floatingPanel, {})
@@ -122,7 +122,7 @@ VORBEL_SETTINGS_ENTRY(floatingPanelLabels, "floatingPanel.labels", "Labels", "Wh
 VORBEL_SETTINGS_ENTRY(floatingPanelHeatFilter, "floatingPanel.heatFilter", "Heat filter",
                       "Hides stats while they are calm. Fans and Ollama always show.", P::floatingPanel,
                       {"hot", "warm", "calm", "hide", "filter", "heat", "battery"})
-VORBEL_SETTINGS_ENTRY(floatingPanelShowName, "floatingPanel.showName", "Show name", "This Mac's name and dot",
+VORBEL_SETTINGS_ENTRY(floatingPanelShowName, "floatingPanel.showName", "Show name", "This computer's name and dot",
                       P::floatingPanel, {})
 VORBEL_SETTINGS_ENTRY(floatingPanelReset, "floatingPanel.reset", "Reset to Default",
                       "Puts this layout back as it shipped", P::floatingPanel, {})
@@ -163,7 +163,7 @@ VORBEL_SETTINGS_ENTRY(alertRules, "alertRules", "Your rules",
                       "Tell me when a stat stays above or below a number for a while.", P::alerts,
                       alertWordsAnd({"rule", "rules", "threshold", "cpu", "app", "swap", "disk"}))
 VORBEL_SETTINGS_ENTRY(widgetStyles, "widgetStyles", "Widget styles",
-                      "To add one, right-click the desktop and pick Edit Widgets.", P::widgets, {})
+                      "To add one, pick Add Widget in the Vorbel Widgets window or in a placed widget's menu, or run vorbel-widget-host --add.", P::widgets, {})
 VORBEL_SETTINGS_ENTRY(checkAutomatically, "checkAutomatically", "Check automatically",
                       "Looks for new versions in the background", P::about, {"updates", "update"})
 VORBEL_SETTINGS_ENTRY(checkNow, "checkNow", "Check Now", "Looks for a new version right away", P::about,
@@ -175,7 +175,7 @@ VORBEL_SETTINGS_ENTRY(sendFeedback, "sendFeedback", "Send Feedback", "Opens an e
 VORBEL_SETTINGS_ENTRY(copyDiagnostics, "copyDiagnostics", "Copy Diagnostics",
                       "Copies the app version, system, chip and which readings work", P::about,
                       {"support", "bug", "clipboard"})
-VORBEL_SETTINGS_ENTRY(quit, "quit", "Quit Vorbel", "Leaves the menu bar until you open it again", P::about, {})
+VORBEL_SETTINGS_ENTRY(quit, "quit", "Quit Vorbel", "Leaves the tray until you open it again", P::about, {})
 
 #undef VORBEL_SETTINGS_ENTRY
 

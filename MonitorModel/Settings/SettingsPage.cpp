@@ -7,7 +7,7 @@ namespace vorbel {
 
 std::string_view title(SettingsPage page) {
   static constexpr std::array<std::string_view, 7> titles{
-      "General", "Menu bar", "Floating panel", "AI models", "Alerts", "Widgets", "About"};
+      "General", "Tray", "Floating panel", "AI models", "Alerts", "Widgets", "About"};
   return titles[static_cast<std::size_t>(page)];
 }
 

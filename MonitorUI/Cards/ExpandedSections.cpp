@@ -2,6 +2,7 @@
 
 #include "MonitorUI/Cards/CardPieces.h"
 #include "MonitorUI/CoreTiles/CoreSectionTiles.h"
+#include "MonitorUI/CoreTiles/Tile10CoreTypeSplit.h"
 #include "MonitorUI/HistoryTiles/Tile19NeuralEngine.h"
 #include "MonitorUI/MemoryTiles/Tile20LoadedModels.h"
 #include "MonitorUI/MemoryTiles/Tile21MemoryPressureGauge.h"
@@ -115,6 +116,10 @@ View SectionTile::body(BodyContext& cx) const {
 }
 
 std::vector<SectionTile> CPUSection::tiles(bool live) const {
+  // A processor with one kind of core has no split by kind to show.
+  if (!Tile10CoreTypeSplitModel::kindsOf(inputs.entry)) {
+    return tilesOf(inputs, live, {Kind::coreMosaic, Kind::perCoreBars, Kind::topApps});
+  }
   return tilesOf(inputs, live, {Kind::coreMosaic, Kind::coreTypeSplit, Kind::perCoreBars, Kind::topApps});
 }
 std::vector<SectionTile> GPUAppsSection::tiles(bool live) const { return tilesOf(inputs, live, {Kind::topGPUApps}); }

@@ -22,8 +22,11 @@ MachineCardRow::Content MachineCardRow::content(const LastSeenFormat& timeFormat
       break;
     case Presence::notSetUp: out.statusText = "Not set up"; break;
   }
+  const ChipProfile& chip = model.entry.info.chip;
   for (const FloatingPanelItem& item : layout.items) {
-    FloatingPanelStat stat = FloatingPanelStat::make(item, snapshot, model.entry.info.chip, layout, activeWarning);
+    // A stat this machine does not have (a kind of core its processor lacks, say) takes no cell.
+    if (const auto statItem = item.statItem(); statItem && !isAvailable(*statItem, chip, snapshot)) continue;
+    FloatingPanelStat stat = FloatingPanelStat::make(item, snapshot, chip, layout, activeWarning);
     if (item.canRunHot()) {
       std::optional<HeatLevel> highest = stat.level;
       if (auto held = heldLevels.find(item); held != heldLevels.end()) highest = highest ? std::max(*highest, held->second) : held->second;

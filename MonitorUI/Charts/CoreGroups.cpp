@@ -33,7 +33,10 @@ std::vector<std::pair<CoreType, std::vector<CoreStats>>> coreGroups(const std::v
 std::vector<std::pair<CoreType, std::int64_t>> coreTypeCounts(const ChipProfile& chip) {
   std::vector<std::pair<CoreType, std::int64_t>> counts;
   for (CoreType type : kDisplayOrder) {
-    if (const auto count = chip.coreCount(type); count && *count > 0) counts.emplace_back(type, *count);
+    // Placeholders are built one per core: never more than a machine can have.
+    if (const auto count = chip.coreCount(type); count && *count > 0) {
+      counts.emplace_back(type, std::min(*count, CPUStats::maxCores));
+    }
   }
   return counts;
 }

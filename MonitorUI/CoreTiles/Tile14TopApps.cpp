@@ -3,6 +3,7 @@
 #include "MonitorUI/Charts/AppUsageRow.h"
 #include "MonitorUI/Charts/ChartHeader.h"
 #include "MonitorUI/Charts/LiveLevelMotion.h"
+#include "MonitorUI/Charts/YourAppsNote.h"
 #include "MonitorUI/Controls/AppIconProviding.h"
 #include "MonitorUI/CoreTiles/CoreTileTheme.h"
 #include "MonitorUI/CoreTiles/Tile06CoreMosaic.h"
@@ -23,7 +24,7 @@ namespace {
 
 using Model = Tile14TopAppsModel;
 
-constexpr std::size_t kMostRows = 5;
+constexpr std::size_t kMostRows = YourApps::listLength;
 
 Model::Row rowOf(const ProcessUsage& app, int slot, std::optional<std::int64_t> coreCount) {
   Model::Row row{slot, app.pid, app.name, app.bundleID, std::nullopt, {}, 0, 0};
@@ -104,6 +105,7 @@ View Tile14TopApps::body(BodyContext& cx) const {
     for (const Model::Row& row : model.rows) rows.push_back(appRow(row, icons, moves, scheme));
     parts.push_back(VStack(HorizontalAlignment::center, T::rowGap, std::move(rows)));
     parts.push_back(Text("100% is one full core.").font(Font::system(T::footnoteText)).foregroundColor(c.text3));
+    if (std::optional<View> note = YourApps::noteUnder(model.rows.size(), c.text3)) parts.push_back(*note);
   }
   return coreTileWell(VStack(HorizontalAlignment::leading, T::headerToRows, std::move(parts)),
                       Theme::Spacing::chartWellPadding, cx.environment().colorScheme);

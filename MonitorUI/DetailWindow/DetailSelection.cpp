@@ -5,7 +5,7 @@
 namespace vorbel {
 
 const std::vector<DetailMachineOption>& DetailMachineOption::all() {
-  static const std::vector<DetailMachineOption> options{{MachineID::thisMac(), "This Mac", "laptopcomputer", std::nullopt}};
+  static const std::vector<DetailMachineOption> options{{MachineID::thisMac(), "This computer", "laptopcomputer", std::nullopt}};
   return options;
 }
 

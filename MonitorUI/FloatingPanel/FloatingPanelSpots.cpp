@@ -1,5 +1,7 @@
 #include "MonitorUI/FloatingPanel/FloatingPanelSpots.h"
 
+#include "Platform/Base/Json.h"
+
 #include <cmath>
 
 namespace vorbel {

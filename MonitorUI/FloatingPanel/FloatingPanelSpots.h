@@ -5,7 +5,7 @@
 // from the windowing system's y-down coordinates); a rectangle's origin is its bottom-left
 // corner and the panel's top-left corner is (minX, maxY).
 #include "Platform/Base/Expected.h"
-#include "Platform/Base/Json.h"
+#include "Platform/Base/JsonFwd.h"
 #include "Platform/ViewKit/Geometry.h"
 
 #include <map>

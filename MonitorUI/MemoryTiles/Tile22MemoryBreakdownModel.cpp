@@ -30,10 +30,14 @@ void drawStripes(const Rect& r, GraphicsContext& context, Color color) {
   context.fill(stripes, Shading::color(color));
 }
 
+// Kernel memory and compressed memory show only on a machine that has them: compressed memory
+// needs zswap, and a machine may report no kernel part at all.
+bool alwaysShown(Part part) { return part != Part::wired && part != Part::compressed; }
+
 }  // namespace
 
 const std::string& Tile22MemoryBreakdownModel::title(Part part) {
-  static const std::array<std::string, 5> titles{"App", "Wired", "Compressed", "Cached", "Free"};
+  static const std::array<std::string, 5> titles{"App", "Kernel", "Compressed", "Cached", "Free"};
   return titles[static_cast<std::size_t>(part)];
 }
 
@@ -45,6 +49,7 @@ Tile22MemoryBreakdownModel::Tile22MemoryBreakdownModel(const std::optional<Memor
                                            memory->cachedBytes, memory->freeBytes};
   parts.reserve(5);
   for (std::size_t i = 0; i < allParts.size(); ++i) {
+    if (bytes[i] == 0 && !alwaysShown(allParts[i])) continue;
     parts.push_back({allParts[i], bytes[i], StatFormat::memoryText(bytes[i]).number});
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
-// How a machine's memory divides into app, wired, compressed, cached and free, as one stacked
-// bar: the value model, the segment layout and each part's pattern. The desktop memory widget
-// draws the same bar with these three pieces.
+// How a machine's memory divides into app, kernel (the kernel's own memory, which cannot be
+// paged out), compressed, cached and free, as one stacked bar: the value model, the segment
+// layout and each part's pattern. The desktop memory widget draws the same bar with these three
+// pieces.
 #include "Platform/ViewKit/Canvas.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
 
@@ -16,7 +17,7 @@ namespace vorbel {
 struct Tile22MemoryBreakdownModel {
   enum class Part { app, wired, compressed, cached, free };
   static constexpr std::array<Part, 5> allParts{Part::app, Part::wired, Part::compressed, Part::cached, Part::free};
-  static const std::string& title(Part part);  // "App", "Wired", "Compressed", "Cached", "Free"
+  static const std::string& title(Part part);  // "App", "Kernel", "Compressed", "Cached", "Free"
 
   struct PartValue {
     Part part = Part::app;
@@ -26,7 +27,9 @@ struct Tile22MemoryBreakdownModel {
   };
 
   std::optional<std::string> total;  // "16 GB"
-  std::vector<PartValue> parts;      // none without a reading, else all five in order
+  // None without a reading, else the parts in order, kernel and compressed only when they hold
+  // something.
+  std::vector<PartValue> parts;
   std::string emptyText = "No memory data";
 
   explicit Tile22MemoryBreakdownModel(const std::optional<MemoryStats>& memory);

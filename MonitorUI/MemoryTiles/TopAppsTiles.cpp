@@ -4,6 +4,7 @@
 #include "MonitorUI/Charts/AppUsageRow.h"
 #include "MonitorUI/Charts/ChartHeader.h"
 #include "MonitorUI/Charts/LiveLevelMotion.h"
+#include "MonitorUI/Charts/YourAppsNote.h"
 #include "MonitorUI/Controls/AppIconProviding.h"
 #include "MonitorUI/HistoryTiles/UnreportedReading.h"
 #include "MonitorUI/MemoryTiles/TileWell.h"
@@ -23,7 +24,7 @@
 namespace vorbel {
 namespace {
 
-constexpr std::size_t kShown = 5;
+constexpr std::size_t kShown = YourApps::listLength;
 constexpr double kGiB = 1073741824.0;
 
 std::optional<ProcessStats> liveProcesses(const MachineEntry& entry) {
@@ -73,6 +74,13 @@ View listTile(ChartHeader header, ViewList body, const EnvironmentValues& env) {
 
 View rowsStack(ViewList rows) { return VStack(HorizontalAlignment::center, 6, std::move(rows)); }
 
+// The rows, then, under a list with room to spare, whose apps it lists.
+void pushRows(ViewList& body, ViewList rows, const Theme::Colors& c) {
+  const std::size_t count = rows.size();
+  body.push_back(rowsStack(std::move(rows)));
+  if (std::optional<View> note = YourApps::noteUnder(count, c.text3)) body.push_back(*note);
+}
+
 // The line an app tile shows when the machine is offline or sends no app readings.
 template <class Content>
 void pushMissingLine(ViewList& body, const Content& content, const Theme::Colors& c, bool centered) {
@@ -106,7 +114,7 @@ Tile24TopMemoryAppsModel::Tile24TopMemoryAppsModel(const std::optional<ProcessSt
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const ProcessUsage& p = candidates[i];
     rows.push_back({int(i), p.pid, p.name, p.bundleID, processDetail(p.processCount),
-                    StatFormat::memoryText(p.memoryBytes), share(double(p.memoryBytes) / kGiB, scale)});
+                    StatFormat::memoryAmountText(p.memoryBytes), share(double(p.memoryBytes) / kGiB, scale)});
   }
   if (rows.empty()) content = TileQuiet{};
   else content = std::move(rows);
@@ -122,7 +130,7 @@ View Tile24TopMemoryApps::body(BodyContext& cx) const {
   ChartHeader header{StatName::memoryApps.full(), StatName::memoryApps.symbol(), std::nullopt, labels};
   ViewList body;
   pushMissingLine(body, model.content, c, false);
-  if (std::holds_alternative<TileQuiet>(model.content)) body.push_back(tileStateLine("No apps", c.text2, false));
+  if (std::holds_alternative<TileQuiet>(model.content)) body.push_back(tileStateLine("No memory use from your apps", c.text2, false));
   if (const auto* rows = std::get_if<std::vector<Tile24TopMemoryAppsModel::Row>>(&model.content)) {
     const bool moves = liveLevelMoves(env, entry);
     ViewList views;
@@ -131,6 +139,7 @@ View Tile24TopMemoryApps::body(BodyContext& cx) const {
                              r.detail, moves, c)
                           .id(ViewId(r.slot)));
     }
+    const std::size_t count = views.size();
     body.push_back(rowsStack(std::move(views)));
     if (model.leftoverLine) {
       body.push_back(Text(*model.leftoverLine)
@@ -138,6 +147,7 @@ View Tile24TopMemoryApps::body(BodyContext& cx) const {
                          .foregroundColor(c.text3)
                          .accessibilityLabel(*model.leftoverLine));
     }
+    if (std::optional<View> note = YourApps::noteUnder(count, c.text3)) body.push_back(*note);
   }
   return listTile(std::move(header), std::move(body), env);
 }
@@ -189,7 +199,7 @@ View Tile26TopDiskApps::body(BodyContext& cx) const {
   ChartHeader header{"Disk apps", "internaldrive", std::nullopt, labels};
   ViewList body;
   pushMissingLine(body, model.content, c, true);
-  if (std::holds_alternative<TileQuiet>(model.content)) body.push_back(tileStateLine("No disk activity", c.text2, true));
+  if (std::holds_alternative<TileQuiet>(model.content)) body.push_back(tileStateLine("No disk activity from your apps", c.text2, true));
   if (const auto* rows = std::get_if<std::vector<Tile26TopDiskAppsModel::Row>>(&model.content)) {
     const bool moves = liveLevelMoves(env, entry);
     ViewList views;
@@ -198,7 +208,7 @@ View Tile26TopDiskApps::body(BodyContext& cx) const {
                              r.detail, moves, c)
                           .id(ViewId(r.slot)));
     }
-    body.push_back(rowsStack(std::move(views)));
+    pushRows(body, std::move(views), c);
   }
   return listTile(std::move(header), std::move(body), env);
 }
@@ -251,7 +261,7 @@ View Tile27TopGPUApps::body(BodyContext& cx) const {
     body.push_back(tileStateLine(unreportedText(UnreportedReading::gpuUse), c.off, true));
   }
   if (std::holds_alternative<TileQuiet>(model.content)) {
-    body.push_back(tileStateLine("No app using the GPU", c.text2, true));
+    body.push_back(tileStateLine("None of your apps is using the GPU", c.text2, true));
   }
   if (const auto* rows = std::get_if<std::vector<Model::Row>>(&model.content)) {
     ViewList views;
@@ -278,7 +288,7 @@ View Tile27TopGPUApps::body(BodyContext& cx) const {
               .accessibilityLabel(r.name + ", " + asciiLowercased(word))
               .id(ViewId(r.slot)));
     }
-    body.push_back(rowsStack(std::move(views)));
+    pushRows(body, std::move(views), c);
   }
   return listTile(std::move(header), std::move(body), env);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The top-apps tiles of an expanded card: the apps holding the most memory, the busiest on
 // disk, and those using the GPU. Each keeps the sampler's order, shows at most five rows
-// identified by position, and says why when it has none.
+// identified by position, and says why when it has none. The lists hold the user's own apps
+// only, and say so when empty or short.
 #include "Platform/ViewKit/View.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
 #include "ZidedezUzar/Snapshot/LabelMode.h"
@@ -34,7 +35,7 @@ struct Tile24TopMemoryAppsModel {
     std::string spokenLabel() const;  // "Mail, 3 processes, 1.2 GB"
     bool operator==(const Row&) const = default;
   };
-  using Content = std::variant<std::vector<Row>, TileOffline, TileNoReading, TileQuiet>;  // quiet: "No apps"
+  using Content = std::variant<std::vector<Row>, TileOffline, TileNoReading, TileQuiet>;  // quiet: "No memory use from your apps"
   Content content;
   std::optional<std::string> leftoverLine;
 
@@ -57,7 +58,7 @@ struct Tile26TopDiskAppsModel {
     Row(int slot, const ProcessUsage& usage, double scale);
     bool operator==(const Row&) const = default;
   };
-  using Content = std::variant<std::vector<Row>, TileOffline, TileNoReading, TileQuiet>;  // quiet: "No disk activity"
+  using Content = std::variant<std::vector<Row>, TileOffline, TileNoReading, TileQuiet>;  // quiet: "No disk activity from your apps"
   Content content;
 
   Tile26TopDiskAppsModel(const std::optional<ProcessStats>& processes, bool offline);

@@ -24,7 +24,7 @@ constexpr double kFontSize = 13;
 constexpr double kSmallSize = 11;
 constexpr double kBarHeight = 14;
 
-Font stripFont() { return Font::system(kFontSize, FontWeight::semibold).monospacedDigit(); }
+Font stripFont() { return MenuBarStripView::figureFont(); }
 
 bool unitJoinsNumber(const std::string& unit) { return unit.empty() || unit == "\u00B0F" || unit == "\u00B0C" || unit == "%"; }
 
@@ -187,6 +187,8 @@ std::optional<std::string> MenuBarStripView::badgeSymbol(MenuBarItem item, const
   }
   return std::nullopt;
 }
+
+Font MenuBarStripView::figureFont() { return Font::system(kFontSize, FontWeight::semibold).monospacedDigit(); }
 
 StatText MenuBarStripView::widestText(MenuBarItem item) {
   if (showsPercent(item)) return {"100", "%"};

@@ -6,6 +6,7 @@
 // The view is hidden from assistive technologies: the status item speaks for it.
 #include "MonitorUI/MenuBar/MenuBarPalette.h"
 #include "MonitorUI/MenuBar/MenuBarStripModel.h"
+#include "Platform/ViewKit/Font.h"
 #include "Platform/ViewKit/View.h"
 
 #include <string_view>
@@ -51,6 +52,8 @@ struct MenuBarStripView {
   static std::size_t slotsOfFirstPieces(const std::vector<StripSlot>& slots, std::size_t count);
   // The symbol drawn before a number when another number of the strip has the same symbol.
   static std::optional<std::string> badgeSymbol(MenuBarItem item, const std::vector<StripSlot>& slots);
+  // The font of the strip's numbers.
+  static Font figureFont();
   // The widest text an item can show, whose width its number always keeps.
   static StatText widestText(MenuBarItem item);
   // The height of a bar's fill within a bar `height` high, and its colour.

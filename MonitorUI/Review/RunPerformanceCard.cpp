@@ -94,6 +94,8 @@ std::optional<Card::Content> liveRunners(const MachineEntry& entry) {
 
 }  // namespace
 
+std::string speedFigure(const RecordedRequest& request) { return StatFormat::tokensPerSecondText(request.rate).number; }
+
 std::string speedText(const RecordedRequest& request) {
   if (!request.rate) return "Speed unavailable";
   const StatText t = StatFormat::tokensPerSecondText(request.rate);

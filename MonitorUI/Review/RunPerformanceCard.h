@@ -15,6 +15,8 @@ namespace vorbel {
 
 // A request's decode rate as "41.8 tok/s", or "Speed unavailable".
 std::string speedText(const RecordedRequest& request);
+// The same rate's number alone ("41.8"), or an en dash.
+std::string speedFigure(const RecordedRequest& request);
 
 struct RunPerformanceCard {
   enum class Variant { following, request, liveRunners };

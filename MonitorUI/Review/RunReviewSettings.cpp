@@ -10,7 +10,7 @@ std::vector<RunReviewSettings::Row> RunReviewSettings::rows(RunReview& r) {
   std::vector<Row> rows;
   rows.push_back({Kind::toggle, "run.live", "Live runner activity", "Show runner observations in the dropdown.",
                   r.showsLive(), true, {}, [&r](bool on) { r.setShowsLive(on); }, {}});
-  rows.push_back({Kind::toggle, "run.pin", "Pin speed in the menu bar",
+  rows.push_back({Kind::toggle, "run.pin", "Pin speed in the tray",
                   "Follow this recorded model. Closing the review removes the pin.", r.isPinned(),
                   r.canPin() || r.pinnedModel().has_value(), {}, [&r](bool on) { r.pin(on); }, {}});
   rows.push_back({Kind::toggle, "run.notify", "Notify on recorded slowdown",

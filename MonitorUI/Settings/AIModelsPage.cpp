@@ -100,9 +100,9 @@ View gpuLimitGroup(const Model& model) {
 
 View menuBarGroup(SettingsNavigation* navigation) {
   return SettingsGroup(std::nullopt, std::nullopt,
-                       {SettingsRow("aiMenuBar.order", std::nullopt, "Menu bar",
+                       {SettingsRow("aiMenuBar.order", std::nullopt, "Tray",
                                     "Ollama memory and Ollama models are set with the other stats",
-                                    SettingsButton({"Open Menu Bar\u2026", "Open Menu bar", std::nullopt, false, false,
+                                    SettingsButton({"Open Tray\u2026", "Open Menu bar", std::nullopt, false, false,
                                                     [navigation] {
                                                       if (navigation) navigation->show(SettingsPage::menuBar);
                                                     }}))});

@@ -56,6 +56,22 @@ StatListShownRow shownRow(const MenuBarPageModel::ShownRow& row) {
           SettingsEntry::menuBarItem(row.item).id};
 }
 
+// A notched screen's notch at the leading end of the preview, with the backdrop fading out
+// under it: for documentation pictures only.
+View mockNotch() {
+  return ZStack(Alignment::topLeading(),
+                {Rectangle()
+                     .fill(ShapeStyle(LinearGradient{
+                         Gradient{{{backdrop, 0}, {backdrop, 148.0 / 156}, {backdrop.withOpacity(0), 1}}},
+                         UnitPoint::leading(), UnitPoint::trailing()}))
+                     .frame(FixedFrame{.width = 156}),
+                 UnevenRoundedRectangle(CornerRadii{.bottomLeading = 12, .bottomTrailing = 12})
+                     .fill(Color::black())
+                     .frame(FixedFrame{.width = 120, .height = 36})
+                     .offset(28, 0)})
+      .accessibilityHidden();
+}
+
 View itemSample(const MenuBarLayout& layout, const MachineEntry* machine) {
   return View(MenuBarStripView{MenuBarStripModel::make(machine, layout, MenuBarLabels::icons, true), false})
       .fixedSize()
@@ -94,20 +110,10 @@ View MenuBarHeader::body(BodyContext& cx) const {
                       .fixedSize()
                       .foregroundStyle(c.text2)
                       .padding(Edge::trailing, 10);
-  View notch = ZStack(Alignment::topLeading(),
-                      {Rectangle()
-                           .fill(ShapeStyle(LinearGradient{
-                               Gradient{{{backdrop, 0}, {backdrop, 148.0 / 156}, {backdrop.withOpacity(0), 1}}},
-                               UnitPoint::leading(), UnitPoint::trailing()}))
-                           .frame(FixedFrame{.width = 156}),
-                       UnevenRoundedRectangle(CornerRadii{.bottomLeading = 12, .bottomTrailing = 12})
-                           .fill(Color::black())
-                           .frame(FixedFrame{.width = 120, .height = 36})
-                           .offset(28, 0)})
-                   .accessibilityHidden();
-  View preview = ZStack(Alignment::leading(),
-                        {View(backdrop), trailing.frame(FlexibleFrame{.minWidth = 0, .maxWidth = kInfinity, .alignment = Alignment::trailing()}),
-                         notch})
+  ViewList layers{View(backdrop),
+                  trailing.frame(FlexibleFrame{.minWidth = 0, .maxWidth = kInfinity, .alignment = Alignment::trailing()})};
+  if (showsNotch) layers.push_back(mockNotch());
+  View preview = ZStack(Alignment::leading(), std::move(layers))
                      .frame(FixedFrame{.height = 44})
                      .frame(FlexibleFrame{.maxWidth = kInfinity})
                      .clipShape(RoundedRectangle(10))
@@ -116,15 +122,22 @@ View MenuBarHeader::body(BodyContext& cx) const {
                      .accessibilityElement()
                      .accessibilityLabel("Preview")
                      .accessibilityValue(MenuBarStripModel::accessibilityLabel(current, layout));
+  std::string caption = "Live preview at 1.25\u00D7 size, on this computer's readings.";
+  if (showsNotch) caption += " The strip sits right of the notch, as on a notched screen.";
   ViewList parts{preview,
                  HStack(VerticalAlignment::center, 8,
                         {Image::systemName("eye").font(Font::system(12, FontWeight::semibold)).accessibilityHidden(),
-                         Text("Live preview at 1.25\u00D7 size, on this computer's readings. The strip sits right of the "
-                              "notch, as on a notched screen.")
-                             .fixedSize(false, true)})
+                         Text(caption).fixedSize(false, true)})
                      .font(Font::system(12))
                      .foregroundStyle(c.text3)};
-  if (warnsOfNotch(layout, width)) {
+  if (trayShowsOneReading && trayShowsOneReading()) {
+    parts.push_back(HStack(VerticalAlignment::center, 8,
+                           {Image::systemName("info.circle").font(Font::system(12, FontWeight::semibold)).accessibilityHidden(),
+                            Text(std::string(trayNote)).fixedSize(false, true)})
+                        .font(Font::system(12))
+                        .foregroundStyle(c.text3));
+  }
+  if (showsNotch && warnsOfNotch(layout, width)) {
     parts.push_back(SettingsWarning("The system may hide this behind the notch. Show fewer stats or pick Bar.",
                                     "exclamationmark.triangle.fill", c.warm)
                         .accessibilityAddTraits(AccessibilityTrait::updatesFrequently));
@@ -195,7 +208,7 @@ View MenuBarPage::body(BodyContext& cx) const {
   StatListEditor editor{"menuBar",
                         std::move(shown),
                         std::move(groups),
-                        "Nothing shown. The menu bar shows the Vorbel icon.",
+                        "Nothing shown. The tray shows the Vorbel icon.",
                         std::nullopt,
                         reset,
                         dragEnabled,

@@ -97,7 +97,7 @@ View loginSwitchRow(LoginItem& item) {
   if (status == LoginItemStatus::unavailable) below.push_back(warning("Check the startup apps in the system settings"));
   if (const auto& error = item.lastError()) below.push_back(warning("Could not change it: " + *error));
   if (troubled) {
-    below.push_back(SettingsButton({"Open Login Items\u2026", "openLoginItems", std::nullopt, false, true,
+    below.push_back(SettingsButton({"Open Startup Apps\u2026", "openLoginItems", std::nullopt, false, true,
                                     [login] { login->openLoginItems(); }}));
   }
   const SettingsEntry& entry = SettingsEntry::openAtLogin();
@@ -158,7 +158,7 @@ View AlertsPage::body(BodyContext& cx) const {
             .id(ViewId(std::string(rawValue(alert)))));
   }
   View content = pageStack(16, {accessNote(fixedAccess ? fixedAccess : liveAccess.get()),
-                                SettingsGroup("This Mac", std::nullopt, std::move(thisMac)),
+                                SettingsGroup("This computer", std::nullopt, std::move(thisMac)),
                                 SettingsGroup("Floating panel warnings", std::nullopt, std::move(panelRows)),
                                 SettingsGroup("Local AI", std::nullopt, std::move(localRows)),
                                 View(AlertRulesGroup{s, thisMacProcesses(board), forPicture, appPickerOpened, picturePicker})});
@@ -227,7 +227,7 @@ View WidgetsPage::body(BodyContext&) const {
               VStack(HorizontalAlignment::leading, 2,
                      {Text("Widgets are not live").font(Font::system(16, FontWeight::semibold)).foregroundStyle(c.text1),
                       Text("The desktop refreshes them every 15 to 60 minutes, so a number can be up to an hour old. "
-                           "The menu bar is live.")
+                           "The tray is live.")
                           .font(Font::system(13))
                           .foregroundStyle(c.text3)
                           .fixedSize(false, true)})})

@@ -162,7 +162,11 @@ View resultList(SettingsNavigation& navigation, bool forPicture) {
     rows.push_back(resultRow(navigation, results[i], static_cast<std::int64_t>(i) == navigation.selection()));
   }
   View list = VStack(HorizontalAlignment::leading, 2, std::move(rows));
-  if (!forPicture) {
+  if (forPicture) {
+    // As the window shows them, scrolled to the top: the first results under the count, the
+    // rest cut off at the bottom of the picture.
+    list = list.frame(FlexibleFrame{.minHeight = 0, .maxHeight = kInfinity, .alignment = Alignment::top()}).clipped();
+  } else {
     const std::int64_t selection = navigation.selection();
     std::optional<std::string> target;
     if (selection >= 0 && selection < static_cast<std::int64_t>(results.size())) {

@@ -19,6 +19,12 @@ const Theme::Colors& dark() { return Theme::colors(ColorScheme::dark); }
 
 }  // namespace
 
+std::shared_ptr<ScrollPosition> SettingsPageScroll::forPage(SettingsPage page) {
+  if (!position_ || page != page_) position_ = std::make_shared<ScrollPosition>();
+  page_ = page;
+  return position_;
+}
+
 View SettingsView::page() const {
   switch (navigation->page()) {
     case SettingsPage::general: return View(GeneralPage{settings, loginItem});
@@ -62,7 +68,8 @@ View SettingsView::body(BodyContext&) const {
                    .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()});
   ViewList column{title};
   if (shown == SettingsPage::menuBar) {
-    column.push_back(View(MenuBarHeader{settings, board, now, previewMoves, timeZoneId, settingsTimeLocaleId(forPicture)})
+    column.push_back(View(MenuBarHeader{settings, board, now, previewMoves, timeZoneId, settingsTimeLocaleId(forPicture),
+                                        trayShowsOneReading, forPicture})
                          .padding(EdgeInsets{0, 24, 14, 24}));
     column.push_back(Rectangle().fill(c.divider).frame(FixedFrame{.height = 0.5}));
   }
@@ -81,7 +88,8 @@ View SettingsView::body(BodyContext&) const {
     const std::optional<std::string> ringed = navigation->ringed();
     const std::uint64_t scrollsToTop = navigation->scrollsToTop();
     const ViewId pageTop("settings.pageTop");
-    View scrolled = ScrollView(content.id(pageTop)).id(ViewId(std::string(rawValue(shown))));
+    View scrolled = ScrollView(content.id(pageTop), {.position = pageScroll ? pageScroll->forPage(shown) : nullptr})
+                        .id(ViewId(std::string(rawValue(shown))));
     content = ScrollViewReader([scrolled, ringed, scrollsToTop, pageTop](ScrollViewProxy proxy) {
       return scrolled
           .onChange(ringed,

@@ -12,10 +12,25 @@
 
 namespace vorbel {
 
+class ScrollPosition;
+
+// Where the shown page is scrolled, kept outside the window's views: a window whose views were
+// let go (closed, then opened again) shows the page where the user left it. Another page starts
+// at its top.
+class SettingsPageScroll {
+ public:
+  std::shared_ptr<ScrollPosition> forPage(SettingsPage page);
+
+ private:
+  SettingsPage page_ = SettingsPage::general;
+  std::shared_ptr<ScrollPosition> position_;
+};
+
 struct SettingsView {
   AppSettings* settings = nullptr;
   std::function<MachineBoard()> board;
   std::function<bool()> previewMoves;  // the window is visible: the strip preview's numbers roll
+  std::function<bool()> trayShowsOneReading;  // the tray item's icon shows only the strip's first reading
   LoginItem* loginItem = nullptr;
   UpdatesService* updates = nullptr;
   bool usageAvailable = false;
@@ -42,6 +57,7 @@ struct SettingsView {
   std::function<void(bool)> setFloatingPanelOpen;
   std::function<void(bool)> appPickerOpened;
   std::optional<AlertRulesGroup::PicturePicker> picturePicker;
+  std::shared_ptr<SettingsPageScroll> pageScroll;  // none: each page shown starts at its top
 
   static constexpr double width = 740;
   static constexpr double sidebarWidth = 220;

@@ -48,39 +48,70 @@ View usageRow(Binding<bool> isOn) {
 
 }  // namespace
 
+std::optional<WelcomePlace::Corner> WelcomePlace::cornerOf(const Rect& item, const std::vector<Rect>& screens) {
+  const Point middle{item.midX(), item.midY()};
+  for (const Rect& screen : screens) {
+    // A rectangle of no size at a screen's far edge still belongs to it.
+    const bool holds = middle.x >= screen.minX() && middle.x <= screen.maxX() && middle.y >= screen.minY() &&
+                       middle.y <= screen.maxY();
+    if (holds) return Corner{middle.y >= screen.midY(), middle.x < screen.midX()};
+  }
+  return std::nullopt;
+}
+
+std::string WelcomePlace::heading() const {
+  return kind == Kind::window ? "Vorbel runs in a window" : "Vorbel lives in your system tray";
+}
+
+std::string WelcomePlace::sentence() const {
+  if (kind == Kind::window) return "This desktop shows no tray, so Vorbel shows its readings in a window of its own.";
+  if (!corner) return "Click the readings in the tray on your panel to open it.";
+  return std::string("Click the readings in the tray at the ") + (corner->top ? "top " : "bottom ") +
+         (corner->left ? "left" : "right") + " of your screen to open it.";
+}
+
 View MenuBarPicture(const MenuBarStripModel& strip, std::chrono::system_clock::time_point clock,
-                    const std::string& timeZoneId, const std::string& localeId) {
+                    const std::string& timeZoneId, const std::string& localeId, bool trayAtLeft) {
   const auto& c = dark();
-  return HStack(VerticalAlignment::center, 12,
-                {Spacer(0),
-                 View(MenuBarStripView{strip, false})
-                     .fixedSize()
-                     .padding(EdgeInsets{3, 6, 3, 6})
-                     .background(RoundedRectangle(5).strokeBorder(c.text2, 1)),
-                 Image::systemName("wifi").font(Font::system(13, FontWeight::semibold)),
-                 Text(formatDateWithSkeleton(clock, "EEEjmm", localeId, timeZoneId))
-                     .font(Font::system(13, FontWeight::medium))
-                     .fixedSize()})
+  const auto item = [](const char* symbol) { return Image::systemName(symbol).font(Font::system(13, FontWeight::semibold)); };
+  View tray = HStack(VerticalAlignment::center, 10,
+                     {item("bell"), item("wifi"),
+                      View(MenuBarStripView{strip, false})
+                          .fixedSize()
+                          .padding(EdgeInsets{3, 6, 3, 6})
+                          .background(RoundedRectangle(5).strokeBorder(c.text2, 1))})
+                  .padding(EdgeInsets{2, 8, 2, 8})
+                  .background(ShapeStyle(Color::white().withOpacity(0.06)), RoundedRectangle(6));
+  View time = Text(formatDateWithSkeleton(clock, "EEEjmm", localeId, timeZoneId))
+                  .font(Font::system(13, FontWeight::medium))
+                  .fixedSize();
+  ViewList parts = trayAtLeft ? ViewList{std::move(tray), View(Spacer(0)), std::move(time)}
+                              : ViewList{View(Spacer(0)), std::move(tray), std::move(time)};
+  return HStack(VerticalAlignment::center, 12, std::move(parts))
       .foregroundStyle(c.text2)
       .padding(Edge::horizontal, 12)
       .frame(FixedFrame{.height = 36})
       .background(ShapeStyle(Color::sRGB(40 / 255.0, 40 / 255.0, 48 / 255.0)), RoundedRectangle(8))
       .accessibilityElement()
-      .accessibilityLabel("The Vorbel readings at the right of the menu bar");
+      .accessibilityLabel("The Vorbel readings in the tray of the panel");
 }
 
 View WelcomeView::body(BodyContext&) const {
   const auto& c = dark();
-  ViewList parts{MenuBarPicture(strip, clock, timeZoneId, localeId),
-                 VStack(HorizontalAlignment::leading, 6,
-                        {Text("Vorbel lives in your menu bar")
-                             .font(Font::system(17, FontWeight::semibold))
-                             .foregroundStyle(c.text1)
-                             .accessibilityAddTraits(AccessibilityTrait::isHeader),
-                         Text("Click the readings at the top right of your screen to open it.")
-                             .font(Font::system(14))
-                             .foregroundStyle(c.text2)
-                             .fixedSize(false, true)})};
+  ViewList parts;
+  // In a window of its own, the app is not on the panel the picture shows.
+  if (place.kind == WelcomePlace::Kind::tray) {
+    parts.push_back(MenuBarPicture(strip, clock, timeZoneId, localeId, place.corner && place.corner->left));
+  }
+  parts.push_back(VStack(HorizontalAlignment::leading, 6,
+                         {Text(place.heading())
+                              .font(Font::system(17, FontWeight::semibold))
+                              .foregroundStyle(c.text1)
+                              .accessibilityAddTraits(AccessibilityTrait::isHeader),
+                          Text(place.sentence())
+                              .font(Font::system(14))
+                              .foregroundStyle(c.text2)
+                              .fixedSize(false, true)}));
   if (loginItem) {
     LoginItem* item = loginItem;
     parts.push_back(View(WithOwnNavigation{[item] { return SettingsGroup(std::nullopt, std::nullopt, {loginSwitchRow(*item)}); }}));

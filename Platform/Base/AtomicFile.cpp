@@ -7,10 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 namespace vorbel {
@@ -20,20 +18,12 @@ std::error_code lastError() { return {errno, std::system_category()}; }
 
 // A temporary file's name: the target's name hidden, then ".tmp-" and six letters or digits.
 std::string temporaryPrefix(const std::filesystem::path& target) { return "." + target.filename().string() + ".tmp-"; }
-constexpr std::size_t kUniqueLetters = 6;
-
-bool isTemporaryOf(const std::string& name, const std::string& prefix) {
-  if (name.size() != prefix.size() + kUniqueLetters || !name.starts_with(prefix)) return false;
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  });
-}
 
 // Removes the temporary file unless the rename consumed it.
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::filesystem::path& target)
-      : name_(target.parent_path() / (temporaryPrefix(target) + std::string(kUniqueLetters, 'X'))) {}
+      : name_(target.parent_path() / (temporaryPrefix(target) + "XXXXXX")) {}
   ~TemporaryFile() {
     if (created_) ::unlink(name_.c_str());
   }
@@ -94,20 +84,8 @@ std::error_code AtomicFile::replaceContent(std::string_view content) const {
 std::size_t AtomicFile::removeStaleTemporaries(std::chrono::seconds idle) const {
   const std::filesystem::path folder = target_.parent_path().empty() ? "." : target_.parent_path();
   const std::string prefix = temporaryPrefix(target_);
-  const std::time_t changedBefore = std::time(nullptr) - idle.count();
-  std::size_t removed = 0;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::filesystem::path path = it->path();
-    if (!isTemporaryOf(path.filename().string(), prefix)) continue;
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid() ||
-        info.st_mtime >= changedBefore) {
-      continue;
-    }
-    if (::unlink(path.c_str()) == 0) ++removed;
-  }
-  return removed;
+  return vorbel::removeStaleTemporaries(
+      folder, [&prefix](const std::string& name) { return isUniqueNameFrom(name, prefix); }, idle);
 }
 
 }  // namespace vorbel

@@ -33,9 +33,8 @@
 #include "Platform/Base/Clock.h"
 #include "Platform/Base/Expected.h"
 #include "Platform/Base/FailureStretch.h"
+#include "Platform/Base/Json.h"
 #include "Platform/Base/Task.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <filesystem>

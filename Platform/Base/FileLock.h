@@ -25,6 +25,10 @@ class FileLock {
   // work that replaces files in that folder. A second lock on the folder is refused alike.
   static FileLock tryAcquireFolder(const std::filesystem::path& folder, std::error_code& error);
 
+  // The same folder lock, waiting until the holder lets go: for short edits that every program
+  // makes under it, which must not fail because another is at it.
+  static FileLock acquireFolder(const std::filesystem::path& folder, std::error_code& error);
+
   // True when `error` from tryAcquire means another holder has the lock (EWOULDBLOCK).
   static bool isHeldElsewhere(const std::error_code& error);
 
@@ -37,8 +41,10 @@ class FileLock {
  private:
   FileLock(FileDescriptor fd, std::filesystem::path path)
       : fd_(std::move(fd)), path_(std::move(path)) {}
-  // Locks what `fd` (from open(2), negative on failure) names without waiting.
-  static FileLock lockOpened(int fd, const std::filesystem::path& path, std::error_code& error);
+  // Locks what `fd` (from open(2), negative on failure) names; `operation` says whether it waits.
+  static FileLock lockOpened(int fd, const std::filesystem::path& path, std::error_code& error,
+                             int operation);
+  static int openFolder(const std::filesystem::path& folder);
 
   FileDescriptor fd_;  // closing it releases the lock
   std::filesystem::path path_;

@@ -21,6 +21,7 @@
 // A decoder function is either `R fn(const JsonObjectReader&)` (the value must be an object)
 // or `R fn(const nlohmann::json& value, const std::string& codingPath)` (any value).
 #include "Platform/Base/Expected.h"
+#include "Platform/Base/JsonFwd.h"
 #include "Platform/Base/WallTime.h"
 
 #include <nlohmann/json.hpp>
@@ -38,14 +39,6 @@ namespace vorbel {
 
 // ---------------------------------------------------------------------------------------------
 // Encoding
-
-struct JsonEncodeError {
-  std::string codingPath;  // "cpu.cores[3].load"; empty for the top-level value
-  std::string message;
-
-  std::string description() const;
-  bool operator==(const JsonEncodeError&) const = default;
-};
 
 // Compact text: no white space between tokens.
 Expected<std::string, JsonEncodeError> encodeJson(const nlohmann::json& value);
@@ -134,22 +127,6 @@ class JsonObjectWriter {
 
 // ---------------------------------------------------------------------------------------------
 // Decoding
-
-struct JsonDecodeError {
-  enum class Kind {
-    keyNotFound,    // a required member is missing
-    valueNotFound,  // null where a value is required
-    typeMismatch,   // the JSON value has the wrong type
-    dataCorrupted,  // right type, unusable value (range, raw value, malformed text)
-  };
-
-  Kind kind;
-  std::string codingPath;  // "cpu.cores[3].index", the member's own path; empty for the document
-  std::string message;
-
-  std::string description() const;
-  bool operator==(const JsonDecodeError&) const = default;
-};
 
 // What a reader of outside JSON accepts at most, so that hostile or broken input fails fast
 // and small: the text's size, which each use sets for what it reads, and the nesting of arrays

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 
 namespace vorbel {
 namespace {
@@ -96,6 +98,33 @@ std::error_code createFolders(const std::filesystem::path& path, mode_t mode) {
   return {};
 }
 
+namespace {
+
+// Clears the group and other bits of the entry `name` of the open folder `folder` ("." for
+// the folder itself) when it is ours and of the kind wanted; never follows a symbolic link.
+std::error_code keepEntryToOwner(int folder, const char* name, bool wantFolder) {
+  struct stat info {};
+  if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return lastError();
+  const bool kind = wantFolder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+  if (!kind || info.st_uid != ::getuid() || (info.st_mode & 077) == 0) return {};
+  if (::fchmodat(folder, name, info.st_mode & 07700, 0) != 0) return lastError();
+  return {};
+}
+
+}  // namespace
+
+std::error_code keepToOwner(const std::filesystem::path& folder) {
+  std::error_code error;
+  const FileDescriptor fd = openFolder(folder, SymlinkPolicy::refuse, error);
+  if (!fd) return error;
+  if (std::error_code own = keepEntryToOwner(fd.get(), ".", true)) return own;
+  std::error_code listing;
+  for (std::filesystem::directory_iterator it(folder, listing), end; !listing && it != end; it.increment(listing)) {
+    (void)keepEntryToOwner(fd.get(), it->path().filename().c_str(), false);
+  }
+  return {};
+}
+
 std::error_code syncFolder(const std::filesystem::path& folder) {
   std::error_code error;
   FileDescriptor fd = openFolder(folder.empty() ? "." : folder, SymlinkPolicy::follow, error);
@@ -133,6 +162,33 @@ std::string_view withoutDeletedMark(std::string_view linkTarget) {
   constexpr std::string_view mark = " (deleted)";
   if (linkTarget.ends_with(mark)) linkTarget.remove_suffix(mark.size());
   return linkTarget;
+}
+
+bool isUniqueNameFrom(std::string_view name, std::string_view stem) {
+  constexpr std::size_t uniqueLetters = 6;
+  if (name.size() != stem.size() + uniqueLetters || !name.starts_with(stem)) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+std::size_t removeStaleTemporaries(const std::filesystem::path& folder,
+                                   const std::function<bool(const std::string& name)>& isTemporary,
+                                   std::chrono::seconds idle) {
+  const std::time_t changedBefore = std::time(nullptr) - idle.count();
+  std::size_t removed = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::filesystem::path path = it->path();
+    if (!isTemporary(path.filename().string())) continue;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid() ||
+        info.st_mtime >= changedBefore) {
+      continue;
+    }
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace vorbel

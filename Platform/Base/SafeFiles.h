@@ -6,8 +6,10 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +38,12 @@ std::optional<std::string> readSmallFile(const std::filesystem::path& path, std:
 // folders are kept as they are; an existing non-folder in the chain fails with ENOTDIR.
 std::error_code createFolders(const std::filesystem::path& path, mode_t mode);
 
+// Takes group and others' permissions off `folder` and off the regular files directly in it
+// (0755 becomes 0700, 0644 becomes 0600): data kept there from before it was made private.
+// Symbolic links, other entries and what belongs to another user stay as they are. The answer
+// is the folder's own failure; a file that could not be changed is left as it is.
+std::error_code keepToOwner(const std::filesystem::path& folder);
+
 // Renames `from` to `to`, atomically replacing whatever `to` was (an older copy set aside
 // earlier, say), then syncs the folder so the rename survives a crash.
 std::error_code renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
@@ -49,6 +57,17 @@ void makeRoomForCopy(const std::filesystem::path& copy, int olderKept = 4);
 // room there (`makeRoomForCopy`), so the copies set aside before it stay.
 std::error_code setAside(const std::filesystem::path& from, const std::filesystem::path& aside,
                          int olderKept = 4);
+
+// Whether `name` is `stem` followed by the six letters or digits mkostemp(3) puts in place of
+// "XXXXXX": the name of a temporary file made from the pattern `stem` + "XXXXXX".
+bool isUniqueNameFrom(std::string_view name, std::string_view stem);
+
+// Removes the temporary files that interrupted saves (a kill between creating and renaming one)
+// left in `folder`: this user's regular files whose names `isTemporary` accepts, unchanged for
+// `idle`, so that a save running right now keeps its own. Answers how many.
+std::size_t removeStaleTemporaries(const std::filesystem::path& folder,
+                                   const std::function<bool(const std::string& name)>& isTemporary,
+                                   std::chrono::seconds idle = std::chrono::minutes(1));
 
 // Flushes a folder's entries (after a create or rename in it) to disk.
 std::error_code syncFolder(const std::filesystem::path& folder);

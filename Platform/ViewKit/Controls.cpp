@@ -142,6 +142,8 @@ struct Editing {
   LineEditor line;
   std::string shown;   // the text the field last saw or wrote: any other came from outside
   bool edited = false; // typed into since the last commit
+  QString preedit;     // what an input method is composing at the caret, not yet in the text
+  int preeditCaret = 0;
   double offset = 0;   // where the text was drawn from the box's left edge, by its alignment or
                        // moved left to keep the caret in view
 };
@@ -170,7 +172,10 @@ class TextFieldNode final : public ViewNode, public Responder {
   bool editsText(const Node&) const override { return true; }
   void focusChanged(Node& node, bool focused) const override {
     if (focused) startOver(editing(node));
-    if (!focused) commit(node);
+    if (!focused) {
+      editing(node).preedit.clear();  // a composition left unfinished goes with the focus
+      commit(node);
+    }
   }
   void endEditing(Node& node) const override {
     if (edited(node)) commit(node);
@@ -209,14 +214,29 @@ class TextFieldNode final : public ViewNode, public Responder {
     LineEditor& line = editor(node);
     if (line.apply(key, clipboard ? *clipboard : Clipboard::system()) == KeyPressResult::ignored)
       return KeyPressResult::ignored;
-    node.graph->setNeedsDisplay(node);
-    std::string next = line.text().toStdString();
-    if (next != editing(node).shown) {
-      editing(node).shown = next;
-      editing(node).edited = true;
-      text_.set(std::move(next));
-    }
+    tookEdit(node);
     return KeyPressResult::handled;
+  }
+  bool compose(Node& node, const TextComposition& c) const override {
+    if (!node.env.isEnabled) return false;
+    LineEditor& line = editor(node);
+    line.commitComposition(QString::fromStdString(c.commit), c.replacementStart, c.replacementLength);
+    Editing& e = editing(node);
+    e.preedit = QString::fromStdString(c.preedit);
+    e.preeditCaret = std::clamp(c.preeditCaret, 0, int(e.preedit.size()));
+    tookEdit(node);
+    return true;
+  }
+  std::optional<TextInputState> textInputState(const Node& node) const override {
+    const LineEditor line = current(node);
+    const auto* e = static_cast<const Editing*>(node.hooks.get());
+    const QString preedit = e ? e->preedit : QString();
+    const double caretX = widthOf(node, shownWith(line, preedit).left(line.caret() + (e ? e->preeditCaret : 0)));
+    const Rect box = textBox(node);
+    const double lineHeight = style(node).lineHeight;
+    const Rect caret{{box.minX() + (e ? e->offset : 0) + caretX, box.minY() + (box.height() - lineHeight) / 2},
+                     {1, lineHeight}};
+    return TextInputState{caret, line.text().toStdString(), line.caret(), line.anchor(), !preedit.isEmpty()};
   }
   void draw(const Node& node, DrawContext& cx) const override {
     QPainter& p = *cx.painter;
@@ -228,19 +248,22 @@ class TextFieldNode final : public ViewNode, public Responder {
       p.strokePath(toQPainterPath(bezel), QPen(toQColor(Color::separator(), env.colorScheme), 1));
     }
     const Rect box = textBox(node);
-    const std::string& text = text_.get();
-    const bool empty = text.empty();
-    TextLayout l = layoutText(empty ? prompt_ : text, resolveText(TextAttributes{}, env).style, oneLine(env),
-                              ProposedSize::unspecified());
     const bool focused = cx.focused == &node;
     const LineEditor line = focused ? current(node) : LineEditor();
-    const double caretX = focused ? widthBefore(node, line, line.caret()) : 0;
+    const auto* e = static_cast<const Editing*>(node.hooks.get());
+    const QString preedit = focused && e ? e->preedit : QString();
+    // A composition shows at the caret, underlined, with the input method's caret inside it.
+    const QString shown = focused ? shownWith(line, preedit) : QString::fromStdString(text_.get());
+    const bool empty = shown.isEmpty();
+    TextLayout l = layoutText(empty ? prompt_ : shown.toStdString(), resolveText(TextAttributes{}, env).style,
+                              oneLine(env), ProposedSize::unspecified());
+    const double caretX = focused ? widthOf(node, shown.left(line.caret() + (preedit.isEmpty() ? 0 : e->preeditCaret))) : 0;
     const double offset = textOffset(box.width(), l.size.width, caretX, env.multilineTextAlignment);
     if (node.hooks) static_cast<Editing*>(node.hooks.get())->offset = offset;
     p.save();
     p.setClipRect(QRectF(box.minX(), box.minY(), box.width(), box.height()), Qt::IntersectClip);
     Rect at{{box.minX() + offset, box.minY() + (box.height() - l.size.height) / 2}, l.size};
-    if (focused && line.hasSelection()) {
+    if (focused && line.hasSelection() && preedit.isEmpty()) {
       const double from = widthBefore(node, line, line.selectionStart());
       const double to = widthBefore(node, line, line.selectionEnd());
       p.fillRect(QRectF(at.minX() + from, at.minY(), to - from, l.lineHeight),
@@ -248,6 +271,12 @@ class TextFieldNode final : public ViewNode, public Responder {
     }
     ShapeStyle ink = empty ? ShapeStyle(Color::tertiaryLabel()) : env.foregroundStyle.value_or(ShapeStyle(env.primaryColor()));
     drawText(p, l, at, TextAlignment::leading, toQBrush(ink, at, env));
+    if (!preedit.isEmpty()) {
+      const double from = widthBefore(node, line, line.caret());
+      const double to = widthOf(node, shown.left(line.caret() + preedit.size()));
+      p.fillRect(QRectF(at.minX() + from, at.minY() + l.ascent + 1.5, to - from, 1),
+                 toQColor(env.resolvedForeground(), env.colorScheme));
+    }
     if (focused) {
       p.fillRect(QRectF(at.minX() + caretX, at.minY(), 1, l.lineHeight), toQColor(env.resolvedForeground(), env.colorScheme));
     }
@@ -292,11 +321,32 @@ class TextFieldNode final : public ViewNode, public Responder {
     options.minimumScaleFactor = 1;
     return options;
   }
+  // How wide `text` is drawn in the field.
+  static double widthOf(const Node& node, const QString& text) {
+    return layoutText(text.toStdString(), resolveText(TextAttributes{}, node.env).style, oneLine(node.env),
+                      ProposedSize::unspecified())
+        .size.width;
+  }
   // How wide the text before `position` is drawn.
   static double widthBefore(const Node& node, const LineEditor& line, int position) {
-    return layoutText(line.text().left(position).toStdString(), resolveText(TextAttributes{}, node.env).style,
-                      oneLine(node.env), ProposedSize::unspecified())
-        .size.width;
+    return widthOf(node, line.text().left(position));
+  }
+  // The field's text as shown: a composition in progress stands at the caret.
+  static QString shownWith(const LineEditor& line, const QString& preedit) {
+    if (preedit.isEmpty()) return line.text();
+    QString shown = line.text();
+    shown.insert(line.caret(), preedit);
+    return shown;
+  }
+  // The line changed by a key or an input method: drawn again, and written to the binding.
+  void tookEdit(Node& node) const {
+    node.graph->setNeedsDisplay(node);
+    Editing& e = editing(node);
+    std::string next = e.line.text().toStdString();
+    if (next == e.shown) return;
+    e.shown = next;
+    e.edited = true;
+    text_.set(std::move(next));
   }
   // The caret position nearest to `p` in the text as last drawn.
   static int positionAt(Node& node, Point p) {
@@ -331,6 +381,7 @@ class TextFieldNode final : public ViewNode, public Responder {
   void startOver(Editing& e) const {
     e.shown = text_.get();
     e.line = LineEditor(QString::fromStdString(e.shown));
+    e.preedit.clear();
   }
   LineEditor current(const Node& node) const {
     const auto* e = static_cast<const Editing*>(node.hooks.get());

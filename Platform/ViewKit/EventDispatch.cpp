@@ -482,6 +482,18 @@ bool ViewGraph::handleKey(const KeyPress& key) {
   return false;
 }
 
+std::optional<TextInputState> ViewGraph::textInputState() const {
+  Node* focused = Node::from(interaction_->focused);
+  return focused ? responder(*focused)->textInputState(*focused) : std::nullopt;
+}
+
+bool ViewGraph::compose(const TextComposition& composition) {
+  Node* focused = Node::from(interaction_->focused);
+  if (!focused) return false;
+  takeOverScrolls(focused);
+  return responder(*focused)->compose(*focused, composition);
+}
+
 std::vector<FocusStop> ViewGraph::focusStops() const {
   std::vector<FocusStop> out;
   for (auto& s : collectStops(root_.get())) out.push_back(s.stop);

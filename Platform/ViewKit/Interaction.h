@@ -69,6 +69,30 @@ struct KeyPress {
 
 enum class KeyPressResult { handled, ignored };
 
+// What an input method (Chinese, Japanese or Korean input, compose sequences, dead keys) sends
+// the focused text field. Offsets count UTF-16 units. The stretch `replacementLength` long that
+// starts `replacementStart` from the caret is removed and `commit` typed in its place (without
+// a stretch `commit` replaces the selection, as typing does); `preedit` is what is being
+// composed, shown at the caret but not yet part of the text, with its own caret.
+struct TextComposition {
+  std::string preedit;
+  int preeditCaret = 0;
+  std::string commit;
+  int replacementStart = 0;
+  int replacementLength = 0;
+};
+
+// What an input method asks of the focused text field: where its caret is drawn (points, in the
+// graph), so the candidate window opens beside it, and the text around it.
+struct TextInputState {
+  Rect caretRect;
+  std::string text;
+  int caret = 0;  // UTF-16 offsets into `text`
+  int anchor = 0;
+  bool composing = false;  // a preedit is shown
+  bool operator==(const TextInputState&) const = default;
+};
+
 // A key with modifiers that presses a button anywhere in the window.
 struct KeyboardShortcut {
   Key key = Key::character;

@@ -1,6 +1,5 @@
 #include "Platform/ViewKit/Rendering.h"
 
-#include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <QSaveFile>
@@ -34,7 +33,6 @@ EnvironmentValues withScale(const RenderOptions& options) {
 }  // namespace
 
 QImage renderImage(const View& view, const RenderOptions& options) {
-  registerFonts();
   ViewGraph graph(withScale(options));
   Size size = laidOut(graph, view, options);
   // A hair of tolerance so that sizes like 300.0000001 do not gain a pixel.

@@ -165,7 +165,8 @@ bool wrapsOne(const Node& n) {
 
 // The guide node this is, found by its exact type (layout asks at every aligned child).
 const AlignmentGuideNode* asGuide(const Node& n) {
-  return typeid(*n.view) == typeid(AlignmentGuideNode) ? static_cast<const AlignmentGuideNode*>(n.view.get()) : nullptr;
+  const auto& view = *n.view;
+  return typeid(view) == typeid(AlignmentGuideNode) ? static_cast<const AlignmentGuideNode*>(n.view.get()) : nullptr;
 }
 
 bool hasGuideBelow(const Node& node, const GuideKey& key) {

@@ -376,6 +376,25 @@ bool ViewGraph::update(const View& root) {
   return changed;
 }
 
+void ViewGraph::release() {
+  if (!root_) return;
+  for (auto& [key, node] : interaction_->presented)
+    if (interaction_->host) interaction_->host->dismiss(key);
+  interaction_->presented.clear();
+  root_.reset();
+  runLifecycle();
+  auto kept = std::make_unique<Interaction>();
+  kept->host = interaction_->host;
+  kept->focusedId = interaction_->focusedId;
+  kept->receivesKeys = interaction_->receivesKeys;
+  interaction_ = std::move(kept);
+  animating_.clear();
+  transaction_.reset();
+  invalidated_ = false;
+  size_ = {};
+  deadlineQueues_.clear();
+}
+
 bool ViewGraph::refresh() {
   invalidated_ = false;
   if (!root_) return false;

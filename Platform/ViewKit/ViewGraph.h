@@ -20,6 +20,8 @@ namespace vorbel {
 struct Node;
 struct PointerEvent;
 struct KeyPress;
+struct TextComposition;
+struct TextInputState;
 struct FocusStop;
 struct DragItem;
 struct Presentation;
@@ -48,6 +50,13 @@ class ViewGraph {
   // transition, animated scrolling) move on the window's layer engine. Each later layout
   // advances them to the engine's time, until they are still.
   bool update(const View& root);
+  // Lets the tree go as closing the graph does (its views disappear, their tasks and deadline
+  // threads end, what they present is taken down) and keeps the environment, the host and the
+  // focused stop's id: the next update makes the tree anew, and the stop with that id takes the
+  // focus back once it is laid out. For a window that closes and may show again.
+  void release();
+  // Whether the graph holds a tree: from the first update until a release.
+  bool hasTree() const { return root_ != nullptr; }
   // Runs again the bodies whose state changed since the last update; true when any did.
   bool refresh();
   bool needsRefresh() const;
@@ -93,6 +102,10 @@ class ViewGraph {
   // Events (Interaction.h); true when a view took the event.
   bool handlePointer(const PointerEvent& event);
   bool handleKey(const KeyPress& key);
+  // The input method's side: the focused text field's caret and text, none while no text field
+  // has the focus; and a composition sent to it (true when a field took it).
+  std::optional<TextInputState> textInputState() const;
+  bool compose(const TextComposition& composition);
   // Whether a view takes pointer events at `point`.
   bool hitTest(Point point) const;
   std::optional<std::string> tooltipAt(Point point) const;

@@ -7,9 +7,15 @@
 #include <functional>
 
 #include "MonitorUI/Theme/ThemeColors.h"
-#include "Vorbel/Windows/RoundedMask.h"
+#include "Platform/Desktop/Windows/RoundedMask.h"
 
 namespace vorbel {
+
+// The corner radii of the panels' backgrounds.
+namespace RoundedMaskRadius {
+inline constexpr double dropdown = 14;
+inline constexpr double floatingPanel = 12;
+}  // namespace RoundedMaskRadius
 
 class DropdownBackground final : public QWidget {
  public:

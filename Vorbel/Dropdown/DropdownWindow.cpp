@@ -2,7 +2,6 @@
 
 #include "MonitorUI/Theme/Theme.h"
 #include "Platform/Desktop/Windows/Compositor.h"
-#include "Vorbel/Windows/RoundedMask.h"
 
 namespace vorbel {
 
@@ -28,10 +27,10 @@ void showInLook(const DropdownLook& look, Panel& panel, DropdownBackground& back
   if (look.blurBehind) askForBlurBehind(*background.window());
 }
 
-DropdownWindow::DropdownWindow(QWidget* content, std::function<bool()> composites)
+DropdownWindow::DropdownWindow(QWidget* content, std::function<Compositing()> compositing)
     : shadow_(dropdownShadow()),
       background_(new DropdownBackground(content)),
-      composites_(composites ? std::move(composites) : std::function<bool()>(displayComposites)) {
+      compositing_(compositing ? std::move(compositing) : std::function<Compositing()>(displayCompositing)) {
   panel_.setContent(background_);
 }
 
@@ -44,7 +43,7 @@ double DropdownWindow::fittingHeight() const { return background_->sizeHint().he
 
 void DropdownWindow::show() {
   // Asked at every opening: a compositor may have started or ended since the last.
-  look_ = DropdownLook::forDisplay(composites_());
+  look_ = DropdownLook::forDisplay(compositing_());
   showInLook(look_, panel_, *background_, shadow_);
 }
 

@@ -4,6 +4,7 @@
 // shadow window below it, moved with it. Made once and shown again.
 #include <QWidget>
 
+#include "Platform/Desktop/Windows/Compositor.h"
 #include "Platform/Desktop/Windows/Panel.h"
 #include "Platform/Desktop/Windows/ShadowWindow.h"
 #include "Vorbel/Dropdown/DropdownBackground.h"
@@ -12,20 +13,23 @@
 namespace vorbel {
 
 // How the dropdown (and the floating panel, with its own tint) is drawn on a display: with a
-// compositor, its shadow and a tint nearly opaque (with blur asked for behind it where the
-// window manager offers it), so text behind it never competes with its own; without one, no
-// shadow window (it would be an opaque rectangle), an opaque tint and the window shaped to its
-// rounded outline (translucent pixels, the corners outside it too, show black).
+// compositor, its shadow window; where the compositor also blurs behind windows, a tint nearly
+// opaque over that blur; where it does not, an opaque tint, so text behind it never reads
+// through; without a compositor, no shadow window (it would be an opaque rectangle), an opaque
+// tint and the window shaped to its rounded outline (translucent pixels, the corners outside it
+// too, show black).
 struct DropdownLook {
   bool shadow = true;
   double tintOpacity = 1;
   bool blurBehind = false;
   bool shapedToOutline = false;
   static constexpr double compositedTint = 0.94;
-  static constexpr DropdownLook composited() { return {true, compositedTint, true, false}; }
-  // `whenComposited` is the look where a compositor runs.
-  static DropdownLook forDisplay(bool composites, DropdownLook whenComposited = composited()) {
-    return composites ? whenComposited : DropdownLook{false, 1, false, true};
+  static constexpr DropdownLook blurred() { return {true, compositedTint, true, false}; }
+  // `whenBlurred` is the look where the compositor blurs behind windows.
+  static DropdownLook forDisplay(Compositing compositing, DropdownLook whenBlurred = blurred()) {
+    if (!compositing.composites) return {false, 1, false, true};
+    if (!compositing.blursBehind) return {true, 1, false, false};
+    return whenBlurred;
   }
   bool operator==(const DropdownLook&) const = default;
 };
@@ -35,10 +39,10 @@ void showInLook(const DropdownLook& look, Panel& panel, DropdownBackground& back
 
 class DropdownWindow final : public DropdownSurface {
  public:
-  // Takes ownership of `content`, whose size hint is the dropdown's ideal size. `composites`
-  // tells, each time the dropdown opens, whether the display composites (the live answer when
-  // not given).
-  explicit DropdownWindow(QWidget* content, std::function<bool()> composites = {});
+  // Takes ownership of `content`, whose size hint is the dropdown's ideal size. `compositing`
+  // tells, each time the dropdown opens, what the display's compositor does (the live answer
+  // when not given).
+  explicit DropdownWindow(QWidget* content, std::function<Compositing()> compositing = {});
 
   Rect frame() const override { return panel_.frame(); }
   void setFrame(const Rect& frame) override;
@@ -61,7 +65,7 @@ class DropdownWindow final : public DropdownSurface {
   ShadowWindow shadow_;
   Panel panel_{PanelKind::dropdown};
   DropdownBackground* background_;  // owned by the panel
-  std::function<bool()> composites_;
+  std::function<Compositing()> compositing_;
   DropdownLook look_;
 };
 

@@ -191,6 +191,14 @@ View valueText(const StatText& text, double numberSize, double unitSize, FontWei
   return ValueText(text, numberSize, unitSize, numberWeight, unitWeight, color, std::move(unitColor), 2);
 }
 
+// The missing figure in a colour of its own: a ValueText draws every missing figure in Theme.off.
+View missingFigure(const Color& color) {
+  const ValueTextContent content = ValueTextContent::from(StatFormat::temperatureText(std::nullopt, currentTemperatureUnit()));
+  ValueTextLabel label{.content = content, .numberSize = 32, .numberWeight = FontWeight::semibold, .unitSize = 15,
+                       .unitWeight = FontWeight::semibold, .color = color, .unitGap = 2, .missingColor = color};
+  return View(label).accessibilityElement(AccessibilityChildBehavior::ignore).accessibilityLabel(content.spoken());
+}
+
 View values(const MetricsSnapshot& s, ColorScheme scheme, const Colors& c) {
   const TemperatureUnit unit = currentTemperatureUnit();
   const ChipProfile& chip = MachineInfo::demo().chip;
@@ -212,7 +220,7 @@ View values(const MetricsSnapshot& s, ColorScheme scheme, const Colors& c) {
                            color(HeatLevel::hot, scheme)),
                  valueText(StatFormat::rpmText(firstFan), 32, 13, semibold, FontWeight::medium, c.text1, c.text3),
                  valueText(StatFormat::percentText(load), 28, 15, semibold, semibold, c.text1),
-                 valueText(StatFormat::temperatureText(std::nullopt, unit), 32, 15, semibold, semibold, c.hot),
+                 missingFigure(c.hot),
                  caption("status: " + word, 13, heatStyle ? heatStyle->color : c.off)});
 }
 

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "Platform/Base/Json.h"
 #include "Platform/Base/Log.h"
 #include "Vorbel/Services/HttpsRequest.h"
 
@@ -68,15 +69,48 @@ void HttpsAnalyticsClient::setUp() {
   worker_ = Task([this, events = std::move(channel.receiver), queued = queued_](std::stop_token stop) mutable {
     while (std::optional<Event> event = events.receive(stop)) {
       --*queued;
-      deliver(*event, stop);
+      std::optional<std::stop_source> sending = beginSending(*event);
+      if (!sending) continue;
+      std::stop_callback ending(stop, [source = *sending]() mutable { source.request_stop(); });
+      deliver(*event, sending->get_token());
+      std::lock_guard lock(mutex_);
+      sending_.reset();
     }
   });
 }
 
+void HttpsAnalyticsClient::optIn() {
+  std::lock_guard lock(mutex_);
+  if (optedIn_) return;
+  optedIn_ = true;
+  ++optIns_;
+}
+
+void HttpsAnalyticsClient::optOut() {
+  std::lock_guard lock(mutex_);
+  if (!optedIn_) return;
+  optedIn_ = false;
+  ++optIns_;
+  if (sending_) sending_->request_stop();
+}
+
+std::optional<std::stop_source> HttpsAnalyticsClient::beginSending(const Event& event) {
+  std::lock_guard lock(mutex_);
+  if (!optedIn_ || event.optedInAt != optIns_) return std::nullopt;
+  sending_.emplace();
+  return sending_;
+}
+
 bool HttpsAnalyticsClient::send(std::string_view event, const nlohmann::json& properties) {
+  std::uint64_t optedInAt = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (!optedIn_) return false;
+    optedInAt = optIns_;
+  }
   if (!queue_ || *queued_ >= maxQueued) return false;
   ++*queued_;
-  if (queue_->send({std::string(event), properties, wallClock_.now()})) return true;
+  if (queue_->send({std::string(event), properties, wallClock_.now(), optedInAt})) return true;
   --*queued_;
   return false;
 }

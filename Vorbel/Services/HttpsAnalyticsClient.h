@@ -3,13 +3,17 @@
 // analytics host's capture address, with the project token, a random anonymous id, person
 // profiles and the geographic lookup of the address turned off. Events queue (at most
 // `maxQueued`) and are sent one after another from a thread of its own; a failed send is logged
-// and dropped. The token is never logged.
+// and dropped. Opting out drops what is queued and cuts a send under way short; opting in again
+// sends only what comes after. The token is never logged.
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "MonitorModel/AnalyticsClient.h"
 #include "Platform/Base/Channel.h"
+#include "Platform/Base/Json.h"
 #include "Platform/Base/Task.h"
 #include "Platform/Base/WallClock.h"
 
@@ -33,6 +37,8 @@ class HttpsAnalyticsClient final : public AnalyticsClient {
   ~HttpsAnalyticsClient() override;
 
   void setUp() override;
+  void optIn() override;
+  void optOut() override;
   bool send(std::string_view event, const nlohmann::json& properties) override;
 
   // Sends what is queued and stops taking events; returns when the last one is answered.
@@ -48,7 +54,10 @@ class HttpsAnalyticsClient final : public AnalyticsClient {
     std::string name;
     nlohmann::json properties;
     WallTime time;
+    std::uint64_t optedInAt;  // the opt-in it was taken under
   };
+  // The stop source of the send under way, none when the event was taken before an opt-out.
+  std::optional<std::stop_source> beginSending(const Event& event);
   void deliver(const Event& event, std::stop_token stop) const;
 
   Config config_;
@@ -56,6 +65,10 @@ class HttpsAnalyticsClient final : public AnalyticsClient {
   std::optional<std::string> url_;
   std::optional<ChannelSender<Event>> queue_;
   std::shared_ptr<std::atomic<std::size_t>> queued_ = std::make_shared<std::atomic<std::size_t>>(0);
+  std::mutex mutex_;
+  bool optedIn_ = true;
+  std::uint64_t optIns_ = 0;  // counts opt-outs too: an event of an earlier count is dropped
+  std::optional<std::stop_source> sending_;
   Task worker_;
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Base/Json.h"
 
 namespace vorbel {
 

@@ -64,7 +64,10 @@ std::unique_ptr<Updates> Updates::make(const InfoDictionary& info, const std::ve
 Updates::Updates(std::string feed, Services services) : feed_(std::move(feed)), services_(std::move(services)) {
   if (!isAvailable()) return;
   canCheck_ = true;
-  schedule();
+  if (services_.defaults) {
+    checksAutomatically_ = services_.defaults->boolValue(checksAutomaticallyKey).value_or(true);
+  }
+  if (checksAutomatically()) schedule();
 }
 
 Updates::~Updates() {
@@ -77,6 +80,7 @@ void Updates::setChecksAutomatically(bool on) {
   if (on == checksAutomatically()) return;
   checksAutomatically_ = on;
   if (!isAvailable()) return;
+  if (services_.defaults) services_.defaults->set(checksAutomaticallyKey, on);
   if (on) schedule();
   else schedule_ = Task();
 }

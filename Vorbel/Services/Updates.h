@@ -4,7 +4,9 @@
 // automatic checks are on, and whenever the user asks. A scheduled check that finds a newer
 // version makes it the ready version the dropdown offers; a check the user asked for opens the
 // release page of a newer version in the browser. Nothing downloaded is ever run or installed.
-// Off, touching nothing, for a build without a feed and for a check run. Main thread only.
+// Whether checks run automatically is kept in the settings, so a user who turned them off is
+// not checked for at the next launch either. Off, touching nothing, for a build without a feed
+// and for a check run. Main thread only.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "Platform/Base/Clock.h"
+#include "Platform/Base/DefaultsStore.h"
 #include "Platform/Base/Expected.h"
 #include "Platform/Base/MainExecutor.h"
 #include "Platform/Base/Observable.h"
@@ -38,6 +41,7 @@ bool isNewerVersion(std::string_view candidate, std::string_view current);
 class Updates : public Observable {
  public:
   static constexpr Duration checkInterval = std::chrono::hours(24);
+  static constexpr std::string_view checksAutomaticallyKey = "checksForUpdatesAutomatically";
 
   struct Services {
     MainExecutor& main;
@@ -47,13 +51,15 @@ class Updates : public Observable {
     std::string currentVersion;
     std::string caFile;  // empty: the system's certificate authorities
     std::chrono::milliseconds timeLimit{15'000};
+    // Where the automatic-check switch is kept; none: in memory only, on at start.
+    DefaultsStore* defaults = nullptr;
   };
 
   // Available only with a feed in the dictionary and outside a check run; otherwise logs
   // that updates are off.
   static std::unique_ptr<Updates> make(const InfoDictionary& info, const std::vector<std::string>& arguments,
                                        Services services);
-  // `feed` empty: off. On, the first scheduled check starts at once.
+  // `feed` empty: off. On with automatic checks, the first scheduled check starts at once.
   Updates(std::string feed, Services services);
   ~Updates();
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "MockSource/MockMachineSource.h"
 #include "MonitorModel/CheckRun.h"
@@ -62,6 +63,10 @@ IOReportParts menuBarParts(const MenuBarLayout& layout) {
 std::function<void(const std::string&)> linkOpener(DesktopServices& desktop) {
   return [&desktop](const std::string& url) { openWebLinkOrShow(url, desktop); };
 }
+
+// The panels' views (the dropdown's, the floating panel's, the window standing in for a missing
+// tray's) are dark whatever the desktop's setting, and so are the menus and tooltips they open.
+EnvironmentValues panelEnvironment() { return userEnvironment(ColorScheme::dark); }
 
 }  // namespace
 
@@ -147,7 +152,9 @@ void AppDelegate::makeServices() {
                             .wallClock = environment_.wallClock,
                             .openWebLink = linkOpener(environment_.desktop),
                             .currentVersion = info.text(InfoDictionary::versionKey).value_or(build_info::version),
-                            .caFile = environment_.caFile});
+                            .caFile = environment_.caFile,
+                            .defaults = &defaults_});
+  ollamaStarter_ = std::make_unique<OllamaStarter>(environment_.main, environment_.launchOllama);
 }
 
 void AppDelegate::makeRunReview() {
@@ -163,7 +170,7 @@ void AppDelegate::makeRunReview() {
 
 MakeFloatingPanelSurface hostedFloatingPanelSurfaces(AppSettings* settings) {
   return [settings](FloatingPanelModel& rows, FloatingPanelHooks hooks) {
-    auto* hosting = new HostingView();
+    auto* hosting = new HostingView(nullptr, panelEnvironment());
     hosting->setRootView(View(FloatingPanelRoot{&rows, settings, hooks.showDetail}));
     return std::make_unique<FloatingPanel>(hosting, std::move(hooks));
   };
@@ -197,6 +204,7 @@ void AppDelegate::makeSettingsWindow() {
       .topLists = demand_.topLists,
       .floatingPanelIsOpen = [this] { return floatingPanel_ && floatingPanel_->isOpen(); },
       .setFloatingPanelOpen = [this](bool open) { router_->setFloatingPanel(open); },
+      .trayShowsOneReading = [this] { return statusItem_ && statusItem_->iconShowsOneReading(); },
       .updates = settingsUpdates_.get(),
       .usageAvailable = usage_->isConfigured(),
       .readNotificationAccess = readAccess,
@@ -207,7 +215,7 @@ void AppDelegate::makeSettingsWindow() {
       .version = build_info::version,
       .ollamaDetails = ollamaDetails_.get(),
       .review = runReview_.get(),
-      .openOllama = startOllamaOffMain(environment_.main, environment_.launchOllama),
+      .openOllama = ollamaStarter_->action(),
       .openSpeedTest = [this] { router_->showSpeedTest(); },
       .refreshGPULimit =
           [this] {
@@ -242,11 +250,30 @@ void AppDelegate::showWelcome() {
       .timeZone = environment_.timeZone,
       .placement = windowPlacement_,
   });
+  tellWelcomeItsPlace();
   // Usage sharing is followed only once the user has seen its switch.
   const bool shown = welcome_->showIfFirstRun(environment_.arguments, [this, alive = std::weak_ptr<int>(alive_)] {
     if (!alive.expired()) startUsageFollowing();
   });
   if (!shown) startUsageFollowing();
+}
+
+void AppDelegate::tellWelcomeItsPlace() {
+  if (trayFallback_ && trayFallback_->isShown()) {
+    welcome_->setPlace({WelcomePlace::Kind::window, std::nullopt}, std::nullopt);
+    return;
+  }
+  // Asking the tray where the item is costs a round trip to the display: done only for an open
+  // welcome, once a sample.
+  std::optional<WelcomePlace::Corner> corner;
+  if (const std::optional<Rect> item = statusItem_->dropdownAnchor()) {
+    std::vector<Rect> frames;
+    for (const ScreenInfo& screen : environment_.screens.screens()) frames.push_back(screen.frame);
+    corner = WelcomePlace::cornerOf(*item, frames);
+  }
+  std::optional<MenuBarStripModel> shown;
+  if (statusItem_->drawn()) shown = statusItem_->drawn()->strip;
+  welcome_->setPlace({WelcomePlace::Kind::tray, corner}, std::move(shown));
 }
 
 void AppDelegate::startUsageFollowing() {
@@ -258,7 +285,7 @@ void AppDelegate::startUsageFollowing() {
 
 void AppDelegate::makeDropdown() {
   dropdownModel_ = std::make_unique<DropdownModel>(*model_, demand_.topLists, demand_.ioReport, environment_.clock);
-  auto* hosting = new HostingView();
+  auto* hosting = new HostingView(nullptr, panelEnvironment());
   dropdownWindow_ = std::make_unique<DropdownWindow>(hosting);
   dropdown_ = std::make_unique<DropdownController>(*dropdownModel_, *dropdownWindow_, environment_.screens,
                                                    environment_.main, dropdownRoutes());
@@ -273,6 +300,10 @@ SpeedTestWindowController::Environment AppDelegate::speedTestEnvironment() {
   environment.timeZoneId = environment_.timeZone();
   environment.placement = windowPlacement_;
   environment.openLink = linkOpener(environment_.desktop);
+  environment.ollamaSeen = [this] {
+    const MachineEntry* entry = model_->board().entry(MachineID::thisMac());
+    return SpeedTestWindowModel::OllamaSeen::of(entry && entry->snapshot ? &*entry->snapshot : nullptr);
+  };
   return environment;
 }
 
@@ -288,7 +319,7 @@ DropdownRoutes AppDelegate::dropdownRoutes() {
   routes.showSpeedTest = [&router] { router.showSpeedTest(); };
   routes.openFloatingPanelLayout = [&router](const std::string& layout) { router.openFloatingPanel(layout); };
   routes.sendFeedback = [this] { sendFeedback(); };
-  routes.openOllama = startOllamaOffMain(environment_.main, environment_.launchOllama);
+  routes.openOllama = ollamaStarter_->action();
   routes.showUpdate = [this] { updates_->checkNow(); };
   return routes;
 }
@@ -326,7 +357,35 @@ void AppDelegate::didFinishLaunching() {
   floatingPanel_->openAfterLaunch();
   if (hasArgument(environment_.arguments, "-openDetail")) openDetailAfterLaunch();
   startSelfChecks();
+  benchControl_ = BenchControl::fromEnvironment([this](const std::string& command) { return runBenchCommand(command); });
   log().info("launched on the {} data source", settings_->dataSource() == DataSource::mock ? "mock" : "live");
+}
+
+std::string AppDelegate::runBenchCommand(const std::string& command) {
+  // A titled window closes as its close button closes it.
+  const auto closeWindow = [](DesktopWindow* window) {
+    if (window) window->widget()->close();
+  };
+  const std::map<std::string, std::function<void()>> commands{
+      {"open settings", [this] { router_->showSettings(); }},
+      {"close settings", [this] { settingsWindow_->close(); }},
+      {"open details", [this] { router_->showDetail(MachineID::thisMac()); }},
+      {"close details", [this, closeWindow] { closeWindow(detail_->window()); }},
+      {"open review", [this] { router_->openRecordedRequest(""); }},
+      {"close review", [this, closeWindow] { closeWindow(detail_->window()); }},
+      {"open floatingPanel", [this] { floatingPanel_->open(); }},
+      {"close floatingPanel", [this] { floatingPanel_->close(false); }},
+      {"open speedTest", [this] { router_->showSpeedTest(); }},
+      {"close speedTest", [this, closeWindow] { closeWindow(speedTest_->window()); }},
+      {"open welcome", [this] { welcome_->show(); }},
+      {"close welcome", [this, closeWindow] { closeWindow(welcome_->window()); }},
+      {"open dropdown", [this] { openDropdown(); }},
+      {"close dropdown", [this] { dropdown_->close(); }},
+  };
+  const auto found = commands.find(command);
+  if (found == commands.end()) return "unknown";
+  found->second();
+  return "done";
 }
 
 void AppDelegate::startSelfChecks() {
@@ -399,7 +458,7 @@ void AppDelegate::makeTrayFallback() {
     };
   }
   parts.makeContent = [this](View restartNotice) -> QWidget* {
-    auto* hosting = new HostingView();
+    auto* hosting = new HostingView(nullptr, panelEnvironment());
     DropdownRoot dropdown{dropdownModel_.get(), settings_.get(), &icons_, router_.get(), dropdown_->actions()};
     hosting->setRootView(VStack(HorizontalAlignment::center, 0, {std::move(restartNotice), View(std::move(dropdown))}));
     // The cards are drawn for the dropdown's dark tint: the window shows them on it, opaque and
@@ -412,16 +471,18 @@ void AppDelegate::makeTrayFallback() {
   parts.setShown = [this](bool shown) { dropdownModel_->setOpen(shown); };
   parts.quit = environment_.quit;
   parts.toldBefore = [this] { return defaults_.boolValue(kTrayFallbackToldKey).value_or(false); };
-  if (NotificationCenter* notifications = environment_.notifications) {
+  // A check run tells nobody anything, and so asks for nothing either.
+  NotificationCenter* notifications = environment_.notifications;
+  if (notifications && !CheckRun::isCheckRun(environment_.arguments)) {
+    trayNotices_ = std::make_unique<NotificationPermission>(*notifications);
     // Told only once the message was shown: a desktop without a notification server tells it
     // the next time the window opens where one answers.
-    parts.tell = [this, notifications](const std::string& title, const std::string& body) {
-      const DesktopNotification notice{
+    parts.tell = [this](const std::string& title, const std::string& body) {
+      const OutgoingNotification notice{
           kTrayFallbackNotice, title, body, {{OutgoingNotification::monitorWindowKey, kTrayFallbackNotice}}, false};
-      notifications->add(notice,
-                         [this, alive = std::weak_ptr<int>(alive_)](const NotificationCenter::ErrorText& error) {
-                           if (!error && !alive.expired()) defaults_.set(kTrayFallbackToldKey, true);
-                         });
+      trayNotices_->post(notice, [this, alive = std::weak_ptr<int>(alive_)](bool shown) {
+        if (shown && !alive.expired()) defaults_.set(kTrayFallbackToldKey, true);
+      });
     };
   }
   parts.showTrayItem = [this] { statusItem_->item().show(); };
@@ -431,6 +492,7 @@ void AppDelegate::makeTrayFallback() {
 
 void AppDelegate::boardChanged() {
   if (trayFallback_) trayFallback_->sampled(environment_.clock.now());
+  if (welcome_ && welcome_->isShown()) tellWelcomeItsPlace();
   if (settings_->dataSource() == DataSource::mock) return;
   if (Usage* usage = router_->usage()) usage->noteBoard(*model_, environment_.wallClock.now());
 }
@@ -512,6 +574,7 @@ void AppDelegate::willTerminate() {
   floatingPanel_->appWillTerminate();
   widgets_->willTerminate();
   runReview_->stopFollowing();
+  ollamaStarter_->finish();
   model_->stopGPUWorkingSetRefresh();
   defaults_.saveUnsaved();  // a change an earlier write failed to keep (a full disk)
   saveHistories();

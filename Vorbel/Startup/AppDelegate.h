@@ -14,6 +14,7 @@
 #include "Platform/Base/DefaultsStore.h"
 #include "Platform/Desktop/App/FileWatcher.h"
 #include "Platform/Desktop/AppIcons/AppIconWorkspace.h"
+#include "Platform/Desktop/Notifications/NotificationPermission.h"
 #include "Platform/Desktop/StatusItem/TrayHostWatch.h"
 #include "Vorbel/Dropdown/DropdownController.h"
 #include "Vorbel/Dropdown/DropdownModel.h"
@@ -22,12 +23,14 @@
 #include "Vorbel/Services/AlertController.h"
 #include "Vorbel/Services/AppIconCache.h"
 #include "Vorbel/Services/HttpsAnalyticsClient.h"
+#include "Vorbel/Services/OllamaStarter.h"
 #include "Vorbel/SelfCheck/CheckTask.h"
 #include "Vorbel/Services/Updates.h"
 #include "Vorbel/Services/WidgetPublisher.h"
 #include "Vorbel/StatusItem/StatusItemController.h"
 #include "Vorbel/StatusItem/TrayFallback.h"
 #include "Vorbel/Startup/AppEnvironment.h"
+#include "Vorbel/Startup/BenchControl.h"
 #include "Vorbel/Windows/SettingsWindowController.h"
 #include "Vorbel/Windows/WelcomeWindowController.h"
 #include "Vorbel/Windows/FloatingPanelController.h"
@@ -107,6 +110,9 @@ class AppDelegate {
   void openDetailAfterLaunch();
   void makeSettingsWindow();
   void showWelcome();
+  // Tells the welcome where the monitor is: in its own window, or in the tray at the item's
+  // corner, with the part of the strip the item shows.
+  void tellWelcomeItsPlace();
   std::unique_ptr<LoginItem> makeWindowLoginItem();
   void startUsageFollowing();
   void makeDropdown();
@@ -122,6 +128,9 @@ class AppDelegate {
   std::vector<StatusItemMenuEntry> trayMenu();
   void makeTrayFallback();
   void bringWindowsOntoScreens();
+  // What a benchmark script asks for ("open settings", "close details"...), when it drives the
+  // app (BenchControl); the answer it is told.
+  std::string runBenchCommand(const std::string& command);
 
   AppEnvironment environment_;
   // The titled windows open on the screen of the dropdown an action was chosen in, else the
@@ -138,6 +147,8 @@ class AppDelegate {
   std::unique_ptr<HttpsAnalyticsClient> analytics_;
   std::unique_ptr<Usage> usage_;
   std::unique_ptr<Updates> updates_;
+  // Before the windows whose "Open Ollama…" it serves, so it outlives them.
+  std::unique_ptr<OllamaStarter> ollamaStarter_;
   std::unique_ptr<FloatingPanelController> floatingPanel_;
   std::unique_ptr<SpeedTestWindowController> speedTest_;
   std::unique_ptr<DetailWindowController> detail_;
@@ -156,9 +167,12 @@ class AppDelegate {
   std::unique_ptr<MainMenuBar> mainMenu_;
   std::unique_ptr<StatusItemController> statusItem_;
   std::unique_ptr<AlertController> alerts_;
+  // Posts the notice that the monitor runs in a window.
+  std::unique_ptr<NotificationPermission> trayNotices_;
   std::unique_ptr<TrayHostWatch> trayHostWatch_;
   std::unique_ptr<TrayFallback> trayFallback_;
   std::unique_ptr<CheckTimer> checkTimer_;
+  std::unique_ptr<BenchControl> benchControl_;
   // Last in the graph: it follows the board from its creation on.
   std::unique_ptr<WidgetPublisher> widgets_;
   bool launched_ = false;

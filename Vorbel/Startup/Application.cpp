@@ -6,7 +6,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <vector>
 
 #include "MonitorUI/Theme/ResourceFolder.h"
@@ -20,11 +26,36 @@
 #include "Platform/Desktop/Notifications/FreedesktopNotifications.h"
 #include "Platform/Desktop/Power/LogindSleepWatch.h"
 #include "Platform/Desktop/Services/DesktopServices.h"
+#include "Platform/Desktop/StatusItem/StatusItem.h"
 #include "Platform/Desktop/Windows/Screens.h"
 #include "Vorbel/Startup/AppDelegate.h"
 #include "ZidedezUzar/Snapshot/AppIdentity.h"
 
 namespace vorbel {
+
+namespace {
+
+// How long the process has run: from its start as the kernel counts it (in clock ticks since
+// boot) to now on the same clock.
+std::optional<double> secondsSinceStart() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The fields after the command name, which may hold spaces, start after its closing ")".
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  for (int i = 3; i < 22 && fields >> field; ++i) {
+  }
+  unsigned long long startTicks = 0;
+  if (!(fields >> startTicks)) return std::nullopt;
+  timespec now{};
+  if (::clock_gettime(CLOCK_BOOTTIME, &now) != 0) return std::nullopt;
+  const double ticksPerSecond = double(::sysconf(_SC_CLK_TCK));
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - double(startTicks) / ticksPerSecond;
+}
+
+}  // namespace
 
 ApplicationEnd runApplication(int& argc, char** argv) {
   const LaunchArguments arguments = launchArguments(argc, argv);
@@ -44,6 +75,14 @@ ApplicationEnd runApplication(int& argc, char** argv) {
   resourceFolder();
 
   const Logger log("Application");
+  StatusItem::setOnFirstShown([&log] {
+    const std::optional<double> seconds = secondsSinceStart();
+    if (!seconds) return;
+    log.info("the tray item first showed {:.3f} s after start", *seconds);
+    if (std::getenv("VORBEL_BENCH_MARKS"))
+      std::fprintf(stderr, "bench: tray item shown after %.3f s (%.3f s of processor time)\n", *seconds,
+                   double(std::clock()) / CLOCKS_PER_SEC);
+  });
   // One running copy: a second launch asks the first to reopen and ends.
   AppDelegate* delegate = nullptr;
   std::optional<SingleInstance> instance;

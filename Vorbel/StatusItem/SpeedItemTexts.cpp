@@ -31,14 +31,14 @@ std::string_view trendWords(Trend trend) {
 }
 
 SpeedItemTexts speedItemTexts(const std::optional<PinnedSpeedRow>& row) {
-  if (!row) return {"Rec \u00B7 \u2013", "No recorded measurement for the pinned model here"};
+  if (!row) return {"Rec \u00B7 \u2013", "No recorded measurement for the pinned model here", "\u2013"};
   std::string title = "Rec ";
   title += trendArrow(row->trend);
   title += ' ';
   title += row->speedText;
   std::string tooltip = "Recorded request " + std::to_string(row->index + 1) + ", " + row->speedText + ", ";
   tooltip += trendWords(row->trend);
-  return {title, tooltip};
+  return {title, tooltip, row->figure};
 }
 
 }  // namespace vorbel

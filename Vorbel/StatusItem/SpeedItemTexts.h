@@ -1,7 +1,7 @@
 #pragma once
 // The second tray item's texts: the decode speed of the pinned model's latest recorded request
 // and an arrow for how it compares with the model's warm range; the tooltip (also the spoken
-// label) says the same in words.
+// label) says the same in words. A square icon shows the speed's number alone.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -14,15 +14,19 @@ namespace vorbel {
 struct SpeedItemTexts {
   std::string title;
   std::string tooltip;
+  // The speed's number alone, what a square tray icon has room for; an en dash without one.
+  std::string figure;
   bool operator==(const SpeedItemTexts&) const = default;
 };
 
-// The pinned model's row in the loaded comparison: its index, its trend and the speed text of
-// its request ("42.1 tok/s", or "Speed unavailable").
+// The pinned model's row in the loaded comparison: its index, its trend, the speed text of its
+// request ("42.1 tok/s", or "Speed unavailable") and that speed's number alone ("42.1", or an
+// en dash).
 struct PinnedSpeedRow {
   std::size_t index = 0;
   RecordedComparison::Trend trend = RecordedComparison::Trend::unpaired;
   std::string speedText;
+  std::string figure;
 };
 
 // The arrow in the title (empty for no comparison and the baseline) and the words in the

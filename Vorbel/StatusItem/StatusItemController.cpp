@@ -20,6 +20,14 @@ double screenPixelRatio() {
   return screen ? screen->devicePixelRatio() : 1.0;
 }
 
+// Hosts that say no size draw square icons of different sizes; they get a second picture of
+// double density to scale down from.
+std::vector<double> pictureRatios(const StatusItem::IconRoom& room) {
+  std::vector<double> ratios{screenPixelRatio()};
+  if (!room.fromHost) ratios.push_back(2 * ratios.front());
+  return ratios;
+}
+
 }  // namespace
 
 StatusItemController::StatusItemController(AppModel& model, AppSettings& settings, DropdownController& dropdown,
@@ -51,6 +59,7 @@ StatusItemController::StatusItemController(AppModel& model, AppSettings& setting
     // drawn again either way, as rarely as the dropdown opens.
     draw();
     drawSpeedItem();
+    offerToolTips(!shown);
     if (!shown) openedUnder_ = ClickedItem::strip;
   });
   item_.show();
@@ -155,24 +164,28 @@ View StatusItemController::stripView() const { return View(MenuBarStripView{show
 
 void StatusItemController::draw() {
   const bool marked = highlighted() == ClickedItem::strip;
-  TrayContent content{fitted_.fit.applied(shown_), fitted_, room_, look_, marked};
+  // A strip of no width would leave nothing to click, and one of which this machine reads
+  // nothing would be dashes or empty tracks: the app's mark stands in.
+  const bool showsMark = length_ <= 0 || (!shown_.slots.empty() && !TrayStripFit::showsAReading(shown_));
+  TrayContent content{fitted_.fit.applied(shown_), fitted_, room_, look_, marked, showsMark};
   if (drawn_ == content) return;
   drawn_ = content;
   ++redraws_;
-  // Hosts that say no size draw square icons of different sizes; they get a second picture
-  // of double density to scale down from.
-  std::vector<double> ratios{screenPixelRatio()};
-  if (!room_.fromHost) ratios.push_back(2 * ratios.front());
   std::vector<QImage> pictures;
-  for (double ratio : ratios) {
-    // A strip of no width would leave nothing to click: the app's mark stands in.
-    QImage picture = length_ > 0 ? fittedStripPicture(shown_, fitted_, room_.size, ratio, look_.scheme)
-                                 : appMarkPicture(room_.size, ratio);
+  for (double ratio : pictureRatios(room_)) {
+    QImage picture = showsMark ? appMarkPicture(room_.size, ratio)
+                               : fittedStripPicture(shown_, fitted_, room_.size, ratio, look_.scheme);
     if (look_.edged) picture = withContrastEdge(picture);
     pictures.push_back(marked ? withHighlight(picture, look_.scheme) : std::move(picture));
   }
   picture_ = pictures.front();
   item_.setImages(pictures);
+}
+
+void StatusItemController::offerToolTips(bool offered) {
+  // A host keeps a tooltip up while the pointer rests on the item, over the dropdown below it.
+  item_.setToolTipOffered(offered);
+  if (speedItem_) speedItem_->setToolTipOffered(offered);
 }
 
 std::optional<Rect> StatusItemController::dropdownAnchor() const {
@@ -198,7 +211,8 @@ std::optional<SpeedItemTexts> StatusItemController::speedItemTexts() const {
   const std::optional<std::int64_t> index = review_->pinnedRowIndex();
   if (!index) return vorbel::speedItemTexts(std::nullopt);
   const auto row = static_cast<std::size_t>(*index);
-  return vorbel::speedItemTexts(PinnedSpeedRow{row, comparison->trends.at(row), speedText(comparison->runs.at(row))});
+  const RecordedRequest& run = comparison->runs.at(row);
+  return vorbel::speedItemTexts(PinnedSpeedRow{row, comparison->trends.at(row), speedText(run), speedFigure(run)});
 }
 
 void StatusItemController::applySpeedItem(const std::optional<SpeedItemTexts>& texts) {
@@ -206,6 +220,7 @@ void StatusItemController::applySpeedItem(const std::optional<SpeedItemTexts>& t
     speedItem_.reset();
     speedPicture_ = QImage();
     speedTitle_.clear();
+    speedFigure_.clear();
     speedTooltip_.clear();
     return;
   }
@@ -213,10 +228,12 @@ void StatusItemController::applySpeedItem(const std::optional<SpeedItemTexts>& t
     speedItem_ = std::make_unique<StatusItem>();
     speedItem_->setOnClick([this](const StatusItemClick& click) { buttonClicked(click, ClickedItem::speed); });
     speedItem_->setOnRoomChanged([this] { drawSpeedItem(); });
+    speedItem_->setToolTipOffered(!dropdown_.isVisible());
     speedItem_->show();
   }
-  if (texts->title != speedTitle_) {
+  if (texts->title != speedTitle_ || texts->figure != speedFigure_) {
     speedTitle_ = texts->title;
+    speedFigure_ = texts->figure;
     drawSpeedItem();
   }
   if (texts->tooltip != speedTooltip_) {
@@ -228,11 +245,15 @@ void StatusItemController::applySpeedItem(const std::optional<SpeedItemTexts>& t
 void StatusItemController::drawSpeedItem() {
   if (!speedItem_) return;
   const StatusItem::IconRoom room = speedItem_->iconRoom();
-  QImage picture = textTrayPicture(speedTitle_, room.size, room.fromHost, screenPixelRatio(), look_.scheme);
-  if (look_.edged) picture = withContrastEdge(picture);
-  if (highlighted() == ClickedItem::speed) picture = withHighlight(picture, look_.scheme);
-  speedPicture_ = picture;
-  speedItem_->setImage(picture);
+  std::vector<QImage> pictures;
+  for (double ratio : pictureRatios(room)) {
+    QImage picture = speedTrayPicture(speedTitle_, speedFigure_, room.size, ratio, look_.scheme);
+    if (look_.edged) picture = withContrastEdge(picture);
+    if (highlighted() == ClickedItem::speed) picture = withHighlight(picture, look_.scheme);
+    pictures.push_back(std::move(picture));
+  }
+  speedPicture_ = pictures.front();
+  speedItem_->setImages(pictures);
 }
 
 }  // namespace vorbel

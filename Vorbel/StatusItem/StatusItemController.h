@@ -8,12 +8,14 @@
 // tooltip and the spoken label only when their texts change. The strip is fitted into the
 // room the tray host gives the icon (see TrayStripFit), and a new picture is made only when
 // what it shows changes: in a square icon showing one reading, a change in another reading
-// draws nothing. The picture follows the panel's light or dark. Beside it, while a model of the
+// draws nothing. Where this machine reads none of the strip's stats, the item shows the app's
+// mark. The picture follows the panel's light or dark. Beside it, while a model of the
 // recorded requests is pinned and a comparison is loaded (never on the mock source), a second
-// item shows the pinned model's latest decode speed against its warm range; a click on it
-// opens the dropdown under it. While the dropdown is open, the item it hangs from shows a
-// highlight behind its picture. Made when launching has finished; lives for the life of the
-// process on the main thread.
+// item shows the pinned model's latest decode speed against its warm range (in a square icon
+// the speed's number alone, the rest in its tooltip); a click on it opens the dropdown under it.
+// While the dropdown is open, the item it hangs from shows a highlight behind its picture, and
+// neither item offers the tray a tooltip to cover it with. Made when launching has finished;
+// lives for the life of the process on the main thread.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +56,7 @@ class StatusItemController {
     StatusItem::IconRoom room;
     TrayLook look;
     bool highlighted = false;  // the dropdown hangs from the strip
+    bool showsMark = false;    // the app's mark in place of the strip
     bool operator==(const TrayContent&) const = default;
   };
 
@@ -74,6 +77,9 @@ class StatusItemController {
   const StatusItem& item() const { return item_; }
   const MenuBarStripModel& shown() const { return shown_; }
   const std::optional<TrayContent>& drawn() const { return drawn_; }
+  // Whether the icon shows one of the strip's readings alone (a square room, or one too narrow
+  // for more): the rest are only in the tooltip.
+  bool iconShowsOneReading() const { return fitted_.fit.bare; }
   // The width the strip is drawn at; -1 before the first measure.
   double length() const { return length_; }
   int redraws() const { return redraws_; }
@@ -98,12 +104,14 @@ class StatusItemController {
   StatusItem* speedItem() { return speedItem_.get(); }
   // What the pinned model's item shows now; none when it is not shown.
   std::optional<SpeedItemTexts> speedItemTexts() const;
-  // The title the pinned model's item shows as its picture; empty while it is not shown.
+  // The title the pinned model's item shows as its picture where the tray gives it the width
+  // (else its figure alone); empty while it is not shown.
   const std::string& speedTitle() const { return speedTitle_; }
   // Where the dropdown hangs when opened other than by a click: from the icon's frame when the
   // host tells it, else from where the last click was; none before either is known.
   std::optional<Rect> dropdownAnchor() const;
-  void setMenu(const std::vector<StatusItemMenuEntry>& entries) { item_.setMenu(entries); }
+  // The item's menu, as dark as the dropdown it opens.
+  void setMenu(const std::vector<StatusItemMenuEntry>& entries) { item_.setMenu(entries, ColorScheme::dark); }
   StatusItem& item() { return item_; }
 
   // Reads the temperature unit, the layout, the board and the labels, and builds this
@@ -123,6 +131,7 @@ class StatusItemController {
   void lookFor(const Appearance& appearance);
   void applySpeedItem(const std::optional<SpeedItemTexts>& texts);
   void drawSpeedItem();
+  void offerToolTips(bool offered);
   // The desktop's appearance or the platform's palette changed.
   void lookAgain(const Appearance& appearance);
 
@@ -145,6 +154,7 @@ class StatusItemController {
   RunReview* review_;
   std::unique_ptr<StatusItem> speedItem_;
   std::string speedTitle_;
+  std::string speedFigure_;
   std::string speedTooltip_;
   MenuBarStripSteadier steadier_;
   MenuBarStripModel shown_;

@@ -170,15 +170,19 @@ QImage withHighlight(const QImage& picture, ColorScheme scheme) {
   return backed;
 }
 
-QImage textTrayPicture(const std::string& text, Size room, bool roomFromHost, double pixelRatio, ColorScheme scheme) {
-  const View line = Text(text)
-                        .font(Font::system(13, FontWeight::semibold).monospacedDigit())
-                        .foregroundColor(Theme::colors(scheme).text1)
-                        .lineLimit(1)
-                        .fixedSize();
-  if (roomFromHost) return filledTrayPicture(line, room, pixelRatio, scheme);
-  const View centred = line.frame(FlexibleFrame{.maxWidth = kInfinity, .maxHeight = kInfinity});
-  return trayPicture(centred, {fittingWidth(line, scheme), room.height}, pixelRatio, scheme);
+QImage speedTrayPicture(const std::string& title, const std::string& figure, Size room, double pixelRatio,
+                        ColorScheme scheme) {
+  const Color ink = Theme::colors(scheme).text1;
+  const View line = Text(title).font(MenuBarStripView::figureFont()).foregroundColor(ink).lineLimit(1).fixedSize();
+  if (room.width > room.height && fittingWidth(line, scheme) <= room.width) {
+    return trayPicture(line.frame(FlexibleFrame{.maxWidth = kInfinity, .maxHeight = kInfinity}), room, pixelRatio, scheme);
+  }
+  const View alone = ZStack({Text("999").hidden(), Text(figure)})
+                         .font(MenuBarStripView::figureFont())
+                         .foregroundStyle(ink)
+                         .lineLimit(1)
+                         .fixedSize();
+  return filledTrayPicture(alone, room, pixelRatio, scheme);
 }
 
 }  // namespace vorbel

@@ -44,9 +44,12 @@ QImage fittedStripPicture(const MenuBarStripModel& strip, const FittedStrip& fit
 
 QImage appMarkPicture(Size size, double pixelRatio);
 
-// A line of text in the strip's font, centred: as wide as it needs and as tall as the room, or,
-// when the host fixes the room, as large as fits it.
-QImage textTrayPicture(const std::string& text, Size room, bool roomFromHost, double pixelRatio, ColorScheme scheme);
+// The pinned speed's picture for a room: its title on one line, centred, where the room is wider
+// than tall and holds it; else its figure alone (a number, the unit left to the tooltip), as
+// large as fits: in the strip's font over the width of three digits, so as large as the strip's
+// own figure in the same room.
+QImage speedTrayPicture(const std::string& title, const std::string& figure, Size room, double pixelRatio,
+                        ColorScheme scheme);
 
 // How the tray's pictures are drawn: for a panel of a known scheme; else for a dark one, with a
 // dark edge around every figure so it also reads on a light panel.

@@ -17,9 +17,28 @@ TrayStripFit TrayStripFit::make(std::size_t pieceCount, Size room, const std::fu
 
 namespace {
 
-bool isMissingNumber(const StripSlot& slot) { return slot.reading() && slot.reading()->text.isMissing(); }
+// Whether the slot reads something on this machine: a missing number is a lone dash, a missing
+// bar an empty track.
+bool hasReading(const StripSlot& slot) {
+  if (const StripReading* reading = slot.reading()) return !reading->text.isMissing();
+  if (const StripBar* bar = slot.bar()) return !bar->isEmpty();
+  for (const auto& group : slot.cores()->groups) {
+    for (const StripBar& bar : group) {
+      if (!bar.isEmpty()) return true;
+    }
+  }
+  return false;
+}
+
+bool anyReading(std::vector<StripSlot>::const_iterator begin, std::vector<StripSlot>::const_iterator end) {
+  return std::any_of(begin, end, hasReading);
+}
 
 }  // namespace
+
+bool TrayStripFit::showsAReading(const MenuBarStripModel& strip) {
+  return anyReading(strip.slots.begin(), strip.slots.end());
+}
 
 MenuBarStripModel TrayStripFit::applied(const MenuBarStripModel& strip) const {
   MenuBarStripModel shown = strip;
@@ -30,10 +49,10 @@ MenuBarStripModel TrayStripFit::applied(const MenuBarStripModel& strip) const {
   // The first piece with something to show: a missing reading alone would be a lone dash.
   const std::size_t count = MenuBarStripView::pieceCount(strip.slots);
   for (std::size_t piece = 0; piece < count; ++piece) {
-    const std::size_t begin = MenuBarStripView::slotsOfFirstPieces(strip.slots, piece);
-    const std::size_t end = MenuBarStripView::slotsOfFirstPieces(strip.slots, piece + 1);
-    if (end - begin == 1 && isMissingNumber(strip.slots[begin])) continue;
-    shown.slots.assign(strip.slots.begin() + std::ptrdiff_t(begin), strip.slots.begin() + std::ptrdiff_t(end));
+    const auto begin = strip.slots.begin() + std::ptrdiff_t(MenuBarStripView::slotsOfFirstPieces(strip.slots, piece));
+    const auto end = strip.slots.begin() + std::ptrdiff_t(MenuBarStripView::slotsOfFirstPieces(strip.slots, piece + 1));
+    if (!anyReading(begin, end)) continue;
+    shown.slots.assign(begin, end);
     return shown;
   }
   shown.slots.resize(MenuBarStripView::slotsOfFirstPieces(strip.slots, 1));

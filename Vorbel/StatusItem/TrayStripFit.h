@@ -6,8 +6,10 @@
 //   2. else the strip without its last pieces, the fewest dropped that make it fit;
 //   3. else one piece alone, bare (no side padding, symbols, words or units), scaled to fill
 //      the room: a number in its heat colour, or a group of bars. It is the first piece with
-//      something to show (a missing reading would be a lone dash), else the first.
-// The tooltip keeps the full reading in every case.
+//      something to show (a missing reading would be a lone dash, missing bars empty tracks),
+//      else the first.
+// The tooltip keeps the full reading in every case. A strip none of whose readings this machine
+// has is not drawn at all: the item shows the app's mark instead.
 #include <cstddef>
 #include <functional>
 
@@ -27,6 +29,9 @@ struct TrayStripFit {
 
   // The strip this fit draws of `strip`.
   MenuBarStripModel applied(const MenuBarStripModel& strip) const;
+
+  // Whether any of the strip's slots reads something on this machine.
+  static bool showsAReading(const MenuBarStripModel& strip);
 };
 
 // The scale at which a bare piece of `natural` size fills `room` without leaving it.

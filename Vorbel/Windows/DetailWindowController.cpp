@@ -48,11 +48,11 @@ DetailWindowController::~DetailWindowController() { alive_.reset(); }
 
 void DetailWindowController::makeWindow() {
   window_ = std::make_unique<DesktopWindow>("Details");
-  auto* hosting = new HostingView();
-  EnvironmentValues environment = userEnvironment();
-  environment.colorScheme = ColorScheme::dark;
-  hosting->setEnvironment(environment);
+  auto* hosting = new HostingView(nullptr, userEnvironment(ColorScheme::dark));
   hosting->setRootView(View(RunDetailRoot{selection_, scroll_, review_}));
+  // Its grid lays out only the rows in view and estimates the rest: made anew, it would not
+  // open where the user left it. Kept when closed; it does nothing while hidden.
+  hosting->setReleasesTreeWhenClosed(false);
   window_->setContent(hosting);
   window_->setContentSize(contentSize, true, contentSize);
   window_->setOnWillClose([this] { windowWillClose(); });

@@ -2,6 +2,7 @@
 
 #include "MonitorUI/Theme/Theme.h"
 #include "Platform/Desktop/Windows/Compositor.h"
+#include "Platform/Desktop/Windows/MenuLook.h"
 #include "Platform/Desktop/Windows/MenuTitles.h"
 
 namespace vorbel {
@@ -19,11 +20,11 @@ QString text(std::string_view words) { return QString::fromUtf8(words.data(), qs
 
 }  // namespace
 
-FloatingPanel::FloatingPanel(HostingView* content, FloatingPanelHooks hooks, std::function<bool()> composites)
+FloatingPanel::FloatingPanel(HostingView* content, FloatingPanelHooks hooks, std::function<Compositing()> compositing)
     : hooks_(std::move(hooks)),
       shadow_(panelShadow()),
       background_(new DropdownBackground(content, RoundedMaskRadius::floatingPanel, panelTint())),
-      composites_(composites ? std::move(composites) : std::function<bool()>(displayComposites)) {
+      compositing_(compositing ? std::move(compositing) : std::function<Compositing()>(displayCompositing)) {
   panel_.setContent(background_);
   content->setOnSizeChange([this] {
     if (hooks_.sizeChanged) hooks_.sizeChanged();
@@ -49,9 +50,9 @@ Size FloatingPanel::fittingSize() const {
 }
 
 void FloatingPanel::show() {
-  // Asked at every showing: a compositor may have started or ended since the last. Where one
-  // runs, the panel keeps its own translucent tint and asks for no blur.
-  const DropdownLook look = DropdownLook::forDisplay(composites_(), {true, panelTint().opacity, false, false});
+  // Asked at every showing: a compositor may have started or ended since the last. Where it
+  // blurs behind windows, the panel keeps its own translucent tint over that blur.
+  const DropdownLook look = DropdownLook::forDisplay(compositing_(), {true, panelTint().opacity, true, false});
   showInLook(look, panel_, *background_, shadow_);
 }
 
@@ -85,6 +86,7 @@ QMenu* FloatingPanel::makeMenu() const {
   menu->addSeparator();
   add(FloatingPanelMenu::openDetailsTitle, hooks_.openDetails)->setEnabled(described.canOpenDetails);
   add(FloatingPanelMenu::closeTitle, hooks_.closeFromMenu);
+  styleMenu(*menu, ColorScheme::dark);  // as dark as the panel
   return menu;
 }
 

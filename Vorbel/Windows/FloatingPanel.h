@@ -1,9 +1,9 @@
 #pragma once
 // The floating panel's real window: a floating panel (never activating, on every desktop, above
 // other windows; a press held back until it is a click or a drag) showing the hosted content
-// on its rounded translucent ground with 12-point corners, the shadow window below it (both only
-// where the display composites, like the dropdown's), and the context menu built from the
-// controller's menu. Made once by the controller and kept.
+// on its rounded translucent ground with 12-point corners, the shadow window below it (the
+// shadow where the display composites, the translucency only where it also blurs behind windows,
+// like the dropdown's), and the context menu built from the controller's menu. Made once by the controller and kept.
 #include <QMenu>
 
 #include "Platform/Desktop/Hosting/HostingView.h"
@@ -17,9 +17,10 @@ namespace vorbel {
 
 class FloatingPanel final : public FloatingPanelSurface {
  public:
-  // Takes ownership of `content`, whose size hint is the panel's ideal size. `composites` tells,
-  // each time the panel shows, whether the display composites (the live answer when not given).
-  FloatingPanel(HostingView* content, FloatingPanelHooks hooks, std::function<bool()> composites = {});
+  // Takes ownership of `content`, whose size hint is the panel's ideal size. `compositing` tells,
+  // each time the panel shows, what the display's compositor does (the live answer when not
+  // given).
+  FloatingPanel(HostingView* content, FloatingPanelHooks hooks, std::function<Compositing()> compositing = {});
 
   Rect frame() const override { return panel_.frame(); }
   void setFrame(const Rect& frame) override;
@@ -41,7 +42,7 @@ class FloatingPanel final : public FloatingPanelSurface {
   ShadowWindow shadow_;
   Panel panel_{PanelKind::floating};
   DropdownBackground* background_;  // owned by the panel
-  std::function<bool()> composites_;
+  std::function<Compositing()> compositing_;
 };
 
 }  // namespace vorbel

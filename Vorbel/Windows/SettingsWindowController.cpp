@@ -165,6 +165,7 @@ void SettingsWindowController::makeWindow() {
   SettingsView root{
       .settings = &services_.settings,
       .board = [model] { return model->board(); },
+      .trayShowsOneReading = services_.trayShowsOneReading,
       .loginItem = loginItem_.get(),
       .updates = services_.updates,
       .usageAvailable = services_.usageAvailable,
@@ -195,6 +196,7 @@ void SettingsWindowController::makeWindow() {
         pickerOpen_ = open;
         if (services_.topLists) services_.topLists->setAllApps(open && window_ && window_->isVisible());
       },
+      .pageScroll = pageScroll_,
   };
   hosting_ = new HostingView();
   // On a screen narrower than the window, the window is cut down to it and the pages scroll sideways.
@@ -242,7 +244,11 @@ void SettingsWindowController::boardChanged() {
   const MachineBoard& board = services_.model.board();
   const MachineEntry* entry = board.entry(MachineID::thisMac());
   const bool live = entry && entry->status == MachineStatus::live && entry->snapshot;
-  if (services_.ollamaDetails) services_.ollamaDetails->setAnswering(live && entry->snapshot->ollama.has_value());
+  // Made-up readings say nothing of the Ollama on this machine: the details ask it only for real ones.
+  if (services_.ollamaDetails) {
+    services_.ollamaDetails->setAnswering(live && entry->snapshot->ollama.has_value() &&
+                                          services_.settings.dataSource() == DataSource::real);
+  }
   if (!live) return;
   const MetricsSnapshot& snapshot = *entry->snapshot;
   ollamaLastSeen_ = notingOllama(snapshot.ollama, snapshot.timestamp, ollamaLastSeen_);

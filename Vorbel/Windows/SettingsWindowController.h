@@ -22,6 +22,7 @@
 #include "MonitorModel/Settings/UpdatesService.h"
 #include "MonitorUI/Settings/AIModelsPage.h"
 #include "MonitorUI/Settings/SettingsPages.h"
+#include "MonitorUI/Settings/SettingsView.h"
 #include "Platform/Desktop/Windows/DesktopWindow.h"
 #include "Vorbel/Services/SettingsOllamaDetails.h"
 #include "Vorbel/Windows/AppWindows.h"
@@ -43,6 +44,7 @@ class SettingsWindowController final : public SettingsWindow {
     std::shared_ptr<TopListDemand> topLists;   // may be absent; asked for every app while a picker is open
     std::function<bool()> floatingPanelIsOpen;
     std::function<void(bool)> setFloatingPanelOpen;
+    std::function<bool()> trayShowsOneReading;  // the tray item's icon shows only the strip's first reading
     UpdatesService* updates = nullptr;         // none until the app has an update service
     bool usageAvailable = false;
     AlertsPage::ReadAccess readNotificationAccess;
@@ -109,6 +111,7 @@ class SettingsWindowController final : public SettingsWindow {
   std::unique_ptr<LoginItem> loginItem_;
   std::unique_ptr<DesktopWindow> window_;
   HostingView* hosting_ = nullptr;  // owned by the window
+  std::shared_ptr<SettingsPageScroll> pageScroll_ = std::make_shared<SettingsPageScroll>();
   std::unique_ptr<KeyFilter> keyFilter_;
   std::unique_ptr<QObject> activeObserver_;  // the app's became-active signal, from the first show
   std::optional<SettingsOllamaDetails> ollamaDetails_;

@@ -12,6 +12,7 @@
 #include "Platform/ViewKit/ScrollView.h"
 #include "SpeedTestEngine/SpeedTestFile.h"
 #include "SpeedTestUI/SpeedTestWords.h"
+#include "Vorbel/Startup/Following.h"
 
 namespace vorbel {
 namespace {
@@ -25,6 +26,8 @@ SpeedTestWindowModel::Setup liveSetup(const AppSettings& settings, const SpeedTe
   });
   setup.isDemo = settings.dataSource() == DataSource::mock;
   setup.historyStore = SpeedTestHistory::standard();
+  // At start, as the settings and the machine histories do.
+  if (setup.historyStore) setup.historyStore->removeStaleTemporaries();
   setup.writeResult = [](const SpeedTestResult& result, const std::filesystem::path& path) {
     return SpeedTestFile::write(result, path);
   };
@@ -58,6 +61,12 @@ SpeedTestWindowController::SpeedTestWindowController(SpeedTestWindowModel::Setup
       if (path.isEmpty()) return std::nullopt;
       return path.toStdString();
     };
+  }
+  if (environment_.ollamaSeen && environment_.main) {
+    followChanges(*environment_.main, std::weak_ptr<const void>(alive_), environment_.ollamaSeen,
+                  [this](const SpeedTestWindowModel::OllamaSeen& seen) {
+                    model_->pollerSaw(seen, window_ && window_->isVisible());
+                  });
   }
 }
 

@@ -36,6 +36,9 @@ class SpeedTestWindowController final : public SpeedTestWindow {
     WindowPlacement placement;
     // Opens a web page (Ollama's download page, when Ollama is not installed); none offers none.
     std::function<void(const std::string& url)> openLink;
+    // What the app's Ollama poller sees now, read under observation so the window follows it;
+    // none follows nothing.
+    std::function<SpeedTestWindowModel::OllamaSeen()> ollamaSeen;
   };
 
   SpeedTestWindowController(const AppSettings& settings, Environment environment);

@@ -21,6 +21,7 @@ struct WelcomeRoot {
   bool usageAvailable = false;
   std::string timeZoneId;
   std::function<void()> done;
+  const WelcomeWindowController::Place* place = nullptr;
 
   View body(BodyContext&) const {
     const MachineEntry* entry = model->board().entry(MachineID::thisMac());
@@ -29,9 +30,10 @@ struct WelcomeRoot {
     if (usageAvailable) {
       sharesUsage = Binding<bool>([s] { return s->sharesUsage(); }, [s](bool on) { s->setSharesUsage(on); });
     }
-    return View(WelcomeView{
-        MenuBarStripModel::make(entry, settings->menuBarLayout(), settings->menuBarLabels(), false),
-        std::chrono::system_clock::now(), timeZoneId, settingsTimeLocaleId(false), loginItem, sharesUsage, done});
+    std::optional<MenuBarStripModel> strip = place->trayStrip.get();
+    if (!strip) strip = MenuBarStripModel::make(entry, settings->menuBarLayout(), settings->menuBarLabels(), false);
+    return View(WelcomeView{std::move(*strip), std::chrono::system_clock::now(), timeZoneId, settingsTimeLocaleId(false),
+                            loginItem, sharesUsage, done, place->where.get()});
   }
 };
 
@@ -58,6 +60,13 @@ void WelcomeWindowController::show() {
   services_.placement.show(*window_);
   hosting_->setFocus();
 }
+
+void WelcomeWindowController::setPlace(const WelcomePlace& where, std::optional<MenuBarStripModel> trayStrip) {
+  place_.where = where;
+  place_.trayStrip = std::move(trayStrip);
+}
+
+bool WelcomeWindowController::isShown() const { return window_ && window_->isVisible(); }
 
 void WelcomeWindowController::applicationBecameActive() {
   if (window_ && window_->isVisible()) refreshLoginItem();
@@ -91,9 +100,11 @@ void WelcomeWindowController::makeWindow() {
   // On a screen too low or too narrow for the whole welcome, the window is cut down to it and
   // the rest scrolls, down or sideways.
   View welcome(WelcomeRoot{&services_.model, &services_.settings, loginItem_.get(), services_.usageAvailable,
-                           services_.timeZone ? services_.timeZone() : std::string(), [this, alive] {
+                           services_.timeZone ? services_.timeZone() : std::string(),
+                           [this, alive] {
                              if (!alive.expired()) done();
-                           }});
+                           },
+                           &place_});
   hosting_->setRootView(ScrollView(ScrollView(std::move(welcome)), {.axis = Axis::horizontal}));
   window_ = std::make_unique<DesktopWindow>("Welcome to Vorbel");
   window_->setContent(hosting_);

@@ -12,7 +12,9 @@
 #include "MonitorModel/AppModel.h"
 #include "MonitorModel/AppSettings.h"
 #include "MonitorModel/LoginItem.h"
+#include "MonitorUI/Settings/WelcomeView.h"
 #include "Platform/Base/DefaultsStore.h"
+#include "Platform/Base/Observable.h"
 #include "Platform/Desktop/Windows/DesktopWindow.h"
 #include "Vorbel/Windows/WindowPlacement.h"
 
@@ -34,6 +36,13 @@ class WelcomeWindowController {
     WindowPlacement placement;
   };
 
+  // Where the app shows itself, as its owner last told: the welcome's words and picture follow
+  // it. Until told: the tray, corner unknown, and the whole strip.
+  struct Place : Observable {
+    Observed<WelcomePlace> where{registrar()};
+    Observed<std::optional<MenuBarStripModel>> trayStrip{registrar()};  // the part the tray item shows
+  };
+
   explicit WelcomeWindowController(Services services);
   ~WelcomeWindowController();
 
@@ -47,6 +56,9 @@ class WelcomeWindowController {
   void applicationBecameActive();
   // Reads the login item's status again, as when the other window's switch changed it.
   void refreshLoginItem();
+  void setPlace(const WelcomePlace& where, std::optional<MenuBarStripModel> trayStrip);
+  // Whether the window shows now, so that its place is worth telling.
+  bool isShown() const;
 
   // None until the window is first shown.
   LoginItem* loginItem() { return loginItem_.get(); }
@@ -63,6 +75,7 @@ class WelcomeWindowController {
   std::unique_ptr<DesktopWindow> window_;
   HostingView* hosting_ = nullptr;  // owned by the window
   std::function<void()> whenClosed_;
+  Place place_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -178,4 +178,14 @@ std::error_code PlacedWidgetsFile::write(const PlacedWidgets& widgets) const {
   return AtomicFile(path_, 0600).replaceContent(widgets.encode());
 }
 
+FileLock PlacedWidgetsFile::lockForEditing(std::error_code& error) const {
+  if (path_.empty()) {
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return {};
+  }
+  if ((error = createFolders(path_.parent_path(), 0700))) return {};
+  // The folder, not a file in it: nothing is left beside the widgets.
+  return FileLock::acquireFolder(path_.parent_path(), error);
+}
+
 }  // namespace vorbel

@@ -10,6 +10,7 @@
 // the others loses nothing; a file that does not decode at all (not JSON, another version) is
 // set aside (only when that works) and never written over.
 #include "Platform/Base/Expected.h"
+#include "Platform/Base/FileLock.h"
 #include "VorbelWidgets/Configuration/IntentParameter.h"
 #include "VorbelWidgets/Configuration/WidgetFamily.h"
 #include "ZidedezUzar/WidgetFeed/WidgetStat.h"
@@ -82,6 +83,11 @@ class PlacedWidgetsFile {
   Loaded load() const;
   // Atomic replace; creates the folder (0700).
   std::error_code write(const PlacedWidgets& widgets) const;
+  // The lock every program holds while it reads, changes and writes the file again, so that
+  // two edits at once (the host's and `--add`'s) do not write over each other. Waits for
+  // another holder; creates the folder (0700). Holds nothing when the folder cannot be made
+  // or locked (`error` says why): the edit then goes on without it.
+  FileLock lockForEditing(std::error_code& error) const;
 
  private:
   std::filesystem::path path_;

@@ -5,7 +5,7 @@ namespace vorbel {
 std::string_view typeDisplayName(MachineChoice) { return "Machine"; }
 std::string_view typeDisplayName(StatChoice) { return "Stat"; }
 
-std::string_view displayName(MachineChoice) { return "This Mac"; }
+std::string_view displayName(MachineChoice) { return "This computer"; }
 
 std::string_view displayName(StatChoice choice) {
   static constexpr std::array<std::string_view, 6> names{"CPU temp", "GPU temp", "CPU load", "GPU active", "Memory pressure", "Chip power"};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/Base/Json.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/TextCompare.h"
 #include "ZidedezUzar/Snapshot/MetricsSnapshot.h"

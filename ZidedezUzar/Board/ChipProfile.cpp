@@ -58,7 +58,7 @@ std::optional<std::vector<CoreType>> levelClasses(const std::vector<ChipProfile:
 }  // namespace
 
 const ChipProfile& ChipProfile::unknown() {
-  static const ChipProfile chip = row("Apple Silicon");
+  static const ChipProfile chip = row("Processor");
   return chip;
 }
 

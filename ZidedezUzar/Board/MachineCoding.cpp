@@ -1,6 +1,12 @@
 #include "ZidedezUzar/Board/MachineCoding.h"
 
+#include "Platform/Base/Json.h"
+
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
+
+#include "ZidedezUzar/Snapshot/CPUStats.h"
 
 namespace vorbel::MachineCoding {
 
@@ -36,6 +42,17 @@ nlohmann::json chipProfileJson(const ChipProfile& chip) {
       .json();
 }
 
+namespace {
+
+// A core count as a file gives it, within what anything is built for.
+std::optional<std::int64_t> coreCount(const JsonObjectReader& r, std::string_view key) {
+  const auto count = r.optional<std::int64_t>(key);
+  if (!count) return std::nullopt;
+  return std::clamp<std::int64_t>(*count, 0, CPUStats::maxCores);
+}
+
+}  // namespace
+
 ChipProfile decodeChipProfile(const JsonObjectReader& r) {
   ChipProfile chip;
   chip.name = r.required<std::string>("name");
@@ -43,10 +60,10 @@ ChipProfile decodeChipProfile(const JsonObjectReader& r) {
   chip.gpuTempF = r.required("gpuTempF", decodeHeatThresholds);
   chip.cpuPackageLimitWatts = r.optional<double>("cpuPackageLimitWatts");
   chip.gpuLimitWatts = r.optional<double>("gpuLimitWatts");
-  chip.superCores = r.optional<std::int64_t>("superCores");
-  chip.performanceCores = r.optional<std::int64_t>("performanceCores");
-  chip.efficiencyCores = r.optional<std::int64_t>("efficiencyCores");
-  chip.totalCores = r.optional<std::int64_t>("totalCores");
+  chip.superCores = coreCount(r, "superCores");
+  chip.performanceCores = coreCount(r, "performanceCores");
+  chip.efficiencyCores = coreCount(r, "efficiencyCores");
+  chip.totalCores = coreCount(r, "totalCores");
   chip.superFullSpeedMHz = r.optional<double>("superFullSpeedMHz");
   chip.gpuWorkingSetBytes = r.optional<std::uint64_t>("gpuWorkingSetBytes");
   return chip;

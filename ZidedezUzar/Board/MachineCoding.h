@@ -3,7 +3,7 @@
 // them: each record's JSON value and its decoder for JsonObjectReader. Decoding fails with the
 // decoder's error on a missing required member, a wrong type or an unknown raw value; members
 // it does not know are ignored. MachineStatus is written as its raw value by toJson.
-#include "Platform/Base/Json.h"
+#include "Platform/Base/JsonFwd.h"
 #include "ZidedezUzar/Board/ChipProfile.h"
 #include "ZidedezUzar/Board/HeatLevel.h"
 #include "ZidedezUzar/Board/MachineHeatReading.h"

@@ -9,7 +9,7 @@ const MachineInfo& MachineInfo::demo() {
 }
 
 const MachineInfo& MachineInfo::placeholder() {
-  static const MachineInfo info{MachineID::thisMac(), "This Mac", "Mac", ChipProfile::unknown()};
+  static const MachineInfo info{MachineID::thisMac(), "This computer", "Computer", ChipProfile::unknown()};
   return info;
 }
 

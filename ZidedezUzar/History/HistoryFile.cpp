@@ -92,7 +92,7 @@ std::error_code HistoryFile::keepCopy(const fs::path& copy) const {
   const auto bytes = readSmallFile(path_, maxFileBytes, SymlinkPolicy::refuse, error);
   if (!bytes) return error;
   makeRoomForCopy(copy);
-  return AtomicFile(copy, 0644).replaceContent(*bytes);
+  return AtomicFile(copy, fileMode).replaceContent(*bytes);
 }
 
 HistoryFile::LoadResult HistoryFile::load(bool quarantining) const {
@@ -137,11 +137,16 @@ bool HistoryFile::quarantine(std::string_view reason) const {
   return true;
 }
 
+std::error_code HistoryFile::keepPrivate() const {
+  const std::error_code error = keepToOwner(path_.parent_path());
+  return error == std::errc::no_such_file_or_directory ? std::error_code() : error;
+}
+
 std::size_t HistoryFile::removeStaleTemporaries() const { return AtomicFile(path_).removeStaleTemporaries(); }
 
 std::error_code HistoryFile::save(const MinuteHistory& history) const {
-  if (auto error = createFolders(path_.parent_path(), 0755)) return error;
-  AtomicFile file(path_, 0644);
+  if (auto error = createFolders(path_.parent_path(), folderMode)) return error;
+  AtomicFile file(path_, fileMode);
   if (writeCall_) file.setWriteCallForTesting(writeCall_);
   return file.replaceContent(history.encoded());
 }

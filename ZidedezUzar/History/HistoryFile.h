@@ -1,6 +1,8 @@
 #pragma once
 // Where a machine's history lives (the file, its lock file, the name a bad file is set aside
 // under), reading and writing it, and moving history left by earlier versions into place.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -14,6 +16,10 @@ namespace vorbel {
 
 class HistoryFile {
  public:
+  // What a machine did hour by hour is the user's own: no one else reads it.
+  static constexpr mode_t fileMode = 0600;
+  static constexpr mode_t folderMode = 0700;
+
   explicit HistoryFile(std::filesystem::path path) : path_(std::move(path)) {}
 
   // "$XDG_DATA_HOME/Vorbel" ("~/.local/share/Vorbel" without it); none without a home.
@@ -58,6 +64,9 @@ class HistoryFile {
   LoadResult load(bool quarantining) const;
   // Writes the history atomically (temporary file, fsync, rename), creating the folder.
   std::error_code save(const MinuteHistory& history) const;
+  // Makes the folder and the files in it the user's alone, as they were not before
+  // (`fileMode`, `folderMode`); the folder's failure is answered.
+  std::error_code keepPrivate() const;
   // Removes what interrupted saves left beside the file; only while holding its lock.
   std::size_t removeStaleTemporaries() const;
 

@@ -104,6 +104,8 @@ Expected<StatColumns, HistoryFormatError> StatColumns::decode(std::string_view& 
   const auto n = reader.take<std::uint32_t>();
   const auto s = n ? reader.take<std::uint32_t>() : std::nullopt;
   if (!s) return fail(Kind::truncated);
+  // Checked before anything is read: each series takes a column of `capacity` entries.
+  if (*s > maxSeries) return fail(Kind::tooManySeries);
 
   StatColumns result(capacity);
   std::optional<std::int64_t> previous;
@@ -198,6 +200,8 @@ std::string HistoryFormatError::description() const {
       return "trailingBytes";
     case Kind::bucketOutOfRange:
       return "bucketOutOfRange";
+    case Kind::tooManySeries:
+      return "tooManySeries";
   }
   return "unknown";
 }

@@ -15,6 +15,7 @@ struct HistoryFormatError {
     badSeriesName,       // an id is not valid UTF-8
     trailingBytes,       // bytes follow the last block
     bucketOutOfRange,    // a bucket index too far from 1970 for the tiers' arithmetic
+    tooManySeries,       // a block lists more series than a tier keeps (StatColumns::maxSeries)
   };
 
   Kind kind = Kind::truncated;

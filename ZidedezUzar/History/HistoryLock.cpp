@@ -25,9 +25,9 @@ bool HistoryLock::acquire() {
   if (lock_.held()) return true;
   if (isClosed_) return false;
   const auto lockPath = file_.lockPath();
-  const std::error_code folderError = createFolders(lockPath.parent_path(), 0755);
+  const std::error_code folderError = createFolders(lockPath.parent_path(), HistoryFile::folderMode);
   std::error_code error;
-  lock_ = FileLock::tryAcquire(lockPath, error, 0644);
+  lock_ = FileLock::tryAcquire(lockPath, error, HistoryFile::fileMode);
   const std::string name = lockPath.filename().string();
   if (!lock_.held()) {
     if (refusals_.failed()) logger().error("{}: history is not saved until it is", refusal(name, error, folderError));

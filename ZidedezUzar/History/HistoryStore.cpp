@@ -134,6 +134,23 @@ bool bringBackPruned(MinuteHistory& history, MinuteHistory copy, const HistoryFi
   return true;
 }
 
+// Summaries rolled into one: the mean of their means (each counts once), the smallest minimum
+// and the largest maximum; none for none.
+std::optional<MinuteStat> rolledUp(const std::vector<MinuteStat>& stats) {
+  if (stats.empty()) return std::nullopt;
+  MinuteStat total{0, std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity()};
+  for (const auto& stat : stats) {
+    total.mean += stat.mean;
+    total.min = std::min(total.min, stat.min);
+    total.max = std::max(total.max, stat.max);
+  }
+  total.mean /= static_cast<double>(stats.size());
+  return total;
+}
+
+std::int64_t hourOfMinute(std::int64_t minute) { return HourHistory::hour(MinuteHistory::start(minute)); }
+
 std::string minuteText(std::int64_t minute) {
   return formatDateWithPattern(MinuteHistory::start(minute), "yyyy-MM-dd HH:mm 'UTC'",
                                "en_US_POSIX", "UTC");
@@ -322,7 +339,14 @@ void HistoryStore::loadSaved(std::function<void()> done) {
     const bool held = lock->acquire();
     // With the lock no save of this file runs: a temporary file beside it is left from a save
     // that was interrupted.
-    if (held) file.removeStaleTemporaries();
+    if (held) {
+      file.removeStaleTemporaries();
+      // Earlier versions left the history readable by every user.
+      if (const std::error_code error = file.keepPrivate()) {
+        logger().warning("The history folder {} could not be made private: {}",
+                         file.path().parent_path().string(), error.message());
+      }
+    }
     auto result = file.load(/*quarantining=*/held);
     // A file we could not read stays; it is read again before anything is written over it.
     if (result.outcome == HistoryFile::LoadOutcome::unreadable) lock->setMustReadFileFirst(true);
@@ -402,14 +426,58 @@ std::optional<double> HistoryStore::peak(const SeriesKey& key, int lastSeconds) 
   return live_.peak(key, lastSeconds, now_());
 }
 
-std::vector<MinuteSample> HistoryStore::lastMinutes(int n, const SeriesKey& key) const {
-  (void)minuteRevision_.get();
-  return minutes_.lastMinutes(n, key, MinuteHistory::minute(now_()));
+std::optional<HistoryStore::UnclosedMinute> HistoryStore::unclosedMinute(const SeriesKey& key,
+                                                                         std::int64_t nowMinute) const {
+  if (!currentMinute_ || *currentMinute_ >= nowMinute) return std::nullopt;
+  if (const auto newest = minutes_.columns().newest(); newest && *newest >= *currentMinute_) {
+    return std::nullopt;
+  }
+  (void)revision_.get();
+  const WallTime start = MinuteHistory::start(*currentMinute_);
+  const auto stat = live_.summary(key, start, start + seconds(60));
+  if (!stat) return std::nullopt;
+  return UnclosedMinute{*currentMinute_, *stat};
 }
 
+std::vector<MinuteSample> HistoryStore::minutesBefore(int n, const SeriesKey& key,
+                                                      std::int64_t nowMinute) const {
+  auto samples = minutes_.lastMinutes(n, key, nowMinute);
+  if (const auto unclosed = unclosedMinute(key, nowMinute); unclosed && !samples.empty()) {
+    const std::int64_t position = unclosed->minute - (nowMinute - n);
+    if (position >= 0) samples[static_cast<std::size_t>(position)].stat = unclosed->stat;
+  }
+  return samples;
+}
+
+std::vector<MinuteSample> HistoryStore::lastMinutes(int n, const SeriesKey& key) const {
+  (void)minuteRevision_.get();
+  return minutesBefore(n, key, MinuteHistory::minute(now_()));
+}
+
+// Hours are rolled up as their last minute closes; the hours after the newest rolled-up one
+// whose minutes are all finished are rolled up here from their minutes in the same way.
 std::vector<HourSample> HistoryStore::lastHours(int n, const SeriesKey& key) const {
   (void)minuteRevision_.get();
-  return minutes_.hours().lastHours(n, key, HourHistory::hour(now_()));
+  const WallTime now = now_();
+  const std::int64_t hour = HourHistory::hour(now);
+  auto samples = minutes_.hours().lastHours(n, key, hour);
+  const auto unclosed = unclosedMinute(key, MinuteHistory::minute(now));
+  const auto& held = minutes_.minutes();
+  if (samples.empty() || (held.isEmpty() && !unclosed)) return samples;
+  const std::int64_t firstMinute = held.isEmpty() ? unclosed->minute : held[0];
+  const std::int64_t lastMinute = unclosed ? unclosed->minute : held.newest();
+  const auto newestHour = minutes_.hours().newest();
+  const std::int64_t from = std::max(hour - n, newestHour ? *newestHour + 1 : hourOfMinute(firstMinute));
+  const std::int64_t to = std::min(hour, hourOfMinute(lastMinute) + 1);
+  for (std::int64_t h = from; h < to; ++h) {
+    std::vector<MinuteStat> stats;
+    for (const auto& stat : minutes_.columns().stats(key, h * 60, h * 60 + 60)) {
+      if (stat) stats.push_back(*stat);
+    }
+    if (unclosed && hourOfMinute(unclosed->minute) == h) stats.push_back(unclosed->stat);
+    samples[static_cast<std::size_t>(h - (hour - n))].stat = rolledUp(stats);
+  }
+  return samples;
 }
 
 HourSample HistoryStore::currentHour(const SeriesKey& key) const {
@@ -419,8 +487,7 @@ HourSample HistoryStore::currentHour(const SeriesKey& key) const {
   const std::int64_t minute = MinuteHistory::minute(now);
   const std::int64_t hour = HourHistory::hour(now);
   std::vector<MinuteStat> stats;
-  for (const auto& sample :
-       minutes_.lastMinutes(static_cast<int>(minute - hour * 60), key, minute)) {
+  for (const auto& sample : minutesBefore(static_cast<int>(minute - hour * 60), key, minute)) {
     if (sample.stat) stats.push_back(*sample.stat);
   }
   const auto secondsIntoMinute = (now - MinuteHistory::start(minute)) / seconds(1);
@@ -436,18 +503,7 @@ HourSample HistoryStore::currentHour(const SeriesKey& key) const {
                      *std::min_element(values.begin(), values.end()),
                      *std::max_element(values.begin(), values.end())});
   }
-  HourSample sample{HourHistory::start(hour), std::nullopt};
-  if (stats.empty()) return sample;
-  MinuteStat total{0, std::numeric_limits<double>::infinity(),
-                   -std::numeric_limits<double>::infinity()};
-  for (const auto& stat : stats) {
-    total.mean += stat.mean;
-    total.min = std::min(total.min, stat.min);
-    total.max = std::max(total.max, stat.max);
-  }
-  total.mean /= static_cast<double>(stats.size());
-  sample.stat = total;
-  return sample;
+  return {HourHistory::start(hour), rolledUp(stats)};
 }
 
 std::vector<MinuteSample> HistoryStore::sameWindowYesterday(int n, const SeriesKey& key) const {

@@ -76,7 +76,9 @@ class HistoryStore : public Observable {
   std::vector<TimedValue> lastSeconds(int n, const SeriesKey& key) const;
   std::vector<std::optional<double>> lastSecondValues(int n, const SeriesKey& key) const;
   std::optional<double> peak(const SeriesKey& key, int lastSeconds) const;
-  // The n finished minutes (hours) before the running one, oldest first.
+  // The n finished minutes (hours) before the running one, oldest first. A minute whose end the
+  // clock has passed counts as finished before the next sample closes it: the summary it will
+  // be closed with stands for it (and in its hour) meanwhile.
   std::vector<MinuteSample> lastMinutes(int n, const SeriesKey& key) const;
   std::vector<HourSample> lastHours(int n, const SeriesKey& key) const;
   // The running hour so far: its minutes and the running minute's seconds, each counted once.
@@ -88,6 +90,15 @@ class HistoryStore : public Observable {
   void waitForBackgroundWorkForTesting();
 
  private:
+  // The minute of the newest sample, once the clock is in a later minute but no later sample
+  // has closed it, with the summary of `key` closing would give it; none without a value or
+  // when the tier would refuse it. Reading it registers `revision`.
+  struct UnclosedMinute {
+    std::int64_t minute;
+    MinuteStat stat;
+  };
+  std::optional<UnclosedMinute> unclosedMinute(const SeriesKey& key, std::int64_t nowMinute) const;
+  std::vector<MinuteSample> minutesBefore(int n, const SeriesKey& key, std::int64_t nowMinute) const;
   void restartLiveTier(std::chrono::milliseconds stepBack);
   void closeMinute(std::int64_t minute);
   void dropBucketsFarAhead(WallTime now);

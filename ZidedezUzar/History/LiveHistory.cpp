@@ -52,29 +52,36 @@ std::size_t LiveHistory::firstAtOrAfter(WallTime time) const {
 
 SeriesStats LiveHistory::summary(WallTime from, WallTime to) const {
   SeriesStats result;
-  if (timestamps_.isEmpty() || to <= from) return result;
-  const std::size_t lo = firstAtOrAfter(from);
-  const std::size_t hi = std::max(lo, firstAtOrAfter(to));
   for (std::size_t number = 0; number < keys_.size(); ++number) {
-    std::size_t count = 0;
-    double sum = 0;
-    double smallest = std::numeric_limits<double>::infinity();
-    double largest = -std::numeric_limits<double>::infinity();
-    columns_[number].withContiguousRuns(lo, hi, [&](auto run) {
-      for (const auto& value : run) {
-        if (!value) continue;
-        ++count;
-        sum += *value;
-        smallest = std::min(smallest, *value);
-        largest = std::max(largest, *value);
-      }
-    });
-    if (count > 0) {
-      result.emplace_back(keys_[number],
-                          MinuteStat{sum / static_cast<double>(count), smallest, largest});
-    }
+    if (auto stat = summaryOf(columns_[number], from, to)) result.emplace_back(keys_[number], *stat);
   }
   return result;
+}
+
+std::optional<MinuteStat> LiveHistory::summary(const SeriesKey& key, WallTime from, WallTime to) const {
+  const Column* values = column(key);
+  return values ? summaryOf(*values, from, to) : std::nullopt;
+}
+
+std::optional<MinuteStat> LiveHistory::summaryOf(const Column& values, WallTime from, WallTime to) const {
+  if (timestamps_.isEmpty() || to <= from) return std::nullopt;
+  const std::size_t lo = firstAtOrAfter(from);
+  const std::size_t hi = std::max(lo, firstAtOrAfter(to));
+  std::size_t count = 0;
+  double sum = 0;
+  double smallest = std::numeric_limits<double>::infinity();
+  double largest = -std::numeric_limits<double>::infinity();
+  values.withContiguousRuns(lo, hi, [&](auto run) {
+    for (const auto& value : run) {
+      if (!value) continue;
+      ++count;
+      sum += *value;
+      smallest = std::min(smallest, *value);
+      largest = std::max(largest, *value);
+    }
+  });
+  if (count == 0) return std::nullopt;
+  return MinuteStat{sum / static_cast<double>(count), smallest, largest};
 }
 
 std::vector<std::optional<double>> LiveHistory::lastSecondValues(int n, const SeriesKey& key,

@@ -28,6 +28,8 @@ class LiveHistory {
 
   // Per series, the mean, min and max of the present values of the samples in [from, to).
   SeriesStats summary(WallTime from, WallTime to) const;
+  // The same for one series; none without a value there.
+  std::optional<MinuteStat> summary(const SeriesKey& key, WallTime from, WallTime to) const;
 
   // `n` values, one per second, oldest first; the last stands for the second ending at `end`.
   // A series of an IOReport part shows a reading also in the held seconds up to 5 s before it.
@@ -44,6 +46,7 @@ class LiveHistory {
  private:
   using Column = RingBuffer<std::optional<double>>;
   const Column* column(const SeriesKey& key) const;
+  std::optional<MinuteStat> summaryOf(const Column& values, WallTime from, WallTime to) const;
   std::size_t firstAfter(WallTime time) const;
   std::size_t firstAtOrAfter(WallTime time) const;
 

@@ -19,8 +19,9 @@ std::optional<std::int64_t> StatColumns::newest() const {
   return buckets_.newest();
 }
 
-std::size_t StatColumns::column(const SeriesKey& key) {
+std::optional<std::size_t> StatColumns::column(const SeriesKey& key) {
   if (auto number = columnNumber(key)) return *number;
+  if (columns_.size() >= maxSeries) return std::nullopt;
   Column column(buckets_.capacity());
   for (std::size_t i = 0; i < buckets_.count(); ++i) column.append(std::nullopt);
   columns_.push_back(std::move(column));
@@ -33,7 +34,9 @@ bool StatColumns::append(std::int64_t bucket, const SeriesStats& stats) {
   if (!buckets_.isEmpty() && buckets_.newest() >= bucket) return false;
   buckets_.append(bucket);
   for (auto& column : columns_) column.append(std::nullopt);
-  for (const auto& [key, stat] : stats) columns_[column(key)].newest() = stat;
+  for (const auto& [key, stat] : stats) {
+    if (const auto number = column(key)) columns_[*number].newest() = stat;
+  }
   return true;
 }
 

@@ -24,6 +24,11 @@ class StatColumns {
  public:
   using Column = RingBuffer<std::optional<MinuteStat>>;
 
+  // The most series a tier keeps: a column for each core, fan and cluster of the largest machine
+  // drawn, and the machine-wide series. A file that lists more is not one this app wrote; a
+  // series met beyond them is not kept, so such a file is never written either.
+  static constexpr std::size_t maxSeries = 4096;
+
   explicit StatColumns(std::size_t capacity);
 
   std::size_t capacity() const { return buckets_.capacity(); }
@@ -35,7 +40,8 @@ class StatColumns {
   std::optional<std::int64_t> newest() const;
 
   // Adds bucket `bucket` with `stats`; false (nothing changed) unless it is newer than the
-  // newest bucket. Series without an entry are absent there.
+  // newest bucket. Series without an entry are absent there; new series past `maxSeries` are
+  // left out.
   bool append(std::int64_t bucket, const SeriesStats& stats);
   // Appends the other's buckets, oldest first, skipping those not newer than ours.
   void append(const StatColumns& other);
@@ -52,8 +58,9 @@ class StatColumns {
   // Per series over positions [lo, hi): the mean of the means, the smallest min, the largest
   // max; series without a value there are left out.
   SeriesStats summary(std::size_t lo, std::size_t hi) const;
-  // The column number of `key`, creating its column (absent so far) when it is new.
-  std::size_t column(const SeriesKey& key);
+  // The column number of `key`, creating its column (absent so far) when it is new and there is
+  // room for it.
+  std::optional<std::size_t> column(const SeriesKey& key);
 
   // The file form of one block (little-endian; see MinuteHistory) appended to `out`.
   void encode(std::string& out) const;

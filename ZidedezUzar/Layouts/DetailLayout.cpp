@@ -1,6 +1,6 @@
 #include "ZidedezUzar/Layouts/DetailLayout.h"
 
-#include <nlohmann/json.hpp>
+#include "Platform/Base/Json.h"
 
 #include <algorithm>
 #include <set>

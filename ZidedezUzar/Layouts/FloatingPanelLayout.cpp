@@ -1,6 +1,6 @@
 #include "ZidedezUzar/Layouts/FloatingPanelLayout.h"
 
-#include <nlohmann/json.hpp>
+#include "Platform/Base/Json.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,7 +1,5 @@
 #include "ZidedezUzar/Layouts/FloatingPanelLayouts.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <set>

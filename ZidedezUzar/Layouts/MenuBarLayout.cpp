@@ -1,7 +1,5 @@
 #include "ZidedezUzar/Layouts/MenuBarLayout.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <set>
 

@@ -1,6 +1,6 @@
 #include "ZidedezUzar/Layouts/SavedNumber.h"
 
-#include <nlohmann/json.hpp>
+#include "Platform/Base/Json.h"
 
 #include <algorithm>
 #include <charconv>

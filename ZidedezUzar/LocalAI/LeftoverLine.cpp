@@ -2,9 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cmath>
-
 #include "ZidedezUzar/Snapshot/StatFormat.h"
 
 namespace vorbel {
@@ -19,17 +16,6 @@ std::string toolNames(const std::vector<LeftoverFamily>& families) {
   return names;
 }
 
-std::string memoryText(std::uint64_t bytes) {
-  constexpr double mebibyte = 1024.0 * 1024.0;
-  constexpr std::uint64_t gibibyte = 1ull << 30;
-  if (bytes < gibibyte) {
-    // std::llround rounds halves away from zero; at least 1 MB is shown.
-    return fmt::format("{} MB", std::max<long long>(1, std::llround(static_cast<double>(bytes) / mebibyte)));
-  }
-  return StatFormat::compactNumber(static_cast<double>(bytes) / static_cast<double>(gibibyte)).value_or("\u2013") +
-         " GB";
-}
-
 }  // namespace
 
 std::optional<std::string> leftoverLine(const ProcessStats& processes) {
@@ -42,7 +28,7 @@ std::optional<std::string> leftoverLine(const ProcessStats& processes) {
     bytes += family.memoryBytes;
   }
   return fmt::format("{} leftover {} from {}, {}", count, count == 1 ? "process" : "processes", toolNames(families),
-                     memoryText(bytes));
+                     StatFormat::joined(StatFormat::memoryAmountText(bytes)));
 }
 
 }  // namespace vorbel

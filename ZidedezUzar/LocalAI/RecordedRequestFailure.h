@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "Platform/Base/Cancellation.h"
-#include "Platform/Base/Json.h"
+#include "Platform/Base/JsonFwd.h"
 
 namespace vorbel {
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Platform/Base/Json.h"
 #include "ZidedezUzar/LocalAI/RecorderDirectory.h"
 
 namespace vorbel {

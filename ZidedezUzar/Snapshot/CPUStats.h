@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,11 @@ namespace vorbel {
 
 // The CPU part of a snapshot.
 struct CPUStats {
+  // The most cores anything draws or keeps per machine: beyond the CPUs a Linux process can name
+  // in a default CPU set (CPU_SETSIZE), far beyond any machine this app runs on. A count or a
+  // list of cores read from a file or a peer is cut to it before anything is built from it.
+  static constexpr std::int64_t maxCores = 1024;
+
   std::vector<CoreStats> cores;        // in the order the sampler read them
   std::vector<ClusterStats> clusters;  // sorted by class rank, then id
 

@@ -1,5 +1,7 @@
 #include "ZidedezUzar/Snapshot/SnapshotCoding.h"
 
+#include "Platform/Base/Json.h"
+
 namespace vorbel::SnapshotCoding {
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/Base/Json.h"
+#include "Platform/Base/JsonFwd.h"
 #include "ZidedezUzar/Snapshot/MetricsSnapshot.h"
 
 namespace vorbel::SnapshotCoding {

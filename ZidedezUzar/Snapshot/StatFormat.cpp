@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -91,6 +92,11 @@ StatText memoryText(std::optional<std::uint64_t> bytes) {
 }
 
 std::string memory(std::optional<std::uint64_t> bytes) { return joined(memoryText(bytes)); }
+
+StatText memoryAmountText(std::optional<std::uint64_t> bytes) {
+  if (!bytes || static_cast<double>(*bytes) >= Units::bytesPerGiB) return memoryText(bytes);
+  return {whole(std::max(1.0, std::round(static_cast<double>(*bytes) / Units::bytesPerMiB))), "MB"};
+}
 
 StatText diskText(std::optional<std::uint64_t> bytes) {
   if (!bytes) return StatText::missing();

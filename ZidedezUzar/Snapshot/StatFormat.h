@@ -29,6 +29,9 @@ StatText temperatureText(std::optional<double> fahrenheit, TemperatureUnit unit)
 std::string temperature(std::optional<double> fahrenheit, TemperatureUnit unit);
 StatText memoryText(std::optional<std::uint64_t> bytes);
 std::string memory(std::optional<std::uint64_t> bytes);
+// Memory in the unit that shows a nonzero figure: whole megabytes (2^20 bytes, at least 1)
+// below 1 GB, else as memoryText. For what one app or one group of processes holds.
+StatText memoryAmountText(std::optional<std::uint64_t> bytes);
 StatText diskText(std::optional<std::uint64_t> bytes);
 std::string disk(std::optional<std::uint64_t> bytes);
 StatText networkRateText(std::optional<double> bytesPerSecond);

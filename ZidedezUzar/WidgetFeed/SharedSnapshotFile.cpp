@@ -1,5 +1,6 @@
 #include "ZidedezUzar/WidgetFeed/SharedSnapshotFile.h"
 
+#include "Platform/Base/Json.h"
 #include "ZidedezUzar/Board/MachineCoding.h"
 #include "ZidedezUzar/History/HistoryStore.h"
 #include "ZidedezUzar/Snapshot/SnapshotCoding.h"
@@ -110,6 +111,24 @@ nlohmann::json machineJson(const SharedMachine& m) {
   return object;
 }
 
+// The newest `count` values of a series.
+void keepNewest(OptionalSeries& series, std::size_t count) {
+  if (series.size() > count) series.erase(series.begin(), series.end() - static_cast<std::ptrdiff_t>(count));
+}
+
+// A file this app did not write may hold longer series and core lists than it ever writes, long
+// enough to stall every widget that draws them: they are cut to what the app writes.
+void keepToWrittenSizes(SharedMachine& m) {
+  keepNewest(m.cpuLoad, SharedMachine::seriesSeconds);
+  keepNewest(m.gpuLoad, SharedMachine::seriesSeconds);
+  if (m.lastHour) {
+    for (auto& [stat, values] : *m.lastHour) keepNewest(values, SharedMachine::lastHourMinutes);
+  }
+  if (m.heatRibbon) keepNewest(*m.heatRibbon, SharedMachine::heatCellCount);
+  constexpr auto maxCores = static_cast<std::size_t>(CPUStats::maxCores);
+  if (m.snapshot && m.snapshot->cpu && m.snapshot->cpu->cores.size() > maxCores) m.snapshot->cpu->cores.resize(maxCores);
+}
+
 SharedMachine decodeMachine(const JsonObjectReader& r) {
   SharedMachine m;
   m.info = r.required("info", MachineCoding::decodeMachineInfo);
@@ -128,6 +147,7 @@ SharedMachine decodeMachine(const JsonObjectReader& r) {
   if (const nlohmann::json* v = r.find("lastHour")) m.lastHour = decodeKeyed<WidgetStat>(*v, r.memberPath("lastHour"), decodeSeries);
   if (const nlohmann::json* v = r.find("coreHour")) m.coreHour = decodeKeyed<CoreType>(*v, r.memberPath("coreHour"), decodeJsonDouble);
   if (const nlohmann::json* v = r.find("heatRibbon")) m.heatRibbon = decodeSeries(*v, r.memberPath("heatRibbon"));
+  keepToWrittenSizes(m);
   return m;
 }
 
@@ -154,6 +174,7 @@ MetricsSnapshot slimmedForWidgets(const MetricsSnapshot& snapshot) {
   s.ollama.reset();
   s.ollamaAbsence.reset();
   s.runners.reset();
+  s.runnersSeen.reset();
   s.thermalState.reset();
   s.swapActivity.reset();
   s.diskActivity.reset();

@@ -4,7 +4,7 @@
 // widget stat, the mean core load per core type and a 12-hour heat ribbon; once for the file
 // its write time and the temperature unit shown.
 #include "Platform/Base/Expected.h"
-#include "Platform/Base/Json.h"
+#include "Platform/Base/JsonFwd.h"
 #include "ZidedezUzar/Board/MachineBoard.h"
 #include "ZidedezUzar/Board/MachineInfo.h"
 #include "ZidedezUzar/Board/MachineStatus.h"

@@ -1,6 +1,7 @@
 #include "ZidedezUzar/WidgetFeed/SharedSnapshotStore.h"
 
 #include "Platform/Base/AtomicFile.h"
+#include "Platform/Base/Json.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/SafeFiles.h"
 #include "Platform/Base/UserFolders.h"

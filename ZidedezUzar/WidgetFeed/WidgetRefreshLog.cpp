@@ -2,6 +2,7 @@
 
 #include "Platform/Base/AtomicFile.h"
 #include "Platform/Base/DateText.h"
+#include "Platform/Base/FileDescriptor.h"
 #include "Platform/Base/SafeFiles.h"
 #include "ZidedezUzar/WidgetFeed/WidgetReloadPolicy.h"
 
@@ -44,6 +45,33 @@ std::optional<std::string> readAll(int fd) {
   }
 }
 
+// Whether `fd` is still the file at `path`: a trim may have put another file in its place.
+bool isFileAt(int fd, const std::filesystem::path& path) {
+  struct stat open {}, named {};
+  return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+// The log opened for appending and locked, so that an append and a trim never overlap, also
+// across processes. A file that a trim replaced while this one waited for its lock is opened
+// again: a line written into the replaced one would be lost.
+FileDescriptor openLocked(const std::filesystem::path& path, std::error_code& error) {
+  for (;;) {
+    FileDescriptor fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    if (!fd) {
+      error = lastError();
+      return {};
+    }
+    while (::flock(fd.get(), LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        error = lastError();
+        return {};
+      }
+    }
+    if (isFileAt(fd.get(), path)) return fd;
+  }
+}
+
 std::string heatWord(HeatLevel level) {
   switch (level) {
     case HeatLevel::calm: return "calm";
@@ -72,33 +100,22 @@ std::error_code WidgetRefreshLog::append(WidgetRefreshCall call, const std::stri
                                          double width, double height, WallTime at) const {
   if (!std::isfinite(width) || !std::isfinite(height)) return std::make_error_code(std::errc::invalid_argument);
   if (std::error_code error = createFolders(url.parent_path(), 0700)) return error;
-  const int fd = ::open(url.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return lastError();
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  // The lock covers the append and the trim: a line appended by another process cannot fall
-  // between the trim's read and its replace.
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return lastError();
-  }
+  std::error_code error;
+  const FileDescriptor fd = openLocked(url, error);
+  if (!fd) return error;
   const std::string text = line(call, kind, family, width, height, at);
-  const ssize_t written = ::write(fd, text.data(), text.size());
+  const ssize_t written = ::write(fd.get(), text.data(), text.size());
   if (written != static_cast<ssize_t>(text.size())) return written < 0 ? lastError() : std::make_error_code(std::errc::io_error);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return lastError();
+  if (::fstat(fd.get(), &info) != 0) return lastError();
   if (static_cast<std::uintmax_t>(info.st_size) <= trimAboveBytes) return {};
-  const int reader = ::open(url.c_str(), O_RDONLY | O_CLOEXEC);
-  if (reader < 0) return lastError();
-  const std::optional<std::string> whole = readAll(reader);
-  ::close(reader);
-  if (!whole) return std::make_error_code(std::errc::io_error);
+  const std::optional<std::string> whole = readAll(fd.get());
+  if (!whole) return lastError();
   const std::vector<std::string> lines = nonEmptyLines(*whole);
   std::string kept;
   for (std::size_t i = lines.size() > maxLines ? lines.size() - maxLines : 0; i < lines.size(); ++i) kept += lines[i] + '\n';
-  // Replacing the file leaves this descriptor on the old one; others that wait for the lock
-  // then open the new file. The replace happens before the lock is let go.
+  // Replaced while the lock is held: an appender waiting for it finds the new file in place
+  // once it has the lock, and appends there.
   return AtomicFile(url, 0644).replaceContent(kept);
 }
 

@@ -32,7 +32,8 @@ struct WidgetRefreshLog {
       : url(directory / fileName), timeZone(std::move(timeZone)) {}
 
   // "1740834309 2025-03-01T14:05:09+01:00 timeline stat systemSmall 170x170". Appends and trims
-  // under an exclusive lock of the file, so concurrent appenders never lose a line.
+  // under an exclusive lock of the file, taken again on the new file when a trim replaced the
+  // one opened, so concurrent appenders (threads or processes) never lose a line.
   std::error_code append(WidgetRefreshCall call, const std::string& kind, const std::string& family, double width,
                          double height, WallTime at) const;
   std::string line(WidgetRefreshCall call, const std::string& kind, const std::string& family, double width,

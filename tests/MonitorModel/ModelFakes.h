@@ -8,6 +8,7 @@
 #include "MonitorFixtures.h"
 #include "MonitorModel/AnalyticsClient.h"
 #include "Platform/Base/Channel.h"
+#include "Platform/Base/Json.h"
 #include "Platform/Base/MainExecutor.h"
 #include "ZidedezUzar/Board/MachineSource.h"
 
@@ -50,10 +51,16 @@ class FakeSource final : public MachineSource {
 // An analytics client that records what it is given.
 class FakeAnalyticsClient final : public AnalyticsClient {
  public:
-  void setUp() override { ++setUps; }
+  void setUp() override {
+    ++setUps;
+    calls.push_back("setUp");
+  }
+  void optIn() override { calls.push_back("optIn"); }
+  void optOut() override { calls.push_back("optOut"); }
   bool send(std::string_view event, const nlohmann::json& properties) override {
     if (!accepts) return false;
     events.emplace_back(event, properties);
+    calls.emplace_back(event);
     return true;
   }
   std::vector<std::string> names() const {
@@ -64,6 +71,7 @@ class FakeAnalyticsClient final : public AnalyticsClient {
 
   int setUps = 0;
   bool accepts = true;
+  std::vector<std::string> calls;  // setUp, optIn, optOut and the names of events taken, in order
   std::vector<std::pair<std::string, nlohmann::json>> events;
 };
 

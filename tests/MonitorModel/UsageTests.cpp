@@ -206,6 +206,9 @@ TEST_F(UsageTest, SendsEventsOnlyOnceFollowingSharingThatIsConfiguredAndOn) {
   EXPECT_EQ(client.names(), (std::vector<std::string>{"app_opened", "dropdown_opened",
                                                       "app_opened", "settings_opened"}));
   EXPECT_EQ(client.setUps, 1);
+  // The client itself is told: turned off, it drops what it still holds.
+  EXPECT_EQ(client.calls, (std::vector<std::string>{"setUp", "optIn", "app_opened", "dropdown_opened", "optOut",
+                                                    "optIn", "app_opened", "settings_opened"}));
 }
 
 TEST_F(UsageTest, NothingIsSentOrGatheredInACheckRunOrWithoutAToken) {

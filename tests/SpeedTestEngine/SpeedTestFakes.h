@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "MachineSensors/Ollama/OllamaTransport.h"
+#include "Platform/Base/Json.h"
 #include "SpeedTestEngine/MachineSampler.h"
 #include "SpeedTestEngine/SpeedTest.h"
 #include "../Support/OllamaLines.h"

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "Platform/Base/Json.h"
 #include "SpeedTestEngine/SpeedTestFigures.h"
 #include "Support/FixtureTree.h"
 

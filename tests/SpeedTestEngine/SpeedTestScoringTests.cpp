@@ -205,7 +205,7 @@ TEST(SpeedTestChecksTests, BandwidthFromTheTable) {
   EXPECT_EQ(SpeedTestChecks::bandwidth(identity).skipped, "The model's size is not known.");
   identity.chip = "Intel(R) Core(TM) i7";
   EXPECT_EQ(SpeedTestChecks::bandwidth(identity),
-            (BandwidthCheck{std::nullopt, std::nullopt, "Apple publishes no memory bandwidth for this chip."}));
+            (BandwidthCheck{std::nullopt, std::nullopt, "The memory bandwidth of this processor is not known."}));
 }
 
 TEST(SpeedTestChecksTests, FlagsAreRaisedAndReportedInTheirOrder) {

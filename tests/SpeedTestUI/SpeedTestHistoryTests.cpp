@@ -1,8 +1,12 @@
 #include "SpeedTestUI/SpeedTestHistory.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
 
 #include "SpeedTestEngine/SpeedTestFile.h"
 #include "SpeedTestUI/SpeedTestSample.h"
@@ -69,6 +73,42 @@ TEST(SpeedTestHistoryTests, OnlyItsOwnReadableFilesCountAndLinksAreNeverFollowed
   EXPECT_FALSE(history.remove(listed[0].id));
   EXPECT_TRUE(history.list().empty());
   EXPECT_TRUE(std::filesystem::exists(history.folder() / "speed-test-x.json")) << "never pruned or removed";
+}
+
+// What a save cut short between creating its temporary file and linking it into place left
+// behind goes; results, a save running now and anything not of that exact pattern stay.
+TEST(SpeedTestHistoryTests, TemporariesOfSavesCutShortAreRemoved) {
+  testing::FixtureTree root;
+  const SpeedTestHistory history(root.root() / "Speed Tests");
+  const auto kept = history.save(startingAt(1'795'980'600));
+  ASSERT_TRUE(kept);
+  const auto aged = [&](const std::string& name) {
+    root.write("Speed Tests/" + name, "{");
+    const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    ::utimensat(AT_FDCWD, (history.folder() / name).c_str(), times, AT_SYMLINK_NOFOLLOW);
+  };
+  aged(".speed-test-20261129-193000-9f3a07c.json.Ab3xY9");
+  aged(".speed-test-a.json.Zz0000");
+  root.write("Speed Tests/.speed-test-b.json.fresh1", "a save running now");
+  aged(".speed-test-a.json.short");
+  aged(".speed-test-a.json.tmp-Ab3xY9");
+  aged(".other.json.Ab3xY9");
+  aged("speed-test-a.json.Ab3xY9");
+  aged("notes");
+  std::filesystem::create_symlink(history.folder() / "notes", history.folder() / ".speed-test-c.json.link00");
+
+  EXPECT_EQ(history.removeStaleTemporaries(), 2u);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(history.folder())) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::vector<std::string> expected{".other.json.Ab3xY9",         ".speed-test-a.json.short",
+                                    ".speed-test-a.json.tmp-Ab3xY9", ".speed-test-b.json.fresh1",
+                                    ".speed-test-c.json.link00",  "notes",
+                                    "speed-test-a.json.Ab3xY9",   kept->id};
+  std::sort(left.begin(), left.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
 }
 
 TEST(SpeedTestHistoryTests, NamesCarryTheStartAndARandomPart) {

@@ -52,6 +52,26 @@ TEST(SpeedTestTraceChartsTests, OneResultsSeriesGapsSpansAndSummaries) {
   EXPECT_EQ(charts.events[0].summary, "Thermal pressure rose above nominal at 2 seconds, swap written in 1 sample.");
 }
 
+// Two samples more than 2.5 s apart get a gap point between them; exactly 2.5 s apart they are
+// joined, whatever their times (seconds as doubles would put some such pairs a hair above).
+TEST(SpeedTestTraceChartsTests, AGapNeedsMoreThanTwoAndAHalfSecondsBetweenSamples) {
+  struct Case {
+    std::uint64_t firstMs, secondMs;
+    bool gap;
+  };
+  const Case cases[] = {
+      {1000, 3500, false}, {1900, 4400, false}, {5800, 8300, false}, {125'502, 128'002, false},
+      {1000, 3501, true},  {1900, 4401, true},  {3000, 7000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.firstMs << " ms and " << c.secondMs << " ms");
+    SpeedTestResult result;
+    result.trace = {0, 130'000, {sample(c.firstMs, 10), sample(c.secondMs, 11)}};
+    const auto& watts = SpeedTestTraceCharts(result, TemperatureUnit::celsius).charts[1].lines[0].points;
+    EXPECT_EQ(watts.size(), c.gap ? 3u : 2u);
+  }
+}
+
 TEST(SpeedTestTraceChartsTests, AComparisonNamesItsLinesAndSharesItsAxis) {
   SpeedTestResult a, b;
   a.runs = {run(0, 1000, 45.0), run(1000, 2000, 45.0), run(2000, 3000, 45.0)};

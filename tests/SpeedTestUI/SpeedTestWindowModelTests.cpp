@@ -177,6 +177,33 @@ TEST(SpeedTestWindowModelTests, ARunThatFindsItsModelGoneListsTheModelsAgain) {
   EXPECT_TRUE(h.model->canRun());
 }
 
+// The app polls Ollama all along: an Ollama started after the window opened shows in the
+// window without Try Again, and only a change of what the poller sees asks for the list again.
+TEST(SpeedTestWindowModelTests, TheModelListFollowsWhatTheAppsPollerSees) {
+  using Seen = SpeedTestWindowModel::OllamaSeen;
+  const Seen notInstalled{false, OllamaAbsence::notInstalled};
+  const Seen answered{true, std::nullopt};
+  ModelHarness h;
+  h.live.models = {SpeedTestModels::Kind::notInstalled};
+  h.make();
+  h.model->pollerSaw(notInstalled, false);  // at start, long before the window shows
+  h.loaded();                               // the window shows
+  ASSERT_EQ(h.model->models.get().kind, SpeedTestModels::Kind::notInstalled);
+
+  h.live.models = SpeedTestModels::installed({"a:1b"});
+  h.model->pollerSaw(notInstalled, true);
+  EXPECT_EQ(h.model->models.get().kind, SpeedTestModels::Kind::notInstalled) << "nothing changed";
+  h.model->pollerSaw(answered, true);
+  h.until([&] { return h.model->models.get().kind != SpeedTestModels::Kind::loading; });
+  EXPECT_EQ(h.model->models.get(), SpeedTestModels::installed({"a:1b"}));
+  EXPECT_TRUE(h.model->canRun());
+
+  // While the window is closed a change is remembered, not asked about: showing it asks anyway.
+  h.live.models = {SpeedTestModels::Kind::noOllama};
+  h.model->pollerSaw(Seen{false, OllamaAbsence::commandNotRunning}, false);
+  EXPECT_EQ(h.model->models.get(), SpeedTestModels::installed({"a:1b"}));
+}
+
 TEST(SpeedTestWindowModelTests, SelectionKeepsTheTwoLatestPicks) {
   ModelHarness h;
   h.make(true);

@@ -26,6 +26,9 @@ class BasicHttpFake {
     while (!server.is_running() && port_ > 0) std::this_thread::yield();
   }
   ~BasicHttpFake() {
+    // The server closes its socket only when stopping a running loop: one never started would
+    // leave its port listening, and a client of that "closed" port would wait for its time-out.
+    if (!thread_.joinable() && port_ > 0) start();
     server.stop();
     if (thread_.joinable()) thread_.join();
   }

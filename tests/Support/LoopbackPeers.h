@@ -4,11 +4,13 @@
 // byte-script server for replies no proper server would send.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <httplib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -33,10 +35,14 @@ class ScriptServer {
     std::function<void()> afterRequest;    // runs once the request is in
   };
 
-  // Answers every connection with the same script.
-  explicit ScriptServer(Script script) : ScriptServer([script](const std::string&) { return script; }) {}
+  // Answers every connection with the same script, each accepted `acceptDelay` after it came
+  // (as a busy server does).
+  explicit ScriptServer(Script script, std::chrono::milliseconds acceptDelay = {})
+      : ScriptServer([script](const std::string&) { return script; }, acceptDelay) {}
   // Answers each connection with the script chosen for its request (head and body).
-  explicit ScriptServer(std::function<Script(const std::string& request)> respond) : respond_(std::move(respond)) {
+  explicit ScriptServer(std::function<Script(const std::string& request)> respond,
+                        std::chrono::milliseconds acceptDelay = {})
+      : respond_(std::move(respond)), acceptDelay_(acceptDelay) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -56,6 +62,7 @@ class ScriptServer {
       ending_ = true;
       for (int fd : held_) ::shutdown(fd, SHUT_RDWR);
     }
+    ended_.notify_all();
     thread_.join();
     for (int fd : held_) ::close(fd);
   }
@@ -71,6 +78,12 @@ class ScriptServer {
  private:
   void serve() {
     while (true) {
+      if (acceptDelay_.count() > 0) {
+        pollfd waiting{listener_, POLLIN, 0};
+        if (::poll(&waiting, 1, -1) <= 0 || !(waiting.revents & POLLIN)) return;  // shut down
+        std::unique_lock lock(mutex_);
+        if (ended_.wait_for(lock, acceptDelay_, [&] { return ending_; })) return;
+      }
       const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) return;
       std::string request;
@@ -108,11 +121,13 @@ class ScriptServer {
   }
 
   std::function<Script(const std::string&)> respond_;
+  std::chrono::milliseconds acceptDelay_;
   int listener_ = -1;
   int port_ = 0;
   std::thread thread_;
   mutable std::mutex mutex_;
   mutable std::condition_variable arrived_;
+  std::condition_variable ended_;
   std::vector<std::string> requests_;
   std::vector<int> held_;
   bool ending_ = false;

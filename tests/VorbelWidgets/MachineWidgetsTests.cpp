@@ -80,7 +80,7 @@ TEST(MachineWidgets, TheCTableListsTheWidgetsWithTheirChoicesAndRawValues) {
   EXPECT_STREQ(stat.parameters[0].name, "machine");
   ASSERT_EQ(stat.parameters[0].option_count, 1u);
   EXPECT_STREQ(stat.parameters[0].options[0].raw_value, "brambel");
-  EXPECT_STREQ(stat.parameters[0].options[0].display_name, "This Mac");
+  EXPECT_STREQ(stat.parameters[0].options[0].display_name, "This computer");
   EXPECT_STREQ(stat.parameters[1].default_value, "cpuTemp");
   EXPECT_STREQ(stat.parameters[1].options[5].raw_value, "power");
   EXPECT_EQ(table.widgets[0].intent_title, nullptr);

@@ -26,7 +26,7 @@ TEST(WidgetIntents, RawValuesReadBackExactly) {
 TEST(WidgetIntents, TheEditorOffersOneMachineAndSixStatsInOrder) {
   const std::vector<IntentParameter> parameters = PickStatIntent::parameters();
   ASSERT_EQ(parameters.size(), 2u);
-  EXPECT_EQ(parameters[0], (IntentParameter{"machine", "Machine", "Machine", "brambel", {{"brambel", "This Mac"}}}));
+  EXPECT_EQ(parameters[0], (IntentParameter{"machine", "Machine", "Machine", "brambel", {{"brambel", "This computer"}}}));
   EXPECT_EQ(parameters[1], (IntentParameter{"stat", "Stat", "Stat", "cpuTemp",
                                             {{"cpuTemp", "CPU temp"},
                                              {"gpuTemp", "GPU temp"},

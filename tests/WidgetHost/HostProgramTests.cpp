@@ -4,12 +4,21 @@
 
 #include <QImage>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <functional>
 
 #include "Platform/Base/BuildInfo.h"
 #include "Platform/Base/TempFolder.h"
+#include "Platform/Base/FileLock.h"
 #include "Support/ChildProcess.h"
+#include "Support/ScopedEnvironment.h"
 #include "VorbelWidgets/Configuration/PlacedWidgets.h"
+#include "WidgetHost/HostPaths.h"
 
 namespace vorbel {
 namespace {
@@ -36,6 +45,35 @@ class HostProgramTest : public ::testing::Test {
     const std::optional<int> status = program.wait(60'000);
     output = testing::readAll(log);
     return status.value_or(-1);
+  }
+
+  // Starts the host showing its widgets (offscreen, with `environment` added) and reads what it
+  // says until it says one of `ends` or ends itself; then it is ended.
+  std::string showUntil(const std::vector<std::string>& environment, std::initializer_list<std::string_view> ends) {
+    std::vector<std::string> all = testing::environmentWithout(
+        {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"});
+    all.insert(all.end(), {"HOME=" + (folder.path() / "home").string(), "QT_QPA_PLATFORM=offscreen"});
+    all.insert(all.end(), environment.begin(), environment.end());
+    const std::filesystem::path pipe = folder.path() / "output.fifo";
+    std::filesystem::remove(pipe);
+    if (::mkfifo(pipe.c_str(), 0600) != 0) return "no pipe";
+    // Open before the host opens it for writing, which waits for a reader.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    testing::ChildProcess host({VORBEL_WIDGET_HOST}, all, pipe.string());
+    std::string said;
+    const auto ended = [&] {
+      return std::any_of(ends.begin(), ends.end(), [&](std::string_view end) { return said.find(end) != std::string::npos; });
+    };
+    pollfd ready{reader, POLLIN, 0};
+    while (!ended() && ::poll(&ready, 1, 60'000) == 1) {
+      char buffer[512];
+      const ssize_t n = ::read(reader, buffer, sizeof buffer);
+      if (n < 0 && errno == EAGAIN) continue;
+      if (n <= 0) break;
+      said.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(reader);
+    return said;
   }
 
   TempFolder folder;
@@ -85,7 +123,7 @@ TEST_F(HostProgramTest, RefusesBadRequestsWithoutWritingAnything) {
 TEST_F(HostProgramTest, ListsThePluginsWidgetsAndPlacesOne) {
   ASSERT_EQ(run({"--list"}), 0) << output;
   EXPECT_NE(output.find("stat\tPick a stat\tStatProvider"), std::string::npos) << output;
-  EXPECT_NE(output.find("machine (Machine, default brambel): brambel = \"This Mac\""), std::string::npos) << output;
+  EXPECT_NE(output.find("machine (Machine, default brambel): brambel = \"This computer\""), std::string::npos) << output;
 
   ASSERT_EQ(run({"--add", "stat", "--set", "stat=power"}), 0) << output;
   const auto placed = PlacedWidgetsFile(folder.path() / "home" / ".config" / "vorbel-widget-host" / "placed-widgets.json").read();
@@ -157,6 +195,33 @@ TEST_F(HostProgramTest, AtLoginItEndsQuietlyUnlessWidgetsArePlaced) {
       EXPECT_NE(output.find(c.says), std::string::npos) << c.name << "\n" << output;
     }
   }
+}
+
+// One host runs per user, found by its lock in a folder no other user can enter. Without a
+// runtime folder that lies in the temporary folder, where another user can leave anything under
+// any name: the lock name the host once used there, held, does not keep it from starting.
+TEST_F(HostProgramTest, OnlyAHostOfThisUserKeepsAnotherFromStarting) {
+  const std::filesystem::path temporary = folder.path() / "tmp";
+  std::filesystem::create_directory(temporary);
+  const testing::ScopedEnvironment runtime("XDG_RUNTIME_DIR", std::nullopt);
+  const testing::ScopedEnvironment temporaryFolder("TMPDIR", temporary.string());
+  const std::vector<std::string> environment{"TMPDIR=" + temporary.string()};
+  constexpr std::string_view started = "no widget is placed", refused = "already running in this session";
+
+  std::error_code error;
+  const FileLock othersLock = FileLock::tryAcquire(temporary / ("vorbel-widget-host-" + std::to_string(::getuid()) + ".lock"), error);
+  ASSERT_TRUE(othersLock.held()) << error.message();
+  const std::string said = showUntil(environment, {started, refused});
+  EXPECT_NE(said.find(started), std::string::npos) << said;
+
+  const auto lockFile = HostPaths::instanceLock();
+  ASSERT_TRUE(lockFile);
+  struct stat info {};
+  ASSERT_EQ(::stat(lockFile->parent_path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  const FileLock runningHost = FileLock::tryAcquire(*lockFile, error, 0600);
+  ASSERT_TRUE(runningHost.held()) << error.message();
+  EXPECT_NE(showUntil(environment, {started, refused}).find(refused), std::string::npos);
 }
 
 }  // namespace

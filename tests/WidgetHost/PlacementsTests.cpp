@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <functional>
+#include <latch>
+#include <thread>
 
 #include "Platform/Base/TempFolder.h"
 #include "WidgetHost/Placements.h"
@@ -68,6 +70,31 @@ TEST(Placements, ChangesKeepWhatOthersWroteMeanwhile) {
     EXPECT_EQ(saved.find(shown)->configuration.at("stat"), "gpuLoad") << change.name << " undid the hand edit";
   }
   EXPECT_EQ(file.read()->widgets.size(), 3u);
+}
+
+// Twenty adds at once, each as `--add` makes it, while the host keeps moving its widget: each
+// edit reads and writes under the file's lock, so none writes over another.
+TEST(Placements, EditsAtTheSameTimeKeepEveryWidget) {
+  TempFolder folder;
+  const PlacedWidgetsFile file(folder.path() / "placed-widgets.json");
+  Placements host(file);
+  std::string shown;
+  ASSERT_FALSE(host.add(stat("cpuTemp"), &shown));
+  constexpr int adds = 20;
+  std::latch start(adds + 1);
+  std::vector<std::jthread> writers;
+  for (int i = 0; i < adds; ++i) {
+    writers.emplace_back([&] {
+      start.arrive_and_wait();
+      EXPECT_FALSE(Placements(file).add(stat("power")));
+    });
+  }
+  writers.emplace_back([&] {
+    start.arrive_and_wait();
+    for (int x = 0; x < 3 * adds; ++x) EXPECT_FALSE(host.move(shown, x, x));
+  });
+  writers.clear();
+  EXPECT_EQ(file.read().value().widgets.size(), std::size_t{adds + 1});
 }
 
 TEST(Placements, RefreshTakesInTheFileOnlyWhenItReads) {

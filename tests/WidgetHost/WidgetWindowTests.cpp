@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Desktop/Windows/RoundedMask.h"
 #include "Platform/Desktop/Windows/X11Selections.h"
 #include "Support/ChildProcess.h"
 #include "Support/FixtureTree.h"
+#include "Support/MenuSchemes.h"
 #include "WidgetHost/WidgetWindow.h"
 
 namespace vorbel {
@@ -44,6 +46,38 @@ TEST(WidgetWindowX11Child, BelongsToTheDesktopNotToTheTaskBar) {
     EXPECT_EQ(std::count(states.begin(), states.end(), x11Atom(connection, state)), 1) << state;
   }
   EXPECT_EQ(property(connection, id, "_NET_WM_DESKTOP"), std::vector<std::uint32_t>{0xFFFFFFFF});
+}
+
+// Without a compositor the transparent corners around the widget's rounded shape show black:
+// the window is then shaped to that outline, as the dropdown is. Each showing and each new
+// picture asks the display anew.
+TEST(WidgetWindowTest, WhereNothingCompositesTheWindowIsShapedToTheWidgetsOutline) {
+  bool composites = false;
+  WidgetWindow window(QSize(364, 170), {}, [&] { return composites; });
+  const QRegion outline = roundedRegion(QSize(364, 170), WidgetWindow::cornerRadius);
+  window.show();
+  EXPECT_EQ(window.mask(), outline);
+  EXPECT_FALSE(window.mask().contains(QPoint(1, 1))) << "a corner is cut off";
+  const struct {
+    bool composites;
+    QRegion mask;
+  } pictures[] = {{true, QRegion()}, {false, outline}};
+  for (const auto& picture : pictures) {
+    composites = picture.composites;
+    window.setPicture(QImage(364, 170, QImage::Format_ARGB32_Premultiplied), "Studio");
+    EXPECT_EQ(window.mask(), picture.mask) << (picture.composites ? "composited" : "not composited");
+  }
+}
+
+// The widget's menu, its submenus included, is as dark as the widgets are drawn, like the app's
+// other menus.
+TEST(WidgetWindowTest, TheContextMenuIsAsDarkAsTheWidget) {
+  WidgetWindow window(QSize(170, 170), {.fillMenu = [](QMenu& menu) {
+                        menu.addMenu(QStringLiteral("Add Widget"))->addAction(QStringLiteral("Machine"));
+                        menu.addAction(QStringLiteral("Remove Widget"));
+                      }});
+  const std::unique_ptr<QMenu> menu = window.makeMenu();
+  EXPECT_EQ(testing::menuSchemes(*menu), std::vector<ColorScheme>(2, ColorScheme::dark));
 }
 
 TEST(WidgetWindowUnderX11Test, BelongsToTheDesktopNotToTheTaskBar) {

@@ -3,11 +3,13 @@
 // reading the request: with the bytes of a reply file, or by the request's path. It ends when
 // its standard input closes.
 //   fake_runner [--name NAME] [--bind ADDR]... [--bind-again ADDR] [--port N] [--reuseport]
-//               [--inherit] [--reply FILE] [--route "PATH=STATUS BODY"]... [--args ARG...]
-//               [--child OPTIONS...]
+//               [--inherit] [--reply FILE] [--route "PATH=STATUS BODY"]... [--accept-delay MS]
+//               [--args ARG...] [--child OPTIONS...]
 // ADDR is 127.0.0.1, 0.0.0.0, ::1, :: (dual stack), ::v6only or none (no listener at all);
 // --bind-again listens on the previous listener's port; --port sets the first listener's port.
 // --inherit leaves the listeners open across the child's start, so the child holds them too.
+// --accept-delay leaves each connection waiting in the listener's queue that long, as a busy
+// server does.
 // --args ends the options: what follows is only there to be seen on the command line.
 // --child starts a child process (this program again) with the options that follow.
 #include <arpa/inet.h>
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
   std::string name = "ollama", replyFile;
   std::vector<std::pair<std::string, bool>> binds;  // address, on the previous port
   std::map<std::string, std::string> routes;
-  int port = 0;
+  int port = 0, acceptDelay = 0;
   bool reusePort = false, inherit = false;
   std::vector<std::string> child;
   for (int i = 1; i < argc; ++i) {
@@ -121,6 +123,7 @@ int main(int argc, char** argv) {
       if (option == "--bind") binds.emplace_back(value, false);
       if (option == "--bind-again") binds.emplace_back(value, true);
       if (option == "--port") port = std::stoi(value);
+      if (option == "--accept-delay") acceptDelay = std::stoi(value);
       if (option == "--reply") replyFile = value;
       if (option == "--route") routes[value.substr(0, value.find('='))] = httpReply(value.substr(value.find('=') + 1));
     }
@@ -164,6 +167,7 @@ int main(int argc, char** argv) {
     }
     for (std::size_t i = 1; i < waits.size(); ++i) {
       if (!(waits[i].revents & POLLIN)) continue;
+      if (acceptDelay > 0) ::usleep(static_cast<useconds_t>(acceptDelay) * 1000);
       const int connection = ::accept(waits[i].fd, nullptr, nullptr);
       if (connection < 0) continue;
       const std::string path = readRequest(connection);

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <set>
+#include <unordered_set>
 
 #include "MachineSensors/Sampling/ProcessFilter.h"
 
@@ -31,27 +31,38 @@ FileDescriptor ProcessNames::open(std::int32_t pid) const {
 
 std::vector<std::int32_t> ProcessNames::listPIDs() {
   std::vector<std::int32_t> pids = ownUserPIDs(root_);
-  const std::set<std::int32_t> listed(pids.begin(), pids.end());
+  keepOnly(pids);
+  return pids;
+}
+
+void ProcessNames::keepOnly(const std::vector<std::int32_t>& pids) {
+  const std::unordered_set<std::int32_t> listed(pids.begin(), pids.end());
   std::lock_guard lock(mutex_);
   const std::size_t before = files_.size();
   std::erase_if(files_, [&](const auto& entry) { return !listed.contains(entry.first); });
   budget_.give(before - files_.size());
-  return pids;
 }
 
 std::optional<std::string> ProcessNames::name(std::int32_t pid) {
   if (pid <= 0) return std::nullopt;
   std::lock_guard lock(mutex_);
   if (const auto kept = files_.find(pid); kept != files_.end()) {
-    if (auto name = readName(kept->second.get())) return name;
+    if (auto name = readName(kept->second.file.get())) return name;
     files_.erase(kept);  // ended: a new process may have its pid now
     budget_.give(1);
   }
   FileDescriptor file = open(pid);
   if (!file) return std::nullopt;
   auto name = readName(file.get());
-  if (name && budget_.take(1)) files_.emplace(pid, std::move(file));
+  if (name && budget_.take(1)) files_.emplace(pid, Kept{std::move(file), ++opened_});
   return name;
+}
+
+std::optional<std::uint64_t> ProcessNames::mark(std::int32_t pid) const {
+  std::lock_guard lock(mutex_);
+  const auto kept = files_.find(pid);
+  if (kept == files_.end()) return std::nullopt;
+  return kept->second.mark;
 }
 
 std::size_t ProcessNames::keptFiles() const {

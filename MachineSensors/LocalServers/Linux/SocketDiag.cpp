@@ -37,9 +37,14 @@ std::array<std::uint8_t, 16> addressOf(const __be32 words[4], int family) {
 
 TcpSocket socketOf(const inet_diag_msg& message, std::string_view attributes) {
   TcpSocket socket;
+  // A connection request still being set up is listed as TCP_SYN_RECV, or as the kernel's own
+  // TCP_NEW_SYN_RECV (12), which the C headers do not name.
+  constexpr int kNewSynReceived = 12;
   socket.state = message.idiag_state == TCP_LISTEN        ? TcpSocket::State::listening
                  : message.idiag_state == TCP_ESTABLISHED ? TcpSocket::State::established
-                                                          : TcpSocket::State::other;
+                 : message.idiag_state == TCP_SYN_RECV || message.idiag_state == kNewSynReceived
+                     ? TcpSocket::State::handshaking
+                     : TcpSocket::State::other;
   socket.ipv6Family = message.idiag_family == AF_INET6;
   socket.localAddress = addressOf(message.id.idiag_src, message.idiag_family);
   socket.remoteAddress = addressOf(message.id.idiag_dst, message.idiag_family);

@@ -14,6 +14,7 @@
 #include "MachineSensors/Ollama/LoopbackIdentity.h"
 #include "MachineSensors/Sampling/Linux/KernelFile.h"
 #include "MachineSensors/Sampling/Linux/KernelText.h"
+#include "MachineSensors/Sampling/Linux/ProcessListing.h"
 #include "Platform/Base/SafeFiles.h"
 #include "Platform/Base/TextTransform.h"
 
@@ -152,13 +153,22 @@ std::vector<std::int32_t> ollamaProcessTree(
   return ordered;
 }
 
-RunnerProcessSystem liveRunnerProcessSystem() {
+RunnerProcessSystem liveRunnerProcessSystem(std::shared_ptr<ProcessListing> processes) {
   RunnerProcessSystem system;
   // Names and listing share the kept name files, so that a listing closes those of ended processes.
   auto names = std::make_shared<ProcessNames>(DescriptorBudget::shared());
-  system.listPIDs = [names] { return names->listPIDs(); };
+  if (processes) {
+    system.listPIDs = [names, processes] {
+      std::vector<std::int32_t> pids = processes->pids();
+      names->keepOnly(pids);
+      return pids;
+    };
+  } else {
+    system.listPIDs = [names] { return names->listPIDs(); };
+  }
   system.owners = [](std::int32_t pid) { return processOwner(pid); };
   system.name = [names](std::int32_t pid) { return names->name(pid); };
+  system.nameMark = [names](std::int32_t pid) { return names->mark(pid); };
   system.info = [](std::int32_t pid, std::uint32_t) { return readRunnerProcessInfo(pid); };
   system.listeners = [](std::int32_t pid) { return listeningSocketsOf(pid); };
   system.arguments = [](std::int32_t pid) { return readProcessArguments(pid); };
@@ -174,6 +184,9 @@ LoopbackIdentity LoopbackIdentity::live() {
   identity.owners = [](std::int32_t pid) { return processOwner(pid); };
   identity.info = [](std::int32_t pid) { return readRunnerProcessInfo(pid); };
   identity.sockets = liveSockets;
+  identity.serverEnds = [](int port, std::uint16_t peerPort) {
+    return readLoopbackConnection(static_cast<std::uint16_t>(std::clamp(port, 0, 65535)), peerPort);
+  };
   identity.executableTrusted = [uid = identity.currentUID](std::int32_t pid) {
     const auto executable = processExecutable(pid);
     return executable && isTrustedExecutable(*executable, uid);

@@ -3,6 +3,7 @@
 // sockets.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +13,8 @@
 #include "MachineSensors/Sampling/RunnerProcessSystem.h"
 
 namespace vorbel {
+
+class ProcessListing;
 
 // Parent, short name and start time (microseconds since 1970) from the text of /proc/PID/stat,
 // given the boot time in seconds since 1970 and the clock ticks per second. None for a zombie.
@@ -38,8 +41,9 @@ std::optional<std::uint32_t> ollamaServiceUID();
 std::vector<std::int32_t> ollamaProcessTree(
     const std::vector<std::pair<std::int32_t, RunnerProcessInfo>>& processes);
 
-// The live process-table operations.
-RunnerProcessSystem liveRunnerProcessSystem();
+// The live process-table operations; the pids from `processes` when given (a listing shared
+// with the sampler's other readers), else from a walk of their own.
+RunnerProcessSystem liveRunnerProcessSystem(std::shared_ptr<ProcessListing> processes = nullptr);
 
 // The environment block of the running Ollama server (the first process of the user's Ollama,
 // by pid, that listens on a port), when it can be read; at most 1 MiB.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "Platform/Base/SafeFiles.h"
@@ -22,23 +23,25 @@ std::optional<std::string_view> KernelFile::read() {
     if (!fd_) return std::nullopt;
   }
   if (buffer_.size() < initialSize) buffer_.resize(initialSize);
-  // The whole text in one pread, so a generated file is read as one consistent snapshot;
-  // a read that fills the buffer is repeated with a larger one.
+  // A file of many records (/proc/net/dev, /proc/diskstats) gives about a page per read, so the
+  // text is read on from where the last read ended until a read gives nothing more.
+  std::size_t length = 0;
   while (true) {
-    const ssize_t got = ::pread(fd_.get(), buffer_.data(), buffer_.size(), 0);
+    if (length == buffer_.size()) {
+      if (length > maxSize) {
+        fd_.reset();
+        return std::nullopt;
+      }
+      buffer_.resize(std::min(buffer_.size() * 2, maxSize + 1));  // room to see the end of a full-size file
+    }
+    const ssize_t got = ::pread(fd_.get(), buffer_.data() + length, buffer_.size() - length, static_cast<off_t>(length));
     if (got < 0) {
       if (errno == EINTR) continue;
       fd_.reset();
       return std::nullopt;
     }
-    if (static_cast<std::size_t>(got) < buffer_.size()) {
-      return std::string_view(buffer_.data(), static_cast<std::size_t>(got));
-    }
-    if (buffer_.size() >= maxSize) {
-      fd_.reset();
-      return std::nullopt;
-    }
-    buffer_.resize(buffer_.size() * 2);
+    if (got == 0) return std::string_view(buffer_.data(), length);
+    length += static_cast<std::size_t>(got);
   }
 }
 

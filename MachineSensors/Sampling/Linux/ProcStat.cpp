@@ -20,7 +20,7 @@ std::optional<std::vector<CPUTicks>> parseProcStatTicks(std::string_view text) {
     const auto cpu = KernelText::signedNumber(label.substr(3));
     if (!cpu) return std::nullopt;
     // user nice system idle [iowait irq softirq steal ...]
-    std::array<std::uint64_t, 7> fields{};
+    std::array<std::uint64_t, 8> fields{};
     std::size_t count = 0;
     for (; count < fields.size(); ++count) {
       const std::string_view word = KernelText::nextWord(line);
@@ -35,7 +35,8 @@ std::optional<std::vector<CPUTicks>> parseProcStatTicks(std::string_view text) {
                      .system = fields[2] + fields[5] + fields[6],
                      .idle = fields[3],
                      .nice = fields[1],
-                     .ioWait = fields[4]});
+                     .ioWait = fields[4],
+                     .steal = fields[7]});
   }
   return ticks;
 }

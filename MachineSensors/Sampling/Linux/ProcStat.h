@@ -9,8 +9,8 @@
 namespace vorbel {
 
 // One entry per "cpuN" line, in file order. Interrupt and soft-interrupt time count as system
-// time, I/O wait is kept apart (it counts as idle, but may go backwards); stolen time is
-// neither. None when a CPU line is malformed.
+// time; I/O wait (idle, but it may go backwards) and stolen time (busy) are kept apart. Guest
+// time is already part of user and nice time. None when a CPU line is malformed.
 std::optional<std::vector<CPUTicks>> parseProcStatTicks(std::string_view text);
 
 }  // namespace vorbel

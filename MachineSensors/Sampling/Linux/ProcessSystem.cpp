@@ -7,7 +7,7 @@
 #include "MachineSensors/Sampling/Linux/KernelFile.h"
 #include "MachineSensors/Sampling/Linux/KernelText.h"
 #include "MachineSensors/Sampling/Linux/MemInfo.h"
-#include "MachineSensors/Sampling/Linux/ProcessFiles.h"
+#include "MachineSensors/Sampling/Linux/ProcessListing.h"
 #include "MachineSensors/Sampling/ProcessName.h"
 #include "Platform/Base/SafeFiles.h"
 #include "Platform/Base/UserFolders.h"
@@ -132,12 +132,12 @@ std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::
   return counters;
 }
 
-ProcessSystem ProcessSystem::live(const fs::path& root) {
+ProcessSystem ProcessSystem::live(const fs::path& root, std::shared_ptr<ProcessListing> processes) {
   ProcessSystem system;
-  auto files = std::make_shared<ProcessFiles>(root, DescriptorBudget::shared());
-  system.listPIDs = [files] { return files->listPIDs(); };
-  system.owners = [files](std::int32_t pid) { return files->owner(pid); };
-  system.counters = [files](std::int32_t pid, bool withDisk) { return files->counters(pid, withDisk); };
+  if (!processes) processes = std::make_shared<ProcessListing>(root);
+  system.listPIDs = [processes] { return processes->pids(); };
+  system.owners = [processes](std::int32_t pid) { return processes->files().owner(pid); };
+  system.counters = [processes](std::int32_t pid, bool withDisk) { return processes->files().counters(pid, withDisk); };
   system.path = [root](std::int32_t pid) { return readExecutable(root, pid); };
   system.name = [root](std::int32_t pid) { return readShortName(root, pid); };
   system.firstArgument = [root](std::int32_t pid) { return readFirstArgument(root, pid); };
@@ -154,7 +154,9 @@ ProcessSystem ProcessSystem::live(const fs::path& root) {
     const auto text = readKernelText(root / "proc" / std::to_string(pid) / "cgroup");
     return text ? cgroupUnit(*text) : std::nullopt;
   };
-  system.proportionalFootprint = [files](ProcessKey process) { return files->proportionalFootprint(process); };
+  system.proportionalFootprint = [processes](ProcessKey process) {
+    return processes->files().proportionalFootprint(process);
+  };
   system.memoryInUse = [meminfo = std::make_shared<KernelFile>(root / "proc/meminfo")]() -> std::optional<std::uint64_t> {
     const auto text = meminfo->read();
     const auto stats = text ? memoryStats(parseMemInfo(*text), std::nullopt) : std::nullopt;

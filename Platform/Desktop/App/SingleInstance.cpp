@@ -5,12 +5,16 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
 
 namespace vorbel {
 namespace {
@@ -57,12 +61,75 @@ bool askRunningCopy(const QString& socketPath) {
 
 }  // namespace
 
+// Hears later launches: each connection of this user may send one line, and waits for it at
+// most `requestWait`, among at most `maxWaiting` others.
 struct SingleInstance::Server {
   QLocalServer server;
+  std::function<void()> onReopen;
+  Later later;
+  std::deque<QPointer<QLocalSocket>> waiting;  // oldest first
+
+  Server(std::function<void()> reopen, Later timer) : onReopen(std::move(reopen)), later(std::move(timer)) {
+    if (!later) {
+      later = [this](std::chrono::milliseconds delay, std::function<void()> work) {
+        QTimer::singleShot(delay, &server, std::move(work));
+      };
+    }
+  }
+
+  void acceptPending() {
+    while (QLocalSocket* peer = server.nextPendingConnection()) {
+      if (!peerIsThisUser(*peer)) {
+        peer->abort();
+        peer->deleteLater();
+        continue;
+      }
+      admit(peer);
+    }
+  }
+
+  void admit(QLocalSocket* peer) {
+    forget(nullptr);  // connections gone meanwhile
+    if (waiting.size() >= maxWaiting) drop(waiting.front());
+    waiting.emplace_back(peer);
+    // The request may already be buffered, or still on its way.
+    QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] { serve(peer); });
+    QObject::connect(peer, &QLocalSocket::disconnected, peer, [this, peer] {
+      serve(peer);
+      forget(peer);
+      peer->deleteLater();
+    });
+    later(requestWait, [this, alive = QPointer<QLocalServer>(&server), peer = QPointer<QLocalSocket>(peer)] {
+      if (alive && peer) drop(peer);
+    });
+    serve(peer);
+  }
+
+  void serve(QLocalSocket* peer) {
+    if (peer->bytesAvailable() > requestLimit) return drop(peer);
+    if (!peer->canReadLine()) return;
+    const QByteArray line = peer->readLine(requestLimit);
+    forget(peer);
+    if (line == reopenRequest) onReopen();
+    peer->disconnectFromServer();
+  }
+
+  void drop(QLocalSocket* peer) {
+    forget(peer);
+    // Aborting says "disconnected": not to be served again.
+    QObject::disconnect(peer, &QLocalSocket::readyRead, nullptr, nullptr);
+    QObject::disconnect(peer, &QLocalSocket::disconnected, nullptr, nullptr);
+    peer->abort();
+    peer->deleteLater();
+  }
+
+  void forget(QLocalSocket* peer) {
+    std::erase_if(waiting, [peer](const QPointer<QLocalSocket>& p) { return p.data() == peer; });
+  }
 };
 
 SingleInstance::SingleInstance(const std::filesystem::path& folder, const std::string& name,
-                               std::function<void()> onReopen) {
+                               std::function<void()> onReopen, Later later) {
   std::error_code error;
   FileLock lock = FileLock::tryAcquire(folder / (name + ".lock"), error, 0600);
   // Two launches at the same moment: the later one waits its turn for a short while.
@@ -79,7 +146,7 @@ SingleInstance::SingleInstance(const std::filesystem::path& folder, const std::s
     role_ = Role::secondary;
     return;
   }
-  server_ = std::make_unique<Server>();
+  server_ = std::make_unique<Server>(std::move(onReopen), std::move(later));
   server_->server.setSocketOptions(QLocalServer::UserAccessOption);
   QLocalServer::removeServer(socketPath);  // left behind by a copy that crashed
   if (!server_->server.listen(socketPath)) {
@@ -89,29 +156,7 @@ SingleInstance::SingleInstance(const std::filesystem::path& folder, const std::s
   }
   role_ = Role::primary;
   QObject::connect(&server_->server, &QLocalServer::newConnection, &server_->server,
-                   [server = &server_->server, onReopen = std::move(onReopen)] {
-                     while (QLocalSocket* peer = server->nextPendingConnection()) {
-                       if (!peerIsThisUser(*peer)) {
-                         peer->abort();
-                         peer->deleteLater();
-                         continue;
-                       }
-                       // The request may already be buffered, or still on its way.
-                       auto serve = [peer, onReopen] {
-                         if (peer->bytesAvailable() > requestLimit) return peer->abort();
-                         if (!peer->canReadLine()) return;
-                         const QByteArray line = peer->readLine(requestLimit);
-                         if (line == reopenRequest) onReopen();
-                         peer->disconnectFromServer();
-                       };
-                       QObject::connect(peer, &QLocalSocket::readyRead, peer, serve);
-                       QObject::connect(peer, &QLocalSocket::disconnected, peer, [peer, serve] {
-                         serve();
-                         peer->deleteLater();
-                       });
-                       serve();
-                     }
-                   });
+                   [server = server_.get()] { server->acceptPending(); });
 }
 
 SingleInstance::~SingleInstance() = default;

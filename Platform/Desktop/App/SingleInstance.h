@@ -2,7 +2,12 @@
 // One running copy per user: the first launch listens on a local socket in the user's runtime
 // folder; a later launch finds it there, asks it to "reopen" and is told to end. A stale socket
 // left by a crash is replaced. Claiming is serialised by a lock file beside the socket. Both
-// ends check the other's credentials: only a copy of this user is asked or heard.
+// ends check the other's credentials: only a copy of this user is asked or heard. A connection
+// that has not sent its line within `requestWait` is dropped, and at most `maxWaiting` wait at
+// once (a new one pushes out the one that has waited longest), so idle connections cannot pile
+// up descriptors.
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,9 +24,15 @@ class SingleInstance {
     unavailable,  // no safe folder or socket: this copy runs on its own
   };
 
+  static constexpr std::chrono::milliseconds requestWait{3000};
+  static constexpr std::size_t maxWaiting = 16;
+  // Calls `work` once `delay` has passed, on the main thread's event loop.
+  using Later = std::function<void(std::chrono::milliseconds delay, std::function<void()> work)>;
+
   // `folder` must be private to the user; `onReopen` runs on the main thread's event loop.
+  // `later` times the wait for a connection's line; by default a Qt timer.
   SingleInstance(const std::filesystem::path& folder, const std::string& name,
-                 std::function<void()> onReopen);
+                 std::function<void()> onReopen, Later later = {});
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;

@@ -1,16 +1,20 @@
 #include "Platform/Desktop/Hosting/HostingView.h"
 
 #include "Platform/Base/Clock.h"
+#include "Platform/Base/FreedMemory.h"
 #include "Platform/Base/LocaleInfo.h"
 #include "Platform/Desktop/Appearance/SchemePalette.h"
 #include "Platform/Desktop/Hosting/PaintBands.h"
 #include "Platform/Desktop/Windows/MenuTitles.h"
+#include "Platform/Desktop/Windows/MenuLook.h"
+#include "Platform/ViewKit/Internal/LineEditor.h"
 #include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDrag>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -192,13 +196,18 @@ EnvironmentValues userEnvironment() {
   return environment;
 }
 
+EnvironmentValues userEnvironment(ColorScheme scheme) {
+  EnvironmentValues environment = userEnvironment();
+  environment.colorScheme = scheme;
+  return environment;
+}
+
 HostingView::HostingView(QWidget* parent, EnvironmentValues environment)
     : QWidget(parent),
       engine_(SuspendingClock::shared()),
       driver_(engine_, timer_),
       environment_(windowEnvironment(std::move(environment))),
       graph_(environment_) {
-  registerFonts();
   installHostingAccessibility();
   setMouseTracking(true);
   setAcceptDrops(true);
@@ -224,13 +233,13 @@ HostingView::~HostingView() {
 
 void HostingView::setRootView(View view) {
   root_ = std::move(view);
-  if (graph_.update(root_)) schedule();
+  if (graph_.hasTree() && graph_.update(root_)) schedule();
 }
 
 void HostingView::setEnvironment(EnvironmentValues environment) {
   environment_ = windowEnvironment(std::move(environment));
   graph_.setEnvironment(environment_);
-  if (graph_.update(root_)) schedule();
+  if (graph_.hasTree() && graph_.update(root_)) schedule();
 }
 
 void HostingView::setAppearance(const Appearance& appearance) {
@@ -246,18 +255,53 @@ void HostingView::setPassesClicksThrough(bool passes) {
 }
 
 QSize HostingView::sizeHint() const {
+  // Without a tree (never shown, or closed since) the size is the one it would show at.
+  if (!graph_.hasTree()) const_cast<HostingView*>(this)->flush();
   return QSize(int(std::ceil(ideal_.width - 1e-6)), int(std::ceil(ideal_.height - 1e-6)));
 }
 
 // Redraws wait for the event loop, so several changes in one turn cost one pass.
 void HostingView::schedule() {
   if (scheduled_) return;
+  if (!drawable()) {
+    waiting_ = true;  // brought up to date when it shows
+    return;
+  }
   scheduled_ = true;
-  QTimer::singleShot(0, this, [this] { flush(); });
+  QTimer::singleShot(0, this, [this] {
+    if (!scheduled_) return;  // brought up to date meanwhile, or let go
+    if (drawable()) return flush();
+    scheduled_ = false;
+    waiting_ = true;  // hidden meanwhile: brought up to date when it shows
+  });
+}
+
+bool HostingView::drawable() const { return isVisible() && !window()->isMinimized(); }
+
+void HostingView::makeTree() {
+  if (graph_.hasTree()) return;
+  graph_.update(root_);
+  if (!isVisible()) releaseWhileHidden();  // made only to be measured or brought up to date
+}
+
+void HostingView::releaseWhileHidden() {
+  if (releasePending_ || !releasesTree_) return;
+  releasePending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    releasePending_ = false;
+    if (isVisible() || !graph_.hasTree()) return;
+    graph_.release();
+    scheduled_ = false;
+    waiting_ = false;
+    releaseTextCaches();  // the shapes of texts that window showed
+    returnFreedMemory();  // what the tree held, back to the system
+  });
 }
 
 void HostingView::flush() {
   scheduled_ = false;
+  waiting_ = false;
+  makeTree();
   if (environment_.displayScale != devicePixelRatioF()) {
     environment_.displayScale = devicePixelRatioF();
     graph_.setEnvironment(environment_);
@@ -268,9 +312,27 @@ void HostingView::flush() {
   driver_.drawnOutsideFrame();  // the repaint it asked for shows the animations' first frame
   ++flushes_;
   announceHostingAccessibility(*this);
+  followInputMethod();
+}
+
+void HostingView::followInputMethod() {
+  std::optional<TextInputState> state = graph_.hasTree() ? graph_.textInputState() : std::nullopt;
+  if (state == textInput_) return;
+  const bool otherField = textInput_ && textInput_->composing && (!state || !state->composing);
+  textInput_ = std::move(state);
+  if (testAttribute(Qt::WA_InputMethodEnabled) != textInput_.has_value())
+    setAttribute(Qt::WA_InputMethodEnabled, textInput_.has_value());  // Qt tells the input method
+  if (!hasFocus()) return;
+  if (otherField) QGuiApplication::inputMethod()->reset();
+  if (textInput_) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+}
+
+void HostingView::commitComposition() {
+  if (textInput_ && textInput_->composing && hasFocus()) QGuiApplication::inputMethod()->commit();
 }
 
 void HostingView::relayout() {
+  if (!graph_.hasTree()) return;  // let go: the last ideal size stands
   Size ideal = graph_.idealSize();
   if (ideal != ideal_) {
     ideal_ = ideal;
@@ -342,6 +404,7 @@ void HostingView::mousePressEvent(QMouseEvent* e) { press(e, 1); }
 void HostingView::mouseDoubleClickEvent(QMouseEvent* e) { press(e, 2); }
 
 void HostingView::press(QMouseEvent* e, int clickCount) {
+  commitComposition();
   auto button = e->button() == Qt::RightButton ? PointerEvent::Button::secondary : PointerEvent::Button::primary;
   if (!graph_.handlePointer({.kind = PointerEvent::Kind::press, .location = toPoint(e->position()), .button = button,
                              .modifiers = toModifiers(e->modifiers()), .clickCount = clickCount}))
@@ -369,15 +432,31 @@ void HostingView::wheelEvent(QWheelEvent* e) {
 
 void HostingView::leaveEvent(QEvent* e) {
   QWidget::leaveEvent(e);
+  if (!graph_.hasTree()) return;
   graph_.handlePointer({.kind = PointerEvent::Kind::exit});
   flush();
 }
 
-// A window closed or hidden keeps what was typed into its focused field.
+// Shown again (or restored): the tree is made anew where it was let go, and what changed
+// meanwhile is taken in.
+void HostingView::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // Only for the Qt widgets a shown view opens (menus, tooltips, dialogs): the views draw with
+  // the kit's own text engine. Not at start, where the desktop's font list costs the tray's
+  // first picture its time.
+  registerFonts();
+  if (!graph_.hasTree() || waiting_) flush();
+}
+
+// A window closed or hidden keeps what was typed into its focused field. Minimised, it keeps
+// its tree; closed, it lets it go.
 void HostingView::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
+  if (!graph_.hasTree()) return;
+  commitComposition();
   graph_.endEditing();
   flush();
+  if (!e->spontaneous()) releaseWhileHidden();
 }
 
 void HostingView::keyPressEvent(QKeyEvent* e) {
@@ -387,6 +466,45 @@ void HostingView::keyPressEvent(QKeyEvent* e) {
     return;
   }
   flush();
+}
+
+void HostingView::inputMethodEvent(QInputMethodEvent* e) {
+  TextComposition composition{e->preeditString().toStdString(), int(e->preeditString().size()),
+                              e->commitString().toStdString(), e->replacementStart(), e->replacementLength()};
+  for (const QInputMethodEvent::Attribute& a : e->attributes())
+    if (a.type == QInputMethodEvent::Cursor) composition.preeditCaret = a.start;
+  if (!graph_.hasTree() || !graph_.compose(composition)) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+  flush();
+}
+
+QVariant HostingView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  const std::optional<TextInputState>& state = textInput_;
+  if (query == Qt::ImEnabled) return state.has_value();
+  if (!state) return QWidget::inputMethodQuery(query);
+  const QString text = QString::fromStdString(state->text);
+  const int from = std::min(state->caret, state->anchor), to = std::max(state->caret, state->anchor);
+  switch (query) {
+    case Qt::ImCursorRectangle:
+    case Qt::ImAnchorRectangle: {
+      const Rect& r = state->caretRect;
+      return QRectF(r.minX(), r.minY(), r.width(), r.height()).toAlignedRect();
+    }
+    case Qt::ImSurroundingText: return text;
+    case Qt::ImCursorPosition: return state->caret;
+    case Qt::ImAnchorPosition: return state->anchor;
+    case Qt::ImAbsolutePosition: return state->caret;
+    case Qt::ImCurrentSelection: return text.mid(from, to - from);
+    case Qt::ImTextBeforeCursor: return text.left(state->caret);
+    case Qt::ImTextAfterCursor: return text.mid(state->caret);
+    case Qt::ImMaximumTextLength: return LineEditor::kMaximumLength;
+    case Qt::ImHints: return int(Qt::ImhNone);
+    case Qt::ImEnterKeyType: return int(Qt::EnterKeyDone);
+    default: return QWidget::inputMethodQuery(query);
+  }
 }
 
 void HostingView::dragEnterEvent(QDragEnterEvent* e) {
@@ -421,8 +539,8 @@ void HostingView::dropEvent(QDropEvent* e) {
 void HostingView::showMenu(const std::vector<MenuItem>& items, Point at) {
   auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->setPalette(schemePalette(graph_.environment().colorScheme));
   fillMenu(*menu, items);
+  styleMenu(*menu, graph_.environment().colorScheme);
   menu->popup(mapToGlobal(QPointF(at.x, at.y).toPoint()));
 }
 

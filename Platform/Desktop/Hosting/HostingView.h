@@ -6,6 +6,17 @@
 // and shows what the views ask for: native menus, popovers as windows, sheets, confirmation
 // dialogs, tooltips and drags. Window classes take it as their content widget.
 //
+// While its window is hidden or minimised the view neither refreshes nor draws: changes wait
+// until it shows. Once its window has closed it lets its tree go (views, their state, layers
+// and pictures) at the next turn of the event loop, keeping the root view, the environment, its
+// last ideal size and which focus stop had the focus, and makes the tree anew when it shows, is
+// asked for its size or is brought up to date. What must outlive a close lives in models outside
+// the tree. A view never shown builds its tree only then, too.
+//
+// Text fields take input methods: while one has the focus the widget accepts them, shows what
+// is being composed at the caret and tells the input method where the caret is, so its
+// candidate window opens beside the field.
+//
 // Each window has its own layer engine (in its views' environment as LayerEngineKey) paced by a
 // frame driver: while a view or a layer moves, each frame lays out and redraws what moved; when
 // nothing moves no timer is armed and nothing is drawn. The desktop's reduce-motion setting
@@ -32,6 +43,9 @@ namespace vorbel {
 // The environment a window's views start from: the user's locale for dates and times and the
 // user's time zone, as they are when the window is made.
 EnvironmentValues userEnvironment();
+// The same for a window drawn in `scheme` whatever the desktop's setting; the menus and tooltips
+// its views open take that scheme too.
+EnvironmentValues userEnvironment(ColorScheme scheme);
 
 class HostingView : public QWidget, public ViewHost {
  public:
@@ -54,9 +68,16 @@ class HostingView : public QWidget, public ViewHost {
   void setPassesClicksThrough(bool passes);
   bool passesClicksThrough() const { return passesClicksThrough_; }
   QSize sizeHint() const override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
-  // Brings the graph up to date now instead of at the next turn of the event loop.
+  // Brings the graph up to date now instead of at the next turn of the event loop, making its
+  // tree first when it has none.
   void flush();
+  // Whether the view holds its tree now (see above).
+  bool holdsTree() const { return graph_.hasTree(); }
+  // Whether a closed window's tree is let go (it is unless told otherwise): a view whose state
+  // cannot be made again as it was keeps its tree, and only waits while hidden.
+  void setReleasesTreeWhenClosed(bool releases) { releasesTree_ = releases; }
   int paintCount() const { return paints_; }
   // How often the view was brought up to date: what it shows may have changed since a count.
   int flushCount() const { return flushes_; }
@@ -79,8 +100,10 @@ class HostingView : public QWidget, public ViewHost {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void leaveEvent(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dragLeaveEvent(QDragLeaveEvent* e) override;
@@ -89,7 +112,19 @@ class HostingView : public QWidget, public ViewHost {
  private:
   void press(QMouseEvent* e, int clickCount);
   void schedule();
+  // Whether what changes is worth drawing: the window is shown and not minimised.
+  bool drawable() const;
+  // Makes the tree from the root view when the graph holds none.
+  void makeTree();
+  // At the next turn, lets the tree go unless the view shows again by then.
+  void releaseWhileHidden();
   void relayout();
+  // Keeps the input method in step with the focused text field: on or off, where the caret is;
+  // a composition left in a field that lost the focus is dropped.
+  void followInputMethod();
+  // Ends a composition in progress, committing what it shows (before a click lands elsewhere,
+  // or the window goes).
+  void commitComposition();
   EnvironmentValues windowEnvironment(EnvironmentValues environment);
   // Declared before the graph: the graph's layers go before their engine.
   LayerEngine engine_;
@@ -99,10 +134,14 @@ class HostingView : public QWidget, public ViewHost {
   ViewGraph graph_;
   View root_;
   bool scheduled_ = false;
+  bool waiting_ = false;  // a change came while the view was not drawable
+  bool releasePending_ = false;
+  bool releasesTree_ = true;
   bool passesClicksThrough_ = false;
   int paints_ = 0;
   int flushes_ = 0;
   Size ideal_;
+  std::optional<TextInputState> textInput_;  // as the input method was last told
   std::function<void()> onSizeChange_;
   std::map<const void*, QWidget*> presented_;
 };

@@ -20,9 +20,19 @@ const Logger& log() {
 constexpr std::string_view turnedOff = "Notifications are off for Vorbel";
 constexpr std::string_view noServer = "No notification service answered";
 
-void reportNotPosted(const OutgoingNotification& n, std::string_view why) {
-  log().notice("{}; not posted: {}, {}", why, n.title, n.body);
-}
+// One post with whoever wants to know how it went.
+struct Posting {
+  OutgoingNotification notification;
+  NotificationPermission::Outcome outcome;
+
+  void tell(bool shown) const {
+    if (outcome) outcome(shown);
+  }
+  void reportNotPosted(std::string_view why) const {
+    log().notice("{}; not posted: {}, {}", why, notification.title, notification.body);
+    tell(false);
+  }
+};
 
 }  // namespace
 
@@ -34,25 +44,27 @@ struct NotificationPermission::State : std::enable_shared_from_this<State> {
   NotificationCenter& center;
   mutable std::mutex mutex;
   Answer answer = Answer::unasked;
-  std::vector<OutgoingNotification> pending;
+  std::vector<Posting> pending;
 
   // Settles the answer and hands back what waited for it.
-  std::vector<OutgoingNotification> settle(Answer settled) {
+  std::vector<Posting> settle(Answer settled) {
     std::lock_guard lock(mutex);
     answer = settled;
     return std::exchange(pending, {});
   }
 
-  void deliver(const OutgoingNotification& n, std::function<void()> then = {}) {
-    center.add(n, [n, then = std::move(then)](NotificationCenter::ErrorText error) {
+  void deliver(const Posting& p, std::function<void()> then = {}) {
+    center.add(p.notification, [p, then = std::move(then)](NotificationCenter::ErrorText error) {
+      const OutgoingNotification& n = p.notification;
       if (error) log().error("Could not post {}: {}", n.title, *error);
       else log().notice("Posted: {}, {}", n.title, n.body);
+      p.tell(!error);
       if (then) then();
     });
   }
 
   // Delivers the list from `index` on, each after the previous one was answered.
-  void deliverInOrder(std::shared_ptr<std::vector<OutgoingNotification>> list, std::size_t index) {
+  void deliverInOrder(std::shared_ptr<std::vector<Posting>> list, std::size_t index) {
     if (index >= list->size()) return;
     deliver((*list)[index], [self = shared_from_this(), list, index] { self->deliverInOrder(list, index + 1); });
   }
@@ -61,22 +73,21 @@ struct NotificationPermission::State : std::enable_shared_from_this<State> {
     center.requestAuthorization([self = shared_from_this()](bool granted, NotificationCenter::ErrorText error) {
       if (error) log().error("Could not ask to post notifications: {}", *error);
       const bool allowed = granted && !error;
-      auto taken = std::make_shared<std::vector<OutgoingNotification>>(
-          self->settle(allowed ? Answer::allowed : Answer::refused));
+      auto taken = std::make_shared<std::vector<Posting>>(self->settle(allowed ? Answer::allowed : Answer::refused));
       if (allowed) return self->deliverInOrder(taken, 0);
-      for (const OutgoingNotification& n : *taken) reportNotPosted(n, error ? noServer : turnedOff);
+      for (const Posting& p : *taken) p.reportNotPosted(error ? noServer : turnedOff);
     });
   }
 
-  void recheck(const OutgoingNotification& n) {
-    center.authorizationStatus([self = shared_from_this(), n](NotificationAuthorization status) {
-      if (status == NotificationAuthorization::unreachable) return reportNotPosted(n, noServer);
-      if (status == NotificationAuthorization::denied) return reportNotPosted(n, turnedOff);
+  void recheck(const Posting& p) {
+    center.authorizationStatus([self = shared_from_this(), p](NotificationAuthorization status) {
+      if (status == NotificationAuthorization::unreachable) return p.reportNotPosted(noServer);
+      if (status == NotificationAuthorization::denied) return p.reportNotPosted(turnedOff);
       {
         std::lock_guard lock(self->mutex);
         self->answer = Answer::allowed;
       }
-      self->deliver(n);
+      self->deliver(p);
     });
   }
 };
@@ -91,19 +102,22 @@ NotificationPermission::Answer NotificationPermission::answer() const {
   return state_->answer;
 }
 
-void NotificationPermission::post(const OutgoingNotification& n) {
+void NotificationPermission::post(const OutgoingNotification& n) { post(n, {}); }
+
+void NotificationPermission::post(const OutgoingNotification& n, Outcome outcome) {
+  Posting posting{n, std::move(outcome)};
   Answer seen;
   {
     std::lock_guard lock(state_->mutex);
     seen = state_->answer;
     if (seen == Answer::unasked) state_->answer = Answer::asking;
-    if (seen == Answer::unasked || seen == Answer::asking) state_->pending.push_back(n);
+    if (seen == Answer::unasked || seen == Answer::asking) state_->pending.push_back(posting);
   }
   switch (seen) {
     case Answer::unasked: state_->ask(); break;
     case Answer::asking: break;
-    case Answer::allowed: state_->deliver(n); break;
-    case Answer::refused: state_->recheck(n); break;
+    case Answer::allowed: state_->deliver(posting); break;
+    case Answer::refused: state_->recheck(posting); break;
   }
 }
 

@@ -4,6 +4,7 @@
 // order (or dropped) when the answer comes; after a refusal every post looks at the centre
 // again, so notifications allowed later are shown without a restart. Every post is logged as
 // posted, failed or dropped under "alerts". Each owner keeps its own permission object.
+#include <functional>
 #include <memory>
 
 #include "MonitorModel/NotificationPoster.h"
@@ -14,12 +15,17 @@ namespace vorbel {
 class NotificationPermission final : public NotificationPoster {
  public:
   enum class Answer { unasked, asking, allowed, refused };
+  // Whether the notification was shown: true once the centre took it, false when it was
+  // refused or dropped. Called on the thread the centre answers on.
+  using Outcome = std::function<void(bool shown)>;
 
   // `center` must outlive this object and every answer it still owes.
   explicit NotificationPermission(NotificationCenter& center);
   ~NotificationPermission() override;
 
   void post(const OutgoingNotification& notification) override;
+  // Posts as above and tells `outcome` how it went.
+  void post(const OutgoingNotification& notification, Outcome outcome);
   Answer answer() const;
 
  private:

@@ -2,6 +2,7 @@
 
 #include "Platform/Base/Log.h"
 #include "Platform/Desktop/StatusItem/TrayHostWatch.h"
+#include "Platform/Desktop/Windows/MenuLook.h"
 #include "Platform/Desktop/Windows/QtGeometry.h"
 #include "Platform/Desktop/Windows/X11Window.h"
 
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <QTextDocument>
 #include <QAction>
@@ -115,6 +117,15 @@ class TrayWindow {
   std::unique_ptr<QObject> context_ = std::make_unique<QObject>();  // ends the posted call with the item
 };
 
+std::function<void()>& onFirstShown() {
+  static std::function<void()> action;
+  return action;
+}
+
+void noteShown() {
+  if (auto action = std::exchange(onFirstShown(), nullptr)) action();
+}
+
 // Draws the item's picture in Qt's XEmbed tray window pixel for pixel. Qt's own icon engine
 // fits a picture to the window's rounded size in points and so resamples, and blurs, a picture
 // drawn for the slot's very pixels. The picture whose pixel ratio is closest to the window's is
@@ -143,6 +154,7 @@ class ExactPictureEngine final : public QIconEngine {
     painter->setWorldTransform(painter->deviceTransform().inverted() * painter->worldTransform());
     painter->drawImage(corner, unscaled);
     painter->restore();
+    noteShown();
   }
 
   QIconEngine* clone() const override { return new ExactPictureEngine(*this); }
@@ -194,6 +206,7 @@ struct StatusItem::Icon {
   bool shown = false;
   std::function<void(const StatusItemClick&)> onClick;
   std::string toolTip;  // as written
+  bool toolTipOffered = true;
   // Who draws the tooltip, known once the item is shown: asking the tray costs a round trip to
   // the display, so it is asked again only when the item is shown again or clicked.
   TrayToolTipReader reader = TrayToolTipReader::statusNotifierTitle;
@@ -210,8 +223,10 @@ struct StatusItem::Icon {
     reader = geometry() ? TrayToolTipReader::qtToolTip : TrayToolTipReader::statusNotifierTitle;
   }
   void applyToolTip() {
+    // Qt's own tooltip (an XEmbed tray's) stays up until the pointer moves: it goes at once.
+    if (!toolTipOffered && QToolTip::isVisible()) QToolTip::hideText();
     if (!tray) return;
-    const QString text = QString::fromStdString(trayToolTip(toolTip, reader));
+    const QString text = toolTipOffered ? QString::fromStdString(trayToolTip(toolTip, reader)) : QString();
     if (tray->toolTip() != text) tray->setToolTip(text);
   }
   void applyShown() {
@@ -221,6 +236,11 @@ struct StatusItem::Icon {
     // Which tray holds the item is known from here on.
     learnTrayKind();
     applyToolTip();
+    noteHandedOver();
+  }
+  // A StatusNotifierItem host draws what it is handed.
+  void noteHandedOver() const {
+    if (tray && shown && !pictures.empty() && trayKindQuestion().kind == TrayKind::statusNotifier) noteShown();
   }
 
   // A StatusNotifierItem host takes the pictures as they are and picks a size; an XEmbed tray
@@ -288,7 +308,10 @@ StatusItem::IconRoom StatusItem::iconRoom() const {
 void StatusItem::setImages(const std::vector<QImage>& images) {
   icon_->pictures = images;
   if (icon_->tray) icon_->tray->setIcon(icon_->icon());
+  icon_->noteHandedOver();
 }
+
+void StatusItem::setOnFirstShown(std::function<void()> action) { onFirstShown() = std::move(action); }
 
 void StatusItem::setImage(const QImage& image) { setImages({image}); }
 
@@ -299,6 +322,14 @@ void StatusItem::setToolTip(const std::string& tooltip, const std::string& spoke
 
 std::string StatusItem::toolTipText() const { return icon_->toolTip; }
 
+void StatusItem::setToolTipOffered(bool offered) {
+  if (icon_->toolTipOffered == offered) return;
+  icon_->toolTipOffered = offered;
+  icon_->applyToolTip();
+}
+
+bool StatusItem::offersToolTip() const { return icon_->toolTipOffered; }
+
 void StatusItem::setOnRoomChanged(std::function<void()> onRoomChanged) {
   icon_->onRoomChanged = std::move(onRoomChanged);
 }
@@ -307,7 +338,7 @@ void StatusItem::setOnClick(std::function<void(const StatusItemClick&)> onClick)
   icon_->onClick = std::move(onClick);
 }
 
-void StatusItem::setMenu(const std::vector<StatusItemMenuEntry>& entries) {
+void StatusItem::setMenu(const std::vector<StatusItemMenuEntry>& entries, ColorScheme scheme) {
   auto menu = std::make_unique<QMenu>();
   for (const StatusItemMenuEntry& entry : entries) {
     if (entry.title.empty()) {
@@ -319,9 +350,12 @@ void StatusItem::setMenu(const std::vector<StatusItemMenuEntry>& entries) {
                        if (action) action();
                      });
   }
+  styleMenu(*menu, scheme);
   if (icon_->tray) icon_->tray->setContextMenu(menu.get());
   icon_->menu = std::move(menu);
 }
+
+const QMenu* StatusItem::menu() const { return icon_->menu.get(); }
 
 std::vector<std::string> StatusItem::menuTitles() const {
   std::vector<std::string> titles;

@@ -6,6 +6,7 @@
 // Several items may exist at once (a second one beside the strip, say). An item reaches the
 // tray only once the desktop's StatusNotifierWatcher has answered (or is known to be absent),
 // since Qt's tray would wait on a watcher that hangs; until then it keeps what it is given.
+#include "Platform/ViewKit/Color.h"
 #include "Platform/ViewKit/Geometry.h"
 
 #include <functional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class QImage;
+class QMenu;
 
 namespace vorbel {
 
@@ -61,6 +63,9 @@ class StatusItem {
     bool operator==(const IconRoom&) const = default;
   };
   IconRoom iconRoom() const;
+  // Runs `action` once, when a picture of any item first reaches the screen: drawn in an XEmbed
+  // tray's window, or handed to a StatusNotifierItem host, which draws it. What start-up times.
+  static void setOnFirstShown(std::function<void()> action);
   // Called when an XEmbed tray has given the icon another room.
   void setOnRoomChanged(std::function<void()> onRoomChanged);
 
@@ -72,10 +77,19 @@ class StatusItem {
   // text shows as written, also when it looks like markup.
   void setToolTip(const std::string& tooltip, const std::string& spokenLabel);
   std::string toolTipText() const;
+  // Whether the item offers its tooltip to the tray (it does unless told otherwise): a tooltip
+  // kept over an open dropdown would cover it. Withdrawn, the tray gets an empty tooltip and one
+  // shown goes; offered again, the tray gets the text as it is by then.
+  void setToolTipOffered(bool offered);
+  bool offersToolTip() const;
 
   void setOnClick(std::function<void(const StatusItemClick&)> onClick);
-  // The menu a right click opens (instead of reporting a click).
-  void setMenu(const std::vector<StatusItemMenuEntry>& entries);
+  // The menu a right click opens (instead of reporting a click), in the light or dark of
+  // `scheme` where the item draws it itself (an XEmbed tray, or a host that asks for it; other
+  // hosts draw the entries in their own look).
+  void setMenu(const std::vector<StatusItemMenuEntry>& entries, ColorScheme scheme);
+  // The menu as the item draws it; none before one is set.
+  const QMenu* menu() const;
   // The titles of the menu's entries, and choosing one, as a right click would.
   std::vector<std::string> menuTitles() const;
   bool chooseMenuEntry(const std::string& title) const;

@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vorbel {
@@ -166,6 +167,15 @@ class DesktopWindow::Widget final : public QWidget {
   void hideEvent(QHideEvent* event) override {
     QWidget::hideEvent(event);
     seen.update(*this);
+    // Closed (not minimised): the window on the display and the picture Qt keeps of it, as
+    // large as the window, go once the hiding is over; showing makes them again.
+    if (!event->spontaneous()) QTimer::singleShot(0, this, [this] { letNativeWindowGo(); });
+  }
+
+ private:
+  void letNativeWindowGo() {
+    if (isVisible() || !testAttribute(Qt::WA_WState_Created)) return;
+    destroy();
   }
 };
 

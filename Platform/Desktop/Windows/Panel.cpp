@@ -2,6 +2,7 @@
 
 #include "Platform/Desktop/Windows/QtGeometry.h"
 #include "Platform/Desktop/Windows/WindowState.h"
+#include "Platform/Desktop/Windows/X11Window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -108,6 +109,8 @@ class Panel::Widget final : public QWidget {
   }
   void showEvent(QShowEvent* event) override {
     QWidget::showEvent(event);
+    // The panels draw their shadow themselves, in a window of its own.
+    refuseCompositorShadow(*this);
     if (windowHandle() && !filtering_) {
       windowHandle()->installEventFilter(this);
       filtering_ = true;

@@ -7,7 +7,8 @@
 //   more (the panel then follows the pointer); a secondary or Control press asks for a
 //   context menu.
 // On X11 the panels bypass the window manager, which is what keeps them on all desktops and
-// exactly where they are put.
+// exactly where they are put. Their shadow is their owners' own (a shadow window): compositors
+// are asked to cast none of theirs.
 #include "Platform/ViewKit/Geometry.h"
 
 #include <functional>

@@ -1,6 +1,7 @@
 #include "Platform/Desktop/Windows/ShadowWindow.h"
 
 #include "Platform/Desktop/Windows/QtGeometry.h"
+#include "Platform/Desktop/Windows/X11Window.h"
 #include "Platform/ViewKit/Layers/GaussianBlur.h"
 
 #include <QImage>
@@ -32,6 +33,12 @@ class ShadowWindow::Widget final : public QWidget {
   ShadowLook look_;
 
  protected:
+  // Before the window is mapped: a compositor reads it as it maps the window.
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    markAsDrawnShadow(*this);
+  }
+
   void paintEvent(QPaintEvent*) override {
     const double margin = 2 * look_.radius;
     const QRectF shape(margin, 0, width() - 2 * margin, height() - margin - look_.offsetY);
@@ -76,6 +83,8 @@ void ShadowWindow::show() {
 
 void ShadowWindow::hide() { widget_->hide(); }
 bool ShadowWindow::isVisible() const { return widget_->isVisible(); }
+
+QWidget* ShadowWindow::widget() const { return widget_.get(); }
 
 bool ShadowWindow::passesInput() const {
   const QWindow* window = widget_->windowHandle();

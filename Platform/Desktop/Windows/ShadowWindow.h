@@ -1,10 +1,13 @@
 #pragma once
 // The shadow of a borderless panel, drawn by a window of its own that clicks pass through. The
 // shadow is cast by the panel's rounded shape and cut out where the panel lies, so nothing of it
-// shows through a translucent panel. Above the panel's top edge nothing is drawn.
+// shows through a translucent panel. Above the panel's top edge nothing is drawn. Compositors are
+// told to leave it as it is: their own shadow of its rectangle would be a second, square one.
 #include "Platform/ViewKit/Geometry.h"
 
 #include <memory>
+
+class QWidget;
 
 namespace vorbel {
 
@@ -35,6 +38,7 @@ class ShadowWindow {
   void hide();
   bool isVisible() const;
   bool passesInput() const;
+  QWidget* widget() const;
 
  private:
   class Widget;

@@ -2,6 +2,7 @@
 // Internal: the visibility bookkeeping shared by windows and panels. It reports a change of the
 // "seen" state once, whatever the number of Qt events that led to it.
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -27,11 +28,14 @@ class SeenTracker {
     if (onSeenChanged) onSeenChanged(now);
   }
 
-  // Watches the widget's window for expose changes, which QWidget does not pass on.
+  // Watches the widget's window for expose changes, which QWidget does not pass on; again when
+  // the widget has a new one (its earlier one was let go while it was closed).
   void watchWindow(QWidget& widget) {
-    if (filter_ || !widget.windowHandle()) return;
-    filter_ = std::make_unique<ExposeFilter>(*this, widget);
-    widget.windowHandle()->installEventFilter(filter_.get());
+    QWindow* window = widget.windowHandle();
+    if (!window || window == watched_) return;
+    if (!filter_) filter_ = std::make_unique<ExposeFilter>(*this, widget);
+    window->installEventFilter(filter_.get());
+    watched_ = window;
   }
 
  private:
@@ -51,6 +55,7 @@ class SeenTracker {
 
   bool last_ = false;
   std::unique_ptr<ExposeFilter> filter_;
+  QPointer<QWindow> watched_;
 };
 
 }  // namespace vorbel

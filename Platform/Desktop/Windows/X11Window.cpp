@@ -87,6 +87,36 @@ void skipTaskbarAndPager(QWidget& window) {
   xcb_flush(connection);
 }
 
+namespace {
+
+void setCardinal(xcb_connection_t* connection, xcb_window_t window, const char* name, std::uint32_t value) {
+  const xcb_atom_t property = x11Atom(connection, name);
+  if (property == XCB_ATOM_NONE) return;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_CARDINAL, 32, 1, &value);
+}
+
+}  // namespace
+
+void refuseCompositorShadow(QWidget& window) {
+  xcb_connection_t* connection = x11Connection();
+  if (!connection) return;
+  setCardinal(connection, static_cast<xcb_window_t>(window.winId()), "_COMPTON_SHADOW", 0);
+  xcb_flush(connection);
+}
+
+void markAsDrawnShadow(QWidget& window) {
+  xcb_connection_t* connection = x11Connection();
+  if (!connection) return;
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  setCardinal(connection, id, "_COMPTON_SHADOW", 0);
+  const xcb_atom_t type = x11Atom(connection, "_NET_WM_WINDOW_TYPE");
+  const xcb_atom_t dnd = x11Atom(connection, "_NET_WM_WINDOW_TYPE_DND");
+  if (type != XCB_ATOM_NONE && dnd != XCB_ATOM_NONE) {
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, 1, &dnd);
+  }
+  xcb_flush(connection);
+}
+
 std::optional<QSize> windowPixels(QWidget& window) {
   xcb_connection_t* connection = x11Connection();
   const xcb_window_t id = nativeWindow(window);

@@ -18,6 +18,16 @@ void showOnAllDesktops(QWidget& window);
 // _SKIP_TASKBAR and _SKIP_PAGER), as for something that belongs to the desktop.
 void skipTaskbarAndPager(QWidget& window);
 
+// Asks compositors to cast no shadow of their own under the window (_COMPTON_SHADOW 0, which
+// picom and compton honour): for a window that draws its shadow itself, whose own would be the
+// compositor's square one around its rounded outline.
+void refuseCompositorShadow(QWidget& window);
+
+// Marks a window that only carries a picture drawn under another (a shadow) as one that
+// compositors leave as it is: no shadow of its own, and the window type common shadow rules
+// leave out (_NET_WM_WINDOW_TYPE_DND), as an override-redirect window has no manager to say it.
+void markAsDrawnShadow(QWidget& window);
+
 // The window's size on the display, in device pixels: Qt tells it in points, rounded, which at
 // a fractional scale is not the size the pixels have. None off X11 or for a window not made yet.
 std::optional<QSize> windowPixels(QWidget& window);

@@ -94,6 +94,16 @@ void LineEditor::insert(const QString& typed) {
   setText(std::move(rest), start + int(line.size()));
 }
 
+void LineEditor::commitComposition(const QString& committed, int replacementStart, int replacementLength) {
+  const bool replaces = replacementStart != 0 || replacementLength > 0;
+  if (replaces) {
+    const int length = int(text_.size());
+    anchor_ = std::clamp(caret_ + replacementStart, 0, length);
+    caret_ = std::clamp(anchor_ + std::max(replacementLength, 0), anchor_, length);
+  }
+  if (replaces || !committed.isEmpty()) insert(committed);
+}
+
 void LineEditor::remove(int from, int to) {
   QString rest = text_;
   rest.remove(from, to - from);

@@ -38,6 +38,10 @@ class LineEditor {
   void selectWordAt(int position);
   // Replaces the selection with `typed`, its line breaks turned into spaces (none at its ends).
   void insert(const QString& typed);
+  // What an input method commits: the stretch `replacementLength` long from `replacementStart`
+  // (relative to the caret, clamped to the text) is replaced by `committed`; without a stretch,
+  // `committed` replaces the selection as typing does (and nothing committed changes nothing).
+  void commitComposition(const QString& committed, int replacementStart, int replacementLength);
 
   // What a key does; ignored keys (Return, Escape, Tab, Up, Down, other shortcuts) pass on.
   KeyPressResult apply(const KeyPress& key, Clipboard& clipboard);

@@ -38,6 +38,9 @@ class Responder {
   virtual void endEditing(Node&) const {}
   // A text field: its arrows stay with it and never scroll what holds it.
   virtual bool editsText(const Node&) const { return false; }
+  // A text field's side of input methods (ViewGraph::textInputState and compose).
+  virtual std::optional<TextInputState> textInputState(const Node&) const { return std::nullopt; }
+  virtual bool compose(Node&, const TextComposition&) const { return false; }
 };
 
 // Views that scroll their content (ScrollView).

@@ -75,18 +75,27 @@ std::string facePath(const Font& font) {
 
 struct FontFace::Caches {
   std::mutex mutex;
+  // The font file mapped, not read: its pages are the system's file cache, shared with other
+  // programs and only those HarfBuzz and FreeType read are resident (a CJK fallback face is a
+  // few megabytes, of which a text needs a few glyphs). Read into memory where it cannot be mapped.
+  QFile file;
   QByteArray data;
   std::map<double, QRawFont> raw;
   std::unordered_map<QString, std::shared_ptr<const std::vector<Glyph>>> shaped[2][2];  // [tnum][right to left]
 };
 
 FontFace::FontFace(std::string path) : path_(std::move(path)), caches_(std::make_unique<Caches>()) {
-  QFile file(QString::fromStdString(path_));
+  QFile& file = caches_->file;
+  file.setFileName(QString::fromStdString(path_));
   if (!file.open(QIODevice::ReadOnly)) {
     log().error("cannot read font file {}", path_);
     return;
   }
-  caches_->data = file.readAll();
+  // Mapped for as long as the face lives, which is as long as the process (see faceAt).
+  if (uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr)
+    caches_->data = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(file.size()));
+  else
+    caches_->data = file.readAll();
   blob_ = hb_blob_create(caches_->data.constData(), unsigned(caches_->data.size()), HB_MEMORY_MODE_READONLY,
                          nullptr, nullptr);
   face_ = hb_face_create(blob_, 0);
@@ -164,11 +173,19 @@ std::shared_ptr<const std::vector<FontFace::Glyph>> FontFace::shape(const QStrin
 namespace {
 // Faces live until the process ends and are never destroyed: their cached QRawFonts must not be
 // torn down after Qt's own per-thread font storage is gone at exit.
+struct Faces {
+  std::mutex mutex;
+  std::map<std::string, std::unique_ptr<FontFace>> byPath;
+};
+Faces& faces() {
+  static auto& f = *new Faces;
+  return f;
+}
+
 const FontFace& faceAt(const std::string& path) {
-  static std::mutex mutex;
-  static auto& faces = *new std::map<std::string, std::unique_ptr<FontFace>>;
-  std::lock_guard lock(mutex);
-  auto& face = faces[path];
+  Faces& all = faces();
+  std::lock_guard lock(all.mutex);
+  auto& face = all.byPath[path];
   if (!face) face = std::make_unique<FontFace>(path);
   return *face;
 }
@@ -282,6 +299,20 @@ const FontFace& faceWith(char32_t c, const FontFace& primary, const std::vector<
 const FontFace& symbolFace() {
   static const FontFace& face = *new FontFace(kSymbolFont);  // never destroyed, as above
   return face;
+}
+
+void releaseTextCaches() {
+  Faces& all = faces();
+  std::lock_guard lock(all.mutex);
+  for (auto& [path, face] : all.byPath) face->releaseCaches();
+  symbolFace().releaseCaches();
+}
+
+void FontFace::releaseCaches() const {
+  std::lock_guard lock(caches_->mutex);
+  caches_->raw.clear();
+  for (auto& byDirection : caches_->shaped)
+    for (auto& cache : byDirection) cache = {};
 }
 
 void registerFonts() {

@@ -117,6 +117,9 @@ void setFontSources(FontSources sources);
 const FontFace& symbolFace();
 // Loads the kit's fonts into QFontDatabase once (so Qt widgets use the same files).
 void registerFonts();
+// Lets the shaped texts and sized fonts that every face keeps go (when a window closed, whose
+// texts nobody draws now); they are made again as texts are drawn.
+void releaseTextCaches();
 
 class FontFace {
  public:
@@ -144,6 +147,8 @@ class FontFace {
   // Shaped glyphs of `text` in visual order, with `tnum` when `tabularDigits`; cached. The text is
   // one directional run: right to left when `rightToLeft`.
   std::shared_ptr<const std::vector<Glyph>> shape(const QString& text, bool tabularDigits, bool rightToLeft = false) const;
+  // Drops the cached shapes and sized fonts (see releaseTextCaches).
+  void releaseCaches() const;
 
  private:
   std::string path_;

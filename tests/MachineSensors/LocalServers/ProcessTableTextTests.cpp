@@ -69,14 +69,21 @@ TEST(ProcessNamesTests, KeepsNameFilesWithinTheBudgetUntilTheirProcessGoes) {
     EXPECT_EQ(names.name(41), "bash");
     EXPECT_EQ(names.name(42), "llama-server");  // past the budget: read afresh each time
     EXPECT_EQ(budget.used(), 1u);
+    // A name read through the same kept file carries the same mark; one read afresh has none.
+    const auto mark = names.mark(41);
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(names.mark(42), std::nullopt);
     std::ofstream(tree.root() / "proc/41/comm") << "exec'd\n";  // a process may change its name
     EXPECT_EQ(names.name(41), "exec'd");
+    EXPECT_EQ(names.mark(41), mark);
     EXPECT_EQ(names.name(43), std::nullopt);
     std::filesystem::remove_all(tree.root() / "proc/41");
     names.listPIDs();  // the process is gone: its file is closed
     EXPECT_EQ(names.keptFiles(), 0u);
     EXPECT_EQ(names.name(42), "llama-server");
     EXPECT_EQ(names.keptFiles(), 1u);
+    EXPECT_NE(names.mark(42), std::nullopt);
+    EXPECT_NE(names.mark(42), mark);
   }
   EXPECT_EQ(budget.used(), 0u);
 }

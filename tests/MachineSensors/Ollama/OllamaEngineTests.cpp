@@ -140,10 +140,17 @@ TEST(OllamaEngineConnectionTests, AsksTheSupervisingOllamaOverAPinnedConnection)
   files.write("ok", "HTTP/1.0 200 OK\r\nContent-Length: 13\r\n\r\n{\"models\":[]}")
       .write("chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n")
       .write("short", "HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\n{\"models\":[]}");
-  const std::vector<std::pair<std::string, std::optional<HttpAnswer>>> cases{
-      {"ok", HttpAnswer{200, "{\"models\":[]}"}}, {"chunked", std::nullopt}, {"short", std::nullopt}};
-  for (const auto& [reply, answer] : cases) {
-    FakeRunnerProcess ollama({"--reply", (files.root() / reply).string()});
+  struct Case {
+    std::string reply;
+    const char* acceptDelay;  // milliseconds a busy Ollama leaves the connection in its queue
+    std::optional<HttpAnswer> answer;
+  };
+  const std::vector<Case> cases{{"ok", "0", HttpAnswer{200, "{\"models\":[]}"}},
+                                {"ok", "100", HttpAnswer{200, "{\"models\":[]}"}},
+                                {"chunked", "0", std::nullopt},
+                                {"short", "0", std::nullopt}};
+  for (const auto& [reply, acceptDelay, answer] : cases) {
+    FakeRunnerProcess ollama({"--reply", (files.root() / reply).string(), "--accept-delay", acceptDelay});
     OllamaEngineConnection connection;
     connection.server = LlamaServerProcess{.pid = 1, .port = 1, .supervisor = ollama.pid(), .supervisorPort = ollama.port()};
     EXPECT_EQ(connection.fetch(OllamaEngineConnection::Route::residency), answer) << reply;

@@ -155,12 +155,15 @@ TEST(OllamaLocalServerReplies, TheCallerStopsARequestThatHangs) {
 }
 
 TEST(OllamaLocalServerReplies, AConnectionAcceptedByAnotherProcessIsRefused) {
-  ScriptServer script({{"HTTP/1.0 200 OK\r\n\r\n{}"}, false, nullptr});
-  const OllamaLocalServer server(::getpid(), script.port(), thisProcessAsOllama(false));
-  const auto body = server.get(OllamaRoute::version, kLong);
-  ASSERT_FALSE(body);
-  EXPECT_EQ(body.error().kind, Kind::notPinned);
-  EXPECT_EQ(script.requests(1), std::vector<std::string>{""});  // not one byte was sent
+  // However late it is accepted: waiting for the accept never lets another process through.
+  for (const auto delay : {std::chrono::milliseconds(0), std::chrono::milliseconds(250)}) {
+    ScriptServer script({{"HTTP/1.0 200 OK\r\n\r\n{}"}, false, nullptr}, delay);
+    const OllamaLocalServer server(::getpid(), script.port(), thisProcessAsOllama(false));
+    const auto body = server.get(OllamaRoute::version, kLong);
+    ASSERT_FALSE(body) << delay.count();
+    EXPECT_EQ(body.error().kind, Kind::notPinned) << delay.count();
+    EXPECT_EQ(script.requests(1), std::vector<std::string>{""}) << delay.count();  // not one byte was sent
+  }
 }
 
 TEST(OllamaLocalServerReplies, UnusablePortsAndGoneServers) {
@@ -238,6 +241,45 @@ TEST(OllamaLocalServerPinned, TalksOnlyToTheLocatedProcess) {
   }
   FakeRunnerProcess impostor({"--name", "llama-server"});
   EXPECT_EQ(OllamaLocalServer::locate(impostor.port()), std::nullopt);
+}
+
+// A busy Ollama (a loaded machine, a large model loading) leaves the connection in its
+// listener's queue for a while: nobody owns it yet, and the request waits for Ollama to take it.
+TEST(OllamaLocalServerPinned, AnOllamaThatAcceptsLateIsStillPinned) {
+  FixtureTree files;
+  files.write("reply", "HTTP/1.0 200 OK\r\nContent-Length: 21\r\n\r\n{\"version\":\"0.12.3\"}\n");
+  for (const char* delay : {"0", "50", "250", "1000"}) {
+    FakeRunnerProcess ollama({"--accept-delay", delay, "--reply", (files.root() / "reply").string()});
+    const auto server = OllamaLocalServer::locate(ollama.port());
+    ASSERT_TRUE(server) << delay;
+    EXPECT_EQ(server->get(OllamaRoute::version, kLong).value_or("failed"), "{\"version\":\"0.12.3\"}\n") << delay;
+  }
+}
+
+// The request's own time covers the wait for the accept, and the caller's stop ends it.
+TEST(OllamaLocalServerPinned, AnOllamaThatNeverAcceptsRunsIntoTheDeadlineOrTheStop) {
+  ScriptServer script({{"HTTP/1.0 200 OK\r\n\r\n{}"}, false, nullptr}, std::chrono::hours(1));
+  FakeClock clock;
+  std::stop_source caller;
+  int looks = 0;
+  LoopbackIdentity identity = *thisProcessAsOllama();
+  // The wait goes on while the connection waits in the queue: each look there moves time on,
+  // and the third one also stops the caller.
+  identity.serverEnds = [&, live = identity.serverEnds](int port, std::uint16_t peerPort) {
+    clock.advance(std::chrono::seconds(1));
+    if (++looks == 3) caller.request_stop();
+    return live(port, peerPort);
+  };
+  const OllamaLocalServer server(::getpid(), script.port(), std::make_shared<const LoopbackIdentity>(identity), clock);
+  const auto noSink = [](int, std::string_view) { return std::optional<OllamaServerError>(); };
+  const auto late = server.exchange("/api/version", "GET", std::nullopt, clock.now() + std::chrono::seconds(2), {}, noSink);
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error().kind, Kind::timedOut);
+  EXPECT_EQ(looks, 2);
+  const auto stopped = server.exchange("/api/version", "GET", std::nullopt, clock.now() + kLong, caller.get_token(), noSink);
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error().kind, Kind::cancelled);
+  EXPECT_EQ(looks, 3);
 }
 
 // OLLAMA_HOST=[::1]:PORT: Ollama listens on the IPv6 loopback alone and is read there.

@@ -29,8 +29,11 @@ struct FakeTable {
   std::map<std::int32_t, int> argumentReads;
   int portReads = 0;
   int infoReads = 0;
+  int ownerReads = 0;
   bool lookupFails = false;
   bool namesAlone = false;  // the system can read a name without the rest
+  // With `namesAlone`, each name is read through a kept file with this mark (1 when not set).
+  std::optional<std::map<std::int32_t, std::uint64_t>> nameMarks;
 
   void add(std::int32_t pid, std::string name, std::int32_t parent = 1, std::vector<ListeningPort> listeners = {},
            std::uint64_t startedAt = 100) {
@@ -49,6 +52,7 @@ struct FakeTable {
       return pids;
     };
     system.owners = [this](std::int32_t pid) -> std::optional<ProcessOwner> {
+      ++ownerReads;
       const auto found = processes.find(pid);
       if (found == processes.end()) return std::nullopt;
       return ProcessOwner{{found->second.uid, found->second.uid}, found->second.info.parent};
@@ -58,6 +62,12 @@ struct FakeTable {
         const auto found = processes.find(pid);
         return found == processes.end() ? std::nullopt : std::optional(found->second.info.name);
       };
+      if (nameMarks) {
+        system.nameMark = [this](std::int32_t pid) -> std::optional<std::uint64_t> {
+          const auto mark = nameMarks->find(pid);
+          return mark == nameMarks->end() ? 1 : mark->second;
+        };
+      }
     }
     system.info = [this](std::int32_t pid, std::uint32_t) -> std::optional<RunnerProcessInfo> {
       ++infoReads;
@@ -253,6 +263,43 @@ TEST(RunnerScannerTests, ReadsNoMoreThanNamesWhenNoRunnerIsNamed) {
   table.processes.erase(3);
   table.extraPorts = {8000};
   EXPECT_EQ(portsOf(scanner.scan(true).candidates), (std::vector<std::int64_t>{8000}));
+}
+
+// A process read once is known while its name, unchanged, is read through the same kept file:
+// a scan reads in full only what is new, a process that took an ended one's pid, one that
+// started another program, and those named like runners.
+TEST(RunnerScannerTests, ReadsInFullOnlyTheProcessesThatChanged) {
+  FakeTable table;
+  table.namesAlone = true;
+  table.nameMarks.emplace();
+  table.add(1, "systemd");
+  table.add(2, "bash", 1);
+  table.add(3, "python3", 2);
+  table.add(4, "sleep", 1);
+  table.processes[4].uid = kExcluded;
+  table.add(10, "ollama", 1, {loopback(11434)});
+  table.add(11, "sh", 10);
+  RunnerScanner scanner = table.scanner();
+  EXPECT_EQ(scanner.scan(true).ollamaPIDs, (std::set<std::int32_t>{10, 11}));
+  EXPECT_EQ(table.ownerReads, 6);
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+    int reads;
+    std::set<std::int32_t> ollamaPIDs;
+  } steps[] = {
+      {"nothing", [] {}, 1, {10, 11}},
+      {"a new process", [&] { table.add(12, "llama-server", 11); }, 2, {10, 11, 12}},
+      {"a pid another process took", [&] { (*table.nameMarks)[3] = 2; }, 3, {10, 11, 12}},
+      {"another program started", [&] { table.processes[11].info.name = "ollama"; }, 3, {10, 11, 12}},
+      {"an ended process", [&] { table.processes.erase(12); }, 2, {10, 11}},
+  };
+  for (const auto& step : steps) {
+    step.apply();
+    const int before = table.ownerReads;
+    EXPECT_EQ(scanner.scan(true).ollamaPIDs, step.ollamaPIDs) << step.change;
+    EXPECT_EQ(table.ownerReads - before, step.reads) << step.change;
+  }
 }
 
 TEST(RunnerScannerTests, AnUnknownAccountLookupMakesTheScanEmpty) {

@@ -118,6 +118,17 @@ TEST_F(NetworkReaderTest, ALinkThatBouncedSitsOutAndFallingCountersGiveNothing) 
   EXPECT_EQ(reader.read(), (NetworkStats{110, 110}));
 }
 
+// A read of several pages can meet an interface twice while interfaces come and go; the first
+// line stands, on the first read and on those after it.
+TEST_F(NetworkReaderTest, AnInterfaceListedTwiceCountsOnce) {
+  NetworkReader reader(tree.root(), clock);
+  tree.write("proc/net/dev", netDev({{"eth0", 1000, 1000}, {"docker0", 0, 0}, {"eth0", 1000, 1000}, {"docker0", 0, 0}}));
+  EXPECT_EQ(reader.read(), std::nullopt);
+  clock.advance(1s);
+  tree.write("proc/net/dev", netDev({{"eth0", 3000, 2000}, {"docker0", 5, 5}, {"eth0", 3100, 2100}, {"docker0", 9, 9}}));
+  EXPECT_EQ(reader.read(), (NetworkStats{2000, 1000}));
+}
+
 TEST(SwapActivityReaderTest, PagesSwappedOutPerSecond) {
   FixtureTree tree;
   FakeClock clock;

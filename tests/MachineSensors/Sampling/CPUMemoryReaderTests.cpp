@@ -80,9 +80,32 @@ TEST(ProcStatTest, FoldsKernelStatesIntoUserSystemIdleNice) {
   const auto ticks = parseProcStatTicks(procStat({"10 1 20 100 5 2 3 7", "1 2 3 4"}));
   ASSERT_TRUE(ticks);
   ASSERT_EQ(ticks->size(), 2u);
-  EXPECT_EQ((*ticks)[0], (CPUTicks{.cpu = 0, .user = 10, .system = 25, .idle = 100, .nice = 1, .ioWait = 5}));
+  EXPECT_EQ((*ticks)[0], (CPUTicks{.cpu = 0, .user = 10, .system = 25, .idle = 100, .nice = 1, .ioWait = 5, .steal = 7}));
   EXPECT_EQ((*ticks)[1], (CPUTicks{.cpu = 1, .user = 1, .system = 3, .idle = 4, .nice = 2}));
   EXPECT_EQ(parseProcStatTicks("cpu0 1 2\n"), std::nullopt);
+}
+
+// Each state of the kernel's per-CPU counters is busy or idle as the kernel and other monitors
+// count it: time a virtual machine's host took (steal) is time the CPU could not run.
+TEST(ProcStatTest, EveryKernelStateCountsAsBusyOrIdle) {
+  const struct {
+    const char* state;
+    std::string after;  // user nice system idle iowait irq softirq steal guest guest_nice
+    double load;
+  } cases[] = {
+      {"user and nice", "30 10 0 60 0 0 0 0 0 0", 0.4},
+      {"system, irq and softirq", "0 0 10 60 0 20 10 0 0 0", 0.4},
+      {"I/O wait", "0 0 0 60 40 0 0 0 0 0", 0.0},
+      {"steal", "20 0 0 40 0 0 0 40 0 0", 0.6},
+      {"guest, already in user", "40 0 0 60 0 0 0 0 40 0", 0.4},
+  };
+  for (const auto& c : cases) {
+    FixtureTree tree;
+    writeMachine(tree, "0");
+    const auto cores = loadsBetween(tree, {"0 0 0 0 0 0 0 0 0 0"}, {c.after});
+    ASSERT_EQ(cores.size(), 1u) << c.state;
+    EXPECT_DOUBLE_EQ(cores[0].load, c.load) << c.state;
+  }
 }
 
 TEST(CPUMemoryReaderTest, HybridCPUGivesClassedCoreLoadsFromTheSecondRead) {
@@ -210,12 +233,13 @@ TEST(CPUMemoryReaderTest, ACPUThatComesOnlineLaterGetsItsClass) {
 
   tree.write("sys/devices/cpu_atom/cpus", "2-3\n");
   tree.write("proc/stat", procStat({"0 0 0 0", "0 0 0 0", "0 0 0 0", "0 0 0 0"}));
-  reader.read();
+  // The cores that stayed online keep their loads while the new one waits for its second read.
+  EXPECT_EQ(typesOf(reader.read().cores), (std::vector<CoreType>{performanceCore, performanceCore, efficiencyCore}));
   EXPECT_EQ(typesOf(reader.read().cores),
             (std::vector<CoreType>{performanceCore, performanceCore, efficiencyCore, efficiencyCore}));
 }
 
-TEST(CPUMemoryReaderTest, CoreLoadsCountBackwardCountersAsUnchangedAndRefuseChangedCPUs) {
+TEST(CPUMemoryReaderTest, CoreLoadsCountBackwardCountersAsUnchangedAndKeepCPUsThatStayed) {
   const CoreClasses alike;
   const std::vector<CPUTicks> before{{.cpu = 0, .user = UINT64_MAX - 9, .system = 0, .idle = 50, .nice = 0}};
   const std::vector<CPUTicks> after{{.cpu = 0, .user = 10, .system = 0, .idle = 60, .nice = 0}};
@@ -225,7 +249,15 @@ TEST(CPUMemoryReaderTest, CoreLoadsCountBackwardCountersAsUnchangedAndRefuseChan
   EXPECT_TRUE(CPUMemoryReader::coreLoads(std::nullopt, after, alike).empty());
   const std::vector<CPUTicks> otherCPU{{.cpu = 1, .user = 10, .system = 0, .idle = 10, .nice = 0}};
   EXPECT_TRUE(CPUMemoryReader::coreLoads(before, otherCPU, alike).empty());
-  EXPECT_TRUE(CPUMemoryReader::coreLoads(before, {after[0], otherCPU[0]}, alike).empty());
+  // A CPU coming online or going offline leaves the others' loads alone.
+  const std::vector<CPUTicks> busier{{.cpu = 0, .user = 30, .system = 0, .idle = 70, .nice = 0}};
+  const auto joined = CPUMemoryReader::coreLoads(after, {otherCPU[0], busier[0]}, alike);
+  ASSERT_EQ(joined.size(), 1u);
+  EXPECT_EQ(joined[0].index, 0);
+  EXPECT_DOUBLE_EQ(joined[0].load, 20.0 / 30.0);
+  const auto left = CPUMemoryReader::coreLoads(std::vector<CPUTicks>{otherCPU[0], after[0]}, busier, alike);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_DOUBLE_EQ(left[0].load, 20.0 / 30.0);
 }
 
 // The kernel's per-CPU I/O wait may go backwards; a fully busy core must still read as busy.

@@ -225,6 +225,36 @@ TEST(ProcessReaderTest, CountsThePagesForkedProcessesShareOnceAndNeverMoreThanTh
   EXPECT_EQ(memoryOf(*capped, "editor"), 300u * 1024);
 }
 
+// Only the processes whose figure can change what the lists show are worth a read of their own:
+// those of the apps on them. Workers forked from one another share pages; a group too small for
+// any list is never read.
+TEST(ProcessReaderTest, ReadsSharedPagesOnlyOfTheAppsTheListsShow) {
+  const struct {
+    int workerPages;  // each worker's own pages, as statm counts them
+    std::size_t read;
+    std::optional<std::uint64_t> listed;  // the workers' memory in the list
+  } cases[] = {{50, 0, std::nullopt}, {50'000, 2, 2 * 16'000 * 1024}};
+  for (const auto& c : cases) {
+    FixtureTree tree;
+    for (std::int32_t pid = 100; pid < 106; ++pid) writeProcess(tree, pid, 1, "app" + std::to_string(pid), 0, pid, "a.scope");
+    for (const std::int32_t pid : {200, 201}) {
+      writeProcess(tree, pid, pid == 200 ? 1 : 200, "worker", 0, pid, "w.scope");
+      tree.write("proc/" + std::to_string(pid) + "/statm", "90000 " + std::to_string(c.workerPages + 100) + " 100 1 0 50 0\n")
+          .write("proc/" + std::to_string(pid) + "/smaps_rollup", "Pss_Anon: 16000 kB\n");
+    }
+    ProcessSystem system = ProcessSystem::live(tree.root());
+    system.appInfo = [](const std::string&) { return std::optional<AppInfo>(); };
+    ProcessReader reader(openFilter(), system, {}, [] { return false; }, [] { return false; });
+    const auto stats = reader.read();
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(reader.cachedSharedPages(), c.read) << c.workerPages;
+    const auto row = std::find_if(stats->topByMemory.begin(), stats->topByMemory.end(),
+                                  [](const ProcessUsage& usage) { return usage.name == "worker"; });
+    EXPECT_EQ(row == stats->topByMemory.end() ? std::nullopt : std::optional(row->memoryBytes), c.listed)
+        << c.workerPages;
+  }
+}
+
 TEST(ProportionalFootprintsTest, ReadsAFewSharingProcessesAtASlowPaceAndEstimatesTheRest) {
   constexpr std::size_t batch = ProportionalFootprints::readsPerCall;
   constexpr std::uint64_t refresh = ProportionalFootprints::refreshNanoseconds;
@@ -268,16 +298,18 @@ TEST(ProportionalFootprintsTest, ReadsAFewSharingProcessesAtASlowPaceAndEstimate
   EXPECT_EQ(corrected[999], 1000u);
   EXPECT_FALSE(reads.contains(999));
 
-  // Those not read yet come next; none is read again before its refresh is due.
+  // The executable is known from that sample: the rest are never read, and none is read again
+  // before its refresh is due.
   corrected = correct(refresh / 2);
-  EXPECT_EQ(readCount(), workers);
-  EXPECT_EQ(reads[workers], 1);
+  EXPECT_EQ(readCount(), static_cast<int>(batch));
+  EXPECT_FALSE(reads.contains(workers));
+  EXPECT_EQ(corrected[workers], 250u);
 
   // Until it is read again, the surplus found stays with a process that grows on its own pages.
   cheap[1] = 3000;
   corrected = correct(refresh * 7 / 10);
   EXPECT_EQ(corrected[1], 2250u);
-  EXPECT_EQ(readCount(), workers);
+  EXPECT_EQ(readCount(), static_cast<int>(batch));
 
   // A refresh after the first reads they are read again; one unreadable now keeps its cheap figure.
   proportional[1] = 2000;
@@ -285,7 +317,12 @@ TEST(ProportionalFootprintsTest, ReadsAFewSharingProcessesAtASlowPaceAndEstimate
   corrected = correct(refresh);
   EXPECT_EQ(corrected[1], 2000u);
   EXPECT_EQ(corrected[3], 1000u);
-  EXPECT_EQ(readCount(), workers + static_cast<int>(batch));
+  EXPECT_EQ(readCount(), 2 * static_cast<int>(batch));
+
+  // A process of the sample that ends leaves room for one not read yet.
+  cheap.erase(5);
+  corrected = correct(refresh * 8 / 10 + refresh);
+  EXPECT_EQ(readCount(), 2 * static_cast<int>(batch) + 1);
 
   // The workers end but one, which then shares with no one: its cheap figure, nothing kept.
   for (std::int32_t pid = 2; pid <= workers; ++pid) cheap.erase(pid);

@@ -138,7 +138,7 @@ TEST(ThisMacTest, NamesTheMachineFromItsFiles) {
   tree.write("etc/machine-info", "PRETTY_HOSTNAME=\n");
   EXPECT_EQ(ThisMac::computerName(tree.root()), "lab-box");
   tree.write("etc/hostname", "  \n");
-  EXPECT_EQ(ThisMac::computerName(tree.root()), "This Mac");
+  EXPECT_EQ(ThisMac::computerName(tree.root()), "This computer");
 }
 
 // An arm64 /proc/cpuinfo: one block per part number, with no "model name" line.

@@ -338,6 +338,35 @@ TEST_F(FollowTest, AFollowedFolderGrowsUntilItIsReplaced) {
   fs::remove_all(folder.path().string() + ".old");
 }
 
+// An update the worker handed over just before following stopped still reaches the main
+// thread after the worker has ended: it must call a handler that is still there, and the review
+// must recognise it as stale.
+TEST_F(FollowTest, AnUpdateOnItsWayWhenFollowingStopsArrivesSafelyAndIsIgnored) {
+  write(folder / "a.jsonl", recordingAt(0));
+  {
+    int delivered = 0;
+    RecorderFollowSession session(folder.path(), clock, wall, main,
+                                  [&](RecorderFolder::Update) { ++delivered; }, [] {});
+    ASSERT_TRUE(main.waitForWork());
+    session.stop();
+    main.runUntilIdle();
+    EXPECT_EQ(delivered, 1);
+  }
+
+  review->follow(folder.path(), true);
+  pass();
+  ASSERT_TRUE(review->isFollowing());
+  write(folder / "b.jsonl", recordingAt(1));
+  clock.advance(1s);
+  ASSERT_TRUE(main.waitForWork());
+  review->reset();
+  main.runUntilIdle();
+  EXPECT_FALSE(review->isFollowing());
+  EXPECT_FALSE(review->hasCandidate());
+  EXPECT_FALSE(review->comparison());
+  EXPECT_EQ(review->message(), std::nullopt);
+}
+
 TEST_F(FollowTest, ALinkIsNeverFollowedAndTheOldFolderStays) {
   write(folder / "a.jsonl", recordingAt(0));
   review->follow(folder.path(), true);

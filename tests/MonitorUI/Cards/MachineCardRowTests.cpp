@@ -106,6 +106,38 @@ TEST(RowContent, HeatFilterKeepsHotAndHeldCells) {
   EXPECT_TRUE(noteOf(waiting, layoutOf({kCPUTemp}, HeatFilter::warmAndHot)).stats.empty());
 }
 
+TEST(RowContent, StatsTheMachineDoesNotHaveTakeNoCell) {
+  const auto performance = FloatingPanelItem::stat(MenuBarItem::performanceCoreLoad);
+  const auto efficiency = FloatingPanelItem::stat(MenuBarItem::efficiencyCoreLoad);
+  const auto battery = FloatingPanelItem::stat(MenuBarItem::batteryPower);
+  const FloatingPanelLayout layout = layoutOf({kCPULoad, performance, efficiency, battery});
+  ChipProfile twoKinds = ChipProfile::m5Pro();
+  twoKinds.superCores = std::nullopt;
+  twoKinds.performanceCores = 8;
+  twoKinds.efficiencyCores = 4;
+  ChipProfile oneKind = twoKinds;
+  oneKind.performanceCores = oneKind.efficiencyCores = std::nullopt;
+  MetricsSnapshot onBattery = calmSnapshot();
+  onBattery.battery = BatteryStats{};
+  struct Case {
+    const char* name;
+    MachineEntry entry;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"two kinds of core, no battery", liveEntry(calmSnapshot(), machineInfo("Box", twoKinds)),
+       {"cpuLoad", "performanceCoreLoad", "efficiencyCoreLoad"}},
+      {"one kind of core", liveEntry(calmSnapshot(), machineInfo("Box", oneKind)), {"cpuLoad"}},
+      {"one kind, on battery", liveEntry(onBattery, machineInfo("Box", oneKind)), {"cpuLoad", "batteryPower"}},
+      {"one kind, waiting", entryOf(MachineStatus::waiting, std::nullopt, machineInfo("Box", oneKind)),
+       {"cpuLoad", "batteryPower"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(idsOf(MachineCardRow{cardOf(c.entry), layout, std::nullopt, {}, {}}.content(LastSeenFormat{})), c.shown)
+        << c.name;
+  }
+}
+
 TEST(RowContent, EqualityComparesActionsByPresence) {
   const MachineCardModel calm = cardOf(liveEntry(calmSnapshot()));
   MachineCardRow a{calm, layoutOf({kCPUTemp}), std::nullopt, {}, [] {}};

@@ -181,6 +181,21 @@ TEST(PerCoreBarsModel, PlaceholdersKeepTheChipsShape) {
   EXPECT_EQ(general.empty, Empty::offline());
 }
 
+// A chip profile can come from a file anyone could have written: a count of a million cores
+// (or 2^31) builds no more placeholders than the most cores anything draws.
+TEST(PerCoreBarsModel, PlaceholdersNeverOutnumberTheMostCoresDrawn) {
+  const ChipProfile chip = chipWith(2, 1'000'000);
+  const auto bars = Tile12PerCoreBarsModel::groupsOf(std::nullopt, chip, false, {});
+  ASSERT_EQ(bars.groups.size(), 2u);
+  EXPECT_EQ(bars.groups[0].bars.size(), 2u);
+  EXPECT_EQ(bars.groups[1].bars.size(), static_cast<std::size_t>(CPUStats::maxCores));
+  const auto mosaic = Tile06CoreMosaicModel::make(liveWithCores({}, chip));
+  ASSERT_EQ(mosaic.groups.size(), 2u);
+  std::size_t cells = 0;
+  for (const auto& row : mosaic.groups[1].rows) cells += row.size();
+  EXPECT_EQ(cells, static_cast<std::size_t>(CPUStats::maxCores));
+}
+
 TEST(PerCoreBarsModel, PeaksComeFromTheStoreOnlyWithOne) {
   EXPECT_TRUE(tile12Peaks(cores(CoreType::general, 0, {0.5}), nullptr).empty());
 }

@@ -97,6 +97,11 @@ TEST(CoreTileViews, TheCPUSectionPlacesTheCoreTiles) {
   EXPECT_TRUE(hasLabel(tree, "Peak, last minute"));
   EXPECT_TRUE(hasLabel(tree, "Core type split, last 5 minutes"));
   EXPECT_TRUE(hasLabel(tree, "Compiler, 4 processes, 380 percent"));
+  // One kind of core: no split by kind, and no tile saying there is none.
+  const CoreMachine oneKind = coreMachine(4, 0, 3);
+  const std::vector<SectionTile> tiles = CPUSection{oneKind.entry, oneKind.history, nullptr, LabelMode::both}.tiles(true);
+  EXPECT_TRUE(std::none_of(tiles.begin(), tiles.end(), [](const SectionTile& t) { return t.kind == SectionTileKind::coreTypeSplit; }));
+  EXPECT_EQ(tiles.size(), 3u);
 }
 
 const AccessibilityNode* leafStartingWith(const AccessibilityNode& tree, const std::string& prefix) {

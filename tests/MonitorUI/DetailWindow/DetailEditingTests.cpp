@@ -301,7 +301,7 @@ TEST(DetailWindowContent, ScrolledTilesStayClearOfTheCornerButton) {
 }
 
 TEST(MachineSwitches, PickOnlyEnabledMachines) {
-  const std::vector<DetailMachineOption> machines{{MachineID::thisMac(), "This Mac", "laptopcomputer", std::nullopt},
+  const std::vector<DetailMachineOption> machines{{MachineID::thisMac(), "This computer", "laptopcomputer", std::nullopt},
                                                   {MachineID{"studio"}, "Studio", "desktopcomputer", std::nullopt},
                                                   {MachineID{"server"}, "Server", "desktopcomputer", "Offline"}};
   EXPECT_EQ(DetailMachineOption::selection(MachineID{"studio"}, machines), MachineID{"studio"});
@@ -317,7 +317,7 @@ TEST(MachineSwitches, PickOnlyEnabledMachines) {
     return g.accessibilityTree();
   };
   AccessibilityNode tree = show();
-  EXPECT_TRUE(hasTrait(tree.find("This Mac")->traits, AccessibilityTrait::isSelected));
+  EXPECT_TRUE(hasTrait(tree.find("This computer")->traits, AccessibilityTrait::isSelected));
   EXPECT_FALSE(hasTrait(tree.find("Studio")->traits, AccessibilityTrait::isSelected));
   EXPECT_TRUE(tree.find("Studio")->perform("press"));
   EXPECT_EQ(picked, MachineID{"studio"});
@@ -454,9 +454,10 @@ TEST(DetailKeys, AChartMovedWithTheArrowsStaysInView) {
     ASSERT_NE(card, nullptr) << "at place " << step.place;
     EXPECT_GE(card->frame.minY(), top - 0.5) << "at place " << step.place;
     EXPECT_LE(card->frame.maxY(), bottom + 0.5) << "at place " << step.place;
-    if (step.cardEdge)
+    if (step.cardEdge) {
       EXPECT_NEAR(*step.cardEdge == top ? card->frame.minY() : card->frame.maxY(), *step.cardEdge, 0.5)
           << "at place " << step.place;
+    }
   }
 }
 

@@ -74,7 +74,7 @@ TEST(DetailSelectionState, TheMachineStaysAnOfferedOne) {
   s.setMachine(MachineID{"other"});
   EXPECT_EQ(s.machine(), MachineID::thisMac());
   EXPECT_FALSE(DetailMachineOption::showsSwitch());
-  EXPECT_EQ(DetailMachineOption::all().front().title, "This Mac");
+  EXPECT_EQ(DetailMachineOption::all().front().title, "This computer");
 }
 
 TEST(DetailSelectionState, LeavingEditingClearsTheDrag) {

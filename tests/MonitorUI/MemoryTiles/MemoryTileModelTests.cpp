@@ -30,13 +30,21 @@ MachineEntry entryWith(MachineStatus status, const std::function<void(MetricsSna
   return entryOf(status, s);
 }
 
-TEST(MemoryBreakdownModel, FivePartsOrNoneWithTheRightEmptyText) {
+TEST(MemoryBreakdownModel, ThePartsTheMachineHasOrNoneWithTheRightEmptyText) {
   const MemoryStats m{.totalBytes = 16 * GiB, .appBytes = 6 * GiB, .wiredBytes = 2 * GiB, .cachedBytes = 4 * GiB,
                       .freeBytes = 4 * GiB};
   const Tile22MemoryBreakdownModel model(m);
   EXPECT_EQ(model.total, "16 GB");
-  ASSERT_EQ(model.parts.size(), 5u);
-  EXPECT_EQ(model.parts[2], (Tile22MemoryBreakdownModel::PartValue{Part::compressed, 0, "0"}));
+  const auto partsOf = [](const Tile22MemoryBreakdownModel& shown) {
+    std::vector<Part> parts;
+    for (const auto& p : shown.parts) parts.push_back(p.part);
+    return parts;
+  };
+  // Without zswap nothing is compressed: no such part. Free memory of 0 bytes is still told.
+  EXPECT_EQ(partsOf(model), (std::vector{Part::app, Part::wired, Part::cached, Part::free}));
+  EXPECT_EQ(partsOf(Tile22MemoryBreakdownModel(MemoryStats{.compressedBytes = GiB})),
+            (std::vector{Part::app, Part::compressed, Part::cached, Part::free}));
+  EXPECT_EQ(Tile22MemoryBreakdownModel::title(Part::wired), "Kernel");
   EXPECT_EQ(model.parts[0].gigabytes, "6.0");
 
   const auto live = entryWith(MachineStatus::live, [&](MetricsSnapshot& s) { s.memory = m; });
@@ -173,6 +181,10 @@ TEST(TopAppsModels, MemoryBarsShareTheBiggestOfTheFirstFive) {
   const auto mail = rowsOf({app("Mail", GiB * 12 / 10, 0, 0, 0, 3), app("One", GiB)});
   EXPECT_EQ(mail[0].spokenLabel(), "Mail, 3 processes, 1.2 GB");
   EXPECT_EQ(mail[1].detail, std::nullopt);
+  // Small apps show megabytes rather than "0 GB".
+  const auto tiny = rowsOf({app("Clock", 45 * (GiB >> 10))});
+  EXPECT_EQ(tiny[0].value, (StatText{"45", "MB"}));
+  EXPECT_EQ(tiny[0].spokenLabel(), "Clock, 45 MB");
 }
 
 TEST(TopAppsModels, DiskBarsNeverFillUnderOneMegabytePerSecond) {

@@ -1,12 +1,14 @@
 // Pictures of the memory, swap, app and local-AI tiles on the mock machine, dark and light side
 // by side, kept as test artifacts; and what each tile says to a screen reader.
 #include "MockSource/MockHistory.h"
+#include "MonitorUI/CoreTiles/Tile14TopApps.h"
 #include "MonitorUI/MemoryTiles/Tile20LoadedModels.h"
 #include "MonitorUI/MemoryTiles/Tile21MemoryPressureBand.h"
 #include "MonitorUI/MemoryTiles/Tile21MemoryPressureGauge.h"
 #include "MonitorUI/MemoryTiles/Tile22MemoryBreakdown.h"
 #include "MonitorUI/MemoryTiles/Tile23Swap.h"
 #include "MonitorUI/MemoryTiles/Tile25MemoryTimeline.h"
+#include "MonitorUI/Charts/YourAppsNote.h"
 #include "MonitorUI/MemoryTiles/TopAppsTiles.h"
 #include "MonitorUI/PictureSheet.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
@@ -164,10 +166,50 @@ TEST(MemoryTilePictures, TilesReadAsOneElementEach) {
                             "Memory pressure 42 percent, Normal, "));
   EXPECT_TRUE(saysSomething(Tile23Swap{entry, mock().store, LabelMode::both}, "Swap, last 5 minutes"));
   EXPECT_TRUE(saysSomething(Tile23Swap{entry, mock().store, LabelMode::both}, "In use"));
-  EXPECT_TRUE(saysSomething(Tile22MemoryBreakdown{entry, LabelMode::both}, "Wired "));
+  EXPECT_TRUE(saysSomething(Tile22MemoryBreakdown{entry, LabelMode::both}, "Kernel "));
   EXPECT_TRUE(saysSomething(Tile25MemoryTimeline{entry, mock().store}, ", pressure Normal, last hour"));
   EXPECT_TRUE(saysSomething(Tile21MemoryPressureBand{entry, mock().store}, "Memory pressure 42 percent, Normal, last 5 min"));
   EXPECT_TRUE(saysSomething(Tile20LoadedModels{entry, LabelMode::both}, "Ollama"));
+}
+
+// The lists hold the user's own apps only: when a list is empty, or shorter than the five rows
+// it has room for, it says so, since the machine may be busy for someone else.
+TEST(MemoryTilePictures, TopAppListsSayTheyListYourApps) {
+  const auto app = [](std::string name) {
+    return ProcessUsage{.pid = 7, .name = std::move(name), .cpuPercent = 20, .memoryBytes = GiB,
+                        .diskReadBytesPerSecond = 2e6, .gpuShare = 0.5};
+  };
+  const std::vector<ProcessUsage> one{app("Writer")};
+  const std::vector<ProcessUsage> five{app("a"), app("b"), app("c"), app("d"), app("e")};
+  const auto entryWith = [](ProcessStats processes) {
+    MetricsSnapshot s = snapshotAt(0);
+    s.processes = std::move(processes);
+    return liveEntry(s);
+  };
+  const MachineEntry none = entryWith({.topByGPU = std::vector<ProcessUsage>{}});
+  const MachineEntry short_ = entryWith({.topByCPU = one, .topByMemory = one, .topByDisk = one, .topByGPU = one});
+  const MachineEntry full = entryWith({.topByCPU = five, .topByMemory = five, .topByDisk = five, .topByGPU = five});
+  const std::string note(YourApps::note);
+  struct Case {
+    const char* name;
+    View tile;
+    std::string phrase;
+    bool said;
+  };
+  const Case cases[] = {
+      {"no memory apps", Tile24TopMemoryApps{none, nullptr, LabelMode::both}, "No memory use from your apps", true},
+      {"no disk apps", Tile26TopDiskApps{none, nullptr, LabelMode::both}, "No disk activity from your apps", true},
+      {"no GPU apps", Tile27TopGPUApps{none, nullptr, LabelMode::both}, "None of your apps is using the GPU", true},
+      {"one CPU app", Tile14TopApps{short_, nullptr, LabelMode::both}, note, true},
+      {"one memory app", Tile24TopMemoryApps{short_, nullptr, LabelMode::both}, note, true},
+      {"one disk app", Tile26TopDiskApps{short_, nullptr, LabelMode::both}, note, true},
+      {"one GPU app", Tile27TopGPUApps{short_, nullptr, LabelMode::both}, note, true},
+      {"five CPU apps", Tile14TopApps{full, nullptr, LabelMode::both}, note, false},
+      {"five memory apps", Tile24TopMemoryApps{full, nullptr, LabelMode::both}, note, false},
+      {"five disk apps", Tile26TopDiskApps{full, nullptr, LabelMode::both}, note, false},
+      {"five GPU apps", Tile27TopGPUApps{full, nullptr, LabelMode::both}, note, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(saysSomething(c.tile, c.phrase), c.said) << c.name;
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(StripSpeech, MachineThatIsNotLiveSaysItsState) {
     std::string expected;
   };
   const Case cases[] = {
-      {"no entry", {}, "This Mac waiting"},
+      {"no entry", {}, "This computer waiting"},
       {"offline", {entryOf(MachineStatus::offline, snapshotAt(0))}, "Studio offline"},
       {"waiting", {entryOf(MachineStatus::waiting, std::nullopt)}, "Studio waiting"},
       {"not set up", {entryOf(MachineStatus::notSetUp, std::nullopt)}, "Studio waiting"},

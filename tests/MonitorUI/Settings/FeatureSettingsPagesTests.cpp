@@ -460,8 +460,11 @@ TEST(PanelPreviewMeasuring, TheCaptionTellsTheMeasuredSizeAndTheCut) {
   EXPECT_TRUE(outlineHas(graph, "Preview at real size, cut off at the edge."));
 }
 
+// The documentation pictures draw a mock notch with its warning; the live page, on screens
+// without a notch, shows neither.
 TEST(MenuBarHeaderMeasuring, TheNotchWarningFollowsTheMeasuredStripWithinTwoPasses) {
-  for (const bool wide : {false, true}) {
+  for (const auto& [wide, showsNotch] : {std::pair{false, true}, {true, true}, {false, false}, {true, false}}) {
+    SCOPED_TRACE(std::string(wide ? "wide" : "narrow") + (showsNotch ? ", picture" : ", live"));
     SettingsFixture f;
     MenuBarLayout layout = MenuBarLayout::defaultLayout();
     if (wide) {
@@ -475,11 +478,36 @@ TEST(MenuBarHeaderMeasuring, TheNotchWarningFollowsTheMeasuredStripWithinTwoPass
     f.settings.setMenuBarLayout(layout);
     const MachineBoard board = test_support::boardOf({test_support::liveEntry(test_support::snapshotAt(0))});
     ViewGraph graph;
-    graph.update(View(MenuBarHeader{&f.settings, [board] { return board; }, nullptr, [] { return false; }, "UTC"}));
+    graph.update(View(
+        MenuBarHeader{&f.settings, [board] { return board; }, nullptr, [] { return false; }, "UTC", "en_US", nullptr, showsNotch}));
     graph.layout(Size{472, 400});
     EXPECT_FALSE(outlineHas(graph, "notch. Show fewer")) << "nothing measured yet";
     EXPECT_LE(refreshesToSettle(graph, 472), 2);
-    EXPECT_EQ(outlineHas(graph, "notch. Show fewer"), wide);
+    EXPECT_EQ(outlineHas(graph, "notch. Show fewer"), wide && showsNotch);
+    EXPECT_EQ(outlineHas(graph, "right of the notch"), showsNotch);
+  }
+}
+
+// In a square tray the icon shows the strip's first reading alone, so the labels choice and the
+// rest of the strip show only in the preview and the tooltip: the header says so there, and
+// only there.
+TEST(MenuBarHeaderTray, ASquareTraysIconIsExplained) {
+  const MachineBoard board = test_support::boardOf({test_support::liveEntry(test_support::snapshotAt(0))});
+  const struct {
+    const char* name;
+    std::function<bool()> trayShowsOneReading;
+    bool said;
+  } trays[] = {{"a square tray", [] { return true; }, true},
+               {"a tray wide enough for the strip", [] { return false; }, false},
+               {"a picture of the page", nullptr, false}};
+  for (const auto& tray : trays) {
+    SettingsFixture f;
+    MenuBarHeader header{&f.settings, [board] { return board; }, nullptr, [] { return false; }, "UTC"};
+    header.trayShowsOneReading = tray.trayShowsOneReading;
+    ViewGraph graph;
+    graph.update(View(header));
+    graph.layout(Size{472, 400});
+    EXPECT_EQ(outlineHas(graph, std::string(MenuBarHeader::trayNote)), tray.said) << tray.name;
   }
 }
 

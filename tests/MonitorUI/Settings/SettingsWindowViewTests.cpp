@@ -424,6 +424,27 @@ TEST(SettingsSidebarResults, APagesNameKeepsItsWidthBesideALongTitle) {
   EXPECT_LE(shown->height(), tag.idealSize().height) << "one line";
 }
 
+// A picture of many results shows them as the window does: the field, the count and the
+// first results from the top, the rest cut off at the bottom, and no taller than the page.
+TEST(SettingsSidebarResults, APictureShowsTheFieldTheCountAndTheFirstResults) {
+  SettingsFixture f;
+  f.navigation.setQuery("alerts");
+  ASSERT_GT(f.navigation.results().size(), 10u);
+  ViewGraph graph;
+  graph.update(View(f.view(true)));
+  const Size picture = graph.idealSize();
+  EXPECT_EQ(picture.height, 480);
+  graph.layout(picture);
+  const AccessibilityNode tree = graph.accessibilityTree();
+  const std::string count = SettingsSidebar::countWords(f.navigation.results().size());
+  for (const std::string& label : {std::string("alerts"), std::string("Clear search"), count, std::string("Alerts page")}) {
+    const AccessibilityNode* node = tree.find(label);
+    ASSERT_NE(node, nullptr) << label;
+    EXPECT_GE(node->frame.minY(), 0) << label;
+    EXPECT_LE(node->frame.maxY(), picture.height) << label;
+  }
+}
+
 // 1024 x 600 pixels at scale 2 leave the window 240 points: too short for the search field and
 // every page. The field stays whole at the top; the pages scroll under it, by the wheel or to
 // the row Tab reaches.

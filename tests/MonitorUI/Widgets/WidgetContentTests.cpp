@@ -50,12 +50,12 @@ const WidgetStyle kStat = WidgetStyle::stat(WidgetStat::cpuTemp, machineInfo());
 TEST(WidgetContent, NoFileGivesWaitingCardsWithoutAgeOrStoppedState) {
   const WidgetContent content(std::nullopt, WidgetStyle::small(), kWritten, kFormat);
   ASSERT_EQ(content.cards.size(), 1u);
-  EXPECT_EQ(content.cards[0].name, "This Mac");
+  EXPECT_EQ(content.cards[0].name, "This computer");
   EXPECT_EQ(content.cards[0].presence, Presence::waiting);
   EXPECT_FALSE(content.age);
   EXPECT_FALSE(content.stopped);
   EXPECT_TRUE(content.hours.empty());
-  EXPECT_EQ(content.rings()->name, "This Mac");
+  EXPECT_EQ(content.rings()->name, "This computer");
 }
 
 TEST(WidgetContent, AgesFromLiveToOldToStale) {

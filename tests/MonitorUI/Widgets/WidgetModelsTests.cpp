@@ -152,7 +152,7 @@ TEST(MemoryWidgetModel, GaugeBreakdownAndSwapMark) {
   s.swap = SwapStats{3ull << 30, 8ull << 30};
   const MemoryWidgetModel warn(liveCard(s), std::nullopt);
   EXPECT_EQ(warn.pressure, 1.0);
-  EXPECT_EQ(warn.parts.size(), 5u);
+  EXPECT_EQ(warn.parts.size(), 3u);  // app, cached and free: no kernel or compressed part
   EXPECT_EQ(warn.swapState, StateStyle::hot(ColorScheme::dark));
   EXPECT_EQ(warn.swapWord, "Over 2 GB");
   EXPECT_EQ(warn.spoken(), warn.stat.spoken() + ", " + *warn.usedText);

@@ -921,11 +921,15 @@ TEST(Presentations, TheMenuKeyOpensTheFocusedViewsContextMenuAtIt) {
     FakeHost host;
     Window w(screen);
     w.graph.setHost(&host);
-    if (!c.focused.empty()) ASSERT_TRUE(w.graph.focus(c.focused));
+    if (!c.focused.empty()) {
+      ASSERT_TRUE(w.graph.focus(c.focused));
+    }
     const bool taken = w.graph.handleKey({c.key, {}, c.modifiers});
     EXPECT_EQ(taken, !c.menu.empty()) << c.focused << " " << int(c.key);
     EXPECT_EQ(host.menu.empty() ? "" : host.menu[0].title, c.menu) << c.focused << " " << int(c.key);
-    if (!c.menu.empty()) EXPECT_EQ(host.menuAt, w.centre(c.focused)) << c.focused;
+    if (!c.menu.empty()) {
+      EXPECT_EQ(host.menuAt, w.centre(c.focused)) << c.focused;
+    }
   }
 }
 
@@ -1040,7 +1044,9 @@ TEST(Scrolling, AHeldScrollLetsGoWhenTheUserActsInside) {
     };
     const Size size{200, 100};
     Window w(page(100), size);
-    if (c.focusedBefore) ASSERT_TRUE(w.graph.focus("target"));
+    if (c.focusedBefore) {
+      ASSERT_TRUE(w.graph.focus("target"));
+    }
     proxy->scrollToAndHold(ViewId("target"), UnitPoint::center());
     w.graph.layout(size);
     ASSERT_DOUBLE_EQ(w.graph.frameOf("target")->midY(), 50) << c.act;

@@ -16,7 +16,7 @@ class SizedContent final : public QWidget {
   QSize sizeHint() const override { return hint; }
 };
 
-const auto composited = [] { return true; };
+const auto composited = [] { return Compositing{true, false}; };
 
 TEST(DropdownWindowTest, TheShadowFollowsThePanelAndGoesWithIt) {
   auto* content = new SizedContent;
@@ -52,24 +52,40 @@ TEST(DropdownWindowTest, AChangeOfTheContentsIdealSizeIsReported) {
 
 // Each opening asks the display: without a compositor no shadow window (it would be an opaque
 // rectangle), an opaque tint and the window shaped to its rounded outline, at every size (its
-// corners would show black); with one, the shadow, a tint nearly opaque and no shape.
-TEST(DropdownWindowTest, TheLookFollowsWhetherTheDisplayComposites) {
-  bool composites = false;
-  DropdownWindow window(new SizedContent, [&] { return composites; });
-  for (const bool now : {false, true, false}) {
+// corners would show black); with one, the shadow and no shape, and a tint nearly opaque only
+// where the compositor blurs behind it: elsewhere the text of windows behind would read through
+// the cards, so the tint is opaque.
+TEST(DropdownWindowTest, TheLookFollowsWhatTheDisplaysCompositorDoes) {
+  const struct {
+    const char* name;
+    Compositing display;
+    bool shadow;
+    double tint;
+    bool shaped;
+  } displays[] = {
+      {"no compositor", {false, false}, false, 1.0, true},
+      {"a compositor that blurs", {true, true}, true, DropdownLook::compositedTint, false},
+      {"a compositor without blur", {true, false}, true, 1.0, false},
+      {"no compositor again", {false, false}, false, 1.0, true},
+  };
+  Compositing compositing;
+  DropdownWindow window(new SizedContent, [&] { return compositing; });
+  for (const auto& display : displays) {
+    SCOPED_TRACE(display.name);
     window.setFrame({{100, 100}, {408, 300}});
-    composites = now;
+    compositing = display.display;
     window.show();
     QApplication::sendPostedEvents();
-    EXPECT_EQ(window.look(), DropdownLook::forDisplay(now));
-    EXPECT_EQ(window.shadow().isVisible(), now);
-    EXPECT_EQ(window.background().tintOpacity(), now ? DropdownLook::compositedTint : 1.0);
+    EXPECT_EQ(window.look(), DropdownLook::forDisplay(display.display));
+    EXPECT_EQ(window.look().blurBehind, display.display.blursBehind);
+    EXPECT_EQ(window.shadow().isVisible(), display.shadow);
+    EXPECT_EQ(window.background().tintOpacity(), display.tint);
     EXPECT_GE(window.background().tintOpacity(), 0.9) << "text behind never competes";
     const QWidget& shown = *window.panel().widget();
-    EXPECT_EQ(shown.mask(), now ? QRegion() : roundedRegion({408, 300}, RoundedMaskRadius::dropdown));
+    EXPECT_EQ(shown.mask(), display.shaped ? roundedRegion({408, 300}, RoundedMaskRadius::dropdown) : QRegion());
     window.setFrame({{100, 100}, {408, 520}});
     QApplication::sendPostedEvents();
-    EXPECT_EQ(shown.mask(), now ? QRegion() : roundedRegion({408, 520}, RoundedMaskRadius::dropdown));
+    EXPECT_EQ(shown.mask(), display.shaped ? roundedRegion({408, 520}, RoundedMaskRadius::dropdown) : QRegion());
     window.hide();
   }
 }

@@ -59,6 +59,27 @@ TEST(TokenSheetTest, TheValuesFollowTheSnapshotAndTheProcessUnit) {
   setCurrentTemperatureUnit(TemperatureUnit::fahrenheit);
 }
 
+// The row's missing temperature is the one drawn in the hot colour: a reddish dash, not the grey
+// every live missing figure takes.
+TEST(TokenSheetTest, TheMissingTemperatureIsDrawnInTheHotColour) {
+  const TokenSheet sheet{mockSnapshot()};
+  const RenderOptions options{.scale = 1, .environment = screenshotEnvironment()};
+  const std::vector<const AccessibilityNode*> leaves = accessibilityTree(sheet, options).leaves();
+  auto title = std::find_if(leaves.begin(), leaves.end(), [](auto* n) { return n->label == "Values"; });
+  ASSERT_GE(leaves.end() - title, 6);
+  const Rect dash = (*(title + 5))->frame;
+  ASSERT_EQ((*(title + 5))->label, "No reading");
+  const QImage picture = renderImage(sheet, options);
+  int reddish = 0;
+  for (int y = int(dash.minY()); y < int(dash.maxY()); ++y) {
+    for (int x = int(dash.minX()); x < int(dash.maxX()); ++x) {
+      const QColor pixel = picture.pixelColor(x, y);
+      if (pixel.alpha() > 200 && pixel.red() > pixel.green() + 80) ++reddish;
+    }
+  }
+  EXPECT_GT(reddish, 10);
+}
+
 TEST(TokenSheetTest, TheSheetIsAlwaysTheSameWidth) {
   for (const MetricsSnapshot& snapshot : {mockSnapshot(), MetricsSnapshot{}}) {
     ViewGraph graph(screenshotEnvironment());

@@ -6,7 +6,9 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "MonitorModel/AppSettings.h"
 #include "MonitorModel/ModelFakes.h"
+#include "MonitorModel/Usage.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/TempFolder.h"
@@ -23,13 +25,14 @@ using namespace testing;
 using namespace std::chrono_literals;
 
 // An HTTPS fake whose routes answer as the test sets them; "/slow" answers only once the test
-// ends, and every request body is kept.
+// ends, and every request body is kept (and its arrival told to those waiting for it).
 class HttpsPeer {
  public:
   HttpsPeer() {
     auto& server = fake.server;
     server.Get("/feed", [this](const httplib::Request&, httplib::Response& response) {
       std::lock_guard lock(mutex_);
+      ++feedRequests_;
       response.status = status;
       response.set_content(feed, "application/json");
     });
@@ -43,9 +46,10 @@ class HttpsPeer {
         bodies.push_back(request.body);
         response.status = status;
         if (status == 302) response.set_header("Location", url("/elsewhere"));
+        arrived_.notify_all();
         if (!holding) return;
       }
-      holdUntilEnd(response);
+      holdUntilEnd(response, true);
     });
     fake.start();
   }
@@ -63,10 +67,27 @@ class HttpsPeer {
     std::lock_guard lock(mutex_);
     return bodies;
   }
-  // Requests to the capture address get no answer until the test ends.
+  int feedRequests() {
+    std::lock_guard lock(mutex_);
+    return feedRequests_;
+  }
+  // Requests to the capture address get no answer until the test ends or releases them.
   void hold() {
     std::lock_guard lock(mutex_);
     holding = true;
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      holding = false;
+    }
+    released_.notify_all();
+  }
+  // Waits until `count` bodies have come (false when they did not within a long limit, so a
+  // broken test fails instead of hanging).
+  bool waitForBodies(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, 10s, [&] { return bodies.size() >= count; });
   }
   void answer(int code, std::string text = {}) {
     std::lock_guard lock(mutex_);
@@ -78,16 +99,19 @@ class HttpsPeer {
   TestCertificate certificate{folder.path()};
 
  private:
-  void holdUntilEnd(httplib::Response& response) {
+  // Answers once the test ends, or with `whileHeld` once it releases the held requests.
+  void holdUntilEnd(httplib::Response& response, bool whileHeld = false) {
     std::unique_lock lock(mutex_);
-    released_.wait(lock, [this] { return ending_; });
+    released_.wait(lock, [&] { return ending_ || (whileHeld && !holding); });
     response.status = 200;
   }
 
   std::mutex mutex_;
   std::condition_variable released_;
+  std::condition_variable arrived_;
   bool ending_ = false;
   bool holding = false;
+  int feedRequests_ = 0;
   int status = 200;
   std::string feed;
   std::vector<std::string> bodies;
@@ -144,7 +168,8 @@ TEST(UpdateFeedTest, NeedsANewerDottedVersionAndAnHttpsReleasePage) {
 
 class UpdatesTest : public ::testing::Test {
  protected:
-  std::unique_ptr<Updates> make(std::optional<std::string> feed, std::vector<std::string> arguments = {"vorbel"}) {
+  std::unique_ptr<Updates> make(std::optional<std::string> feed, std::vector<std::string> arguments = {"vorbel"},
+                                DefaultsStore* defaults = nullptr) {
     nlohmann::json info = nlohmann::json::object();
     if (feed) info[std::string(InfoDictionary::updateFeedKey)] = *feed;
     return Updates::make(InfoDictionary(info), arguments,
@@ -154,7 +179,8 @@ class UpdatesTest : public ::testing::Test {
                           .openWebLink = [this](const std::string& url) { opened.push_back(url); },
                           .currentVersion = "1.2.0",
                           .caFile = peer.certificate.caFile,
-                          .timeLimit = 5000ms});
+                          .timeLimit = 5000ms,
+                          .defaults = defaults});
   }
 
   // The scheduled check at start, answered.
@@ -232,6 +258,43 @@ TEST_F(UpdatesTest, ChecksFollowTheDailyScheduleOnlyWhileAutomatic) {
   EXPECT_FALSE(updates->checksAutomatically());
 }
 
+// Launches one after another over one settings store: a switch turned off stays off, and then
+// the feed is asked only when the user checks.
+TEST_F(UpdatesTest, TheAutomaticCheckSwitchIsKeptAcrossLaunches) {
+  peer.answer(200, R"({"version": "1.0", "url": "https://example.com/r"})");
+  TempFolder settingsFolder;
+  DefaultsStore defaults("com.kelmora.vorbel", settingsFolder.path());
+  {
+    auto first = make(peer.url("/feed"), {"vorbel"}, &defaults);
+    EXPECT_TRUE(first->checksAutomatically()) << "on until the user turns it off";
+    answered(*first);
+    first->setChecksAutomatically(false);
+  }
+  EXPECT_EQ(peer.feedRequests(), 1);
+  main.runUntilIdle();
+  {
+    auto second = make(peer.url("/feed"), {"vorbel"}, &defaults);
+    EXPECT_FALSE(second->checksAutomatically());
+    EXPECT_TRUE(second->canCheck());
+  }
+  // A check scheduled by that launch would have been handed to the main thread by now.
+  EXPECT_EQ(main.pendingCount(), 0u);
+  EXPECT_EQ(peer.feedRequests(), 1);
+  {
+    auto third = make(peer.url("/feed"), {"vorbel"}, &defaults);
+    third->checkNow();
+    runPosted(main);
+    EXPECT_EQ(peer.feedRequests(), 2) << "the user's own check";
+    third->setChecksAutomatically(true);
+    answered(*third);
+    EXPECT_EQ(peer.feedRequests(), 3);
+  }
+  auto fourth = make(peer.url("/feed"), {"vorbel"}, &defaults);
+  EXPECT_TRUE(fourth->checksAutomatically());
+  answered(*fourth);
+  EXPECT_EQ(peer.feedRequests(), 4);
+}
+
 class AnalyticsClientTest : public ::testing::Test {
  protected:
   HttpsAnalyticsClient::Config config(std::chrono::milliseconds limit = 5000ms) {
@@ -282,6 +345,30 @@ TEST_F(AnalyticsClientTest, AFailedRedirectedOrSlowSendIsLoggedWithoutTheToken) 
     EXPECT_TRUE(log.contains("usage", c.logged));
     for (const LogLine& line : log.lines()) EXPECT_EQ(line.message.find("phc_secret"), std::string::npos);
   }
+}
+
+// Usage sharing turned off while events wait: none of them reaches the host, and once it is on
+// again only what happens from then on is sent.
+TEST_F(AnalyticsClientTest, SharingTurnedOffDropsWhatWaitsAndOnAgainSendsOnlyWhatComesAfter) {
+  TempFolder settingsFolder;
+  DefaultsStore defaults("com.kelmora.vorbel", settingsFolder.path());
+  AppSettings settings{defaults, {}, "en_US"};
+  HttpsAnalyticsClient client(config(), wall);
+  Usage usage(settings, client, "phc_k3y", {"vorbel"}, [] { return std::string("UTC"); });
+  peer.hold();  // the first event waits for its answer, so the ones after it queue
+  usage.followSharing();
+  ASSERT_TRUE(peer.waitForBodies(1));
+  usage.track(UsageEvent::dropdownOpened);
+  usage.track(UsageEvent::settingsOpened);
+  settings.setSharesUsage(false);
+  usage.track(UsageEvent::detailOpened);
+  peer.release();
+  settings.setSharesUsage(true);
+  usage.track(UsageEvent::floatingPanelOpened);
+  client.drain();
+  std::vector<std::string> sent;
+  for (const std::string& body : peer.received()) sent.push_back(nlohmann::json::parse(body)["event"]);
+  EXPECT_EQ(sent, (std::vector<std::string>{"app_opened", "app_opened", "floating_panel_opened"}));
 }
 
 TEST(AnalyticsCaptureTest, TheHostMustBeAnHttpsOrigin) {

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,6 +23,7 @@
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/TempFolder.h"
+#include "Support/MenuSchemes.h"
 #include "Support/ScopedEnvironment.h"
 #include "Vorbel/Startup/AppDelegate.h"
 #include "ZidedezUzar/History/HistoryFile.h"
@@ -62,6 +65,29 @@ class AppDelegateTest : public ::testing::Test {
     return std::make_unique<AppDelegate>(std::move(environment));
   }
 
+  // Moves the clock on by `after` and has the source send its next sample, and waits until the
+  // delegate's model has taken it in.
+  void sampleAfter(AppDelegate& delegate, Duration after) {
+    clock.advance(after);
+    source->sendLive(++samplesSent);
+    auto arrived = [&] {
+      const MachineEntry* entry = delegate.model().board().entry(source->machine().id);
+      return entry && entry->snapshot && entry->snapshot->timestamp == testing::snapshotAt(samplesSent).timestamp;
+    };
+    for (int turn = 0; turn < 20 && !arrived(); ++turn) testing::runPosted(main);
+    ASSERT_TRUE(arrived());
+  }
+
+  // Lets the wait for a tray host pass with a sample; whether the monitor's window came.
+  bool windowShownAfterTheWaitForAHost(TrayFallback& fallback) {
+    clock.advance(TrayFallback::waitForHost);
+    source->sendLive(1);
+    return testing::runEventsUntil([&] {
+      testing::runPosted(main);
+      return fallback.isShown();
+    });
+  }
+
   TempFolder folder;
   ScopedEnvironment config{"XDG_CONFIG_HOME", (folder.path() / "config").string()};
   ScopedEnvironment data{"XDG_DATA_HOME", (folder.path() / "data").string()};
@@ -78,6 +104,7 @@ class AppDelegateTest : public ::testing::Test {
   bool otherKindTray = false;  // a tray the item cannot speak to
   int restarts = 0;
   std::string measurementLocale = "en_US";
+  int samplesSent = 0;
 };
 
 TEST_F(AppDelegateTest, TheLiveSourceGetsTheSamplersBoxes) {
@@ -115,6 +142,19 @@ TEST_F(AppDelegateTest, AFirstStartAfterTheRenameFindsTheOldSettingsAndHistory) 
   EXPECT_FALSE(delegate->demand().ollamaSwitch->isOn());
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "data" / "Vorbel" / "history-this-mac.bin"));
   setCurrentTemperatureUnit(TemperatureUnit::fahrenheit);
+}
+
+// A speed test save cut short (the app killed mid-save) leaves a temporary file in the history
+// folder; the next start removes it.
+TEST_F(AppDelegateTest, AStartRemovesWhatASpeedTestSaveCutShortLeft) {
+  const std::filesystem::path speedTests = folder.path() / "data" / "Vorbel" / "Speed Tests";
+  std::filesystem::create_directories(speedTests);
+  const std::filesystem::path left = speedTests / ".speed-test-20261129-193000-9f3a07c.json.Ab3xY9";
+  std::ofstream(left) << "{";
+  const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, left.c_str(), times, 0), 0);
+  auto delegate = make();
+  EXPECT_FALSE(std::filesystem::exists(left));
 }
 
 TEST_F(AppDelegateTest, WithoutAChosenUnitTemperaturesFollowTheMeasurementLocaleNotTheMessagesOne) {
@@ -440,6 +480,31 @@ TEST_F(AppDelegateTest, TheTrayMenuOpensRunsTheMenusCommandsAndQuits) {
   delegate->willTerminate();
 }
 
+// The panels are dark whatever the desktop's scheme, and so are the menus that open from them and
+// from the tray item: the footer's layout menu as much as the tray's.
+TEST_F(AppDelegateTest, TheTrayItemsAndTheDropdownsMenusAreAsDarkAsThePanels) {
+  screens.list = {ScreenInfo{"", "main", {{0, 0}, {1280, 800}}, {{0, 0}, {1280, 776}}, 1}};
+  auto delegate = make();
+  delegate->didFinishLaunching();
+  const QMenu* trayMenu = delegate->statusItem()->item().menu();
+  ASSERT_TRUE(trayMenu);
+  EXPECT_EQ(testing::menuScheme(*trayMenu), ColorScheme::dark);
+
+  delegate->dropdown().show({{1256, 776}, {24, 24}});
+  auto* views = dynamic_cast<HostingView*>(delegate->dropdownWindow().background().content());
+  ASSERT_TRUE(views);
+  views->flush();
+  const AccessibilityNode tree = views->graph().accessibilityTree();
+  const AccessibilityNode* layouts = tree.find("Floating panel layouts");
+  ASSERT_TRUE(layouts && layouts->activate) << tree.outline();
+  layouts->activate();
+  const QMenu* footerMenu = views->findChild<QMenu*>();
+  ASSERT_TRUE(footerMenu);
+  EXPECT_EQ(testing::menuScheme(*footerMenu), ColorScheme::dark);
+  delegate->dropdown().close();
+  delegate->willTerminate();
+}
+
 // On a desktop without a tray the monitor opens in a window once a few seconds have gone by
 // without a host; a second launch or a click on the notice that says so raises it, closing it
 // quits, and a host that appears takes it.
@@ -450,17 +515,7 @@ TEST_F(AppDelegateTest, WithoutATrayTheMonitorOpensInAWindowUntilAHostAppears) {
   auto delegate = make({"/usr/bin/vorbel"}, [&] { ++quits; }, [&] { return host; }, &notifications);
   delegate->didFinishLaunching();
   TrayFallback& fallback = *delegate->trayFallback();
-  int sent = 0;
-  auto sample = [&](Duration after) {
-    clock.advance(after);
-    source->sendLive(++sent);
-    auto arrived = [&] {
-      const MachineEntry* entry = delegate->model().board().entry(source->machine().id);
-      return entry && entry->snapshot && entry->snapshot->timestamp == testing::snapshotAt(sent).timestamp;
-    };
-    for (int turn = 0; turn < 20 && !arrived(); ++turn) testing::runPosted(main);
-    ASSERT_TRUE(arrived());
-  };
+  auto sample = [&](Duration after) { sampleAfter(*delegate, after); };
   // A first message that no notification server shows does not count as told.
   notifications.postError = "no notification server";
   sample(TrayFallback::waitForHost - std::chrono::seconds(1));
@@ -469,6 +524,7 @@ TEST_F(AppDelegateTest, WithoutATrayTheMonitorOpensInAWindowUntilAHostAppears) {
   ASSERT_TRUE(fallback.isShown());
   EXPECT_TRUE(delegate->dropdownModel().isOpen()) << "the cards follow the board while the window shows";
   EXPECT_TRUE(notifications.posted.empty());
+  EXPECT_EQ(notifications.asked, 1) << "posted as every notification is, after asking once";
   // The cards are drawn for a dark tint, so the window shows them on one, not on the light
   // default of a plain window.
   QWidget& window = *fallback.window()->widget();
@@ -519,19 +575,46 @@ TEST_F(AppDelegateTest, WithoutATrayTheMonitorOpensInAWindowUntilAHostAppears) {
   delegate->willTerminate();
 }
 
+// The first start's welcome says where the monitor is: in the tray while a tray host may show
+// it, in a window of its own once none came, without its picture of a panel.
+TEST_F(AppDelegateTest, TheWelcomeSaysWhereTheMonitorIs) {
+  auto delegate = make({"/usr/bin/vorbel"}, {}, [] { return false; });
+  delegate->didFinishLaunching();  // a first start: the welcome window shows
+  ASSERT_TRUE(delegate->welcome() && delegate->welcome()->isShown());
+  auto sample = [&](Duration after) { sampleAfter(*delegate, after); };
+  auto outline = [&] {
+    delegate->welcome()->hostingView()->flush();
+    return delegate->welcome()->hostingView()->graph().accessibilityTree().outline();
+  };
+  sample(std::chrono::seconds(1));
+  EXPECT_NE(outline().find("Vorbel lives in your system tray"), std::string::npos) << outline();
+  sample(TrayFallback::waitForHost);
+  ASSERT_TRUE(delegate->trayFallback()->isShown());
+  const std::string shown = outline();
+  EXPECT_NE(shown.find("Vorbel runs in a window"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("in the tray of the panel"), std::string::npos) << shown;
+  delegate->willTerminate();
+}
+
+// A check run on a desktop without a tray shows the window, but posts nothing and asks nothing.
+TEST_F(AppDelegateTest, ACheckRunWithoutATrayNeitherPostsNorAsks) {
+  auto delegate = make({"/usr/bin/vorbel", "-settingsSelfCheck"}, {}, [] { return false; });
+  delegate->didFinishLaunching();
+  TrayFallback& fallback = *delegate->trayFallback();
+  ASSERT_TRUE(windowShownAfterTheWaitForAHost(fallback));
+  EXPECT_TRUE(notifications.posted.empty());
+  EXPECT_EQ(notifications.asked, 0);
+  delegate->willTerminate();
+}
+
 // A tray the item cannot move to: the window says so above the cards, and its button asks the
 // application to restart.
 TEST_F(AppDelegateTest, ATrayOfTheOtherKindIsOfferedThroughARestart) {
   auto delegate = make({"/usr/bin/vorbel"}, {}, [] { return false; });
   delegate->didFinishLaunching();
   otherKindTray = true;
-  clock.advance(TrayFallback::waitForHost);
-  source->sendLive(1);
   TrayFallback& fallback = *delegate->trayFallback();
-  ASSERT_TRUE(testing::runEventsUntil([&] {
-    testing::runPosted(main);
-    return fallback.isShown();
-  }));
+  ASSERT_TRUE(windowShownAfterTheWaitForAHost(fallback));
   HostingView* hosting = nullptr;
   for (QWidget* child : fallback.window()->widget()->findChildren<QWidget*>()) {
     if (!hosting) hosting = dynamic_cast<HostingView*>(child);

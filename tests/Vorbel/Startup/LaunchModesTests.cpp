@@ -45,7 +45,9 @@ TEST(LaunchModesTest, HelpAndVersionAnswerWhileOtherArgumentsGoOn) {
     Streams streams;
     EXPECT_EQ(answerHelpOrVersion(c.arguments, streams.output), c.answer);
     EXPECT_EQ(streams.output.str().rfind(c.output, 0), 0u) << streams.output.str();
-    if (c.output.empty()) EXPECT_EQ(streams.output.str(), "");
+    if (c.output.empty()) {
+      EXPECT_EQ(streams.output.str(), "");
+    }
   }
 }
 

@@ -143,6 +143,36 @@ TEST_F(StatusItemControllerTest, ASquareIconIsDrawnAgainOnlyWhenWhatItShowsChang
   EXPECT_EQ(controller.redraws(), redraws + 1);
 }
 
+// The icon is never a dash or empty tracks: where this machine reads none of the strip's stats
+// (the samples here carry no fans and no GPU), the app's mark stands in; one reading is enough
+// for the strip.
+TEST_F(StatusItemControllerTest, AStripThisMachineReadsNothingOfShowsTheAppsMark) {
+  using Item = MenuBarItem;
+  using Form = MenuBarForm;
+  const struct {
+    const char* name;
+    MenuBarLayout layout;
+    bool mark;
+  } strips[] = {
+      {"fans alone", showing({{Item::fans, Form::number}}), true},
+      {"a GPU bar alone", showing({{Item::gpuLoad, Form::bar}}), true},
+      {"fans and a GPU bar", showing({{Item::fans, Form::number}, {Item::gpuLoad, Form::bar}}), true},
+      {"fans before the CPU", showing({{Item::fans, Form::number}, {Item::cpuLoad, Form::number}}), false},
+      {"a GPU bar beside a CPU bar", showing({{Item::gpuLoad, Form::bar}, {Item::cpuLoad, Form::bar}}), false},
+  };
+  StatusItemController controller(model, settings, dropdown, main);
+  for (const auto& strip : strips) {
+    SCOPED_TRACE(strip.name);
+    settings.setMenuBarLayout(strip.layout);
+    for (int i = 0; i < 3; ++i) sample(0.20);
+    ASSERT_TRUE(controller.drawn().has_value());
+    EXPECT_EQ(controller.drawn()->showsMark, strip.mark);
+    const QImage& picture = controller.picture();
+    const QImage mark = withContrastEdge(appMarkPicture(controller.drawn()->room.size, picture.devicePixelRatio()));
+    EXPECT_EQ(picture == mark, strip.mark);
+  }
+}
+
 TEST_F(StatusItemControllerTest, ThePictureFollowsThePanelsScheme) {
   FakeAppearance appearance;
   appearance.value = {ColorScheme::light, false, true};
@@ -218,6 +248,7 @@ TEST_F(StatusItemControllerTest, ThePinnedModelsItemComesAndGoesWithThePin) {
   EXPECT_TRUE(controller.speedItem()->isVisible());
   EXPECT_EQ(controller.speedTitle(), "Rec \u2193 20 tok/s");
   EXPECT_EQ(controller.speedItem()->toolTipText(), "Recorded request 6, 20 tok/s, Below warm range");
+  EXPECT_EQ(controller.speedItemTexts()->figure, "20") << "what a square icon shows";
 
   loaded.review.select(0);  // the pinned model's row is the selected one
   runQueued();
@@ -315,6 +346,35 @@ TEST_F(StatusItemControllerTest, TheItemTheDropdownHangsFromIsHighlightedUntilIt
   EXPECT_EQ(controller.redraws(), redraws + 1);
   dropdown.close();  // closing again draws nothing
   EXPECT_EQ(controller.redraws(), redraws + 1);
+}
+
+// A tray host keeps the item's tooltip up while the pointer rests on it, over the dropdown that
+// hangs below: while the dropdown is open neither item offers one, whichever it hangs from and
+// however it closes.
+TEST_F(StatusItemControllerTest, NoTooltipCoversTheOpenDropdown) {
+  testing::LoadedReview loaded(main);
+  StatusItemController controller(model, settings, dropdown, main, nullptr, {}, &loaded.review);
+  loaded.importRates({40, 40, 40, 40, 40, 20});
+  screens.list = {ScreenInfo{"", "main", {{0, 0}, {1280, 800}}, {{0, 0}, {1280, 776}}, 1}};
+  const StatusItemClick onStrip{{{1256, 776}, {24, 24}}, false}, onSpeed{{{900, 776}, {60, 24}}, false};
+  auto offered = [&] {
+    return std::pair{controller.item().offersToolTip(), controller.speedItem() && controller.speedItem()->offersToolTip()};
+  };
+
+  controller.buttonClicked(onStrip);
+  EXPECT_FALSE(controller.item().offersToolTip());
+  loaded.review.pin(true);  // an item made while the dropdown is open offers none either
+  runQueued();
+  ASSERT_TRUE(controller.speedItem());
+  EXPECT_EQ(offered(), std::pair(false, false));
+  controller.buttonClicked(onStrip);
+  EXPECT_EQ(offered(), std::pair(true, true));
+
+  controller.buttonClicked(onSpeed, StatusItemController::ClickedItem::speed);
+  EXPECT_EQ(offered(), std::pair(false, false));
+  surface.dismiss();
+  EXPECT_EQ(offered(), std::pair(true, true));
+  EXPECT_NE(controller.item().toolTipText(), "") << "the text is kept for when it is offered again";
 }
 
 }  // namespace

@@ -75,10 +75,25 @@ TEST(TrayStripFitTest, DrawsTheFirstPiecesOrOneBarePieceWithSomethingToShow) {
   };
   for (const auto& c : cases) EXPECT_EQ(items(c.fit.applied(strip)), c.drawn) << c.name;
 
-  // With nothing to show anywhere, the first piece stays.
+  // Bars this machine has no reading for are empty tracks: passed over too.
+  MenuBarStripModel noGPU;
+  noGPU.slots = {{Item::gpuLoad, StripBar::empty()}, number(Item::fans, {"1,200", "rpm"})};
+  EXPECT_EQ(items(TrayStripFit{1, true}.applied(noGPU)), std::vector<Item>{Item::fans});
+
+  // With nothing to show anywhere, the first piece stays; the item shows the app's mark then.
   MenuBarStripModel waiting;
   waiting.slots = {number(Item::cpuTemp, StatText::missing()), number(Item::fans, StatText::missing())};
   EXPECT_EQ(items(TrayStripFit{1, true}.applied(waiting)), std::vector<Item>{Item::cpuTemp});
+
+  MenuBarStripModel emptyCores;
+  emptyCores.slots = {{Item::everyCore, StripCores{{{StripBar::empty(), StripBar::empty()}}}}};
+  const struct {
+    const char* name;
+    const MenuBarStripModel& strip;
+    bool reads;
+  } readings[] = {{"a number and bars", strip, true}, {"fans without a GPU", noGPU, true},
+                  {"only missing numbers", waiting, false}, {"cores without readings", emptyCores, false}};
+  for (const auto& r : readings) EXPECT_EQ(TrayStripFit::showsAReading(r.strip), r.reads) << r.name;
 }
 
 TEST(TrayStripFitTest, BareScaleFillsTheRoomWithoutLeavingIt) {
@@ -204,7 +219,7 @@ TEST(TrayStripPictureTest, PicturesForAFractionalRoomHaveTheSlotsPixels) {
     const FittedStrip fitted = fitStrip(strip, fullWidth, room, ColorScheme::dark);
     const QImage pictures[] = {fittedStripPicture(strip, fitted, room, c.ratio, ColorScheme::dark),
                                appMarkPicture(room, c.ratio),
-                               textTrayPicture("42 tok/s", room, true, c.ratio, ColorScheme::dark)};
+                               speedTrayPicture("Rec \u2192 42 tok/s", "42", room, c.ratio, ColorScheme::dark)};
     for (const QImage& picture : pictures) {
       EXPECT_EQ(picture.size(), c.slot) << c.slot.width() << "x" << c.slot.height() << " at " << c.ratio;
       EXPECT_EQ(picture.devicePixelRatio(), c.ratio);
@@ -347,6 +362,65 @@ TEST(TrayStripPictureTest, TheFigureReadsOnLightAndDarkPanels) {
   }
   painter.end();
   ASSERT_FALSE(writePng(sheet, artifacts().filePath("vorbel-tray-panels.png").toStdString()).has_value());
+}
+
+// The pinned speed's item in a square tray icon, at the sizes trays give and at either scale:
+// its number alone, at least as tall as the main item's figure in the same icon, and as legible
+// as it on light and dark panels (4.5:1 against the panel of its scheme, or against its edge
+// where the panel's scheme is unknown). The whole title scaled into the square was a smear a
+// few pixels tall.
+TEST(TrayStripPictureTest, ThePinnedSpeedReadsInASquareIconAsLargeAsTheMainFigure) {
+  const QColor lightPanel(0xe8, 0xe8, 0xe7), darkPanel(0x2b, 0x2b, 0x2d);
+  MenuBarStripModel strip;
+  strip.isLive = true;
+  strip.slots = {{Item::cpuLoad, StripReading{{"47", "%"}, std::nullopt, HeatLevel::calm}}};
+  const std::string title = "Rec \u2192 31 tok/s";
+  const double sides[] = {16, 22, 24, 32};
+  const double ratios[] = {1, 2};
+  // For people: each size at each ratio, the speed beside the main figure, on a dark panel.
+  constexpr int kCell = 72, kGap = 8;
+  QImage sheet(int(std::size(sides) * 2 * (kCell + kGap)), int(std::size(ratios) * (kCell + kGap)), QImage::Format_RGB32);
+  sheet.fill(darkPanel);
+  QPainter sheetPainter(&sheet);
+  for (std::size_t row = 0; row < std::size(ratios); ++row) {
+    const double ratio = ratios[row];
+    for (std::size_t column = 0; column < std::size(sides); ++column) {
+      const Size room{sides[column], sides[column]};
+      SCOPED_TRACE(::testing::Message() << sides[column] << " points at ratio " << ratio);
+      auto speed = [&](ColorScheme scheme) { return speedTrayPicture(title, "31", room, ratio, scheme); };
+      const double fullWidth = fittingWidth(View(MenuBarStripView{strip, true}), ColorScheme::dark);
+      const QImage main = fittedStripPicture(strip, fitStrip(strip, fullWidth, room, ColorScheme::dark), room, ratio, ColorScheme::dark);
+      const QImage shown = speed(ColorScheme::dark);
+      ASSERT_EQ(shown.size(), main.size());
+      const QRect ink = testing::inkBounds(shown), mainInk = testing::inkBounds(main);
+      ASSERT_FALSE(ink.isEmpty());
+      EXPECT_GE(ink.height(), mainInk.height()) << "as tall as the main item's figure";
+      EXPECT_GE(ink.height(), int(sides[column] * ratio / 3)) << "a readable number";
+      EXPECT_GE(legibility(speed(ColorScheme::light), speed(ColorScheme::light), lightPanel).withPanel, 4.5);
+      EXPECT_GE(legibility(shown, shown, darkPanel).withPanel, 4.5);
+      const TrayLook unknown = TrayLook::forPanel(std::nullopt);
+      const QImage plain = speed(unknown.scheme), edged = withContrastEdge(plain);
+      EXPECT_GE(legibility(plain, edged, darkPanel).withPanel, 4.5);
+      EXPECT_GE(legibility(plain, edged, QColor(Qt::white)).withEdge, 4.5) << "its edge on a light panel";
+      for (int picture = 0; picture < 2; ++picture) {
+        QImage pixels = picture ? shown : main;
+        pixels.setDevicePixelRatio(1);
+        const QPoint at(int((column * 2 + picture) * (kCell + kGap)), int(row * (kCell + kGap)));
+        sheetPainter.drawImage(at, pixels);
+      }
+    }
+  }
+  sheetPainter.end();
+  ASSERT_FALSE(writePng(sheet, artifacts().filePath("vorbel-tray-speed.png").toStdString()).has_value());
+}
+
+// Where the tray gives a room wider than tall that holds the whole title, the title shows.
+TEST(TrayStripPictureTest, ARoomThatHoldsThePinnedSpeedsTitleShowsIt) {
+  const std::string title = "Rec \u2192 31 tok/s";
+  const QImage square = speedTrayPicture(title, "31", {22, 22}, 1, ColorScheme::dark);
+  const QImage wide = speedTrayPicture(title, "31", {160, 22}, 1, ColorScheme::dark);
+  EXPECT_EQ(wide.size(), QSize(160, 22));
+  EXPECT_GT(testing::inkBounds(wide).width(), 2 * testing::inkBounds(square).width()) << "the whole title";
 }
 
 TEST(TrayStripPictureTest, AHostThatAllowsTheWidthGetsTheWholeStripOrItsFirstPieces) {

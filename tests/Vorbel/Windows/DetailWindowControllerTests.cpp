@@ -3,6 +3,8 @@
 // the demand and ends the editing session; chart size and layout follow the settings both ways.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 #include "MonitorModel/ModelFakes.h"
@@ -77,6 +79,8 @@ TEST_F(DetailWindowControllerTest, TheGridKeepsItsScrollPositionWhileHiddenAndCl
 
   controller.windowWillClose();
   controller.window()->hide();
+  QCoreApplication::processEvents();  // closed for a while: its grid is kept, as it was scrolled
+  EXPECT_TRUE(hosting->holdsTree());
   controller.show(MachineID::thisMac());
   hosting->flush();
   EXPECT_NEAR(*controller.scrollPosition(), 100, 0.5);

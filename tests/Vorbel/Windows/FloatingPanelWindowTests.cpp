@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include "Platform/Desktop/Windows/MenuTitles.h"
+#include "Support/MenuSchemes.h"
 #include "Vorbel/Windows/FloatingPanel.h"
 
 namespace vorbel {
@@ -26,6 +27,7 @@ TEST(FloatingPanelWindowTest, TheMenuHasLayoutsWithACheckMarkEditDetailsAndClose
   FloatingPanel panel(new HostingView(), hooks);
 
   std::unique_ptr<QMenu> menu(panel.makeMenu());
+  EXPECT_EQ(testing::menuSchemes(*menu), std::vector<ColorScheme>(2, ColorScheme::dark)) << "as dark as the panel";
   const QList<QAction*> items = menu->actions();
   ASSERT_EQ(items.size(), 5);
   EXPECT_EQ(items[0]->text(), "Layout");
@@ -65,21 +67,37 @@ TEST(FloatingPanelWindowTest, ALongLayoutNameIsShortenedInTheMenuAndShownWholeAs
 
 // Without a compositor a shadow window would be an opaque rectangle and a translucent tint, and
 // the corners outside the rounded outline, would show black: the panel is then opaque and shaped
-// to its outline. Each showing asks the display anew.
-TEST(FloatingPanelWindowTest, TheShadowAndTranslucencyFollowWhetherTheDisplayComposites) {
-  bool composites = false;
-  FloatingPanel panel(new HostingView(), {}, [&] { return composites; });
+// to its outline. With one it casts its shadow, and keeps its own translucent tint only where
+// the compositor blurs behind it; elsewhere the text of windows behind would read through it.
+// Each showing asks the display anew.
+TEST(FloatingPanelWindowTest, TheShadowAndTranslucencyFollowWhatTheDisplaysCompositorDoes) {
+  Compositing compositing;
+  FloatingPanel panel(new HostingView(), {}, [&] { return compositing; });
   panel.setFrame({{100, 100}, {300, 200}});
   const double ownTint = panel.background().tintOpacity();
   EXPECT_LT(ownTint, 1);
-  for (const bool now : {false, true, false}) {
-    composites = now;
+  const struct {
+    const char* name;
+    Compositing display;
+    bool shadow;
+    double tint;
+    bool shaped;
+  } displays[] = {
+      {"no compositor", {false, false}, false, 1.0, true},
+      {"a compositor that blurs", {true, true}, true, ownTint, false},
+      {"a compositor without blur", {true, false}, true, 1.0, false},
+      {"no compositor again", {false, false}, false, 1.0, true},
+  };
+  for (const auto& display : displays) {
+    SCOPED_TRACE(display.name);
+    compositing = display.display;
     panel.show();
     EXPECT_TRUE(panel.isVisible());
-    EXPECT_EQ(panel.shadow().isVisible(), now);
-    EXPECT_EQ(panel.background().tintOpacity(), now ? ownTint : 1.0);
+    EXPECT_EQ(panel.shadow().isVisible(), display.shadow);
+    EXPECT_EQ(panel.background().tintOpacity(), display.tint);
     QApplication::sendPostedEvents();
-    EXPECT_EQ(panel.panel().widget()->mask(), now ? QRegion() : roundedRegion({300, 200}, RoundedMaskRadius::floatingPanel));
+    EXPECT_EQ(panel.panel().widget()->mask(),
+              display.shaped ? roundedRegion({300, 200}, RoundedMaskRadius::floatingPanel) : QRegion());
     panel.hide();
     EXPECT_FALSE(panel.shadow().isVisible());
   }

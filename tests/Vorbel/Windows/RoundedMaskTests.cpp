@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "Vorbel/Dropdown/DropdownBackground.h"
-#include "Vorbel/Windows/RoundedMask.h"
+#include "Platform/Desktop/Windows/RoundedMask.h"
 
 namespace vorbel {
 namespace {

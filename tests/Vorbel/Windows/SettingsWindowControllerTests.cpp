@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 #include "Platform/Base/DefaultsStore.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
@@ -46,9 +47,9 @@ class SettingsWindowControllerTest : public ::testing::Test {
  protected:
   using Services = SettingsWindowController::Services;
 
-  Services services() {
+  Services services(AppSettings* chosen = nullptr) {
     return {.model = fed.model,
-            .settings = settings,
+            .settings = chosen ? *chosen : settings,
             .makeLoginItem =
                 [this] {
                   ++loginItemsMade;
@@ -205,6 +206,50 @@ TEST_F(SettingsWindowControllerTest, WindowKeysWalkFocusUndoTheSearchAndClose) {
   EXPECT_EQ(controller.navigation().query(), "cpu") << "closing keeps the search";
 }
 
+// The top of the first element the page column shows below the title and the header, in the
+// window: how far the page is scrolled.
+double topOfPageText(HostingView& view, const std::string& text) {
+  const AccessibilityNode tree = view.graph().accessibilityTree();
+  const AccessibilityNode* element = tree.find(text);
+  return element ? element->frame.minY() : -1;
+}
+
+// A closed window keeps no views and runs none for new samples; opened again it shows the page,
+// the search and the scroll the user left.
+TEST_F(SettingsWindowControllerTest, AClosedWindowLetsItsViewsGoAndOpensAgainWhereTheUserLeftIt) {
+  fed.model.start();
+  controller.navigation().show(SettingsPage::alerts);
+  controller.show();
+  HostingView& view = *controller.hostingView();
+  view.flush();
+  const std::string element = "Floating panel warnings";
+  const double top = topOfPageText(view, element);
+  ASSERT_GE(top, 0);
+  QWheelEvent wheel({400, 400}, view.mapToGlobal(QPointF(400, 400)), {}, {0, -240}, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&view, &wheel);
+  view.flush();
+  const double scrolled = topOfPageText(view, element);
+  ASSERT_LT(scrolled, top);
+  controller.close();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(view.holdsTree());
+  const int flushes = view.flushCount();
+  for (int second : {1, 2, 3}) {
+    fed.source->sendLive(second);
+    testing::runPosted(fed.main);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(view.flushCount(), flushes) << "nothing is brought up to date for a closed window";
+  controller.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(view.holdsTree());
+  EXPECT_EQ(controller.navigation().page(), SettingsPage::alerts);
+  EXPECT_EQ(topOfPageText(view, element), scrolled);
+  controller.close();
+  fed.model.stop();
+}
+
 TEST_F(SettingsWindowControllerTest, TheIndexFollowsOllamaAndTheLayoutKind) {
   EXPECT_FALSE(hasEntry("ollamaSetting.OLLAMA_MODELS"));
   fed.model.start();
@@ -222,6 +267,35 @@ TEST_F(SettingsWindowControllerTest, TheIndexFollowsOllamaAndTheLayoutKind) {
   controller.boardChanged();
   EXPECT_FALSE(hasEntry("ollamaSetting.OLLAMA_MODELS"));
   EXPECT_EQ(controller.ollamaLastSeen(), (OllamaLastSeen{testing::wallAt(1), 0})) << "silence keeps the record";
+  fed.model.stop();
+}
+
+// Made-up readings that show Ollama say nothing of the Ollama on this machine: the details ask
+// it only when the settings read the real data source.
+TEST_F(SettingsWindowControllerTest, OnlyRealReadingsLetTheOllamaDetailsAskOllama) {
+  fed.model.start();
+  MetricsSnapshot snapshot = testing::snapshotAt(1);
+  snapshot.ollama = OllamaStats{};
+  fed.source->send({MachineID::thisMac(), MachineStatus::live, snapshot});
+  testing::runPosted(fed.main);
+  for (const auto& [arguments, asked] : std::vector<std::pair<std::vector<std::string>, int>>{
+           {{"/usr/bin/vorbel"}, 1}, {{"/usr/bin/vorbel", "-mock"}, 0}, {{"/usr/bin/vorbel", "-dataSource", "mock"}, 0}}) {
+    SCOPED_TRACE(arguments.back());
+    int versionReads = 0;
+    OllamaDetails::Readers readers;
+    readers.version = [&versionReads] {
+      ++versionReads;
+      return std::optional<std::string>("0.9.0");
+    };
+    OllamaDetails details({fed.main, fed.clock, readers, [](std::function<void()> read) { read(); }});
+    AppSettings chosen{defaults, arguments, "en_US"};
+    Services withDetails = services(&chosen);
+    withDetails.ollamaDetails = &details;
+    SettingsWindowController reading{withDetails};
+    reading.boardChanged();
+    fed.main.runUntilIdle();
+    EXPECT_EQ(versionReads, asked);
+  }
   fed.model.stop();
 }
 

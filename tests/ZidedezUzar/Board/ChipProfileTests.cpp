@@ -20,7 +20,7 @@ TEST(ChipProfile, TableHoldsSeventeenChipsWithOneSetOfThresholds) {
     EXPECT_EQ(chip.gpuTempF, (HeatThresholds{194, 212})) << chip.name;
     EXPECT_FALSE(chip.gpuWorkingSetBytes) << chip.name;
   }
-  EXPECT_EQ(ChipProfile::unknown().name, "Apple Silicon");
+  EXPECT_EQ(ChipProfile::unknown().name, "Processor");
   EXPECT_EQ(ChipProfile::m1ToM4()[4].cpuPackageLimitWatts, 35);  // M2
   EXPECT_EQ(ChipProfile::m5Pro().superFullSpeedMHz, 4608);
   EXPECT_EQ(ChipProfile::m6().efficiencyCores, 6);
@@ -47,7 +47,7 @@ TEST(ChipProfile, MatchingTakesLimitsFromTheTableAndCountsFromTheLevels) {
       {"table counts never carried over", "M5 Pro", {}, {}, "M5 Pro", 50, {}, {}, {}, {}, {}},
       {"unknown chip keeps its name", "AMD Ryzen 7 5800X", {{"Performance", 8}, {"Efficiency", 4}},
        {}, "AMD Ryzen 7 5800X", {}, {}, 8, 4, 12, {}},
-      {"empty name", "", {}, {}, "Apple Silicon", {}, {}, {}, {}, {}, {}},
+      {"empty name", "", {}, {}, "Processor", {}, {}, {}, {}, {}, {}},
       {"classes out of order", "M1", {{"Efficiency", 4}, {"Performance", 4}}, 8, "M1", {}, {}, {},
        {}, 8, {}},
       {"single level", "M1", {{"Performance", 4}}, {}, "M1", {}, {}, {}, {}, 4, {}},

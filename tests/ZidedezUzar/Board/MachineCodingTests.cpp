@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Base/Json.h"
 #include "ZidedezUzar/Board/MachineCoding.h"
 
 namespace vorbel {
@@ -26,7 +27,7 @@ TEST(MachineCoding, MachineInfoRoundTripsWithABareIdentifier) {
 TEST(MachineCoding, ChipProfileWritesOnlyPresentFields) {
   EXPECT_EQ(encoded(chipProfileJson(ChipProfile::unknown())),
             R"({"cpuTempF":{"hotAt":212.0,"warmAt":194.0},"gpuTempF":{"hotAt":212.0,"warmAt":194.0},)"
-            R"("name":"Apple Silicon"})");
+            R"("name":"Processor"})");
   ChipProfile full = ChipProfile::m5Pro();
   full.gpuWorkingSetBytes = 1ull << 40;
   EXPECT_EQ(decodeJson(encoded(chipProfileJson(full)), decodeChipProfile).value(), full);

@@ -172,6 +172,9 @@ TEST(HistoryFileCoding, RejectsBadFilesWithTheFirstFailingCheck) {
       {"hour just past the limit",
        header() + emptyBlock + u32(1) + u32(0) + i64(HourHistory::validHours + 1),
        HistoryFormatError::of(Kind::bucketOutOfRange)},
+      // Each series takes a column of thousands of entries, however few bytes it has.
+      {"more series than a tier keeps", header() + u32(0) + u32(StatColumns::maxSeries + 1),
+       HistoryFormatError::of(Kind::tooManySeries)},
   };
   for (const auto& c : cases) EXPECT_EQ(errorOf(c.file), c.error) << c.name;
 }

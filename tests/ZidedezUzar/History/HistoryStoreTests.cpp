@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <functional>
 
 #include "HistorySnapshots.h"
 #include "Platform/Base/Log.h"
@@ -76,6 +79,31 @@ TEST_F(HistoryStoreTest, LoadingRemovesWhatInterruptedSavesLeft) {
   load(*store);
   EXPECT_FALSE(fs::exists(left));
   EXPECT_TRUE(fs::exists(file().path()));
+}
+
+// A new history is the user's alone; one an earlier version left readable to everyone is made
+// so when this copy takes its lock at start, with what lies beside it.
+TEST_F(HistoryStoreTest, TheHistoryIsReadableByTheUserAlone) {
+  const auto mode = [](const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0u;
+  };
+  const fs::path history = folder / "Vorbel";
+  const HistoryFile file(history / "history-this-mac.bin");
+  ASSERT_FALSE(file.save(MinuteHistory()));
+  EXPECT_EQ(mode(history), 0700u);
+  EXPECT_EQ(mode(file.path()), 0600u);
+
+  const fs::path other = history / "history-this-mac-mock.bin";
+  testing::writeBytes(other, "another machine's history");
+  for (const fs::path& path : {file.path(), other}) fs::permissions(path, fs::perms(0644));
+  fs::permissions(history, fs::perms(0755));
+  auto store = makeStore(file);
+  load(*store);
+  EXPECT_EQ(mode(history), 0700u);
+  EXPECT_EQ(mode(file.path()), 0600u);
+  EXPECT_EQ(mode(other), 0600u);
+  EXPECT_EQ(mode(file.lockPath()), 0600u);
 }
 
 TEST_F(HistoryStoreTest, RecordingClosesEachMinuteWhenTheNextBegins) {
@@ -573,6 +601,49 @@ TEST_F(HistoryStoreTest, HoursRollUpAsTheirLastMinuteCloses) {
   EXPECT_EQ(store->lastHours(1, temp)[0],
             (HourSample{noon - hours(1), MinuteStat{10, 10, 10}}));
   EXPECT_TRUE(store->lastHours(0, temp).empty());
+}
+
+// A machine that stopped sampling at 12:10:29: its last minute is closed only by a later sample
+// that does not come. Read after that minute's end, the minute and its hour give its summary
+// all the same, as closing it would; read while it runs, it is left out as the running minute.
+TEST_F(HistoryStoreTest, TheLastMinuteWithSamplesCountsOnceTheClockHasPassedIt) {
+  using Read = std::function<std::optional<MinuteStat>(const HistoryStore&)>;
+  const Read lastMinute = [](const HistoryStore& store) { return store.lastMinutes(1, temp)[0].stat; };
+  const Read tenPast = [](const HistoryStore& store) { return store.lastMinutes(30, temp)[10].stat; };
+  const Read lastHour = [](const HistoryStore& store) { return store.lastHours(1, temp)[0].stat; };
+  const Read hourSoFar = [](const HistoryStore& store) { return store.currentHour(temp).stat; };
+  struct Case {
+    const char* name;
+    WallTime at;
+    Read read;
+    std::optional<MinuteStat> expected;
+  };
+  const MinuteStat nine{10, 10, 10}, ten{40, 40, 40}, both{25, 10, 40};
+  const Case cases[] = {
+      {"12:10 while it runs", noon + minutes(10) + seconds(45), lastMinute, nine},
+      {"12:10 at its end", noon + minutes(11), lastMinute, ten},
+      {"12:10 at 12:30", noon + minutes(30), tenPast, ten},
+      {"12:00 to 12:30", noon + minutes(30), hourSoFar, both},
+      {"12:00 to 13:00 at 13:05", noon + minutes(65), lastHour, both},
+      {"13:00 to 13:05", noon + minutes(65), hourSoFar, std::nullopt},
+  };
+  auto store = makeStore(std::nullopt);
+  clock.set(noon + minutes(9));
+  recordMinutes(*store, 1, 10);  // 12:09
+  for (int s = 0; s < 30; ++s) {  // 12:10:00 to 12:10:29
+    store->record(cpuTempSnapshot(clock.now(), 40));
+    clock.advance(seconds(1));
+  }
+  for (const Case& c : cases) {
+    clock.set(c.at);
+    EXPECT_EQ(c.read(*store), c.expected) << c.name;
+  }
+  // A later sample closes the minute with the same summary.
+  store->record(cpuTempSnapshot(noon + minutes(65), std::nullopt));
+  for (const Case& c : cases) {
+    clock.set(c.at);
+    EXPECT_EQ(c.read(*store), c.expected) << c.name << ", closed";
+  }
 }
 
 TEST_F(HistoryStoreTest, CurrentHourWeighsEveryMinuteAndTheRunningOneOnce) {

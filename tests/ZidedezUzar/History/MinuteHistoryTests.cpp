@@ -37,6 +37,22 @@ TEST(MinuteHistory, ASeriesMetLaterIsAbsentBeforeIt) {
   EXPECT_EQ(samples[1].stat, (MinuteStat{0.5, 0.5, 0.5}));
 }
 
+// Series met past the most a tier keeps are left out, so its file always reads back; those it
+// holds go on.
+TEST(MinuteHistory, SeriesPastTheMostATierKeepsAreLeftOut) {
+  MinuteHistory history(2);
+  SeriesStats cores;
+  for (std::size_t core = 0; core <= StatColumns::maxSeries; ++core) {
+    cores.emplace_back(SeriesKey::coreLoad(static_cast<std::int64_t>(core)), MinuteStat{1, 1, 1});
+  }
+  history.append(1, cores);
+  history.append(2, {{temp, {2, 2, 2}}, {SeriesKey::coreLoad(0), {3, 3, 3}}});
+  EXPECT_EQ(history.columns().keys().size(), StatColumns::maxSeries);
+  EXPECT_EQ(history.lastMinutes(2, temp, 3)[1].stat, std::nullopt);
+  EXPECT_EQ(history.lastMinutes(1, SeriesKey::coreLoad(0), 3)[0].stat, (MinuteStat{3, 3, 3}));
+  EXPECT_TRUE(MinuteHistory::decoded(history.encoded()));
+}
+
 TEST(MinuteHistory, RollUpWeighsEveryMinuteOnce) {
   MinuteHistory history;
   history.append(5 * 60 + 0, tempStat(10, 5, 15));

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
+#include "Platform/Base/Json.h"
 #include "ZidedezUzar/Layouts/DetailLayout.h"
 
 namespace vorbel {

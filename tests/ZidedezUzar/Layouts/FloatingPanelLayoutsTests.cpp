@@ -2,8 +2,7 @@
 
 #include <functional>
 
-#include <nlohmann/json.hpp>
-
+#include "Platform/Base/Json.h"
 #include "Platform/Base/Uuid.h"
 #include "ZidedezUzar/Layouts/FloatingPanelLayouts.h"
 #include "ZidedezUzar/Layouts/FloatingPanelMenu.h"

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "Platform/Base/DefaultsStore.h"
+#include "Platform/Base/Json.h"
 #include "Platform/Base/TempFolder.h"
 #include "ZidedezUzar/Layouts/LayoutDefaults.h"
 

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <limits>
 
+#include "Platform/Base/Json.h"
 #include "ZidedezUzar/Layouts/DetailChartSize.h"
 #include "ZidedezUzar/Layouts/FloatingPanelSize.h"
 #include "ZidedezUzar/Layouts/SavedNumber.h"

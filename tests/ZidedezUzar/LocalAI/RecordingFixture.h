@@ -1,9 +1,9 @@
 #pragma once
 // Builds recorder files (JSONL) line by line for the recorded-request tests.
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
+
+#include "Platform/Base/Json.h"
 
 namespace vorbel::testing {
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Platform/Base/Json.h"
 #include "ZidedezUzar/Snapshot/SnapshotCoding.h"
 
 namespace vorbel {

@@ -45,6 +45,12 @@ TEST(StatFormatTest, FormattersAndTheirMissingText) {
   EXPECT_EQ(memoryText(1'073'741'824), (StatText{"1.0", "GB"}));
   EXPECT_EQ(memory(0), "0 GB");
   EXPECT_EQ(memory(std::nullopt), kDash);
+  // What one app holds shows a nonzero figure: megabytes below 1 GB.
+  EXPECT_EQ(memoryAmountText(47'185'920), (StatText{"45", "MB"}));
+  EXPECT_EQ(memoryAmountText(1), (StatText{"1", "MB"}));
+  EXPECT_EQ(memoryAmountText(1'073'741'823), (StatText{"1024", "MB"}));
+  EXPECT_EQ(memoryAmountText(1'073'741'824), (StatText{"1.0", "GB"}));
+  EXPECT_EQ(memoryAmountText(std::nullopt), StatText::missing());
   EXPECT_EQ(diskText(999'949'999'999), (StatText{"1000", "GB"}));
   EXPECT_EQ(diskText(1'000'000'000'000), (StatText{"1.0", "TB"}));
   EXPECT_EQ(disk(1'500'000'000'000), "1.5 TB");

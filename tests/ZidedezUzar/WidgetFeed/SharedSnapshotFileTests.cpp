@@ -25,6 +25,8 @@ MetricsSnapshot sampleAt(WallTime t, double load) {
   power.packageWatts = 9;
   s.power = power;
   s.processes = ProcessStats{};
+  s.runners = std::vector<RunnerState>{};
+  s.runnersSeen = std::vector<RunnerKind>{RunnerKind::llamaServer};
   s.lowPowerMode = true;
   return s;
 }
@@ -53,6 +55,8 @@ TEST(SharedSnapshotFile, MadeFromTheBoardAndHistories) {
   EXPECT_EQ(mac.heatRibbon->size(), 72u);
   EXPECT_EQ(mac.heatRibbon->back(), 180);
   EXPECT_FALSE(mac.snapshot->processes);
+  EXPECT_FALSE(mac.snapshot->runners);
+  EXPECT_FALSE(mac.snapshot->runnersSeen);
   EXPECT_EQ(mac.snapshot->cpu->cores[0].clockMHz, std::nullopt);
   EXPECT_EQ(mac.snapshot->power->cpuWatts, std::nullopt);
 
@@ -84,6 +88,41 @@ TEST(SharedSnapshotFile, RefusesNonFiniteNumbersAndIncompleteFiles) {
   const auto empty = SharedSnapshotFile::decode(R"({"machines":[],"version":1,"writtenAt":1.5,"extra":true})");
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->machines.empty());
+}
+
+// A feed written by anyone but the app: counts and lists far beyond what the app writes are cut
+// to it as the file is read, before any widget builds bars, cells or lines from them.
+TEST(SharedSnapshotFile, ReadingCutsCountsAndListsToWhatTheAppWrites) {
+  SharedSnapshotFile hostile;
+  hostile.writtenAt = kNow;
+  SharedMachine m;
+  m.info = MachineInfo::demo();
+  m.info.chip.efficiencyCores = std::int64_t{1} << 31;
+  m.info.chip.performanceCores = -5;
+  m.info.chip.totalCores = std::numeric_limits<std::int64_t>::max();
+  MetricsSnapshot snapshot = sampleAt(kNow, 0.5);
+  snapshot.cpu->cores.assign(3000, CoreStats{7, CoreType::efficiencyCore, 0.5, std::nullopt});
+  snapshot.cpu->cores.back().load = 0.25;
+  m.snapshot = snapshot;
+  m.cpuLoad = OptionalSeries(5000, 0.5);
+  m.cpuLoad.back() = 0.75;
+  m.lastHour = std::map<WidgetStat, OptionalSeries>{{WidgetStat::cpuTemp, OptionalSeries(1000, 90.0)}};
+  m.heatRibbon = OptionalSeries(1000, 100.0);
+  hostile.machines.push_back(m);
+  const auto text = hostile.encode();
+  ASSERT_TRUE(text);
+
+  const auto read = SharedSnapshotFile::decode(*text);
+  ASSERT_TRUE(read) << read.error().description();
+  const SharedMachine& back = read->machines.at(0);
+  EXPECT_EQ(back.info.chip.efficiencyCores, CPUStats::maxCores);
+  EXPECT_EQ(back.info.chip.performanceCores, 0);
+  EXPECT_EQ(back.info.chip.totalCores, CPUStats::maxCores);
+  EXPECT_EQ(back.snapshot->cpu->cores.size(), static_cast<std::size_t>(CPUStats::maxCores));
+  EXPECT_EQ(back.cpuLoad.size(), std::size_t{SharedMachine::seriesSeconds});
+  EXPECT_EQ(back.cpuLoad.back(), 0.75) << "the newest values are kept";
+  EXPECT_EQ(back.lastHour->at(WidgetStat::cpuTemp).size(), std::size_t{SharedMachine::lastHourMinutes});
+  EXPECT_EQ(back.heatRibbon->size(), std::size_t{SharedMachine::heatCellCount});
 }
 
 TEST(SharedSnapshotFile, HeatCellsKeepTheHottestMinute) {

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <latch>
 #include <limits>
+#include <set>
+#include <thread>
 
 namespace vorbel {
 namespace {
@@ -244,6 +246,33 @@ TEST(WidgetRefreshLog, LinesTrimAndReport) {
   EXPECT_NE(report.find("refresh log: /g/l (2 calls)\na\nb"), std::string::npos);
   file.writtenAt = at - 4499s;
   EXPECT_NE(WidgetFeedReport::text(file, "/g/f", std::nullopt, "/g/l", at, "UTC").find("4499 s ago, fresh"), std::string::npos);
+}
+
+// Above the size limit with fewer than 2000 lines, every append trims, and each trim puts a new
+// file in place. Appenders that opened the file before a trim, threads or processes, still land
+// their lines in the file that stays.
+TEST(WidgetRefreshLog, AppendsThatMeetTrimsKeepEveryLine) {
+  testing::FixtureTree tree;
+  const WidgetRefreshLog log(tree.root() / "group", "UTC");
+  tree.write("group/widget-refresh.log", std::string(WidgetRefreshLog::trimAboveBytes, 'x') + "\n");
+  constexpr int threads = 8, appendsEach = 15;
+  std::latch start(threads);
+  std::vector<std::jthread> appenders;
+  for (int t = 0; t < threads; ++t) {
+    appenders.emplace_back([&, t] {
+      start.arrive_and_wait();
+      for (int i = 0; i < appendsEach; ++i) {
+        EXPECT_FALSE(log.append(WidgetRefreshCall::timeline, "t" + std::to_string(t), std::to_string(i), 1, 1, kT0));
+      }
+    });
+  }
+  appenders.clear();
+  std::ifstream in(log.url);
+  std::set<std::string> appended;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(" timeline ") != std::string::npos) appended.insert(line);
+  }
+  EXPECT_EQ(appended.size(), std::size_t{threads * appendsEach});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "MachineSensors/Sampling/Linux/DRMHolders.h"
 #include "MachineSensors/Sampling/Linux/DescriptorBudget.h"
 #include "MachineSensors/Sampling/Linux/ProcessFiles.h"
+#include "MachineSensors/Sampling/Linux/ProcessListing.h"
 #include "MachineSensors/Sampling/ProcessSystem.h"
 #include "Platform/Base/FakeClock.h"
 #include "tests/MachineSensors/Sampling/FixtureTree.h"
@@ -143,6 +144,27 @@ TEST(ProcessFilesTest, BudgetSharesTheSoftLimitAndNeverOverspends) {
   EXPECT_TRUE(budget.take(2));
   budget.give(5);
   EXPECT_EQ(budget.used(), 0u);
+}
+
+// The runner scan and the process read of one tick take one listing of /proc; outside a tick
+// every listing is fresh.
+TEST(ProcessListingTest, ListsOncePerTick) {
+  FixtureTree tree;
+  writeProcess(tree, 10);
+  ProcessListing listing(tree.root());
+  {
+    const ProcessListing::Tick tick(listing);
+    EXPECT_EQ(listing.pids(), std::vector<std::int32_t>{10});
+    writeProcess(tree, 20);
+    EXPECT_EQ(listing.pids(), std::vector<std::int32_t>{10});
+  }
+  auto pids = listing.pids();
+  std::sort(pids.begin(), pids.end());
+  EXPECT_EQ(pids, (std::vector<std::int32_t>{10, 20}));
+  fs::remove_all(tree.root() / "proc/10");
+  EXPECT_EQ(listing.pids(), std::vector<std::int32_t>{20});
+  const ProcessListing::Tick next(listing);
+  EXPECT_EQ(listing.pids(), std::vector<std::int32_t>{20});
 }
 
 TEST(ProcessCountersTest, ParsesStatStatmAndIO) {

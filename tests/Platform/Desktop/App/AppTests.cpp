@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -95,6 +97,47 @@ TEST_F(SingleInstanceTest, ALaterLaunchAsksTheRunningCopyToReopenAndEnds) {
     EXPECT_EQ(later.role(), SingleInstance::Role::secondary);
     EXPECT_TRUE(runEventsUntil([&] { return reopened == launch; })) << "launch " << launch;
   }
+}
+
+// Connections of this user that never send their line cannot pile up: a few wait at once, the
+// one that waited longest giving way to a new one, and each is dropped once its wait is over.
+TEST_F(SingleInstanceTest, ConnectionsThatSendNothingAreCappedAndDroppedAfterTheirWait) {
+  std::vector<std::function<void()>> waits;
+  int reopened = 0;
+  SingleInstance first(folder_.root(), "vorbel", [&] { ++reopened; },
+                       [&](std::chrono::milliseconds delay, std::function<void()> work) {
+                         EXPECT_EQ(delay, SingleInstance::requestWait);
+                         waits.push_back(std::move(work));
+                       });
+  ASSERT_EQ(first.role(), SingleInstance::Role::primary);
+  const std::string path = (folder_.root() / "vorbel.socket").string();
+  const auto connectIdle = [&] {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return fd;
+  };
+  const auto closedByServer = [](int fd) {
+    char byte = 0;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+  };
+  std::vector<int> idle;
+  for (std::size_t i = 0; i < SingleInstance::maxWaiting + 2; ++i) idle.push_back(connectIdle());
+  ASSERT_TRUE(runEventsUntil([&] { return waits.size() == idle.size(); }));
+  ASSERT_TRUE(runEventsUntil([&] { return closedByServer(idle[0]) && closedByServer(idle[1]); }));
+  for (std::size_t i = 2; i < idle.size(); ++i) EXPECT_FALSE(closedByServer(idle[i])) << i;
+
+  // A later launch still gets through.
+  SingleInstance later(folder_.root(), "vorbel", [] {});
+  EXPECT_EQ(later.role(), SingleInstance::Role::secondary);
+  EXPECT_TRUE(runEventsUntil([&] { return reopened == 1; }));
+
+  // Their wait is over.
+  for (const auto& wait : std::vector<std::function<void()>>(waits)) wait();
+  EXPECT_TRUE(runEventsUntil([&] { return std::all_of(idle.begin(), idle.end(), closedByServer); }));
+  for (int fd : idle) ::close(fd);
 }
 
 TEST_F(SingleInstanceTest, TheSocketOfACopyThatCrashedIsTakenOver) {

@@ -1,16 +1,19 @@
 // The hosting widget with synthetic Qt events on the offscreen platform.
 #include "Platform/Desktop/Hosting/HostingView.h"
+#include "Platform/Base/Observable.h"
 #include "Platform/Desktop/Windows/MenuTitles.h"
 #include "Platform/ViewKit/Animation/Transaction.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
+#include "Support/MenuSchemes.h"
 #include "Support/ScopedEnvironment.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QAbstractButton>
@@ -123,6 +126,160 @@ TEST(HostingView, HidingTheWindowCommitsWhatWasTypedIntoItsFocusedField) {
   EXPECT_EQ(s.view.graph().focusedId(), "Name") << "focus is kept for when it shows again";
 }
 
+// A model the views read, as the app's models are; the label counts its body's evaluations.
+struct Reading : Observable {
+  Observed<int> value{registrar(), 0};
+};
+
+struct ReadingLabel {
+  Reading* model;
+  int* evaluations;
+  bool operator==(const ReadingLabel& o) const { return model == o.model && evaluations == o.evaluations; }
+  View body(BodyContext&) const {
+    ++*evaluations;
+    return Text("Reading " + std::to_string(model->value.get()));
+  }
+};
+
+bool showsText(HostingView& view, const std::string& text) {
+  return view.graph().accessibilityTree().outline().find(text) != std::string::npos;
+}
+
+// A window that is not on screen does no work for changes of what its views read: a minimised
+// one keeps its tree and takes the changes in when restored; a closed one lets its tree go and
+// makes it anew when it shows, at the latest reading, with the focus where it was.
+TEST(HostingView, AViewNotOnScreenRunsNoBodiesAndAClosedOneLetsItsTreeGo) {
+  enum class Away { minimised, closed };
+  for (Away away : {Away::minimised, Away::closed}) {
+    SCOPED_TRACE(away == Away::closed ? "closed" : "minimised");
+    Reading model;
+    int evaluations = 0;
+    std::string text;
+    Shown s(VStack(0, {View(ReadingLabel{&model, &evaluations}), TextField("Name", bound(text)).frame(FixedFrame{.width = 80})}));
+    s.view.graph().focus("Name");
+    model.value = 1;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(showsText(s.view, "Reading 1"));
+    if (away == Away::closed)
+      s.view.hide();
+    else
+      s.view.setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.view.holdsTree(), away == Away::minimised);
+    const int evaluated = evaluations, paints = s.view.paintCount();
+    for (int value : {2, 3, 4}) {
+      model.value = value;
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(evaluations, evaluated) << "no body runs for a window that is not on screen";
+    EXPECT_EQ(s.view.paintCount(), paints);
+    if (away == Away::closed)
+      s.view.show();
+    else
+      s.view.setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s.view.holdsTree());
+    EXPECT_TRUE(showsText(s.view, "Reading 4"));
+    EXPECT_EQ(evaluations, evaluated + 1) << "the changes meanwhile are taken in at once";
+    EXPECT_EQ(s.view.graph().focusedId(), "Name");
+  }
+}
+
+// A view is built when it is first shown or measured, not when it is given its content.
+TEST(HostingView, AViewNeverShownBuildsNothingUntilItIsMeasured) {
+  Reading model;
+  int evaluations = 0;
+  HostingView view;
+  view.setRootView(View(ReadingLabel{&model, &evaluations}));
+  model.value = 1;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(evaluations, 0);
+  EXPECT_GT(view.sizeHint().width(), 0);
+  EXPECT_EQ(evaluations, 1);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(view.holdsTree()) << "measured while hidden, it is let go again";
+  model.value = 2;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(evaluations, 1);
+}
+
+// Sends what an input method sends; true when the widget took it.
+bool sendInputMethod(QWidget& w, const QString& preedit, const QString& commit, int replacementStart = 0,
+                     int replacementLength = 0) {
+  QInputMethodEvent event(preedit, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(preedit.size()), 1)});
+  event.setCommitString(commit, replacementStart, replacementLength);
+  QCoreApplication::sendEvent(&w, &event);
+  return event.isAccepted();
+}
+
+QRect caretRectangle(const QWidget& w) { return w.inputMethodQuery(Qt::ImCursorRectangle).toRect(); }
+
+// An input method types into the focused field: what it composes shows at the caret without
+// entering the text, what it commits is typed there, over the stretch it replaces.
+TEST(HostingView, TextFieldsTakeWhatAnInputMethodComposesAndCommits) {
+  struct Case {
+    const char* name;
+    std::string before;
+    QString preedit, commit;
+    int replacementStart, replacementLength;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"composing", "ab", "ni", "", 0, 0, "ab"},
+      {"committed", "ab", "", QString::fromUtf8("你好"), 0, 0, "ab你好"},
+      {"a dead key's letter", "caf", "", QString::fromUtf8("é"), 0, 0, "café"},
+      {"the letter before replaced", "abc", "", "X", -1, 1, "abX"},
+      {"a stretch past the text clamped", "abc", "", "Y", -2, 9, "aY"},
+      {"a stretch removed", "abc", "", "", -3, 2, "c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.before;
+    Shown s(TextField("Name", bound(text)).frame(FixedFrame{.width = 200}));
+    s.view.graph().focus("Name");
+    s.view.flush();
+    const QRect caret = caretRectangle(s.view);
+    EXPECT_TRUE(sendInputMethod(s.view, c.preedit, c.commit, c.replacementStart, c.replacementLength));
+    EXPECT_EQ(text, c.after);
+    EXPECT_EQ(s.view.inputMethodQuery(Qt::ImSurroundingText).toString().toStdString(), c.after);
+    if (!c.preedit.isEmpty()) {
+      EXPECT_GT(caretRectangle(s.view).left(), caret.left()) << "the caret stands after what is composed";
+      sendInputMethod(s.view, "", c.preedit);
+      EXPECT_EQ(text, c.before + c.preedit.toStdString());
+    }
+  }
+}
+
+// The input method is on only while a text field has the focus, and is told where its caret is:
+// inside the field, moving along as text is typed.
+TEST(HostingView, TheInputMethodFollowsTheFocusedFieldAndItsCaret) {
+  std::string text;
+  Shown s(VStack(0, {Button("Tap", [] {}).focusable(true, "tap").frame(FixedFrame{.width = 80, .height = 20}),
+                     TextField("Name", bound(text)).frame(FixedFrame{.width = 200})}));
+  const auto enabled = [&] { return s.view.inputMethodQuery(Qt::ImEnabled).toBool(); };
+  s.view.graph().focus("tap");
+  s.view.flush();
+  EXPECT_FALSE(enabled());
+  EXPECT_FALSE(s.view.testAttribute(Qt::WA_InputMethodEnabled));
+  s.view.graph().focus("Name");
+  s.view.flush();
+  EXPECT_TRUE(enabled());
+  EXPECT_TRUE(s.view.testAttribute(Qt::WA_InputMethodEnabled));
+  const AccessibilityNode tree = s.view.graph().accessibilityTree();
+  const AccessibilityNode* field = tree.find("Name");
+  ASSERT_NE(field, nullptr);
+  const Rect& f = field->frame;
+  const QRect empty = caretRectangle(s.view);
+  EXPECT_TRUE(QRectF(f.minX(), f.minY(), f.width(), f.height()).contains(QRectF(empty).center())) << "at the field";
+  QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "abc");
+  QApplication::sendEvent(&s.view, &typed);
+  EXPECT_GT(caretRectangle(s.view).left(), empty.left());
+  EXPECT_EQ(s.view.inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+  s.view.graph().focus("tap");
+  s.view.flush();
+  EXPECT_FALSE(enabled());
+}
+
 TEST(HostingView, ClicksPassThroughWhenAsked) {
   int taps = 0;
   Shown s(Button("Tap", [&] { ++taps; }).frame(FixedFrame{.width = 80, .height = 20}));
@@ -201,7 +358,9 @@ TEST(HostingView, OnlyTheWindowThatHasTheKeysShowsAFocusRing) {
   for (auto key : {Qt::Key_Tab, Qt::Key_Space}) {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "");
     QApplication::sendEvent(&s.view, &event);
-    if (key == Qt::Key_Tab) ASSERT_NE(s.view.grab().toImage(), plain) << "the focused button wears its ring";
+    if (key == Qt::Key_Tab) {
+      ASSERT_NE(s.view.grab().toImage(), plain) << "the focused button wears its ring";
+    }
   }
   const QImage ringed = s.view.grab().toImage();
   s.view.setRootView(content());
@@ -522,17 +681,18 @@ TEST(HostingView, TooltipsAreShownAsPlainText) {
   QToolTip::hideText();
 }
 
-// A menu, a tooltip or a dialog opened from a dark window is dark too, and light from a light one.
+// A menu, a tooltip or a dialog opened from a dark window is dark too, and light from a light one;
+// a submenu as well as its menu.
 TEST(HostingView, MenusAndTooltipsTakeTheWindowsScheme) {
   for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
     Shown s(Rectangle().frame(FixedFrame{.width = 60, .height = 30}).help("Studio"));
     s.view.setAppearance({scheme, false, true});
-    s.view.showMenu({MenuItem{"Compact"}}, {5, 5});
+    MenuItem layouts{"Layout"};
+    layouts.submenu = {MenuItem{"General"}, MenuItem{"Heat"}};
+    s.view.showMenu({MenuItem{"Compact"}, layouts}, {5, 5});
     const QMenu* menu = s.view.findChild<QMenu*>();
     ASSERT_NE(menu, nullptr);
-    const int windowLightness = menu->palette().color(QPalette::Window).lightness();
-    const int textLightness = menu->palette().color(QPalette::WindowText).lightness();
-    EXPECT_EQ(windowLightness < textLightness, scheme == ColorScheme::dark);
+    EXPECT_EQ(testing::menuSchemes(*menu), std::vector<ColorScheme>(2, scheme));
     QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), s.view.mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(&s.view, &help);
     EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase).lightness() < 128, scheme == ColorScheme::dark);

@@ -2,6 +2,7 @@
 // centre whose answers the test gives.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,8 +89,11 @@ TEST_F(NotificationPermissionTest, ARefusalOrAFailedQuestionDropsWhatWaitedAndLo
     LogCapture capture;
     HeldCenter held;
     NotificationPermission asking(held);
-    for (const char* id : {"a", "b", "c"}) asking.post(note(id));
+    std::vector<bool> shown;
+    for (const char* id : {"a", "b", "c"}) asking.post(note(id), [&](bool s) { shown.push_back(s); });
+    EXPECT_TRUE(shown.empty()) << "nothing is known before the answer";
     held.answer(c.granted, c.error);
+    EXPECT_EQ(shown, std::vector<bool>(3, false));
     std::vector<std::string> expected = c.firstLines;
     for (const char* id : {"a", "b", "c"}) {
       expected.push_back(c.why + "; not posted: Title " + id + ", Body " + id);
@@ -119,7 +123,9 @@ TEST_F(NotificationPermissionTest, AfterARefusalEachPostLooksAtTheCentreAgain) {
     refused.post(note("first"));
     held.answer(false);
     held.status = c.status;
-    refused.post(note("later"));
+    std::optional<bool> shown;
+    refused.post(note("later"), [&](bool s) { shown = s; });
+    EXPECT_EQ(shown, c.delivered);
     EXPECT_EQ(held.posted, c.delivered ? std::vector<std::string>{"later"} : std::vector<std::string>{});
     EXPECT_EQ(alertLines(capture).back(), c.logged);
     EXPECT_EQ(refused.answer(), c.delivered ? Answer::allowed : Answer::refused);
@@ -128,11 +134,14 @@ TEST_F(NotificationPermissionTest, AfterARefusalEachPostLooksAtTheCentreAgain) {
 }
 
 TEST_F(NotificationPermissionTest, APostTheCentreRefusesIsLoggedAndNotRetried) {
-  permission.post(note("a"));
+  std::vector<bool> shown;
+  const auto record = [&](bool s) { shown.push_back(s); };
+  permission.post(note("a"), record);
   center.answer(true);
   center.postError = "too many";
-  permission.post(note("b"));
+  permission.post(note("b"), record);
   EXPECT_EQ(alertLines(log), (std::vector<std::string>{"Posted: Title a, Body a", "Could not post Title b: too many"}));
+  EXPECT_EQ(shown, (std::vector<bool>{true, false}));
 }
 
 TEST_F(NotificationPermissionTest, TwoOwnersAskApartAndKeepTheirOwnAnswer) {

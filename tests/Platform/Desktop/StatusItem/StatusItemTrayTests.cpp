@@ -125,6 +125,18 @@ TEST(StatusItemTrayChild, RegistersChangesItsPictureAndReportsAClick) {
   EXPECT_EQ(tip.description, "");
   EXPECT_EQ(item.toolTipText(), kMarkupName + " waiting");
 
+  // Withdrawn (while a dropdown hangs from the item), the host has no tooltip to show over it;
+  // offered again, it has the text set meanwhile.
+  auto hostsTitle = [&] {
+    return onWatcher<std::string>(watcher.peer(), [&](sd_bus* bus) { return StatusWatcher::toolTipTitle(bus, name); });
+  };
+  item.setToolTipOffered(false);
+  EXPECT_EQ(hostsTitle(), "");
+  item.setToolTip("CPU load", "CPU load 14 percent");
+  EXPECT_EQ(hostsTitle(), "");
+  item.setToolTipOffered(true);
+  EXPECT_EQ(hostsTitle(), "CPU load\nCPU load 14 percent");
+
   item.setImage(filled(Qt::blue));
   ASSERT_TRUE(runEventsUntil([&] { return watcher.newIcons() > 0; })) << "no NewIcon signal";
   const auto blue = middlePixels(watcher.peer(), name);
@@ -146,7 +158,7 @@ TEST(StatusItemContextMenuChild, AHostsContextMenuCallShowsTheItemsMenu) {
   int clicks = 0;
   int chosen = 0;
   item.setOnClick([&](const StatusItemClick&) { ++clicks; });
-  item.setMenu({{"Open", [&] { ++chosen; }}, {"", {}}, {"Quit", {}}});
+  item.setMenu({{"Open", [&] { ++chosen; }}, {"", {}}, {"Quit", {}}}, ColorScheme::dark);
   item.setImage(filled(Qt::red));
   item.show();
   ASSERT_TRUE(runEventsUntil([&] { return !watcher.item().empty(); })) << "the item never registered";

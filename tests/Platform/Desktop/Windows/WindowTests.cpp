@@ -75,6 +75,14 @@ TEST(DesktopWindowTest, ClosingHidesTheWindowAfterTellingAndShowBringsItBack) {
   EXPECT_EQ(content->parentWidget(), window.widget()) << "the same content is shown again";
   EXPECT_EQ(events, (std::vector<std::string>{"seen", "will close while visible", "unseen", "seen"}));
   EXPECT_EQ(window.title(), "Vorbel Details");
+  // Closed, it lets its native window (and Qt's picture of it) go; shown again in a new one, it
+  // still follows whether it is seen.
+  window.widget()->close();
+  ASSERT_TRUE(runEventsUntil([&] { return window.widget()->windowHandle() == nullptr; }));
+  window.show();
+  ASSERT_TRUE(runEventsUntil([&] { return events.back() == "seen"; }));
+  EXPECT_EQ(events.size(), 7u);
+  EXPECT_EQ(window.widget()->size(), QSize(480, 320));
 }
 
 TEST(DesktopWindowTest, AWindowFollowingItsContentTakesTheContentsSize) {

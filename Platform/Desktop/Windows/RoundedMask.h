@@ -1,8 +1,9 @@
 #pragma once
-// The rounded shape of the translucent backgrounds (the dropdown's, radius 14; the floating
-// panel's, radius 12): a small image of the rounded rectangle, (2r + 1) points square, drawn
-// stretched over any size with its r-point corners kept, so the corners never change with the
-// background's size.
+// The rounded shape of borderless windows with translucent corners (the dropdown, the floating
+// panel, the desktop widgets): a small image of the rounded rectangle, (2r + 1) points square,
+// drawn stretched over any size with its r-point corners kept, so the corners never change with
+// the window's size; and the same shape as a region of whole points, for a window that must be
+// shaped to it where nothing composites.
 #include <QImage>
 #include <QRectF>
 #include <QRegion>
@@ -12,11 +13,6 @@ class QColor;
 class QPainter;
 
 namespace vorbel {
-
-namespace RoundedMaskRadius {
-inline constexpr double dropdown = 14;
-inline constexpr double floatingPanel = 12;
-}  // namespace RoundedMaskRadius
 
 // The rounded rectangle filled in `color` over the whole (2r + 1)-point square, at `scale`
 // pixels per point.

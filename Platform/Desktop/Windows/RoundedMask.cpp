@@ -1,4 +1,4 @@
-#include "Vorbel/Windows/RoundedMask.h"
+#include "Platform/Desktop/Windows/RoundedMask.h"
 
 #include <QColor>
 #include <QPainter>

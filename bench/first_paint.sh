@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Times the start: from the app's exec to its tray item's first paint (the app's own line
+# "bench: tray item shown after N s (M s of processor time)", counted from the process's start
+# as the kernel keeps it; the processor time is what the app spent until then, which a busy
+# machine does not stretch),
+# beside btop's first frame (from its exec to the first full screen it writes to its terminal),
+# in the same session, several times each. Goal: the app's first paint under 0.4 s.
+#
+# Both run on a private X server (Xvfb) with a tray host (trayer) and a private session bus; the
+# app on the live source with settings and history in a throw-away folder, so each start is a
+# first start of a seen installation (no welcome window). The machine's load average is printed
+# with each pair: compare the two in the same row.
+# Usage: bench/first_paint.sh [starts]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${VORBEL_BUILD_DIR:-$root/build}"
+starts="${1:-5}"
+
+source "$root/bench/headless_session.sh"
+ensure_packages btop trayer xvfb dbus bsdutils procps
+[[ -x "$build/Vorbel/vorbel" ]] || "$root/scripts/build"
+start_session 1920x1080x24
+mkdir -p "$work/config/btop" "$work/config/vorbel"
+trayer --edge top --align right --widthtype request --height 24 --SetDockType true >"$work/tray.log" 2>&1 &
+pids+=($!)
+sleep 1
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+printf '{\n  "welcomeShown": true\n}\n' >"$work/config/vorbel/com.kelmora.vorbel.json"
+printf 'update_ms = 1000\nshown_boxes = "cpu mem net proc"\n' >"$work/config/btop/btop.conf"
+
+# Seconds from btop's exec to the moment its terminal has received a whole first frame (the
+# box titles of its last box drawn), polled every 5 ms.
+btop_first_frame() {
+  local out="$work/btop.out" began now
+  : >"$out"
+  began="$(date +%s.%N)"
+  TERM=xterm-256color script -qfc "stty cols 160 rows 48; exec btop" "$out" </dev/zero >/dev/null 2>&1 &
+  local runner=$!
+  for _ in $(seq 1000); do
+    grep -q "proc" "$out" 2>/dev/null && break
+    sleep 0.005
+  done
+  now="$(date +%s.%N)"
+  kill "$runner" 2>/dev/null || true
+  pkill -n -x btop 2>/dev/null || true
+  wait "$runner" 2>/dev/null || true
+  awk -v a="$began" -v b="$now" 'BEGIN{printf "%.3f", b - a}'
+}
+
+app_first_paint() {
+  local log="$work/vorbel.log" shown=""
+  VORBEL_BENCH_MARKS=1 "$build/Vorbel/vorbel" >"$log" 2>&1 &
+  local app=$!
+  for _ in $(seq 300); do
+    shown="$(sed -n 's/^bench: tray item shown after \([0-9.]*\) s (\([0-9.]*\) s of processor time)$/\1 \2/p' "$log")"
+    [[ -n "$shown" ]] && break
+    sleep 0.05
+  done
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  echo "${shown:-none -}"
+}
+
+printf '%-6s %12s %12s %14s %6s\n' start "app paint s" "app CPU s" "btop frame s" load
+for i in $(seq "$starts"); do
+  read -r paint cpu <<<"$(app_first_paint)"
+  btop="$(btop_first_frame)"
+  printf '%-6s %12s %12s %14s %6s\n' "$i" "$paint" "${cpu:--}" "$btop" "$(cut -d' ' -f1 /proc/loadavg)"
+  sleep 1
+done

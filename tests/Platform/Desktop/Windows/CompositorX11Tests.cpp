@@ -1,0 +1,129 @@
+// What a compositor reads of our windows and what we read of it, on a real X server (Xvfb, no
+// window manager): a copy of this program runs there as the child.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Platform/Desktop/Windows/Compositor.h"
+#include "Platform/Desktop/Windows/Panel.h"
+#include "Platform/Desktop/Windows/ShadowWindow.h"
+#include "Platform/Desktop/Windows/X11Selections.h"
+#include "Support/ChildProcess.h"
+#include "Support/FixtureTree.h"
+
+namespace vorbel {
+namespace {
+
+using testing::FixtureTree;
+using testing::XvfbDisplay;
+
+constexpr const char* kX11Child = "VORBEL_COMPOSITOR_TEST_CHILD";
+
+std::vector<std::uint32_t> property(xcb_connection_t* connection, xcb_window_t window, const std::string& name) {
+  std::vector<std::uint32_t> values;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, x11Atom(connection, name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+  if (reply && reply->format == 32) {
+    const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+  }
+  std::free(reply);
+  return values;
+}
+
+xcb_window_t idOf(QWidget& window) { return static_cast<xcb_window_t>(window.winId()); }
+
+// A compositor casts its own shadow under every window it is not told to leave alone: around
+// the shadow window's rectangle and the panels' square bounds, a second, hard-edged shadow.
+TEST(CompositorHintsX11Child, TheShadowWindowAndThePanelsRefuseTheCompositorsShadow) {
+  if (!std::getenv(kX11Child)) GTEST_SKIP() << "runs inside the X11 test below";
+  xcb_connection_t* connection = x11Connection();
+  ASSERT_TRUE(connection);
+  ShadowWindow shadow({30, 24, 0.5, 14});
+  shadow.place({{100, 100}, {408, 300}});
+  shadow.show();
+  Panel dropdown(PanelKind::dropdown), floating(PanelKind::floating);
+  for (Panel* panel : {&dropdown, &floating}) {
+    panel->setFrame({{100, 100}, {408, 300}});
+    panel->show();
+  }
+  const std::vector<std::uint32_t> noShadow{0};
+  EXPECT_EQ(property(connection, idOf(*shadow.widget()), "_COMPTON_SHADOW"), noShadow) << "the shadow window";
+  EXPECT_EQ(property(connection, idOf(*shadow.widget()), "_NET_WM_WINDOW_TYPE"),
+            std::vector<std::uint32_t>{x11Atom(connection, "_NET_WM_WINDOW_TYPE_DND")})
+      << "a type common shadow rules leave out";
+  EXPECT_EQ(property(connection, idOf(*dropdown.widget()), "_COMPTON_SHADOW"), noShadow) << "the dropdown";
+  EXPECT_EQ(property(connection, idOf(*floating.widget()), "_COMPTON_SHADOW"), noShadow) << "the floating panel";
+  dropdown.hide();
+}
+
+// Whether the display composites follows the compositor's selection; whether it blurs behind
+// windows follows the property KWin's blur effect puts on the root window.
+TEST(CompositorHintsX11Child, TheDisplaysCompositingAndBlurAreReadFromTheServer) {
+  if (!std::getenv(kX11Child)) GTEST_SKIP() << "runs inside the X11 test below";
+  xcb_connection_t* connection = x11Connection();
+  ASSERT_TRUE(connection);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  // A window of our own stands in for a compositing manager.
+  const xcb_window_t manager = xcb_generate_id(connection);
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, manager, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, 0, nullptr);
+  const xcb_atom_t selection = x11Atom(connection, compositorSelection(displayScreen()));
+  const xcb_atom_t blur = x11Atom(connection, kBlurBehindProperty);
+  const struct {
+    const char* name;
+    bool managed;
+    bool blurAnnounced;
+    Compositing expected;
+  } displays[] = {
+      {"nothing composites", false, false, {false, false}},
+      {"a compositor without blur", true, false, {true, false}},
+      {"a compositor that blurs", true, true, {true, true}},
+      {"the blur announced, but nothing composites", false, true, {false, false}},
+  };
+  for (const auto& display : displays) {
+    SCOPED_TRACE(display.name);
+    xcb_set_selection_owner(connection, display.managed ? manager : xcb_window_t{XCB_WINDOW_NONE}, selection, XCB_CURRENT_TIME);
+    if (display.blurAnnounced) {
+      xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, blur, XCB_ATOM_CARDINAL, 32, 0, nullptr);
+    } else {
+      xcb_delete_property(connection, root, blur);
+    }
+    xcb_flush(connection);
+    EXPECT_EQ(displayCompositing(), display.expected);
+    EXPECT_EQ(displayComposites(), display.expected.composites);
+  }
+  xcb_delete_property(connection, root, blur);
+  xcb_destroy_window(connection, manager);
+  xcb_flush(connection);
+}
+
+void runChildUnderX11(const std::string& filter) {
+  if (std::getenv(kX11Child)) GTEST_SKIP() << "this is the child";
+  if (!XvfbDisplay::installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  FixtureTree folder;
+  XvfbDisplay xvfb(folder.root());
+  ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start:\n" << xvfb.log();
+  std::vector<std::string> environment =
+      testing::environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", kX11Child});
+  environment.push_back("DISPLAY=" + xvfb.display());
+  environment.push_back("QT_QPA_PLATFORM=xcb");
+  environment.push_back(std::string(kX11Child) + "=1");
+  testing::expectChildPasses(folder.root(), filter, environment);
+}
+
+TEST(CompositorHintsUnderX11Test, TheShadowWindowAndThePanelsRefuseTheCompositorsShadow) {
+  runChildUnderX11("CompositorHintsX11Child.TheShadowWindowAndThePanelsRefuseTheCompositorsShadow");
+}
+
+TEST(CompositorHintsUnderX11Test, TheDisplaysCompositingAndBlurAreReadFromTheServer) {
+  runChildUnderX11("CompositorHintsX11Child.TheDisplaysCompositingAndBlurAreReadFromTheServer");
+}
+
+}  // namespace
+}  // namespace vorbel
