@@ -74,9 +74,7 @@ void GraphicsContext::apply() const {
 void GraphicsContext::fill(const Path& path, const Shading& shading, FillRule rule) {
   painter_->save();
   apply();
-  const QPainterPath outline = toQPainterPath(path, rule);
-  const QBrush brush = toQBrush(shading, state_->environment.colorScheme);
-  paintInSlices(*painter_, outline.controlPointRect(), brush, [&] { painter_->fillPath(outline, brush); });
+  painter_->fillPath(toQPainterPath(path, rule), toQBrush(shading, state_->environment.colorScheme));
   painter_->restore();
 }
 
@@ -102,11 +100,8 @@ Path partInReachOfClip(const QPainter& painter, const Path& path, const StrokeSt
 void GraphicsContext::stroke(const Path& path, const Shading& shading, const StrokeStyle& style) {
   painter_->save();
   apply();
-  const QPainterPath line = toQPainterPath(partInReachOfClip(*painter_, path, style));
-  const QPen pen = toQPen(style, toQBrush(shading, state_->environment.colorScheme));
-  const double reach = strokeReach(style) + 1;
-  paintInSlices(*painter_, line.controlPointRect().adjusted(-reach, -reach, reach, reach), pen.brush(),
-                [&] { painter_->strokePath(line, pen); });
+  painter_->strokePath(toQPainterPath(partInReachOfClip(*painter_, path, style)),
+                       toQPen(style, toQBrush(shading, state_->environment.colorScheme)));
   painter_->restore();
 }
 

@@ -155,21 +155,18 @@ void drawSymbol(QPainter& painter, const ImageSource& source, const Rect& box, c
   run.setPositions({QPointF(0, 0)});
   double x = box.minX() + (box.width() - side) / 2;
   double y = box.minY() + (box.height() - side) / 2 + face.ascender() * pixelSize / face.unitsPerEm();
-  const QRectF bounds = QRectF(box.minX(), box.minY(), box.width(), box.height()).adjusted(-side, -side, side, side);
-  paintInSlices(painter, bounds, QBrush(color), [&] {
-    painter.save();
-    if (box.width() != box.height() && box.width() > 0 && box.height() > 0) {
-      // A stretched symbol fills its box.
-      painter.translate(box.minX(), box.minY());
-      painter.scale(box.width() / side, box.height() / side);
-      painter.translate(-box.minX(), -box.minY());
-      x = box.minX();
-      y = box.minY() + face.ascender() * pixelSize / face.unitsPerEm();
-    }
-    painter.setPen(QPen(color, 0));
-    painter.drawGlyphRun(QPointF(x, y), run);
-    painter.restore();
-  });
+  painter.save();
+  if (box.width() != box.height() && box.width() > 0 && box.height() > 0) {
+    // A stretched symbol fills its box.
+    painter.translate(box.minX(), box.minY());
+    painter.scale(box.width() / side, box.height() / side);
+    painter.translate(-box.minX(), -box.minY());
+    x = box.minX();
+    y = box.minY() + face.ascender() * pixelSize / face.unitsPerEm();
+  }
+  painter.setPen(QPen(color, 0));
+  painter.drawGlyphRun(QPointF(x, y), run);
+  painter.restore();
 }
 
 Image::Image(ImageSource source) : View(std::make_shared<ImageNode>(source)), source_(std::move(source)) {}

@@ -68,9 +68,7 @@ void drawFocusRing(const Node& node, DrawContext& cx) {
   ring.addRoundedRect(f, 6);
   QPainter& p = *cx.painter;
   p.save();
-  const QPainterPath outline = toQPainterPath(ring);
-  const QPen pen(toQColor(Color::accent().withOpacity(0.6), node.env.colorScheme), 3);
-  paintInSlices(p, outline.controlPointRect().adjusted(-3, -3, 3, 3), pen.brush(), [&] { p.strokePath(outline, pen); });
+  p.strokePath(toQPainterPath(ring), QPen(toQColor(Color::accent().withOpacity(0.6), node.env.colorScheme), 3));
   p.restore();
 }
 

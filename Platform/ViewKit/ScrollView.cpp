@@ -167,9 +167,7 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
     if (!bar) return;
     Path knob;
     knob.addRoundedRect(*bar, 2.5, RoundedCornerStyle::circular);
-    const QPainterPath outline = toQPainterPath(knob);
-    const QBrush brush(toQColor(Color::label().withOpacity(0.4), node.env.colorScheme));
-    paintInSlices(p, outline.controlPointRect(), brush, [&] { p.fillPath(outline, brush); });
+    p.fillPath(toQPainterPath(knob), QBrush(toQColor(Color::label().withOpacity(0.4), node.env.colorScheme)));
   }
 
  private:

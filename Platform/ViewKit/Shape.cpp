@@ -92,18 +92,15 @@ class ShapeViewNode final : public ViewNode {
       if (p.hasClipping() && p.transform().type() <= QTransform::TxScale) {
         const QRectF area = p.clipBoundingRect();
         if (!area.isEmpty() && kept.contains(kept.path, area)) {
-          paintInSlices(p, area, brush, [&] { p.fillRect(area, brush); });
+          p.fillRect(area, brush);
           return;
         }
       }
-      paintInSlices(p, kept.path.controlPointRect(), brush, [&] { p.fillPath(kept.path, brush); });
+      p.fillPath(kept.path, brush);
     } else {
       if (!bandMeetsStroke(p, kept)) return;
       const QPen pen = toQPen(stroke_, brush);
-      const double reach = lineReach();
-      if (!drawStrokedPixels(p, kept, pen))
-        paintInSlices(p, kept.path.controlPointRect().adjusted(-reach, -reach, reach, reach), brush,
-                      [&] { p.strokePath(kept.path, pen); });
+      if (!drawStrokedPixels(p, kept, pen)) p.strokePath(kept.path, pen);
     }
   }
 
@@ -143,9 +140,7 @@ class ShapeViewNode final : public ViewNode {
     if (!line.stroked || line.stroked->device != device || line.stroked->pen != pen) {
       const Rect bounds{{area.x(), area.y()}, {area.width(), area.height()}};
       line.stroked = Outline::Stroked{
-          device, pen, paintLayer(p, bounds, 1, [&](QPainter& layer) {
-            paintInSlices(layer, area, pen.brush(), [&] { layer.strokePath(line.path, pen); });
-          }, LayerExtent::whole)};
+          device, pen, paintLayer(p, bounds, 1, [&](QPainter& layer) { layer.strokePath(line.path, pen); }, LayerExtent::whole)};
     }
     drawLayer(p, line.stroked->pixels, line.stroked->pixels.offset());
     return true;

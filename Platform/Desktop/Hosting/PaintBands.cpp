@@ -2,35 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace vorbel {
 
-namespace {
-
-// The device pixels each rectangle of the region touches, cut into runs of at most `rows` rows.
-std::vector<QRectF> cut(const QRegion& region, double devicePixelRatio, int rows) {
+std::vector<QRectF> paintBands(const QRegion& region, double devicePixelRatio) {
   const double scale = devicePixelRatio > 0 ? devicePixelRatio : 1;
   std::vector<QRectF> bands;
   for (const QRect& r : region) {
+    // The device pixels the rectangle touches, cut into whole rows.
     const int left = int(std::floor(r.x() * scale)), right = int(std::ceil((r.x() + r.width()) * scale));
     const int top = int(std::floor(r.y() * scale)), bottom = int(std::ceil((r.y() + r.height()) * scale));
-    for (int y = top, end = top; y < bottom; y = end) {
-      end = bottom - y > rows ? y + rows : bottom;
+    for (int y = top; y < bottom; y += kPaintBandRows) {
+      const int end = std::min(bottom, y + kPaintBandRows);
       bands.emplace_back(QPointF(left / scale, y / scale), QPointF(right / scale, end / scale));
     }
   }
   return bands;
-}
-
-}  // namespace
-
-std::vector<QRectF> paintBands(const QRegion& region, double devicePixelRatio) {
-  return cut(region, devicePixelRatio, kPaintBandRows);
-}
-
-std::vector<QRectF> paintAreas(const QRegion& region, double devicePixelRatio) {
-  return cut(region, devicePixelRatio, std::numeric_limits<int>::max());
 }
 
 namespace {

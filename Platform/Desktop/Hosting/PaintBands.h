@@ -18,10 +18,6 @@ constexpr int kPaintBandRows = 30;
 // The region's rectangles (in logical pixels) cut into bands of at most kPaintBandRows device
 // rows, top to bottom, covering exactly the device pixels the region covers.
 std::vector<QRectF> paintBands(const QRegion& region, double devicePixelRatio);
-// The region's rectangles (in logical pixels) on the whole device pixels they touch, each
-// painted at once: the drawing primitives slice only what would reach the thread pool (see
-// kPaintSliceRows), so everything else is drawn once per area instead of once per band.
-std::vector<QRectF> paintAreas(const QRegion& region, double devicePixelRatio);
 
 // A repaint rectangle (logical pixels, in a widget at `originInWindow`) grown until each edge
 // falls on a whole device pixel of the window. At a fractional ratio a logical edge can fall

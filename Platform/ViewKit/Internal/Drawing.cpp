@@ -85,31 +85,6 @@ QPen toQPen(const StrokeStyle& stroke, const QBrush& brush) {
   return pen;
 }
 
-bool blendsTranslucentColor(const QPainter& painter, const QBrush& brush) {
-  return brush.style() == Qt::SolidPattern && (brush.color().alpha() < 255 || painter.opacity() < 1);
-}
-
-void paintInSlices(QPainter& painter, const QRectF& bounds, const QBrush& brush, const std::function<void()>& paint) {
-  if (!blendsTranslucentColor(painter, brush)) return paint();
-  const QTransform device = painter.deviceTransform();
-  QRectF area = device.mapRect(bounds);
-  if (painter.hasClipping()) area &= device.mapRect(painter.clipBoundingRect());
-  const int top = int(std::floor(area.top())), bottom = int(std::ceil(area.bottom()));
-  if (bottom - top <= kPaintSliceRows) return paint();
-  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-  constexpr double kAcross = 1e7;  // slices cut rows only
-  for (int y = top; y < bottom; y += kPaintSliceRows) {
-    const int rows = std::min(kPaintSliceRows, bottom - y);
-    painter.save();
-    const QTransform placed = painter.transform();
-    painter.resetTransform();  // the device's pixels divided by its ratio
-    painter.setClipRect(QRectF(-kAcross, y / ratio, 2 * kAcross, rows / ratio), Qt::IntersectClip);
-    painter.setTransform(placed);
-    paint();
-    painter.restore();
-  }
-}
-
 QImage paintLayer(QPainter& painter, const Rect& bounds, double scale, const std::function<void(QPainter&)>& paint,
                   LayerExtent extent) {
   // In the device's own pixels: on a high-density screen the device transform holds its pixel

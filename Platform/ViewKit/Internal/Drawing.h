@@ -10,7 +10,6 @@
 #include <QPainterPath>
 #include <QPen>
 
-#include <functional>
 #include <optional>
 
 namespace vorbel {
@@ -38,20 +37,6 @@ QPen toQPen(const StrokeStyle& stroke, const QBrush& brush);
 // How far a stroke's paint can lie from its path, in the path's units, before antialiasing:
 // half the width (a hairline counts as one), out to a miter's limit or a square cap's corner.
 double strokeReach(const StrokeStyle& stroke);
-
-// Qt's raster engine hands the blend of a solid colour that is not opaque (a translucent
-// colour, or any colour under a painter opacity below one) to its thread pool once one call
-// covers 96 spans or more, and waits for the pool: thread wake-ups at every such fill, stroke or
-// line of text. Gradients, pictures and opaque colours stay on the painting thread at any size.
-// Such a paint is cut into slices of at most this many device rows (an antialiased edge gives a
-// row up to three spans).
-constexpr int kPaintSliceRows = 16;
-// Whether painting with `brush` now blends a solid colour that is not opaque.
-bool blendsTranslucentColor(const QPainter& painter, const QBrush& brush);
-// Runs `paint`, which paints with `brush` within `bounds` (the painter's coordinates): at once,
-// or clipped to one slice of kPaintSliceRows device rows after another when it blends a
-// translucent colour over more rows, so that no call reaches the pool.
-void paintInSlices(QPainter& painter, const QRectF& bounds, const QBrush& brush, const std::function<void()>& paint);
 
 // How much of a layer is made: only what the painter can show (inside its clip and its device),
 // or all of it, for a layer whose pixels spread beyond their place (a blur, a shadow).

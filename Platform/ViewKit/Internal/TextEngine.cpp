@@ -1,7 +1,6 @@
 #include "Platform/ViewKit/Internal/TextEngine.h"
 
 #include "Platform/Base/Log.h"
-#include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Internal/InstalledFonts.h"
 
 #include <QFile>
@@ -767,11 +766,9 @@ void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, Te
   drawText(painter, layout, frame, alignment, std::vector<QBrush>{brush});
 }
 
-namespace {
-
-// The glyph runs of every line, in one go.
-void drawTextLines(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
-                   const std::vector<QBrush>& brushes, double pixelScale) {
+void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
+              const std::vector<QBrush>& brushes, double pixelScale) {
+  if (layout.lines.empty() || brushes.empty()) return;
   painter.save();
   for (const TextLine& line : layout.lines) {
     if (line.glyphs.empty()) continue;
@@ -801,21 +798,6 @@ void drawTextLines(QPainter& painter, const TextLayout& layout, const Rect& fram
     }
   }
   painter.restore();
-}
-
-}  // namespace
-
-void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
-              const std::vector<QBrush>& brushes, double pixelScale) {
-  if (layout.lines.empty() || brushes.empty()) return;
-  const QBrush* translucent = nullptr;
-  for (const QBrush& b : brushes)
-    if (blendsTranslucentColor(painter, b)) translucent = &b;
-  // Glyphs may reach past the line box (accents, descenders of a tight line): a line more.
-  const double margin = layout.lineHeight;
-  const QRectF bounds = QRectF(frame.minX(), frame.minY(), frame.width(), frame.height()).adjusted(-margin, -margin, margin, margin);
-  paintInSlices(painter, bounds, translucent ? *translucent : brushes.front(),
-                [&] { drawTextLines(painter, layout, frame, alignment, brushes, pixelScale); });
 }
 
 }  // namespace vorbel

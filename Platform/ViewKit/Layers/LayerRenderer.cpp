@@ -118,20 +118,13 @@ QPainterPath trimmed(const QPainterPath& path, double start, double end) {
 void drawShape(QPainter& p, const LayerState& s) {
   if (!s.path) return;
   QPainterPath path = toQPainterPath(*s.path);
-  if (s.fillColor) {
-    const QBrush brush(toQColor(*s.fillColor));
-    paintInSlices(p, path.controlPointRect(), brush, [&] { p.fillPath(path, brush); });
-  }
+  if (s.fillColor) p.fillPath(path, toQColor(*s.fillColor));
   if (s.strokeColor && s.lineWidth > 0) {
     StrokeStyle style;
     style.lineWidth = s.lineWidth;
     style.lineCap = s.lineCap;
     style.lineJoin = s.lineJoin;
-    const QPainterPath line = trimmed(path, s.strokeStart, s.strokeEnd);
-    const QPen pen = toQPen(style, QBrush(toQColor(*s.strokeColor)));
-    const double reach = strokeReach(style) + 1;
-    paintInSlices(p, line.controlPointRect().adjusted(-reach, -reach, reach, reach), pen.brush(),
-                  [&] { p.strokePath(line, pen); });
+    p.strokePath(trimmed(path, s.strokeStart, s.strokeEnd), toQPen(style, QBrush(toQColor(*s.strokeColor))));
   }
 }
 
@@ -158,10 +151,7 @@ std::pair<const QImage&, QPoint> blurredPicture(QPainter& p, const Layer& layer,
 // Background, contents, shape, sublayers and border, in the layer's own coordinates.
 void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time) {
   QPainterPath outline = roundedRect(s.bounds, s.cornerRadius);
-  if (s.backgroundColor) {
-    const QBrush brush(toQColor(*s.backgroundColor));
-    paintInSlices(p, outline.controlPointRect(), brush, [&] { p.fillPath(outline, brush); });
-  }
+  if (s.backgroundColor) p.fillPath(outline, toQColor(*s.backgroundColor));
   // Only a clip changes the painter here; a plain cell keeps clear of saving its whole state.
   if (s.masksToBounds) {
     p.save();
@@ -189,8 +179,7 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time)
   if (s.borderWidth > 0 && s.borderColor) {
     double w = s.borderWidth;
     QPainterPath border = roundedRect(s.bounds.insetBy(w / 2, w / 2), std::max(0.0, clampedRadius(s.bounds, s.cornerRadius) - w / 2));
-    const QPen pen(toQColor(*s.borderColor), w);
-    paintInSlices(p, border.controlPointRect().adjusted(-w, -w, w, w), pen.brush(), [&] { p.strokePath(border, pen); });
+    p.strokePath(border, QPen(toQColor(*s.borderColor), w));
   }
 }
 
