@@ -1,10 +1,10 @@
 #pragma once
 // A hosted window's seconds on a fake clock, for benchmarks: once a second the view takes a new
 // sample, and between samples the frames its animations ask for are drawn, each repainting only
-// the damaged areas, as a hosted window does. Counts the frames, the device pixels painted and
-// the waits for Qt's raster thread pool, so a benchmark shows what a second of an open window
-// costs on any machine (run it under callgrind for instruction counts that a busy machine does
-// not disturb).
+// the damaged areas band by band, as a hosted window does. Counts the frames, the device pixels
+// painted and the wake-ups of Qt's raster thread pool, so a benchmark shows what a second of an
+// open window costs on any machine (run it under callgrind for instruction counts that a busy
+// machine does not disturb).
 //
 // A live machine to show in it: made-up samples of this Mac, one a second, recorded into a
 // history store that holds the five minutes (and, when asked, the day) before the first.
@@ -30,27 +30,36 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vorbel::bench {
 
-// How a window paints a damaged area: at once (what hosted windows do), or band by band.
+// How a window paints a damaged area: band by band (what hosted windows do), or each area at
+// once, to compare the two.
 enum class PaintMode { areas, bands };
 
-// The voluntary context switches of the calling thread so far: a painting thread that waits
-// for Qt's raster thread pool switches once per wait.
-inline long threadWaits() {
-  std::ifstream status("/proc/thread-self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
-  return 0;
+// How often the threads of Qt's raster thread pool have gone back to sleep so far: once for each
+// time one woke to share a large fill of the painting thread.
+inline long poolThreadsSleeps() {
+  long sleeps = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream name(task.path() / "comm");
+    std::string comm;
+    if (!std::getline(name, comm) || comm != "Thread (pooled)") continue;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sleeps += std::stol(line.substr(24));
+  }
+  return sleeps;
 }
 
 class LiveWindow {
  public:
-  LiveWindow(Size size, double scale, EnvironmentValues environment = {}, PaintMode mode = PaintMode::areas)
+  LiveWindow(Size size, double scale, EnvironmentValues environment = {}, PaintMode mode = PaintMode::bands)
       : mode_(mode),
         size_(size),
         scale_(scale),
@@ -91,9 +100,10 @@ class LiveWindow {
 
   std::uint64_t frames() const { return frames_; }
   double paintedPixels() const { return pixels_; }
-  // How often painting waited for Qt's raster thread pool.
-  long poolWaits() const { return poolWaits_; }
+  // How often Qt's raster thread pool woke to help painting.
+  long poolWakeUps() const { return poolWakeUps_; }
   ViewGraph& graph() { return graph_; }
+  PaintMode mode() const { return mode_; }
 
  private:
   EnvironmentValues withClocks(EnvironmentValues environment, double scale) {
@@ -113,15 +123,17 @@ class LiveWindow {
       driver_.showedNothingNew();
       return;
     }
-    const long waitsBefore = threadWaits();
+    const long sleepsBefore = poolThreadsSleeps();
     QPainter painter(&image_);
-    for (const QRectF& area : mode_ == PaintMode::areas ? paintAreas(damaged, scale_) : paintBands(damaged, scale_)) {
+    for (const QRectF& area : mode_ == PaintMode::bands ? paintBands(damaged, scale_) : wholeAreas(damaged)) {
       pixels_ += area.width() * area.height() * scale_ * scale_;
       graph_.draw(painter, Rect{{area.x(), area.y()}, {area.width(), area.height()}});
     }
     painter.end();
-    poolWaits_ += threadWaits() - waitsBefore;
+    poolWakeUps_ += poolThreadsSleeps() - sleepsBefore;
   }
+
+  static std::vector<QRectF> wholeAreas(const QRegion& region) { return {region.begin(), region.end()}; }
 
   PaintMode mode_;
   Size size_;
@@ -134,17 +146,35 @@ class LiveWindow {
   QImage image_;
   std::uint64_t frames_ = 0;
   double pixels_ = 0;
-  long poolWaits_ = 0;
+  long poolWakeUps_ = 0;
 };
 
-// The waits for Qt's raster thread pool a second since `before`. A window painting each area at
-// once relies on its primitives slicing what would reach the pool (kPaintSliceRows): a wait
-// there means Qt moved its threshold, and the benchmark fails.
-inline void reportPoolWaits(benchmark::State& state, const LiveWindow& window, long before, PaintMode mode) {
-  const long waits = window.poolWaits() - before;
-  state.counters["poolWaitsPerSecond"] = double(waits) / double(state.iterations());
-  if (mode == PaintMode::areas && waits > 0)
-    state.SkipWithError("painting waited for Qt's raster thread pool: its threshold is not where the slices assume");
+// The pool's wake-ups a second since `before`. A window painting band by band keeps every fill
+// on the painting thread as long as Qt hands only fills of more rows than a band to its pool: a
+// pool that wakes more than once a second means a Qt that moved that threshold, and the
+// benchmark fails (a stray wake-up, a kept picture drawn whole, is allowed).
+inline void reportPoolWakeUps(benchmark::State& state, const LiveWindow& window, long before) {
+  const double perSecond = double(window.poolWakeUps() - before) / double(state.iterations());
+  state.counters["poolWakeUpsPerSecond"] = perSecond;
+  if (window.mode() == PaintMode::bands && perSecond > 1)
+    state.SkipWithError("Qt's raster thread pool woke for fills of a band: bands must be fewer rows");
+}
+
+// Spends the benchmark's iterations a second each through `second` (three more first, for the
+// window to settle) and reports the frames, the kilopixels painted and the pool's wake-ups a second.
+template <class Second>
+void measureSeconds(benchmark::State& state, LiveWindow& window, Second second) {
+  for (int i = 0; i < 3; ++i) second();
+  const std::uint64_t frames = window.frames();
+  const double pixels = window.paintedPixels();
+  const long wakeUps = window.poolWakeUps();
+  window.measuring(true);
+  for (auto _ : state) second();
+  window.measuring(false);
+  const double seconds = double(state.iterations());
+  state.counters["framesPerSecond"] = double(window.frames() - frames) / seconds;
+  state.counters["kilopixelsPerSecond"] = (window.paintedPixels() - pixels) / seconds / 1000;
+  reportPoolWakeUps(state, window, wakeUps);
 }
 
 // `quiet`: only the CPU load and the network move, as on a machine at rest; the other figures

@@ -152,7 +152,8 @@ namespace {
 // taken in and drawn, then every frame its figures' motion asks for until the next sample.
 // Arguments: whether the machine is quiet (only the CPU load and the network move) or every
 // figure moves, whether the card is expanded, and whether the window paints each damaged area
-// at once (as hosted windows do) or band by band, to compare the two.
+// band by band (as hosted windows do) or at once, to compare the two: painted at once, the
+// larger translucent fills wake Qt's raster thread pool.
 void BM_CardSecond(benchmark::State& state) {
   const bool quiet = state.range(0), expanded = state.range(1);
   const auto mode = bench::PaintMode(state.range(2));
@@ -168,17 +169,7 @@ void BM_CardSecond(benchmark::State& state) {
     card.history = machine.store();
     return View(std::move(card));
   };
-  for (int i = 0; i < 3; ++i) window.second(card(machine.step(window.now())));
-  const std::uint64_t frames = window.frames();
-  const double pixels = window.paintedPixels();
-  const long waits = window.poolWaits();
-  window.measuring(true);
-  for (auto _ : state) window.second(card(machine.step(window.now())));
-  window.measuring(false);
-  const double seconds = double(state.iterations());
-  state.counters["framesPerSecond"] = double(window.frames() - frames) / seconds;
-  state.counters["kilopixelsPerSecond"] = (window.paintedPixels() - pixels) / seconds / 1000;
-  bench::reportPoolWaits(state, window, waits, mode);
+  bench::measureSeconds(state, window, [&] { window.second(card(machine.step(window.now()))); });
 }
 BENCHMARK(BM_CardSecond)
     ->ArgNames({"quiet", "expanded", "bands"})

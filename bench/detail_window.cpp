@@ -94,7 +94,8 @@ namespace {
 // A second of the open detail window (1000 x 700 pt at scale 1, the standard layout) on a live
 // machine, as the window spends it: the new sample taken in and drawn, then every frame the
 // charts' motion asks for until the next sample. Only the CPU load and the network move.
-// Arguments: the range, and whether the window paints each damaged area at once or band by band.
+// Arguments: the range, and whether the window paints each damaged area band by band (as hosted
+// windows do) or at once.
 void BM_DetailWindowSecond(benchmark::State& state) {
   const auto range = HistoryRange(state.range(0));
   const auto mode = bench::PaintMode(state.range(1));
@@ -110,17 +111,7 @@ void BM_DetailWindowSecond(benchmark::State& state) {
     selection->setEntry(machine.step(window.now()));
     window.second(View(DetailView{selection, true}));
   };
-  for (int i = 0; i < 3; ++i) show();
-  const std::uint64_t frames = window.frames();
-  const double pixels = window.paintedPixels();
-  const long waits = window.poolWaits();
-  window.measuring(true);
-  for (auto _ : state) show();
-  window.measuring(false);
-  const double seconds = double(state.iterations());
-  state.counters["framesPerSecond"] = double(window.frames() - frames) / seconds;
-  state.counters["kilopixelsPerSecond"] = (window.paintedPixels() - pixels) / seconds / 1000;
-  bench::reportPoolWaits(state, window, waits, mode);
+  bench::measureSeconds(state, window, show);
 }
 BENCHMARK(BM_DetailWindowSecond)
     ->ArgNames({"range", "bands"})
