@@ -276,22 +276,28 @@ class CanvasNode final : public ViewNode {
     return true;
   }
 
-  // Draws `part` of the picture (its pixels) again, from clear.
+  // Draws `part` of the picture (its pixels) again, from clear, band by band as a window paints,
+  // so that no fill of a tall picture wakes Qt's thread pool. A canvas that draws text keeps no
+  // picture, so its first band is enough to tell.
   void render(const Node& node, KeptCanvas& kept, const QRect& part) const {
     QPainter lp(&kept.pixels);
     lp.setCompositionMode(QPainter::CompositionMode_Source);
     lp.fillRect(part, Qt::transparent);
     lp.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    lp.setClipRect(part);
     lp.setRenderHint(QPainter::Antialiasing);
     lp.setRenderHint(QPainter::TextAntialiasing);
     lp.setRenderHint(QPainter::SmoothPixmapTransform);
-    lp.setTransform(kept.scale);
-    lp.setClipRect(QRectF(0, 0, node.frame.width(), node.frame.height()), Qt::IntersectClip);
     lp.setOpacity(kept.opacity);
     bool drewText = false;
-    GraphicsContext context(lp, node.env, &drewText);
-    renderer_(context, node.frame.size);
+    for (int top = part.top(); top <= part.bottom() && !drewText; top += kPaintBandRows) {
+      lp.save();
+      lp.setClipRect(QRect(part.left(), top, part.width(), std::min(kPaintBandRows, part.bottom() + 1 - top)));
+      lp.setTransform(kept.scale);
+      lp.setClipRect(QRectF(0, 0, node.frame.width(), node.frame.height()), Qt::IntersectClip);
+      GraphicsContext context(lp, node.env, &drewText);
+      renderer_(context, node.frame.size);
+      lp.restore();
+    }
     kept.drawsText = drewText;
   }
 

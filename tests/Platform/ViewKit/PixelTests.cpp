@@ -379,8 +379,9 @@ void drawChart(GraphicsContext& g, Size size) {
 
 // In a window a canvas is drawn once into a picture at the device's resolution; repaints copy
 // it, and show what drawing it directly shows (a level apart where the picture's translucent
-// pixels were rounded before they were laid over the backdrop). A canvas that draws text keeps
-// no picture (it would lose the text's subpixel smoothing) and is drawn at every repaint.
+// pixels were rounded before they were laid over the backdrop). The picture is drawn band by
+// band, as a window paints. A canvas that draws text keeps no picture (it would lose the text's
+// subpixel smoothing) and is drawn at every repaint.
 TEST(KeptCanvases, ARepaintCopiesTheKeptPictureAndShowsWhatDrawingItShows) {
   struct Case {
     const char* name;
@@ -390,8 +391,10 @@ TEST(KeptCanvases, ARepaintCopiesTheKeptPictureAndShowsWhatDrawingItShows) {
     for (double scale : {1.0, 2.0}) {
       SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
       auto draws = std::make_shared<int>(0);
-      View canvas = Canvas([draws, text = c.drawsText](GraphicsContext& g, Size size) {
+      auto tallestPart = std::make_shared<double>(0);
+      View canvas = Canvas([draws, tallestPart, text = c.drawsText](GraphicsContext& g, Size size) {
         ++*draws;
+        if (const auto part = g.drawnBounds()) *tallestPart = std::max(*tallestPart, part->height());
         drawChart(g, size);
         if (text) g.draw(Text("42%"), {20, 10});
       });
@@ -408,7 +411,9 @@ TEST(KeptCanvases, ARepaintCopiesTheKeptPictureAndShowsWhatDrawingItShows) {
       if (c.drawsText)
         EXPECT_GT(*draws, 2);  // at every band of every repaint
       else
-        EXPECT_EQ(*draws, 1);
+        EXPECT_EQ(*draws, int(std::ceil(60 * scale / kPaintBandRows)));  // once, band by band as a window paints
+      // No fill of the picture covers enough rows for Qt to hand it to its thread pool.
+      EXPECT_LE(*tallestPart * scale, kPaintBandRows + 1e-9);
       EXPECT_LE(largestChannelDifference(shown, repaintedTwice(direct, {120, 80}, scale)), c.drawsText ? 0 : 1);
     }
   }
@@ -476,7 +481,9 @@ TEST(KeptCanvases, AChangeOfAPartDamagesAndDrawsOnlyThatPart) {
         p.fillRect(area, Qt::black);
         graph.draw(p, Rect{{double(area.x()), double(area.y())}, {double(area.width()), double(area.height())}});
       }
-      EXPECT_EQ(*drawnBars, 1);
+      // The changed bar alone, once for each band of the part its picture draws again that it meets.
+      EXPECT_GE(*drawnBars, 1);
+      EXPECT_LE(*drawnBars, keeps ? int(std::ceil(50 * scale / kPaintBandRows)) : 1);
       ViewGraph fresh(env);
       fresh.update(view(after, ColorScheme::dark));
       fresh.layout({110, 60});
