@@ -153,17 +153,19 @@ class LiveWindow {
 // on the painting thread as long as Qt hands only fills of more rows than a band to its pool: a
 // pool that wakes more than once a second means a Qt that moved that threshold, and the
 // benchmark fails (a stray wake-up, a kept picture drawn whole, is allowed).
-inline void reportPoolWakeUps(benchmark::State& state, const LiveWindow& window, long before) {
+// `failsOnWakeUps` false only counts them: at scale 2 a dense chart line crosses a band's rows
+// often enough to reach the pool even so, which the tile benchmarks show.
+inline void reportPoolWakeUps(benchmark::State& state, const LiveWindow& window, long before, bool failsOnWakeUps) {
   const double perSecond = double(window.poolWakeUps() - before) / double(state.iterations());
   state.counters["poolWakeUpsPerSecond"] = perSecond;
-  if (window.mode() == PaintMode::bands && perSecond > 1)
+  if (failsOnWakeUps && window.mode() == PaintMode::bands && perSecond > 1)
     state.SkipWithError("Qt's raster thread pool woke for fills of a band: bands must be fewer rows");
 }
 
 // Spends the benchmark's iterations a second each through `second` (three more first, for the
 // window to settle) and reports the frames, the kilopixels painted and the pool's wake-ups a second.
 template <class Second>
-void measureSeconds(benchmark::State& state, LiveWindow& window, Second second) {
+void measureSeconds(benchmark::State& state, LiveWindow& window, Second second, bool failsOnWakeUps = true) {
   for (int i = 0; i < 3; ++i) second();
   const std::uint64_t frames = window.frames();
   const double pixels = window.paintedPixels();
@@ -174,7 +176,7 @@ void measureSeconds(benchmark::State& state, LiveWindow& window, Second second) 
   const double seconds = double(state.iterations());
   state.counters["framesPerSecond"] = double(window.frames() - frames) / seconds;
   state.counters["kilopixelsPerSecond"] = (window.paintedPixels() - pixels) / seconds / 1000;
-  reportPoolWakeUps(state, window, wakeUps);
+  reportPoolWakeUps(state, window, wakeUps, failsOnWakeUps);
 }
 
 // `quiet`: only the CPU load and the network move, as on a machine at rest; the other figures

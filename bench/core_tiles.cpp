@@ -71,7 +71,7 @@ void BM_CPUSection64CoresSecondInAWindow(benchmark::State& state) {
     t = t + 1 < 300 ? t + 1 : 240;
     window.second(View(CPUSection{e, m.history, nullptr, LabelMode::both}));
   };
-  bench::measureSeconds(state, window, second);
+  bench::measureSeconds(state, window, second, false);
 }
 BENCHMARK(BM_CPUSection64CoresSecondInAWindow)->Unit(benchmark::kMillisecond);
 

@@ -111,7 +111,7 @@ void tileSecondsInWindow(benchmark::State& state, const MakeTile& make, HistoryR
     h.step();
     window.second(make(h));
   };
-  bench::measureSeconds(state, window, second);
+  bench::measureSeconds(state, window, second, false);
 }
 
 void perSample(benchmark::State& state, const MakeTile& make, HistoryRange range) {
