@@ -2,6 +2,7 @@
 
 #include "Platform/ViewKit/Image.h"
 #include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Internal/PaintBandRows.h"
 #include "Platform/ViewKit/Internal/ResolvedText.h"
 #include "Platform/ViewKit/Internal/Symbols.h"
 #include "Platform/ViewKit/Internal/TextEngine.h"

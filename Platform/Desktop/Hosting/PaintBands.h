@@ -4,7 +4,7 @@
 // blocks until the pool is done: two thread wake-ups for every large fill, several times a
 // second on a live window. Drawn band by band, every fill stays on the painting thread, and
 // each band is a plain rectangle to clip to.
-#include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Internal/PaintBandRows.h"
 
 #include <QRectF>
 #include <QRegion>

@@ -38,12 +38,6 @@ QPen toQPen(const StrokeStyle& stroke, const QBrush& brush);
 // half the width (a hairline counts as one), out to a miter's limit or a square cap's corner.
 double strokeReach(const StrokeStyle& stroke);
 
-// Qt's raster engine hands a translucent fill that covers 96 spans or more to its thread pool
-// and blocks until the pool is done: thread wake-ups at every large fill of a live picture.
-// Pictures are therefore painted in bands of at most this many device rows (an antialiased edge
-// can give a row up to three spans), where every fill stays on the painting thread.
-constexpr int kPaintBandRows = 30;
-
 // How much of a layer is made: only what the painter can show (inside its clip and its device),
 // or all of it, for a layer whose pixels spread beyond their place (a blur, a shadow).
 enum class LayerExtent { visible, whole };

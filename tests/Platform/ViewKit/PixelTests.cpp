@@ -2,6 +2,7 @@
 #include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Internal/PaintBandRows.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
