@@ -6,8 +6,10 @@
 #include "MockSource/MockHistory.h"
 #include "MonitorUI/Cards/MachineCard.h"
 #include "MonitorUI/MenuBar/MenuBarStripSteadier.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "Platform/Desktop/Hosting/PaintBands.h"
 #include "Platform/ViewKit/ViewGraph.h"
+#include "bench/LiveWindow.h"
 #include "bench/QtApplication.h"
 
 #include <QImage>
@@ -141,5 +143,38 @@ BENCHMARK(BM_FullCardPerSampleDamageOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_FullCardPerSampleOnAQuietMachine(benchmark::State& state) { perSampleDamageOnly(state, true); }
 BENCHMARK(BM_FullCardPerSampleOnAQuietMachine)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// A second of the dropdown's card on a live machine, as its window spends it: the new sample
+// taken in and drawn, then every frame its figures' motion asks for until the next sample.
+// Arguments: whether the machine is quiet (only the CPU load and the network move) or every
+// figure moves, whether the card is expanded, and whether the window paints each damaged area
+// band by band (as hosted windows do) or at once, to compare the two: painted at once, the
+// larger translucent fills wake Qt's raster thread pool.
+void BM_CardSecond(benchmark::State& state) {
+  const bool quiet = state.range(0), expanded = state.range(1);
+  const auto mode = bench::PaintMode(state.range(2));
+  bench::ensureApplication();
+  bench::LiveMachine machine(quiet);
+  EnvironmentValues env;
+  env.colorScheme = ColorScheme::dark;
+  env.set<NumbersRollKey>(true);  // as in the dropdown
+  bench::LiveWindow window({376, expanded ? 1400.0 : 600.0}, 1, env, mode);
+  const auto card = [&](const MachineEntry& entry) {
+    MachineCard card{MachineCardModel::make(entry, machine.store().get(), window.now(), LastSeenFormat{})};
+    card.isExpanded = expanded;
+    card.history = machine.store();
+    return View(std::move(card));
+  };
+  bench::measureSeconds(state, window, [&] { window.second(card(machine.step(window.now()))); });
+}
+BENCHMARK(BM_CardSecond)
+    ->ArgNames({"quiet", "expanded", "bands"})
+    ->ArgsProduct({{1, 0}, {0, 1}, {int(bench::PaintMode::areas), int(bench::PaintMode::bands)}})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,14 +1,17 @@
-// links: monitor_ui
+// links: monitor_ui mock_source desktop
 // The core tiles per sample on a 64-core machine with five minutes of history: the expanded CPU
 // section (mosaic, core type split, per-core bars, top apps) laid out and drawn at scale 2, the
 // detail window's core timeline model, and the newest column's layers given the same sample
 // again (what a frame between samples asks of them). Most of the section's time is the raster
 // engine filling and stroking the cells' and bars' layers; run it pinned to one core
-// (`taskset -c 0`) to see the cost without the paint engine's helper threads waking.
+// (`taskset -c 0`) to see the cost without the paint engine's helper threads waking. The
+// section is also spent second by second in an open window, drawing only what each sample
+// changed and the frames of its motion: the cost a live section adds each second.
 #include "MonitorUI/Cards/ExpandedSections.h"
 #include "MonitorUI/CoreTiles/Tile11CoreTimelineModel.h"
 #include "MonitorUI/CoreTiles/Tile11NewestColumn.h"
 #include "Platform/ViewKit/ViewGraph.h"
+#include "bench/LiveWindow.h"
 #include "bench/QtApplication.h"
 #include "tests/MonitorUI/CoreTiles/CoreTileFixtures.h"
 
@@ -53,6 +56,24 @@ void BM_CPUSection64CoresLayoutAndDraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CPUSection64CoresLayoutAndDraw)->Unit(benchmark::kMillisecond);
+
+void BM_CPUSection64CoresSecondInAWindow(benchmark::State& state) {
+  bench::ensureApplication();
+  const CoreMachine& m = machine64();
+  EnvironmentValues env;
+  env.colorScheme = ColorScheme::dark;
+  bench::LiveWindow window({344, 1000}, 2, env);
+  int t = 240;
+  const auto second = [&] {
+    MachineEntry e = m.entry;
+    e.snapshot->cpu = coreSample(t, 48, 16).cpu;
+    e.lastHeardAt = window.now();
+    t = t + 1 < 300 ? t + 1 : 240;
+    window.second(View(CPUSection{e, m.history, nullptr, LabelMode::both}));
+  };
+  bench::measureSeconds(state, window, second, false);
+}
+BENCHMARK(BM_CPUSection64CoresSecondInAWindow)->Unit(benchmark::kMillisecond);
 
 void BM_CoreTimelineModel64Cores(benchmark::State& state) {
   const CoreMachine& m = machine64();

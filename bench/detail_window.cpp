@@ -1,4 +1,4 @@
-// links: monitor_ui mock_source
+// links: monitor_ui mock_source desktop
 // The detail window's redraws at scale 2 from the made-up history at the standard chart size:
 // every tile of the standard layout built, laid out 1000 pt wide and drawn whole (the still
 // picture of the grid); the same for what the live window shows of it, 1000 x 700 pt from the
@@ -9,6 +9,7 @@
 #include "MonitorUI/DetailWindow/DetailView.h"
 #include "Platform/Base/WallClock.h"
 #include "Platform/ViewKit/ViewGraph.h"
+#include "bench/LiveWindow.h"
 #include "bench/QtApplication.h"
 
 #include <QImage>
@@ -85,5 +86,38 @@ void BM_DetailGridStillUpdate(benchmark::State& state) {
   state.counters["redrawnWhenStill"] = redrawn ? 1 : 0;
 }
 BENCHMARK(BM_DetailGridStillUpdate)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// A second of the open detail window (1000 x 700 pt at scale 1, the standard layout) on a live
+// machine, as the window spends it: the new sample taken in and drawn, then every frame the
+// charts' motion asks for until the next sample. Only the CPU load and the network move.
+// Arguments: the range, and whether the window paints each damaged area band by band (as hosted
+// windows do) or at once.
+void BM_DetailWindowSecond(benchmark::State& state) {
+  const auto range = HistoryRange(state.range(0));
+  const auto mode = bench::PaintMode(state.range(1));
+  bench::ensureApplication();
+  bench::LiveMachine machine(true, minutesOf(range) > 5 ? 24 * 60 : 0);
+  EnvironmentValues env;
+  env.timeZone = MockHistory::timeZone();
+  env.set<WallClockKey>(&machine.wallClock());
+  bench::LiveWindow window(DetailView::minimumSize, 1, env, mode);
+  auto selection = std::make_shared<DetailSelection>(MachineID::thisMac(), true, machine.entry(), machine.store(),
+                                                     DetailChartSize::standard, DetailLayout::standard(), range);
+  const auto show = [&] {
+    selection->setEntry(machine.step(window.now()));
+    window.second(View(DetailView{selection, true}));
+  };
+  bench::measureSeconds(state, window, show);
+}
+BENCHMARK(BM_DetailWindowSecond)
+    ->ArgNames({"range", "bands"})
+    ->ArgsProduct({{int(HistoryRange::fiveMinutes), int(HistoryRange::day)},
+                   {int(bench::PaintMode::areas), int(bench::PaintMode::bands)}})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,10 @@
-// links: monitor_ui mock_source
+// links: monitor_ui mock_source desktop
 // The work of one sample in each history and throttle tile of the detail window: the store
 // records the sample, then the tile builds its model from a full 30-day history and is laid
 // out and drawn at scale 2. Also counted: whether a still tile is drawn again when no sample
-// came in (it should not be).
+// came in (it should not be). Second argument `inWindow`: 0 draws the whole tile anew each
+// sample; 1 spends the sample as an open window does, drawing only what it changed and then
+// the frames of its motion until the next (the cost a live tile adds each second).
 #include "MockSource/MockGenerator.h"
 #include "MockSource/MockHistory.h"
 #include "MonitorUI/DetailWindow/DetailEnvironment.h"
@@ -18,6 +20,7 @@
 #include "Platform/ViewKit/ViewGraph.h"
 #include "ZidedezUzar/Board/MachineInfo.h"
 #include "ZidedezUzar/History/HistoryStore.h"
+#include "bench/LiveWindow.h"
 #include "bench/QtApplication.h"
 
 #include <QImage>
@@ -25,8 +28,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -91,38 +96,66 @@ void drawTilePerSample(benchmark::State& state, const MakeTile& make, HistoryRan
   state.counters["redrawnWhenStill"] = graph.takeDamage().has_value() ? 1 : 0;
 }
 
+// A second of the tile in an open window at scale 2: the sample recorded, the tile updated,
+// only what changed repainted, and the frames its motion asks for drawn.
+void tileSecondsInWindow(benchmark::State& state, const MakeTile& make, HistoryRange range) {
+  bench::ensureApplication();
+  ThirtyDays& h = history();
+  EnvironmentValues env;
+  env.colorScheme = ColorScheme::dark;
+  env.timeZone = MockHistory::timeZone();
+  env.set<HistoryRangeKey>(range);
+  env.set<WallClockKey>(&h.clock);
+  bench::LiveWindow window({928, 520}, 2, env);
+  const auto second = [&] {
+    h.step();
+    window.second(make(h));
+  };
+  bench::measureSeconds(state, window, second, false);
+}
+
+void perSample(benchmark::State& state, const MakeTile& make, HistoryRange range) {
+  if (state.range(1))
+    tileSecondsInWindow(state, make, range);
+  else
+    drawTilePerSample(state, make, range);
+}
+
+const std::vector<std::int64_t> kBothRanges{int(HistoryRange::fiveMinutes), int(HistoryRange::month)};
+const std::vector<std::int64_t> kFiveMinutes{int(HistoryRange::fiveMinutes)};
+const std::vector<std::int64_t> kWholeAndInWindow{0, 1};
+
 void BM_LoadArea(benchmark::State& state) {
-  drawTilePerSample(state, [](const ThirtyDays& h) { return Tile02SmoothArea(h.entry, h.store, {ChipPart::cpu}); },
+  perSample(state, [](const ThirtyDays& h) { return Tile02SmoothArea(h.entry, h.store, {ChipPart::cpu}); },
                     HistoryRange(state.range(0)));
 }
-BENCHMARK(BM_LoadArea)->Arg(int(HistoryRange::fiveMinutes))->Arg(int(HistoryRange::month))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadArea)->ArgsProduct({kBothRanges, kWholeAndInWindow})->Unit(benchmark::kMicrosecond);
 
 void BM_MirroredNetwork(benchmark::State& state) {
-  drawTilePerSample(state, [](const ThirtyDays& h) { return Tile03MirroredNetwork(h.entry, h.store); },
+  perSample(state, [](const ThirtyDays& h) { return Tile03MirroredNetwork(h.entry, h.store); },
                     HistoryRange(state.range(0)));
 }
-BENCHMARK(BM_MirroredNetwork)->Arg(int(HistoryRange::fiveMinutes))->Arg(int(HistoryRange::month))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MirroredNetwork)->ArgsProduct({kBothRanges, kWholeAndInWindow})->Unit(benchmark::kMicrosecond);
 
 void BM_PowerDraw(benchmark::State& state) {
-  drawTilePerSample(state, [](const ThirtyDays& h) { return Tile15PowerDraw(h.entry, h.store); },
+  perSample(state, [](const ThirtyDays& h) { return Tile15PowerDraw(h.entry, h.store); },
                     HistoryRange(state.range(0)));
 }
-BENCHMARK(BM_PowerDraw)->Arg(int(HistoryRange::fiveMinutes))->Arg(int(HistoryRange::month))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PowerDraw)->ArgsProduct({kBothRanges, kWholeAndInWindow})->Unit(benchmark::kMicrosecond);
 
 void BM_ThrottleSpotter(benchmark::State& state) {
-  drawTilePerSample(state, [](const ThirtyDays& h) { return Tile09ThrottleSpotter{h.entry, h.store}; },
-                    HistoryRange::fiveMinutes);
+  perSample(state, [](const ThirtyDays& h) { return Tile09ThrottleSpotter{h.entry, h.store}; }, HistoryRange::fiveMinutes);
 }
-BENCHMARK(BM_ThrottleSpotter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThrottleSpotter)->ArgsProduct({kFiveMinutes, kWholeAndInWindow})->Unit(benchmark::kMicrosecond);
 
 void BM_GhostLine(benchmark::State& state) {
-  drawTilePerSample(state, [](const ThirtyDays& h) { return Tile04GhostLine(h.entry, h.store); }, HistoryRange::fiveMinutes);
+  perSample(state, [](const ThirtyDays& h) { return Tile04GhostLine(h.entry, h.store); }, HistoryRange::fiveMinutes);
 }
-BENCHMARK(BM_GhostLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GhostLine)->ArgsProduct({kFiveMinutes, kWholeAndInWindow})->Unit(benchmark::kMicrosecond);
 
 void BM_HeatRibbon(benchmark::State& state) {
-  drawTilePerSample(state, [](const ThirtyDays& h) { return Tile05HeatRibbon(h.entry, h.store); }, HistoryRange::fiveMinutes);
+  perSample(state, [](const ThirtyDays& h) { return Tile05HeatRibbon(h.entry, h.store); }, HistoryRange::fiveMinutes);
 }
-BENCHMARK(BM_HeatRibbon)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeatRibbon)->ArgsProduct({kFiveMinutes, kWholeAndInWindow})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -16,15 +16,40 @@ LayerImage ViewPicture::render(const View& view, EnvironmentValues environment, 
   graph_.update(view);
   const Size drawn = size ? *size : graph_.idealSize();
   graph_.layout(drawn);
+  const std::vector<Rect> changed = graph_.takeDamagedAreas();
   const int width = static_cast<int>(std::ceil(drawn.width * scale - 1e-6));
   const int height = static_cast<int>(std::ceil(drawn.height * scale - 1e-6));
-  if (width <= 0 || height <= 0) return nullptr;
-  auto image = std::make_shared<QImage>(width, height, QImage::Format_ARGB32_Premultiplied);
-  image->fill(Qt::transparent);
+  if (width <= 0 || height <= 0) {
+    last_.reset();
+    return nullptr;
+  }
+  const bool again = last_ && last_->size() == QSize(width, height) && lastScale_ == scale;
+  if (again && changed.empty()) return last_;
+  // The picture shown stays as it is: the new one starts from a copy of it.
+  auto image = again ? std::make_shared<QImage>(last_->copy()) : std::make_shared<QImage>(width, height, QImage::Format_ARGB32_Premultiplied);
   QPainter painter(image.get());
-  painter.scale(scale, scale);
-  graph_.draw(painter);
+  if (!again) {
+    image->fill(Qt::transparent);
+    painter.scale(scale, scale);
+    graph_.draw(painter);
+  } else {
+    for (const Rect& r : changed) {
+      // On whole pixels, cleared first: what the views drew there before goes.
+      const QRect pixels = QRectF(r.minX() * scale, r.minY() * scale, r.width() * scale, r.height() * scale)
+                               .toAlignedRect() & image->rect();
+      if (pixels.isEmpty()) continue;
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.fillRect(pixels, Qt::transparent);
+      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      painter.save();
+      painter.scale(scale, scale);
+      graph_.draw(painter, Rect{{pixels.x() / scale, pixels.y() / scale}, {pixels.width() / scale, pixels.height() / scale}});
+      painter.restore();
+    }
+  }
   painter.end();
+  last_ = image;
+  lastScale_ = scale;
   return image;
 }
 

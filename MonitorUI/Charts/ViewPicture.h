@@ -1,7 +1,9 @@
 #pragma once
 // A view kept as a flat picture for a layer's contents: the live slide's two pictures and the
 // live swap's image. Its graph lives on between renders, so an unchanged view keeps its nodes
-// and state; layer hosts inside it draw their model values (the picture has no engine).
+// and state; layer hosts inside it draw their model values (the picture has no engine). A render
+// at the size and scale of the last draws only what changed since then over a copy of it: a
+// chart's still cells are not drawn again at every sample.
 #include "Platform/ViewKit/Layers/LayerState.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
@@ -17,6 +19,8 @@ class ViewPicture {
 
  private:
   ViewGraph graph_;
+  LayerImage last_;
+  double lastScale_ = 0;
 };
 
 }  // namespace vorbel

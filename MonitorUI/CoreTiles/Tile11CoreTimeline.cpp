@@ -54,6 +54,33 @@ View labelCanvas(const Model& model, double rowScale, Color color) {
                                 }};
 }
 
+// The cells of the plot as drawn.
+struct CellsKey {
+  std::vector<Model::Cell> cells;
+  Tile11Placement place;
+  bool operator==(const CellsKey&) const = default;
+};
+
+// Only the cells that changed, when the same cells stand in the same places (within a column's
+// five seconds its oldest cells fade and its newest darken; a new column moves them all).
+std::optional<Rect> cellsChange(const CellsKey& before, const CellsKey& now, Size) {
+  if (before.place != now.place || before.cells.size() != now.cells.size()) return std::nullopt;
+  std::optional<Rect> part;
+  for (std::size_t i = 0; i < now.cells.size(); ++i) {
+    const Model::Cell &was = before.cells[i], &is = now.cells[i];
+    if (was == is) continue;
+    if (was.rect != is.rect) return std::nullopt;
+    const Rect placed = now.place.place(is.rect).insetBy(-2, -2);  // with the pixel the cell snaps to
+    part = part ? part->unionWith(placed) : placed;
+  }
+  return part.value_or(Rect{});
+}
+
+View cellsCanvas(CellsKey key) {
+  return Canvas(key, [key](GraphicsContext& g, Size) { Tile11Heatmap::drawCells(g, key.cells, key.place); },
+                CanvasChange<CellsKey>(cellsChange));
+}
+
 View plot(const Model& model, const std::optional<MachineEntry>& entry, double rowScale, bool live) {
   return GeometryReader([model, entry, rowScale, live](const GeometryProxy& proxy) {
     const double quotient = proxy.size.width / kPlotUnits;
@@ -62,9 +89,7 @@ View plot(const Model& model, const std::optional<MachineEntry>& entry, double r
                           [model, entry, rowScale, stretch](const LiveSlideFrame& frame) {
                             const Tile11Placement place{frame.origin.x, stretch, rowScale, model.labelTops};
                             const bool sliding = frame.origin.x > 0;
-                            ViewList layers{Canvas([cells = sliding ? model.finished : model.cells, place](GraphicsContext& g, Size) {
-                              Tile11Heatmap::drawCells(g, cells, place);
-                            })};
+                            ViewList layers{cellsCanvas({sliding ? model.finished : model.cells, place})};
                             if (sliding) {
                               layers.push_back(Tile11NewestColumn{model.newest, place,
                                                                   entry ? entry->lastHeardAt : std::nullopt});
@@ -83,9 +108,13 @@ double Tile11Heatmap::height(const Model& model, double rowScale) {
 
 void Tile11Heatmap::drawCells(GraphicsContext& g, const std::vector<Model::Cell>& cells, const Tile11Placement& place) {
   const double displayScale = g.environment().displayScale;
+  // Only the cells in the part being drawn: a repaint of a few columns does not fill all of them.
+  const std::optional<Rect> drawn = g.drawnBounds();
   std::array<Path, 101> paths;
   for (const Model::Cell& cell : cells) {
-    paths[cell.colorStep].addRoundedRect(place.placeCell(cell.rect, displayScale), Theme::Tile11::cellRadius);
+    const Rect placed = place.placeCell(cell.rect, displayScale);
+    if (drawn && !placed.insetBy(-1, -1).intersects(*drawn)) continue;
+    paths[cell.colorStep].addRoundedRect(placed, Theme::Tile11::cellRadius);
   }
   const auto& palette = Model::heatPalette();
   for (int step = 0; step <= 100; ++step) {

@@ -1,5 +1,6 @@
 #include "MonitorUI/HistoryTiles/Tile02SmoothArea.h"
 
+#include "MonitorUI/Charts/ChartChange.h"
 #include "MonitorUI/Charts/ChartGradients.h"
 #include "MonitorUI/Charts/ChartGrid.h"
 #include "MonitorUI/Charts/ChartHeader.h"
@@ -90,6 +91,30 @@ void drawPlot(GraphicsContext& context, const std::vector<std::optional<double>>
     drawStillNowDot(cx, *f.nowPoint, heatRamp(heatOfLoad(*f.now)), NowDot::radius, T::haloRadius);
 }
 
+// What one plot is drawn from.
+struct PlotInputs {
+  std::vector<std::optional<double>> values;
+  LiveSlideFrame slide;
+  bool showsDot = false;
+  bool operator==(const PlotInputs&) const = default;
+};
+
+// Only the columns around the points that moved: between the points landing on a long range's
+// axis, the newest second alone moves the line and its dot.
+std::optional<Rect> plotChange(const PlotInputs& before, const PlotInputs& now, Size) {
+  if (before.slide != now.slide || before.showsDot != now.showsDot) return std::nullopt;
+  const double w = now.slide.plot.width, h = now.slide.plot.height;
+  const double reach = std::max(T::haloRadius, NowDot::radius) + T::lineWidth + 2;
+  const std::optional<Rect> part = ChartChange::columns(Tile02SmoothAreaModel::frame(before.values, w, h).points,
+                                                        Tile02SmoothAreaModel::frame(now.values, w, h).points, w, h, reach);
+  return part ? std::optional(part->offsetBy(now.slide.origin.x, now.slide.origin.y)) : std::nullopt;
+}
+
+View plotCanvas(PlotInputs inputs) {
+  return Canvas(inputs, [inputs](GraphicsContext& g, Size) { drawPlot(g, inputs.values, inputs.slide, inputs.showsDot); },
+                CanvasChange<PlotInputs>(plotChange));
+}
+
 // The heights of the 50% and 100% guides in a plot of that height.
 struct GuideRows {
   double half, full;
@@ -143,9 +168,7 @@ View Tile02AreaWell::body(BodyContext& cx) const {
 
   ViewList plotLayers{
       LiveSlide(live ? entry : std::nullopt, chartsLive, int(values.size()), 0, T::haloRadius, std::nullopt, moves,
-                [values, moves](const LiveSlideFrame& frame) {
-                  return Canvas([values, moves, frame](GraphicsContext& g, Size) { drawPlot(g, values, frame, !moves); });
-                })};
+                [values, moves](const LiveSlideFrame& frame) { return plotCanvas({values, frame, !moves}); })};
   if (moves)
     plotLayers.push_back(LiveNowDot{entry->lastHeardAt, LiveNowDot::Travel::alongSlide, [values](Size s) {
                                       return Tile02SmoothAreaModel::nowMark(values, s.width, s.height);

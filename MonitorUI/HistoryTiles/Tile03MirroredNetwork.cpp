@@ -1,5 +1,6 @@
 #include "MonitorUI/HistoryTiles/Tile03MirroredNetwork.h"
 
+#include "MonitorUI/Charts/ChartChange.h"
 #include "MonitorUI/Charts/ChartGrid.h"
 #include "MonitorUI/Charts/ChartHeader.h"
 #include "MonitorUI/Charts/ChartHover.h"
@@ -55,6 +56,24 @@ void drawPlot(GraphicsContext& context, const std::vector<std::optional<double>>
   centre.moveTo({-slide.origin.x, m});
   centre.addLine({w, m});
   cx.stroke(centre, c.tile03.centerLine, 1);
+}
+
+// What one plot is drawn from.
+struct PlotInputs {
+  std::vector<std::optional<double>> down, up;
+  LiveSlideFrame slide;
+  bool operator==(const PlotInputs&) const = default;
+};
+
+// Only the columns around the points that moved (see Tile02's plot).
+std::optional<Rect> plotChange(const PlotInputs& before, const PlotInputs& now, Size) {
+  if (before.slide != now.slide) return std::nullopt;
+  const double w = now.slide.plot.width, h = now.slide.plot.height, reach = T::lineWidth + 2;
+  const auto was = Tile03MirroredNetwork::points(before.down, before.up, w, h);
+  const auto is = Tile03MirroredNetwork::points(now.down, now.up, w, h);
+  const std::optional<Rect> part =
+      ChartChange::together(ChartChange::columns(was.down, is.down, w, h, reach), ChartChange::columns(was.up, is.up, w, h, reach));
+  return part ? std::optional(part->offsetBy(now.slide.origin.x, now.slide.origin.y)) : std::nullopt;
 }
 
 View valueRow(StatKind kind, Color color, std::optional<double> rate, DetailChartSize size, const Theme::Colors& c) {
@@ -116,7 +135,10 @@ View Tile03MirroredNetwork::body(BodyContext& cx) const {
   View slide = View(LiveSlide(range == HistoryRange::fiveMinutes ? entry : std::nullopt, env.get<ChartsLiveKey>(), slots,
                               0, 0, std::nullopt, false,
                               [down, up](const LiveSlideFrame& frame) {
-                                return Canvas([down, up, frame](GraphicsContext& g, Size) { drawPlot(g, down, up, frame); });
+                                PlotInputs inputs{down, up, frame};
+                                return Canvas(inputs, [inputs](GraphicsContext& g, Size) {
+                                  drawPlot(g, inputs.down, inputs.up, inputs.slide);
+                                }, CanvasChange<PlotInputs>(plotChange));
                               }))
                    .clipped()
                    .accessibilityHidden();

@@ -56,10 +56,12 @@ struct ChartHoverPinKey {
 };
 
 // Inside a live slide's picture: seconds from its rendering until its slide begins (0 when no
-// slide waits), so content can delay its own changes until then.
+// slide waits), so content can delay its own changes until then. Read when the content takes a
+// sample, never while it draws: a new wait alone leaves the kept picture as it is.
 struct LiveSlideWaitKey {
   using Value = double;
   static Value defaultValue() { return 0; }
+  static constexpr bool onlyBodiesRead = true;
 };
 
 }  // namespace vorbel

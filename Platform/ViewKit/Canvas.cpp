@@ -2,6 +2,7 @@
 
 #include "Platform/ViewKit/Image.h"
 #include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Internal/PaintBandRows.h"
 #include "Platform/ViewKit/Internal/ResolvedText.h"
 #include "Platform/ViewKit/Internal/Symbols.h"
 #include "Platform/ViewKit/Internal/TextEngine.h"
@@ -22,13 +23,21 @@ struct GraphicsContext::State {
   double baseOpacity = 1;
   double opacity = 1;
   EnvironmentValues environment;
+  bool* drewText = nullptr;  // shared with copies
+  void notesText() const {
+    if (drewText) *drewText = true;
+  }
 };
 
 GraphicsContext::GraphicsContext(QPainter& painter, const EnvironmentValues& environment)
+    : GraphicsContext(painter, environment, nullptr) {}
+
+GraphicsContext::GraphicsContext(QPainter& painter, const EnvironmentValues& environment, bool* drewText)
     : painter_(&painter), state_(std::make_unique<State>()) {
   state_->base = painter.transform();
   state_->baseOpacity = painter.opacity();
   state_->environment = environment;
+  state_->drewText = drewText;
 }
 GraphicsContext::~GraphicsContext() = default;
 GraphicsContext::GraphicsContext(const GraphicsContext& o) : painter_(o.painter_), state_(std::make_unique<State>(*o.state_)) {}
@@ -104,6 +113,7 @@ void GraphicsContext::stroke(const Path& path, const Shading& shading, double li
 }
 
 void GraphicsContext::draw(const Text& text, Point point, UnitPoint anchor) {
+  state_->notesText();
   const EnvironmentValues& env = state_->environment;
   ResolvedPieces r = resolvePieces(text.pieces(), env);
   r.options.lineLimit = 1;
@@ -123,10 +133,22 @@ void GraphicsContext::draw(const Image& image, Point point, UnitPoint anchor) {
 
 void GraphicsContext::draw(const Image& image, const Rect& rect) {
   if (!symbolMetrics(image.source(), state_->environment).found) return;
+  state_->notesText();
   painter_->save();
   apply();
   drawSymbol(*painter_, image.source(), rect, toQColor(state_->environment.resolvedForeground(), state_->environment.colorScheme));
   painter_->restore();
+}
+
+std::optional<Rect> GraphicsContext::drawnBounds() const {
+  if (!painter_->hasClipping()) return std::nullopt;
+  const QRectF onDevice = painter_->transform().mapRect(painter_->clipBoundingRect());
+  bool invertible = false;
+  const QTransform back = (state_->transform * state_->base).inverted(&invertible);
+  if (!invertible) return std::nullopt;
+  QRectF here = back.mapRect(onDevice);
+  if (state_->clipped) here &= state_->clip.boundingRect();
+  return Rect{{here.x(), here.y()}, {here.width(), here.height()}};
 }
 
 void GraphicsContext::drawLayer(const std::function<void(GraphicsContext&)>& body) const {
@@ -136,14 +158,75 @@ void GraphicsContext::drawLayer(const std::function<void(GraphicsContext&)>& bod
 
 namespace {
 
+// What a canvas keeps between the repaints of a window: its drawing at the device's resolution
+// (transparent where it draws nothing), what it was drawn for, and the parts of it that a
+// change made stale; and the part of the last changes not yet damaged.
+struct KeptCanvas {
+  QImage pixels;
+  QTransform scale;  // device pixels per point it was drawn at
+  double opacity = 1;
+  EnvironmentValues drawnWith;
+  std::optional<QRect> stale;  // in its pixels
+  bool drawsText = false;
+
+  std::optional<Rect> changedPart;  // in the canvas's points
+  bool changedWhole = false;
+  EnvironmentValues changedFrom;
+
+  // A change of the description: of `part` alone, or of all of it.
+  void note(const std::optional<Rect>& part, const EnvironmentValues& env) {
+    if (!changedPart && !changedWhole) changedFrom = env;
+    if (!part) {
+      pixels = QImage();
+      stale.reset();
+      changedWhole = true;
+      changedPart.reset();
+      return;
+    }
+    if (!changedWhole) changedPart = changedPart ? changedPart->unionWith(*part) : *part;
+    if (pixels.isNull()) return;
+    const QRect inPixels = scale.mapRect(QRectF(part->minX(), part->minY(), part->width(), part->height()))
+                               .toAlignedRect() &
+                           pixels.rect();
+    if (!inPixels.isEmpty()) stale = stale ? stale->united(inPixels) : inPixels;
+  }
+};
+
+// A picture larger than this is not kept: a canvas that size is drawn directly.
+constexpr qint64 kMostKeptPixels = 2048 * 2048;
+
 class CanvasNode final : public ViewNode {
  public:
-  explicit CanvasNode(CanvasRenderer r, detail::Dependencies deps = {}) : renderer_(std::move(r)), deps_(std::move(deps)) {}
+  explicit CanvasNode(CanvasRenderer r, detail::Dependencies deps = {}, detail::ErasedCanvasChange change = {})
+      : renderer_(std::move(r)), deps_(std::move(deps)), change_(std::move(change)) {}
   // Drawings cannot be compared: only canvases that name what they draw from can be equal.
   bool equals(const ViewNode& o) const override { return deps_.same(static_cast<const CanvasNode&>(o).deps_); }
   Size sizeThatFits(Node&, ProposedSize p) const override { return p.replacingUnspecified(); }
   bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
+
+  void appeared(Node& node) const override { node.hooks = std::make_shared<KeptCanvas>(); }
+  void updated(Node& node, const ViewNode& previous) const override {
+    auto* kept = static_cast<KeptCanvas*>(node.hooks.get());
+    if (!kept) return;
+    const auto& before = static_cast<const CanvasNode&>(previous);
+    std::optional<Rect> part;
+    if (change_ && deps_.value && before.deps_.value && *deps_.type == *before.deps_.type)
+      part = change_(before.deps_.value.get(), deps_.value.get(), node.frame.size);
+    kept->note(part, node.env);
+  }
+  std::optional<Rect> takeRedrawnPart(Node& node) const override {
+    auto* kept = static_cast<KeptCanvas*>(node.hooks.get());
+    if (!kept) return std::nullopt;
+    const std::optional<Rect> part = std::exchange(kept->changedPart, std::nullopt);
+    const bool whole = std::exchange(kept->changedWhole, false);
+    if (whole || !part || !kept->changedFrom.drawsAlike(node.env)) return std::nullopt;
+    const Rect placed = part->offsetBy(node.frame.minX(), node.frame.minY());
+    return placed.intersects(node.frame) ? placed.intersectionWith(node.frame) : Rect{};
+  }
+
   void draw(const Node& node, DrawContext& cx) const override {
+    auto* kept = cx.keepsPictures ? static_cast<KeptCanvas*>(node.hooks.get()) : nullptr;
+    if (kept && !kept->drawsText && drawKept(node, *cx.painter, *kept)) return;
     QPainter& p = *cx.painter;
     p.save();
     p.setClipRect(QRectF(node.frame.minX(), node.frame.minY(), node.frame.width(), node.frame.height()), Qt::IntersectClip);
@@ -154,16 +237,82 @@ class CanvasNode final : public ViewNode {
   }
 
  private:
+  // Copies the kept picture, drawn first where it is missing or stale. False when it cannot be
+  // used here: the canvas falls on no whole device pixel (a copy would be resampled), draws in
+  // another mode than over what lies below, or draws text.
+  bool drawKept(const Node& node, QPainter& p, KeptCanvas& kept) const {
+    if (p.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+    const QTransform device = p.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0) return false;
+    const QRectF area = device.mapRect(QRectF(node.frame.minX(), node.frame.minY(), node.frame.width(), node.frame.height()));
+    const QRect pixels = area.toAlignedRect();
+    if (pixels.isEmpty()) return true;
+    constexpr double kOnPixel = 1e-3;
+    if (std::abs(area.left() - pixels.left()) > kOnPixel || std::abs(area.top() - pixels.top()) > kOnPixel ||
+        qint64(pixels.width()) * pixels.height() > kMostKeptPixels)
+      return false;
+    const QTransform scale = QTransform::fromScale(device.m11(), device.m22());
+    const bool same = !kept.pixels.isNull() && kept.pixels.size() == pixels.size() && kept.scale == scale &&
+                      kept.opacity == p.opacity() && kept.drawnWith.drawsAlike(node.env);
+    if (!same) {
+      kept.pixels = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+      kept.pixels.fill(Qt::transparent);
+      kept.scale = scale;
+      kept.opacity = p.opacity();
+      kept.drawnWith = node.env;
+      kept.stale = kept.pixels.rect();
+    }
+    if (kept.stale) render(node, kept, *std::exchange(kept.stale, std::nullopt));
+    if (kept.drawsText) {
+      kept.pixels = QImage();
+      return false;
+    }
+    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+    kept.pixels.setDevicePixelRatio(ratio);
+    p.save();
+    p.resetTransform();
+    p.setOpacity(1);  // the picture holds its opacity
+    p.drawImage(QPointF(pixels.topLeft()) / ratio, kept.pixels);
+    p.restore();
+    return true;
+  }
+
+  // Draws `part` of the picture (its pixels) again, from clear, band by band as a window paints,
+  // so that no fill of a tall picture wakes Qt's thread pool. A canvas that draws text keeps no
+  // picture, so its first band is enough to tell.
+  void render(const Node& node, KeptCanvas& kept, const QRect& part) const {
+    QPainter lp(&kept.pixels);
+    lp.setCompositionMode(QPainter::CompositionMode_Source);
+    lp.fillRect(part, Qt::transparent);
+    lp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    lp.setRenderHint(QPainter::Antialiasing);
+    lp.setRenderHint(QPainter::TextAntialiasing);
+    lp.setRenderHint(QPainter::SmoothPixmapTransform);
+    lp.setOpacity(kept.opacity);
+    bool drewText = false;
+    for (int top = part.top(); top <= part.bottom() && !drewText; top += kPaintBandRows) {
+      lp.save();
+      lp.setClipRect(QRect(part.left(), top, part.width(), std::min(kPaintBandRows, part.bottom() + 1 - top)));
+      lp.setTransform(kept.scale);
+      lp.setClipRect(QRectF(0, 0, node.frame.width(), node.frame.height()), Qt::IntersectClip);
+      GraphicsContext context(lp, node.env, &drewText);
+      renderer_(context, node.frame.size);
+      lp.restore();
+    }
+    kept.drawsText = drewText;
+  }
+
   CanvasRenderer renderer_;
   detail::Dependencies deps_;
+  detail::ErasedCanvasChange change_;
 };
 
 }  // namespace
 
 View Canvas(CanvasRenderer renderer) { return View(std::make_shared<CanvasNode>(std::move(renderer))); }
 View detail::makeCanvas(CanvasRenderer renderer, std::shared_ptr<const void> deps, const std::type_info& type,
-                        bool (*same)(const void*, const void*)) {
-  return View(std::make_shared<CanvasNode>(std::move(renderer), Dependencies{std::move(deps), &type, same}));
+                        bool (*same)(const void*, const void*), ErasedCanvasChange change) {
+  return View(std::make_shared<CanvasNode>(std::move(renderer), Dependencies{std::move(deps), &type, same}, std::move(change)));
 }
 
 }  // namespace vorbel

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -18,6 +19,8 @@ class Image;
 class GraphicsContext {
  public:
   GraphicsContext(QPainter& painter, const EnvironmentValues& environment);
+  // The same, noting in `drewText` (when given) whether it or a copy drew text or a symbol.
+  GraphicsContext(QPainter& painter, const EnvironmentValues& environment, bool* drewText);
   ~GraphicsContext();
   GraphicsContext(const GraphicsContext& other);
   GraphicsContext& operator=(const GraphicsContext& other);
@@ -43,6 +46,10 @@ class GraphicsContext {
   void draw(const Image& image, const Rect& rect);
   // Runs `body` with a copy of this context (so its transforms and clips end with it).
   void drawLayer(const std::function<void(GraphicsContext&)>& body) const;
+  // The bounds of the part being drawn now, in this context's coordinates (a window repaints a
+  // band, a kept picture its stale part): drawing wholly outside it can be left out. None when
+  // nothing bounds it.
+  std::optional<Rect> drawnBounds() const;
 
  private:
   struct State;
@@ -53,17 +60,36 @@ class GraphicsContext {
 
 using CanvasRenderer = std::function<void(GraphicsContext&, Size)>;
 // A view that calls `renderer` with a context and its size; it takes the space offered.
+//
+// In a window (ViewGraph::setKeepsPictures) a canvas keeps what it drew as a picture at the
+// device's resolution for as long as it stays the same view, and a repaint around it copies the
+// picture: a chart's path is rasterized once, not at every frame of a figure beside it and for
+// every band of a repaint. A canvas that draws text or symbols keeps none (a transparent
+// picture would lose the text's subpixel smoothing) and draws directly.
 View Canvas(CanvasRenderer renderer);
 
+// The part of a canvas of `size` (in its own points) that draws differently for `now` than for
+// `before`; none when all of it may.
+template <class Deps>
+using CanvasChange = std::function<std::optional<Rect>(const Deps& before, const Deps& now, Size size)>;
+
 namespace detail {
+using ErasedCanvasChange = std::function<std::optional<Rect>(const void*, const void*, Size)>;
 View makeCanvas(CanvasRenderer renderer, std::shared_ptr<const void> deps, const std::type_info& type,
-                bool (*same)(const void*, const void*));
+                bool (*same)(const void*, const void*), ErasedCanvasChange change = {});
 }
 // A canvas that draws only from `dependsOn` (and its size): equal values skip the redraw.
+// With `change`, new values redraw (and damage) only the part it names: a chart whose newest
+// point moved draws that point's columns again, not the whole chart.
 template <class Deps>
-View Canvas(Deps dependsOn, CanvasRenderer renderer) {
+View Canvas(Deps dependsOn, CanvasRenderer renderer, CanvasChange<Deps> change = {}) {
+  detail::ErasedCanvasChange erased;
+  if (change)
+    erased = [change = std::move(change)](const void* before, const void* now, Size size) {
+      return change(*static_cast<const Deps*>(before), *static_cast<const Deps*>(now), size);
+    };
   return detail::makeCanvas(std::move(renderer), std::make_shared<const Deps>(std::move(dependsOn)), typeid(Deps),
-                            detail::sameValues<Deps>());
+                            detail::sameValues<Deps>(), std::move(erased));
 }
 
 }  // namespace vorbel

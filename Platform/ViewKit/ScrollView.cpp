@@ -293,6 +293,7 @@ class LazyStackNode final : public ViewNode {
     s.rows = std::move(rows);
     return {};  // rows are made when they come into view
   }
+  bool makesChildrenWhenPlaced() const override { return true; }
   Size sizeThatFits(Node& node, ProposedSize p) const override {
     LazyState& s = state(node);
     double width = p.width && std::isfinite(*p.width) ? *p.width : s.width;

@@ -77,7 +77,11 @@ void Node::place(Point origin, ProposedSize proposal) {
     return;
   }
   Rect next = exact.snappedToPixels(env.displayScale);
-  bool moved = !placed || next != frame || contentChanged;
+  // A view that stays where it was and draws anew only in part (a chart's newest point) damages
+  // that part alone.
+  const bool resized = !placed || next != frame;
+  const std::optional<Rect> part = !resized && contentChanged ? view->takeRedrawnPart(*this) : std::nullopt;
+  const bool moved = resized || (contentChanged && !part);
   if (moved && placed) damage(bounds);
   exactFrame = exact;
   frame = next;
@@ -86,7 +90,10 @@ void Node::place(Point origin, ProposedSize proposal) {
   view->placeChildren(*this, proposal);
   needsPlacement = false;  // after the children: views made while placing them mark it again
   updateBounds();
-  if (moved || contentChanged) damage(bounds);  // a view may find while placing that it draws anew
+  if (moved || (contentChanged && !part))
+    damage(bounds);  // a view may find while placing that it draws anew
+  else if (part)
+    damage(*part);
   contentChanged = false;
 }
 
@@ -1350,6 +1357,7 @@ class GeometryReaderNode final : public ViewNode {
       : content_(std::move(content)), deps_(std::move(deps)) {}
   bool equals(const ViewNode& o) const override { return deps_.same(static_cast<const GeometryReaderNode&>(o).deps_); }
   Size sizeThatFits(Node&, ProposedSize p) const override { return p.replacingUnspecified(); }
+  bool makesChildrenWhenPlaced() const override { return true; }
   void placeChildren(Node& node, ProposedSize) const override {
     resolveChildren(node, {content_(GeometryProxy{node.exactFrame.size})});
     for (auto& c : node.children) c->place(node.exactFrame.origin, node.exactFrame.size);

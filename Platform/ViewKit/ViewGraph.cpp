@@ -69,7 +69,8 @@ bool resolveNode(Node& node, bool redraw, bool layoutKept = false) {
   if (node.graph) node.graph->interaction().resolved = true;
   node.dirty = false;
   node.dirtyDescendant = false;
-  const bool childrenChanged = resolveChildrenHere(node, flatten(node.view->childViews(node)));
+  ViewList childViews = node.view->childViews(node);
+  const bool childrenChanged = node.view->makesChildrenWhenPlaced() || resolveChildrenHere(node, flatten(childViews));
   if (!layoutKept || childrenChanged) {
     node.clearLayoutCache();
     return true;
@@ -505,7 +506,7 @@ void ViewGraph::draw(QPainter& painter, std::optional<Rect> dirty) const {
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   DrawContext cx{&painter, std::sqrt(std::abs(painter.transform().determinant())), dirty,
-                 Node::from(interaction_->focused), interaction_->receivesKeys};
+                 Node::from(interaction_->focused), interaction_->receivesKeys, keepsPictures_};
   if (dirty) painter.setClipRect(QRectF(dirty->minX(), dirty->minY(), dirty->width(), dirty->height()), Qt::IntersectClip);
   drawNode(*root_, cx);
   painter.restore();

@@ -90,6 +90,10 @@ class ViewGraph {
   // Draws in points: the painter's transform maps points to its pixels. With `dirty`, views
   // wholly outside it are skipped.
   void draw(QPainter& painter, std::optional<Rect> dirty = std::nullopt) const;
+  // Whether the graph is drawn again and again (a window repainting what changed): views that
+  // draw the same between changes (canvases) then keep a picture at the device's resolution
+  // and copy it. A graph drawn once (a picture) draws every view directly.
+  void setKeepsPictures(bool keeps) { keepsPictures_ = keeps; }
   AccessibilityNode accessibilityTree() const;
   // The laid-out frame of the first view with that accessibility identifier.
   std::optional<Rect> frameOf(const std::string& identifier) const;
@@ -163,6 +167,7 @@ class ViewGraph {
   void inTransaction(Body&& body);
 
   bool invalidated_ = false;
+  bool keepsPictures_ = false;
   std::optional<Transaction> transaction_;  // of changes not laid out yet, when animated
   struct Animating {
     std::weak_ptr<Node*> node;

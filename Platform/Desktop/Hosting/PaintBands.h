@@ -4,16 +4,14 @@
 // blocks until the pool is done: two thread wake-ups for every large fill, several times a
 // second on a live window. Drawn band by band, every fill stays on the painting thread, and
 // each band is a plain rectangle to clip to.
+#include "Platform/ViewKit/Internal/PaintBandRows.h"
+
 #include <QRectF>
 #include <QRegion>
 
 #include <vector>
 
 namespace vorbel {
-
-// At most this many device rows: Qt splits a fill of 96 spans or more, and an antialiased
-// edge can give a row up to three spans.
-constexpr int kPaintBandRows = 30;
 
 // The region's rectangles (in logical pixels) cut into bands of at most kPaintBandRows device
 // rows, top to bottom, covering exactly the device pixels the region covers.

@@ -21,6 +21,9 @@ struct DrawContext {
   std::optional<Rect> dirty = std::nullopt;  // only this area is being redrawn
   const Node* focused = nullptr;             // has the keyboard focus
   bool ringsFocus = true;                    // the focused view wears the focus ring
+  // The drawing is made again and again (a window): views may keep pictures of what they draw
+  // and copy them. Off for a picture drawn once, which is drawn directly.
+  bool keepsPictures = false;
 };
 
 // Semantic colours take their look in `scheme`.

@@ -69,6 +69,10 @@ class ViewNode {
   virtual bool passesListThrough() const { return false; }
   // Whether it is a UnaryNode (asked where layout walks chains of wrappers: cheaper than a cast).
   virtual bool isUnary() const { return false; }
+  // Whether it makes its children while it places them (a geometry reader for its size, a lazy
+  // stack the rows in view): a new description then leaves them to the next placement, which
+  // takes them in with their identity, state and pictures, instead of dropping them first.
+  virtual bool makesChildrenWhenPlaced() const { return false; }
 
   // Layout.
   virtual Size sizeThatFits(Node& node, ProposedSize proposal) const;
@@ -123,6 +127,10 @@ class ViewNode {
   // (not equal to it, or equal in an environment that draws differently), or is about to end.
   virtual void appeared(Node&) const {}
   virtual void updated(Node&, const ViewNode& /*previous*/) const {}
+  // After an update that redraws the view where it stands: the part of it (absolute points)
+  // that draws differently, when the view can tell that only a part does; none, all of it.
+  // Asked once per placement, which forgets it.
+  virtual std::optional<Rect> takeRedrawnPart(Node&) const { return std::nullopt; }
   virtual void disappearing(Node&) const {}
 
   // Animation. The node (already moved) is being moved by `delta` with everything inside, as a

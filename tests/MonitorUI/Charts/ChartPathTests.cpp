@@ -1,5 +1,6 @@
-// Series geometry: spreading values, runs at gaps, the smooth line and the area, sparkline
-// averaging and outline, and the one-pass layer's geometry.
+// Series geometry: spreading values, runs at gaps, the smooth line and the area, the columns a
+// change of points redraws, sparkline averaging and outline, and the one-pass layer's geometry.
+#include "MonitorUI/Charts/ChartChange.h"
 #include "MonitorUI/Charts/ChartPath.h"
 #include "MonitorUI/Charts/Sparkline.h"
 #include "MonitorUI/Charts/SparklineLayer.h"
@@ -81,6 +82,40 @@ TEST(ChartPath, AreaClosesEachRunDownToTheFloorAndSkipsLonePoints) {
   ASSERT_EQ(verbs(area), (std::vector<Verb>{Verb::move, Verb::cubic, Verb::line, Verb::line, Verb::close}));
   EXPECT_EQ(area.elements()[2].points[0], (Point{40, 50}));
   EXPECT_EQ(area.elements()[3].points[0], (Point{0, 50}));
+}
+
+// A chart redraws from two points before the first point that moved to two points after the
+// last (its smooth line bends through them), `reach` wider, over its whole height.
+TEST(ChartChange, ColumnsSpanTheMovedPointsAndTheirNeighbours) {
+  const auto at = [](std::initializer_list<std::optional<double>> ys) {
+    ChartPoints out;
+    double x = 0;
+    for (const auto& y : ys) {
+      out.push_back(y ? std::optional(Point{x, *y}) : std::nullopt);
+      x += 10;
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    ChartPoints before, now;
+    std::optional<Rect> expected;
+  };
+  const Case cases[] = {
+      {"nothing moved", at({1, 2, 3, 4, 5, 6}), at({1, 2, 3, 4, 5, 6}), Rect{}},
+      {"the newest point", at({1, 2, 3, 4, 5, 6}), at({1, 2, 3, 4, 5, 9}), Rect{{30 - 2, -2}, {100 - 30 + 4, 40 + 4}}},
+      {"a middle point", at({1, 2, 3, 4, 5, 6, 7, 8}), at({1, 2, 3, 0, 5, 6, 7, 8}), Rect{{10 - 2, -2}, {40 + 4, 40 + 4}}},
+      {"the oldest point", at({1, 2, 3, 4, 5, 6}), at({0, 2, 3, 4, 5, 6}), Rect{{-2, -2}, {20 + 4, 40 + 4}}},
+      {"a gap before it", at({1, 2, kNone, kNone, 5, 6}), at({1, 2, kNone, kNone, 5, 9}), Rect{{10 - 2, -2}, {90 + 4, 40 + 4}}},
+      {"a point gone", at({1, 2, 3, 4, 5, 6}), at({1, 2, 3, 4, 5, kNone}), Rect{{30 - 2, -2}, {100 - 30 + 4, 40 + 4}}},
+      {"one more point", at({1, 2, 3}), at({1, 2, 3, 4}), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChartChange::columns(c.before, c.now, 100, 40, 2), c.expected) << c.name;
+  // Two lines of one chart: the union, or all of it when either is.
+  const Rect left{{0, 0}, {10, 40}}, right{{80, 0}, {20, 40}};
+  EXPECT_EQ(ChartChange::together(left, right), (Rect{{0, 0}, {100, 40}}));
+  EXPECT_EQ(ChartChange::together(Rect{}, right), right);
+  EXPECT_EQ(ChartChange::together(left, std::nullopt), std::nullopt);
 }
 
 TEST(Sparkline, ResamplingAveragesIntegerBuckets) {

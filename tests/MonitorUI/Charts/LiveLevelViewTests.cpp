@@ -112,6 +112,7 @@ TEST(LiveLevelHosting, MovingLevelsAreLayerViewsAndStillOnesAreNot) {
   ASSERT_NE(fill, nullptr);
   EXPECT_EQ(fill->frame(), (Rect{{0, 0}, {40, 8}}));
   graph.update(tree(false));
+  graph.layout({100, 40});  // what a level's geometry reader shows is made when it is placed
   EXPECT_EQ(LiveLevelProbe::count(graph), 0u);
 
   // The gate of a live machine with every switch on moves; charts that are not live do not.

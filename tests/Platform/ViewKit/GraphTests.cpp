@@ -93,6 +93,37 @@ TEST(ViewGraphState, ForEachKeepsStateWithEachIdAndIdResetsIt) {
   EXPECT_EQ(labels(g), std::vector<std::string>{"0"});
 }
 
+// Views made while their container is placed (a geometry reader's content, a lazy stack's rows)
+// keep their identity and state when the container gets a new description.
+TEST(ViewGraphState, ViewsMadeWhilePlacedKeepTheirStateWhenTheirContainerChanges) {
+  struct Case {
+    const char* name;
+    std::function<View(View)> container;
+  };
+  const Case cases[] = {
+      {"geometry reader", [](View content) { return GeometryReader([content](const GeometryProxy&) { return content; }); }},
+      {"lazy stack", [](View content) { return ScrollView(LazyVStack(HorizontalAlignment::leading, 0, {content})); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bodies = std::make_shared<int>(0);
+    ViewGraph g;
+    auto show = [&](const std::string& title) {
+      g.update(c.container(Counter{title, bodies}));
+      g.refresh();
+      g.layout({200, 100});
+      std::vector<std::string> out;
+      const AccessibilityNode tree = g.accessibilityTree();
+      for (const auto* leaf : tree.leaves()) out.push_back(leaf->label);
+      return out;
+    };
+    EXPECT_EQ(show("a"), std::vector<std::string>{"a 0"});
+    ASSERT_TRUE(g.performAccessibilityAction("a 0", "tap"));
+    EXPECT_EQ(show("a"), std::vector<std::string>{"a 1"});
+    EXPECT_EQ(show("b"), std::vector<std::string>{"b 1"});
+  }
+}
+
 TEST(ViewGraphState, WritesAfterTheViewIsGoneDoNothing) {
   auto handle = std::make_shared<std::optional<State<int>>>();
   ViewGraph g;

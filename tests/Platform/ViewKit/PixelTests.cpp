@@ -2,6 +2,7 @@
 #include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Internal/PaintBandRows.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
@@ -351,6 +352,148 @@ TEST(BandedStrokes, ACanvasRepaintedInBandsMatchesTheWholeDrawing) {
     std::vector<Rect> bands;
     for (double top = 0; top < 100; top += 15 / scale) bands.push_back(Rect{{0, top}, {120, 15 / scale}});
     EXPECT_EQ(drawn(bands), drawn({})) << "scale " << scale;
+  }
+}
+
+// A window draws its graph again and again, area by area: drawn band by band, twice.
+QImage repaintedTwice(const ViewGraph& graph, Size size, double scale) {
+  std::vector<Rect> bands;
+  for (double top = 0; top < size.height; top += 15 / scale) bands.push_back(Rect{{0, top}, {size.width, 15 / scale}});
+  drawnInBands(graph, size, scale, bands, Qt::black);
+  return drawnInBands(graph, size, scale, bands, Qt::black);
+}
+
+// A chart's area, line and dot over a translucent plate.
+void drawChart(GraphicsContext& g, Size size) {
+  g.fill(Path(Rect{{0, 0}, size}), Shading(Color::sRGB(0.3, 0.3, 0.4).withOpacity(0.5)));
+  Path line;
+  for (int i = 0; i <= 30; ++i) line.addLine({i * size.width / 30, size.height / 2 + 0.4 * size.height * std::sin(i * 0.7)});
+  Path area = line;
+  area.addLine({size.width, size.height});
+  area.addLine({0, size.height});
+  area.closeSubpath();
+  g.fill(area, Shading::linearGradient(Gradient{{{Color::sRGB(0.1, 0.8, 0.4).withOpacity(0.6), 0},
+                                                 {Color::sRGB(0.9, 0.2, 0.1).withOpacity(0.1), 1}}},
+                                       {0, 0}, {0, size.height}));
+  g.stroke(line, Shading(Color::white()), StrokeStyle{.lineWidth = 1.5, .lineCap = LineCap::round, .lineJoin = LineJoin::round});
+}
+
+// In a window a canvas is drawn once into a picture at the device's resolution; repaints copy
+// it, and show what drawing it directly shows (a level apart where the picture's translucent
+// pixels were rounded before they were laid over the backdrop). The picture is drawn band by
+// band, as a window paints. A canvas that draws text keeps no picture (it would lose the text's
+// subpixel smoothing) and is drawn at every repaint.
+TEST(KeptCanvases, ARepaintCopiesTheKeptPictureAndShowsWhatDrawingItShows) {
+  struct Case {
+    const char* name;
+    bool drawsText;
+  };
+  for (const Case c : {Case{"chart", false}, Case{"chart with a label", true}}) {
+    for (double scale : {1.0, 2.0}) {
+      SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+      auto draws = std::make_shared<int>(0);
+      auto tallestPart = std::make_shared<double>(0);
+      View canvas = Canvas([draws, tallestPart, text = c.drawsText](GraphicsContext& g, Size size) {
+        ++*draws;
+        if (const auto part = g.drawnBounds()) *tallestPart = std::max(*tallestPart, part->height());
+        drawChart(g, size);
+        if (text) g.draw(Text("42%"), {20, 10});
+      });
+      View view = VStack(0, {Text("Load").frame(FixedFrame{.height = 20}), canvas.frame(FixedFrame{.width = 110, .height = 60})});
+      EnvironmentValues env;
+      env.displayScale = scale;
+      ViewGraph direct(env), kept(env);
+      kept.setKeepsPictures(true);
+      for (ViewGraph* g : {&direct, &kept}) {
+        g->update(view);
+        g->layout({120, 80});
+      }
+      const QImage shown = repaintedTwice(kept, {120, 80}, scale);
+      if (c.drawsText)
+        EXPECT_GT(*draws, 2);  // at every band of every repaint
+      else
+        EXPECT_EQ(*draws, int(std::ceil(60 * scale / kPaintBandRows)));  // once, band by band as a window paints
+      // No fill of the picture covers enough rows for Qt to hand it to its thread pool.
+      EXPECT_LE(*tallestPart * scale, kPaintBandRows + 1e-9);
+      EXPECT_LE(largestChannelDifference(shown, repaintedTwice(direct, {120, 80}, scale)), c.drawsText ? 0 : 1);
+    }
+  }
+}
+
+// Bars of `heights`; a change redraws only the bars that differ.
+View changingBars(const std::vector<double>& heights, std::shared_ptr<int> draws, std::shared_ptr<int> drawnBars) {
+  constexpr double pitch = 12.5;
+  const CanvasChange<std::vector<double>> change = [](const std::vector<double>& before, const std::vector<double>& now,
+                                                      Size size) -> std::optional<Rect> {
+    if (before.size() != now.size()) return std::nullopt;
+    std::optional<Rect> part;
+    for (std::size_t i = 0; i < now.size(); ++i)
+      if (before[i] != now[i]) {
+        const Rect column{{pitch * double(i), 0}, {pitch, size.height}};
+        part = part ? part->unionWith(column) : column;
+      }
+    return part.value_or(Rect{});
+  };
+  return Canvas(heights, [heights, draws, drawnBars](GraphicsContext& g, Size size) {
+    ++*draws;
+    const std::optional<Rect> drawn = g.drawnBounds();
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+      const Rect bar{{pitch * double(i) + 2, size.height - heights[i]}, {pitch - 4, heights[i]}};
+      if (drawn && !bar.intersects(*drawn)) continue;
+      ++*drawnBars;
+      Path path;
+      path.addRoundedRect(bar, 3);
+      g.fill(path, Shading(Color::sRGB(0.2, 0.6, 0.9).withOpacity(0.8)));
+    }
+  }, change);
+}
+
+// A canvas that names the part a change redraws damages only that part and draws it again in its
+// kept picture (and a direct drawing where it keeps none); a window repainting the damage then
+// shows what one drawing the new values for the first time shows. A change of how the
+// environment draws redraws it all.
+TEST(KeptCanvases, AChangeOfAPartDamagesAndDrawsOnlyThatPart) {
+  const std::vector<double> before{10, 30, 20, 40, 25, 15, 35, 5}, after{10, 30, 20, 40, 25, 15, 12, 5};
+  for (bool keeps : {true, false}) {
+    for (double scale : {1.0, 2.0}) {
+      SCOPED_TRACE(std::string(keeps ? "kept" : "direct") + " at scale " + std::to_string(scale));
+      auto draws = std::make_shared<int>(0), drawnBars = std::make_shared<int>(0);
+      auto view = [&](const std::vector<double>& heights, ColorScheme scheme) {
+        return changingBars(heights, draws, drawnBars).frame(FixedFrame{.width = 100, .height = 50}).padding(5).environment(&EnvironmentValues::colorScheme, scheme);
+      };
+      EnvironmentValues env;
+      env.displayScale = scale;
+      ViewGraph graph(env);
+      graph.setKeepsPictures(keeps);
+      graph.update(view(before, ColorScheme::dark));
+      graph.layout({110, 60});
+      (void)graph.takeDamage();
+      QImage shown = drawnInBands(graph, {110, 60}, scale, {}, Qt::black);
+      *drawnBars = 0;
+      graph.update(view(after, ColorScheme::dark));
+      graph.layout({110, 60});
+      const std::vector<Rect> damaged = graph.takeDamagedAreas();
+      ASSERT_EQ(damaged.size(), 1u);
+      EXPECT_EQ(damaged[0], (Rect{{5 + 75, 5}, {12.5, 50}}));
+      {
+        QPainter p(&shown);
+        p.scale(scale, scale);
+        const QRect area = QRectF(damaged[0].minX(), damaged[0].minY(), damaged[0].width(), damaged[0].height()).toAlignedRect();
+        p.fillRect(area, Qt::black);
+        graph.draw(p, Rect{{double(area.x()), double(area.y())}, {double(area.width()), double(area.height())}});
+      }
+      // The changed bar alone, once for each band of the part its picture draws again that it meets.
+      EXPECT_GE(*drawnBars, 1);
+      EXPECT_LE(*drawnBars, keeps ? int(std::ceil(50 * scale / kPaintBandRows)) : 1);
+      ViewGraph fresh(env);
+      fresh.update(view(after, ColorScheme::dark));
+      fresh.layout({110, 60});
+      EXPECT_LE(largestChannelDifference(shown, drawnInBands(fresh, {110, 60}, scale, {}, Qt::black)), keeps ? 1 : 0);
+      // The same values in the light scheme: all of it.
+      graph.update(view(after, ColorScheme::light));
+      graph.layout({110, 60});
+      EXPECT_EQ(graph.takeDamage(), (Rect{{5, 5}, {100, 50}}));
+    }
   }
 }
 

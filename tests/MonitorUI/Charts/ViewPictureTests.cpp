@@ -1,0 +1,70 @@
+// A view kept as a layer's picture: rendered again, it draws only what changed, over a copy of
+// the picture before, and shows what a fresh picture shows.
+#include "MonitorUI/Charts/ViewPicture.h"
+#include "Platform/ViewKit/Canvas.h"
+#include "Platform/ViewKit/Layout.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace vorbel {
+namespace {
+
+// A bar chart of `heights`, noting each time it is drawn.
+View bars(const std::vector<double>& heights, Color color, std::shared_ptr<int> draws) {
+  return Canvas(heights, [heights, color, draws](GraphicsContext& g, Size size) {
+    ++*draws;
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+      Path bar;
+      bar.addRoundedRect(Rect{{4 + 10.3 * double(i), size.height - heights[i]}, {7, heights[i]}}, 2);
+      g.fill(bar, Shading(color));
+    }
+  });
+}
+
+View chart(const std::vector<double>& left, const std::vector<double>& right, std::shared_ptr<int> leftDraws,
+           std::shared_ptr<int> rightDraws) {
+  return HStack(0, {bars(left, Color::sRGB(0.9, 0.3, 0.2), leftDraws).frame(FixedFrame{.width = 60}),
+                    bars(right, Color::sRGB(0.2, 0.5, 0.9).withOpacity(0.7), rightDraws).frame(FixedFrame{.width = 60})});
+}
+
+int largestChannelDifference(const QImage& a, const QImage& b) {
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+    }
+  return largest;
+}
+
+TEST(ViewPicture, RenderedAgainItDrawsOnlyWhatChangedAndShowsWhatAFreshPictureShows) {
+  auto leftDraws = std::make_shared<int>(0), rightDraws = std::make_shared<int>(0);
+  const std::vector<double> left{10, 20, 30, 15}, right{5, 25, 12, 30};
+  std::vector<double> moved = right;
+  moved.back() = 18;
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    *leftDraws = *rightDraws = 0;
+    ViewPicture picture;
+    const LayerImage first = picture.render(chart(left, right, leftDraws, rightDraws), {}, Size{120, 40}, scale);
+    const LayerImage second = picture.render(chart(left, moved, leftDraws, rightDraws), {}, Size{120, 40}, scale);
+    EXPECT_EQ(*leftDraws, 1);  // the left chart stayed: its pixels were kept
+    EXPECT_EQ(*rightDraws, 2);
+    EXPECT_NE(first.get(), second.get());  // the picture shown before stays as it was
+    auto draws = std::make_shared<int>(0);
+    const LayerImage fresh = ViewPicture().render(chart(left, moved, draws, draws), {}, Size{120, 40}, scale);
+    EXPECT_EQ(largestChannelDifference(*second, *fresh), 0);
+    // Nothing new: the same picture.
+    EXPECT_EQ(picture.render(chart(left, moved, leftDraws, rightDraws), {}, Size{120, 40}, scale).get(), second.get());
+  }
+}
+
+}  // namespace
+}  // namespace vorbel
