@@ -2,6 +2,7 @@
 // private dbus-daemon.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 
@@ -50,7 +51,7 @@ int inhibit(sd_bus_message* call, void* userdata, sd_bus_error*) {
   sd_bus_message_read(call, "ssss", &what, &who, &why, &mode);
   logind.requests.push_back(std::string(what) + "|" + who + "|" + mode);
   int fds[2];
-  ::pipe2(fds, O_CLOEXEC);
+  if (::pipe2(fds, O_CLOEXEC) != 0) return -errno;
   logind.readEnds.push_back(fds[0]);
   const int result = sd_bus_reply_method_return(call, "h", fds[1]);  // the reply holds a copy
   ::close(fds[1]);
