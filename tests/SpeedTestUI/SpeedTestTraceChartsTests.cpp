@@ -67,8 +67,8 @@ TEST(SpeedTestTraceChartsTests, AGapNeedsMoreThanTwoAndAHalfSecondsBetweenSample
     SCOPED_TRACE(::testing::Message() << c.firstMs << " ms and " << c.secondMs << " ms");
     SpeedTestResult result;
     result.trace = {0, 130'000, {sample(c.firstMs, 10), sample(c.secondMs, 11)}};
-    const auto& watts = SpeedTestTraceCharts(result, TemperatureUnit::celsius).charts[1].lines[0].points;
-    EXPECT_EQ(watts.size(), c.gap ? 3u : 2u);
+    const SpeedTestTraceCharts charts(result, TemperatureUnit::celsius);
+    EXPECT_EQ(charts.charts[1].lines[0].points.size(), c.gap ? 3u : 2u);
   }
 }
 

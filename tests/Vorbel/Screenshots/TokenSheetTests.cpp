@@ -64,7 +64,8 @@ TEST(TokenSheetTest, TheValuesFollowTheSnapshotAndTheProcessUnit) {
 TEST(TokenSheetTest, TheMissingTemperatureIsDrawnInTheHotColour) {
   const TokenSheet sheet{mockSnapshot()};
   const RenderOptions options{.scale = 1, .environment = screenshotEnvironment()};
-  const std::vector<const AccessibilityNode*> leaves = accessibilityTree(sheet, options).leaves();
+  const auto tree = accessibilityTree(sheet, options);  // the leaves point into it
+  const std::vector<const AccessibilityNode*> leaves = tree.leaves();
   auto title = std::find_if(leaves.begin(), leaves.end(), [](auto* n) { return n->label == "Values"; });
   ASSERT_GE(leaves.end() - title, 6);
   const Rect dash = (*(title + 5))->frame;
