@@ -12,6 +12,7 @@
 #include "Support/ChildProcess.h"
 #include "Support/FixtureTree.h"
 #include "Support/MenuSchemes.h"
+#include "Support/X11Properties.h"
 #include "WidgetHost/WidgetWindow.h"
 
 namespace vorbel {
@@ -22,18 +23,6 @@ using testing::XvfbDisplay;
 
 constexpr const char* kX11Child = "VORBEL_WIDGET_WINDOW_TEST_CHILD";
 
-std::vector<std::uint32_t> property(xcb_connection_t* connection, xcb_window_t window, const std::string& name) {
-  std::vector<std::uint32_t> values;
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      connection, xcb_get_property(connection, 0, window, x11Atom(connection, name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
-  if (reply && reply->format == 32) {
-    const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-    values.assign(data, data + xcb_get_property_value_length(reply) / 4);
-  }
-  std::free(reply);
-  return values;
-}
-
 TEST(WidgetWindowX11Child, BelongsToTheDesktopNotToTheTaskBar) {
   if (!std::getenv(kX11Child)) GTEST_SKIP() << "runs inside the X11 test below";
   WidgetWindow window(QSize(170, 170), {});
@@ -41,11 +30,11 @@ TEST(WidgetWindowX11Child, BelongsToTheDesktopNotToTheTaskBar) {
   xcb_connection_t* connection = x11Connection();
   ASSERT_TRUE(connection);
   const auto id = static_cast<xcb_window_t>(window.winId());
-  const std::vector<std::uint32_t> states = property(connection, id, "_NET_WM_STATE");
+  const std::vector<std::uint32_t> states = testing::x11Property(connection, id, "_NET_WM_STATE");
   for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_BELOW"}) {
     EXPECT_EQ(std::count(states.begin(), states.end(), x11Atom(connection, state)), 1) << state;
   }
-  EXPECT_EQ(property(connection, id, "_NET_WM_DESKTOP"), std::vector<std::uint32_t>{0xFFFFFFFF});
+  EXPECT_EQ(testing::x11Property(connection, id, "_NET_WM_DESKTOP"), std::vector<std::uint32_t>{0xFFFFFFFF});
 }
 
 // Without a compositor the transparent corners around the widget's rounded shape show black:

@@ -15,6 +15,7 @@
 #include "Platform/Desktop/Windows/X11Selections.h"
 #include "Support/ChildProcess.h"
 #include "Support/FixtureTree.h"
+#include "Support/X11Properties.h"
 
 namespace vorbel {
 namespace {
@@ -23,18 +24,6 @@ using testing::FixtureTree;
 using testing::XvfbDisplay;
 
 constexpr const char* kX11Child = "VORBEL_COMPOSITOR_TEST_CHILD";
-
-std::vector<std::uint32_t> property(xcb_connection_t* connection, xcb_window_t window, const std::string& name) {
-  std::vector<std::uint32_t> values;
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      connection, xcb_get_property(connection, 0, window, x11Atom(connection, name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
-  if (reply && reply->format == 32) {
-    const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-    values.assign(data, data + xcb_get_property_value_length(reply) / 4);
-  }
-  std::free(reply);
-  return values;
-}
 
 xcb_window_t idOf(QWidget& window) { return static_cast<xcb_window_t>(window.winId()); }
 
@@ -53,12 +42,12 @@ TEST(CompositorHintsX11Child, TheShadowWindowAndThePanelsRefuseTheCompositorsSha
     panel->show();
   }
   const std::vector<std::uint32_t> noShadow{0};
-  EXPECT_EQ(property(connection, idOf(*shadow.widget()), "_COMPTON_SHADOW"), noShadow) << "the shadow window";
-  EXPECT_EQ(property(connection, idOf(*shadow.widget()), "_NET_WM_WINDOW_TYPE"),
+  EXPECT_EQ(testing::x11Property(connection, idOf(*shadow.widget()), "_COMPTON_SHADOW"), noShadow) << "the shadow window";
+  EXPECT_EQ(testing::x11Property(connection, idOf(*shadow.widget()), "_NET_WM_WINDOW_TYPE"),
             std::vector<std::uint32_t>{x11Atom(connection, "_NET_WM_WINDOW_TYPE_DND")})
       << "a type common shadow rules leave out";
-  EXPECT_EQ(property(connection, idOf(*dropdown.widget()), "_COMPTON_SHADOW"), noShadow) << "the dropdown";
-  EXPECT_EQ(property(connection, idOf(*floating.widget()), "_COMPTON_SHADOW"), noShadow) << "the floating panel";
+  EXPECT_EQ(testing::x11Property(connection, idOf(*dropdown.widget()), "_COMPTON_SHADOW"), noShadow) << "the dropdown";
+  EXPECT_EQ(testing::x11Property(connection, idOf(*floating.widget()), "_COMPTON_SHADOW"), noShadow) << "the floating panel";
   dropdown.hide();
 }
 
