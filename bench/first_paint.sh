@@ -20,13 +20,9 @@ source "$root/bench/headless_session.sh"
 ensure_packages btop trayer xvfb dbus bsdutils procps
 [[ -x "$build/Vorbel/vorbel" ]] || "$root/scripts/build"
 start_session 1920x1080x24
-mkdir -p "$work/config/btop" "$work/config/vorbel"
-trayer --edge top --align right --widthtype request --height 24 --SetDockType true >"$work/tray.log" 2>&1 &
-pids+=($!)
-sleep 1
+write_run_settings
+start_tray_host
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-printf '{\n  "welcomeShown": true\n}\n' >"$work/config/vorbel/com.kelmora.vorbel.json"
-printf 'update_ms = 1000\nshown_boxes = "cpu mem net proc"\n' >"$work/config/btop/btop.conf"
 
 # Seconds from btop's exec to the moment its terminal has received a whole first frame (the
 # box titles of its last box drawn), polled every 5 ms.

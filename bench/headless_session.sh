@@ -53,3 +53,18 @@ child_named() {
   [[ -n "$found" ]] || { echo "$name did not start"; exit 1; }
   echo "$found"
 }
+
+# A tray host at the screen's top right, as a panel would hold the app's item.
+start_tray_host() {
+  trayer --edge top --align right --widthtype request --height 24 --SetDockType true >"$work/tray.log" 2>&1 &
+  pids+=($!)
+  sleep 1
+}
+
+# The app's and btop's settings for a measured run: the welcome counts as seen (a first launch
+# would open it beside what is measured) and btop refreshes once a second, as the app samples.
+write_run_settings() {
+  mkdir -p "$work/config/btop" "$work/config/vorbel"
+  printf '{\n  "welcomeShown": true\n}\n' >"$work/config/vorbel/com.kelmora.vorbel.json"
+  printf 'update_ms = 1000\nshown_boxes = "cpu mem net proc"\n' >"$work/config/btop/btop.conf"
+}

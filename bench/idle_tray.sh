@@ -54,13 +54,12 @@ ensure_packages btop htop gnome-system-monitor trayer openbox wmctrl xdotool x11
 [[ -z "${VORBEL_BENCH_PICTURES:-}" ]] || ensure_packages imagemagick
 [[ -x "$build/Vorbel/vorbel" ]] || "$root/scripts/build"
 start_session 1920x1080x24
-mkdir -p "$work/config/btop" "$work/home"
+mkdir -p "$work/home"
+write_run_settings
 
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-trayer --edge top --align right --widthtype request --height 24 --SetDockType true >"$work/tray.log" 2>&1 &
-pids+=($!)
-sleep 1
+start_tray_host
 
 # Load and extra processes stand beside every program for the whole run.
 if $busy; then
@@ -78,17 +77,12 @@ if $ollama; then
 fi
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-# A first launch opens the welcome window, which would be measured with the tray: it has been
-# seen already.
-mkdir -p "$work/config/vorbel"
-printf '{\n  "welcomeShown": true\n}\n' >"$work/config/vorbel/com.kelmora.vorbel.json"
 "$build/Vorbel/vorbel" "${app_arguments[@]}" >"$work/vorbel.log" 2>&1 &
 app=$!
 pids+=($app)
 
 # btop and htop at a 1 s refresh, each on a terminal of its own. Their input is a pipe that stays
 # open and silent: no key ever arrives.
-printf 'update_ms = 1000\nshown_boxes = "cpu mem net proc"\n' >"$work/config/btop/btop.conf"
 mkfifo "$work/keys"
 exec {keys}<>"$work/keys"
 TERM=xterm-256color script -qfc "stty cols 160 rows 48; exec btop" /dev/null <"$work/keys" >/dev/null 2>&1 &

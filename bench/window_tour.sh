@@ -28,21 +28,16 @@ source "$root/bench/headless_session.sh"
 ensure_packages btop trayer xvfb dbus bsdutils procps  # bsdutils: script; procps: pgrep
 [[ -x "$build/Vorbel/vorbel" ]] || "$root/scripts/build"
 start_session 1920x1080x24
-mkdir -p "$work/config/btop" "$work/config/vorbel"
-trayer --edge top --align right --widthtype request --height 24 --SetDockType true >"$work/tray.log" 2>&1 &
-pids+=($!)
-sleep 1
+write_run_settings
+start_tray_host
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-# The welcome window is opened by the tour, not by a first launch.
-printf '{\n  "welcomeShown": true\n}\n' >"$work/config/vorbel/com.kelmora.vorbel.json"
 mkfifo "$work/control"
 exec {control}<>"$work/control"
 VORBEL_BENCH_CONTROL="$work/control" "$build/Vorbel/vorbel" >"$work/vorbel.log" 2>&1 &
 app=$!
 pids+=($app)
 
-printf 'update_ms = 1000\nshown_boxes = "cpu mem net proc"\n' >"$work/config/btop/btop.conf"
 mkfifo "$work/keys"
 exec {keys}<>"$work/keys"
 TERM=xterm-256color script -qfc "stty cols 160 rows 48; exec btop" /dev/null <"$work/keys" >/dev/null 2>&1 &
