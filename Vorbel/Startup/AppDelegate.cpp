@@ -368,6 +368,7 @@ void AppDelegate::startBehindTheTray() {
   if (environment_.readGPUWorkingSet) model_->startGPUWorkingSetRefresh(environment_.readGPUWorkingSet);
   followSettings();
   makeAlerts();
+  updates_->startChecking();
   showWelcome();
   floatingPanel_->openAfterLaunch();
   if (hasArgument(environment_.arguments, "-openDetail")) openDetailAfterLaunch();

@@ -168,8 +168,10 @@ TEST(UpdateFeedTest, NeedsANewerDottedVersionAndAnHttpsReleasePage) {
 
 class UpdatesTest : public ::testing::Test {
  protected:
-  std::unique_ptr<Updates> make(std::optional<std::string> feed, std::vector<std::string> arguments = {"vorbel"},
-                                DefaultsStore* defaults = nullptr) {
+  // The service as the app makes it, before it starts checking.
+  std::unique_ptr<Updates> makeUnstarted(std::optional<std::string> feed,
+                                         std::vector<std::string> arguments = {"vorbel"},
+                                         DefaultsStore* defaults = nullptr) {
     nlohmann::json info = nlohmann::json::object();
     if (feed) info[std::string(InfoDictionary::updateFeedKey)] = *feed;
     return Updates::make(InfoDictionary(info), arguments,
@@ -181,6 +183,13 @@ class UpdatesTest : public ::testing::Test {
                           .caFile = peer.certificate.caFile,
                           .timeLimit = 5000ms,
                           .defaults = defaults});
+  }
+  // The service once the app has started it.
+  std::unique_ptr<Updates> make(std::optional<std::string> feed, std::vector<std::string> arguments = {"vorbel"},
+                                DefaultsStore* defaults = nullptr) {
+    auto updates = makeUnstarted(std::move(feed), std::move(arguments), defaults);
+    updates->startChecking();
+    return updates;
   }
 
   // The scheduled check at start, answered.
@@ -244,6 +253,24 @@ TEST_F(UpdatesTest, AFailedOrOlderAnswerChangesNothingButTheDateAndIsLogged) {
     EXPECT_EQ(updates->readyVersion(), std::nullopt);
     EXPECT_TRUE(log.contains("updates", c.logged));
   }
+}
+
+// The app starts the checks after the tray item's first picture: until then the feed is not
+// asked, even when the switch is turned on again.
+TEST_F(UpdatesTest, TheFeedIsFirstAskedOnceTheChecksStart) {
+  peer.answer(200, R"({"version": "1.3.0", "url": "https://example.com/releases/1.3.0"})");
+  auto updates = makeUnstarted(peer.url("/feed"));
+  updates->setChecksAutomatically(false);
+  updates->setChecksAutomatically(true);
+  EXPECT_EQ(clock.sleeperCount(), 0u);
+  main.runUntilIdle();
+  EXPECT_TRUE(updates->canCheck());
+  EXPECT_EQ(peer.feedRequests(), 0);
+
+  updates->startChecking();
+  answered(*updates);
+  EXPECT_EQ(peer.feedRequests(), 1);
+  EXPECT_EQ(updates->readyVersion(), "1.3.0");
 }
 
 TEST_F(UpdatesTest, ChecksFollowTheDailyScheduleOnlyWhileAutomatic) {
