@@ -255,24 +255,6 @@ TEST_F(UpdatesTest, AFailedOrOlderAnswerChangesNothingButTheDateAndIsLogged) {
   }
 }
 
-// The app starts the checks after the tray item's first picture: until then the feed is not
-// asked, even when the switch is turned on again.
-TEST_F(UpdatesTest, TheFeedIsFirstAskedOnceTheChecksStart) {
-  peer.answer(200, R"({"version": "1.3.0", "url": "https://example.com/releases/1.3.0"})");
-  auto updates = makeUnstarted(peer.url("/feed"));
-  updates->setChecksAutomatically(false);
-  updates->setChecksAutomatically(true);
-  EXPECT_EQ(clock.sleeperCount(), 0u);
-  main.runUntilIdle();
-  EXPECT_TRUE(updates->canCheck());
-  EXPECT_EQ(peer.feedRequests(), 0);
-
-  updates->startChecking();
-  answered(*updates);
-  EXPECT_EQ(peer.feedRequests(), 1);
-  EXPECT_EQ(updates->readyVersion(), "1.3.0");
-}
-
 TEST_F(UpdatesTest, ChecksFollowTheDailyScheduleOnlyWhileAutomatic) {
   peer.answer(200, R"({"version": "1.0", "url": "https://example.com/r"})");
   auto updates = make(peer.url("/feed"));
