@@ -181,8 +181,8 @@ TEST_F(AppDelegateTest, NothingIsShownOrStartedUntilLaunchingHasFinished) {
 }
 
 // The tray item's first picture waits for nothing it does not draw: the sampler (with its
-// runner scans and Ollama probes), the histories, the alerts, the update check and the windows
-// start once it is on the screen, and not at all when the app quits before.
+// runner scans and Ollama probes), the histories, the alerts, the update check, the main menu
+// and the windows start once it is on the screen, and not at all when the app quits before.
 TEST_F(AppDelegateTest, WhatTheTrayDoesNotDrawStartsOnceItsFirstPictureIsShown) {
   std::function<void()> pictureShown;
   afterTrayFirstShown = [&pictureShown](std::function<void()> then) { pictureShown = std::move(then); };
@@ -198,6 +198,7 @@ TEST_F(AppDelegateTest, WhatTheTrayDoesNotDrawStartsOnceItsFirstPictureIsShown) 
     EXPECT_FALSE(delegate->model().isRunning());
     EXPECT_EQ(delegate->alerts(), nullptr);
     EXPECT_EQ(delegate->welcome(), nullptr);
+    EXPECT_EQ(delegate->mainMenu(), nullptr);
     EXPECT_FALSE(delegate->hasStartedBehindTheTray());
     EXPECT_EQ(clock.sleeperCount(), 0u) << "no daily update schedule yet";
     EXPECT_TRUE(delegate->updates().canCheck()) << "no update check under way";
@@ -206,6 +207,7 @@ TEST_F(AppDelegateTest, WhatTheTrayDoesNotDrawStartsOnceItsFirstPictureIsShown) 
     EXPECT_EQ(delegate->model().isRunning(), !quitFirst);
     EXPECT_EQ(delegate->alerts() != nullptr, !quitFirst);
     EXPECT_EQ(delegate->welcome() != nullptr, !quitFirst);
+    EXPECT_EQ(delegate->mainMenu() != nullptr, !quitFirst);
     if (!quitFirst) {
       auto checked = [&] { return delegate->updates().lastChecked().has_value(); };
       for (int turn = 0; turn < 20 && !checked(); ++turn) testing::runPosted(main);
