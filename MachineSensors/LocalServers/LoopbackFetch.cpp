@@ -1,9 +1,8 @@
 #include "MachineSensors/LocalServers/LoopbackFetch.h"
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
+
+#include "MachineSensors/LocalServers/CurlLibrary.h"
 
 namespace vorbel {
 
@@ -26,16 +25,13 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* conte
   return length;
 }
 
-void initialiseCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  const CurlFunctions* curl;
+  void operator()(CURL* easy) const { curl->easyCleanup(easy); }
 };
 struct MultiDeleter {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+  const CurlFunctions* curl;
+  void operator()(CURLM* multi) const { curl->multiCleanup(multi); }
 };
 
 }  // namespace
@@ -48,9 +44,11 @@ std::optional<std::string> loopbackURL(OllamaHost host, long long port, std::str
 std::optional<HttpAnswer> fetchLoopback(const std::optional<std::string>& url, std::stop_token stop,
                                         const FetchLimits& limits) {
   if (!url || stop.stop_requested()) return std::nullopt;
-  initialiseCurlOnce();
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  const auto library = CurlLibrary::shared();
+  if (!library) return std::nullopt;
+  const CurlFunctions& curl = **library;
+  std::unique_ptr<CURL, EasyDeleter> easy(curl.easyInit(), EasyDeleter{&curl});
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl.multiInit(), MultiDeleter{&curl});
   if (!easy || !multi) return std::nullopt;
 
   Body body;
@@ -58,45 +56,45 @@ std::optional<HttpAnswer> fetchLoopback(const std::optional<std::string>& url, s
   CURL* e = easy.get();
   const long milliseconds = static_cast<long>(limits.timeLimit.count());
   const bool configured =
-      curl_easy_setopt(e, CURLOPT_URL, url->c_str()) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_PROXY, "") == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_NOPROXY, "*") == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, milliseconds) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, milliseconds) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes)) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &collect) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_WRITEDATA, &body) == CURLE_OK &&
-      curl_multi_add_handle(multi.get(), e) == CURLM_OK;
+      curl.easySetopt(e, CURLOPT_URL, url->c_str()) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_PROXY, "") == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_NOPROXY, "*") == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_TIMEOUT_MS, milliseconds) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, milliseconds) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes)) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_WRITEFUNCTION, &collect) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_WRITEDATA, &body) == CURLE_OK &&
+      curl.multiAddHandle(multi.get(), e) == CURLM_OK;
   if (!configured) return std::nullopt;
 
   // A stop wakes the wait below at once.
-  std::stop_callback wake(stop, [m = multi.get()] { curl_multi_wakeup(m); });
+  std::stop_callback wake(stop, [&curl, m = multi.get()] { curl.multiWakeup(m); });
   CURLcode outcome = CURLE_OK;
   bool finished = false;
   while (!finished) {
     if (stop.stop_requested()) break;
     int running = 0;
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
+    if (curl.multiPerform(multi.get(), &running) != CURLM_OK) break;
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+    while (CURLMsg* message = curl.multiInfoRead(multi.get(), &queued)) {
       if (message->msg == CURLMSG_DONE) {
         outcome = message->data.result;
         finished = true;
       }
     }
     if (finished || running == 0) break;
-    if (curl_multi_poll(multi.get(), nullptr, 0, 250, nullptr) != CURLM_OK) break;
+    if (curl.multiPoll(multi.get(), nullptr, 0, 250, nullptr) != CURLM_OK) break;
   }
-  curl_multi_remove_handle(multi.get(), e);
+  curl.multiRemoveHandle(multi.get(), e);
   if (!finished || outcome != CURLE_OK || body.tooLarge || stop.stop_requested()) return std::nullopt;
 
   long status = 0;
   char* effective = nullptr;
-  if (curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 100 || status > 999 ||
-      curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &effective) != CURLE_OK || !effective ||
+  if (curl.easyGetinfo(e, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 100 || status > 999 ||
+      curl.easyGetinfo(e, CURLINFO_EFFECTIVE_URL, &effective) != CURLE_OK || !effective ||
       *url != effective) {
     return std::nullopt;
   }

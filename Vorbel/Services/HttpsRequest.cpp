@@ -1,9 +1,8 @@
 #include "Vorbel/Services/HttpsRequest.h"
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
+
+#include "MachineSensors/LocalServers/CurlLibrary.h"
 
 namespace vorbel {
 
@@ -32,10 +31,12 @@ int progress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  const CurlFunctions* curl;
+  void operator()(CURL* easy) const { curl->easyCleanup(easy); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  const CurlFunctions* curl;
+  void operator()(curl_slist* list) const { curl->slistFreeAll(list); }
 };
 
 }  // namespace
@@ -47,50 +48,51 @@ bool isHttpsURL(const std::string& url) {
 
 Expected<std::string, std::string> performHttps(const HttpsRequest& request, std::stop_token stop) {
   if (!isHttpsURL(request.url)) return unexpected(std::string("not an https URL"));
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  const auto library = CurlLibrary::shared();
+  if (!library) return unexpected(std::string("no HTTP client: ") + library.error());
+  const CurlFunctions& curl = **library;
+  std::unique_ptr<CURL, EasyDeleter> easy(curl.easyInit(), EasyDeleter{&curl});
   if (!easy) return unexpected(std::string("no HTTP client"));
 
   Transfer transfer{.cap = request.maxBodyBytes, .stop = std::move(stop)};
-  std::unique_ptr<curl_slist, ListDeleter> headers;
+  std::unique_ptr<curl_slist, ListDeleter> headers(nullptr, ListDeleter{&curl});
   for (const std::string& header : request.headers) {
-    headers.reset(curl_slist_append(headers.release(), header.c_str()));
+    headers.reset(curl.slistAppend(headers.release(), header.c_str()));
   }
   CURL* e = easy.get();
   const long milliseconds = static_cast<long>(request.timeLimit.count());
   bool configured =
-      curl_easy_setopt(e, CURLOPT_URL, request.url.c_str()) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_PROXY, "") == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, milliseconds) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, milliseconds) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes)) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &collect) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &progress) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
+      curl.easySetopt(e, CURLOPT_URL, request.url.c_str()) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_PROXY, "") == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_TIMEOUT_MS, milliseconds) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, milliseconds) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes)) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_WRITEFUNCTION, &collect) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_WRITEDATA, &transfer) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_XFERINFOFUNCTION, &progress) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK &&
+      curl.easySetopt(e, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
   if (configured && !request.caFile.empty()) {
-    configured = curl_easy_setopt(e, CURLOPT_CAINFO, request.caFile.c_str()) == CURLE_OK;
+    configured = curl.easySetopt(e, CURLOPT_CAINFO, request.caFile.c_str()) == CURLE_OK;
   }
   if (configured && request.method == "POST") {
-    configured = curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size())) ==
+    configured = curl.easySetopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size())) ==
                      CURLE_OK &&
-                 curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.c_str()) == CURLE_OK;
+                 curl.easySetopt(e, CURLOPT_POSTFIELDS, request.body.c_str()) == CURLE_OK;
   }
   if (!configured) return unexpected(std::string("the request could not be made"));
 
-  const CURLcode outcome = curl_easy_perform(e);
+  const CURLcode outcome = curl.easyPerform(e);
   if (transfer.tooLarge) return unexpected(std::string("the answer is too long"));
-  if (outcome != CURLE_OK) return unexpected(std::string(curl_easy_strerror(outcome)));
+  if (outcome != CURLE_OK) return unexpected(std::string(curl.easyStrerror(outcome)));
   long status = 0;
-  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+  curl.easyGetinfo(e, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 300 && status < 400) return unexpected("HTTP " + std::to_string(status) + " (redirects are not followed)");
   if (status < 200 || status >= 300) return unexpected("HTTP " + std::to_string(status));
   return std::move(transfer.body);

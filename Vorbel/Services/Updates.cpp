@@ -67,7 +67,12 @@ Updates::Updates(std::string feed, Services services) : feed_(std::move(feed)), 
   if (services_.defaults) {
     checksAutomatically_ = services_.defaults->boolValue(checksAutomaticallyKey).value_or(true);
   }
-  if (checksAutomatically()) schedule();
+}
+
+void Updates::startChecking() {
+  if (started_) return;
+  started_ = true;
+  if (isAvailable() && checksAutomatically()) schedule();
 }
 
 Updates::~Updates() {
@@ -81,8 +86,8 @@ void Updates::setChecksAutomatically(bool on) {
   checksAutomatically_ = on;
   if (!isAvailable()) return;
   if (services_.defaults) services_.defaults->set(checksAutomaticallyKey, on);
-  if (on) schedule();
-  else schedule_ = Task();
+  if (!on) schedule_ = Task();
+  else if (started_) schedule();
 }
 
 void Updates::schedule() {

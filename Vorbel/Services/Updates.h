@@ -1,7 +1,8 @@
 #pragma once
 // Software updates: checks the build's HTTPS update feed (a JSON object with the newest
-// "version" and the https "url" of its release page) once at launch and every day after while
-// automatic checks are on, and whenever the user asks. A scheduled check that finds a newer
+// "version" and the https "url" of its release page) once the app starts the checks (after the
+// tray item's first picture: the feed is no part of it) and every day after while automatic
+// checks are on, and whenever the user asks. A scheduled check that finds a newer
 // version makes it the ready version the dropdown offers; a check the user asked for opens the
 // release page of a newer version in the browser. Nothing downloaded is ever run or installed.
 // Whether checks run automatically is kept in the settings, so a user who turned them off is
@@ -59,7 +60,7 @@ class Updates : public Observable {
   // that updates are off.
   static std::unique_ptr<Updates> make(const InfoDictionary& info, const std::vector<std::string>& arguments,
                                        Services services);
-  // `feed` empty: off. On with automatic checks, the first scheduled check starts at once.
+  // `feed` empty: off. Nothing is asked of the feed until `startChecking` or the user's check.
   Updates(std::string feed, Services services);
   ~Updates();
 
@@ -69,6 +70,9 @@ class Updates : public Observable {
   std::optional<WallTime> lastChecked() const { return lastChecked_.get(); }
   bool checksAutomatically() const { return checksAutomatically_.get(); }
   void setChecksAutomatically(bool on);
+  // Begins the automatic checks (once; later calls do nothing): with them on, the first starts
+  // at once.
+  void startChecking();
 
   // The user's check: a newer version opens its release page.
   void checkNow();
@@ -84,6 +88,7 @@ class Updates : public Observable {
   Observed<std::optional<std::string>> readyVersion_{registrar()};
   Observed<std::optional<WallTime>> lastChecked_{registrar()};
   Observed<bool> checksAutomatically_{registrar(), true};
+  bool started_ = false;
   Task schedule_;
   Task check_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

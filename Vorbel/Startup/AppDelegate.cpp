@@ -335,8 +335,6 @@ std::shared_ptr<MachineSource> AppDelegate::makeSource() {
 void AppDelegate::didFinishLaunching() {
   if (launched_) return;
   launched_ = true;
-  mainMenu_ = std::make_unique<MainMenuBar>(makeMainMenu(), [this](MenuCommand command) { runMenuCommand(command); });
-  mainMenu_->attachToApplicationWindows();
   statusItem_ = std::make_unique<StatusItemController>(*model_, *settings_, *dropdown_, environment_.main,
                                                        environment_.appearance, environment_.paletteScheme,
                                                        runReview_.get());
@@ -363,11 +361,16 @@ void AppDelegate::didFinishLaunching() {
 void AppDelegate::startBehindTheTray() {
   if (startedBehindTheTray_ || terminated_) return;
   startedBehindTheTray_ = true;
+  // Only titled windows carry the menu, and none shows before this; Qt's menu bar also loads
+  // every image format plug-in for its icons.
+  mainMenu_ = std::make_unique<MainMenuBar>(makeMainMenu(), [this](MenuCommand command) { runMenuCommand(command); });
+  mainMenu_->attachToApplicationWindows();
   makeWidgetPublisher();
   model_->start();
   if (environment_.readGPUWorkingSet) model_->startGPUWorkingSetRefresh(environment_.readGPUWorkingSet);
   followSettings();
   makeAlerts();
+  updates_->startChecking();
   showWelcome();
   floatingPanel_->openAfterLaunch();
   if (hasArgument(environment_.arguments, "-openDetail")) openDetailAfterLaunch();

@@ -1,7 +1,10 @@
 #include "Platform/Desktop/Appearance/PortalAppearance.h"
 
 #include <QDBusArgument>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
+
+#include <vector>
 
 namespace vorbel {
 namespace {
@@ -61,21 +64,27 @@ struct PortalAppearance::State {
 
   explicit State(QDBusConnection connection) : bus(std::move(connection)) {}
 
-  // ReadOne where the portal has it, else the older Read. False when the portal cannot be
-  // reached, so the start does not wait for it again for every key.
-  bool readAtStart(const Key& key) {
-    for (const char* method : {"ReadOne", "Read"}) {
+  // Asks for every key at once with `method`, so the start waits for one answer's time (at most
+  // the limit, once, when the portal cannot be reached) rather than one per key; the keys whose
+  // portal lacks the method are left for the older one.
+  std::vector<Key> readAtStart(const std::vector<Key>& keys, const char* method) {
+    std::vector<QDBusPendingCall> calls;
+    for (const Key& key : keys) {
       QDBusMessage call = QDBusMessage::createMethodCall(portal, portalPath, settingsInterface, method);
       call << QString::fromLatin1(key.space) << QString::fromLatin1(key.name);
-      const QDBusMessage reply = bus.call(call, QDBus::Block, startReadMillis);
-      if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        store(settings, key.space, key.name, unwrap(reply.arguments().first()));
-        return true;
-      }
-      if (reply.errorName() == QLatin1String("org.freedesktop.portal.Error.NotFound")) return true;
-      if (reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")) return false;
+      calls.push_back(bus.asyncCall(call, startReadMillis));
     }
-    return true;
+    std::vector<Key> unknownMethod;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      calls[i].waitForFinished();
+      const QDBusMessage reply = calls[i].reply();
+      if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        store(settings, keys[i].space, keys[i].name, unwrap(reply.arguments().first()));
+      } else if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")) {
+        unknownMethod.push_back(keys[i]);
+      }
+    }
+    return unknownMethod;
   }
 };
 
@@ -91,9 +100,10 @@ PortalAppearance::PortalAppearance(BusAddress bus) : state_(std::make_unique<Sta
         const Appearance after = appearanceFrom(state->settings);
         if (after != before && state->onChange) state->onChange(after);
       });
-  for (const Key& key : {colorSchemeKey, reducedMotionKey, gnomeAnimationsKey, kdeAnimationKey}) {
-    if (!state->readAtStart(key)) break;
-  }
+  // ReadOne where the portal has it, else the older Read.
+  const std::vector<Key> older =
+      state->readAtStart({colorSchemeKey, reducedMotionKey, gnomeAnimationsKey, kdeAnimationKey}, "ReadOne");
+  if (!older.empty()) state->readAtStart(older, "Read");
 }
 
 PortalAppearance::~PortalAppearance() = default;

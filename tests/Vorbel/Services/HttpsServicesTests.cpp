@@ -168,8 +168,10 @@ TEST(UpdateFeedTest, NeedsANewerDottedVersionAndAnHttpsReleasePage) {
 
 class UpdatesTest : public ::testing::Test {
  protected:
-  std::unique_ptr<Updates> make(std::optional<std::string> feed, std::vector<std::string> arguments = {"vorbel"},
-                                DefaultsStore* defaults = nullptr) {
+  // The service as the app makes it, before it starts checking.
+  std::unique_ptr<Updates> makeUnstarted(std::optional<std::string> feed,
+                                         std::vector<std::string> arguments = {"vorbel"},
+                                         DefaultsStore* defaults = nullptr) {
     nlohmann::json info = nlohmann::json::object();
     if (feed) info[std::string(InfoDictionary::updateFeedKey)] = *feed;
     return Updates::make(InfoDictionary(info), arguments,
@@ -181,6 +183,13 @@ class UpdatesTest : public ::testing::Test {
                           .caFile = peer.certificate.caFile,
                           .timeLimit = 5000ms,
                           .defaults = defaults});
+  }
+  // The service once the app has started it.
+  std::unique_ptr<Updates> make(std::optional<std::string> feed, std::vector<std::string> arguments = {"vorbel"},
+                                DefaultsStore* defaults = nullptr) {
+    auto updates = makeUnstarted(std::move(feed), std::move(arguments), defaults);
+    updates->startChecking();
+    return updates;
   }
 
   // The scheduled check at start, answered.

@@ -63,6 +63,7 @@ class AppDelegateTest : public ::testing::Test {
     environment.placedWidgets = folder.path() / "placed-widgets.json";
     environment.reloadWidgets = [this] { ++widgetReloads; };
     environment.afterTrayFirstShown = afterTrayFirstShown;
+    environment.info = info;
     return std::make_unique<AppDelegate>(std::move(environment));
   }
 
@@ -108,6 +109,7 @@ class AppDelegateTest : public ::testing::Test {
   int samplesSent = 0;
   // How the delegate waits for the tray item's first picture; none: it does not wait.
   std::function<void(std::function<void()>)> afterTrayFirstShown;
+  InfoDictionary info;  // empty: no update feed, no usage sharing
 };
 
 TEST_F(AppDelegateTest, TheLiveSourceGetsTheSamplersBoxes) {
@@ -179,11 +181,13 @@ TEST_F(AppDelegateTest, NothingIsShownOrStartedUntilLaunchingHasFinished) {
 }
 
 // The tray item's first picture waits for nothing it does not draw: the sampler (with its
-// runner scans and Ollama probes), the histories, the alerts and the windows start once it is
-// on the screen, and not at all when the app quits before.
+// runner scans and Ollama probes), the histories, the alerts, the update check, the main menu
+// and the windows start once it is on the screen, and not at all when the app quits before.
 TEST_F(AppDelegateTest, WhatTheTrayDoesNotDrawStartsOnceItsFirstPictureIsShown) {
   std::function<void()> pictureShown;
   afterTrayFirstShown = [&pictureShown](std::function<void()> then) { pictureShown = std::move(then); };
+  // A feed on a loopback port nobody listens on: the check fails at once, and says when it ran.
+  info = InfoDictionary(nlohmann::json{{std::string(InfoDictionary::updateFeedKey), "https://127.0.0.1:1/feed"}});
   for (const bool quitFirst : {false, true}) {
     SCOPED_TRACE(quitFirst ? "quit before the picture" : "picture shown");
     pictureShown = nullptr;
@@ -194,12 +198,21 @@ TEST_F(AppDelegateTest, WhatTheTrayDoesNotDrawStartsOnceItsFirstPictureIsShown) 
     EXPECT_FALSE(delegate->model().isRunning());
     EXPECT_EQ(delegate->alerts(), nullptr);
     EXPECT_EQ(delegate->welcome(), nullptr);
+    EXPECT_EQ(delegate->mainMenu(), nullptr);
     EXPECT_FALSE(delegate->hasStartedBehindTheTray());
+    EXPECT_EQ(clock.sleeperCount(), 0u) << "no daily update schedule yet";
+    EXPECT_TRUE(delegate->updates().canCheck()) << "no update check under way";
     if (quitFirst) delegate->willTerminate();
     pictureShown();
     EXPECT_EQ(delegate->model().isRunning(), !quitFirst);
     EXPECT_EQ(delegate->alerts() != nullptr, !quitFirst);
     EXPECT_EQ(delegate->welcome() != nullptr, !quitFirst);
+    EXPECT_EQ(delegate->mainMenu() != nullptr, !quitFirst);
+    if (!quitFirst) {
+      auto checked = [&] { return delegate->updates().lastChecked().has_value(); };
+      for (int turn = 0; turn < 20 && !checked(); ++turn) testing::runPosted(main);
+      EXPECT_TRUE(checked());
+    }
     delegate->willTerminate();
   }
 }

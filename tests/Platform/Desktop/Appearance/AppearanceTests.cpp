@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Platform/Desktop/Appearance/PortalAppearance.h"
 #include "Platform/Desktop/QtTestSupport.h"
@@ -79,9 +80,16 @@ constexpr const char* kPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kSettings = "org.freedesktop.portal.Settings";
 
 // Values by "namespace key"; an older portal answers Read only, with the value wrapped twice.
+// A slow one answers nothing until `answersOnceAsked` questions wait.
 struct FakePortal {
   std::map<std::string, std::pair<char, std::string>> values;  // type 'u', 'b' or 'd', and text
   bool hasReadOne = true;
+  std::size_t answersOnceAsked = 0;
+  std::vector<sd_bus_message*> waiting;
+
+  ~FakePortal() {
+    for (sd_bus_message* call : waiting) sd_bus_message_unref(call);
+  }
 };
 
 int appendValue(sd_bus_message* reply, const std::pair<char, std::string>& value) {
@@ -92,13 +100,14 @@ int appendValue(sd_bus_message* reply, const std::pair<char, std::string>& value
   }
 }
 
-int read(sd_bus_message* call, void* userdata, sd_bus_error* error, bool wrappedTwice) {
-  const auto& portal = *static_cast<FakePortal*>(userdata);
+int answer(sd_bus_message* call, const FakePortal& portal, bool wrappedTwice) {
   const char *space = nullptr, *key = nullptr;
   sd_bus_message_read(call, "ss", &space, &key);
   const auto found = portal.values.find(std::string(space) + " " + key);
   if (found == portal.values.end()) {
-    return sd_bus_error_set(error, "org.freedesktop.portal.Error.NotFound", "Requested setting not found");
+    const sd_bus_error notFound =
+        SD_BUS_ERROR_MAKE_CONST("org.freedesktop.portal.Error.NotFound", "Requested setting not found");
+    return sd_bus_reply_method_error(call, &notFound);
   }
   return testing::replyWith(call, [&](sd_bus_message* reply) {
     if (!wrappedTwice) return appendValue(reply, found->second);
@@ -106,6 +115,18 @@ int read(sd_bus_message* call, void* userdata, sd_bus_error* error, bool wrapped
     if (result >= 0) result = appendValue(reply, found->second);
     return result >= 0 ? sd_bus_message_close_container(reply) : result;
   });
+}
+
+int read(sd_bus_message* call, void* userdata, sd_bus_error*, bool wrappedTwice) {
+  auto& portal = *static_cast<FakePortal*>(userdata);
+  if (portal.answersOnceAsked == 0) return answer(call, portal, wrappedTwice);
+  portal.waiting.push_back(sd_bus_message_ref(call));
+  if (portal.waiting.size() < portal.answersOnceAsked) return 1;  // answered later
+  for (sd_bus_message* waiting : std::exchange(portal.waiting, {})) {
+    answer(waiting, portal, wrappedTwice);
+    sd_bus_message_unref(waiting);
+  }
+  return 1;
 }
 
 int readOne(sd_bus_message* call, void* userdata, sd_bus_error* error) {
@@ -147,15 +168,25 @@ class PortalAppearanceTest : public ::testing::Test {
   BusPeer peer_{bus_.address()};
 };
 
+// Every setting is asked at once, so the start waits for one answer's time, not one per setting:
+// a portal that answers only once all four questions wait is read in full too.
 TEST_F(PortalAppearanceTest, ReadAtStartFromEitherPortalGeneration) {
-  for (const bool hasReadOne : {true, false}) {
-    SCOPED_TRACE(hasReadOne ? "ReadOne" : "Read only");
+  struct Case {
+    const char* what;
+    bool hasReadOne;
+    std::size_t answersOnceAsked;
+  };
+  startPortal();
+  for (const Case& c : {Case{"ReadOne", true, 0}, Case{"Read only", false, 0},
+                        Case{"answers once every setting is asked", true, 4},
+                        Case{"Read only, answers once every setting is asked", false, 4}}) {
+    SCOPED_TRACE(c.what);
     peer_.run([&](sd_bus*) {
-      portal_.hasReadOne = hasReadOne;
+      portal_.hasReadOne = c.hasReadOne;
+      portal_.answersOnceAsked = c.answersOnceAsked;
       portal_.values = {{"org.freedesktop.appearance color-scheme", {'u', "2"}},
                         {"org.gnome.desktop.interface enable-animations", {'b', "false"}}};
     });
-    if (hasReadOne) startPortal();
     PortalAppearance appearance(address());
     EXPECT_EQ(appearance.current(), (Appearance{ColorScheme::light, true, true}));
   }
