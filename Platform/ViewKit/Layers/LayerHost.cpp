@@ -150,6 +150,7 @@ class LayerHostNode final : public ViewNode {
     // A scroll that brings it into sight draws it before any frame has looked.
     LayerHostAccess::layer(*state->view)
         .setSight({.shown = visibleBounds(node).has_value(), .pixelsPerPoint = node.env.displayScale});
+    state->view->willDraw();
     QPainter& p = *cx.painter;
     p.save();
     p.translate(node.frame.minX(), node.frame.minY());

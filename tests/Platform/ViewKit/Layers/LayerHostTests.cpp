@@ -22,6 +22,7 @@ struct GrowingBar : LayerHostView {
   std::shared_ptr<Layer> fill = Layer::make();
   int updates = 0;
   int layouts = 0;
+  std::vector<bool> drawsInSight;  // at each drawing, whether its tree was told it shows
   std::optional<ColorScheme> scheme;
   double fraction = 0;
 
@@ -41,6 +42,7 @@ struct GrowingBar : LayerHostView {
     ++layouts;
     place(false);
   }
+  void willDraw() override { drawsInSight.push_back(layer().sight().shown); }
   void place(bool animated) {
     double before = fill->presentation().bounds.size.width;
     LayerTransaction tx;
@@ -185,7 +187,8 @@ TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
 }
 
 // A host scrolled out of sight adds no damage while its layers move, and once scrolled partly
-// back it redraws the part that shows, whole at first, then where its layers change.
+// back it is told before it is drawn, and redraws the part that shows, whole at first, then
+// where its layers change.
 TEST(LayerHost, FramesOutOfSightDrawNothingAndFramesInPartDrawOnlyThePartShown) {
   FakeClock clock;
   LayerEngine engine(clock);
@@ -216,7 +219,11 @@ TEST(LayerHost, FramesOutOfSightDrawNothingAndFramesInPartDrawOnlyThePartShown) 
   graph.takeDamage();
   QImage window(100, 20, QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&window);
+  auto* host = static_cast<GrowingBar*>(liveLayerHosts(graph).at(0));
+  EXPECT_FALSE(host->layer().sight().shown);
+  host->drawsInSight.clear();
   graph.draw(painter);  // the scroll's repaint
+  EXPECT_EQ(host->drawsInSight, std::vector<bool>{true}) << "told before its layers are drawn, and that they show";
   EXPECT_LT(engine.nextFrameTime(engine.mediaTime()).value_or(end), end) << "its frames come again";
   const Rect shownPart{{0, 10}, {100, 10}};
   clock.advance(std::chrono::milliseconds(100));
