@@ -275,5 +275,32 @@ TEST(SparklineLayer, EqualityComparesMissingValuesOnlyWithMissing) {
   EXPECT_NE(a, (SparklineLayer{.values = {1, kNone}, .leading = 1}));
 }
 
+// Between points landing on a long range's axis, only the newest point moves: a sparkline
+// redraws the columns around it, and all of itself when anything but its values changed.
+TEST(SparklineLayer, ChangesOnlyAroundMovedPointsWhenNothingElseChanged) {
+  const Size canvas{110, 20};
+  const SparklineLayer before{.values = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, .scale = {.top = 20}, .lineWidth = 2, .leading = 10};
+  SparklineLayer newest = before;
+  newest.values.back() = 15;
+  SparklineLayer rescaled = newest;
+  rescaled.scale.top = 30;
+  SparklineLayer banded = newest;
+  banded.spans = SparklineLayer::Spans{.runs = {{0, 3}}};
+  struct Case {
+    const char* name;
+    SparklineLayer now;
+    std::optional<Rect> expected;
+  };
+  // Points every 10 points, the newest at the plot's right edge 100 points after the leading
+  // margin: from two points before the moved one to the edge, and the line's reach.
+  const Case cases[] = {
+      {"nothing", before, Rect{}},
+      {"the newest point", newest, Rect{{10 + 80 - 3, -3}, {20 + 6, 20 + 6}}},
+      {"the scale", rescaled, std::nullopt},
+      {"the spans", banded, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.now.changeFrom(before, canvas), c.expected) << c.name;
+}
+
 }  // namespace
 }  // namespace vorbel
