@@ -169,11 +169,29 @@ TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
   graph.layout({200, 20});
   EXPECT_FALSE(graph.takeDamage());
 
-  // A change made to the layers outside an update is drawn at the next frame.
+  // A change made to the layers outside an update is drawn at the next frame, where it shows.
   auto* view = dynamic_cast<GrowingBar*>(liveLayerHosts(graph)[0]);
-  view->fill->setBackgroundColor(Color::sRGB(0, 0, 1));
+  {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    view->fill->setBackgroundColor(Color::sRGB(0, 0, 1));
+  }
   graph.layout({200, 20});
   EXPECT_EQ(graph.takeDamage(), (Rect{{100, 0}, {100, 20}}));
+  {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    view->fill->setFrame({{0, 0}, {40, 20}});
+  }
+  graph.layout({200, 20});
+  EXPECT_EQ(graph.takeDamage(), (Rect{{100, 0}, {100, 20}})) << "where it was and where it is";
+  {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    view->fill->setBackgroundColor(Color::sRGB(0, 1, 0));
+  }
+  graph.layout({200, 20});
+  EXPECT_EQ(graph.takeDamage(), (Rect{{100, 0}, {41, 20}})) << "only the fill that changed, not the whole view";
 
   // So is an animation added to them outside an update after quiet frames, at every frame it runs.
   graph.layout({200, 20});
