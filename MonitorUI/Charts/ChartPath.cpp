@@ -82,6 +82,28 @@ Path area(const ChartPoints& points, double baselineY) {
   return path;
 }
 
+ChartPoints around(const ChartPoints& points, const std::optional<Rect>& drawn, double reach) {
+  if (!drawn) return points;
+  const double left = drawn->minX() - reach, right = drawn->maxX() + reach;
+  const std::ptrdiff_t n = std::ssize(points);
+  // The last point left of the columns and the first right of them end the curves that cross
+  // them; each of those bends through one more neighbour, kept with a spare one.
+  std::ptrdiff_t before = 0, after = n - 1;
+  for (std::ptrdiff_t i = 0; i < n; ++i) {
+    if (!points[std::size_t(i)]) continue;
+    if (points[std::size_t(i)]->x < left) before = i;
+    if (points[std::size_t(i)]->x > right) {
+      after = i;
+      break;
+    }
+  }
+  constexpr std::ptrdiff_t neighbours = 2;
+  ChartPoints out(points.size());
+  for (std::ptrdiff_t i = std::max<std::ptrdiff_t>(0, before - neighbours); i <= std::min(n - 1, after + neighbours); ++i)
+    out[std::size_t(i)] = points[std::size_t(i)];
+  return out;
+}
+
 }  // namespace ChartPath
 
 }  // namespace vorbel

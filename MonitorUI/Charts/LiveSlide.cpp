@@ -60,6 +60,10 @@ void LiveSlideView::applyGeometry() {
 
 void LiveSlideView::render() {
   if (!makeContent_) return;
+  // Out of sight (a tile below the window's edge), the picture waits until it is drawn: a live
+  // chart nobody sees is not drawn anew every second.
+  pictureStale_ = builtFrame_ && !layer().sight().shown;
+  if (pictureStale_) return;
   builtFrame_ = geometry_.frame;
   EnvironmentValues env = environment_;
   env.colorScheme = ColorScheme::dark;
@@ -138,6 +142,10 @@ void LiveSlideView::handleSample(Instant lastHeardAt) {
                                              .filling(FillMode::backwards)
                                              .framed(kLiveFrameRates),
                                          "slide");
+}
+
+void LiveSlideView::willDraw() {
+  if (pictureStale_) render();
 }
 
 void LiveSlideView::layout() {

@@ -40,6 +40,7 @@ class LiveSlideView final : public LayerHostView {
   void update(LiveSlideContent makeContent, Instant lastHeardAt, int slots, std::optional<double> step, bool endsAtPlot,
               double trailing, double overhang, const EnvironmentValues& environment);
   void layout() override;
+  void willDraw() override;
 
   const std::optional<LiveSlideMotion::Schedule>& schedule() const { return schedule_; }
   int newest() const { return newest_; }
@@ -74,6 +75,7 @@ class LiveSlideView final : public LayerHostView {
   std::optional<Instant> pendingSample_;  // heard before the view had its size
   std::optional<Instant> movedFor_;
   std::optional<LiveSlideMotion::Schedule> schedule_;
+  bool pictureStale_ = false;  // a picture put off while out of sight, made when it is drawn
 };
 
 }  // namespace vorbel

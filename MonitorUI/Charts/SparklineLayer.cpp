@@ -1,5 +1,6 @@
 #include "MonitorUI/Charts/SparklineLayer.h"
 
+#include "MonitorUI/Charts/ChartChange.h"
 #include "MonitorUI/Charts/ChartGradients.h"
 #include "MonitorUI/Charts/LiveScroll.h"
 
@@ -55,14 +56,28 @@ void SparklineLayer::draw(GraphicsContext& context, Size canvas) const {
   const auto shading = [&](const Gradient& gradient, Color plain) {
     return usesHeatGradient ? Shading::linearGradient(gradient, zero, top) : Shading(plain);
   };
-  cx.fill(ChartPath::area(at, h), shading(heatAreaGradient(), fill));
-  cx.stroke(ChartPath::line(at), shading(heatLineGradient(), line),
+  const ChartPoints near = ChartPath::around(at, cx.drawnBounds(), lineWidth + 1);
+  cx.fill(ChartPath::area(near, h), shading(heatAreaGradient(), fill));
+  cx.stroke(ChartPath::line(near), shading(heatLineGradient(), line),
             StrokeStyle{.lineWidth = lineWidth, .lineCap = LineCap::round, .lineJoin = LineJoin::round, .miterLimit = 10});
   if (baseline && baseline->onTop) drawBaseline();
 }
 
+std::optional<Rect> SparklineLayer::changeFrom(const SparklineLayer& before, Size canvas) const {
+  SparklineLayer sameValues = before;
+  sameValues.values = values;
+  if (!(sameValues == *this) || spanRects(canvas) != before.spanRects(canvas)) return std::nullopt;
+  const std::optional<Rect> part =
+      ChartChange::columns(before.points(canvas), points(canvas), plotWidth(canvas), canvas.height, lineWidth + 1);
+  if (part && (part->width() <= 0 || part->height() <= 0)) return Rect{};
+  return part ? std::optional(part->offsetBy(leading, 0)) : std::nullopt;
+}
+
 View SparklineLayer::body() const {
-  return Canvas([layer = *this](GraphicsContext& cx, Size size) { layer.draw(cx, size); });
+  return Canvas(*this, [layer = *this](GraphicsContext& cx, Size size) { layer.draw(cx, size); },
+                CanvasChange<SparklineLayer>([](const SparklineLayer& before, const SparklineLayer& now, Size size) {
+                  return now.changeFrom(before, size);
+                }));
 }
 
 }  // namespace vorbel

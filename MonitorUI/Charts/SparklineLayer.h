@@ -49,8 +49,11 @@ struct SparklineLayer {
   // The bands behind the series: full canvas height, between the points of each run's ends.
   std::vector<Rect> spanRects(Size canvas) const;
 
-  // Spans, baseline, area and line in one pass.
+  // Spans, baseline, area and line in one pass; only the curves near the part being drawn.
   void draw(GraphicsContext& context, Size canvas) const;
+  // Where a canvas drawing this differs from one drawing `before`: the columns around the
+  // points that moved when nothing else changed (a long range's newest point), else none (all).
+  std::optional<Rect> changeFrom(const SparklineLayer& before, Size canvas) const;
   View body() const;
 
   bool operator==(const SparklineLayer&) const = default;

@@ -79,9 +79,10 @@ void drawPlot(GraphicsContext& context, const std::vector<std::optional<double>>
   Path clip;
   clip.addRect({{-slide.origin.x, -h}, {2 * w + slide.origin.x, 3 * h}});
   cx.clip(clip);
+  const ChartPoints drawn = ChartPath::around(f.points, cx.drawnBounds(), T::lineWidth + 1);
   const Point zero{0, h - T::bottomInset}, full{0, T::topInset};
-  cx.fill(ChartPath::area(f.points, h), Shading::linearGradient(heatAreaGradient(), zero, full));
-  cx.stroke(ChartPath::line(f.points), Shading::linearGradient(heatLineGradient(), zero, full),
+  cx.fill(ChartPath::area(drawn, h), Shading::linearGradient(heatAreaGradient(), zero, full));
+  cx.stroke(ChartPath::line(drawn), Shading::linearGradient(heatLineGradient(), zero, full),
             StrokeStyle{.lineWidth = T::lineWidth, .lineCap = LineCap::round, .lineJoin = LineJoin::round});
   Path baseline;
   baseline.moveTo({-slide.origin.x, h - 0.5});

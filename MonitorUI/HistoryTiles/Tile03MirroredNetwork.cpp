@@ -47,11 +47,14 @@ void drawPlot(GraphicsContext& context, const std::vector<std::optional<double>>
     g.stops = {{color.withOpacity(T::fillOpacityAtCenter), 0}, {color.withOpacity(T::fillOpacityAtEdge), 1}};
     return Shading::linearGradient(g, {0, m}, {0, edgeY});
   };
-  cx.fill(ChartPath::area(p.down, m), fade(c.netDown, 0));
-  cx.fill(ChartPath::area(p.up, m), fade(c.netUp, h));
+  const std::optional<Rect> bounds = cx.drawnBounds();
+  const ChartPoints downNear = ChartPath::around(p.down, bounds, T::lineWidth + 1);
+  const ChartPoints upNear = ChartPath::around(p.up, bounds, T::lineWidth + 1);
+  cx.fill(ChartPath::area(downNear, m), fade(c.netDown, 0));
+  cx.fill(ChartPath::area(upNear, m), fade(c.netUp, h));
   const StrokeStyle line{.lineWidth = T::lineWidth, .lineCap = LineCap::round, .lineJoin = LineJoin::round};
-  cx.stroke(ChartPath::line(p.down), c.netDown, line);
-  cx.stroke(ChartPath::line(p.up), c.netUp, line);
+  cx.stroke(ChartPath::line(downNear), c.netDown, line);
+  cx.stroke(ChartPath::line(upNear), c.netUp, line);
   Path centre;
   centre.moveTo({-slide.origin.x, m});
   centre.addLine({w, m});

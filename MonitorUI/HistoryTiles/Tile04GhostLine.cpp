@@ -1,5 +1,6 @@
 #include "MonitorUI/HistoryTiles/Tile04GhostLine.h"
 
+#include "MonitorUI/Charts/ChartChange.h"
 #include "MonitorUI/Charts/ChartGrid.h"
 #include "MonitorUI/Charts/ChartHeader.h"
 #include "MonitorUI/Charts/ChartHover.h"
@@ -68,39 +69,49 @@ Color nowColor(const std::optional<double>& latest, const HeatThresholds& thresh
   return latest ? heatRamp(heatOfTemperature(*latest, thresholds)) : c.off;
 }
 
+// The plot is three canvases, back to front: the guides and today's area, yesterday's dashed
+// line, and today's line with the dots. Yesterday's line, whose dashes a repaint of a few
+// columns would have to stroke whole, then stays as drawn until a minute lands.
+enum class PlotLayer { behind, front };
+
 struct PlotInputs {
   std::optional<Model> model;
   std::optional<HeatThresholds> thresholds;  // present exactly when there is an entry
   bool drawsStillDot = true;
+  PlotLayer layer = PlotLayer::behind;
   bool operator==(const PlotInputs&) const = default;
 };
+
+void drawGuides(GraphicsContext& cx, const HeatThresholds& thresholds, double width, double height) {
+  const Theme::Colors& c = Theme::colors(cx.environment());
+  for (const Model::Guide& guide : Model::guides(thresholds, currentTemperatureUnit())) {
+    const Color color =
+        numberColor(heatOfTemperature(guide.temperatureF, thresholds), c.text1, cx.environment().colorScheme);
+    const double y = Model::y(guide.temperatureF, height);
+    Path line;
+    line.moveTo({0, y});
+    line.addLine({width, y});
+    cx.stroke(line, color.withOpacity(T::guideOpacity), StrokeStyle{.lineWidth = 1, .dash = {T::guideDash[0], T::guideDash[1]}});
+    cx.draw(Text(guide.label).font(Font::system(11, FontWeight::medium)).foregroundColor(color.withOpacity(T::guideLabelOpacity)),
+            {guideLabelInset, y - guideLabelLift}, UnitPoint::bottomLeading());
+  }
+}
 
 void drawPlot(GraphicsContext& cx, const PlotInputs& in, Size size) {
   const double H = size.height, w = std::max(size.width - nowOverhang, 0.0);
   const Theme::Colors& c = Theme::colors(cx.environment());
-  const TemperatureUnit unit = currentTemperatureUnit();
-  if (in.thresholds) {
-    for (const Model::Guide& guide : Model::guides(*in.thresholds, unit)) {
-      const Color color = numberColor(heatOfTemperature(guide.temperatureF, *in.thresholds), c.text1,
-                                      cx.environment().colorScheme);
-      const double y = Model::y(guide.temperatureF, H);
-      Path line;
-      line.moveTo({0, y});
-      line.addLine({w, y});
-      cx.stroke(line, color.withOpacity(T::guideOpacity), StrokeStyle{.lineWidth = 1, .dash = {T::guideDash[0], T::guideDash[1]}});
-      cx.draw(Text(guide.label).font(Font::system(11, FontWeight::medium)).foregroundColor(color.withOpacity(T::guideLabelOpacity)),
-              {guideLabelInset, y - guideLabelLift}, UnitPoint::bottomLeading());
-    }
-  }
+  if (in.layer == PlotLayer::behind && in.thresholds) drawGuides(cx, *in.thresholds, w, H);
   if (!in.model || !in.thresholds) return;
-  const ChartPoints today = Model::points(in.model->today, w, H), yesterday = Model::points(in.model->yesterday, w, H);
+  const ChartPoints today = Model::points(in.model->today, w, H);
+  const ChartPoints todayNear = ChartPath::around(today, cx.drawnBounds(), T::todayLineWidth + 1);
   const Point bottom{0, H - T::axisInsetBottom}, top{0, T::axisInsetTop};
-  cx.fill(ChartPath::area(today, H), Shading::linearGradient(heatGradient(*in.thresholds, T::todayFillOpacity), bottom, top));
-  cx.stroke(ChartPath::line(yesterday), c.tile04.yesterday,
-            StrokeStyle{.lineWidth = T::yesterdayLineWidth, .lineCap = LineCap::round,
-                        .dash = {T::yesterdayDash[0], T::yesterdayDash[1]}});
-  cx.stroke(ChartPath::line(today), Shading::linearGradient(heatGradient(*in.thresholds, 1), bottom, top),
+  if (in.layer == PlotLayer::behind) {
+    cx.fill(ChartPath::area(todayNear, H), Shading::linearGradient(heatGradient(*in.thresholds, T::todayFillOpacity), bottom, top));
+    return;
+  }
+  cx.stroke(ChartPath::line(todayNear), Shading::linearGradient(heatGradient(*in.thresholds, 1), bottom, top),
             StrokeStyle{.lineWidth = T::todayLineWidth, .lineCap = LineCap::round, .lineJoin = LineJoin::round});
+  const ChartPoints yesterday = Model::points(in.model->yesterday, w, H);
   if (!yesterday.empty() && yesterday.back()) {
     Path ring;
     const Point p = *yesterday.back();
@@ -112,8 +123,35 @@ void drawPlot(GraphicsContext& cx, const PlotInputs& in, Size size) {
     drawStillNowDot(cx, *today.back(), nowColor(in.model->latest(), *in.thresholds, c), NowDot::largeRadius, nowHalo);
 }
 
+// Yesterday's dashed line: drawn only with a model and thresholds, like the rest of the plot.
+using YesterdayInputs = std::optional<std::vector<std::optional<double>>>;
+
+View yesterdayCanvas(YesterdayInputs values) {
+  return Canvas(values, [values](GraphicsContext& cx, Size size) {
+    if (!values) return;
+    const double w = std::max(size.width - nowOverhang, 0.0);
+    cx.stroke(ChartPath::line(Model::points(*values, w, size.height)), Theme::colors(cx.environment()).tile04.yesterday,
+              StrokeStyle{.lineWidth = T::yesterdayLineWidth, .lineCap = LineCap::round,
+                          .dash = {T::yesterdayDash[0], T::yesterdayDash[1]}});
+  });
+}
+
+// Only the columns around the points that moved, while the guides stay: between minutes, the
+// running minute's point and the now dot on it.
+std::optional<Rect> plotChange(const PlotInputs& before, const PlotInputs& now, Size size) {
+  if (before.thresholds != now.thresholds || before.drawsStillDot != now.drawsStillDot || !before.model || !now.model)
+    return std::nullopt;
+  const double H = size.height, w = std::max(size.width - nowOverhang, 0.0);
+  const double reach = std::max(nowHalo, NowDot::largeRadius) + T::todayLineWidth + 2;
+  const auto change = [&](const std::vector<std::optional<double>>& was, const std::vector<std::optional<double>>& is) {
+    return ChartChange::columns(Model::points(was, w, H), Model::points(is, w, H), w, H, reach);
+  };
+  return ChartChange::together(change(before.model->today, now.model->today),
+                               change(before.model->yesterday, now.model->yesterday));
+}
+
 View legend(DetailChartSize size, const Theme::Colors& c) {
-  View yesterdaySample = Canvas([color = c.tile04.legendYesterday](GraphicsContext& g, Size) {
+  View yesterdaySample = Canvas(c.tile04.legendYesterday, [color = c.tile04.legendYesterday](GraphicsContext& g, Size) {
                            Path p;
                            p.moveTo({0, 1});
                            p.addLine({20, 1});
@@ -275,8 +313,13 @@ View Tile04GhostLine::body(BodyContext& cx) const {
   const double plotHeight = size.plotHeight(T::chartHeight);
   const Color dotColor = nowColor(model ? model->latest() : std::nullopt, thresholds.value_or(HeatThresholds{}), c);
 
-  ViewList plotLayers{Canvas(PlotInputs{model, thresholds, !moves},
-                             [in = PlotInputs{model, thresholds, !moves}](GraphicsContext& g, Size s) { drawPlot(g, in, s); })};
+  const auto plotCanvas = [&](PlotLayer layer) {
+    const PlotInputs in{model, thresholds, !moves, layer};
+    return Canvas(in, [in](GraphicsContext& g, Size s) { drawPlot(g, in, s); }, CanvasChange<PlotInputs>(plotChange));
+  };
+  ViewList plotLayers{plotCanvas(PlotLayer::behind),
+                      yesterdayCanvas(model && thresholds ? YesterdayInputs(model->yesterday) : std::nullopt),
+                      plotCanvas(PlotLayer::front)};
   if (moves)
     plotLayers.push_back(LiveNowDot{entry->lastHeardAt, LiveNowDot::Travel::glide,
                                     [m = *model, dotColor](Size s) { return m.nowMark(s.width, s.height, dotColor); }});

@@ -38,7 +38,25 @@ struct HostState {
   // Scrolled or clipped out of sight at a frame: nothing was worked out or drawn then, so the
   // whole view is drawn again once it shows.
   bool missedFrames = false;
+  // The tree's layers in drawing order with their depths, as last drawn: while it stays, a
+  // change to their properties is drawn only where it shows.
+  std::vector<std::pair<const Layer*, int>> shape;
 };
+
+void addShape(const Layer& layer, int depth, std::vector<std::pair<const Layer*, int>>& out) {
+  out.emplace_back(&layer, depth);
+  for (const auto& sub : layer.sublayers()) addShape(*sub, depth + 1, out);
+}
+
+// Whether the tree has the layers it had when last drawn, in the same places; notes them.
+bool keepsShape(const Layer& layer, HostState& state) {
+  std::vector<std::pair<const Layer*, int>> shape;
+  shape.reserve(state.shape.size());
+  addShape(layer, 0, shape);
+  const bool kept = shape == state.shape;
+  state.shape = std::move(shape);
+  return kept;
+}
 
 class LayerHostNode final : public ViewNode {
  public:
@@ -84,7 +102,9 @@ class LayerHostNode final : public ViewNode {
     }
     const double time = layer.currentTime();
     std::vector<LayerState> shown = layer.treePresentationAt(time);
-    if (changed || std::exchange(state->missedFrames, false)) {
+    // A tree whose layers came, went or moved between parents is drawn again whole.
+    const bool missed = std::exchange(state->missedFrames, false);
+    if ((changed && !keepsShape(layer, *state)) || missed) {
       redrawAll(node, *state, std::move(shown), visible);
       return true;
     }
@@ -150,6 +170,7 @@ class LayerHostNode final : public ViewNode {
     // A scroll that brings it into sight draws it before any frame has looked.
     LayerHostAccess::layer(*state->view)
         .setSight({.shown = visibleBounds(node).has_value(), .pixelsPerPoint = node.env.displayScale});
+    state->view->willDraw();
     QPainter& p = *cx.painter;
     p.save();
     p.translate(node.frame.minX(), node.frame.minY());

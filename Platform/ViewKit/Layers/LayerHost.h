@@ -43,6 +43,9 @@ class LayerHostView {
   LayerEngine* engine() const { return layer_->engine(); }
   // Runs after the view's size changed, before it is drawn at the new size.
   virtual void layout() {}
+  // Runs each time its layers are about to be drawn into the window: a view that put off
+  // making its layers' contents while out of sight (`layer().sight()`) makes them now.
+  virtual void willDraw() {}
 
  private:
   friend class LayerHostAccess;

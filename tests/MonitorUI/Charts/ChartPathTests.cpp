@@ -6,7 +6,16 @@
 #include "MonitorUI/Charts/SparklineLayer.h"
 #include "MonitorUI/Charts/SparklineShape.h"
 
+#include "Platform/ViewKit/Canvas.h"
+
+#include "Support/ChannelDifference.h"
+
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
 
 #include <cmath>
 #include <limits>
@@ -21,6 +30,8 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 double identity(double v) { return v; }
+
+using testing::largestChannelDifference;
 
 std::vector<Verb> verbs(const Path& path) {
   std::vector<Verb> out;
@@ -82,6 +93,68 @@ TEST(ChartPath, AreaClosesEachRunDownToTheFloorAndSkipsLonePoints) {
   ASSERT_EQ(verbs(area), (std::vector<Verb>{Verb::move, Verb::cubic, Verb::line, Verb::line, Verb::close}));
   EXPECT_EQ(area.elements()[2].points[0], (Point{40, 50}));
   EXPECT_EQ(area.elements()[3].points[0], (Point{0, 50}));
+}
+
+// A repaint of a few columns of a long chart draws from the points near them, not the whole series.
+TEST(ChartPath, AroundColumnsKeepsTheirPointsAndTwoMoreBeyondEachSide) {
+  ChartPoints points;
+  for (int i = 0; i <= 100; ++i) points.push_back(i == 50 ? std::nullopt : std::optional(Point{10.0 * i, double(i % 7)}));
+  const auto kept = [&](std::optional<Rect> drawn) {
+    std::vector<int> out;
+    const ChartPoints near = ChartPath::around(points, drawn, 2);
+    for (std::size_t i = 0; i < near.size(); ++i)
+      if (near[i]) out.push_back(int(i));
+    return out;
+  };
+  const auto span = [](int from, int to, int without = -1) {
+    std::vector<int> out;
+    for (int i = from; i <= to; ++i)
+      if (i != without) out.push_back(i);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::optional<Rect> drawn;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {
+      {"the newest columns", Rect{{975, 0}, {25, 40}}, span(95, 100)},
+      {"between two points", Rect{{203, 0}, {4, 40}}, span(18, 23)},
+      {"over a gap", Rect{{495, 0}, {10, 40}}, span(47, 53, 50)},
+      {"the oldest columns", Rect{{-5, 0}, {10, 40}}, span(0, 3)},
+      {"the whole drawing", std::nullopt, span(0, 100, 50)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kept(c.drawn), c.expected) << c.name;
+}
+
+// What a repaint of some columns (whole pixels, as windows and pictures repaint) draws from their
+// points alone is what the whole chart shows there.
+TEST(ChartPath, ColumnsDrawnAroundThemLookAsInTheWholeChart) {
+  ChartPoints points;
+  for (int i = 0; i <= 1440; ++i)
+    points.push_back(i % 97 == 40 ? std::nullopt : std::optional(Point{0.5 * i, 60 - 50 * std::abs(std::sin(i * 0.37))}));
+  const StrokeStyle style{.lineWidth = 2, .lineCap = LineCap::round, .lineJoin = LineJoin::round};
+  const auto draw = [&](QImage& image, double scale, std::optional<QRectF> columns) {
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    if (columns) painter.setClipRect(*columns);
+    GraphicsContext g(painter, EnvironmentValues{});
+    const ChartPoints near = ChartPath::around(points, g.drawnBounds(), style.lineWidth + 1);
+    g.fill(ChartPath::area(near, 64), Shading(Color::sRGB(0.2, 0.6, 0.9).withOpacity(0.4)));
+    g.stroke(ChartPath::line(near), Shading(Color::sRGB(0.9, 0.8, 0.2)), style);
+  };
+  for (double scale : {1.0, 2.0})
+    for (const QRectF columns : {QRectF(700, 0, 20, 64), QRectF(5, 0, 14, 64), QRectF(19, 0, 3, 64)}) {
+      SCOPED_TRACE(::testing::Message() << scale << " " << columns.x());
+      QImage whole(int(720 * scale), int(64 * scale), QImage::Format_ARGB32_Premultiplied);
+      QImage part = whole;
+      whole.fill(Qt::transparent);
+      part.fill(Qt::transparent);
+      draw(whole, scale, std::nullopt);
+      draw(part, scale, columns);
+      const QRect pixels = QRectF(columns.x() * scale, 0, columns.width() * scale, 64 * scale).toAlignedRect();
+      EXPECT_LE(largestChannelDifference(whole.copy(pixels), part.copy(pixels)), 1);
+    }
 }
 
 // A chart redraws from two points before the first point that moved to two points after the
@@ -200,6 +273,33 @@ TEST(SparklineLayer, EqualityComparesMissingValuesOnlyWithMissing) {
   EXPECT_EQ(a, (SparklineLayer{.values = {1, kNone}}));
   EXPECT_NE(a, (SparklineLayer{.values = {1, 0}}));
   EXPECT_NE(a, (SparklineLayer{.values = {1, kNone}, .leading = 1}));
+}
+
+// Between points landing on a long range's axis, only the newest point moves: a sparkline
+// redraws the columns around it, and all of itself when anything but its values changed.
+TEST(SparklineLayer, ChangesOnlyAroundMovedPointsWhenNothingElseChanged) {
+  const Size canvas{110, 20};
+  const SparklineLayer before{.values = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, .scale = {.top = 20}, .lineWidth = 2, .leading = 10};
+  SparklineLayer newest = before;
+  newest.values.back() = 15;
+  SparklineLayer rescaled = newest;
+  rescaled.scale.top = 30;
+  SparklineLayer banded = newest;
+  banded.spans = SparklineLayer::Spans{.runs = {{0, 3}}};
+  struct Case {
+    const char* name;
+    SparklineLayer now;
+    std::optional<Rect> expected;
+  };
+  // Points every 10 points, the newest at the plot's right edge 100 points after the leading
+  // margin: from two points before the moved one to the edge, and the line's reach.
+  const Case cases[] = {
+      {"nothing", before, Rect{}},
+      {"the newest point", newest, Rect{{10 + 80 - 3, -3}, {20 + 6, 20 + 6}}},
+      {"the scale", rescaled, std::nullopt},
+      {"the spans", banded, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.now.changeFrom(before, canvas), c.expected) << c.name;
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The live slide: still or moving, one step per sample on the handover's schedule, two
-// pictures taking turns, and the wait its content can read.
+// pictures taking turns, the wait its content can read, and pictures put off out of sight.
 #include "MonitorUI/Charts/LiveSlide.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
 
 namespace vorbel {
 namespace {
@@ -124,6 +127,30 @@ TEST_F(LiveSlideTest, OldSamplesAndSameSamplesReplaceThePictureInPlace) {
   show(heard);  // a content change between samples: rendered again, nothing new moves
   EXPECT_EQ(drawn->frames.size(), renders + 1);
   EXPECT_NEAR(drawn->waits.back(), 0, 1e-9);
+}
+
+// A chart out of sight (below the window's edge) still slides, but draws its picture only when
+// it is drawn into the window.
+TEST_F(LiveSlideTest, OutOfSightItsPictureWaitsUntilItIsDrawn) {
+  show(clock.now());
+  LiveSlideView* slide = view();
+  ASSERT_NE(slide, nullptr);
+  slide->layer().setSight({.shown = false});
+  const std::size_t renders = drawn->frames.size();
+  clock.advance(1s);
+  show(clock.now());
+  EXPECT_EQ(drawn->frames.size(), renders);
+  EXPECT_EQ(slide->newest(), 1);
+  ASSERT_NE(slide->picture(1).animation("slide"), nullptr) << "it slides all the same";
+  const LayerImage before = slide->picture(1).model().contents;
+
+  QImage window(300, 200, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&window);
+  graph->draw(painter);
+  EXPECT_EQ(drawn->frames.size(), renders + 1);
+  EXPECT_NE(slide->picture(1).model().contents, before);
+  graph->draw(painter);
+  EXPECT_EQ(drawn->frames.size(), renders + 1) << "once";
 }
 
 TEST_F(LiveSlideTest, WithoutRoomForAStepEverySampleRests) {

@@ -4,6 +4,8 @@
 #include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Layout.h"
 
+#include "Support/ChannelDifference.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -33,16 +35,7 @@ View chart(const std::vector<double>& left, const std::vector<double>& right, st
                     bars(right, Color::sRGB(0.2, 0.5, 0.9).withOpacity(0.7), rightDraws).frame(FixedFrame{.width = 60})});
 }
 
-int largestChannelDifference(const QImage& a, const QImage& b) {
-  int largest = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-    }
-  return largest;
-}
+using testing::largestChannelDifference;
 
 TEST(ViewPicture, RenderedAgainItDrawsOnlyWhatChangedAndShowsWhatAFreshPictureShows) {
   auto leftDraws = std::make_shared<int>(0), rightDraws = std::make_shared<int>(0);

@@ -1,9 +1,16 @@
 // The temperature tiles: today against the same wall-clock minutes of yesterday (across
-// daylight-saving changes too), the change against yesterday, and the day's heat ribbon of
-// ten-minute cells with its ticks in local time.
+// daylight-saving changes too), the change against yesterday, what a new second redraws, and
+// the day's heat ribbon of ten-minute cells with its ticks in local time.
+#include "MockSource/MockGenerator.h"
+#include "MockSource/MockHistory.h"
+#include "MonitorUI/DetailWindow/DetailEnvironment.h"
 #include "MonitorUI/HistoryTiles/Tile04GhostLine.h"
 #include "MonitorUI/HistoryTiles/Tile05HeatRibbon.h"
 #include "Platform/Base/CalendarMath.h"
+#include "Platform/Base/WallClock.h"
+#include "Platform/ViewKit/ViewGraph.h"
+#include "ZidedezUzar/Board/MachineInfo.h"
+#include "ZidedezUzar/History/HistoryStore.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +149,39 @@ TEST(GhostLineModel, GuidesSpokenValueAndReadout) {
   ASSERT_TRUE(readout);
   EXPECT_EQ(readout->values, (std::vector<ChartHoverReadout::Value>{{"Today", "150\u00B0F"}}));
   EXPECT_FALSE(m.readout(6, TemperatureUnit::fahrenheit));
+}
+
+// Between minutes, a new second moves only the running minute's point: the tile draws the
+// columns around it again, not its whole plot (yesterday's dashed line above all).
+TEST(GhostLineTile, ANewSecondRedrawsOnlyTheColumnsOfTheRunningMinute) {
+  FakeWallClock clock(MockHistory::referenceDate() - hours(26));
+  auto store = std::make_shared<HistoryStore>(MachineID::thisMac(), std::nullopt, [&] { return clock.now(); },
+                                              HistoryStore::dayBeforeIn(MockHistory::timeZone()));
+  MockGenerator generator(MachineID::thisMac(), false, MockHistory::standardSeed);
+  MachineEntry entry{MachineInfo::demo(), MachineStatus::live, std::nullopt, Instant{}};
+  const auto step = [&](seconds by) {
+    clock.advance(by);
+    entry.snapshot = generator.next(clock.now());
+    store->record(*entry.snapshot);
+  };
+  while (clock.now() < MockHistory::referenceDate()) step(minutes(1));
+  step(seconds(1));
+  EnvironmentValues env;
+  env.timeZone = MockHistory::timeZone();
+  env.set<WallClockKey>(&clock);
+  ViewGraph graph(env);
+  const Size size{900, 400};
+  for (int settle = 0; settle < 2; ++settle) {  // the first showing, then what it set in motion
+    graph.update(View(Tile04GhostLine(entry, store)));
+    graph.layout(size);
+  }
+  graph.takeDamage();
+  step(seconds(1));
+  graph.update(View(Tile04GhostLine(entry, store)));
+  graph.layout(size);
+  const std::vector<Rect> damaged = graph.takeDamagedAreas();
+  ASSERT_FALSE(damaged.empty());
+  for (const Rect& area : damaged) EXPECT_LT(area.width(), 100) << area.minX() << " " << area.minY();
 }
 
 TEST(HeatRibbonModel, CellsFollowLocalTenMinuteMarks) {

@@ -8,6 +8,8 @@
 #include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
+#include "Support/ChannelDifference.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -26,18 +28,7 @@ std::vector<int> columnAlpha(const QImage& image, int x) {
   return out;
 }
 
-// The largest difference of one channel of one pixel between two pictures of the same size.
-int largestChannelDifference(const QImage& a, const QImage& b) {
-  int largest = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-    }
-  }
-  return largest;
-}
+using testing::largestChannelDifference;
 
 // The graph drawn as a window draws it, band by band (no bands: whole), at `scale` over `backdrop`.
 QImage drawnInBands(const ViewGraph& graph, Size size, double scale, const std::vector<Rect>& bands,

@@ -22,6 +22,7 @@ struct GrowingBar : LayerHostView {
   std::shared_ptr<Layer> fill = Layer::make();
   int updates = 0;
   int layouts = 0;
+  std::vector<bool> drawsInSight;  // at each drawing, whether its tree was told it shows
   std::optional<ColorScheme> scheme;
   double fraction = 0;
 
@@ -41,6 +42,7 @@ struct GrowingBar : LayerHostView {
     ++layouts;
     place(false);
   }
+  void willDraw() override { drawsInSight.push_back(layer().sight().shown); }
   void place(bool animated) {
     double before = fill->presentation().bounds.size.width;
     LayerTransaction tx;
@@ -167,11 +169,29 @@ TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
   graph.layout({200, 20});
   EXPECT_FALSE(graph.takeDamage());
 
-  // A change made to the layers outside an update is drawn at the next frame.
+  // A change made to the layers outside an update is drawn at the next frame, where it shows.
   auto* view = dynamic_cast<GrowingBar*>(liveLayerHosts(graph)[0]);
-  view->fill->setBackgroundColor(Color::sRGB(0, 0, 1));
+  {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    view->fill->setBackgroundColor(Color::sRGB(0, 0, 1));
+  }
   graph.layout({200, 20});
   EXPECT_EQ(graph.takeDamage(), (Rect{{100, 0}, {100, 20}}));
+  {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    view->fill->setFrame({{0, 0}, {40, 20}});
+  }
+  graph.layout({200, 20});
+  EXPECT_EQ(graph.takeDamage(), (Rect{{100, 0}, {100, 20}})) << "where it was and where it is";
+  {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    view->fill->setBackgroundColor(Color::sRGB(0, 1, 0));
+  }
+  graph.layout({200, 20});
+  EXPECT_EQ(graph.takeDamage(), (Rect{{100, 0}, {41, 20}})) << "only the fill that changed, not the whole view";
 
   // So is an animation added to them outside an update after quiet frames, at every frame it runs.
   graph.layout({200, 20});
@@ -185,7 +205,8 @@ TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
 }
 
 // A host scrolled out of sight adds no damage while its layers move, and once scrolled partly
-// back it redraws the part that shows, whole at first, then where its layers change.
+// back it is told before it is drawn, and redraws the part that shows, whole at first, then
+// where its layers change.
 TEST(LayerHost, FramesOutOfSightDrawNothingAndFramesInPartDrawOnlyThePartShown) {
   FakeClock clock;
   LayerEngine engine(clock);
@@ -216,7 +237,11 @@ TEST(LayerHost, FramesOutOfSightDrawNothingAndFramesInPartDrawOnlyThePartShown) 
   graph.takeDamage();
   QImage window(100, 20, QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&window);
+  auto* host = static_cast<GrowingBar*>(liveLayerHosts(graph).at(0));
+  EXPECT_FALSE(host->layer().sight().shown);
+  host->drawsInSight.clear();
   graph.draw(painter);  // the scroll's repaint
+  EXPECT_EQ(host->drawsInSight, std::vector<bool>{true}) << "told before its layers are drawn, and that they show";
   EXPECT_LT(engine.nextFrameTime(engine.mediaTime()).value_or(end), end) << "its frames come again";
   const Rect shownPart{{0, 10}, {100, 10}};
   clock.advance(std::chrono::milliseconds(100));
