@@ -148,14 +148,40 @@ double blurSpread(double blur) { return blur > 0 ? std::ceil(3 * blur / 4) * 4 :
 std::pair<const QImage&, QPoint> blurredPicture(QPainter& p, const Layer& layer, const LayerState& s, double time,
                                                 const Rect& area);
 
+// Whether the outline of `r` with rounded corners of `radius` is its plain rectangle wherever
+// the painter's clip reaches: Qt fills and clips a rectangle several times faster than a path,
+// and a tall bar painted band by band shows only its straight middle in most bands.
+bool plainWithinClip(const QPainter& p, const Rect& r, double radius) {
+  if (radius <= 0) return true;
+  if (!p.hasClipping()) return false;
+  const QRectF clip = p.clipBoundingRect();
+  return (clip.top() >= r.minY() + radius && clip.bottom() <= r.maxY() - radius) ||
+         (clip.left() >= r.minX() + radius && clip.right() <= r.maxX() - radius);
+}
+
+// Whether `r` lies on whole device pixels: Qt clips to a rectangle with its edges rounded to
+// pixels, where a path clip softens edges that fall between them.
+bool onWholePixels(const QPainter& p, const Rect& r) {
+  const QTransform& t = p.deviceTransform();
+  if (t.type() > QTransform::TxScale) return false;
+  const QRectF device = t.mapRect(toQRect(r));
+  const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  return whole(device.left()) && whole(device.top()) && whole(device.right()) && whole(device.bottom());
+}
+
 // Background, contents, shape, sublayers and border, in the layer's own coordinates.
 void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time) {
-  QPainterPath outline = roundedRect(s.bounds, s.cornerRadius);
-  if (s.backgroundColor) p.fillPath(outline, toQColor(*s.backgroundColor));
+  const bool plain = plainWithinClip(p, s.bounds, clampedRadius(s.bounds, s.cornerRadius));
+  const auto outline = [&] { return roundedRect(s.bounds, s.cornerRadius); };
+  if (s.backgroundColor) {
+    if (plain) p.fillRect(toQRect(s.bounds), toQColor(*s.backgroundColor));
+    else p.fillPath(outline(), toQColor(*s.backgroundColor));
+  }
   // Only a clip changes the painter here; a plain cell keeps clear of saving its whole state.
   if (s.masksToBounds) {
     p.save();
-    p.setClipPath(outline, Qt::IntersectClip);
+    if (plain && onWholePixels(p, s.bounds)) p.setClipRect(toQRect(s.bounds), Qt::IntersectClip);
+    else p.setClipPath(outline(), Qt::IntersectClip);
   }
   if (s.fadeFrom) {
     // A true cross-fade: the two pictures add up to full strength where both are opaque,
