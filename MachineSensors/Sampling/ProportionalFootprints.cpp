@@ -51,7 +51,8 @@ std::vector<const ProportionalFootprints::Process*> ProportionalFootprints::due(
   std::vector<const Process*> unread;
   for (const std::string_view executable : executables) {
     const auto& [known, processes] = unreadOf.at(executable);
-    if (known < readsPerCall) takeSpread(processes, readsPerCall - known, unread);
+    const std::size_t learnt = std::max(known, firstReads(executable));
+    if (learnt < readsPerCall) takeSpread(processes, readsPerCall - learnt, unread);
   }
   std::vector<const Process*> chosen;
   takeSpread(unread, readsPerCall, chosen);
@@ -70,29 +71,55 @@ bool ProportionalFootprints::refresh(const std::vector<const Process*>& sharing,
     if (auto known = surplus_.extract(process->key)) kept.insert(std::move(known));
   }
   surplus_ = std::move(kept);
+  forgetPastBefore(now);
   const std::vector<const Process*> chosen = due(sharing, now);
   for (const Process* process : chosen) {
     const std::uint64_t cheap = *process->footprint;
     const std::optional<std::uint64_t> proportional = read_(process->key);
     // Unreadable: the cheap figure stands, until the next try.
     const std::uint64_t surplus = proportional ? cheap - std::min(*proportional, cheap) : 0;
-    surplus_[process->key] = Surplus{cheap, surplus, now};
+    const Surplus read{cheap, surplus, now};
+    const bool first = surplus_.insert_or_assign(process->key, read).second;
+    past_[std::string(process->executable)].push_back({read, first});
   }
   return !chosen.empty();
 }
 
+std::size_t ProportionalFootprints::firstReads(std::string_view executable) const {
+  const auto past = past_.find(executable);
+  if (past == past_.end()) return 0;
+  return static_cast<std::size_t>(
+      std::count_if(past->second.begin(), past->second.end(), [](const Past& read) { return read.firstOfProcess; }));
+}
+
+void ProportionalFootprints::forgetPastBefore(std::uint64_t now) {
+  for (auto executable = past_.begin(); executable != past_.end();) {
+    std::erase_if(executable->second, [&](const Past& read) {
+      return now >= read.surplus.readAt && now - read.surplus.readAt >= refreshNanoseconds;
+    });
+    executable = executable->second.empty() ? past_.erase(executable) : std::next(executable);
+  }
+}
+
+void ProportionalFootprints::Share::add(const Surplus& read) {
+  surplus += static_cast<double>(read.bytes);
+  footprint += static_cast<double>(read.footprint);
+}
+
 void ProportionalFootprints::apply(const std::vector<const Process*>& sharing) const {
   if (!read_) return;
-  struct Share {
-    double surplus = 0, footprint = 0;
-  };
   std::unordered_map<std::string_view, Share> shares;
   for (const Process* process : sharing) {
     if (const auto known = surplus_.find(process->key); known != surplus_.end()) {
-      Share& share = shares[process->executable];
-      share.surplus += static_cast<double>(known->second.bytes);
-      share.footprint += static_cast<double>(known->second.footprint);
+      shares[process->executable].add(known->second);
     }
+  }
+  // An executable none of whose live processes was read: what its ended ones showed.
+  for (const Process* process : sharing) {
+    const auto past = past_.find(process->executable);
+    if (past == past_.end() || shares.contains(process->executable)) continue;
+    Share& share = shares[process->executable];
+    for (const Past& read : past->second) share.add(read.surplus);
   }
   for (const Process* process : sharing) {
     std::uint64_t& footprint = *process->footprint;

@@ -9,12 +9,15 @@
 // executable) and whose figure can change what is shown, a few per read, each again after five
 // minutes at the soonest, and for one executable no more processes than one read takes: a
 // browser's dozens of processes, or thousands of idle workers, would otherwise cost more than
-// the rest of the sampling. The surplus found (how much more the cheap figure held) is kept per
-// process and taken off its cheap figure in later reads; a process not read loses its
-// executable's average share of surplus.
+// the rest of the sampling. What the reads of an executable found is remembered for as long,
+// also after its processes end, so that short-lived ones (a build's compilers, recycled
+// workers) are not read one generation after another. The surplus found (how much more the
+// cheap figure held) is kept per process and taken off its cheap figure in later reads; a
+// process not read loses its executable's average share of surplus.
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -63,11 +66,28 @@ class ProportionalFootprints {
     std::uint64_t bytes = 0;      // how much more the cheap figure held then
     std::uint64_t readAt = 0;
   };
+  // One read of an executable's process within the last refresh period.
+  struct Past {
+    Surplus surplus;
+    bool firstOfProcess = false;  // the process was not known before
+  };
+  struct Share {
+    double surplus = 0, footprint = 0;
+    void add(const Surplus& read);
+  };
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
 
   std::vector<const Process*> due(const std::vector<const Process*>& sharing, std::uint64_t now) const;
+  // Reads of processes not known before, within the last refresh period.
+  std::size_t firstReads(std::string_view executable) const;
+  void forgetPastBefore(std::uint64_t now);
 
   Read read_;
   std::unordered_map<ProcessKey, Surplus> surplus_;
+  std::unordered_map<std::string, std::vector<Past>, TextHash, std::equal_to<>> past_;
 };
 
 }  // namespace vorbel

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vorbel {
 
@@ -18,8 +19,9 @@ namespace vorbel {
 struct GraphicsContext::State {
   QTransform base;       // the canvas's own coordinates
   QTransform transform;  // changes made through this context
-  QPainterPath clip;     // in the canvas's coordinates
-  bool clipped = false;
+  // In the canvas's coordinates, each applied to the painter in turn: Qt intersects clips as
+  // pixel masks at a fraction of what intersecting two chart areas as paths costs.
+  std::vector<QPainterPath> clips;
   double baseOpacity = 1;
   double opacity = 1;
   EnvironmentValues environment;
@@ -59,15 +61,12 @@ void GraphicsContext::rotate(Angle angle) {
 }
 
 void GraphicsContext::clip(const Path& path, FillRule rule) {
-  QPainterPath mapped = state_->transform.map(toQPainterPath(path, rule));
-  state_->clip = state_->clipped ? state_->clip.intersected(mapped) : mapped;
-  state_->clipped = true;
+  state_->clips.push_back(state_->transform.map(toQPainterPath(path, rule)));
 }
 
 void GraphicsContext::apply() const {
   painter_->setTransform(state_->base);
-  if (state_->clipped)
-    painter_->setClipPath(state_->clip, Qt::IntersectClip);
+  for (const QPainterPath& clip : state_->clips) painter_->setClipPath(clip, Qt::IntersectClip);
   painter_->setTransform(state_->transform * state_->base);
   painter_->setOpacity(state_->baseOpacity * state_->opacity);
 }
@@ -147,7 +146,7 @@ std::optional<Rect> GraphicsContext::drawnBounds() const {
   const QTransform back = (state_->transform * state_->base).inverted(&invertible);
   if (!invertible) return std::nullopt;
   QRectF here = back.mapRect(onDevice);
-  if (state_->clipped) here &= state_->clip.boundingRect();
+  for (const QPainterPath& clip : state_->clips) here &= clip.boundingRect();
   return Rect{{here.x(), here.y()}, {here.width(), here.height()}};
 }
 

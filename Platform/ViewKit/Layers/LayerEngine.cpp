@@ -76,6 +76,9 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
         consider(r.begin);  // nothing changes on screen before it begins
       } else if (!r.hasEnded(now)) {
         const double rate = rateOf(r.animation, unhurried);
+        // No frame comes before its pace allows: once one is due then, looking ahead at the
+        // other animations' frames (dozens of bars gliding at once) changes nothing.
+        if (next && *next <= paced(rate)) continue;
         consider(lastFrame ? firstFrameShowingMotion(*l, r, *lastFrame, paced(rate), rate, sight.pixelsPerPoint)
                            : now);
       } else if (r.animation.removedOnCompletion) {

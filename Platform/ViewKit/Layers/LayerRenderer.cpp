@@ -20,12 +20,29 @@ double clampedRadius(const Rect& r, double radius) {
   return std::max(0.0, std::min({radius, r.width() / 2, r.height() / 2}));
 }
 
-QPainterPath makeRoundedRect(const Rect& r, double c) {
+// The corners of an outline, one bit each, in the order it goes round.
+enum Corner : unsigned { topLeft = 1, topRight = 2, bottomRight = 4, bottomLeft = 8, allCorners = 15 };
+
+// `r` with the `rounded` corners rounded by `c` and the others square, going round as
+// QPainterPath::addRoundedRect does, so a corner comes out the same either way.
+QPainterPath makeRoundedRect(const Rect& r, double c, unsigned rounded) {
   QPainterPath p;
-  if (c > 0) {
+  if (c <= 0 || rounded == 0) {
+    p.addRect(toQRect(r));
+  } else if (rounded == allCorners) {
     p.addRoundedRect(toQRect(r), c, c);
   } else {
-    p.addRect(toQRect(r));
+    const double x = r.minX(), y = r.minY(), w = r.width(), h = r.height(), d = 2 * c;
+    const auto corner = [&](Corner which, QRectF arc, double startAngle, QPointF square) {
+      if (rounded & which) p.arcTo(arc, startAngle, -90);
+      else p.lineTo(square);
+    };
+    p.arcMoveTo(x, y, d, d, 180);
+    corner(topLeft, {x, y, d, d}, 180, {x, y});
+    corner(topRight, {x + w - d, y, d, d}, 90, {x + w, y});
+    corner(bottomRight, {x + w - d, y + h - d, d, d}, 0, {x + w, y + h});
+    corner(bottomLeft, {x, y + h - d, d, d}, 270, {x, y + h});
+    p.closeSubpath();
   }
   return p;
 }
@@ -33,13 +50,14 @@ QPainterPath makeRoundedRect(const Rect& r, double c) {
 struct OutlineKey {
   Rect rect;
   double radius;
+  unsigned rounded;
   bool operator==(const OutlineKey&) const = default;
 };
 
 struct OutlineKeyHash {
   std::size_t operator()(const OutlineKey& k) const {
     std::size_t h = 0;
-    for (double v : {k.rect.minX(), k.rect.minY(), k.rect.width(), k.rect.height(), k.radius}) {
+    for (double v : {k.rect.minX(), k.rect.minY(), k.rect.width(), k.rect.height(), k.radius, double(k.rounded)}) {
       h ^= std::hash<double>()(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     }
     return h;
@@ -51,13 +69,13 @@ struct OutlineKeyHash {
 // its way) fill the store, which then starts again. Each outline once filled also holds Qt's
 // converted copy (about 3 KB together), so the store is kept small: an open dropdown meets some
 // sixty new sizes a minute, and a larger store only grows the app's memory for half an hour.
-QPainterPath roundedRect(const Rect& r, double radius) {
+QPainterPath roundedRect(const Rect& r, double radius, unsigned rounded = allCorners) {
   constexpr std::size_t capacity = 512;
   thread_local std::unordered_map<OutlineKey, QPainterPath, OutlineKeyHash> made;
-  const OutlineKey key{r, clampedRadius(r, radius)};
+  const OutlineKey key{r, clampedRadius(r, radius), rounded};
   if (auto found = made.find(key); found != made.end()) return found->second;
   if (made.size() >= capacity) made.clear();
-  return made.emplace(key, makeRoundedRect(r, key.radius)).first->second;
+  return made.emplace(key, makeRoundedRect(r, key.radius, rounded)).first->second;
 }
 
 // Where a contents image of `image` pixels lands in `bounds` for the gravity.
@@ -148,14 +166,49 @@ double blurSpread(double blur) { return blur > 0 ? std::ceil(3 * blur / 4) * 4 :
 std::pair<const QImage&, QPoint> blurredPicture(QPainter& p, const Layer& layer, const LayerState& s, double time,
                                                 const Rect& area);
 
+// The corners of `r`, rounded by `radius`, that the painter's clip reaches. Where it reaches
+// none the outline is a plain rectangle, which Qt fills and clips several times faster than a
+// path; a corner out of reach is drawn square, which Qt rasterises faster than a curve. A tall
+// bar painted band by band (as windows paint what changed) shows a corner in few bands.
+unsigned cornersWithinClip(const QPainter& p, const Rect& r, double radius) {
+  if (radius <= 0) return 0;
+  if (!p.hasClipping()) return allCorners;
+  const QRectF clip = p.clipBoundingRect();
+  const auto reaches = [&](Corner corner, double x, double y) {
+    return clip.intersects(QRectF(x, y, radius, radius)) ? unsigned(corner) : 0u;
+  };
+  return reaches(topLeft, r.minX(), r.minY()) | reaches(topRight, r.maxX() - radius, r.minY()) |
+         reaches(bottomRight, r.maxX() - radius, r.maxY() - radius) | reaches(bottomLeft, r.minX(), r.maxY() - radius);
+}
+
+// Whether `r` lies on whole device pixels: Qt clips to a rectangle with its edges rounded to
+// pixels, where a rounded outline's clip softens edges that fall between them.
+bool onWholePixels(const QPainter& p, const Rect& r) {
+  const QTransform& t = p.deviceTransform();
+  if (t.type() > QTransform::TxScale) return false;
+  const QRectF device = t.mapRect(toQRect(r));
+  const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  return whole(device.left()) && whole(device.top()) && whole(device.right()) && whole(device.bottom());
+}
+
 // Background, contents, shape, sublayers and border, in the layer's own coordinates.
 void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time) {
-  QPainterPath outline = roundedRect(s.bounds, s.cornerRadius);
-  if (s.backgroundColor) p.fillPath(outline, toQColor(*s.backgroundColor));
+  const unsigned rounded = cornersWithinClip(p, s.bounds, clampedRadius(s.bounds, s.cornerRadius));
+  const bool plain = rounded == 0;
+  if (s.backgroundColor) {
+    if (plain) p.fillRect(toQRect(s.bounds), toQColor(*s.backgroundColor));
+    else p.fillPath(roundedRect(s.bounds, s.cornerRadius, rounded), toQColor(*s.backgroundColor));
+  }
   // Only a clip changes the painter here; a plain cell keeps clear of saving its whole state.
   if (s.masksToBounds) {
     p.save();
-    p.setClipPath(outline, Qt::IntersectClip);
+    if (plain && onWholePixels(p, s.bounds)) {
+      p.setClipRect(toQRect(s.bounds), Qt::IntersectClip);
+    } else {
+      // Qt clips to a plain rectangular path as to a rectangle, with hard edges: a corner out
+      // of reach, rounded, keeps the soft ones.
+      p.setClipPath(roundedRect(s.bounds, s.cornerRadius, plain ? unsigned(topLeft) : rounded), Qt::IntersectClip);
+    }
   }
   if (s.fadeFrom) {
     // A true cross-fade: the two pictures add up to full strength where both are opaque,

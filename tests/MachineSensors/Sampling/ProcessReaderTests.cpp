@@ -331,6 +331,36 @@ TEST(ProportionalFootprintsTest, ReadsAFewSharingProcessesAtASlowPaceAndEstimate
   EXPECT_EQ(footprints.known(), 0u);
 }
 
+// Short-lived processes of one executable (a build's compilers): what the first of them showed
+// stands for those that follow until a refresh is due, instead of a read of every generation.
+TEST(ProportionalFootprintsTest, ReadsProcessesThatComeAndGoOncePerRefresh) {
+  constexpr std::size_t batch = ProportionalFootprints::readsPerCall;
+  constexpr std::uint64_t refresh = ProportionalFootprints::refreshNanoseconds;
+  int reads = 0;
+  ProportionalFootprints footprints([&](ProcessKey) {
+    ++reads;
+    return std::optional<std::uint64_t>(250);
+  });
+  // One generation of as many processes as one read takes, answering their corrected footprints.
+  const auto generation = [&](std::int32_t firstPID, std::uint64_t now) {
+    std::vector<std::uint64_t> bytes(batch, 1000);
+    std::vector<ProportionalFootprints::Process> processes;
+    for (std::size_t i = 0; i < batch; ++i) {
+      processes.push_back({{firstPID + static_cast<std::int32_t>(i), 7}, "/usr/bin/cc", &bytes[i]});
+    }
+    footprints.correct(processes, now);
+    return bytes;
+  };
+  const std::vector<std::uint64_t> corrected(batch, 250);
+  EXPECT_EQ(generation(100, 0), corrected);
+  EXPECT_EQ(reads, static_cast<int>(batch));
+  EXPECT_EQ(generation(200, refresh / 10), corrected);
+  EXPECT_EQ(generation(300, refresh / 2), corrected);
+  EXPECT_EQ(reads, static_cast<int>(batch));
+  EXPECT_EQ(generation(400, refresh), corrected);
+  EXPECT_EQ(reads, 2 * static_cast<int>(batch));
+}
+
 // A process table in memory that counts what the reader asks of it.
 struct FakeProcesses {
   struct Process {

@@ -346,6 +346,31 @@ TEST(BandedStrokes, ACanvasRepaintedInBandsMatchesTheWholeDrawing) {
   }
 }
 
+// Clips add up: a fill shows only inside every path clipped to, here the band between two areas
+// (inside the upper, outside the lower, as a chart hatches the share between two lines), and a
+// clip made in a layer ends with it.
+TEST(CanvasClips, AFillShowsOnlyWhereEveryClipLets) {
+  View canvas = Canvas([](GraphicsContext& g, Size size) {
+    const Rect bounds{{0, 0}, size};
+    g.drawLayer([&](GraphicsContext& layer) {
+      layer.clip(Path(Rect{{0, 20}, {size.width, size.height - 20}}));
+      Path outside(bounds);
+      outside.addPath(Path(Rect{{0, 60}, {size.width, size.height - 60}}));
+      layer.clip(outside, FillRule::evenOdd);
+      layer.fill(Path(bounds), Shading(Color::sRGB(1, 0, 0)));
+    });
+    g.fill(Path(Rect{{0, 0}, {10, size.height}}), Shading(Color::sRGB(0, 0, 1)));
+  });
+  ViewGraph graph{EnvironmentValues{}};
+  graph.update(canvas);
+  graph.layout({40, 80});
+  const QImage image = drawnInBands(graph, {40, 80}, 1, {});
+  EXPECT_EQ(qAlpha(image.pixel(20, 10)), 0);
+  EXPECT_EQ(image.pixel(20, 40), qRgb(255, 0, 0));
+  EXPECT_EQ(qAlpha(image.pixel(20, 70)), 0);
+  EXPECT_EQ(image.pixel(5, 70), qRgb(0, 0, 255));  // drawn after the layer, outside its clips
+}
+
 // A window draws its graph again and again, area by area: drawn band by band, twice.
 QImage repaintedTwice(const ViewGraph& graph, Size size, double scale) {
   std::vector<Rect> bands;

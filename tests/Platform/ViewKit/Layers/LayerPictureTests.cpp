@@ -5,7 +5,12 @@
 #include "Platform/ViewKit/Layers/LayerEngine.h"
 #include "Platform/ViewKit/Layers/LayerRenderer.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 #include <functional>
 #include <utility>
@@ -81,6 +86,36 @@ TEST_F(LayerPictures, ZPositionOrdersSiblingsAndRoundedMasksClipTheirContent) {
   EXPECT_EQ(at(image, 15, 15), QColor(Qt::red));  // the higher z draws on top, whatever the order
   EXPECT_EQ(at(image, 39.5, 39.5).alpha(), 0);    // the rounded corner cuts the sublayer
   EXPECT_EQ(at(image, 30, 30), QColor(Qt::yellow));
+}
+
+// Windows paint what changed in bands a few pixels high; between its corners a rounded layer is
+// then drawn as a plain rectangle, and it and what it masks look as when painted at once.
+TEST_F(LayerPictures, RoundedLayersPaintedBandByBandLookAsPaintedAtOnce) {
+  auto bar = add({{4.3, 2.6}, {11.4, 35}}, QColor(40, 200, 120, 200));
+  bar->setCornerRadius(3);
+  bar->setMasksToBounds(true);
+  add({{-2, 20.2}, {16, 20}}, Qt::red, bar.get());
+  auto wide = add({{18.5, 14.25}, {21, 9.5}}, Qt::blue);
+  wide->setCornerRadius(4);
+  add({{20.75, 0.5}, {2.5, 39}}, QColor(250, 200, 0, 128))->setTransform(LayerTransform::rotation(0.3));
+  const QImage whole = picture();
+  QImage banded(whole.size(), whole.format());
+  banded.fill(Qt::transparent);
+  constexpr int band = 7;  // device pixels
+  for (int top = 0; top < banded.height(); top += band) {
+    QPainter painter(&banded);
+    painter.setClipRect(QRect(0, top, banded.width(), band));
+    painter.scale(kScale, kScale);
+    drawLayerTree(painter, *root);
+  }
+  // Premultiplied channels: an almost transparent pixel's colour says nothing.
+  int worst = 0;
+  for (int y = 0; y < whole.height(); ++y) {
+    const auto* a = reinterpret_cast<const std::uint8_t*>(whole.constScanLine(y));
+    const auto* b = reinterpret_cast<const std::uint8_t*>(banded.constScanLine(y));
+    for (int i = 0; i < whole.width() * 4; ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  }
+  EXPECT_LE(worst, 3);  // in 255ths: the rounding of another rasteriser, nothing seen
 }
 
 TEST_F(LayerPictures, BordersDrawInsideTheBoundsAboveSublayers) {
