@@ -285,7 +285,7 @@ void HostingView::makeTree() {
 }
 
 void HostingView::releaseWhileHidden() {
-  if (releasePending_ || !releasesTree_) return;
+  if (releasePending_) return;
   releasePending_ = true;
   QTimer::singleShot(0, this, [this] {
     releasePending_ = false;

@@ -75,9 +75,6 @@ class HostingView : public QWidget, public ViewHost {
   void flush();
   // Whether the view holds its tree now (see above).
   bool holdsTree() const { return graph_.hasTree(); }
-  // Whether a closed window's tree is let go (it is unless told otherwise): a view whose state
-  // cannot be made again as it was keeps its tree, and only waits while hidden.
-  void setReleasesTreeWhenClosed(bool releases) { releasesTree_ = releases; }
   int paintCount() const { return paints_; }
   // How often the view was brought up to date: what it shows may have changed since a count.
   int flushCount() const { return flushes_; }
@@ -136,7 +133,6 @@ class HostingView : public QWidget, public ViewHost {
   bool scheduled_ = false;
   bool waiting_ = false;  // a change came while the view was not drawable
   bool releasePending_ = false;
-  bool releasesTree_ = true;
   bool passesClicksThrough_ = false;
   int paints_ = 0;
   int flushes_ = 0;
