@@ -284,17 +284,22 @@ void HostingView::makeTree() {
   if (!isVisible()) releaseWhileHidden();  // made only to be measured or brought up to date
 }
 
-void HostingView::releaseWhileHidden() {
+void HostingView::releaseWhileHidden(bool closed) {
+  releaseFilePages_ = releaseFilePages_ || closed;
   if (releasePending_) return;
   releasePending_ = true;
   QTimer::singleShot(0, this, [this] {
     releasePending_ = false;
+    const bool filePages = std::exchange(releaseFilePages_, false);
     if (isVisible() || !graph_.hasTree()) return;
     graph_.release();
     scheduled_ = false;
     waiting_ = false;
     releaseTextCaches();  // the shapes of texts that window showed
     returnFreedMemory();  // what the tree held, back to the system
+    // The code that drew the window and the font pages it read; not after a mere measuring,
+    // which would only have what the tray runs every second read in again.
+    if (filePages) releaseCleanFilePages();
   });
 }
 
@@ -456,7 +461,7 @@ void HostingView::hideEvent(QHideEvent* e) {
   commitComposition();
   graph_.endEditing();
   flush();
-  if (!e->spontaneous()) releaseWhileHidden();
+  if (!e->spontaneous()) releaseWhileHidden(true);
 }
 
 void HostingView::keyPressEvent(QKeyEvent* e) {

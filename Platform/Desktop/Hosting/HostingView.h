@@ -113,8 +113,9 @@ class HostingView : public QWidget, public ViewHost {
   bool drawable() const;
   // Makes the tree from the root view when the graph holds none.
   void makeTree();
-  // At the next turn, lets the tree go unless the view shows again by then.
-  void releaseWhileHidden();
+  // At the next turn, lets the tree go unless the view shows again by then; after its window
+  // `closed`, the clean file pages the process holds too.
+  void releaseWhileHidden(bool closed = false);
   void relayout();
   // Keeps the input method in step with the focused text field: on or off, where the caret is;
   // a composition left in a field that lost the focus is dropped.
@@ -133,6 +134,7 @@ class HostingView : public QWidget, public ViewHost {
   bool scheduled_ = false;
   bool waiting_ = false;  // a change came while the view was not drawable
   bool releasePending_ = false;
+  bool releaseFilePages_ = false;
   bool passesClicksThrough_ = false;
   int paints_ = 0;
   int flushes_ = 0;
