@@ -10,6 +10,7 @@
 #include "Platform/ViewKit/Internal/LineEditor.h"
 #include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
+#include "Platform/ViewKit/Layers/LayerRenderer.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vorbel {
 namespace {
@@ -285,21 +287,23 @@ void HostingView::makeTree() {
 }
 
 void HostingView::releaseWhileHidden(bool closed) {
-  releaseFilePages_ = releaseFilePages_ || closed;
+  afterClose_ = afterClose_ || closed;
   if (releasePending_) return;
   releasePending_ = true;
   QTimer::singleShot(0, this, [this] {
     releasePending_ = false;
-    const bool filePages = std::exchange(releaseFilePages_, false);
+    const bool closedWindow = std::exchange(afterClose_, false);
     if (isVisible() || !graph_.hasTree()) return;
     graph_.release();
     scheduled_ = false;
     waiting_ = false;
     releaseTextCaches();  // the shapes of texts that window showed
+    // After a close, the outlines and blurred pictures it drew, the code that drew them and the
+    // font pages it read; not after a mere measuring, which would only have what the tray draws
+    // every second made and read in again.
+    if (closedWindow) releaseDrawingStores();
     returnFreedMemory();  // what the tree held, back to the system
-    // The code that drew the window and the font pages it read; not after a mere measuring,
-    // which would only have what the tray runs every second read in again.
-    if (filePages) releaseCleanFilePages();
+    if (closedWindow) releaseCleanFilePages();
   });
 }
 

@@ -113,8 +113,8 @@ class HostingView : public QWidget, public ViewHost {
   bool drawable() const;
   // Makes the tree from the root view when the graph holds none.
   void makeTree();
-  // At the next turn, lets the tree go unless the view shows again by then; after its window
-  // `closed`, the clean file pages the process holds too.
+  // At the next turn, lets the tree go unless the view shows again by then, and the freed heap;
+  // after its window `closed`, what drawing keeps and the clean file pages the process holds too.
   void releaseWhileHidden(bool closed = false);
   void relayout();
   // Keeps the input method in step with the focused text field: on or off, where the caret is;
@@ -134,7 +134,7 @@ class HostingView : public QWidget, public ViewHost {
   bool scheduled_ = false;
   bool waiting_ = false;  // a change came while the view was not drawable
   bool releasePending_ = false;
-  bool releaseFilePages_ = false;
+  bool afterClose_ = false;  // the release to come follows a close
   bool passesClicksThrough_ = false;
   int paints_ = 0;
   int flushes_ = 0;
