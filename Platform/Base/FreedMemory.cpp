@@ -21,12 +21,16 @@ namespace {
 
 std::uintptr_t pageSize() { return static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE)); }
 
+// Each unmapping interrupts every processor the app's threads ran on, to forget the pages there;
+// the many small libraries hold little (a tenth of the pages in a third of the calls).
+constexpr std::uintptr_t kSmallestReleased = 64 * 1024;
+
 // Lets go of the whole pages inside [start, end).
 void release(std::uintptr_t start, std::uintptr_t end) {
   const std::uintptr_t page = pageSize();
   start = (start + page - 1) / page * page;
   end = end / page * page;
-  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+  if (end >= start + kSmallestReleased) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
 }
 
 // Code changed in place while loading (text relocations) is not what the file holds.

@@ -11,9 +11,11 @@
 // releaseCleanFilePages unmaps every page of the program's and its libraries' read-only segments
 // and of the font files mapped read-only: none of them was ever written, so they stay as they are
 // in the system's file cache, and the next read maps them again from there (what runs every
-// second comes back at once, what ran once does not). Libraries are walked under the loader's
-// lock, so none is loaded into or unloaded from the range being released meanwhile; fonts are
-// mapped and unmapped by the main thread only, which is where this runs.
+// second comes back at once, what ran once does not). Segments and fonts under 64 KiB are left:
+// each unmapping costs every processor an interruption, and they hold little. Libraries are
+// walked under the loader's lock, so none is loaded into or unloaded from the range being
+// released meanwhile; fonts are mapped and unmapped by the main thread only, which is where this
+// runs.
 #include <string_view>
 
 namespace vorbel {
