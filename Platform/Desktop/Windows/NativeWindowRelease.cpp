@@ -1,5 +1,7 @@
 #include "Platform/Desktop/Windows/NativeWindowRelease.h"
 
+#include "Platform/Base/FreedMemory.h"
+
 #include <QTimer>
 
 #include <utility>
@@ -10,7 +12,9 @@ void letNativeWindowGoWhenClosed(QWidget& window, const QHideEvent& event, std::
                                  std::function<void()> destroy) {
   if (event.spontaneous()) return;  // minimised, or another desktop shown
   QTimer::singleShot(after, &window, [w = &window, destroy = std::move(destroy)] {
-    if (!w->isVisible() && w->testAttribute(Qt::WA_WState_Created)) destroy();
+    if (w->isVisible() || !w->testAttribute(Qt::WA_WState_Created)) return;
+    destroy();
+    returnFreedMemory();  // the picture, back to the system
   });
 }
 

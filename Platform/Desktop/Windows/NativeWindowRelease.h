@@ -1,8 +1,8 @@
 #pragma once
 // A closed window (hidden by the program, not minimised) need not keep its window on the
 // display nor the picture Qt keeps of it, as large as the window: both go once it has stayed
-// closed for a while, and showing makes them again. Windows that open often keep them a little
-// while, so a quick reopening does not make them anew.
+// closed for a while, with the heap they leave free, and showing makes them again. Windows that
+// open often keep them a little while, so a quick reopening does not make them anew.
 #include <QHideEvent>
 #include <QWidget>
 
