@@ -14,6 +14,8 @@
 # btop in the same row, not rows of different runs.
 # With VORBEL_TOUR_SMAPS naming a folder, each reading also keeps the app's /proc/PID/smaps
 # there (one file per row), to see which mappings grew: the heap, a thread's arena, code, fonts.
+# With VORBEL_TOUR_CONTROL=1 it opens no window but keeps the same times (rows "idle in place of
+# ..."): what the app grows by on its own meanwhile (its history filling), to set beside a tour.
 # Usage: bench/window_tour.sh [seconds per reading] [seconds each window stays open] [minutes]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -80,6 +82,11 @@ reading() {
 
 reading "fresh start"
 for window in "${windows[@]}"; do
+  if [[ "${VORBEL_TOUR_CONTROL:-}" == 1 ]]; then
+    sleep $((open_for + settle))
+    reading "idle in place of $window"
+    continue
+  fi
   ask "open $window"
   sleep "$open_for"
   ask "close $window"

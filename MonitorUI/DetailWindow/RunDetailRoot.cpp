@@ -37,7 +37,8 @@ View RunDetailRoot::body() const {
   const bool hasComparison = review && review->comparison();
   if (hasComparison) rows.push_back(reviewPicker(review));
   if (hasComparison && review->showsDetails()) {
-    rows.push_back(ScrollView(View(RunReviewDetail{review}), {.axis = Axis::vertical, .showsIndicators = true})
+    rows.push_back(ScrollView(View(RunReviewDetail{review, reviewPlace.sample}),
+                              {.axis = Axis::vertical, .showsIndicators = true, .position = reviewPlace.scrollPosition})
                        .frame(FlexibleFrame{.maxWidth = infinity, .maxHeight = infinity}));
   } else {
     rows.push_back(View(DetailWindowRoot{selection, scrollPosition}));

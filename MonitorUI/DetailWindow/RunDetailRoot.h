@@ -18,9 +18,17 @@ struct RunDetailRoot {
   static constexpr std::string_view machineChoice = "System monitor";
   static constexpr std::string_view reviewChoice = "Recorded requests";
 
+  // Where the user left the review, kept past the window's views.
+  struct ReviewPlace {
+    std::shared_ptr<ScrollPosition> scrollPosition = std::make_shared<ScrollPosition>();
+    std::shared_ptr<int> sample = std::make_shared<int>(0);
+    bool operator==(const ReviewPlace&) const = default;
+  };
+
   std::shared_ptr<DetailSelection> selection;
   std::shared_ptr<ScrollPosition> scrollPosition;
   RunReview* review = nullptr;  // absent: only the machine's charts
+  ReviewPlace reviewPlace;
 
   View body() const;
   bool operator==(const RunDetailRoot&) const = default;

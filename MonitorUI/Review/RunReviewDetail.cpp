@@ -135,7 +135,11 @@ std::vector<std::string> RunReviewDetail::baselineLines(const RecordedComparison
 }
 
 View RunReviewDetail::body(BodyContext& cx) const {
-  const State<int> sampleIndex = cx.state(0);
+  const State<int> sampleIndex = cx.state(keptSample ? *keptSample : 0);
+  const auto pickSample = [sampleIndex, kept = keptSample](int v) {
+    sampleIndex.set(std::max(v, 0));
+    if (kept) *kept = std::max(v, 0);
+  };
   if (!review || !review->comparison()) return EmptyView();
   const auto request = review->selectedRequest();
   if (!request) return EmptyView();
@@ -146,9 +150,9 @@ View RunReviewDetail::body(BodyContext& cx) const {
   ViewList header{ReviewCursor{"Request", r->index(), int(comparison.runs.size()), [r](int v) { r->select(v); }}.body()};
   if (r->isInspecting()) {
     header.push_back(keyboardStop(Button("Follow Latest",
-                                         [r, sampleIndex] {
+                                         [r, pickSample] {
                                            r->followLatest();
-                                           sampleIndex.set(0);
+                                           pickSample(0);
                                          }),
                                   "Follow Latest"));
   }
@@ -166,18 +170,18 @@ View RunReviewDetail::body(BodyContext& cx) const {
                   headlineText, Text(request->conditions()).font(calloutFont()),
                   Text(timings(*request)).font(calloutFont())};
   if (!request->samples.empty()) {
-    column.push_back(ReviewCursor{"Sample", *sampleIndex, int(request->samples.size()), [r, sampleIndex](int v) {
+    column.push_back(ReviewCursor{"Sample", *sampleIndex, int(request->samples.size()), [r, pickSample](int v) {
                                     r->select(r->index());
-                                    sampleIndex.set(std::max(v, 0));
+                                    pickSample(v);
                                   }}.body());
     column.push_back(Text(sampleLine(comparison, *request, *sampleIndex)));
   } else {
     column.push_back(Text("No machine samples during this request."));
   }
   column.push_back(Divider());
-  column.push_back(View(RunPlots{comparison, r->index(), *sampleIndex, [r, sampleIndex](int request, int sample) {
+  column.push_back(View(RunPlots{comparison, r->index(), *sampleIndex, [r, pickSample](int request, int sample) {
                                    r->select(request);
-                                   sampleIndex.set(std::max(sample, 0));
+                                   pickSample(sample);
                                  }}.body()));
   column.push_back(Divider());
   column.push_back(Text("Warm baseline").font(headlineFont()));

@@ -2,11 +2,13 @@
 // The recorded-request review, shown in the detail window: the request being inspected with steppers through the requests
 // and through its machine samples, its decode speed against the warm range, its timings and
 // one machine sample in words, the two review charts and the warm baseline explained. It keeps
-// only the inspected sample index; every action goes through the shared review.
+// only the inspected sample index (written through to `keptSample` when given, where it starts
+// when made again); every action goes through the shared review.
 #include "MonitorModel/Review/RunReview.h"
 #include "Platform/ViewKit/View.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +40,7 @@ struct ReviewCursor {
 
 struct RunReviewDetail {
   RunReview* review = nullptr;
+  std::shared_ptr<int> keptSample;  // outlives the views of a closed window; may be absent
 
   // The texts of the column, for the selected request of `review`.
   static std::string headline(const RunReview& review);

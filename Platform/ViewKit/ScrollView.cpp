@@ -20,6 +20,13 @@ struct ScrollViewProxy::Target {
   std::weak_ptr<Node*> reader;
 };
 
+struct ScrollPosition::RowHeightsByKey {
+  struct Hash {
+    std::size_t operator()(const ChildKey& k) const { return k.id.hash() * 31 + std::hash<std::uint64_t>{}(k.slot); }
+  };
+  std::unordered_map<ChildKey, double, Hash> rows;
+};
+
 namespace {
 
 constexpr double kDefaultSpacing = 8;
@@ -149,6 +156,8 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
     if (s.pending) s.pending->holds = false;
     if (s.aiming && s.aiming->holds) s.aiming.reset();  // a running scroll still ends where it was going
   }
+  // Shared with an owner outside the graph, if any.
+  ScrollPosition* position() const { return options_.position.get(); }
   void request(Node& node, ScrollRequest r) const {
     state(node).pending = std::move(r);
     node.graph->setNeedsDisplay(node, true);
@@ -261,14 +270,14 @@ void scrollAlong(Node& scroller, double delta) {
   if (auto* scroll = dynamic_cast<const ScrollNode*>(scroller.view.get())) scroll->scrollAlong(scroller, delta);
 }
 
-struct ChildKeyHash {
-  std::size_t operator()(const ChildKey& k) const { return k.id.hash() * 31 + std::hash<std::uint64_t>{}(k.slot); }
-};
+using MeasuredRows = decltype(ScrollPosition::RowHeightsByKey::rows);
 
 struct LazyState {
   RowHeights heights{kEstimatedRow};
   std::vector<KeyedView> rows;
   double width = 0;
+  std::shared_ptr<ScrollPosition::RowHeightsByKey> kept;  // the enclosing scroll view's position's, if any
+  bool seeded = false;           // took the kept heights on its first rows
 };
 
 // The scroll view a lazy stack is shown in, if any.
@@ -276,6 +285,14 @@ Node* enclosingScroller(Node& node) {
   for (Node* n = node.parent; n; n = n->parent)
     if (dynamic_cast<const Scroller*>(n->view.get())) return n;
   return nullptr;
+}
+
+// The heights kept by the position of the scroll view around `node`, if it has one.
+std::shared_ptr<ScrollPosition::RowHeightsByKey> keptHeights(Node& node) {
+  Node* scroller = enclosingScroller(node);
+  auto* scroll = scroller ? dynamic_cast<const ScrollNode*>(scroller->view.get()) : nullptr;
+  ScrollPosition* position = scroll ? scroll->position() : nullptr;
+  return position ? position->rowHeights() : nullptr;
 }
 
 class LazyStackNode final : public ViewNode {
@@ -289,7 +306,12 @@ class LazyStackNode final : public ViewNode {
   ViewList childViews(Node& node) const override {
     LazyState& s = state(node);
     std::vector<KeyedView> rows = flatten(children_);
-    if (!sameKeys(rows, s.rows)) keepHeights(s, rows);
+    if (!std::exchange(s.seeded, true) && (s.kept = keptHeights(node))) {
+      s.heights.reset(rows.size());
+      takeHeights(s, s.kept->rows, rows);
+    } else if (!sameKeys(rows, s.rows)) {
+      keepHeights(s, rows);
+    }
     s.rows = std::move(rows);
     return {};  // rows are made when they come into view
   }
@@ -332,8 +354,10 @@ class LazyStackNode final : public ViewNode {
       double x = horizontalGuide(alignment_, node.exactFrame.size) - horizontalGuide(row, alignment_, rowProposal, size);
       row.place({node.exactFrame.minX() + x, node.exactFrame.minY() + s.heights.top(shown[k], spacing_)}, rowProposal);
     }
-    if (learned)  // the stack's length changed: measure it (and what holds it) again
+    if (learned) {  // the stack's length changed: measure it (and what holds it) again
       for (Node* n = &node; n && n != scroller; n = n->parent) n->forgetSizes();
+      if (s.kept) s.kept->rows = measured(s);
+    }
     if (shift != 0) scrollAlong(*scroller, shift);
   }
   std::optional<Rect> locate(Node& node, const ViewId& id) const {
@@ -375,14 +399,21 @@ class LazyStackNode final : public ViewNode {
   static bool sameKeys(const std::vector<KeyedView>& a, const std::vector<KeyedView>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const KeyedView& x, const KeyedView& y) { return x.key == y.key; });
   }
+  static MeasuredRows measured(const LazyState& s) {
+    MeasuredRows out;
+    for (size_t i = 0; i < s.rows.size(); ++i)
+      if (s.heights.known(i)) out.emplace(s.rows[i].key, s.heights.height(i));
+    return out;
+  }
+  static void takeHeights(LazyState& s, const MeasuredRows& heights, const std::vector<KeyedView>& rows) {
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (auto it = heights.find(rows[i].key); it != heights.end()) s.heights.set(i, it->second);
+  }
   // Rows that stay (by identity) keep their measured heights when the list changes.
   static void keepHeights(LazyState& s, const std::vector<KeyedView>& rows) {
-    std::unordered_map<ChildKey, double, ChildKeyHash> measured;
-    for (size_t i = 0; i < s.rows.size(); ++i)
-      if (s.heights.known(i)) measured.emplace(s.rows[i].key, s.heights.height(i));
+    const MeasuredRows before = measured(s);
     s.heights.reset(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (auto it = measured.find(rows[i].key); it != measured.end()) s.heights.set(i, it->second);
+    takeHeights(s, before, rows);
   }
   static LazyState& state(Node& node) {
     if (!node.hooks) node.hooks = std::make_shared<LazyState>();
@@ -481,6 +512,11 @@ bool ScrollPosition::isShown() const { return Node::from(scroller_) != nullptr; 
 void ScrollPosition::scrollTo(double offset) {
   requested_ = offset;
   if (Node* n = Node::from(scroller_)) n->graph->setNeedsDisplay(*n, true);
+}
+
+std::shared_ptr<ScrollPosition::RowHeightsByKey> ScrollPosition::rowHeights() {
+  if (!rowHeights_) rowHeights_ = std::make_shared<RowHeightsByKey>();
+  return rowHeights_;
 }
 
 void ScrollPosition::placed(std::weak_ptr<Node*> scroller, double offset, double room) {

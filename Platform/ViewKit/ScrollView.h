@@ -20,7 +20,8 @@ struct Node;
 
 // A scroll view's position shared with its owner outside the view graph: how far the content is
 // scrolled and can be scrolled, and a way to scroll it. A scroll view made again with the same
-// position (its window's content rebuilt) starts where the last one was.
+// position (its window's content rebuilt) starts where the last one was, and a lazy stack in it
+// takes the row heights the last one measured, so the same rows stand where they stood.
 class ScrollPosition {
  public:
   // Points from the start; a requested scroll counts at once, within what the content allows.
@@ -36,8 +37,12 @@ class ScrollPosition {
   void placed(std::weak_ptr<Node*> scroller, double offset, double room);
   std::optional<double> takeRequest() { return std::exchange(requested_, std::nullopt); }
   double lastPlaced() const { return offset_; }
+  // The lazy stack's side: the heights it measured, by row, kept past its tree.
+  struct RowHeightsByKey;
+  std::shared_ptr<RowHeightsByKey> rowHeights();
 
  private:
+  std::shared_ptr<RowHeightsByKey> rowHeights_;
   std::weak_ptr<Node*> scroller_;
   double offset_ = 0;
   double room_ = 0;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "MonitorUI/Theme/ResourceFolder.h"
+#include "Platform/Base/FreedMemory.h"
 #include "Platform/Base/LastChanceAtExit.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Desktop/App/DesktopPlatform.h"
@@ -58,6 +59,9 @@ std::optional<double> secondsSinceStart() {
   const double ticksPerSecond = double(::sysconf(_SC_CLK_TCK));
   return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - double(startTicks) / ticksPerSecond;
 }
+
+// The app has started its model and drawn the tray's first pictures by then.
+constexpr std::chrono::seconds settledAfterStart{10};
 
 // Runs what waits for the tray item's first picture on the event loop once the picture is on
 // the screen, or after `limit` when no tray draws it (none there, or one of the other kind).
@@ -155,6 +159,12 @@ ApplicationEnd runApplication(int& argc, char** argv) {
   screens.setOnChange([&app_delegate] { app_delegate.screensChanged(); });
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { app_delegate.willTerminate(); });
   app_delegate.didFinishLaunching();
+  // Starting ran code and read tables and heap it needs no more; once the app has settled they
+  // leave it (what the tray runs every second is read in again at once).
+  QTimer::singleShot(settledAfterStart, &app, [] {
+    returnFreedMemory();
+    releaseCleanFilePages();
+  });
   // Qt's X11 platform ends the program with exit(1) when the display goes away (an X11 logout),
   // skipping the orderly quit below: the histories are saved then too. Ends before the delegate.
   LastChanceAtExit lastChance([&app_delegate] { app_delegate.willExitWithoutQuitting(); });

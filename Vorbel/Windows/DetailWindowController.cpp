@@ -49,10 +49,9 @@ DetailWindowController::~DetailWindowController() { alive_.reset(); }
 void DetailWindowController::makeWindow() {
   window_ = std::make_unique<DesktopWindow>("Details");
   auto* hosting = new HostingView(nullptr, userEnvironment(ColorScheme::dark));
-  hosting->setRootView(View(RunDetailRoot{selection_, scroll_, review_}));
-  // Its grid lays out only the rows in view and estimates the rest: made anew, it would not
-  // open where the user left it. Kept when closed; it does nothing while hidden.
-  hosting->setReleasesTreeWhenClosed(false);
+  hosting->setRootView(View(RunDetailRoot{selection_, scroll_, review_, reviewPlace_}));
+  // Closed, it lets its views go like every window; what it opens again at lives here: the
+  // grid's scroll position with the row heights it measured, and the review's place.
   window_->setContent(hosting);
   window_->setContentSize(contentSize, true, contentSize);
   window_->setOnWillClose([this] { windowWillClose(); });

@@ -13,6 +13,7 @@
 #include "MonitorModel/AppSettings.h"
 #include "MonitorModel/Review/RunReview.h"
 #include "MonitorUI/DetailWindow/DetailSelection.h"
+#include "MonitorUI/DetailWindow/RunDetailRoot.h"
 #include "Platform/Base/Clock.h"
 #include "Platform/Base/MainExecutor.h"
 #include "Platform/Desktop/Windows/DesktopWindow.h"
@@ -71,6 +72,7 @@ class DetailWindowController final : public DetailWindow {
   WindowPlacement placement_;
   std::shared_ptr<DetailSelection> selection_;
   std::shared_ptr<ScrollPosition> scroll_ = std::make_shared<ScrollPosition>();
+  RunDetailRoot::ReviewPlace reviewPlace_;
   std::unique_ptr<DesktopWindow> window_;
   std::unique_ptr<SleepHoldsPoller> sleepHolds_;
   DetailChartSize lastSavedChartSize_;

@@ -10,6 +10,7 @@
 #include "Platform/ViewKit/Internal/LineEditor.h"
 #include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
+#include "Platform/ViewKit/Layers/LayerRenderer.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vorbel {
 namespace {
@@ -284,17 +286,24 @@ void HostingView::makeTree() {
   if (!isVisible()) releaseWhileHidden();  // made only to be measured or brought up to date
 }
 
-void HostingView::releaseWhileHidden() {
-  if (releasePending_ || !releasesTree_) return;
+void HostingView::releaseWhileHidden(bool closed) {
+  afterClose_ = afterClose_ || closed;
+  if (releasePending_) return;
   releasePending_ = true;
   QTimer::singleShot(0, this, [this] {
     releasePending_ = false;
+    const bool closedWindow = std::exchange(afterClose_, false);
     if (isVisible() || !graph_.hasTree()) return;
     graph_.release();
     scheduled_ = false;
     waiting_ = false;
     releaseTextCaches();  // the shapes of texts that window showed
+    // After a close, the outlines and blurred pictures it drew, the code that drew them and the
+    // font pages it read; not after a mere measuring, which would only have what the tray draws
+    // every second made and read in again.
+    if (closedWindow) releaseDrawingStores();
     returnFreedMemory();  // what the tree held, back to the system
+    if (closedWindow) releaseCleanFilePages();
   });
 }
 
@@ -456,7 +465,7 @@ void HostingView::hideEvent(QHideEvent* e) {
   commitComposition();
   graph_.endEditing();
   flush();
-  if (!e->spontaneous()) releaseWhileHidden();
+  if (!e->spontaneous()) releaseWhileHidden(true);
 }
 
 void HostingView::keyPressEvent(QKeyEvent* e) {

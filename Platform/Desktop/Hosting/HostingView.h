@@ -75,9 +75,6 @@ class HostingView : public QWidget, public ViewHost {
   void flush();
   // Whether the view holds its tree now (see above).
   bool holdsTree() const { return graph_.hasTree(); }
-  // Whether a closed window's tree is let go (it is unless told otherwise): a view whose state
-  // cannot be made again as it was keeps its tree, and only waits while hidden.
-  void setReleasesTreeWhenClosed(bool releases) { releasesTree_ = releases; }
   int paintCount() const { return paints_; }
   // How often the view was brought up to date: what it shows may have changed since a count.
   int flushCount() const { return flushes_; }
@@ -116,8 +113,9 @@ class HostingView : public QWidget, public ViewHost {
   bool drawable() const;
   // Makes the tree from the root view when the graph holds none.
   void makeTree();
-  // At the next turn, lets the tree go unless the view shows again by then.
-  void releaseWhileHidden();
+  // At the next turn, lets the tree go unless the view shows again by then, and the freed heap;
+  // after its window `closed`, what drawing keeps and the clean file pages the process holds too.
+  void releaseWhileHidden(bool closed = false);
   void relayout();
   // Keeps the input method in step with the focused text field: on or off, where the caret is;
   // a composition left in a field that lost the focus is dropped.
@@ -136,7 +134,7 @@ class HostingView : public QWidget, public ViewHost {
   bool scheduled_ = false;
   bool waiting_ = false;  // a change came while the view was not drawable
   bool releasePending_ = false;
-  bool releasesTree_ = true;
+  bool afterClose_ = false;  // the release to come follows a close
   bool passesClicksThrough_ = false;
   int paints_ = 0;
   int flushes_ = 0;

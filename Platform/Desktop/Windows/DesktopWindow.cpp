@@ -1,5 +1,6 @@
 #include "Platform/Desktop/Windows/DesktopWindow.h"
 
+#include "Platform/Desktop/Windows/NativeWindowRelease.h"
 #include "Platform/Desktop/Windows/QtGeometry.h"
 #include "Platform/Desktop/Windows/WindowState.h"
 
@@ -167,15 +168,7 @@ class DesktopWindow::Widget final : public QWidget {
   void hideEvent(QHideEvent* event) override {
     QWidget::hideEvent(event);
     seen.update(*this);
-    // Closed (not minimised): the window on the display and the picture Qt keeps of it, as
-    // large as the window, go once the hiding is over; showing makes them again.
-    if (!event->spontaneous()) QTimer::singleShot(0, this, [this] { letNativeWindowGo(); });
-  }
-
- private:
-  void letNativeWindowGo() {
-    if (isVisible() || !testAttribute(Qt::WA_WState_Created)) return;
-    destroy();
+    letNativeWindowGoWhenClosed(*this, *event, std::chrono::milliseconds(0), [this] { destroy(); });  // once hidden
   }
 };
 

@@ -1,5 +1,6 @@
 #include "Platform/Desktop/Windows/Panel.h"
 
+#include "Platform/Desktop/Windows/NativeWindowRelease.h"
 #include "Platform/Desktop/Windows/QtGeometry.h"
 #include "Platform/Desktop/Windows/WindowState.h"
 #include "Platform/Desktop/Windows/X11Window.h"
@@ -75,6 +76,7 @@ class Panel::Widget final : public QWidget {
   SeenTracker seen;
   bool dragStarted = false;
   bool hidingOnRequest = false;
+  std::chrono::milliseconds nativeWindowWait = kPanelWindowWait;
 
   // A popup takes no keyboard focus by itself: its keys would go nowhere until a first Tab
   // found the content. The content takes them from the opening on, as after that Tab.
@@ -123,6 +125,11 @@ class Panel::Widget final : public QWidget {
     heldPress_.reset();
     dragStarted = false;
     seen.update(*this);
+    // The filter goes with the native window; the next showing installs it on the new one.
+    letNativeWindowGoWhenClosed(*this, *event, nativeWindowWait, [this] {
+      destroy();
+      filtering_ = false;
+    });
   }
 
  private:
@@ -254,6 +261,7 @@ void Panel::hide() {
 }
 
 bool Panel::isVisible() const { return widget_->isVisible(); }
+void Panel::setNativeWindowWait(std::chrono::milliseconds wait) { widget_->nativeWindowWait = wait; }
 bool Panel::isSeen() const { return SeenTracker::seen(*widget_); }
 
 void Panel::setOnKey(std::function<bool(const PanelKeyPress&)> callback) { widget_->onKey = std::move(callback); }

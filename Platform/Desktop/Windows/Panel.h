@@ -11,6 +11,7 @@
 // are asked to cast none of theirs.
 #include "Platform/ViewKit/Geometry.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,6 +72,8 @@ class Panel {
   void show();
   void hide();
   bool isVisible() const;
+  // How long a closed panel keeps its native window for a quick reopening (kPanelWindowWait).
+  void setNativeWindowWait(std::chrono::milliseconds wait);
   bool isSeen() const;
 
   // Dropdown: a key press; answer true when handled (it then goes no further).

@@ -1,5 +1,6 @@
 #include "Platform/Desktop/Windows/ShadowWindow.h"
 
+#include "Platform/Desktop/Windows/NativeWindowRelease.h"
 #include "Platform/Desktop/Windows/QtGeometry.h"
 #include "Platform/Desktop/Windows/X11Window.h"
 #include "Platform/ViewKit/Layers/GaussianBlur.h"
@@ -37,6 +38,12 @@ class ShadowWindow::Widget final : public QWidget {
   void showEvent(QShowEvent* event) override {
     QWidget::showEvent(event);
     markAsDrawnShadow(*this);
+  }
+  // Hidden with its panel: its picture, and after the panel's wait its native window, go.
+  void hideEvent(QHideEvent* event) override {
+    QWidget::hideEvent(event);
+    cache_ = QImage();
+    letNativeWindowGoWhenClosed(*this, *event, kPanelWindowWait, [this] { destroy(); });
   }
 
   void paintEvent(QPaintEvent*) override {

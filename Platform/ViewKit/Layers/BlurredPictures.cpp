@@ -65,4 +65,10 @@ std::size_t BlurredPictures::count() const {
   return kept_.size();
 }
 
+void BlurredPictures::clear() {
+  std::lock_guard lock(mutex_);
+  kept_.clear();
+  bytes_ = 0;
+}
+
 }  // namespace vorbel

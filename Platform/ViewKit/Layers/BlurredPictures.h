@@ -35,6 +35,8 @@ class BlurredPictures {
   // quarter of a pixel, the picture itself. The offset is the kept picture's: callers place it.
   QImage blurred(Source& source, double sigma);
   std::size_t count() const;
+  // Lets every kept picture go (a window closed: what it blurred is not drawn now).
+  void clear();
 
  private:
   struct Kept {

@@ -69,9 +69,14 @@ struct OutlineKeyHash {
 // its way) fill the store, which then starts again. Each outline once filled also holds Qt's
 // converted copy (about 3 KB together), so the store is kept small: an open dropdown meets some
 // sixty new sizes a minute, and a larger store only grows the app's memory for half an hour.
+std::unordered_map<OutlineKey, QPainterPath, OutlineKeyHash>& outlines() {
+  thread_local std::unordered_map<OutlineKey, QPainterPath, OutlineKeyHash> made;
+  return made;
+}
+
 QPainterPath roundedRect(const Rect& r, double radius, unsigned rounded = allCorners) {
   constexpr std::size_t capacity = 512;
-  thread_local std::unordered_map<OutlineKey, QPainterPath, OutlineKeyHash> made;
+  auto& made = outlines();
   const OutlineKey key{r, clampedRadius(r, radius), rounded};
   if (auto found = made.find(key); found != made.end()) return found->second;
   if (made.size() >= capacity) made.clear();
@@ -421,6 +426,11 @@ QImage renderLayerTree(const Layer& layer, Size size, double scale, double time)
 
 QImage renderLayerTree(const Layer& layer, Size size, double scale) {
   return renderLayerTree(layer, size, scale, layer.currentTime());
+}
+
+void releaseDrawingStores() {
+  outlines() = {};
+  BlurredPictures::shared().clear();
 }
 
 }  // namespace vorbel

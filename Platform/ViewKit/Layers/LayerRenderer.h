@@ -38,4 +38,8 @@ std::optional<Rect> changedLayerArea(const Layer& layer, const std::vector<Layer
 QImage renderLayerTree(const Layer& layer, Size size, double scale, double time);
 QImage renderLayerTree(const Layer& layer, Size size, double scale);
 
+// Lets go of what drawing keeps for the frames to come, the outlines of this thread and the
+// blurred pictures (a window closed, whose layers nobody draws now); drawing makes them again.
+void releaseDrawingStores();
+
 }  // namespace vorbel

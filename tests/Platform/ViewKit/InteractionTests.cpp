@@ -1237,6 +1237,35 @@ TEST(Scrolling, AnOwnersPositionFollowsTheWheelScrollsAndOutlivesTheGraph) {
   EXPECT_DOUBLE_EQ(again.graph.frameOf("row6")->minY(), 0);
 }
 
+// A lazy list lays out only the rows in view and estimates the rest; made again with the same
+// position, it takes the heights its last graph measured, so the row the user left at the top is
+// at the top again, however far down, and not the row the estimate would put there.
+TEST(Scrolling, ALazyListMadeAgainWithItsPositionShowsTheRowsItShowed) {
+  auto position = std::make_shared<ScrollPosition>();
+  const Size size{200, 100};
+  auto list = [&] {
+    return ScrollView(LazyVStack(HorizontalAlignment::leading, 0, {ForEach(0, 50, [](int i) {
+                        return Text(std::to_string(i))
+                            .frame(FixedFrame{.height = 40.0 + 30 * (i % 3)})
+                            .accessibilityIdentifier("row" + std::to_string(i));
+                      })}),
+                      {.position = position});
+  };
+  auto w = std::make_unique<Window>(list(), size, unsnapped());
+  for (int step = 0; step < 40; ++step) {  // the wheel down to the rows in the thirties, measuring the rows above
+    w->graph.handlePointer({.kind = Kind::scroll, .location = {50, 50}, .scrollDelta = {0, 60}});
+    w->graph.layout(size);
+  }
+  ASSERT_TRUE(w->graph.frameOf("row34"));
+  const double left = position->offset(), rowTop = w->graph.frameOf("row34")->minY();
+
+  w.reset();
+  Window again(list(), size, unsnapped());
+  EXPECT_DOUBLE_EQ(position->offset(), left);
+  ASSERT_TRUE(again.graph.frameOf("row34"));
+  EXPECT_DOUBLE_EQ(again.graph.frameOf("row34")->minY(), rowTop);
+}
+
 // A list capped at 100 pt inside a page that scrolls too, so that nothing offers the list a
 // height: it stays in its 100 pt, under the button above it and over the one below, and only
 // its rows in view take clicks.

@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "MonitorModel/ModelFakes.h"
 #include "Platform/Base/TempFolder.h"
@@ -53,7 +56,18 @@ TEST_F(DetailWindowControllerTest, ShowingFeedsTheShownMachineAndClosingStopsIt)
   model.stop();
 }
 
-TEST_F(DetailWindowControllerTest, TheGridKeepsItsScrollPositionWhileHiddenAndClosed) {
+// What the window shows of its grid: each element's label and where it stands, top to bottom.
+std::vector<std::string> rowsInView(HostingView& hosting) {
+  const double height = hosting.height();
+  std::vector<std::string> shown;
+  const AccessibilityNode tree = hosting.graph().accessibilityTree();
+  for (const AccessibilityNode* leaf : tree.leaves())
+    if (leaf->frame.maxY() > 0 && leaf->frame.minY() < height)
+      shown.push_back(leaf->label + " @" + std::to_string(std::lround(leaf->frame.minY())));
+  return shown;
+}
+
+TEST_F(DetailWindowControllerTest, TheGridOpensWhereItWasLeftAfterHidingAndClosing) {
   model.start();
   source->sendLive(1);
   testing::runPosted(main);
@@ -77,13 +91,27 @@ TEST_F(DetailWindowControllerTest, TheGridKeepsItsScrollPositionWhileHiddenAndCl
   controller.scrollTo(100);
   hosting->flush();
 
-  controller.windowWillClose();
-  controller.window()->hide();
-  QCoreApplication::processEvents();  // closed for a while: its grid is kept, as it was scrolled
-  EXPECT_TRUE(hosting->holdsTree());
-  controller.show(MachineID::thisMac());
-  hosting->flush();
-  EXPECT_NEAR(*controller.scrollPosition(), 100, 0.5);
+  // Closed for a while, it lets its views go; made anew, it opens at the rows the user left,
+  // near the top and deep down, where rows above were never laid out in the new tree.
+  for (const double offset : {100.0, reach * 0.7}) {
+    SCOPED_TRACE(offset);
+    const auto settled = [&] {  // the tiles in view have read their history
+      hosting->flush();
+      main.runUntilIdle();
+      hosting->flush();
+      return rowsInView(*hosting);
+    };
+    controller.scrollTo(offset);
+    const std::vector<std::string> left = settled();
+    ASSERT_FALSE(left.empty());
+    controller.windowWillClose();
+    controller.window()->hide();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hosting->holdsTree());
+    controller.show(MachineID::thisMac());
+    EXPECT_EQ(settled(), left);
+    EXPECT_NEAR(*controller.scrollPosition(), offset, 0.5);
+  }
   model.stop();
 }
 
@@ -147,6 +175,19 @@ TEST_F(DetailWindowControllerTest, TheReviewShowsInPlaceOfTheChartsAndItsNoticeA
   ASSERT_TRUE(hosting->graph().performAccessibilityAction("Dismiss", "press"));
   EXPECT_FALSE(shows(notice));
   EXPECT_FALSE(loaded.review.unavailableNotice());
+
+  // Closed, the window lets its views go; reopened, the review shows the sample the user left.
+  ASSERT_TRUE(hosting->graph().performAccessibilityAction("Recorded requests", "press"));
+  EXPECT_TRUE(shows("Request 1 of 2"));
+  ASSERT_TRUE(hosting->graph().performAccessibilityAction("Next sample", "press"));
+  EXPECT_TRUE(shows("Sample 2 of 2"));
+  window.windowWillClose();
+  window.window()->hide();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(hosting->holdsTree());
+  window.show(MachineID::thisMac());
+  EXPECT_TRUE(shows("Request 1 of 2"));
+  EXPECT_TRUE(shows("Sample 2 of 2"));
 }
 
 TEST_F(DetailWindowControllerTest, ChartSizeAndLayoutFollowTheSettingsBothWays) {

@@ -4,6 +4,7 @@
 #include "Platform/Desktop/Windows/MenuTitles.h"
 #include "Platform/ViewKit/Animation/Transaction.h"
 #include "Platform/ViewKit/Controls.h"
+#include "Platform/ViewKit/Layers/BlurredPictures.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
@@ -160,12 +161,17 @@ TEST(HostingView, AViewNotOnScreenRunsNoBodiesAndAClosedOneLetsItsTreeGo) {
     model.value = 1;
     QCoreApplication::processEvents();
     EXPECT_TRUE(showsText(s.view, "Reading 1"));
+    QImage shadow(16, 16, QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::black);
+    BlurredPictures::Source drawn(shadow);
+    BlurredPictures::shared().blurred(drawn, 2);  // as a blurred layer of the window keeps it
     if (away == Away::closed)
       s.view.hide();
     else
       s.view.setWindowState(Qt::WindowMinimized);
     QCoreApplication::processEvents();
     EXPECT_EQ(s.view.holdsTree(), away == Away::minimised);
+    EXPECT_EQ(BlurredPictures::shared().count() > 0, away == Away::minimised) << "what drawing kept, let go after a close";
     const int evaluated = evaluations, paints = s.view.paintCount();
     for (int value : {2, 3, 4}) {
       model.value = value;

@@ -506,6 +506,21 @@ TEST(DropdownPanelTest, KeysGoToTheHandlerAndAnOutsideCloseIsReported) {
   panel.widget()->close();  // what Qt does on a click outside a popup
   EXPECT_EQ(dismissed, 1);
   EXPECT_FALSE(panel.isVisible());
+
+  // Closed past its wait, it lets its native window (and Qt's picture of it) go; shown again
+  // in a new one, the keys still reach the handler.
+  panel.setNativeWindowWait(std::chrono::milliseconds(0));
+  panel.show();
+  ASSERT_TRUE(runEventsUntil([&] { return panel.isVisible(); }));
+  panel.hide();
+  ASSERT_TRUE(runEventsUntil([&] { return panel.widget()->windowHandle() == nullptr; }));
+  panel.show();
+  ASSERT_TRUE(runEventsUntil([&] { return panel.isVisible(); }));
+  ASSERT_TRUE(panel.widget()->windowHandle());
+  QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(panel.widget()->windowHandle(), &again);
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys.back().key, Qt::Key_Escape);
 }
 
 // The dropdown gives the keyboard to its content from the first opening on: the first Tab
