@@ -1,0 +1,66 @@
+# Sources a unity build compiles on their own: each defines a file-local name (a helper, a
+# constant, or an alias such as `using Model = ...` or `namespace T = ...`) that another source of
+# its library or test suite defines too, which would clash in one batch. A new source that
+# clashes so fails only the unity build (CI); add it here.
+set(VORBEL_UNITY_ALONE
+  MachineSensors/Sampling/ProcessReader.cpp
+  MonitorModel/Settings/LoadedModelRows.cpp
+  MonitorModel/Settings/LoadedModelVerdict.cpp
+  MonitorUI/Cards/MachineCardCompact.cpp
+  MonitorUI/Cards/MachineCardTiny.cpp
+  MonitorUI/CoreTiles/Tile10CoreTypeSplit.cpp
+  MonitorUI/CoreTiles/Tile11CoreTimeline.cpp
+  MonitorUI/CoreTiles/Tile11CoreTimelineModel.cpp
+  MonitorUI/CoreTiles/Tile12PerCoreBars.cpp
+  MonitorUI/CoreTiles/Tile13PerCoreLines.cpp
+  MonitorUI/CoreTiles/Tile13PerCoreLinesModel.cpp
+  MonitorUI/CoreTiles/Tile14TopApps.cpp
+  MonitorUI/DetailWindow/DetailTileCard.cpp
+  MonitorUI/DetailWindow/DetailView.cpp
+  MonitorUI/HistoryTiles/Tile03MirroredNetwork.cpp
+  MonitorUI/HistoryTiles/Tile04GhostLine.cpp
+  MonitorUI/HistoryTiles/Tile05HeatRibbon.cpp
+  MonitorUI/HistoryTiles/Tile09ThrottleChart.cpp
+  MonitorUI/HistoryTiles/Tile09ThrottleLabels.cpp
+  MonitorUI/HistoryTiles/Tile09ThrottleModel.cpp
+  MonitorUI/HistoryTiles/Tile15PowerDraw.cpp
+  MonitorUI/MemoryTiles/Tile21MemoryPressureBand.cpp
+  MonitorUI/MemoryTiles/Tile22MemoryBreakdown.cpp
+  MonitorUI/MemoryTiles/TopAppsTiles.cpp
+  MonitorUI/Settings/AIModelsPage.cpp
+  MonitorUI/Settings/FloatingPanelHeader.cpp
+  MonitorUI/Settings/FloatingPanelPage.cpp
+  MonitorUI/Settings/MenuBarPage.cpp
+  MonitorUI/Settings/NumberStepperRow.cpp
+  MonitorUI/Settings/OllamaStartupSettings.cpp
+  MonitorUI/Settings/RunnerCard.cpp
+  MonitorUI/Settings/SettingsControls.cpp
+  MonitorUI/Settings/SettingsPages.cpp
+  MonitorUI/Settings/SettingsSidebar.cpp
+  MonitorUI/Settings/SettingsView.cpp
+  MonitorUI/Settings/StatListEditor.cpp
+  MonitorUI/Settings/WelcomeView.cpp
+  MonitorUI/Widgets/HeatWidgetView.cpp
+  MonitorUI/Widgets/MemoryWidgetView.cpp
+  MonitorUI/Widgets/PowerWidgetView.cpp
+  Platform/Base/CalendarMath.cpp
+  Platform/ViewKit/Layers/Layer.cpp
+  SpeedTestUI/SpeedTestWindowView.cpp
+  ZidedezUzar/History/HistoryLock.cpp
+  ZidedezUzar/History/HistoryStore.cpp
+  ZidedezUzar/LocalAI/RecorderImport.cpp
+  ZidedezUzar/WidgetFeed/WidgetStat.cpp
+)
+if(VORBEL_UNITY_BUILD)
+  # The property belongs to the folder that makes the target, so it is set in every one.
+  set(unity_folders ${VORBEL_LIBRARY_FOLDERS} tests bench fuzz)
+  set(unity_scopes "")
+  foreach(folder IN LISTS unity_folders)
+    if(EXISTS "${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt" AND IS_DIRECTORY "${PROJECT_BINARY_DIR}/${folder}")
+      list(APPEND unity_scopes "${PROJECT_SOURCE_DIR}/${folder}")
+    endif()
+  endforeach()
+  list(TRANSFORM VORBEL_UNITY_ALONE PREPEND "${PROJECT_SOURCE_DIR}/")
+  set_source_files_properties(${VORBEL_UNITY_ALONE} DIRECTORY ${unity_scopes}
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endif()
