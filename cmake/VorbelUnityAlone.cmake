@@ -48,8 +48,15 @@ set(VORBEL_UNITY_ALONE
   SpeedTestUI/SpeedTestWindowView.cpp
   ZidedezUzar/History/HistoryLock.cpp
   ZidedezUzar/History/HistoryStore.cpp
+  ZidedezUzar/History/LiveHistory.cpp
+  ZidedezUzar/Layouts/FloatingPanelStarter.cpp
   ZidedezUzar/LocalAI/RecorderImport.cpp
   ZidedezUzar/WidgetFeed/WidgetStat.cpp
+  tests/Platform/Base/CalendarMathTests.cpp
+  tests/ZidedezUzar/Layouts/FloatingPanelLayoutsTests.cpp
+  tests/ZidedezUzar/Layouts/MenuBarItemTests.cpp
+  tests/ZidedezUzar/Layouts/MenuBarLayoutTests.cpp
+  tests/ZidedezUzar/Snapshot/StatReadingTests.cpp
 )
 if(VORBEL_UNITY_BUILD)
   # The property belongs to the folder that makes the target, so it is set in every one.
