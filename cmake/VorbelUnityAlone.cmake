@@ -17,6 +17,7 @@ set(VORBEL_UNITY_ALONE
   MonitorUI/CoreTiles/Tile14TopApps.cpp
   MonitorUI/DetailWindow/DetailTileCard.cpp
   MonitorUI/DetailWindow/DetailView.cpp
+  MonitorUI/HistoryTiles/Tile02SmoothArea.cpp
   MonitorUI/HistoryTiles/Tile03MirroredNetwork.cpp
   MonitorUI/HistoryTiles/Tile04GhostLine.cpp
   MonitorUI/HistoryTiles/Tile05HeatRibbon.cpp
@@ -25,9 +26,11 @@ set(VORBEL_UNITY_ALONE
   MonitorUI/HistoryTiles/Tile09ThrottleModel.cpp
   MonitorUI/HistoryTiles/Tile15PowerDraw.cpp
   MonitorUI/MemoryTiles/Tile21MemoryPressureBand.cpp
+  MonitorUI/MemoryTiles/Tile21MemoryPressureGauge.cpp
   MonitorUI/MemoryTiles/Tile22MemoryBreakdown.cpp
   MonitorUI/MemoryTiles/TopAppsTiles.cpp
   MonitorUI/Settings/AIModelsPage.cpp
+  MonitorUI/Settings/AlertRulesGroup.cpp
   MonitorUI/Settings/FloatingPanelHeader.cpp
   MonitorUI/Settings/FloatingPanelPage.cpp
   MonitorUI/Settings/MenuBarPage.cpp
@@ -44,15 +47,39 @@ set(VORBEL_UNITY_ALONE
   MonitorUI/Widgets/MemoryWidgetView.cpp
   MonitorUI/Widgets/PowerWidgetView.cpp
   Platform/Base/CalendarMath.cpp
+  Platform/ViewKit/Internal/TextEngine.cpp
   Platform/ViewKit/Layers/Layer.cpp
   SpeedTestUI/SpeedTestWindowView.cpp
+  VorbelWidgets/PluginTable.cpp
   ZidedezUzar/History/HistoryLock.cpp
   ZidedezUzar/History/HistoryStore.cpp
   ZidedezUzar/History/LiveHistory.cpp
   ZidedezUzar/Layouts/FloatingPanelStarter.cpp
+  ZidedezUzar/Layouts/MenuBarItem.cpp
+  ZidedezUzar/LocalAI/RecorderFolder.cpp
   ZidedezUzar/LocalAI/RecorderImport.cpp
   ZidedezUzar/WidgetFeed/WidgetStat.cpp
+  tests/MachineSensors/Runners/RunnerMonitorTests.cpp
+  tests/MonitorModel/Settings/FitCheckTests.cpp
+  tests/MonitorModel/UsageTests.cpp
+  tests/MonitorUI/Cards/MachineCardRowTests.cpp
+  tests/MonitorUI/Charts/GraphMotionTests.cpp
+  tests/MonitorUI/Charts/LiveLevelTests.cpp
+  tests/MonitorUI/Charts/LiveLevelViewTests.cpp
+  tests/MonitorUI/Charts/LiveNowDotTests.cpp
+  tests/MonitorUI/Charts/LiveSlideMotionTests.cpp
+  tests/MonitorUI/HistoryTiles/ThrottleTileTests.cpp
+  tests/MonitorUI/MemoryTiles/MemoryTileModelTests.cpp
+  tests/MonitorUI/MemoryTiles/MemoryTilePictureTests.cpp
+  tests/MonitorUI/Widgets/WidgetLayoutTests.cpp
   tests/Platform/Base/CalendarMathTests.cpp
+  tests/Platform/Base/TextCompareTests.cpp
+  tests/Platform/ViewKit/InteractionTests.cpp
+  tests/SpeedTestUI/SpeedTestWindowModelTests.cpp
+  tests/SpeedTestUI/SpeedTestWindowViewTests.cpp
+  tests/ZidedezUzar/History/HistoryStoreTests.cpp
+  tests/ZidedezUzar/History/LiveHistoryTests.cpp
+  tests/ZidedezUzar/History/MinuteHistoryTests.cpp
   tests/ZidedezUzar/Layouts/FloatingPanelLayoutsTests.cpp
   tests/ZidedezUzar/Layouts/MenuBarItemTests.cpp
   tests/ZidedezUzar/Layouts/MenuBarLayoutTests.cpp
