@@ -43,6 +43,7 @@ set(VORBEL_UNITY_ALONE
   MonitorUI/Settings/SettingsView.cpp
   MonitorUI/Settings/StatListEditor.cpp
   MonitorUI/Settings/WelcomeView.cpp
+  MonitorUI/Theme/StateStyle.cpp
   MonitorUI/Widgets/HeatWidgetView.cpp
   MonitorUI/Widgets/MemoryWidgetView.cpp
   MonitorUI/Widgets/PowerWidgetView.cpp
@@ -58,6 +59,7 @@ set(VORBEL_UNITY_ALONE
   ZidedezUzar/Layouts/MenuBarItem.cpp
   ZidedezUzar/LocalAI/RecorderFolder.cpp
   ZidedezUzar/LocalAI/RecorderImport.cpp
+  ZidedezUzar/LocalAI/RunnerKind.cpp
   ZidedezUzar/WidgetFeed/WidgetStat.cpp
   tests/MachineSensors/Runners/RunnerMonitorTests.cpp
   tests/MonitorModel/Settings/FitCheckTests.cpp
@@ -68,10 +70,15 @@ set(VORBEL_UNITY_ALONE
   tests/MonitorUI/Charts/LiveLevelViewTests.cpp
   tests/MonitorUI/Charts/LiveNowDotTests.cpp
   tests/MonitorUI/Charts/LiveSlideMotionTests.cpp
+  tests/MonitorUI/Charts/NumberRollViewTests.cpp
   tests/MonitorUI/HistoryTiles/ThrottleTileTests.cpp
+  tests/MonitorUI/MemoryTiles/LoadedModelsModelTests.cpp
   tests/MonitorUI/MemoryTiles/MemoryTileModelTests.cpp
   tests/MonitorUI/MemoryTiles/MemoryTilePictureTests.cpp
+  tests/MonitorUI/MenuBar/MenuBarStripSpeechTests.cpp
+  tests/MonitorUI/Theme/StatLabelTests.cpp
   tests/MonitorUI/Widgets/WidgetLayoutTests.cpp
+  tests/MonitorUI/Widgets/WidgetModelsTests.cpp
   tests/Platform/Base/CalendarMathTests.cpp
   tests/Platform/Base/TextCompareTests.cpp
   tests/Platform/ViewKit/InteractionTests.cpp
@@ -81,8 +88,10 @@ set(VORBEL_UNITY_ALONE
   tests/ZidedezUzar/History/LiveHistoryTests.cpp
   tests/ZidedezUzar/History/MinuteHistoryTests.cpp
   tests/ZidedezUzar/Layouts/FloatingPanelLayoutsTests.cpp
+  tests/ZidedezUzar/Layouts/FloatingPanelWarningTests.cpp
   tests/ZidedezUzar/Layouts/MenuBarItemTests.cpp
   tests/ZidedezUzar/Layouts/MenuBarLayoutTests.cpp
+  tests/ZidedezUzar/Snapshot/SnapshotReportTests.cpp
   tests/ZidedezUzar/Snapshot/StatReadingTests.cpp
 )
 if(VORBEL_UNITY_BUILD)
