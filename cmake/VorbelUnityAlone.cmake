@@ -48,6 +48,9 @@ set(VORBEL_UNITY_ALONE
   MonitorUI/Widgets/MemoryWidgetView.cpp
   MonitorUI/Widgets/PowerWidgetView.cpp
   Platform/Base/CalendarMath.cpp
+  Platform/Desktop/App/TerminationSignals.cpp
+  Platform/Desktop/Appearance/PortalAppearance.cpp
+  Platform/Desktop/Power/LogindSleepWatch.cpp
   Platform/ViewKit/Internal/TextEngine.cpp
   Platform/ViewKit/Layers/Layer.cpp
   SpeedTestUI/SpeedTestWindowView.cpp
@@ -75,8 +78,10 @@ set(VORBEL_UNITY_ALONE
   tests/MonitorUI/MemoryTiles/LoadedModelsModelTests.cpp
   tests/MonitorUI/MemoryTiles/MemoryTileModelTests.cpp
   tests/MonitorUI/MemoryTiles/MemoryTilePictureTests.cpp
+  tests/MonitorUI/MenuBar/MenuBarStripModelTests.cpp
   tests/MonitorUI/MenuBar/MenuBarStripSpeechTests.cpp
   tests/MonitorUI/Theme/StatLabelTests.cpp
+  tests/MonitorUI/Theme/StateStyleTests.cpp
   tests/MonitorUI/Widgets/WidgetLayoutTests.cpp
   tests/MonitorUI/Widgets/WidgetModelsTests.cpp
   tests/Platform/Base/CalendarMathTests.cpp
@@ -87,11 +92,13 @@ set(VORBEL_UNITY_ALONE
   tests/ZidedezUzar/History/HistoryStoreTests.cpp
   tests/ZidedezUzar/History/LiveHistoryTests.cpp
   tests/ZidedezUzar/History/MinuteHistoryTests.cpp
+  tests/ZidedezUzar/Layouts/FloatingPanelLayoutTests.cpp
   tests/ZidedezUzar/Layouts/FloatingPanelLayoutsTests.cpp
   tests/ZidedezUzar/Layouts/FloatingPanelWarningTests.cpp
   tests/ZidedezUzar/Layouts/MenuBarItemTests.cpp
   tests/ZidedezUzar/Layouts/MenuBarLayoutTests.cpp
   tests/ZidedezUzar/Snapshot/SnapshotReportTests.cpp
+  tests/ZidedezUzar/Snapshot/StatFormatTests.cpp
   tests/ZidedezUzar/Snapshot/StatReadingTests.cpp
 )
 if(VORBEL_UNITY_BUILD)
