@@ -50,7 +50,9 @@ set(VORBEL_UNITY_ALONE
   Platform/Base/CalendarMath.cpp
   Platform/Desktop/App/TerminationSignals.cpp
   Platform/Desktop/Appearance/PortalAppearance.cpp
+  Platform/Desktop/Notifications/NotificationPermission.cpp
   Platform/Desktop/Power/LogindSleepWatch.cpp
+  Platform/Desktop/StatusItem/StatusItem.cpp
   Platform/ViewKit/Internal/TextEngine.cpp
   Platform/ViewKit/Layers/Layer.cpp
   SpeedTestUI/SpeedTestWindowView.cpp
