@@ -56,6 +56,11 @@ set(VORBEL_UNITY_ALONE
   Platform/ViewKit/Internal/TextEngine.cpp
   Platform/ViewKit/Layers/Layer.cpp
   SpeedTestUI/SpeedTestWindowView.cpp
+  Vorbel/Dropdown/DropdownFooter.cpp
+  Vorbel/Services/AppGroup.cpp
+  Vorbel/Services/HttpsAnalyticsClient.cpp
+  Vorbel/Services/WidgetPublisher.cpp
+  Vorbel/Startup/AppDelegate.cpp
   VorbelWidgets/PluginTable.cpp
   ZidedezUzar/History/HistoryLock.cpp
   ZidedezUzar/History/HistoryStore.cpp
@@ -76,6 +81,7 @@ set(VORBEL_UNITY_ALONE
   tests/MonitorUI/Charts/LiveNowDotTests.cpp
   tests/MonitorUI/Charts/LiveSlideMotionTests.cpp
   tests/MonitorUI/Charts/NumberRollViewTests.cpp
+  tests/MonitorUI/CoreTiles/CoreTileModelTests.cpp
   tests/MonitorUI/HistoryTiles/ThrottleTileTests.cpp
   tests/MonitorUI/MemoryTiles/LoadedModelsModelTests.cpp
   tests/MonitorUI/MemoryTiles/MemoryTileModelTests.cpp
@@ -88,6 +94,7 @@ set(VORBEL_UNITY_ALONE
   tests/MonitorUI/Widgets/WidgetModelsTests.cpp
   tests/Platform/Base/CalendarMathTests.cpp
   tests/Platform/Base/TextCompareTests.cpp
+  tests/Platform/Desktop/Notifications/FreedesktopNotificationsTests.cpp
   tests/Platform/ViewKit/InteractionTests.cpp
   tests/SpeedTestUI/SpeedTestWindowModelTests.cpp
   tests/SpeedTestUI/SpeedTestWindowViewTests.cpp
