@@ -59,6 +59,7 @@ set(VORBEL_UNITY_ALONE
   Vorbel/Dropdown/DropdownFooter.cpp
   Vorbel/Services/AppGroup.cpp
   Vorbel/Services/HttpsAnalyticsClient.cpp
+  Vorbel/Services/Updates.cpp
   Vorbel/Services/WidgetPublisher.cpp
   Vorbel/Startup/AppDelegate.cpp
   VorbelWidgets/PluginTable.cpp
