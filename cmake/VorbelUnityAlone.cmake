@@ -57,6 +57,7 @@ set(VORBEL_UNITY_ALONE
   Platform/ViewKit/Layers/Layer.cpp
   SpeedTestUI/SpeedTestWindowView.cpp
   Vorbel/Dropdown/DropdownFooter.cpp
+  Vorbel/SelfCheck/DetailWindowChecks.cpp
   Vorbel/Services/AppGroup.cpp
   Vorbel/Services/HttpsAnalyticsClient.cpp
   Vorbel/Services/Updates.cpp
