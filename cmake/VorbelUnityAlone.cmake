@@ -97,9 +97,14 @@ set(VORBEL_UNITY_ALONE
   tests/Platform/Base/CalendarMathTests.cpp
   tests/Platform/Base/TextCompareTests.cpp
   tests/Platform/Desktop/Notifications/FreedesktopNotificationsTests.cpp
+  tests/Platform/Desktop/Windows/CompositorX11Tests.cpp
   tests/Platform/ViewKit/InteractionTests.cpp
   tests/SpeedTestUI/SpeedTestWindowModelTests.cpp
   tests/SpeedTestUI/SpeedTestWindowViewTests.cpp
+  tests/Vorbel/Screenshots/MenuBarScreenshotsTests.cpp
+  tests/Vorbel/Startup/LaunchModesTests.cpp
+  tests/Vorbel/StatusItem/TrayStripFitTests.cpp
+  tests/Vorbel/Windows/WindowRouterTests.cpp
   tests/ZidedezUzar/History/HistoryStoreTests.cpp
   tests/ZidedezUzar/History/LiveHistoryTests.cpp
   tests/ZidedezUzar/History/MinuteHistoryTests.cpp
