@@ -101,6 +101,7 @@ set(VORBEL_UNITY_ALONE
   tests/Platform/ViewKit/InteractionTests.cpp
   tests/SpeedTestUI/SpeedTestWindowModelTests.cpp
   tests/SpeedTestUI/SpeedTestWindowViewTests.cpp
+  tests/Vorbel/Screenshots/FloatingPanelScreenshotsTests.cpp
   tests/Vorbel/Screenshots/MenuBarScreenshotsTests.cpp
   tests/Vorbel/Startup/LaunchModesTests.cpp
   tests/Vorbel/StatusItem/TrayStripFitTests.cpp
