@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -95,7 +96,24 @@ bool isReadOnlyFontMapping(std::string_view line) {
   return endsWithCaseless(file, ".ttf") || endsWithCaseless(file, ".otf") || endsWithCaseless(file, ".ttc");
 }
 
+bool isTracedStatus(std::string_view status) {
+  constexpr std::string_view field = "TracerPid:";
+  for (std::size_t at = 0; at < status.size();) {
+    const std::size_t end = std::min(status.find('\n', at), status.size());
+    std::string_view line = status.substr(at, end - at);
+    at = end + 1;
+    if (!line.starts_with(field)) continue;
+    line.remove_prefix(field.size());
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    return !line.empty() && line != "0";
+  }
+  return false;
+}
+
 void releaseCleanFilePages() {
+  std::ifstream statusFile("/proc/self/status");
+  const std::string status((std::istreambuf_iterator<char>(statusFile)), std::istreambuf_iterator<char>());
+  if (isTracedStatus(status)) return;
   ::dl_iterate_phdr(releaseReadOnlySegments, nullptr);
   std::ifstream maps("/proc/self/maps");
   for (std::string line; std::getline(maps, line);) {

@@ -15,7 +15,8 @@
 // each unmapping costs every processor an interruption, and they hold little. Libraries are
 // walked under the loader's lock, so none is loaded into or unloaded from the range being
 // released meanwhile; fonts are mapped and unmapped by the main thread only, which is where this
-// runs.
+// runs. A process under a debugger keeps its pages: a breakpoint is a written copy of a code page,
+// and letting it go would bring back the file's bytes without it.
 #include <string_view>
 
 namespace vorbel {
@@ -28,5 +29,8 @@ void releaseCleanFilePages();
 // Whether a line of /proc/PID/maps is a font file mapped read-only, which releaseCleanFilePages
 // lets go of.
 bool isReadOnlyFontMapping(std::string_view mapsLine);
+
+// Whether /proc/PID/status text names a tracer (a debugger, strace) other than none.
+bool isTracedStatus(std::string_view statusText);
 
 }  // namespace vorbel

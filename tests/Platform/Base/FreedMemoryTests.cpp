@@ -41,6 +41,21 @@ TEST(FreedMemory, ReadOnlyFontMappingsAreTold) {
   for (const Case& c : cases) EXPECT_EQ(isReadOnlyFontMapping(c.line), c.font) << c.line;
 }
 
+TEST(FreedMemory, ATracedProcessIsTold) {
+  struct Case {
+    const char* status;
+    bool traced;
+  };
+  const Case cases[] = {
+      {"Name:\tvorbel\nState:\tS (sleeping)\nTracerPid:\t0\nUid:\t1000\n", false},
+      {"Name:\tvorbel\nTracerPid:\t4242\nUid:\t1000\n", true},
+      {"TracerPid:\t17", true},
+      {"Name:\tvorbel\n", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isTracedStatus(c.status), c.traced) << c.status;
+}
+
 // The resident size of the mapping holding `at`, from /proc/self/smaps.
 std::uint64_t residentKiB(const void* at) {
   const auto address = reinterpret_cast<std::uintptr_t>(at);
