@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace vorbel {
 
@@ -19,9 +18,8 @@ namespace vorbel {
 struct GraphicsContext::State {
   QTransform base;       // the canvas's own coordinates
   QTransform transform;  // changes made through this context
-  // In the canvas's coordinates, each applied to the painter in turn: Qt intersects clips as
-  // pixel masks at a fraction of what intersecting two chart areas as paths costs.
-  std::vector<QPainterPath> clips;
+  QPainterPath clip;     // in the canvas's coordinates
+  bool clipped = false;
   double baseOpacity = 1;
   double opacity = 1;
   EnvironmentValues environment;
@@ -61,12 +59,15 @@ void GraphicsContext::rotate(Angle angle) {
 }
 
 void GraphicsContext::clip(const Path& path, FillRule rule) {
-  state_->clips.push_back(state_->transform.map(toQPainterPath(path, rule)));
+  QPainterPath mapped = state_->transform.map(toQPainterPath(path, rule));
+  state_->clip = state_->clipped ? state_->clip.intersected(mapped) : mapped;
+  state_->clipped = true;
 }
 
 void GraphicsContext::apply() const {
   painter_->setTransform(state_->base);
-  for (const QPainterPath& clip : state_->clips) painter_->setClipPath(clip, Qt::IntersectClip);
+  if (state_->clipped)
+    painter_->setClipPath(state_->clip, Qt::IntersectClip);
   painter_->setTransform(state_->transform * state_->base);
   painter_->setOpacity(state_->baseOpacity * state_->opacity);
 }
@@ -146,7 +147,7 @@ std::optional<Rect> GraphicsContext::drawnBounds() const {
   const QTransform back = (state_->transform * state_->base).inverted(&invertible);
   if (!invertible) return std::nullopt;
   QRectF here = back.mapRect(onDevice);
-  for (const QPainterPath& clip : state_->clips) here &= clip.boundingRect();
+  if (state_->clipped) here &= state_->clip.boundingRect();
   return Rect{{here.x(), here.y()}, {here.width(), here.height()}};
 }
 
