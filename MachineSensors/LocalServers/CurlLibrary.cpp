@@ -58,4 +58,17 @@ Expected<const CurlFunctions*, std::string> CurlLibrary::shared() {
   return &*loaded;
 }
 
+bool setTransferOptions(const CurlFunctions& curl, CURL* easy, const CurlTransfer& transfer) {
+  return curl.easySetopt(easy, CURLOPT_URL, transfer.url) == CURLE_OK &&
+         curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, transfer.protocols) == CURLE_OK &&
+         curl.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+         curl.easySetopt(easy, CURLOPT_PROXY, "") == CURLE_OK &&
+         curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+         curl.easySetopt(easy, CURLOPT_TIMEOUT_MS, transfer.milliseconds) == CURLE_OK &&
+         curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, transfer.milliseconds) == CURLE_OK &&
+         curl.easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBodyBytes)) == CURLE_OK &&
+         curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, transfer.write) == CURLE_OK &&
+         curl.easySetopt(easy, CURLOPT_WRITEDATA, transfer.writeData) == CURLE_OK;
+}
+
 }  // namespace vorbel

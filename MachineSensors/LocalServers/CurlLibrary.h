@@ -5,6 +5,7 @@
 // own header; only the functions are found at run time.
 #include <curl/curl.h>
 
+#include <cstddef>
 #include <string>
 
 #include "Platform/Base/Expected.h"
@@ -31,6 +32,21 @@ struct CurlFunctions {
   decltype(&curl_slist_append) slistAppend = nullptr;
   decltype(&curl_slist_free_all) slistFreeAll = nullptr;
 };
+
+// What every transfer this program makes sets alike: one URL of one scheme, no redirects, no
+// proxy from the environment, no signals, one time limit for connecting and for the whole, and a
+// cap on the body, collected by `write` into `writeData`.
+struct CurlTransfer {
+  const char* url = nullptr;
+  const char* protocols = nullptr;  // "http" or "https"
+  long milliseconds = 0;
+  std::size_t maxBodyBytes = 0;
+  curl_write_callback write = nullptr;
+  void* writeData = nullptr;
+};
+
+// Sets `transfer` on `easy`; false when curl refuses an option.
+bool setTransferOptions(const CurlFunctions& curl, CURL* easy, const CurlTransfer& transfer);
 
 class CurlLibrary {
  public:

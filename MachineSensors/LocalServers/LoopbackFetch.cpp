@@ -56,17 +56,9 @@ std::optional<HttpAnswer> fetchLoopback(const std::optional<std::string>& url, s
   CURL* e = easy.get();
   const long milliseconds = static_cast<long>(limits.timeLimit.count());
   const bool configured =
-      curl.easySetopt(e, CURLOPT_URL, url->c_str()) == CURLE_OK &&
-      curl.easySetopt(e, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK &&
-      curl.easySetopt(e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-      curl.easySetopt(e, CURLOPT_PROXY, "") == CURLE_OK &&
+      setTransferOptions(curl, e, {.url = url->c_str(), .protocols = "http", .milliseconds = milliseconds,
+                                   .maxBodyBytes = limits.maxBodyBytes, .write = &collect, .writeData = &body}) &&
       curl.easySetopt(e, CURLOPT_NOPROXY, "*") == CURLE_OK &&
-      curl.easySetopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-      curl.easySetopt(e, CURLOPT_TIMEOUT_MS, milliseconds) == CURLE_OK &&
-      curl.easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, milliseconds) == CURLE_OK &&
-      curl.easySetopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes)) == CURLE_OK &&
-      curl.easySetopt(e, CURLOPT_WRITEFUNCTION, &collect) == CURLE_OK &&
-      curl.easySetopt(e, CURLOPT_WRITEDATA, &body) == CURLE_OK &&
       curl.multiAddHandle(multi.get(), e) == CURLM_OK;
   if (!configured) return std::nullopt;
 

@@ -62,18 +62,10 @@ Expected<std::string, std::string> performHttps(const HttpsRequest& request, std
   CURL* e = easy.get();
   const long milliseconds = static_cast<long>(request.timeLimit.count());
   bool configured =
-      curl.easySetopt(e, CURLOPT_URL, request.url.c_str()) == CURLE_OK &&
-      curl.easySetopt(e, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+      setTransferOptions(curl, e, {.url = request.url.c_str(), .protocols = "https", .milliseconds = milliseconds,
+                                   .maxBodyBytes = request.maxBodyBytes, .write = &collect, .writeData = &transfer}) &&
       curl.easySetopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
       curl.easySetopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-      curl.easySetopt(e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-      curl.easySetopt(e, CURLOPT_PROXY, "") == CURLE_OK &&
-      curl.easySetopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-      curl.easySetopt(e, CURLOPT_TIMEOUT_MS, milliseconds) == CURLE_OK &&
-      curl.easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, milliseconds) == CURLE_OK &&
-      curl.easySetopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes)) == CURLE_OK &&
-      curl.easySetopt(e, CURLOPT_WRITEFUNCTION, &collect) == CURLE_OK &&
-      curl.easySetopt(e, CURLOPT_WRITEDATA, &transfer) == CURLE_OK &&
       curl.easySetopt(e, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
       curl.easySetopt(e, CURLOPT_XFERINFOFUNCTION, &progress) == CURLE_OK &&
       curl.easySetopt(e, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK &&
