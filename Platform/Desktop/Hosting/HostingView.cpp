@@ -7,6 +7,7 @@
 #include "Platform/Desktop/Hosting/PaintBands.h"
 #include "Platform/Desktop/Windows/MenuTitles.h"
 #include "Platform/Desktop/Windows/MenuLook.h"
+#include "Platform/Desktop/Windows/NativeWindowRelease.h"
 #include "Platform/ViewKit/Internal/LineEditor.h"
 #include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <utility>
 
@@ -37,6 +39,17 @@ namespace vorbel {
 namespace {
 
 Point toPoint(const QPointF& p) { return {p.x(), p.y()}; }
+
+// Letting the clean file pages go interrupts every processor, and the next window opened reads its
+// code in again: it waits until windows have stayed closed as long as a panel's native window
+// does, so closing the dropdown again and again lets them go once, after the last close.
+void releaseCleanFilePagesOnceClosedAWhile() {
+  static std::uint64_t latestClose = 0;
+  const std::uint64_t thisClose = ++latestClose;
+  QTimer::singleShot(kPanelWindowWait, qApp, [thisClose] {
+    if (thisClose == latestClose) releaseCleanFilePages();
+  });
+}
 
 KeyModifiers toModifiers(Qt::KeyboardModifiers m) {
   KeyModifiers out = KeyModifiers::none;
@@ -303,7 +316,7 @@ void HostingView::releaseWhileHidden(bool closed) {
     // every second made and read in again.
     if (closedWindow) releaseDrawingStores();
     returnFreedMemory();  // what the tree held, back to the system
-    if (closedWindow) releaseCleanFilePages();
+    if (closedWindow) releaseCleanFilePagesOnceClosedAWhile();
   });
 }
 
