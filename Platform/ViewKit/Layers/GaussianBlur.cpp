@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace vorbel {
@@ -58,6 +59,25 @@ void convolveLine(const float* in, float* out, int length, std::ptrdiff_t step, 
   }
 }
 
+// The four channels of a pixel at once: the same sums, channel by channel, as above.
+template <>
+void convolveLine<4>(const float* in, float* out, int length, std::ptrdiff_t step, const std::vector<float>& k) {
+  using Pixel = float __attribute__((vector_size(16)));
+  const auto load = [](const float* p) {
+    Pixel v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  int radius = int(k.size() / 2);
+  for (int i = 0; i < length; ++i) {
+    Pixel acc = {};
+    for (int j = std::max(0, i - radius), hi = std::min(length - 1, i + radius); j <= hi; ++j) {
+      acc += k[std::size_t(j - i + radius)] * load(in + j * step);
+    }
+    std::memcpy(out + i * step, &acc, sizeof acc);
+  }
+}
+
 template <int Channels>
 void boxLine(const float* in, float* out, int length, std::ptrdiff_t step, int radius) {
   float scale = 1.0f / float(2 * radius + 1);
@@ -97,19 +117,59 @@ std::array<int, 3> boxRadii(double sigma) {
   return radii;
 }
 
+// How far a blur by `sigma` carries ink, in whole pixels: the kernel's radius, or the three
+// boxes' together.
+int spreadOf(double sigma) {
+  if (sigma <= kExactUpTo) return int(kernel(sigma).size() / 2);
+  const auto radii = boxRadii(sigma);
+  return radii[0] + radii[1] + radii[2];
+}
+
+// A channel rounded to a whole step as std::lround does (halves away from zero), without its
+// library call, and kept within a byte.
+int channel(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 255) return 255;
+  const int whole = int(v);
+  return v - float(whole) >= 0.5f ? whole + 1 : whole;
+}
+
 }  // namespace
+
+QRect blurReach(const QImage& image, double sigma) {
+  if (image.isNull() || !(sigma >= 0.1) || image.depth() != 32) return image.rect();
+  int top = image.height(), bottom = -1, left = image.width(), right = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    const int first = int(std::find_if(line, line + image.width(), [](QRgb px) { return px != 0; }) - line);
+    if (first == image.width()) continue;
+    int last = image.width() - 1;
+    while (line[last] == 0) --last;
+    top = std::min(top, y);
+    bottom = y;
+    left = std::min(left, first);
+    right = std::max(right, last);
+  }
+  if (bottom < 0) return {};
+  const int reach = spreadOf(sigma);
+  return QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-reach, -reach, reach, reach) & image.rect();
+}
 
 void gaussianBlur(QImage& image, double sigma, BlurChannels channels) {
   if (image.isNull() || !(sigma >= 0.1)) return;
   if (image.format() != QImage::Format_ARGB32_Premultiplied) {
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   }
+  // Only the ink and the blur's reach around it: the rest is clear before and after, and a
+  // rolling digit's picture is mostly the room its blur may spread into.
+  const QRect area = blurReach(image, sigma);
+  if (area.isEmpty()) return;
   bool all = channels == BlurChannels::all;
-  Planes p{image.width(), image.height(), all ? 4 : 1, {}, {}};
+  Planes p{area.width(), area.height(), all ? 4 : 1, {}, {}};
   p.data.resize(std::size_t(p.width) * std::size_t(p.height) * std::size_t(p.channels));
   p.spare.resize(p.data.size());
   for (int y = 0; y < p.height; ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(area.y() + y)) + area.x();
     for (int x = 0; x < p.width; ++x) {
       float* px = p.at(p.data, x, y);
       px[0] = float(qAlpha(line[x]));
@@ -129,9 +189,8 @@ void gaussianBlur(QImage& image, double sigma, BlurChannels channels) {
       boxBlur(p, false, r);
     }
   }
-  auto channel = [](float v) { return std::clamp(int(std::lround(v)), 0, 255); };
   for (int y = 0; y < p.height; ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(area.y() + y)) + area.x();
     for (int x = 0; x < p.width; ++x) {
       const float* px = p.at(p.data, x, y);
       int alpha = channel(px[0]);

@@ -259,5 +259,51 @@ TEST(GaussianBlur, KeepsTheInkAndSpreadsItEvenlyByItsDeviation) {
   }
 }
 
+// Only the ink and as far as the blur carries it change, so a blur works on that part alone;
+// what it makes there is what blurring the whole picture makes.
+TEST(GaussianBlur, ChangesOnlyTheInkAndTheBlursReach) {
+  const auto picture = [](std::initializer_list<QPoint> dots) {
+    QImage image(81, 81, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (QPoint dot : dots) image.setPixelColor(dot, QColor(200, 40, 0));
+    return image;
+  };
+  struct Case {
+    const char* what;
+    std::initializer_list<QPoint> dots;
+    double sigma;  // 3: the kernel reaches 9 pixels; 6: three boxes of 5, 5 and 6
+    QRect reach;
+  };
+  const Case cases[] = {
+      {"clear", {}, 3, {}},
+      {"a dot", {{40, 40}}, 3, QRect(QPoint(31, 31), QPoint(49, 49))},
+      {"two dots", {{40, 40}, {44, 50}}, 6, QRect(QPoint(24, 24), QPoint(60, 66))},
+      {"by the edge", {{2, 78}}, 3, QRect(QPoint(0, 69), QPoint(11, 80))},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(blurReach(picture(c.dots), c.sigma), c.reach) << c.what;
+    QImage blurred = picture(c.dots);
+    gaussianBlur(blurred, c.sigma);
+    QImage outside = blurred;
+    QPainter clear(&outside);
+    clear.setCompositionMode(QPainter::CompositionMode_Source);
+    clear.fillRect(c.reach, Qt::transparent);
+    clear.end();
+    EXPECT_EQ(outside, picture({})) << c.what;
+  }
+  // Dots in two far corners stretch the reach over the whole picture, as a blur of all of it.
+  for (double sigma : {3.0, 6.0}) {
+    for (BlurChannels channels : {BlurChannels::all, BlurChannels::alpha}) {
+      QImage alone = picture({{40, 40}, {44, 42}});
+      QImage whole = picture({{40, 40}, {44, 42}, {0, 0}, {80, 80}});
+      ASSERT_EQ(blurReach(whole, sigma), whole.rect());
+      gaussianBlur(alone, sigma, channels);
+      gaussianBlur(whole, sigma, channels);
+      const QRect middle(20, 20, 41, 41);
+      EXPECT_EQ(alone.copy(middle), whole.copy(middle)) << sigma;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorbel
