@@ -12,21 +12,29 @@ namespace {
 // Up to this standard deviation (pixels) the kernel is the Gaussian itself.
 constexpr double kExactUpTo = 4;
 
+// Where along a line, or which lines, may hold ink (first and last, inclusive).
+struct Span {
+  int first, last;
+};
+
 // A picture as floats, `channels` per pixel, with a second buffer for the passes.
 struct Planes {
   int width, height, channels;
+  Span inkColumns, inkRows;  // outside them the picture is clear
   std::vector<float> data, spare;
   float* at(std::vector<float>& v, int x, int y) {
     return &v[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * std::size_t(channels)];
   }
   // A pass along rows (or columns) from `data` into `spare`, then the two swap. `line` gets
   // each line's first pixel in and out, its length and the step from one pixel to the next.
+  // With `inkLinesOnly` the lines without ink are left as `spare` holds them.
   template <class Line>
-  void pass(bool horizontal, Line&& line) {
+  void pass(bool horizontal, Line&& line, bool inkLinesOnly = false) {
     std::ptrdiff_t pixel = channels, row = std::ptrdiff_t(width) * channels;
     std::ptrdiff_t step = horizontal ? pixel : row, next = horizontal ? row : pixel;
-    int length = horizontal ? width : height, lines = horizontal ? height : width;
-    for (int l = 0; l < lines; ++l) line(data.data() + l * next, spare.data() + l * next, length, step);
+    int length = horizontal ? width : height;
+    Span lines = inkLinesOnly ? (horizontal ? inkRows : inkColumns) : Span{0, (horizontal ? height : width) - 1};
+    for (int l = lines.first; l <= lines.last; ++l) line(data.data() + l * next, spare.data() + l * next, length, step);
     std::swap(data, spare);
   }
 };
@@ -44,13 +52,14 @@ std::vector<float> kernel(double sigma) {
   return k;
 }
 
-// Pixels beyond the edge count as transparent, in both kinds of pass.
+// Pixels beyond the edge count as transparent, in both kinds of pass. Only the pixels of `ink`
+// are summed: the clear ones add nothing.
 template <int Channels>
-void convolveLine(const float* in, float* out, int length, std::ptrdiff_t step, const std::vector<float>& k) {
+void convolveLine(const float* in, float* out, int length, std::ptrdiff_t step, const std::vector<float>& k, Span ink) {
   int radius = int(k.size() / 2);
   for (int i = 0; i < length; ++i) {
     float acc[Channels] = {};
-    for (int j = std::max(0, i - radius), hi = std::min(length - 1, i + radius); j <= hi; ++j) {
+    for (int j = std::max(ink.first, i - radius), hi = std::min(ink.last, i + radius); j <= hi; ++j) {
       const float* px = in + j * step;
       float w = k[std::size_t(j - i + radius)];
       for (int c = 0; c < Channels; ++c) acc[c] += w * px[c];
@@ -61,7 +70,7 @@ void convolveLine(const float* in, float* out, int length, std::ptrdiff_t step, 
 
 // The four channels of a pixel at once: the same sums, channel by channel, as above.
 template <>
-void convolveLine<4>(const float* in, float* out, int length, std::ptrdiff_t step, const std::vector<float>& k) {
+void convolveLine<4>(const float* in, float* out, int length, std::ptrdiff_t step, const std::vector<float>& k, Span ink) {
   using Pixel = float __attribute__((vector_size(16)));
   const auto load = [](const float* p) {
     Pixel v;
@@ -71,7 +80,7 @@ void convolveLine<4>(const float* in, float* out, int length, std::ptrdiff_t ste
   int radius = int(k.size() / 2);
   for (int i = 0; i < length; ++i) {
     Pixel acc = {};
-    for (int j = std::max(0, i - radius), hi = std::min(length - 1, i + radius); j <= hi; ++j) {
+    for (int j = std::max(ink.first, i - radius), hi = std::min(ink.last, i + radius); j <= hi; ++j) {
       acc += k[std::size_t(j - i + radius)] * load(in + j * step);
     }
     std::memcpy(out + i * step, &acc, sizeof acc);
@@ -93,10 +102,18 @@ void boxLine(const float* in, float* out, int length, std::ptrdiff_t step, int r
   }
 }
 
-void convolve(Planes& p, bool horizontal, const std::vector<float>& k) {
-  p.pass(horizontal, [&](const float* in, float* out, int length, std::ptrdiff_t step) {
-    p.channels == 4 ? convolveLine<4>(in, out, length, step, k) : convolveLine<1>(in, out, length, step, k);
-  });
+// The Gaussian along rows, then along columns, summing only where ink is: rows without ink stay
+// clear along them, and along columns the ink is still within its rows.
+void convolve(Planes& p, const std::vector<float>& k) {
+  for (bool horizontal : {true, false}) {
+    const Span ink = horizontal ? p.inkColumns : p.inkRows;
+    p.pass(
+        horizontal,
+        [&](const float* in, float* out, int length, std::ptrdiff_t step) {
+          p.channels == 4 ? convolveLine<4>(in, out, length, step, k, ink) : convolveLine<1>(in, out, length, step, k, ink);
+        },
+        horizontal);
+  }
 }
 
 void boxBlur(Planes& p, bool horizontal, int radius) {
@@ -134,10 +151,8 @@ int channel(float v) {
   return v - float(whole) >= 0.5f ? whole + 1 : whole;
 }
 
-}  // namespace
-
-QRect blurReach(const QImage& image, double sigma) {
-  if (image.isNull() || !(sigma >= 0.1) || image.depth() != 32) return image.rect();
+// The bounds of the pixels that are not clear.
+QRect inkBounds(const QImage& image) {
   int top = image.height(), bottom = -1, left = image.width(), right = -1;
   for (int y = 0; y < image.height(); ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -150,9 +165,19 @@ QRect blurReach(const QImage& image, double sigma) {
     left = std::min(left, first);
     right = std::max(right, last);
   }
-  if (bottom < 0) return {};
+  return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QRect reachOf(const QRect& ink, double sigma, const QRect& picture) {
   const int reach = spreadOf(sigma);
-  return QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-reach, -reach, reach, reach) & image.rect();
+  return ink.isEmpty() ? QRect() : ink.adjusted(-reach, -reach, reach, reach) & picture;
+}
+
+}  // namespace
+
+QRect blurReach(const QImage& image, double sigma) {
+  if (image.isNull() || !(sigma >= 0.1) || image.depth() != 32) return image.rect();
+  return reachOf(inkBounds(image), sigma, image.rect());
 }
 
 void gaussianBlur(QImage& image, double sigma, BlurChannels channels) {
@@ -162,10 +187,12 @@ void gaussianBlur(QImage& image, double sigma, BlurChannels channels) {
   }
   // Only the ink and the blur's reach around it: the rest is clear before and after, and a
   // rolling digit's picture is mostly the room its blur may spread into.
-  const QRect area = blurReach(image, sigma);
+  QRect ink = inkBounds(image);
+  const QRect area = reachOf(ink, sigma, image.rect());
   if (area.isEmpty()) return;
+  ink.translate(-area.topLeft());
   bool all = channels == BlurChannels::all;
-  Planes p{area.width(), area.height(), all ? 4 : 1, {}, {}};
+  Planes p{area.width(), area.height(), all ? 4 : 1, {ink.left(), ink.right()}, {ink.top(), ink.bottom()}, {}, {}};
   p.data.resize(std::size_t(p.width) * std::size_t(p.height) * std::size_t(p.channels));
   p.spare.resize(p.data.size());
   for (int y = 0; y < p.height; ++y) {
@@ -180,9 +207,7 @@ void gaussianBlur(QImage& image, double sigma, BlurChannels channels) {
     }
   }
   if (sigma <= kExactUpTo) {
-    auto k = kernel(sigma);
-    convolve(p, true, k);
-    convolve(p, false, k);
+    convolve(p, kernel(sigma));
   } else {
     for (int r : boxRadii(sigma)) {
       boxBlur(p, true, r);
