@@ -356,6 +356,42 @@ std::optional<QRectF> ownExtent(const LayerState& s) {
   return toQRect(s.bounds.insetBy(-margin, -margin));
 }
 
+// Where a plain filled layer that only grew or shrank at one edge looks different: between
+// its edge before and now, with its corners there and a point for the antialiased edge; the
+// rest of it shows the same pixels. None for any other change. A level's bar a few hundred
+// points long creeps at its end for seconds after each sample.
+std::optional<QRectF> movedEdgeArea(const Layer& layer, const LayerState& was, const LayerState& is,
+                                    const QTransform& inBefore, const QTransform& inNow) {
+  const auto plain = [](const LayerState& s) {
+    return !s.contents && !s.fadeFrom && !s.path && s.borderWidth <= 0 && s.blurRadius.value_or(0) <= 0;
+  };
+  const auto unclamped = [](const LayerState& s) { return clampedRadius(s.bounds, s.cornerRadius) == s.cornerRadius; };
+  if (!layer.sublayers().empty() || !plain(is) || !unclamped(was) || !unclamped(is)) return std::nullopt;
+  if (inNow.type() > QTransform::TxScale || inBefore.type() > QTransform::TxScale) return std::nullopt;
+  LayerState placedAsNow = was;
+  placedAsNow.bounds = is.bounds;
+  placedAsNow.position = is.position;
+  if (!(placedAsNow == is)) return std::nullopt;
+  const QRectF before = inBefore.mapRect(toQRect(was.bounds)), now = inNow.mapRect(toQRect(is.bounds));
+  const bool same[] = {before.left() == now.left(), before.top() == now.top(), before.right() == now.right(),
+                       before.bottom() == now.bottom()};
+  if (std::count(std::begin(same), std::end(same), false) != 1) return std::nullopt;
+  const double corner = is.cornerRadius * std::max(std::abs(inNow.m11()), std::abs(inNow.m22()));
+  QRectF strip = now;
+  if (!same[0] || !same[2]) {
+    const double edge = same[0] ? std::min(before.right(), now.right()) - corner : std::max(before.left(), now.left()) + corner;
+    const double other = same[0] ? std::max(before.right(), now.right()) : std::min(before.left(), now.left());
+    strip.setLeft(std::min(edge, other));
+    strip.setRight(std::max(edge, other));
+  } else {
+    const double edge = same[1] ? std::min(before.bottom(), now.bottom()) - corner : std::max(before.top(), now.top()) + corner;
+    const double other = same[1] ? std::max(before.bottom(), now.bottom()) : std::min(before.top(), now.top());
+    strip.setTop(std::min(edge, other));
+    strip.setBottom(std::max(edge, other));
+  }
+  return strip.adjusted(-1, -1, 1, 1);
+}
+
 struct AreaWalk {
   const std::vector<LayerState>& before;
   const std::vector<LayerState>& now;
@@ -376,10 +412,14 @@ struct AreaWalk {
     const bool changed = outerChanged || !alike(is, was);
     within.push_back(changed);
     if (changed) {
-      const auto extentBefore = ownExtent(was);
-      const auto extentNow = ownExtent(is);
-      if (!extentBefore || !extentNow) return false;
-      area = area.united(inBefore.mapRect(*extentBefore)).united(inNow.mapRect(*extentNow));
+      if (const auto edge = outerChanged ? std::nullopt : movedEdgeArea(layer, was, is, inBefore, inNow)) {
+        area = area.united(*edge);
+      } else {
+        const auto extentBefore = ownExtent(was);
+        const auto extentNow = ownExtent(is);
+        if (!extentBefore || !extentNow) return false;
+        area = area.united(inBefore.mapRect(*extentBefore)).united(inNow.mapRect(*extentNow));
+      }
     }
     for (const auto& sub : layer.sublayers()) {
       if (!visit(*sub, inBefore, inNow, changed)) return false;
