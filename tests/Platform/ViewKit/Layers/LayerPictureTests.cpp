@@ -150,6 +150,28 @@ TEST_F(LayerPictures, ContentsAtTheirScaleWithGravityAndACrossFade) {
   EXPECT_GT(mid.blueF(), 0.3);
 }
 
+// A picture made for bounds that are not whole pixels has them rounded up: it shows its own
+// pixels, one for one, where the bounds begin on a whole pixel, not squeezed by a fraction.
+TEST_F(LayerPictures, ContentsMadeForTheirBoundsShowTheirOwnPixels) {
+  auto stripes = std::make_shared<QImage>(21, 6, QImage::Format_ARGB32_Premultiplied);
+  for (int x = 0; x < stripes->width(); ++x) {
+    for (int y = 0; y < stripes->height(); ++y) stripes->setPixelColor(x, y, x % 2 ? Qt::red : Qt::blue);
+  }
+  struct Case {
+    Rect frame;
+    bool ownPixels;
+  };
+  for (const Case& c : {Case{{{2, 3}, {10.25, 3}}, true}, Case{{{2, 3}, {10.5, 2.75}}, true}, Case{{{2, 3}, {12, 3}}, false}}) {
+    auto layer = add(c.frame, Qt::transparent);
+    layer->setContents(stripes, kScale);
+    const QImage shot = picture();
+    const QImage drawn = shot.copy(int(c.frame.minX() * kScale), int(c.frame.minY() * kScale), stripes->width(),
+                                   stripes->height());
+    EXPECT_EQ(drawn == *stripes, c.ownPixels) << c.frame.width() << " x " << c.frame.height();
+    layer->removeFromSuperlayer();
+  }
+}
+
 TEST_F(LayerPictures, StrokeEndDrawsPartOfThePath) {
   auto arc = Layer::make();
   arc->setFrame({{0, 0}, {40, 40}});
