@@ -27,7 +27,8 @@ struct Planes {
   }
   // A pass along rows (or columns) from `data` into `spare`, then the two swap. `line` gets
   // each line's first pixel in and out, its length and the step from one pixel to the next.
-  // With `inkLinesOnly` the lines without ink are left as `spare` holds them.
+  // With `inkLinesOnly` the lines without ink are left as `spare` holds them: clear, as long as
+  // the ink only spreads from pass to pass.
   template <class Line>
   void pass(bool horizontal, Line&& line, bool inkLinesOnly = false) {
     std::ptrdiff_t pixel = channels, row = std::ptrdiff_t(width) * channels;
@@ -116,10 +117,16 @@ void convolve(Planes& p, const std::vector<float>& k) {
   }
 }
 
+// A box along the lines that hold ink, which then reaches `radius` further along them.
 void boxBlur(Planes& p, bool horizontal, int radius) {
-  p.pass(horizontal, [&](const float* in, float* out, int length, std::ptrdiff_t step) {
-    p.channels == 4 ? boxLine<4>(in, out, length, step, radius) : boxLine<1>(in, out, length, step, radius);
-  });
+  p.pass(
+      horizontal,
+      [&](const float* in, float* out, int length, std::ptrdiff_t step) {
+        p.channels == 4 ? boxLine<4>(in, out, length, step, radius) : boxLine<1>(in, out, length, step, radius);
+      },
+      true);
+  Span& along = horizontal ? p.inkColumns : p.inkRows;
+  along = {std::max(0, along.first - radius), std::min((horizontal ? p.width : p.height) - 1, along.last + radius)};
 }
 
 // Radii of three boxes whose widths together spread as a Gaussian of `sigma` does.
@@ -195,9 +202,9 @@ void gaussianBlur(QImage& image, double sigma, BlurChannels channels) {
   Planes p{area.width(), area.height(), all ? 4 : 1, {ink.left(), ink.right()}, {ink.top(), ink.bottom()}, {}, {}};
   p.data.resize(std::size_t(p.width) * std::size_t(p.height) * std::size_t(p.channels));
   p.spare.resize(p.data.size());
-  for (int y = 0; y < p.height; ++y) {
+  for (int y = ink.top(); y <= ink.bottom(); ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(area.y() + y)) + area.x();
-    for (int x = 0; x < p.width; ++x) {
+    for (int x = ink.left(); x <= ink.right(); ++x) {
       float* px = p.at(p.data, x, y);
       px[0] = float(qAlpha(line[x]));
       if (!all) continue;
