@@ -69,15 +69,19 @@ void convolveLine(const float* in, float* out, int length, std::ptrdiff_t step, 
   }
 }
 
-// The four channels of a pixel at once: the same sums, channel by channel, as above.
+// The four channels of a pixel, summed at once: the same sums, channel by channel, as one at a
+// time.
+using Pixel = float __attribute__((vector_size(16)));
+using PixelSum = double __attribute__((vector_size(32)));
+
+Pixel load(const float* p) {
+  Pixel v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 template <>
 void convolveLine<4>(const float* in, float* out, int length, std::ptrdiff_t step, const std::vector<float>& k, Span ink) {
-  using Pixel = float __attribute__((vector_size(16)));
-  const auto load = [](const float* p) {
-    Pixel v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-  };
   int radius = int(k.size() / 2);
   for (int i = 0; i < length; ++i) {
     Pixel acc = {};
@@ -100,6 +104,19 @@ void boxLine(const float* in, float* out, int length, std::ptrdiff_t step, int r
       if (i + radius + 1 < length) sum[c] += in[(i + radius + 1) * step + c];
       if (i - radius >= 0) sum[c] -= in[(i - radius) * step + c];
     }
+  }
+}
+
+template <>
+void boxLine<4>(const float* in, float* out, int length, std::ptrdiff_t step, int radius) {
+  const float scale = 1.0f / float(2 * radius + 1);
+  PixelSum sum = {};
+  for (int i = 0; i <= std::min(radius, length - 1); ++i) sum += __builtin_convertvector(load(in + i * step), PixelSum);
+  for (int i = 0; i < length; ++i) {
+    const Pixel shown = __builtin_convertvector(sum, Pixel) * scale;
+    std::memcpy(out + i * step, &shown, sizeof shown);
+    if (i + radius + 1 < length) sum += __builtin_convertvector(load(in + (i + radius + 1) * step), PixelSum);
+    if (i - radius >= 0) sum -= __builtin_convertvector(load(in + (i - radius) * step), PixelSum);
   }
 }
 
