@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace vorbel {
@@ -11,21 +12,30 @@ namespace {
 // Up to this standard deviation (pixels) the kernel is the Gaussian itself.
 constexpr double kExactUpTo = 4;
 
+// Where along a line, or which lines, may hold ink (first and last, inclusive).
+struct Span {
+  int first, last;
+};
+
 // A picture as floats, `channels` per pixel, with a second buffer for the passes.
 struct Planes {
   int width, height, channels;
+  Span inkColumns, inkRows;  // outside them the picture is clear
   std::vector<float> data, spare;
   float* at(std::vector<float>& v, int x, int y) {
     return &v[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * std::size_t(channels)];
   }
   // A pass along rows (or columns) from `data` into `spare`, then the two swap. `line` gets
   // each line's first pixel in and out, its length and the step from one pixel to the next.
+  // With `inkLinesOnly` the lines without ink are left as `spare` holds them: clear, as long as
+  // the ink only spreads from pass to pass.
   template <class Line>
-  void pass(bool horizontal, Line&& line) {
+  void pass(bool horizontal, Line&& line, bool inkLinesOnly = false) {
     std::ptrdiff_t pixel = channels, row = std::ptrdiff_t(width) * channels;
     std::ptrdiff_t step = horizontal ? pixel : row, next = horizontal ? row : pixel;
-    int length = horizontal ? width : height, lines = horizontal ? height : width;
-    for (int l = 0; l < lines; ++l) line(data.data() + l * next, spare.data() + l * next, length, step);
+    int length = horizontal ? width : height;
+    Span lines = inkLinesOnly ? (horizontal ? inkRows : inkColumns) : Span{0, (horizontal ? height : width) - 1};
+    for (int l = lines.first; l <= lines.last; ++l) line(data.data() + l * next, spare.data() + l * next, length, step);
     std::swap(data, spare);
   }
 };
@@ -43,18 +53,42 @@ std::vector<float> kernel(double sigma) {
   return k;
 }
 
-// Pixels beyond the edge count as transparent, in both kinds of pass.
+// Pixels beyond the edge count as transparent, in both kinds of pass. Only the pixels of `ink`
+// are summed: the clear ones add nothing.
 template <int Channels>
-void convolveLine(const float* in, float* out, int length, std::ptrdiff_t step, const std::vector<float>& k) {
+void convolveLine(const float* in, float* out, int length, std::ptrdiff_t step, const std::vector<float>& k, Span ink) {
   int radius = int(k.size() / 2);
   for (int i = 0; i < length; ++i) {
     float acc[Channels] = {};
-    for (int j = std::max(0, i - radius), hi = std::min(length - 1, i + radius); j <= hi; ++j) {
+    for (int j = std::max(ink.first, i - radius), hi = std::min(ink.last, i + radius); j <= hi; ++j) {
       const float* px = in + j * step;
       float w = k[std::size_t(j - i + radius)];
       for (int c = 0; c < Channels; ++c) acc[c] += w * px[c];
     }
     std::copy(acc, acc + Channels, out + i * step);
+  }
+}
+
+// The four channels of a pixel, summed at once: the same sums, channel by channel, as one at a
+// time.
+using Pixel = float __attribute__((vector_size(16)));
+using PixelSum = double __attribute__((vector_size(32)));
+
+Pixel load(const float* p) {
+  Pixel v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <>
+void convolveLine<4>(const float* in, float* out, int length, std::ptrdiff_t step, const std::vector<float>& k, Span ink) {
+  int radius = int(k.size() / 2);
+  for (int i = 0; i < length; ++i) {
+    Pixel acc = {};
+    for (int j = std::max(ink.first, i - radius), hi = std::min(ink.last, i + radius); j <= hi; ++j) {
+      acc += k[std::size_t(j - i + radius)] * load(in + j * step);
+    }
+    std::memcpy(out + i * step, &acc, sizeof acc);
   }
 }
 
@@ -73,16 +107,43 @@ void boxLine(const float* in, float* out, int length, std::ptrdiff_t step, int r
   }
 }
 
-void convolve(Planes& p, bool horizontal, const std::vector<float>& k) {
-  p.pass(horizontal, [&](const float* in, float* out, int length, std::ptrdiff_t step) {
-    p.channels == 4 ? convolveLine<4>(in, out, length, step, k) : convolveLine<1>(in, out, length, step, k);
-  });
+template <>
+void boxLine<4>(const float* in, float* out, int length, std::ptrdiff_t step, int radius) {
+  const float scale = 1.0f / float(2 * radius + 1);
+  PixelSum sum = {};
+  for (int i = 0; i <= std::min(radius, length - 1); ++i) sum += __builtin_convertvector(load(in + i * step), PixelSum);
+  for (int i = 0; i < length; ++i) {
+    const Pixel shown = __builtin_convertvector(sum, Pixel) * scale;
+    std::memcpy(out + i * step, &shown, sizeof shown);
+    if (i + radius + 1 < length) sum += __builtin_convertvector(load(in + (i + radius + 1) * step), PixelSum);
+    if (i - radius >= 0) sum -= __builtin_convertvector(load(in + (i - radius) * step), PixelSum);
+  }
 }
 
+// The Gaussian along rows, then along columns, summing only where ink is: rows without ink stay
+// clear along them, and along columns the ink is still within its rows.
+void convolve(Planes& p, const std::vector<float>& k) {
+  for (bool horizontal : {true, false}) {
+    const Span ink = horizontal ? p.inkColumns : p.inkRows;
+    p.pass(
+        horizontal,
+        [&](const float* in, float* out, int length, std::ptrdiff_t step) {
+          p.channels == 4 ? convolveLine<4>(in, out, length, step, k, ink) : convolveLine<1>(in, out, length, step, k, ink);
+        },
+        horizontal);
+  }
+}
+
+// A box along the lines that hold ink, which then reaches `radius` further along them.
 void boxBlur(Planes& p, bool horizontal, int radius) {
-  p.pass(horizontal, [&](const float* in, float* out, int length, std::ptrdiff_t step) {
-    p.channels == 4 ? boxLine<4>(in, out, length, step, radius) : boxLine<1>(in, out, length, step, radius);
-  });
+  p.pass(
+      horizontal,
+      [&](const float* in, float* out, int length, std::ptrdiff_t step) {
+        p.channels == 4 ? boxLine<4>(in, out, length, step, radius) : boxLine<1>(in, out, length, step, radius);
+      },
+      true);
+  Span& along = horizontal ? p.inkColumns : p.inkRows;
+  along = {std::max(0, along.first - radius), std::min((horizontal ? p.width : p.height) - 1, along.last + radius)};
 }
 
 // Radii of three boxes whose widths together spread as a Gaussian of `sigma` does.
@@ -97,20 +158,70 @@ std::array<int, 3> boxRadii(double sigma) {
   return radii;
 }
 
+// How far a blur by `sigma` carries ink, in whole pixels: the kernel's radius, or the three
+// boxes' together.
+int spreadOf(double sigma) {
+  if (sigma <= kExactUpTo) return int(kernel(sigma).size() / 2);
+  const auto radii = boxRadii(sigma);
+  return radii[0] + radii[1] + radii[2];
+}
+
+// A channel rounded to a whole step as std::lround does (halves away from zero), without its
+// library call, and kept within a byte.
+int channel(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 255) return 255;
+  const int whole = int(v);
+  return v - float(whole) >= 0.5f ? whole + 1 : whole;
+}
+
+// The bounds of the pixels that are not clear.
+QRect inkBounds(const QImage& image) {
+  int top = image.height(), bottom = -1, left = image.width(), right = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    const int first = int(std::find_if(line, line + image.width(), [](QRgb px) { return px != 0; }) - line);
+    if (first == image.width()) continue;
+    int last = image.width() - 1;
+    while (line[last] == 0) --last;
+    top = std::min(top, y);
+    bottom = y;
+    left = std::min(left, first);
+    right = std::max(right, last);
+  }
+  return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QRect reachOf(const QRect& ink, double sigma, const QRect& picture) {
+  const int reach = spreadOf(sigma);
+  return ink.isEmpty() ? QRect() : ink.adjusted(-reach, -reach, reach, reach) & picture;
+}
+
 }  // namespace
+
+QRect blurReach(const QImage& image, double sigma) {
+  if (image.isNull() || !(sigma >= 0.1) || image.depth() != 32) return image.rect();
+  return reachOf(inkBounds(image), sigma, image.rect());
+}
 
 void gaussianBlur(QImage& image, double sigma, BlurChannels channels) {
   if (image.isNull() || !(sigma >= 0.1)) return;
   if (image.format() != QImage::Format_ARGB32_Premultiplied) {
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   }
+  // Only the ink and the blur's reach around it: the rest is clear before and after, and a
+  // rolling digit's picture is mostly the room its blur may spread into.
+  QRect ink = inkBounds(image);
+  const QRect area = reachOf(ink, sigma, image.rect());
+  if (area.isEmpty()) return;
+  ink.translate(-area.topLeft());
   bool all = channels == BlurChannels::all;
-  Planes p{image.width(), image.height(), all ? 4 : 1, {}, {}};
+  Planes p{area.width(), area.height(), all ? 4 : 1, {ink.left(), ink.right()}, {ink.top(), ink.bottom()}, {}, {}};
   p.data.resize(std::size_t(p.width) * std::size_t(p.height) * std::size_t(p.channels));
   p.spare.resize(p.data.size());
-  for (int y = 0; y < p.height; ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < p.width; ++x) {
+  for (int y = ink.top(); y <= ink.bottom(); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(area.y() + y)) + area.x();
+    for (int x = ink.left(); x <= ink.right(); ++x) {
       float* px = p.at(p.data, x, y);
       px[0] = float(qAlpha(line[x]));
       if (!all) continue;
@@ -120,18 +231,15 @@ void gaussianBlur(QImage& image, double sigma, BlurChannels channels) {
     }
   }
   if (sigma <= kExactUpTo) {
-    auto k = kernel(sigma);
-    convolve(p, true, k);
-    convolve(p, false, k);
+    convolve(p, kernel(sigma));
   } else {
     for (int r : boxRadii(sigma)) {
       boxBlur(p, true, r);
       boxBlur(p, false, r);
     }
   }
-  auto channel = [](float v) { return std::clamp(int(std::lround(v)), 0, 255); };
   for (int y = 0; y < p.height; ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(area.y() + y)) + area.x();
     for (int x = 0; x < p.width; ++x) {
       const float* px = p.at(p.data, x, y);
       int alpha = channel(px[0]);

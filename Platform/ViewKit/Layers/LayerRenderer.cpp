@@ -88,8 +88,13 @@ QRectF contentsRect(const LayerState& s, const QImage& image) {
   const Rect& b = s.bounds;
   double scale = s.contentsScale > 0 ? s.contentsScale : 1;
   double w = image.width() / scale, h = image.height() / scale;
+  // A picture made for the bounds has them rounded up to whole pixels: it is drawn at its own
+  // size, not squeezed into the fraction of a pixel less.
+  const auto madeFor = [&](double points, int pixels) { return int(std::ceil(points * scale - 1e-6)) == pixels; };
   switch (s.contentsGravity) {
-    case ContentsGravity::resize: return toQRect(b);
+    case ContentsGravity::resize:
+      return madeFor(b.width(), image.width()) && madeFor(b.height(), image.height()) ? QRectF(b.minX(), b.minY(), w, h)
+                                                                                      : toQRect(b);
     case ContentsGravity::center: return {b.midX() - w / 2, b.midY() - h / 2, w, h};
     case ContentsGravity::topLeft: return {b.minX(), b.minY(), w, h};
     case ContentsGravity::resizeAspect: {
@@ -100,11 +105,27 @@ QRectF contentsRect(const LayerState& s, const QImage& image) {
   return toQRect(b);
 }
 
+// Where `r` lies on the device when its edges fall on whole device pixels.
+std::optional<QRectF> onWholePixels(const QPainter& p, const QRectF& r) {
+  const QTransform& t = p.deviceTransform();
+  if (t.type() > QTransform::TxScale) return std::nullopt;
+  const QRectF device = t.mapRect(r);
+  const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  if (!whole(device.left()) || !whole(device.top()) || !whole(device.right()) || !whole(device.bottom())) return std::nullopt;
+  return device;
+}
+
 void drawImage(QPainter& p, const LayerState& s, const LayerImage& image, double opacity) {
   if (!image || image->isNull() || opacity <= 0) return;
   p.save();
   p.setOpacity(p.opacity() * opacity);
-  p.drawImage(contentsRect(s, *image), *image);
+  const QRectF target = contentsRect(s, *image);
+  // On whole device pixels, one for each of the picture's, smoothing would show the same pixels
+  // and costs Qt ten times a plain copy.
+  if (const auto device = onWholePixels(p, target); device && device->size() == QSizeF(image->size())) {
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  }
+  p.drawImage(target, *image);
   p.restore();
 }
 
@@ -186,15 +207,6 @@ unsigned cornersWithinClip(const QPainter& p, const Rect& r, double radius) {
          reaches(bottomRight, r.maxX() - radius, r.maxY() - radius) | reaches(bottomLeft, r.minX(), r.maxY() - radius);
 }
 
-// Whether `r` lies on whole device pixels: Qt clips to a rectangle with its edges rounded to
-// pixels, where a rounded outline's clip softens edges that fall between them.
-bool onWholePixels(const QPainter& p, const Rect& r) {
-  const QTransform& t = p.deviceTransform();
-  if (t.type() > QTransform::TxScale) return false;
-  const QRectF device = t.mapRect(toQRect(r));
-  const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-  return whole(device.left()) && whole(device.top()) && whole(device.right()) && whole(device.bottom());
-}
 
 // Background, contents, shape, sublayers and border, in the layer's own coordinates.
 void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time) {
@@ -207,7 +219,7 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time)
   // Only a clip changes the painter here; a plain cell keeps clear of saving its whole state.
   if (s.masksToBounds) {
     p.save();
-    if (plain && onWholePixels(p, s.bounds)) {
+    if (plain && onWholePixels(p, toQRect(s.bounds))) {
       p.setClipRect(toQRect(s.bounds), Qt::IntersectClip);
     } else {
       // Qt clips to a plain rectangular path as to a rectangle, with hard edges: a corner out
@@ -356,6 +368,42 @@ std::optional<QRectF> ownExtent(const LayerState& s) {
   return toQRect(s.bounds.insetBy(-margin, -margin));
 }
 
+// Where a plain filled layer that only grew or shrank at one edge looks different: between
+// its edge before and now, with its corners there and a point for the antialiased edge; the
+// rest of it shows the same pixels. None for any other change. A level's bar a few hundred
+// points long creeps at its end for seconds after each sample.
+std::optional<QRectF> movedEdgeArea(const Layer& layer, const LayerState& was, const LayerState& is,
+                                    const QTransform& inBefore, const QTransform& inNow) {
+  const auto plain = [](const LayerState& s) {
+    return !s.contents && !s.fadeFrom && !s.path && s.borderWidth <= 0 && s.blurRadius.value_or(0) <= 0;
+  };
+  const auto unclamped = [](const LayerState& s) { return clampedRadius(s.bounds, s.cornerRadius) == s.cornerRadius; };
+  if (!layer.sublayers().empty() || !plain(is) || !unclamped(was) || !unclamped(is)) return std::nullopt;
+  if (inNow.type() > QTransform::TxScale || inBefore.type() > QTransform::TxScale) return std::nullopt;
+  LayerState placedAsNow = was;
+  placedAsNow.bounds = is.bounds;
+  placedAsNow.position = is.position;
+  if (!(placedAsNow == is)) return std::nullopt;
+  const QRectF before = inBefore.mapRect(toQRect(was.bounds)), now = inNow.mapRect(toQRect(is.bounds));
+  const bool same[] = {before.left() == now.left(), before.top() == now.top(), before.right() == now.right(),
+                       before.bottom() == now.bottom()};
+  if (std::count(std::begin(same), std::end(same), false) != 1) return std::nullopt;
+  const double corner = is.cornerRadius * std::max(std::abs(inNow.m11()), std::abs(inNow.m22()));
+  QRectF strip = now;
+  if (!same[0] || !same[2]) {
+    const double edge = same[0] ? std::min(before.right(), now.right()) - corner : std::max(before.left(), now.left()) + corner;
+    const double other = same[0] ? std::max(before.right(), now.right()) : std::min(before.left(), now.left());
+    strip.setLeft(std::min(edge, other));
+    strip.setRight(std::max(edge, other));
+  } else {
+    const double edge = same[1] ? std::min(before.bottom(), now.bottom()) - corner : std::max(before.top(), now.top()) + corner;
+    const double other = same[1] ? std::max(before.bottom(), now.bottom()) : std::min(before.top(), now.top());
+    strip.setTop(std::min(edge, other));
+    strip.setBottom(std::max(edge, other));
+  }
+  return strip.adjusted(-1, -1, 1, 1);
+}
+
 struct AreaWalk {
   const std::vector<LayerState>& before;
   const std::vector<LayerState>& now;
@@ -376,10 +424,14 @@ struct AreaWalk {
     const bool changed = outerChanged || !alike(is, was);
     within.push_back(changed);
     if (changed) {
-      const auto extentBefore = ownExtent(was);
-      const auto extentNow = ownExtent(is);
-      if (!extentBefore || !extentNow) return false;
-      area = area.united(inBefore.mapRect(*extentBefore)).united(inNow.mapRect(*extentNow));
+      if (const auto edge = outerChanged ? std::nullopt : movedEdgeArea(layer, was, is, inBefore, inNow)) {
+        area = area.united(*edge);
+      } else {
+        const auto extentBefore = ownExtent(was);
+        const auto extentNow = ownExtent(is);
+        if (!extentBefore || !extentNow) return false;
+        area = area.united(inBefore.mapRect(*extentBefore)).united(inNow.mapRect(*extentNow));
+      }
     }
     for (const auto& sub : layer.sublayers()) {
       if (!visit(*sub, inBefore, inNow, changed)) return false;

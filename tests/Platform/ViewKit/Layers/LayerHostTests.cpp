@@ -160,8 +160,9 @@ TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
   graph.takeDamage();
   clock.advance(std::chrono::milliseconds(500));  // a frame mid-animation
   graph.layout({200, 20});
-  // Only the fill, where it was drawn and as far as it reaches now, with a point for its edge.
-  EXPECT_EQ(graph.takeDamage(), (Rect{{100, 0}, {76, 20}}));
+  // Only the end of the fill that moved, from where it was drawn to where it reaches now, with
+  // a point for its edge.
+  EXPECT_EQ(graph.takeDamage(), (Rect{{149, 0}, {27, 20}}));
   clock.advance(std::chrono::milliseconds(600));
   engine.tick();  // the frame that ends the animation
   graph.layout({200, 20});
@@ -184,7 +185,28 @@ TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
     view->fill->setFrame({{0, 0}, {40, 20}});
   }
   graph.layout({200, 20});
-  EXPECT_EQ(graph.takeDamage(), (Rect{{100, 0}, {100, 20}})) << "where it was and where it is";
+  EXPECT_EQ(graph.takeDamage(), (Rect{{139, 0}, {61, 20}})) << "from where its end was to where it is";
+  struct Change {
+    const char* what;
+    std::function<void(Layer&)> change;
+    Rect damage;
+  };
+  const Change changes[] = {
+      {"rounded: its corners too", [](Layer& fill) { fill.setCornerRadius(5); }, {{100, 0}, {41, 20}}},
+      {"its rounded end, with the corners", [](Layer& fill) { fill.setFrame({{0, 0}, {30, 20}}); }, {{124, 0}, {17, 20}}},
+      {"moved: where it was and where it is", [](Layer& fill) { fill.setFrame({{10, 0}, {30, 20}}); }, {{100, 0}, {41, 20}}},
+      {"its start, with the corners", [](Layer& fill) { fill.setFrame({{0, 0}, {40, 20}}); }, {{100, 0}, {16, 20}}},
+      {"square again", [](Layer& fill) { fill.setCornerRadius(0); }, {{100, 0}, {41, 20}}},
+  };
+  for (const Change& c : changes) {
+    {
+      LayerTransaction tx;
+      tx.setDisableActions();
+      c.change(*view->fill);
+    }
+    graph.layout({200, 20});
+    EXPECT_EQ(graph.takeDamage(), c.damage) << c.what;
+  }
   {
     LayerTransaction tx;
     tx.setDisableActions();
@@ -201,6 +223,47 @@ TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
     clock.advance(std::chrono::milliseconds(200));
     graph.layout({200, 20});
     EXPECT_TRUE(graph.takeDamage()) << "frame " << frame;
+  }
+}
+
+// A rounded bar whose end creeps, drawn again frame by frame only where it damaged, shows what
+// drawing all of it shows, at both scales.
+TEST(LayerHost, ABarDrawnAgainOnlyWhereItsEndMovedLooksDrawnWhole) {
+  for (double scale : {1.0, 2.0}) {
+    FakeClock clock;
+    LayerEngine engine(clock);
+    ViewGraph graph(drivenBy(engine, scale));
+    const Size size{200, 8};
+    auto tree = [&](double fraction) { return View(bar(fraction)).frame(FixedFrame{size.width, size.height}); };
+    auto paint = [&](QImage& image, const std::optional<Rect>& area) {
+      QPainter p(&image);
+      p.scale(scale, scale);
+      if (area) p.setClipRect(QRectF(area->minX(), area->minY(), area->width(), area->height()));
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.fillRect(QRectF(0, 0, size.width, size.height), Qt::transparent);
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      graph.draw(p, area);
+    };
+    graph.update(tree(0.9));
+    graph.layout(size);
+    dynamic_cast<GrowingBar*>(liveLayerHosts(graph)[0])->fill->setCornerRadius(4);
+    QImage shown(int(size.width * scale), int(size.height * scale), QImage::Format_ARGB32_Premultiplied);
+    graph.layout(size);
+    (void)graph.takeDamage();
+    paint(shown, std::nullopt);
+    for (double fraction : {0.33, 0.61}) {
+      graph.update(tree(fraction));
+      graph.layout(size);
+      for (int frame = 0; frame < 12; ++frame) {
+        clock.advance(std::chrono::milliseconds(97));
+        engine.tick();
+        graph.layout(size);
+        if (const auto damage = graph.takeDamage()) paint(shown, damage);
+        QImage whole(shown.size(), shown.format());
+        paint(whole, std::nullopt);
+        ASSERT_EQ(shown, whole) << "scale " << scale << ", to " << fraction << ", frame " << frame;
+      }
+    }
   }
 }
 

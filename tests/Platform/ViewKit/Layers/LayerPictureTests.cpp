@@ -150,6 +150,28 @@ TEST_F(LayerPictures, ContentsAtTheirScaleWithGravityAndACrossFade) {
   EXPECT_GT(mid.blueF(), 0.3);
 }
 
+// A picture made for bounds that are not whole pixels has them rounded up: it shows its own
+// pixels, one for one, where the bounds begin on a whole pixel, not squeezed by a fraction.
+TEST_F(LayerPictures, ContentsMadeForTheirBoundsShowTheirOwnPixels) {
+  auto stripes = std::make_shared<QImage>(21, 6, QImage::Format_ARGB32_Premultiplied);
+  for (int x = 0; x < stripes->width(); ++x) {
+    for (int y = 0; y < stripes->height(); ++y) stripes->setPixelColor(x, y, x % 2 ? Qt::red : Qt::blue);
+  }
+  struct Case {
+    Rect frame;
+    bool ownPixels;
+  };
+  for (const Case& c : {Case{{{2, 3}, {10.25, 3}}, true}, Case{{{2, 3}, {10.5, 2.75}}, true}, Case{{{2, 3}, {12, 3}}, false}}) {
+    auto layer = add(c.frame, Qt::transparent);
+    layer->setContents(stripes, kScale);
+    const QImage shot = picture();
+    const QImage drawn = shot.copy(int(c.frame.minX() * kScale), int(c.frame.minY() * kScale), stripes->width(),
+                                   stripes->height());
+    EXPECT_EQ(drawn == *stripes, c.ownPixels) << c.frame.width() << " x " << c.frame.height();
+    layer->removeFromSuperlayer();
+  }
+}
+
 TEST_F(LayerPictures, StrokeEndDrawsPartOfThePath) {
   auto arc = Layer::make();
   arc->setFrame({{0, 0}, {40, 40}});
@@ -256,6 +278,52 @@ TEST(GaussianBlur, KeepsTheInkAndSpreadsItEvenlyByItsDeviation) {
     EXPECT_LT(qAlpha(blurred.pixel(40, 40)), 255) << name;
     QColor centre = blurred.pixelColor(40, 40);
     EXPECT_EQ(centre.red() > 0, c.channels == BlurChannels::all) << name;  // coverage only: black
+  }
+}
+
+// Only the ink and as far as the blur carries it change, so a blur works on that part alone;
+// what it makes there is what blurring the whole picture makes.
+TEST(GaussianBlur, ChangesOnlyTheInkAndTheBlursReach) {
+  const auto picture = [](std::initializer_list<QPoint> dots) {
+    QImage image(81, 81, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (QPoint dot : dots) image.setPixelColor(dot, QColor(200, 40, 0));
+    return image;
+  };
+  struct Case {
+    const char* what;
+    std::initializer_list<QPoint> dots;
+    double sigma;  // 3: the kernel reaches 9 pixels; 6: three boxes of 5, 5 and 6
+    QRect reach;
+  };
+  const Case cases[] = {
+      {"clear", {}, 3, {}},
+      {"a dot", {{40, 40}}, 3, QRect(QPoint(31, 31), QPoint(49, 49))},
+      {"two dots", {{40, 40}, {44, 50}}, 6, QRect(QPoint(24, 24), QPoint(60, 66))},
+      {"by the edge", {{2, 78}}, 3, QRect(QPoint(0, 69), QPoint(11, 80))},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(blurReach(picture(c.dots), c.sigma), c.reach) << c.what;
+    QImage blurred = picture(c.dots);
+    gaussianBlur(blurred, c.sigma);
+    QImage outside = blurred;
+    QPainter clear(&outside);
+    clear.setCompositionMode(QPainter::CompositionMode_Source);
+    clear.fillRect(c.reach, Qt::transparent);
+    clear.end();
+    EXPECT_EQ(outside, picture({})) << c.what;
+  }
+  // Dots in two far corners stretch the reach over the whole picture, as a blur of all of it.
+  for (double sigma : {3.0, 6.0}) {
+    for (BlurChannels channels : {BlurChannels::all, BlurChannels::alpha}) {
+      QImage alone = picture({{40, 40}, {44, 42}});
+      QImage whole = picture({{40, 40}, {44, 42}, {0, 0}, {80, 80}});
+      ASSERT_EQ(blurReach(whole, sigma), whole.rect());
+      gaussianBlur(alone, sigma, channels);
+      gaussianBlur(whole, sigma, channels);
+      const QRect middle(20, 20, 41, 41);
+      EXPECT_EQ(alone.copy(middle), whole.copy(middle)) << sigma;
+    }
   }
 }
 
