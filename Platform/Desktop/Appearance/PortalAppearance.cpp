@@ -12,7 +12,6 @@ namespace {
 const QString portal = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
-constexpr int startReadMillis = 1000;
 
 struct Key {
   const char* space;
@@ -62,53 +61,78 @@ struct PortalAppearance::State {
   std::function<void(const Appearance&)> onChange;
   std::unique_ptr<BusSignal> changed;
 
-  explicit State(QDBusConnection connection) : bus(std::move(connection)) {}
+  // The start's questions, asked in the constructor and answered by the first reading.
+  std::vector<Key> askedKeys;
+  std::vector<QDBusPendingCall> asked;
+
+  std::chrono::milliseconds startReadLimit;
+
+  State(QDBusConnection connection, std::chrono::milliseconds limit) : bus(std::move(connection)), startReadLimit(limit) {}
 
   // Asks for every key at once with `method`, so the start waits for one answer's time (at most
-  // the limit, once, when the portal cannot be reached) rather than one per key; the keys whose
-  // portal lacks the method are left for the older one.
-  std::vector<Key> readAtStart(const std::vector<Key>& keys, const char* method) {
-    std::vector<QDBusPendingCall> calls;
+  // the limit, once, when the portal cannot be reached) rather than one per key.
+  void ask(std::vector<Key> keys, const char* method) {
     for (const Key& key : keys) {
       QDBusMessage call = QDBusMessage::createMethodCall(portal, portalPath, settingsInterface, method);
       call << QString::fromLatin1(key.space) << QString::fromLatin1(key.name);
-      calls.push_back(bus.asyncCall(call, startReadMillis));
+      asked.push_back(bus.asyncCall(call, int(startReadLimit.count())));
     }
+    askedKeys = std::move(keys);
+  }
+
+  // Takes in the answers to what was asked; returns the keys whose portal lacks the method.
+  std::vector<Key> takeAnswers() {
     std::vector<Key> unknownMethod;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      calls[i].waitForFinished();
-      const QDBusMessage reply = calls[i].reply();
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+      asked[i].waitForFinished();
+      const QDBusMessage reply = asked[i].reply();
       if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        store(settings, keys[i].space, keys[i].name, unwrap(reply.arguments().first()));
+        store(settings, askedKeys[i].space, askedKeys[i].name, unwrap(reply.arguments().first()));
       } else if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")) {
-        unknownMethod.push_back(keys[i]);
+        unknownMethod.push_back(askedKeys[i]);
       }
     }
+    asked.clear();
+    askedKeys.clear();
     return unknownMethod;
+  }
+
+  // The start's answers, waited for only when first needed: the app builds itself meanwhile.
+  // The keys whose portal lacks ReadOne are asked again with the older Read.
+  void finishStartRead() {
+    if (asked.empty()) return;
+    std::vector<Key> older = takeAnswers();
+    if (older.empty()) return;
+    ask(std::move(older), "Read");
+    takeAnswers();
   }
 };
 
-PortalAppearance::PortalAppearance(BusAddress bus) : state_(std::make_unique<State>(connectToBus(bus))) {
+PortalAppearance::PortalAppearance(BusAddress bus, std::chrono::milliseconds startReadLimit)
+    : state_(std::make_unique<State>(connectToBus(bus), startReadLimit)) {
   State* state = state_.get();
   if (!state->bus.isConnected()) return;
   state->changed = std::make_unique<BusSignal>(
       state->bus, portal, portalPath, settingsInterface, "SettingChanged", [state](const QDBusMessage& message) {
         const QList<QVariant> args = message.arguments();
         if (args.size() < 3) return;
+        // A change heard before the start's answers were taken in is newer than they are.
+        state->finishStartRead();
         const Appearance before = appearanceFrom(state->settings);
         if (!store(state->settings, args[0].toString(), args[1].toString(), unwrap(args[2]))) return;
         const Appearance after = appearanceFrom(state->settings);
         if (after != before && state->onChange) state->onChange(after);
       });
   // ReadOne where the portal has it, else the older Read.
-  const std::vector<Key> older =
-      state->readAtStart({colorSchemeKey, reducedMotionKey, gnomeAnimationsKey, kdeAnimationKey}, "ReadOne");
-  if (!older.empty()) state->readAtStart(older, "Read");
+  state->ask({colorSchemeKey, reducedMotionKey, gnomeAnimationsKey, kdeAnimationKey}, "ReadOne");
 }
 
 PortalAppearance::~PortalAppearance() = default;
 
-Appearance PortalAppearance::current() const { return appearanceFrom(state_->settings); }
+Appearance PortalAppearance::current() const {
+  state_->finishStartRead();
+  return appearanceFrom(state_->settings);
+}
 
 void PortalAppearance::setOnChange(std::function<void(const Appearance&)> onChange) {
   state_->onChange = std::move(onChange);

@@ -1,17 +1,20 @@
 #pragma once
-// The appearance from the desktop portal's Settings interface on the session bus: read once at
-// start (a portal that does not answer within a second leaves the dark default) and followed
-// through SettingChanged while the app runs.
+// The appearance from the desktop portal's Settings interface on the session bus: asked once at
+// construction and its answers taken in at the first reading, so the app goes on building itself
+// meanwhile (a portal that does not answer within the limit, a second, leaves the dark default);
+// followed through SettingChanged while the app runs.
 #include "Platform/Desktop/Appearance/Appearance.h"
 #include "Platform/Desktop/DBus/BusConnection.h"
 
+#include <chrono>
 #include <memory>
 
 namespace vorbel {
 
 class PortalAppearance final : public AppearanceSource {
  public:
-  explicit PortalAppearance(BusAddress bus = BusAddress::session());
+  explicit PortalAppearance(BusAddress bus = BusAddress::session(),
+                            std::chrono::milliseconds startReadLimit = std::chrono::seconds(1));
   ~PortalAppearance() override;
 
   Appearance current() const override;

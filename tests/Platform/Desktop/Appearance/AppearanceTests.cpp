@@ -80,11 +80,13 @@ constexpr const char* kPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kSettings = "org.freedesktop.portal.Settings";
 
 // Values by "namespace key"; an older portal answers Read only, with the value wrapped twice.
-// A slow one answers nothing until `answersOnceAsked` questions wait.
+// A slow one answers nothing until `answersOnceAsked` questions wait; a held one nothing until
+// the test releases them (ReadOne questions only).
 struct FakePortal {
   std::map<std::string, std::pair<char, std::string>> values;  // type 'u', 'b' or 'd', and text
   bool hasReadOne = true;
   std::size_t answersOnceAsked = 0;
+  bool holdsAnswers = false;
   std::vector<sd_bus_message*> waiting;
 
   ~FakePortal() {
@@ -119,9 +121,9 @@ int answer(sd_bus_message* call, const FakePortal& portal, bool wrappedTwice) {
 
 int read(sd_bus_message* call, void* userdata, sd_bus_error*, bool wrappedTwice) {
   auto& portal = *static_cast<FakePortal*>(userdata);
-  if (portal.answersOnceAsked == 0) return answer(call, portal, wrappedTwice);
+  if (portal.answersOnceAsked == 0 && !portal.holdsAnswers) return answer(call, portal, wrappedTwice);
   portal.waiting.push_back(sd_bus_message_ref(call));
-  if (portal.waiting.size() < portal.answersOnceAsked) return 1;  // answered later
+  if (portal.holdsAnswers || portal.waiting.size() < portal.answersOnceAsked) return 1;  // answered later
   for (sd_bus_message* waiting : std::exchange(portal.waiting, {})) {
     answer(waiting, portal, wrappedTwice);
     sd_bus_message_unref(waiting);
@@ -151,6 +153,23 @@ class PortalAppearanceTest : public ::testing::Test {
   }
   BusAddress address() const { return BusAddress::at(BusAddress::Kind::session, bus_.address()); }
 
+  // Answers the questions a held portal keeps once `count` of them wait.
+  bool releaseHeldAnswers(std::size_t count) {
+    std::size_t waiting = 0;
+    const bool asked = runEventsUntil([&] {
+      peer_.run([&](sd_bus*) { waiting = portal_.waiting.size(); });
+      return waiting == count;
+    });
+    peer_.run([&](sd_bus*) {
+      portal_.holdsAnswers = false;
+      for (sd_bus_message* call : std::exchange(portal_.waiting, {})) {
+        answer(call, portal_, false);
+        sd_bus_message_unref(call);
+      }
+    });
+    return asked;
+  }
+
   void settingChanged(const char* space, const char* key, std::pair<char, std::string> value) {
     peer_.run([&](sd_bus* bus) {
       sd_bus_message* signal = nullptr;
@@ -169,25 +188,34 @@ class PortalAppearanceTest : public ::testing::Test {
 };
 
 // Every setting is asked at once, so the start waits for one answer's time, not one per setting:
-// a portal that answers only once all four questions wait is read in full too.
+// a portal that answers only once all four questions wait is read in full too. The answers are
+// waited for at the first reading, not in the constructor: a portal still holding them once it
+// is built is read in full.
 TEST_F(PortalAppearanceTest, ReadAtStartFromEitherPortalGeneration) {
   struct Case {
     const char* what;
     bool hasReadOne;
     std::size_t answersOnceAsked;
+    bool answersOnceBuilt = false;
   };
   startPortal();
   for (const Case& c : {Case{"ReadOne", true, 0}, Case{"Read only", false, 0},
                         Case{"answers once every setting is asked", true, 4},
-                        Case{"Read only, answers once every setting is asked", false, 4}}) {
+                        Case{"Read only, answers once every setting is asked", false, 4},
+                        Case{"answers once the appearance is built", true, 0, true}}) {
     SCOPED_TRACE(c.what);
     peer_.run([&](sd_bus*) {
       portal_.hasReadOne = c.hasReadOne;
       portal_.answersOnceAsked = c.answersOnceAsked;
+      portal_.holdsAnswers = c.answersOnceBuilt;
       portal_.values = {{"org.freedesktop.appearance color-scheme", {'u', "2"}},
                         {"org.gnome.desktop.interface enable-animations", {'b', "false"}}};
     });
-    PortalAppearance appearance(address());
+    // A limit no loaded machine reaches: the held answers come once the test has gone on.
+    PortalAppearance appearance(address(), std::chrono::seconds(30));
+    if (c.answersOnceBuilt) {
+      EXPECT_TRUE(releaseHeldAnswers(4));
+    }
     EXPECT_EQ(appearance.current(), (Appearance{ColorScheme::light, true, true}));
   }
 }
