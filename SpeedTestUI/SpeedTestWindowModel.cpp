@@ -12,7 +12,18 @@
 namespace vorbel {
 
 SpeedTestWindowModel::SpeedTestWindowModel(Setup setup)
-    : setup_(std::move(setup)), demoHistory_(SpeedTestSample::history()) {}
+    : setup_(std::move(setup)) {}
+
+const std::vector<SpeedTestHistoryEntry>& SpeedTestWindowModel::demoHistory() const {
+  static const std::vector<SpeedTestHistoryEntry> none;
+  if (demoHistory_) return *demoHistory_;
+  return setup_.isDemo ? SpeedTestSample::history() : none;
+}
+
+std::vector<SpeedTestHistoryEntry>& SpeedTestWindowModel::demoRuns() {
+  if (!demoHistory_) demoHistory_ = demoHistory();
+  return *demoHistory_;
+}
 
 SpeedTestWindowModel::~SpeedTestWindowModel() {
   alive_.reset();
@@ -109,7 +120,7 @@ void SpeedTestWindowModel::keep(const SpeedTestResult& result) {
   std::vector<SpeedTestHistoryEntry> kept = history.get();
   if (setup_.isDemo) {
     SpeedTestHistoryEntry entry{"speed-test-demo-" + Uuid::random().uuidString() + ".json", result};
-    demoHistory_.insert(demoHistory_.begin(), entry);
+    demoRuns().insert(demoRuns().begin(), entry);
     kept.insert(kept.begin(), entry);
   } else if (!setup_.historyStore) {
     kept.insert(kept.begin(), {"speed-test-" + Uuid::random().uuidString() + ".json", result});
@@ -162,7 +173,7 @@ void SpeedTestWindowModel::pollerSaw(const OllamaSeen& seen, bool windowShown) {
 
 void SpeedTestWindowModel::reloadHistory() {
   if (setup_.isDemo) {
-    history = demoHistory_;
+    history = demoRuns();
   } else if (setup_.historyStore) {
     history = setup_.historyStore->list();
   }
@@ -202,7 +213,7 @@ SpeedTestWindowModel::HistoryView SpeedTestWindowModel::historyView() const {
 
 void SpeedTestWindowModel::remove(const std::string& id) {
   if (setup_.isDemo) {
-    std::erase_if(demoHistory_, [&](const SpeedTestHistoryEntry& e) { return e.id == id; });
+    std::erase_if(demoRuns(), [&](const SpeedTestHistoryEntry& e) { return e.id == id; });
   } else if (setup_.historyStore && setup_.historyStore->remove(id)) {
     historyMessage = std::string(SpeedTestWords::deleteFailed);
     return;

@@ -120,7 +120,8 @@ class SpeedTestWindowModel final : public Observable {
   bool saveResult(const std::filesystem::path& path);
   void noteCardSaved(bool written);
 
-  const std::vector<SpeedTestHistoryEntry>& demoHistory() const { return demoHistory_; }
+  // The demo's runs: the sample runs and those made since; none outside the demo.
+  const std::vector<SpeedTestHistoryEntry>& demoHistory() const;
 
  private:
   using Outcome = Expected<SpeedTestResult, SpeedTestFailure>;
@@ -134,8 +135,11 @@ class SpeedTestWindowModel final : public Observable {
   void finish(const Outcome& outcome, std::int64_t generation);
   void keep(const SpeedTestResult& result);
 
+  // The demo's runs, made when the demo first needs them: a live window never shows them.
+  std::vector<SpeedTestHistoryEntry>& demoRuns();
+
   Setup setup_;
-  std::vector<SpeedTestHistoryEntry> demoHistory_;
+  std::optional<std::vector<SpeedTestHistoryEntry>> demoHistory_;
   std::shared_ptr<Task> runTask_;
   std::list<std::shared_ptr<Task>> tasks_;  // every task still to be joined
   std::int64_t generation_ = 0;

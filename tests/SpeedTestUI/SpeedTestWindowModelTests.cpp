@@ -239,6 +239,16 @@ TEST(SpeedTestWindowModelTests, ADemoRunIsKeptInMemory) {
   EXPECT_EQ(h.model->demoHistory().size(), 6u);
 }
 
+// The sample runs are the demo's alone: a live window neither shows nor holds them.
+TEST(SpeedTestWindowModelTests, OnlyTheDemoHoldsTheSampleRuns) {
+  for (const bool demo : {false, true}) {
+    SCOPED_TRACE(demo ? "demo" : "live");
+    ModelHarness h;
+    h.make(demo);
+    EXPECT_EQ(h.model->demoHistory().size(), demo ? SpeedTestSample::history().size() : 0u);
+  }
+}
+
 SpeedTestResult startingAt(std::int64_t seconds) {
   SpeedTestResult result = SpeedTestSample::clean();
   result.startTime = WallTime(std::chrono::seconds(seconds));
