@@ -57,7 +57,11 @@ Expected<std::string, std::string> performHttps(const HttpsRequest& request, std
   Transfer transfer{.cap = request.maxBodyBytes, .stop = std::move(stop)};
   std::unique_ptr<curl_slist, ListDeleter> headers(nullptr, ListDeleter{&curl});
   for (const std::string& header : request.headers) {
-    headers.reset(curl.slistAppend(headers.release(), header.c_str()));
+    // A failed append leaves the list as it was: keep owning it, and send nothing without every header.
+    curl_slist* longer = curl.slistAppend(headers.get(), header.c_str());
+    if (!longer) return unexpected(std::string("the request could not be made"));
+    (void)headers.release();
+    headers.reset(longer);
   }
   CURL* e = easy.get();
   const long milliseconds = static_cast<long>(request.timeLimit.count());
