@@ -1,7 +1,7 @@
 # Shared by the benchmark run scripts (sourced, not run): installs the Debian packages a script
 # needs, and starts a private X server and session bus in a throw-away folder, all stopped and
-# removed on exit. Sets `work` (the folder), `pids` (what to stop) and DISPLAY and the XDG and
-# bus variables.
+# removed on exit. Sets `work` (the folder), `pids` (what to stop), `xserver` (the X server's
+# process) and DISPLAY and the XDG and bus variables.
 
 ensure_packages() {
   local missing=() package
@@ -28,7 +28,8 @@ trap cleanup EXIT
 start_session() {
   local screen="$1"
   Xvfb -displayfd 1 -nolisten tcp -screen 0 "$screen" >"$work/display" 2>"$work/xvfb.log" &
-  pids+=($!)
+  xserver=$!
+  pids+=($xserver)
   for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
   [[ -s "$work/display" ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
   export DISPLAY=":$(head -1 "$work/display")"

@@ -2,7 +2,9 @@
 # Runs the app on the live source beside btop, htop and gnome-system-monitor (its Resources tab),
 # all at a 1 s refresh and in the same run, and reports for each phase every program's CPU share,
 # wake-ups a second and resident memory, and the app's share as a ratio to btop's and to
-# gnome-system-monitor's in that phase. The phases, in order (each after a settling time):
+# gnome-system-monitor's in that phase, with the X server's share beside them: the images the app
+# uploads cost the server CPU too (it serves every program on the display, so only its change
+# between runs or phases is the app's). The phases, in order (each after a settling time):
 #   tray        nothing open
 #   dropdown    the dropdown open (a click on the tray icon)
 #   expanded    the same with the first card expanded ("More")
@@ -101,8 +103,9 @@ gsm=$!
 pids+=($gsm)
 
 sleep "$settle"
-programs=(app btop htop gsm)
-declare -A pid=([app]=$app [btop]="$(child_named "$btop_terminal" btop)" [htop]="$(child_named "$htop_terminal" htop)" [gsm]=$gsm)
+programs=(app btop htop gsm xvfb)
+declare -A pid=([app]=$app [btop]="$(child_named "$btop_terminal" btop)" [htop]="$(child_named "$htop_terminal" htop)" [gsm]=$gsm
+                [xvfb]=$xserver)
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
