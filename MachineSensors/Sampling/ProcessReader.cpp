@@ -57,7 +57,8 @@ std::vector<ProcessUsage> top(const std::vector<ProcessUsage>& rows, std::size_t
 
 ProcessReader::ProcessReader(ProcessFilter filter, ProcessSystem system, GPUTimes gpuTimes,
                              std::function<bool()> readsGPU, std::function<bool()> keepsAllApps,
-                             const WallClock& wallClock, std::function<bool()> readsDisk)
+                             const WallClock& wallClock, std::function<bool()> readsDisk,
+                             std::function<bool()> listsShown)
     : filter_(std::move(filter)),
       system_(std::move(system)),
       proportional_(system_.proportionalFootprint),
@@ -65,6 +66,7 @@ ProcessReader::ProcessReader(ProcessFilter filter, ProcessSystem system, GPUTime
       readsGPU_(std::move(readsGPU)),
       keepsAllApps_(std::move(keepsAllApps)),
       readsDisk_(std::move(readsDisk)),
+      listsShown_(std::move(listsShown)),
       wallClock_(wallClock) {}
 
 std::unique_ptr<ProcessReader> ProcessReader::make(std::shared_ptr<TopListDemand> topLists,
@@ -77,7 +79,8 @@ std::unique_ptr<ProcessReader> ProcessReader::make(std::shared_ptr<TopListDemand
       [gpu](const std::set<std::int32_t>& pids) { return gpu->read(pids); },
       [topLists] { return !topLists || topLists->shown(); },
       [topLists] { return topLists && topLists->allApps(); }, SystemWallClock::shared(),
-      [topLists, viewers] { return readsDiskBytes(topLists.get(), viewers.get()); });
+      [topLists, viewers] { return readsDiskBytes(topLists.get(), viewers.get()); },
+      [topLists] { return !topLists || topLists->shown(); });
 }
 
 bool ProcessReader::readsDiskBytes(const TopListDemand* topLists, const IOReportDemand* viewers) {
@@ -318,7 +321,9 @@ std::vector<ProcessSample> ProcessReader::appsSharingPagesOnce(std::vector<Proce
   for (std::size_t i = 0; i < samples.size(); ++i) {
     known.push_back(std::exchange(samples[i].memoryBytes, cheap[i]));
   }
-  if (!proportional_.refresh(sharing, now)) {
+  const bool shown = !listsShown_ || listsShown_();
+  const std::size_t reads = shown ? ProportionalFootprints::readsPerCall : ProportionalFootprints::readsPerCallUnseen;
+  if (!proportional_.refresh(sharing, now, reads)) {
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i].memoryBytes = known[i];
     return grouped;
   }

@@ -55,11 +55,12 @@ class ProcessReader {
   using GPUTimes =
       std::function<std::optional<std::map<std::int32_t, std::uint64_t>>(const std::set<std::int32_t>&)>;
 
-  // `readsDisk` (always when empty) says whether the disk counters are read now.
+  // `readsDisk` (always when empty) says whether the disk counters are read now, `listsShown`
+  // (always when empty) whether a top list is on screen.
   ProcessReader(ProcessFilter filter, ProcessSystem system, GPUTimes gpuTimes,
                 std::function<bool()> readsGPU, std::function<bool()> keepsAllApps,
                 const WallClock& wallClock = SystemWallClock::shared(),
-                std::function<bool()> readsDisk = {});
+                std::function<bool()> readsDisk = {}, std::function<bool()> listsShown = {});
   // The machine's reader; `topLists` (may be null) decides whether GPU times are read and the
   // all-apps list is built, and with `viewers` whether disk counters are read. `processes`
   // (may be null) is the listing the reader shares with the tick's other readers.
@@ -142,6 +143,7 @@ class ProcessReader {
   std::function<bool()> readsGPU_;
   std::function<bool()> keepsAllApps_;
   std::function<bool()> readsDisk_;
+  std::function<bool()> listsShown_;
   const WallClock& wallClock_;
 };
 

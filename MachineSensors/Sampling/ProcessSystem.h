@@ -53,6 +53,8 @@ std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::
                                                     std::string_view io);
 // The start time (clock ticks after boot) from the text of /proc/PID/stat; none when malformed.
 std::optional<std::uint64_t> parseStartTime(std::string_view stat);
+// Whether the text of /proc/PID/stat is a kernel thread's (the kernel's own work, no program).
+bool parseKernelThread(std::string_view stat);
 // What the statm text of a process follows, from its stat text: its CPU ticks and resident
 // pages. A process's resident memory changes by its own faults and unmaps, which take it CPU
 // time, or by reclaim, which moves the resident count: while both stay, so does its statm

@@ -28,7 +28,7 @@ void takeSpread(const std::vector<const Process*>& processes, std::size_t count,
 }  // namespace
 
 std::vector<const ProportionalFootprints::Process*> ProportionalFootprints::due(
-    const std::vector<const Process*>& sharing, std::uint64_t now) const {
+    const std::vector<const Process*>& sharing, std::uint64_t now, std::size_t reads) const {
   // Processes not read yet, by executable in the order first seen, and how many of each
   // executable are known.
   std::vector<std::string_view> executables;
@@ -55,15 +55,16 @@ std::vector<const ProportionalFootprints::Process*> ProportionalFootprints::due(
     if (learnt < readsPerCall) takeSpread(processes, readsPerCall - learnt, unread);
   }
   std::vector<const Process*> chosen;
-  takeSpread(unread, readsPerCall, chosen);
+  takeSpread(unread, reads, chosen);
   // Then those read longest ago.
-  const std::size_t count = std::min(stale.size(), readsPerCall - chosen.size());
+  const std::size_t count = std::min(stale.size(), reads - chosen.size());
   std::partial_sort(stale.begin(), stale.begin() + static_cast<std::ptrdiff_t>(count), stale.end());
   for (std::size_t i = 0; i < count; ++i) chosen.push_back(stale[i].second);
   return chosen;
 }
 
-bool ProportionalFootprints::refresh(const std::vector<const Process*>& sharing, std::uint64_t now) {
+bool ProportionalFootprints::refresh(const std::vector<const Process*>& sharing, std::uint64_t now,
+                                     std::size_t reads) {
   if (!read_) return false;
   std::unordered_map<ProcessKey, Surplus> kept;
   kept.reserve(sharing.size());
@@ -72,7 +73,7 @@ bool ProportionalFootprints::refresh(const std::vector<const Process*>& sharing,
   }
   surplus_ = std::move(kept);
   forgetPastBefore(now);
-  const std::vector<const Process*> chosen = due(sharing, now);
+  const std::vector<const Process*> chosen = due(sharing, now, reads);
   for (const Process* process : chosen) {
     const std::uint64_t cheap = *process->footprint;
     const std::optional<std::uint64_t> proportional = read_(process->key);

@@ -39,6 +39,9 @@ class ProportionalFootprints {
   };
 
   static constexpr std::size_t readsPerCall = 8;
+  // While no list is on screen the figures only feed the memory watch: fewer reads a call do,
+  // and a machine whose processes come and go (sessions, builds) keeps each read costing.
+  static constexpr std::size_t readsPerCallUnseen = 2;
   static constexpr std::uint64_t refreshNanoseconds = 300'000'000'000;
 
   // Corrects nothing without `read`.
@@ -48,9 +51,9 @@ class ProportionalFootprints {
   // share pages this way.
   static std::vector<const Process*> sharing(const std::vector<Process>& processes);
   // Reads the proportional footprints due among the sharing processes of one read that may
-  // show; `now` in nanoseconds of a clock that does not go back. Forgets the processes no longer
-  // among them. True when it read any.
-  bool refresh(const std::vector<const Process*>& sharing, std::uint64_t now);
+  // show, at most `reads` of them; `now` in nanoseconds of a clock that does not go back.
+  // Forgets the processes no longer among them. True when it read any.
+  bool refresh(const std::vector<const Process*>& sharing, std::uint64_t now, std::size_t reads = readsPerCall);
   // Takes off each sharing process's cheap figure the surplus known for it, or its
   // executable's average share.
   void apply(const std::vector<const Process*>& sharing) const;
@@ -80,7 +83,8 @@ class ProportionalFootprints {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
 
-  std::vector<const Process*> due(const std::vector<const Process*>& sharing, std::uint64_t now) const;
+  std::vector<const Process*> due(const std::vector<const Process*>& sharing, std::uint64_t now,
+                                  std::size_t reads) const;
   // Reads of processes not known before, within the last refresh period.
   std::size_t firstReads(std::string_view executable) const;
   void forgetPastBefore(std::uint64_t now);

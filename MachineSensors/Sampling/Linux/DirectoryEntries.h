@@ -13,10 +13,10 @@
 
 namespace vorbel {
 
-// Calls `visit(name)` for every entry of the open folder `fd`, from its start; false when the
+// Calls `visit(entry)` for every entry of the open folder `fd`, from its start; false when the
 // folder cannot be read.
 template <class Visit>
-bool forEachEntry(int fd, Visit&& visit) {
+bool forEachDirent(int fd, Visit&& visit) {
   if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) return false;
   alignas(dirent64) std::array<char, 32768> entries;
   ssize_t got = 0;
@@ -24,10 +24,16 @@ bool forEachEntry(int fd, Visit&& visit) {
     for (ssize_t offset = 0; offset < got;) {
       const auto* entry = reinterpret_cast<const dirent64*>(entries.data() + offset);
       offset += entry->d_reclen;
-      visit(static_cast<const char*>(entry->d_name));
+      visit(*entry);
     }
   }
   return got == 0;
+}
+
+// Calls `visit(name)` for every entry of the open folder `fd`, from its start.
+template <class Visit>
+bool forEachEntry(int fd, Visit&& visit) {
+  return forEachDirent(fd, [&](const dirent64& entry) { visit(static_cast<const char*>(entry.d_name)); });
 }
 
 // The positive number an entry is named by (a pid, a descriptor); none for other names.

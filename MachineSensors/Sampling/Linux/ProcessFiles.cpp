@@ -63,14 +63,23 @@ void ProcessFiles::closeAll(Files& files) {
 std::vector<std::int32_t> ProcessFiles::listPIDs() {
   std::vector<std::int32_t> pids;
   ++listing_;
-  forEachEntry(proc_.get(), [&](const char* name) {
+  forEachDirent(proc_.get(), [&](const dirent64& entry) {
+    const char* name = entry.d_name;
     const auto pid = numberNamed(name);
     if (!pid || *pid == 0) return;
-    // A process whose files are kept was the user's when they were opened.
-    if (const auto known = files_.find(*pid); known != files_.end() && known->second.stat) {
-      known->second.listing = listing_;
-      pids.push_back(*pid);
-      return;
+    if (const auto known = files_.find(*pid); known != files_.end()) {
+      Files& files = known->second;
+      // A process whose files are kept was the user's when they were opened.
+      if (files.stat) {
+        files.listing = listing_;
+        pids.push_back(*pid);
+        return;
+      }
+      if (files.kernelThreadFolder == entry.d_ino) {
+        files.listing = listing_;
+        return;
+      }
+      files.kernelThreadFolder.reset();
     }
     // The folder of a process belongs to its effective user.
     struct stat folder {};
@@ -194,6 +203,10 @@ std::optional<ProcessCounters> ProcessFiles::readFresh(std::int32_t pid, FileDes
   const auto statmText = readFromStart(statm.get(), statm_);
   const auto ioText = io ? readFromStart(io.get(), io_) : std::nullopt;
   if (!statText || !statmText) return std::nullopt;
+  if (parseKernelThread(*statText)) {
+    skipKernelThread(pid, folder.get());
+    return std::nullopt;
+  }
   auto counters = parseProcessCounters(*statText, *statmText, ioText.value_or(std::string_view()));
   if (!counters) return counters;
 
@@ -211,6 +224,15 @@ std::optional<ProcessCounters> ProcessFiles::readFresh(std::int32_t pid, FileDes
     files_.erase(pid);
   }
   return counters;
+}
+
+void ProcessFiles::skipKernelThread(std::int32_t pid, int folder) {
+  struct stat status {};
+  if (::fstat(folder, &status) != 0) return;
+  Files& files = files_[pid];
+  files.folder.reset();
+  files.kernelThreadFolder = status.st_ino;
+  files.listing = listing_;
 }
 
 }  // namespace vorbel

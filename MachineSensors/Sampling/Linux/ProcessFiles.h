@@ -31,13 +31,16 @@ class ProcessFiles {
   ProcessFiles(const ProcessFiles&) = delete;
   ProcessFiles& operator=(const ProcessFiles&) = delete;
 
-  // The pids whose /proc folder belongs to the current user, in the order /proc lists them.
-  // Closes the files of processes that are no longer listed.
+  // The pids whose /proc folder belongs to the current user, in the order /proc lists them,
+  // less the kernel threads that earlier counters reads found (root owns them: a program run
+  // as root would otherwise read them all every tick). Closes the files of processes that are
+  // no longer listed.
   std::vector<std::int32_t> listPIDs();
   // The owner from the status file; read once per process by the reader, so never kept open.
   std::optional<ProcessOwner> owner(std::int32_t pid);
   // stat and statm, and io when `withDisk` (its counters stay 0 otherwise, or when the kernel
-  // hides them). None when the process ended or its files cannot be read.
+  // hides them). None when the process ended, its files cannot be read, or it is a kernel
+  // thread.
   std::optional<ProcessCounters> counters(std::int32_t pid, bool withDisk);
 
   // The footprint from smaps_rollup, which the kernel makes by walking the process's page
@@ -58,6 +61,9 @@ class ProcessFiles {
     std::string statmText;
     std::optional<ResidentMarks> statmMarks;
     int statmReuses = 0;
+    // The inode of the folder of a kernel thread: a process that takes its pid has a new
+    // folder, with another inode.
+    std::optional<std::uint64_t> kernelThreadFolder;
   };
   // Reads in a row that may take the kept statm text while the marks stay: a process that
   // swaps a file page for an anonymous one without a tick of CPU shows it by then.
@@ -69,6 +75,7 @@ class ProcessFiles {
   void closeAll(Files& files);
   std::optional<ProcessCounters> readKept(std::int32_t pid, Files& files, bool withDisk);
   std::optional<ProcessCounters> readFresh(std::int32_t pid, FileDescriptor folder, bool withDisk);
+  void skipKernelThread(std::int32_t pid, int folder);
   std::string_view readIO(std::int32_t pid, Files& files);
   std::optional<std::string_view> readStatm(Files& files, std::string_view stat);
   static void keepStatm(Files& files, std::string_view statm, std::optional<ResidentMarks> marks);

@@ -64,28 +64,32 @@ struct StatFields {
   std::int32_t parent = 0;
   std::uint64_t cpuTicks = 0, startTime = 0;
   std::optional<std::uint64_t> residentPages;
+  std::uint64_t flags = 0;
 };
+
+constexpr std::uint64_t kernelThreadFlag = 0x00200000;  // PF_KTHREAD
 
 std::optional<StatFields> parseStat(std::string_view stat) {
   // The name in parentheses may hold anything, spaces and parentheses included.
   const std::size_t close = stat.rfind(')');
   if (close == std::string_view::npos) return std::nullopt;
   stat.remove_prefix(close + 1);
-  // Fields after the name, from field 3 (state): ppid is the 4th, utime the 14th, stime the
-  // 15th, starttime the 22nd and rss the 24th field of the line.
-  std::optional<std::uint64_t> parent, utime, stime, start, resident;
+  // Fields after the name, from field 3 (state): ppid is the 4th, flags the 9th, utime the
+  // 14th, stime the 15th, starttime the 22nd and rss the 24th field of the line.
+  std::optional<std::uint64_t> parent, flags, utime, stime, start, resident;
   for (int field = 3; field <= 24; ++field) {
     const std::string_view word = KernelText::nextWord(stat);
     if (word.empty() && field > 22) break;
     if (word.empty()) return std::nullopt;
     if (field == 4) parent = KernelText::unsignedNumber(word);
+    if (field == 9) flags = KernelText::unsignedNumber(word);
     if (field == 14) utime = KernelText::unsignedNumber(word);
     if (field == 15) stime = KernelText::unsignedNumber(word);
     if (field == 22) start = KernelText::unsignedNumber(word);
     if (field == 24) resident = KernelText::unsignedNumber(word);
   }
   if (!parent || *parent > INT32_MAX || !utime || !stime || !start) return std::nullopt;
-  return StatFields{static_cast<std::int32_t>(*parent), *utime + *stime, *start, resident};
+  return StatFields{static_cast<std::int32_t>(*parent), *utime + *stime, *start, resident, flags.value_or(0)};
 }
 
 }  // namespace
@@ -97,6 +101,11 @@ std::optional<std::string> liveProcessName(std::int32_t pid, const fs::path& roo
 std::optional<std::uint64_t> parseStartTime(std::string_view stat) {
   const auto fields = parseStat(stat);
   return fields ? std::optional(fields->startTime) : std::nullopt;
+}
+
+bool parseKernelThread(std::string_view stat) {
+  const auto fields = parseStat(stat);
+  return fields && (fields->flags & kernelThreadFlag) != 0;
 }
 
 std::optional<ResidentMarks> parseResidentMarks(std::string_view stat) {

@@ -5,8 +5,10 @@
 #define VORBEL_HAVE_SD_BUS 1
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace vorbel {
@@ -16,8 +18,6 @@ namespace vorbel {
 namespace {
 
 constexpr std::uint64_t callTimeoutMicros = 250'000;
-// Reads between two attempts to reach a bus that could not be opened.
-constexpr int readsBetweenRetries = 30;
 
 struct Service {
   const char* name;
@@ -47,25 +47,22 @@ struct ErrorRef {
 class SystemBusConnection {
  public:
   // The user's session bus instead of the system bus.
-  explicit SystemBusConnection(bool sessionBus = false) : sessionBus_(sessionBus) {}
+  explicit SystemBusConnection(const Clock& clock, bool sessionBus = false) : clock_(clock), sessionBus_(sessionBus) {}
   ~SystemBusConnection() { sd_bus_flush_close_unref(bus_); }
 
-  // The open bus, or null while it cannot be reached (retried every so many calls).
+  // The open bus, or null while it cannot be reached or the wait before the next attempt runs.
   sd_bus* get() {
     if (bus_) return bus_;
-    if (waitReads_ > 0) {
-      --waitReads_;
-      return nullptr;
-    }
+    if (retryAt_ && clock_.now() < *retryAt_) return nullptr;
     if ((sessionBus_ ? sd_bus_open_user(&bus_) : sd_bus_open_system(&bus_)) < 0) {
       bus_ = nullptr;
-      waitReads_ = readsBetweenRetries;
+      waitBeforeRetry();
     }
     return bus_;
   }
 
   // A method call without auto-start; null reply on failure. A lost connection is dropped, to
-  // be opened again on a later call.
+  // be opened again after the wait.
   bool call(const char* destination, const char* path, const char* interface, const char* member,
             MessageRef& reply, const char* signature = nullptr, const char* a = nullptr,
             const char* b = nullptr) {
@@ -86,17 +83,26 @@ class SystemBusConnection {
     if (result < 0 && sd_bus_is_open(bus) <= 0) {
       sd_bus_flush_close_unref(bus_);
       bus_ = nullptr;
+      waitBeforeRetry();
     }
+    if (result >= 0) wait_ = systemBusFirstRetryWait;
     return result >= 0;
   }
 
  private:
+  void waitBeforeRetry() {
+    retryAt_ = clock_.now() + wait_;
+    wait_ = std::min(wait_ * 2, systemBusLongestRetryWait);
+  }
+
+  const Clock& clock_;
   bool sessionBus_;
   sd_bus* bus_ = nullptr;
-  int waitReads_ = 0;
+  std::optional<Instant> retryAt_;
+  Duration wait_ = systemBusFirstRetryWait;
 };
 
-PowerProfilesClient::PowerProfilesClient() : bus_(std::make_unique<SystemBusConnection>()) {}
+PowerProfilesClient::PowerProfilesClient(const Clock& clock) : bus_(std::make_unique<SystemBusConnection>(clock)) {}
 PowerProfilesClient::~PowerProfilesClient() = default;
 
 std::optional<std::string> PowerProfilesClient::activeProfile() {
@@ -116,7 +122,7 @@ std::optional<std::string> PowerProfilesClient::activeProfile() {
   return std::nullopt;
 }
 
-LogindClient::LogindClient() : bus_(std::make_unique<SystemBusConnection>()) {}
+LogindClient::LogindClient(const Clock& clock) : bus_(std::make_unique<SystemBusConnection>(clock)) {}
 LogindClient::~LogindClient() = default;
 
 std::optional<std::vector<Inhibitor>> LogindClient::listInhibitors() {
@@ -139,8 +145,8 @@ std::optional<std::vector<Inhibitor>> LogindClient::listInhibitors() {
   return inhibitors;
 }
 
-SystemdClient::SystemdClient(Manager manager)
-    : bus_(std::make_unique<SystemBusConnection>(manager == Manager::user)) {}
+SystemdClient::SystemdClient(Manager manager, const Clock& clock)
+    : bus_(std::make_unique<SystemBusConnection>(clock, manager == Manager::user)) {}
 SystemdClient::~SystemdClient() = default;
 
 std::optional<SystemdUnit> SystemdClient::unit(const std::string& name) {
@@ -178,13 +184,13 @@ std::optional<SystemdUnit> SystemdClient::unit(const std::string& name) {
 #else  // without sd-bus nobody can be asked
 
 class SystemBusConnection {};
-PowerProfilesClient::PowerProfilesClient() = default;
+PowerProfilesClient::PowerProfilesClient(const Clock&) {}
 PowerProfilesClient::~PowerProfilesClient() = default;
 std::optional<std::string> PowerProfilesClient::activeProfile() { return std::nullopt; }
-LogindClient::LogindClient() = default;
+LogindClient::LogindClient(const Clock&) {}
 LogindClient::~LogindClient() = default;
 std::optional<std::vector<Inhibitor>> LogindClient::listInhibitors() { return std::nullopt; }
-SystemdClient::SystemdClient(Manager) {}
+SystemdClient::SystemdClient(Manager, const Clock&) {}
 SystemdClient::~SystemdClient() = default;
 std::optional<SystemdUnit> SystemdClient::unit(const std::string&) { return std::nullopt; }
 

@@ -2,21 +2,30 @@
 // The bus questions asked below the desktop: the power profile daemon's active profile,
 // logind's list of inhibitors and a systemd unit's settings. Each client holds its own
 // connection; calls never start a service that is not running, and a bus that cannot be
-// reached is tried again later.
+// reached, or that dropped the connection, is tried again after a wait that grows while it
+// stays out of reach.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Platform/Base/Clock.h"
+
 namespace vorbel {
 
 class SystemBusConnection;
 
+// The waits before reaching again for a bus that could not be opened or dropped the
+// connection: doubled after each failed attempt up to the longest, and back to the first once
+// a call went through.
+inline constexpr Duration systemBusFirstRetryWait = std::chrono::seconds(5);
+inline constexpr Duration systemBusLongestRetryWait = std::chrono::minutes(5);
+
 // power-profiles-daemon's "ActiveProfile" ("power-saver", "balanced", "performance").
 class PowerProfilesClient {
  public:
-  PowerProfilesClient();
+  explicit PowerProfilesClient(const Clock& clock = SuspendingClock::shared());
   ~PowerProfilesClient();
   std::optional<std::string> activeProfile();
 
@@ -38,7 +47,7 @@ struct Inhibitor {
 
 class LogindClient {
  public:
-  LogindClient();
+  explicit LogindClient(const Clock& clock = SuspendingClock::shared());
   ~LogindClient();
   // None when logind cannot be asked.
   std::optional<std::vector<Inhibitor>> listInhibitors();
@@ -60,7 +69,7 @@ struct SystemdUnit {
 class SystemdClient {
  public:
   enum class Manager { system, user };
-  explicit SystemdClient(Manager manager);
+  explicit SystemdClient(Manager manager, const Clock& clock = SuspendingClock::shared());
   ~SystemdClient();
   // None when the manager cannot be asked.
   std::optional<SystemdUnit> unit(const std::string& name);

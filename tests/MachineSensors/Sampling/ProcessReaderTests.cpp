@@ -255,6 +255,29 @@ TEST(ProcessReaderTest, ReadsSharedPagesOnlyOfTheAppsTheListsShow) {
   }
 }
 
+// While no list is on screen the shared-page figures only feed the memory watch: a read takes
+// fewer of them.
+TEST(ProcessReaderTest, ReadsFewerSharedPagesWhileNoListIsOnScreen) {
+  const struct {
+    bool listsShown;
+    std::size_t read;
+  } cases[] = {{true, ProportionalFootprints::readsPerCall}, {false, ProportionalFootprints::readsPerCallUnseen}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.listsShown ? "lists shown" : "no list shown");
+    FixtureTree tree;
+    for (std::int32_t pid = 200; pid < 212; ++pid) {
+      writeProcess(tree, pid, pid == 200 ? 1 : 200, "worker", 0, pid, "w.scope");
+      tree.write("proc/" + std::to_string(pid) + "/smaps_rollup", "Pss_Anon: 16000 kB\n");
+    }
+    ProcessSystem system = ProcessSystem::live(tree.root());
+    system.appInfo = [](const std::string&) { return std::optional<AppInfo>(); };
+    ProcessReader reader(openFilter(), system, {}, [] { return false; }, [] { return false; },
+                         SystemWallClock::shared(), {}, [&] { return c.listsShown; });
+    ASSERT_TRUE(reader.read());
+    EXPECT_EQ(reader.cachedSharedPages(), c.read);
+  }
+}
+
 TEST(ProportionalFootprintsTest, ReadsAFewSharingProcessesAtASlowPaceAndEstimatesTheRest) {
   constexpr std::size_t batch = ProportionalFootprints::readsPerCall;
   constexpr std::uint64_t refresh = ProportionalFootprints::refreshNanoseconds;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Base/FakeClock.h"
 #include "Support/BusPeer.h"
 #include "Support/PrivateBus.h"
 #include "Support/ScopedEnvironment.h"
@@ -177,8 +178,9 @@ TEST_F(SystemBusTest, NoBusAtAllGivesNone) {
 TEST_F(SystemBusTest, ClientsReconnectAfterTheBusComesBack) {
   const FakeState state{.inhibitors = {{"idle", "Firefox", "Playing video", "block", 1000, 77}},
                         .profile = "balanced"};
-  LogindClient logind;
-  PowerProfilesClient profiles;
+  FakeClock clock;
+  LogindClient logind(clock);
+  PowerProfilesClient profiles(clock);
   {
     FakeServices daemons(bus_.address(), state, {Daemon::logind, Daemon::powerProfiles});
     ASSERT_EQ(logind.listInhibitors(), state.inhibitors);
@@ -192,15 +194,44 @@ TEST_F(SystemBusTest, ClientsReconnectAfterTheBusComesBack) {
 
   bus_.start();
   FakeServices daemons(bus_.address(), state, {Daemon::logind, Daemon::powerProfiles});
-  // The clients wait a number of calls before reaching for the bus again; each waiting call
-  // answers none at once.
-  constexpr int callsAllowed = 100;
-  std::optional<std::vector<Inhibitor>> inhibitors;
-  for (int call = 0; call < callsAllowed && !inhibitors; ++call) inhibitors = logind.listInhibitors();
-  EXPECT_EQ(inhibitors, state.inhibitors);
-  std::optional<std::string> profile;
-  for (int call = 0; call < callsAllowed && !profile; ++call) profile = profiles.activeProfile();
-  EXPECT_EQ(profile, "balanced");
+  // The clients wait before reaching for the bus again; each waiting call answers none at once.
+  clock.advance(systemBusFirstRetryWait);
+  EXPECT_EQ(logind.listInhibitors(), state.inhibitors);
+  EXPECT_EQ(profiles.activeProfile(), "balanced");
+}
+
+// A bus that went away is not reached for on every call (a sampler asks every second): the
+// wait doubles with each failed attempt and starts again from the first once a call went through.
+TEST_F(SystemBusTest, ALostBusIsReachedForAgainAfterAWaitThatGrowsWhileItStaysAway) {
+  const FakeState state{.inhibitors = {{"idle", "Firefox", "Playing video", "block", 1000, 77}}};
+  FakeClock clock;
+  LogindClient logind(clock);
+  struct Case {
+    const char* what;
+    int attemptsWhileAway;  // calls after the waits while the bus is still away
+    Duration wait;          // the wait after the last of them
+  };
+  for (const Case& c : {Case{"lost during a call", 0, systemBusFirstRetryWait},
+                        Case{"and still away at the next attempt", 1, 2 * systemBusFirstRetryWait},
+                        Case{"and at two more", 2, 4 * systemBusFirstRetryWait}}) {
+    SCOPED_TRACE(c.what);
+    {
+      FakeServices daemons(bus_.address(), state, {Daemon::logind});
+      ASSERT_EQ(logind.listInhibitors(), state.inhibitors);
+      bus_.stop();
+    }
+    EXPECT_EQ(logind.listInhibitors(), std::nullopt);
+    for (int attempt = 0; attempt < c.attemptsWhileAway; ++attempt) {
+      clock.advance(systemBusFirstRetryWait * (1 << attempt));
+      EXPECT_EQ(logind.listInhibitors(), std::nullopt);
+    }
+    bus_.start();
+    FakeServices daemons(bus_.address(), state, {Daemon::logind});
+    clock.advance(c.wait - std::chrono::seconds(1));
+    EXPECT_EQ(logind.listInhibitors(), std::nullopt) << "back before the wait ended";
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(logind.listInhibitors(), state.inhibitors);
+  }
 }
 
 }  // namespace

@@ -66,6 +66,48 @@ TEST(ProcessFilesTest, KeepsFilesOpenWithinTheBudgetAndReadsTheRestAfresh) {
   EXPECT_EQ(budget.used(), 0u);
 }
 
+// A kernel thread: its folder is root's, its stat has the kernel-thread flag and no memory.
+void writeKernelThread(FixtureTree& tree, std::int32_t pid) {
+  const std::string dir = "proc/" + std::to_string(pid) + "/";
+  const std::string uid = std::to_string(::getuid());
+  tree.write({{dir + "stat", std::to_string(pid) + " (kworker/0:1) I 2 0 0 0 -1 69238880 0 0 0 0 0 3 0 0 20 0 1 0 " +
+                                 std::to_string(100 + pid) + " 0 0\n"},
+              {dir + "statm", "0 0 0 0 0 0 0\n"},
+              {dir + "status", "Name:\tkworker/0:1\nPPid:\t2\nUid:\t" + uid + "\t" + uid + "\t" + uid + "\t" + uid + "\n"}});
+}
+
+std::vector<std::int32_t> sortedPIDs(ProcessFiles& files) {
+  auto pids = files.listPIDs();
+  std::sort(pids.begin(), pids.end());
+  return pids;
+}
+
+TEST(ProcessFilesTest, LeavesKernelThreadsOutOnceReadUntilAProcessTakesTheirPid) {
+  FixtureTree tree;
+  writeProcess(tree, 10);
+  writeKernelThread(tree, 20);
+  DescriptorBudget budget(10);
+  ProcessFiles files(tree.root(), budget);
+  ASSERT_EQ(sortedPIDs(files), (std::vector<std::int32_t>{10, 20}));
+  for (std::int32_t pid : {10, 20}) ASSERT_TRUE(files.owner(pid));
+  EXPECT_TRUE(files.counters(10, false));
+  EXPECT_FALSE(files.counters(20, false));
+  EXPECT_EQ(files.keptDescriptors(), 2u);
+  EXPECT_EQ(sortedPIDs(files), (std::vector<std::int32_t>{10}));
+  EXPECT_EQ(sortedPIDs(files), (std::vector<std::int32_t>{10}));
+
+  // The thread ended and a process took its pid: a new folder (the old one moved aside keeps
+  // its inode from being handed on).
+  fs::rename(tree.root() / "proc/20", tree.root() / "proc/ended");
+  writeProcess(tree, 20);
+  ASSERT_EQ(sortedPIDs(files), (std::vector<std::int32_t>{10, 20}));
+  ASSERT_TRUE(files.owner(20));
+  const auto counters = files.counters(20, false);
+  ASSERT_TRUE(counters);
+  EXPECT_EQ(counters->startTime, 120u);
+  EXPECT_EQ(sortedPIDs(files), (std::vector<std::int32_t>{10, 20}));
+}
+
 TEST(ProcessFilesTest, ReadsDiskCountersOnlyWhenAsked) {
   FixtureTree tree;
   writeProcess(tree, 10, 4096);
