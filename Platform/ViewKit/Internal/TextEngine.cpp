@@ -305,11 +305,21 @@ const FontFace& symbolFace() {
   return face;
 }
 
-void releaseTextCaches() {
+namespace {
+void forEveryFace(const std::function<void(const FontFace&)>& action) {
   Faces& all = faces();
   std::lock_guard lock(all.mutex);
-  for (auto& [path, face] : all.byPath) face->releaseCaches();
-  symbolFace().releaseCaches();
+  for (auto& [path, face] : all.byPath) action(*face);
+  action(symbolFace());
+}
+}  // namespace
+
+void releaseTextCaches() {
+  forEveryFace([](const FontFace& face) { face.releaseCaches(); });
+}
+
+void releaseShapingTables() {
+  forEveryFace([](const FontFace& face) { face.releaseShapingTables(); });
 }
 
 void FontFace::releaseCaches() const {
@@ -317,10 +327,12 @@ void FontFace::releaseCaches() const {
   caches_->raw.clear();
   for (auto& byDirection : caches_->shaped)
     for (auto& cache : byDirection) cache = {};
+}
+
+void FontFace::releaseShapingTables() const {
   if (!font_) return;
-  // What HarfBuzz learnt of the face while shaping (its lookup tables and shaping plans, a few
-  // hundred KiB over the faces a window used) goes with the face; a new one over the same file
-  // learns again what is shaped next.
+  // What HarfBuzz learnt of the face while shaping (its lookup tables and shaping plans) goes
+  // with the face; a new one over the same file learns again what is shaped next.
   hb_font_destroy(font_);
   hb_face_destroy(face_);
   face_ = hb_face_create(blob_, 0);

@@ -117,9 +117,13 @@ void setFontSources(FontSources sources);
 const FontFace& symbolFace();
 // Loads the kit's fonts into QFontDatabase once (so Qt widgets use the same files).
 void registerFonts();
-// Lets the shaped texts, sized fonts and shaping tables that every face keeps go (when a window
-// closed, whose texts nobody draws now); they are made again as texts are drawn. Main thread only.
+// Lets the shaped texts and sized fonts that every face keeps go (when a window closed, whose
+// texts nobody draws now); they are made again as texts are drawn.
 void releaseTextCaches();
+// Lets go of what shaping taught every face (lookup tables and shaping plans, about 190 KiB after
+// every window was open): rarely, after a window closed, as loading them again costs. Main thread
+// only: no text may be measured or drawn meanwhile.
+void releaseShapingTables();
 
 class FontFace {
  public:
@@ -147,14 +151,15 @@ class FontFace {
   // Shaped glyphs of `text` in visual order, with `tnum` when `tabularDigits`; cached. The text is
   // one directional run: right to left when `rightToLeft`.
   std::shared_ptr<const std::vector<Glyph>> shape(const QString& text, bool tabularDigits, bool rightToLeft = false) const;
-  // Drops the cached shapes and sized fonts, and what shaping learnt of the face (see
-  // releaseTextCaches). Main thread only: no text may be measured or drawn meanwhile.
+  // Drops the cached shapes and sized fonts (see releaseTextCaches).
   void releaseCaches() const;
+  // Makes the face's shaping engine again (see releaseShapingTables).
+  void releaseShapingTables() const;
 
  private:
   std::string path_;
   hb_blob_t* blob_ = nullptr;
-  mutable hb_face_t* face_ = nullptr;  // made again by releaseCaches
+  mutable hb_face_t* face_ = nullptr;  // made again by releaseShapingTables
   mutable hb_font_t* font_ = nullptr;
   static hb_font_t* makeFont(hb_face_t* face, double upem);
   double upem_ = 1000;

@@ -77,7 +77,7 @@ std::int64_t heapInUse() {
 
 // A closed window lets go of what shaping its texts taught the faces (lookup tables, shaping
 // plans), not only of the shaped texts: a face shapes again the same afterwards.
-TEST(TextCaches, ReleasingThemLetsGoOfWhatShapingLearnt) {
+TEST(TextCaches, ReleasingTheShapingTablesLetsGoOfWhatShapingLearnt) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator keeps no heap statistics of the C library";
 #endif
@@ -90,11 +90,13 @@ TEST(TextCaches, ReleasingThemLetsGoOfWhatShapingLearnt) {
   };
   const auto shaped = glyphs();
   releaseTextCaches();
+  releaseShapingTables();
   const std::int64_t released = heapInUse();
   EXPECT_EQ(glyphs(), shaped);
   const std::int64_t learnt = heapInUse() - released;
   EXPECT_GT(learnt, 16 * 1024) << "shaping after a release learns the face again";
   releaseTextCaches();
+  releaseShapingTables();
   EXPECT_LT(heapInUse(), released + learnt / 4) << "and a release lets that go again";
 }
 
