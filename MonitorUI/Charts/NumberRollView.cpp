@@ -3,6 +3,7 @@
 #include "MonitorUI/Charts/LiveLayerView.h"
 #include "MonitorUI/Theme/Theme.h"
 #include "Platform/Base/TextTransform.h"
+#include "Platform/ViewKit/Layers/LayerRenderer.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
@@ -32,9 +33,12 @@ struct Glyph {
   bool operator<(const Glyph& other) const { return tied() < other.tied(); }
 };
 
-// Shared by every rolling figure, main thread only; emptied wholesale when full.
+// Shared by every rolling figure, main thread only; emptied wholesale when full, and when a
+// window closed (the figures it rolled are not drawn now; the tray's come back at its next roll).
 std::map<Glyph, LayerImage>& glyphCache() {
   static std::map<Glyph, LayerImage> cache;
+  static const bool releasedOnClose = (addDrawingStore([] { cache.clear(); }), true);
+  (void)releasedOnClose;
   return cache;
 }
 

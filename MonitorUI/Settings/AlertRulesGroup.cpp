@@ -101,15 +101,20 @@ View AlertRulesGroup::body(BodyContext& cx) const {
 
     if (rule.stat == Stat::appCPU) {
       const bool isOpen = open == id;
-      const std::vector<AlertApp> running = AlertRule::appChoices(processes, rule.app);
-      const auto toggle = [openPicker, search, pickerOrder, open, id, running] {
+      const auto latest = processes;
+      const auto runningApps = [latest, app = rule.app] {
+        return AlertRule::appChoices(latest ? latest() : std::nullopt, app);
+      };
+      const auto toggle = [openPicker, search, pickerOrder, open, id, runningApps] {
         search.set(std::string());
         openPicker.set(toggled(open, id));
-        pickerOrder.set(running);
+        pickerOrder.set(runningApps());
       };
       ViewList below;
       if (isOpen) {
-        const AlertAppPicker picker(processes, rule, filter, pickerOrder.get());
+        const std::optional<ProcessStats> shownApps = latest ? latest() : std::nullopt;
+        const std::vector<AlertApp> running = AlertRule::appChoices(shownApps, rule.app);
+        const AlertAppPicker picker(shownApps, rule, filter, pickerOrder.get());
         ViewList list;
         if (picker.showsSearch) {
           const Binding<std::string> text = picturePicker ? Binding<std::string>::constant(filter) : search.binding();

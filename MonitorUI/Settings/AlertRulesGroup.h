@@ -23,7 +23,9 @@ struct AlertRulesGroup {
   };
 
   AppSettings* settings = nullptr;
-  std::optional<ProcessStats> processes;  // this machine's latest apps
+  // This machine's latest apps, read only while a picker is open or opens: a page that read them
+  // with every picker closed would be made again for every sample.
+  std::function<std::optional<ProcessStats>()> processes;
   bool forPicture = false;
   std::function<void(bool)> pickerOpened;  // told when a picker opens or the last one closes
   std::optional<PicturePicker> picturePicker;

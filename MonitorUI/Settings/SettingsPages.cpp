@@ -161,7 +161,7 @@ View AlertsPage::body(BodyContext& cx) const {
                                 SettingsGroup("This computer", std::nullopt, std::move(thisMac)),
                                 SettingsGroup("Floating panel warnings", std::nullopt, std::move(panelRows)),
                                 SettingsGroup("Local AI", std::nullopt, std::move(localRows)),
-                                View(AlertRulesGroup{s, thisMacProcesses(board), forPicture, appPickerOpened, picturePicker})});
+                                View(AlertRulesGroup{s, [latest = board] { return thisMacProcesses(latest); }, forPicture, appPickerOpened, picturePicker})});
   if (fixedAccess || !readAccess) return content;
   const ReadAccess read = readAccess;
   const std::function<void()> readAgain = [read, liveAccess] {

@@ -314,7 +314,10 @@ void HostingView::releaseWhileHidden(bool closed) {
     // After a close, the outlines and blurred pictures it drew, the code that drew them and the
     // font pages it read; not after a mere measuring, which would only have what the tray draws
     // every second made and read in again.
-    if (closedWindow) releaseDrawingStores();
+    if (closedWindow) {
+      releaseDrawingStores();
+      releaseShapingTables();
+    }
     returnFreedMemory();  // what the tree held, back to the system
     if (closedWindow) releaseCleanFilePagesOnceClosedAWhile();
   });

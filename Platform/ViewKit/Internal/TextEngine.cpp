@@ -103,13 +103,18 @@ FontFace::FontFace(std::string path) : path_(std::move(path)), caches_(std::make
     return;
   }
   upem_ = std::max(1u, hb_face_get_upem(face_));
-  font_ = hb_font_create(face_);
-  hb_font_set_scale(font_, int(upem_), int(upem_));
+  font_ = makeFont(face_, upem_);
   hb_font_extents_t extents{};
   hb_font_get_h_extents(font_, &extents);
   ascender_ = extents.ascender;
   descender_ = extents.descender;
   lineGap_ = extents.line_gap;
+}
+
+hb_font_t* FontFace::makeFont(hb_face_t* face, double upem) {
+  hb_font_t* font = hb_font_create(face);
+  hb_font_set_scale(font, int(upem), int(upem));
+  return font;
 }
 
 FontFace::~FontFace() {
@@ -300,11 +305,21 @@ const FontFace& symbolFace() {
   return face;
 }
 
-void releaseTextCaches() {
+namespace {
+void forEveryFace(const std::function<void(const FontFace&)>& action) {
   Faces& all = faces();
   std::lock_guard lock(all.mutex);
-  for (auto& [path, face] : all.byPath) face->releaseCaches();
-  symbolFace().releaseCaches();
+  for (auto& [path, face] : all.byPath) action(*face);
+  action(symbolFace());
+}
+}  // namespace
+
+void releaseTextCaches() {
+  forEveryFace([](const FontFace& face) { face.releaseCaches(); });
+}
+
+void releaseShapingTables() {
+  forEveryFace([](const FontFace& face) { face.releaseShapingTables(); });
 }
 
 void FontFace::releaseCaches() const {
@@ -312,6 +327,16 @@ void FontFace::releaseCaches() const {
   caches_->raw.clear();
   for (auto& byDirection : caches_->shaped)
     for (auto& cache : byDirection) cache = {};
+}
+
+void FontFace::releaseShapingTables() const {
+  if (!font_) return;
+  // What HarfBuzz learnt of the face while shaping (its lookup tables and shaping plans) goes
+  // with the face; a new one over the same file learns again what is shaped next.
+  hb_font_destroy(font_);
+  hb_face_destroy(face_);
+  face_ = hb_face_create(blob_, 0);
+  font_ = makeFont(face_, upem_);
 }
 
 void registerFonts() {

@@ -120,6 +120,10 @@ void registerFonts();
 // Lets the shaped texts and sized fonts that every face keeps go (when a window closed, whose
 // texts nobody draws now); they are made again as texts are drawn.
 void releaseTextCaches();
+// Lets go of what shaping taught every face (lookup tables and shaping plans, about 190 KiB after
+// every window was open): rarely, after a window closed, as loading them again costs. Main thread
+// only: no text may be measured or drawn meanwhile.
+void releaseShapingTables();
 
 class FontFace {
  public:
@@ -149,12 +153,15 @@ class FontFace {
   std::shared_ptr<const std::vector<Glyph>> shape(const QString& text, bool tabularDigits, bool rightToLeft = false) const;
   // Drops the cached shapes and sized fonts (see releaseTextCaches).
   void releaseCaches() const;
+  // Makes the face's shaping engine again (see releaseShapingTables).
+  void releaseShapingTables() const;
 
  private:
   std::string path_;
   hb_blob_t* blob_ = nullptr;
-  hb_face_t* face_ = nullptr;
-  hb_font_t* font_ = nullptr;
+  mutable hb_face_t* face_ = nullptr;  // made again by releaseShapingTables
+  mutable hb_font_t* font_ = nullptr;
+  static hb_font_t* makeFont(hb_face_t* face, double upem);
   double upem_ = 1000;
   double ascender_ = 0;
   double descender_ = 0;

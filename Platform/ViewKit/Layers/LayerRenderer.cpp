@@ -480,9 +480,19 @@ QImage renderLayerTree(const Layer& layer, Size size, double scale) {
   return renderLayerTree(layer, size, scale, layer.currentTime());
 }
 
+namespace {
+std::vector<std::function<void()>>& addedDrawingStores() {
+  static std::vector<std::function<void()>> releases;
+  return releases;
+}
+}  // namespace
+
 void releaseDrawingStores() {
   outlines() = {};
   BlurredPictures::shared().clear();
+  for (const auto& release : addedDrawingStores()) release();
 }
+
+void addDrawingStore(std::function<void()> release) { addedDrawingStores().push_back(std::move(release)); }
 
 }  // namespace vorbel

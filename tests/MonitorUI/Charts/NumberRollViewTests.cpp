@@ -3,6 +3,7 @@
 #include "MonitorUI/Charts/NumberRollView.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "Platform/Base/FakeClock.h"
+#include "Platform/ViewKit/Layers/LayerRenderer.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <QImage>
@@ -172,6 +173,15 @@ TEST_F(NumberRollViewTest, TheGlyphCacheIsEmptiedWholesaleWhenFull) {
   l.color = Color::sRGB(0, 0, 1);
   show(l);
   EXPECT_EQ(NumberRollView::glyphCacheCount(), 1u);
+}
+
+// A closed window lets go of the drawing stores: the character images of the figures it rolled
+// go with them.
+TEST_F(NumberRollViewTest, TheGlyphCacheGoesWithTheDrawingStores) {
+  show(label("42"));
+  ASSERT_GT(NumberRollView::glyphCacheCount(), 0u);
+  releaseDrawingStores();
+  EXPECT_EQ(NumberRollView::glyphCacheCount(), 0u);
 }
 
 TEST(NumberRollProbe, CountsRollingFiguresInAViewTree) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <set>
 
@@ -66,6 +68,36 @@ TEST(TextWrap, WrapsAtWordsWithinTheWidth) {
   EXPECT_EQ(l.lines[0].text.back(), s[l.lines[0].text.size() - 1]);  // no hyphen or ellipsis added
   // Explicit line breaks always start a new line.
   EXPECT_EQ(lay("a\nb", {}).lines.size(), 2u);
+}
+
+std::int64_t heapInUse() {
+  const struct mallinfo2 info = ::mallinfo2();
+  return std::int64_t(info.uordblks + info.hblkhd);
+}
+
+// A closed window lets go of what shaping its texts taught the faces (lookup tables, shaping
+// plans), not only of the shaped texts: a face shapes again the same afterwards.
+TEST(TextCaches, ReleasingTheShapingTablesLetsGoOfWhatShapingLearnt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps no heap statistics of the C library";
+#endif
+  const FontFace& face = fontFace(Font::system(13, FontWeight::semibold));
+  const QString text = QStringLiteral("Memory 0123456789 fi");
+  const auto glyphs = [&] {
+    std::vector<std::pair<std::uint32_t, double>> drawn;
+    for (const FontFace::Glyph& glyph : *face.shape(text, true)) drawn.emplace_back(glyph.id, glyph.advance);
+    return drawn;
+  };
+  const auto shaped = glyphs();
+  releaseTextCaches();
+  releaseShapingTables();
+  const std::int64_t released = heapInUse();
+  EXPECT_EQ(glyphs(), shaped);
+  const std::int64_t learnt = heapInUse() - released;
+  EXPECT_GT(learnt, 16 * 1024) << "shaping after a release learns the face again";
+  releaseTextCaches();
+  releaseShapingTables();
+  EXPECT_LT(heapInUse(), released + learnt / 4) << "and a release lets that go again";
 }
 
 TEST(TextWrap, AFixedWidthBreaksBetweenWordsAndReportsEveryLine) {

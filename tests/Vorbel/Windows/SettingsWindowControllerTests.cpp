@@ -250,6 +250,34 @@ TEST_F(SettingsWindowControllerTest, AClosedWindowLetsItsViewsGoAndOpensAgainWhe
   fed.model.stop();
 }
 
+// An open page that shows no readings draws nothing and brings nothing up to date as samples
+// keep coming: on a busy machine every redraw costs. (The menu bar, floating panel and AI models
+// pages preview this machine's readings.)
+TEST_F(SettingsWindowControllerTest, AnOpenPageWithoutReadingsDrawsNothingForNewSamples) {
+  fed.model.start();
+  for (SettingsPage page : {SettingsPage::general, SettingsPage::alerts, SettingsPage::widgets, SettingsPage::about}) {
+    SCOPED_TRACE(rawValue(page));
+    controller.navigation().show(page);
+    controller.show();
+    HostingView& view = *controller.hostingView();
+    fed.source->sendLive(0);
+    testing::runPosted(fed.main);
+    view.flush();
+    QCoreApplication::processEvents();
+    const int paints = view.paintCount(), flushes = view.flushCount();
+    for (int second : {1, 2, 3}) {
+      fed.source->sendLive(second);
+      testing::runPosted(fed.main);
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(view.paintCount(), paints);
+    EXPECT_EQ(view.flushCount(), flushes);
+    controller.close();
+    QCoreApplication::processEvents();
+  }
+  fed.model.stop();
+}
+
 TEST_F(SettingsWindowControllerTest, TheIndexFollowsOllamaAndTheLayoutKind) {
   EXPECT_FALSE(hasEntry("ollamaSetting.OLLAMA_MODELS"));
   fed.model.start();
