@@ -199,11 +199,6 @@ QRect reachOf(const QRect& ink, double sigma, const QRect& picture) {
 
 }  // namespace
 
-QRect blurReach(const QImage& image, double sigma) {
-  if (image.isNull() || !(sigma >= 0.1) || image.depth() != 32) return image.rect();
-  return reachOf(inkBounds(image), sigma, image.rect());
-}
-
 void gaussianBlur(QImage& image, double sigma, BlurChannels channels) {
   if (image.isNull() || !(sigma >= 0.1)) return;
   if (image.format() != QImage::Format_ARGB32_Premultiplied) {

@@ -14,11 +14,7 @@ enum class BlurChannels {
 
 // Blurs `image` in place with a Gaussian of standard deviation `sigma` pixels (nothing below
 // a tenth of a pixel). The image is converted to premultiplied ARGB32 first if needed.
-// Only blurReach of the picture changes.
+// Only its pixels that are not clear, and as far around them as the blur carries, change.
 void gaussianBlur(QImage& image, double sigma, BlurChannels channels = BlurChannels::all);
-
-// The part of `image` that a blur by `sigma` can change: the bounds of its pixels that are not
-// clear, grown by as far as the blur carries them, within the picture. Empty for a clear picture.
-QRect blurReach(const QImage& image, double sigma);
 
 }  // namespace vorbel

@@ -294,7 +294,7 @@ TEST(GaussianBlur, ChangesOnlyTheInkAndTheBlursReach) {
     const char* what;
     std::initializer_list<QPoint> dots;
     double sigma;  // 3: the kernel reaches 9 pixels; 6: three boxes of 5, 5 and 6
-    QRect reach;
+    QRect reach;  // what the blur may change
   };
   const Case cases[] = {
       {"clear", {}, 3, {}},
@@ -303,7 +303,6 @@ TEST(GaussianBlur, ChangesOnlyTheInkAndTheBlursReach) {
       {"by the edge", {{2, 78}}, 3, QRect(QPoint(0, 69), QPoint(11, 80))},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(blurReach(picture(c.dots), c.sigma), c.reach) << c.what;
     QImage blurred = picture(c.dots);
     gaussianBlur(blurred, c.sigma);
     QImage outside = blurred;
@@ -318,7 +317,6 @@ TEST(GaussianBlur, ChangesOnlyTheInkAndTheBlursReach) {
     for (BlurChannels channels : {BlurChannels::all, BlurChannels::alpha}) {
       QImage alone = picture({{40, 40}, {44, 42}});
       QImage whole = picture({{40, 40}, {44, 42}, {0, 0}, {80, 80}});
-      ASSERT_EQ(blurReach(whole, sigma), whole.rect());
       gaussianBlur(alone, sigma, channels);
       gaussianBlur(whole, sigma, channels);
       const QRect middle(20, 20, 41, 41);
