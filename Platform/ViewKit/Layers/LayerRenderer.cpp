@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vorbel {
@@ -389,17 +390,22 @@ std::optional<QRectF> movedEdgeArea(const Layer& layer, const LayerState& was, c
                        before.bottom() == now.bottom()};
   if (std::count(std::begin(same), std::end(same), false) != 1) return std::nullopt;
   const double corner = is.cornerRadius * std::max(std::abs(inNow.m11()), std::abs(inNow.m22()));
+  // Along the axis that moved: from the kept side's corner in from the moved edge, out to the
+  // farther of its two places.
+  const auto between = [corner](bool lowKept, double lowBefore, double lowNow, double highBefore, double highNow) {
+    const double edge = lowKept ? std::min(highBefore, highNow) - corner : std::max(lowBefore, lowNow) + corner;
+    const double other = lowKept ? std::max(highBefore, highNow) : std::min(lowBefore, lowNow);
+    return std::pair{std::min(edge, other), std::max(edge, other)};
+  };
   QRectF strip = now;
   if (!same[0] || !same[2]) {
-    const double edge = same[0] ? std::min(before.right(), now.right()) - corner : std::max(before.left(), now.left()) + corner;
-    const double other = same[0] ? std::max(before.right(), now.right()) : std::min(before.left(), now.left());
-    strip.setLeft(std::min(edge, other));
-    strip.setRight(std::max(edge, other));
+    const auto [left, right] = between(same[0], before.left(), now.left(), before.right(), now.right());
+    strip.setLeft(left);
+    strip.setRight(right);
   } else {
-    const double edge = same[1] ? std::min(before.bottom(), now.bottom()) - corner : std::max(before.top(), now.top()) + corner;
-    const double other = same[1] ? std::max(before.bottom(), now.bottom()) : std::min(before.top(), now.top());
-    strip.setTop(std::min(edge, other));
-    strip.setBottom(std::max(edge, other));
+    const auto [top, bottom] = between(same[1], before.top(), now.top(), before.bottom(), now.bottom());
+    strip.setTop(top);
+    strip.setBottom(bottom);
   }
   return strip.adjusted(-1, -1, 1, 1);
 }
