@@ -2,6 +2,7 @@
 
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Layers/BlurredPictures.h"
+#include "Platform/ViewKit/Layers/OutlinePictures.h"
 
 #include <QPainter>
 
@@ -209,15 +210,37 @@ unsigned cornersWithinClip(const QPainter& p, const Rect& r, double radius) {
 }
 
 
+// How many rounded clips the layers being drawn on this thread set on their painters: a kept
+// outline picture blends as its outline only where no such clip scales what is drawn.
+thread_local int pathClips = 0;
+
+// Fills (or strokes, `lineWidth` wide) the outline of `r` rounded at the `rounded` corners,
+// through a kept picture of it where that shows the same pixels.
+void paintRounded(QPainter& p, double time, const Rect& r, double radius, unsigned rounded, const QColor& color,
+                  double lineWidth = 0) {
+  const QPainterPath outline = roundedRect(r, radius, rounded);
+  const auto paint = [&](QPainter& on) {
+    if (lineWidth > 0) on.strokePath(outline, QPen(color, lineWidth));
+    else on.fillPath(outline, color);
+  };
+  if (!OutlinePictures::picturesAllowed(p, pathClips > 0, lineWidth)) {
+    paint(p);
+    return;
+  }
+  const OutlinePictures::Outline key{r.size, clampedRadius(r, radius), rounded, quint64(color.rgba64()), lineWidth};
+  OutlinePictures::forThread().draw(p, key, r.origin, time, paint);
+}
+
 // Background, contents, shape, sublayers and border, in the layer's own coordinates.
 void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time) {
   const unsigned rounded = cornersWithinClip(p, s.bounds, clampedRadius(s.bounds, s.cornerRadius));
   const bool plain = rounded == 0;
   if (s.backgroundColor) {
     if (plain) p.fillRect(toQRect(s.bounds), toQColor(*s.backgroundColor));
-    else p.fillPath(roundedRect(s.bounds, s.cornerRadius, rounded), toQColor(*s.backgroundColor));
+    else paintRounded(p, time, s.bounds, s.cornerRadius, rounded, toQColor(*s.backgroundColor));
   }
   // Only a clip changes the painter here; a plain cell keeps clear of saving its whole state.
+  bool clipsToPath = false;
   if (s.masksToBounds) {
     p.save();
     if (plain && onWholePixels(p, toQRect(s.bounds))) {
@@ -226,6 +249,8 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time)
       // Qt clips to a plain rectangular path as to a rectangle, with hard edges: a corner out
       // of reach, rounded, keeps the soft ones.
       p.setClipPath(roundedRect(s.bounds, s.cornerRadius, plain ? unsigned(topLeft) : rounded), Qt::IntersectClip);
+      clipsToPath = true;
+      ++pathClips;
     }
   }
   if (s.fadeFrom) {
@@ -247,10 +272,11 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time)
                    [](const Layer* a, const Layer* b) { return a->model().zPosition < b->model().zPosition; });
   for (const Layer* sub : order) drawTree(p, *sub, time);
   if (s.masksToBounds) p.restore();
+  pathClips -= clipsToPath;
   if (s.borderWidth > 0 && s.borderColor) {
     double w = s.borderWidth;
-    QPainterPath border = roundedRect(s.bounds.insetBy(w / 2, w / 2), std::max(0.0, clampedRadius(s.bounds, s.cornerRadius) - w / 2));
-    p.strokePath(border, QPen(toQColor(*s.borderColor), w));
+    paintRounded(p, time, s.bounds.insetBy(w / 2, w / 2), std::max(0.0, clampedRadius(s.bounds, s.cornerRadius) - w / 2),
+                 allCorners, toQColor(*s.borderColor), w);
   }
 }
 
@@ -495,6 +521,7 @@ std::vector<std::function<void()>>& addedDrawingStores() {
 
 void releaseDrawingStores() {
   outlines() = {};
+  OutlinePictures::forThread().clear();
   BlurredPictures::shared().clear();
   for (const auto& release : addedDrawingStores()) release();
 }

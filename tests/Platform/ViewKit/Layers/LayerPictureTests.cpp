@@ -4,6 +4,7 @@
 #include "Platform/ViewKit/Layers/GaussianBlur.h"
 #include "Platform/ViewKit/Layers/LayerEngine.h"
 #include "Platform/ViewKit/Layers/LayerRenderer.h"
+#include "Platform/ViewKit/Layers/OutlinePictures.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -39,6 +40,17 @@ class LayerPictures : public ::testing::Test {
     return l;
   }
   QImage picture() { return renderLayerTree(*root, {40, 40}, kScale); }
+  // The largest difference of a channel between two pictures of one size, in 255ths.
+  // Premultiplied channels: an almost transparent pixel's colour says nothing.
+  static int worstDifference(const QImage& one, const QImage& other) {
+    int worst = 0;
+    for (int y = 0; y < one.height(); ++y) {
+      const auto* a = reinterpret_cast<const std::uint8_t*>(one.constScanLine(y));
+      const auto* b = reinterpret_cast<const std::uint8_t*>(other.constScanLine(y));
+      for (int i = 0; i < one.width() * 4; ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+    }
+    return worst;
+  }
   // The colour at a point given in points.
   static QColor at(const QImage& image, double x, double y) { return image.pixelColor(int(x * kScale), int(y * kScale)); }
 };
@@ -108,14 +120,63 @@ TEST_F(LayerPictures, RoundedLayersPaintedBandByBandLookAsPaintedAtOnce) {
     painter.scale(kScale, kScale);
     drawLayerTree(painter, *root);
   }
-  // Premultiplied channels: an almost transparent pixel's colour says nothing.
-  int worst = 0;
-  for (int y = 0; y < whole.height(); ++y) {
-    const auto* a = reinterpret_cast<const std::uint8_t*>(whole.constScanLine(y));
-    const auto* b = reinterpret_cast<const std::uint8_t*>(banded.constScanLine(y));
-    for (int i = 0; i < whole.width() * 4; ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  EXPECT_LE(worstDifference(whole, banded), 3);  // in 255ths: the rounding of another rasteriser, nothing seen
+}
+
+// Rounded outlines that keep their size are drawn again, frame after frame, from pictures kept
+// of them: over any background, at any fraction of a pixel, painted in bands, they show the
+// pixels the outlines painted there do, and the outlines are not painted again.
+TEST_F(LayerPictures, RoundedOutlinesDrawnFromKeptPicturesShowTheSamePixels) {
+  // Tracks of a grid at fractions of a pixel, with borders, translucent or not.
+  for (int i = 0; i < 6; ++i) {
+    auto track = add({{1.3 + 6.1 * i, 2.45 + 0.7 * i}, {5.2, 8}}, i % 2 ? QColor(30, 90, 200, 140) : QColor(220, 60, 20));
+    track->setCornerRadius(1.5 + 0.25 * i);
+    if (i % 3 != 2) track->setBorder(i % 3 ? 0.5 : 1, Color::sRGB(1, 1, 1, 0.3));
   }
-  EXPECT_LE(worst, 3);  // in 255ths: the rounding of another rasteriser, nothing seen
+  // A bar in a rounded mask, where pictures would blend otherwise: it is painted each time.
+  auto cell = add({{4.6, 14.2}, {12, 12}}, QColor(90, 90, 90, 200));
+  cell->setCornerRadius(3);
+  cell->setMasksToBounds(true);
+  add({{0, 5.3}, {12, 8}}, QColor(250, 200, 0, 180), cell.get())->setCornerRadius(2);
+  add({{20.25, 30.6}, {18.5, 6.1}}, QColor(0, 160, 90))->setCornerRadius(3);
+  struct Case {
+    double ratio;  // the device's pixels per point
+    double scale;  // the painter's
+  };
+  for (const Case& c : {Case{1, 1}, Case{1, 2}, Case{2, 1}}) {
+    OutlinePictures& pictures = OutlinePictures::forThread();
+    pictures.clear();
+    const auto frame = [&](bool keepPictures = true) {
+      clock.advance(std::chrono::milliseconds(16));
+      const int side = int(40 * c.ratio * c.scale);
+      QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+      for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) image.setPixelColor(x, y, QColor(x * 255 / side, 120, y * 255 / side, 90 + x % 7 * 20));
+      }
+      image.setDevicePixelRatio(c.ratio);
+      constexpr int band = 9;  // device pixels, as a window paints what changed
+      for (int top = 0; top < side; top += band) {
+        if (!keepPictures) pictures.clear();
+        QPainter painter(&image);
+        painter.setClipRect(QRectF(0, top / c.ratio, side, band / c.ratio));
+        painter.scale(c.scale, c.scale);
+        drawLayerTree(painter, *root);
+      }
+      image.setDevicePixelRatio(1);
+      return image;
+    };
+    const std::string name = "ratio " + std::to_string(c.ratio) + ", scale " + std::to_string(c.scale);
+    const QImage painted = frame(false);  // each outline painted
+    pictures.clear();
+    EXPECT_EQ(worstDifference(frame(), painted), 0) << name;  // outlines met in a frame
+    EXPECT_EQ(pictures.count(), 0u) << name;
+    EXPECT_EQ(worstDifference(frame(), painted), 0) << name;  // met again: the pictures made
+    EXPECT_GT(pictures.count(), 0u) << name;
+    const OutlinePictures::Counts before = pictures.counts();
+    EXPECT_EQ(worstDifference(frame(), painted), 0) << name;  // the pictures kept
+    EXPECT_EQ(pictures.counts().painted, before.painted) << name;
+    EXPECT_GT(pictures.counts().reused, before.reused) << name;
+  }
 }
 
 TEST_F(LayerPictures, BordersDrawInsideTheBoundsAboveSublayers) {
