@@ -2,6 +2,7 @@
 
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Layers/BlurredPictures.h"
+#include "Platform/ViewKit/Layers/MaskedPictures.h"
 #include "Platform/ViewKit/Layers/OutlinePictures.h"
 
 #include <QPainter>
@@ -231,6 +232,18 @@ void paintRounded(QPainter& p, double time, const Rect& r, double radius, unsign
   OutlinePictures::forThread().draw(p, key, r.origin, time, paint);
 }
 
+void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double time);
+
+// Whether all a layer draws inside its mask is one drawing: a single sublayer with a background
+// and nothing else (a cell's level).
+bool drawsOneFillInside(const Layer& layer, const LayerState& s, double time) {
+  if (s.contents || s.fadeFrom || s.path || layer.sublayers().size() != 1) return false;
+  const Layer& inside = *layer.sublayers().front();
+  if (!inside.sublayers().empty()) return false;
+  const LayerState is = inside.presentationAt(time);
+  return !is.contents && !is.fadeFrom && !is.path && is.borderWidth <= 0 && is.blurRadius.value_or(0) <= 0;
+}
+
 // Background, contents, shape, sublayers and border, in the layer's own coordinates.
 void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time) {
   const unsigned rounded = cornersWithinClip(p, s.bounds, clampedRadius(s.bounds, s.cornerRadius));
@@ -240,7 +253,7 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time)
     else paintRounded(p, time, s.bounds, s.cornerRadius, rounded, toQColor(*s.backgroundColor));
   }
   // Only a clip changes the painter here; a plain cell keeps clear of saving its whole state.
-  bool clipsToPath = false;
+  bool clipsToPath = false, drawnInside = false;
   if (s.masksToBounds) {
     p.save();
     if (plain && onWholePixels(p, toQRect(s.bounds))) {
@@ -248,11 +261,34 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time)
     } else {
       // Qt clips to a plain rectangular path as to a rectangle, with hard edges: a corner out
       // of reach, rounded, keeps the soft ones.
-      p.setClipPath(roundedRect(s.bounds, s.cornerRadius, plain ? unsigned(topLeft) : rounded), Qt::IntersectClip);
-      clipsToPath = true;
-      ++pathClips;
+      const unsigned corners = plain ? unsigned(topLeft) : rounded;
+      const QPainterPath mask = roundedRect(s.bounds, s.cornerRadius, corners);
+      if (pathClips == 0 && OutlinePictures::picturesAllowed(p, false, 0) && drawsOneFillInside(layer, s, time)) {
+        ++pathClips;
+        drawnInside = MaskedPictures::forThread().draw(p, {s.bounds.size, clampedRadius(s.bounds, s.cornerRadius), corners},
+                                                       s.bounds.origin, mask,
+                                                       [&](QPainter& on) { drawInside(on, layer, s, time); });
+        --pathClips;
+      }
+      if (!drawnInside) {
+        p.setClipPath(mask, Qt::IntersectClip);
+        clipsToPath = true;
+        ++pathClips;
+      }
     }
   }
+  if (!drawnInside) drawInside(p, layer, s, time);
+  if (s.masksToBounds) p.restore();
+  pathClips -= clipsToPath;
+  if (s.borderWidth > 0 && s.borderColor) {
+    double w = s.borderWidth;
+    paintRounded(p, time, s.bounds.insetBy(w / 2, w / 2), std::max(0.0, clampedRadius(s.bounds, s.cornerRadius) - w / 2),
+                 allCorners, toQColor(*s.borderColor), w);
+  }
+}
+
+// Contents, shape and sublayers, in the layer's own coordinates.
+void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double time) {
   if (s.fadeFrom) {
     // A true cross-fade: the two pictures add up to full strength where both are opaque,
     // which needs a buffer of their own.
@@ -271,13 +307,6 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time)
   std::stable_sort(order.begin(), order.end(),
                    [](const Layer* a, const Layer* b) { return a->model().zPosition < b->model().zPosition; });
   for (const Layer* sub : order) drawTree(p, *sub, time);
-  if (s.masksToBounds) p.restore();
-  pathClips -= clipsToPath;
-  if (s.borderWidth > 0 && s.borderColor) {
-    double w = s.borderWidth;
-    paintRounded(p, time, s.bounds.insetBy(w / 2, w / 2), std::max(0.0, clampedRadius(s.bounds, s.cornerRadius) - w / 2),
-                 allCorners, toQColor(*s.borderColor), w);
-  }
 }
 
 std::optional<QRectF> ownExtent(const LayerState& s);
@@ -522,6 +551,7 @@ std::vector<std::function<void()>>& addedDrawingStores() {
 void releaseDrawingStores() {
   outlines() = {};
   OutlinePictures::forThread().clear();
+  MaskedPictures::forThread().clear();
   BlurredPictures::shared().clear();
   for (const auto& release : addedDrawingStores()) release();
 }

@@ -18,14 +18,12 @@ constexpr qint64 kMostPixels = 128 * 128;
 // Outlines met in one frame only are forgotten past this many: sizes that change at every frame.
 constexpr std::size_t kMostSeenOnce = 1024;
 
-double fraction(double v) { return v - std::floor(v); }
-
 }  // namespace
 
 std::size_t OutlinePictures::KeyHash::operator()(const Key& k) const {
   const Outline& o = k.outline;
-  std::size_t h = std::hash<quint64>()(o.color) ^ o.corners;
-  for (double v : {o.size.width, o.size.height, o.radius, o.lineWidth, k.scaleX, k.scaleY, k.fractionX, k.fractionY, k.ratio}) {
+  std::size_t h = k.place.hash() ^ std::hash<quint64>()(o.color) ^ o.corners;
+  for (double v : {o.size.width, o.size.height, o.radius, o.lineWidth}) {
     h ^= std::hash<double>()(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
   }
   return h;
@@ -52,17 +50,15 @@ void OutlinePictures::draw(QPainter& painter, const Outline& outline, Point orig
   const double margin = outline.lineWidth;
   const Rect extent{{origin.x - margin, origin.y - margin},
                     {outline.size.width + 2 * margin, outline.size.height + 2 * margin}};
-  const QTransform t = painter.deviceTransform();
-  const QRectF device = t.mapRect(QRectF(extent.minX(), extent.minY(), extent.width(), extent.height()));
-  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-  const Key key{outline, t.m11(), t.m22(), fraction(device.left()), fraction(device.top()), ratio};
+  const PixelPlace place = PixelPlace::of(painter, extent);
+  const QRect& pixels = place.pixels;
+  const Key key{outline, place.fraction};
   if (const auto found = kept_.find(key); found != kept_.end()) {
     ++counts_.reused;
-    drawLayer(painter, found->second, QPoint(int(std::floor(device.left())), int(std::floor(device.top()))));
+    drawLayer(painter, found->second, pixels.topLeft());
     return;
   }
   ++counts_.painted;
-  const QRect pixels = device.toAlignedRect();
   if (qint64(pixels.width()) * pixels.height() > kMostPixels) {
     paint(painter);
     return;
@@ -93,7 +89,7 @@ void OutlinePictures::draw(QPainter& painter, const Outline& outline, Point orig
       },
       LayerExtent::whole);
   if (picture.isNull()) return;
-  picture.setDevicePixelRatio(ratio);  // drawn at that ratio frame after frame without a copy
+  picture.setDevicePixelRatio(place.fraction.ratio);  // drawn at that ratio frame after frame without a copy
   drawLayer(painter, picture, picture.offset());
   const std::size_t bytes = std::size_t(picture.sizeInBytes());
   if (bytes_ + bytes > byteLimit_) clear();

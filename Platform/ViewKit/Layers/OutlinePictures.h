@@ -11,6 +11,7 @@
 // frame: an outline that changes at every frame (a bar on its way) is only painted, however
 // many bands of a window it is painted in.
 #include "Platform/ViewKit/Geometry.h"
+#include "Platform/ViewKit/Layers/PixelPlace.h"
 
 #include <QImage>
 #include <QtGlobal>
@@ -60,9 +61,7 @@ class OutlinePictures {
  private:
   struct Key {
     Outline outline;
-    double scaleX, scaleY;  // device pixels per point
-    double fractionX, fractionY;  // of the outline's extent on the device, past a whole pixel
-    double ratio;
+    PixelPlace::Fraction place;  // of the outline's extent
     bool operator==(const Key&) const = default;
   };
   struct KeyHash {

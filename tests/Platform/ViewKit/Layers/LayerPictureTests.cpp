@@ -4,6 +4,7 @@
 #include "Platform/ViewKit/Layers/GaussianBlur.h"
 #include "Platform/ViewKit/Layers/LayerEngine.h"
 #include "Platform/ViewKit/Layers/LayerRenderer.h"
+#include "Platform/ViewKit/Layers/MaskedPictures.h"
 #include "Platform/ViewKit/Layers/OutlinePictures.h"
 
 #include <QPainter>
@@ -176,6 +177,56 @@ TEST_F(LayerPictures, RoundedOutlinesDrawnFromKeptPicturesShowTheSamePixels) {
     EXPECT_EQ(worstDifference(frame(), painted), 0) << name;  // the pictures kept
     EXPECT_EQ(pictures.counts().painted, before.painted) << name;
     EXPECT_GT(pictures.counts().reused, before.reused) << name;
+  }
+}
+
+// The cells of a core grid clip their levels to their rounded squares: the clip is kept on the
+// painter of a picture of the cell, set once, and what the fills show is what they showed
+// clipped on the window's painter, frame after frame as the levels move.
+TEST_F(LayerPictures, FillsInRoundedMasksDrawnThroughKeptClipsShowTheSamePixels) {
+  // The grid; with `cellClippedOnTheWindow` each cell also holds a hidden layer, so that its fill
+  // is clipped on the window's painter as any other masked drawing.
+  const auto grid = [&](Layer& parent, bool cellClippedOnTheWindow) {
+    std::vector<std::shared_ptr<Layer>> fills;
+    for (int i = 0; i < 8; ++i) {
+      auto cell = add({{1.35 + 4.75 * (i % 4), 3.2 + 4.75 * (i / 4)}, {4.25, 4.25}}, QColor(60, 60, 60, 120), &parent);
+      cell->setCornerRadius(1.25);
+      cell->setMasksToBounds(true);
+      fills.push_back(add({{0, 0}, {4.25, 4.25}}, i % 2 ? QColor(255, 140, 0) : QColor(0, 120, 255, 200), cell.get()));
+      if (cellClippedOnTheWindow) add({{0, 0}, {1, 1}}, Qt::red, cell.get())->setHidden(true);
+    }
+    return fills;
+  };
+  auto reference = engine.makeRootLayer();
+  reference->setFrame({{0, 0}, {40, 40}});
+  const auto fills = grid(*root, false);
+  const auto referenceFills = grid(*reference, true);
+  const auto frame = [&](Layer& tree, double scale) {
+    QImage image(int(40 * scale), int(40 * scale), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(20, 30, 40, 200));
+    constexpr int band = 7;  // device pixels
+    for (int top = 0; top < image.height(); top += band) {
+      QPainter painter(&image);
+      painter.setClipRect(QRect(0, top, image.width(), band));
+      painter.scale(scale, scale);
+      drawLayerTree(painter, tree);
+    }
+    return image;
+  };
+  MaskedPictures& masks = MaskedPictures::forThread();
+  for (double scale : {1.0, 2.0}) {
+    masks.clear();
+    std::size_t clipsSet = 0;
+    for (int second = 0; second < 4; ++second) {
+      for (std::size_t i = 0; i < fills.size(); ++i) {
+        const double level = 0.1 + 0.3 * double((i + second) % 4) + 0.013 * second;
+        for (const auto& f : {fills[i], referenceFills[i]}) f->setFrame({{0, 4.25 * (1 - level)}, {4.25, 4.25 * level}});
+      }
+      EXPECT_EQ(worstDifference(frame(*root, scale), frame(*reference, scale)), 0) << scale << " " << second;
+      if (second == 0) clipsSet = masks.clipsSet();
+    }
+    EXPECT_GT(clipsSet, 0u) << scale;
+    EXPECT_EQ(masks.clipsSet(), clipsSet) << scale;  // the masks are set once, not for each level
   }
 }
 
