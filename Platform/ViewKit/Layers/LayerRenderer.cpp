@@ -219,10 +219,10 @@ thread_local int pathClips = 0;
 // through a kept picture of it where that shows the same pixels.
 void paintRounded(QPainter& p, double time, const Rect& r, double radius, unsigned rounded, const QColor& color,
                   double lineWidth = 0) {
-  const QPainterPath outline = roundedRect(r, radius, rounded);
+  // The outline is looked up only when painted: a kept picture needs none.
   const auto paint = [&](QPainter& on) {
-    if (lineWidth > 0) on.strokePath(outline, QPen(color, lineWidth));
-    else on.fillPath(outline, color);
+    if (lineWidth > 0) on.strokePath(roundedRect(r, radius, rounded), QPen(color, lineWidth));
+    else on.fillPath(roundedRect(r, radius, rounded), color);
   };
   if (!OutlinePictures::picturesAllowed(p, pathClips > 0, lineWidth)) {
     paint(p);
