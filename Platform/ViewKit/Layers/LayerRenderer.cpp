@@ -2,6 +2,8 @@
 
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Layers/BlurredPictures.h"
+#include "Platform/ViewKit/Layers/MaskedPictures.h"
+#include "Platform/ViewKit/Layers/OutlinePictures.h"
 
 #include <QPainter>
 
@@ -209,15 +211,49 @@ unsigned cornersWithinClip(const QPainter& p, const Rect& r, double radius) {
 }
 
 
+// How many rounded clips the layers being drawn on this thread set on their painters: a kept
+// outline picture blends as its outline only where no such clip scales what is drawn.
+thread_local int pathClips = 0;
+
+// Fills (or strokes, `lineWidth` wide) the outline of `r` rounded at the `rounded` corners,
+// through a kept picture of it where that shows the same pixels.
+void paintRounded(QPainter& p, double time, const Rect& r, double radius, unsigned rounded, const QColor& color,
+                  double lineWidth = 0) {
+  // The outline is looked up only when painted: a kept picture needs none.
+  const auto paint = [&](QPainter& on) {
+    if (lineWidth > 0) on.strokePath(roundedRect(r, radius, rounded), QPen(color, lineWidth));
+    else on.fillPath(roundedRect(r, radius, rounded), color);
+  };
+  if (!OutlinePictures::picturesAllowed(p, pathClips > 0, lineWidth)) {
+    paint(p);
+    return;
+  }
+  const OutlinePictures::Outline key{r.size, clampedRadius(r, radius), rounded, quint64(color.rgba64()), lineWidth};
+  OutlinePictures::forThread().draw(p, key, r.origin, time, paint);
+}
+
+void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double time);
+
+// Whether all a layer draws inside its mask is one drawing: a single sublayer with a background
+// and nothing else (a cell's level).
+bool drawsOneFillInside(const Layer& layer, const LayerState& s, double time) {
+  if (s.contents || s.fadeFrom || s.path || layer.sublayers().size() != 1) return false;
+  const Layer& inside = *layer.sublayers().front();
+  if (!inside.sublayers().empty()) return false;
+  const LayerState is = inside.presentationAt(time);
+  return !is.contents && !is.fadeFrom && !is.path && is.borderWidth <= 0 && is.blurRadius.value_or(0) <= 0;
+}
+
 // Background, contents, shape, sublayers and border, in the layer's own coordinates.
 void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time) {
   const unsigned rounded = cornersWithinClip(p, s.bounds, clampedRadius(s.bounds, s.cornerRadius));
   const bool plain = rounded == 0;
   if (s.backgroundColor) {
     if (plain) p.fillRect(toQRect(s.bounds), toQColor(*s.backgroundColor));
-    else p.fillPath(roundedRect(s.bounds, s.cornerRadius, rounded), toQColor(*s.backgroundColor));
+    else paintRounded(p, time, s.bounds, s.cornerRadius, rounded, toQColor(*s.backgroundColor));
   }
   // Only a clip changes the painter here; a plain cell keeps clear of saving its whole state.
+  bool clipsToPath = false, drawnInside = false;
   if (s.masksToBounds) {
     p.save();
     if (plain && onWholePixels(p, toQRect(s.bounds))) {
@@ -225,9 +261,34 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time)
     } else {
       // Qt clips to a plain rectangular path as to a rectangle, with hard edges: a corner out
       // of reach, rounded, keeps the soft ones.
-      p.setClipPath(roundedRect(s.bounds, s.cornerRadius, plain ? unsigned(topLeft) : rounded), Qt::IntersectClip);
+      const unsigned corners = plain ? unsigned(topLeft) : rounded;
+      const QPainterPath mask = roundedRect(s.bounds, s.cornerRadius, corners);
+      if (pathClips == 0 && OutlinePictures::picturesAllowed(p, false, 0) && drawsOneFillInside(layer, s, time)) {
+        ++pathClips;
+        drawnInside = MaskedPictures::forThread().draw(p, {s.bounds.size, clampedRadius(s.bounds, s.cornerRadius), corners},
+                                                       s.bounds.origin, mask,
+                                                       [&](QPainter& on) { drawInside(on, layer, s, time); });
+        --pathClips;
+      }
+      if (!drawnInside) {
+        p.setClipPath(mask, Qt::IntersectClip);
+        clipsToPath = true;
+        ++pathClips;
+      }
     }
   }
+  if (!drawnInside) drawInside(p, layer, s, time);
+  if (s.masksToBounds) p.restore();
+  pathClips -= clipsToPath;
+  if (s.borderWidth > 0 && s.borderColor) {
+    double w = s.borderWidth;
+    paintRounded(p, time, s.bounds.insetBy(w / 2, w / 2), std::max(0.0, clampedRadius(s.bounds, s.cornerRadius) - w / 2),
+                 allCorners, toQColor(*s.borderColor), w);
+  }
+}
+
+// Contents, shape and sublayers, in the layer's own coordinates.
+void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double time) {
   if (s.fadeFrom) {
     // A true cross-fade: the two pictures add up to full strength where both are opaque,
     // which needs a buffer of their own.
@@ -246,12 +307,6 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time)
   std::stable_sort(order.begin(), order.end(),
                    [](const Layer* a, const Layer* b) { return a->model().zPosition < b->model().zPosition; });
   for (const Layer* sub : order) drawTree(p, *sub, time);
-  if (s.masksToBounds) p.restore();
-  if (s.borderWidth > 0 && s.borderColor) {
-    double w = s.borderWidth;
-    QPainterPath border = roundedRect(s.bounds.insetBy(w / 2, w / 2), std::max(0.0, clampedRadius(s.bounds, s.cornerRadius) - w / 2));
-    p.strokePath(border, QPen(toQColor(*s.borderColor), w));
-  }
 }
 
 std::optional<QRectF> ownExtent(const LayerState& s);
@@ -495,6 +550,8 @@ std::vector<std::function<void()>>& addedDrawingStores() {
 
 void releaseDrawingStores() {
   outlines() = {};
+  OutlinePictures::forThread().clear();
+  MaskedPictures::forThread().clear();
   BlurredPictures::shared().clear();
   for (const auto& release : addedDrawingStores()) release();
 }

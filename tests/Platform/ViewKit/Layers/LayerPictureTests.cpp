@@ -4,6 +4,8 @@
 #include "Platform/ViewKit/Layers/GaussianBlur.h"
 #include "Platform/ViewKit/Layers/LayerEngine.h"
 #include "Platform/ViewKit/Layers/LayerRenderer.h"
+#include "Platform/ViewKit/Layers/MaskedPictures.h"
+#include "Platform/ViewKit/Layers/OutlinePictures.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -39,6 +41,17 @@ class LayerPictures : public ::testing::Test {
     return l;
   }
   QImage picture() { return renderLayerTree(*root, {40, 40}, kScale); }
+  // The largest difference of a channel between two pictures of one size, in 255ths.
+  // Premultiplied channels: an almost transparent pixel's colour says nothing.
+  static int worstDifference(const QImage& one, const QImage& other) {
+    int worst = 0;
+    for (int y = 0; y < one.height(); ++y) {
+      const auto* a = reinterpret_cast<const std::uint8_t*>(one.constScanLine(y));
+      const auto* b = reinterpret_cast<const std::uint8_t*>(other.constScanLine(y));
+      for (int i = 0; i < one.width() * 4; ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+    }
+    return worst;
+  }
   // The colour at a point given in points.
   static QColor at(const QImage& image, double x, double y) { return image.pixelColor(int(x * kScale), int(y * kScale)); }
 };
@@ -108,14 +121,113 @@ TEST_F(LayerPictures, RoundedLayersPaintedBandByBandLookAsPaintedAtOnce) {
     painter.scale(kScale, kScale);
     drawLayerTree(painter, *root);
   }
-  // Premultiplied channels: an almost transparent pixel's colour says nothing.
-  int worst = 0;
-  for (int y = 0; y < whole.height(); ++y) {
-    const auto* a = reinterpret_cast<const std::uint8_t*>(whole.constScanLine(y));
-    const auto* b = reinterpret_cast<const std::uint8_t*>(banded.constScanLine(y));
-    for (int i = 0; i < whole.width() * 4; ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  EXPECT_LE(worstDifference(whole, banded), 3);  // in 255ths: the rounding of another rasteriser, nothing seen
+}
+
+// Rounded outlines that keep their size are drawn again, frame after frame, from pictures kept
+// of them: over any background, at any fraction of a pixel, painted in bands, they show the
+// pixels the outlines painted there do, and the outlines are not painted again.
+TEST_F(LayerPictures, RoundedOutlinesDrawnFromKeptPicturesShowTheSamePixels) {
+  // Tracks of a grid at fractions of a pixel, with borders, translucent or not.
+  for (int i = 0; i < 6; ++i) {
+    auto track = add({{1.3 + 6.1 * i, 2.45 + 0.7 * i}, {5.2, 8}}, i % 2 ? QColor(30, 90, 200, 140) : QColor(220, 60, 20));
+    track->setCornerRadius(1.5 + 0.25 * i);
+    if (i % 3 != 2) track->setBorder(i % 3 ? 0.5 : 1, Color::sRGB(1, 1, 1, 0.3));
   }
-  EXPECT_LE(worst, 3);  // in 255ths: the rounding of another rasteriser, nothing seen
+  // A bar in a rounded mask, where pictures would blend otherwise: it is painted each time.
+  auto cell = add({{4.6, 14.2}, {12, 12}}, QColor(90, 90, 90, 200));
+  cell->setCornerRadius(3);
+  cell->setMasksToBounds(true);
+  add({{0, 5.3}, {12, 8}}, QColor(250, 200, 0, 180), cell.get())->setCornerRadius(2);
+  add({{20.25, 30.6}, {18.5, 6.1}}, QColor(0, 160, 90))->setCornerRadius(3);
+  struct Case {
+    double ratio;  // the device's pixels per point
+    double scale;  // the painter's
+  };
+  for (const Case& c : {Case{1, 1}, Case{1, 2}, Case{2, 1}}) {
+    OutlinePictures& pictures = OutlinePictures::forThread();
+    pictures.clear();
+    const auto frame = [&](bool keepPictures = true) {
+      clock.advance(std::chrono::milliseconds(16));
+      const int side = int(40 * c.ratio * c.scale);
+      QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+      for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) image.setPixelColor(x, y, QColor(x * 255 / side, 120, y * 255 / side, 90 + x % 7 * 20));
+      }
+      image.setDevicePixelRatio(c.ratio);
+      constexpr int band = 9;  // device pixels, as a window paints what changed
+      for (int top = 0; top < side; top += band) {
+        if (!keepPictures) pictures.clear();
+        QPainter painter(&image);
+        painter.setClipRect(QRectF(0, top / c.ratio, side, band / c.ratio));
+        painter.scale(c.scale, c.scale);
+        drawLayerTree(painter, *root);
+      }
+      image.setDevicePixelRatio(1);
+      return image;
+    };
+    const std::string name = "ratio " + std::to_string(c.ratio) + ", scale " + std::to_string(c.scale);
+    const QImage painted = frame(false);  // each outline painted
+    pictures.clear();
+    EXPECT_EQ(worstDifference(frame(), painted), 0) << name;  // outlines met in a frame
+    EXPECT_EQ(pictures.count(), 0u) << name;
+    EXPECT_EQ(worstDifference(frame(), painted), 0) << name;  // met again: the pictures made
+    EXPECT_GT(pictures.count(), 0u) << name;
+    const OutlinePictures::Counts before = pictures.counts();
+    EXPECT_EQ(worstDifference(frame(), painted), 0) << name;  // the pictures kept
+    EXPECT_EQ(pictures.counts().painted, before.painted) << name;
+    EXPECT_GT(pictures.counts().reused, before.reused) << name;
+  }
+}
+
+// The cells of a core grid clip their levels to their rounded squares: the clip is kept on the
+// painter of a picture of the cell, set once, and what the fills show is what they showed
+// clipped on the window's painter, frame after frame as the levels move.
+TEST_F(LayerPictures, FillsInRoundedMasksDrawnThroughKeptClipsShowTheSamePixels) {
+  // The grid; with `cellClippedOnTheWindow` each cell also holds a hidden layer, so that its fill
+  // is clipped on the window's painter as any other masked drawing.
+  const auto grid = [&](Layer& parent, bool cellClippedOnTheWindow) {
+    std::vector<std::shared_ptr<Layer>> fills;
+    for (int i = 0; i < 8; ++i) {
+      auto cell = add({{1.35 + 4.75 * (i % 4), 3.2 + 4.75 * (i / 4)}, {4.25, 4.25}}, QColor(60, 60, 60, 120), &parent);
+      cell->setCornerRadius(1.25);
+      cell->setMasksToBounds(true);
+      fills.push_back(add({{0, 0}, {4.25, 4.25}}, i % 2 ? QColor(255, 140, 0) : QColor(0, 120, 255, 200), cell.get()));
+      if (cellClippedOnTheWindow) add({{0, 0}, {1, 1}}, Qt::red, cell.get())->setHidden(true);
+    }
+    return fills;
+  };
+  auto reference = engine.makeRootLayer();
+  reference->setFrame({{0, 0}, {40, 40}});
+  const auto fills = grid(*root, false);
+  const auto referenceFills = grid(*reference, true);
+  const auto frame = [&](Layer& tree, double scale) {
+    QImage image(int(40 * scale), int(40 * scale), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(20, 30, 40, 200));
+    constexpr int band = 7;  // device pixels
+    for (int top = 0; top < image.height(); top += band) {
+      QPainter painter(&image);
+      painter.setClipRect(QRect(0, top, image.width(), band));
+      painter.scale(scale, scale);
+      drawLayerTree(painter, tree);
+    }
+    return image;
+  };
+  MaskedPictures& masks = MaskedPictures::forThread();
+  for (double scale : {1.0, 2.0}) {
+    masks.clear();
+    std::size_t clipsSet = 0;
+    for (int second = 0; second < 4; ++second) {
+      for (std::size_t i = 0; i < fills.size(); ++i) {
+        const double level = 0.1 + 0.3 * double((i + second) % 4) + 0.013 * second;
+        for (const auto& f : {fills[i], referenceFills[i]}) f->setFrame({{0, 4.25 * (1 - level)}, {4.25, 4.25 * level}});
+      }
+      EXPECT_EQ(worstDifference(frame(*root, scale), frame(*reference, scale)), 0) << scale << " " << second;
+      if (second == 0) clipsSet = masks.clipsSet();
+    }
+    EXPECT_GT(clipsSet, 0u) << scale;
+    EXPECT_EQ(masks.clipsSet(), clipsSet) << scale;  // the masks are set once, not for each level
+  }
 }
 
 TEST_F(LayerPictures, BordersDrawInsideTheBoundsAboveSublayers) {

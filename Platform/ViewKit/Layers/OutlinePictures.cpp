@@ -1,0 +1,106 @@
+#include "Platform/ViewKit/Layers/OutlinePictures.h"
+
+#include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Internal/PaintBandRows.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorbel {
+namespace {
+
+// A larger outline (a card's body) is painted each time: its picture would cost memory for
+// little, as it is rarely drawn again whole.
+constexpr qint64 kMostPixels = 128 * 128;
+// Outlines met in one frame only are forgotten past this many: sizes that change at every frame.
+constexpr std::size_t kMostSeenOnce = 1024;
+
+}  // namespace
+
+std::size_t OutlinePictures::KeyHash::operator()(const Key& k) const {
+  const Outline& o = k.outline;
+  std::size_t h = k.place.hash() ^ std::hash<quint64>()(o.color) ^ o.corners;
+  for (double v : {o.size.width, o.size.height, o.radius, o.lineWidth}) {
+    h ^= std::hash<double>()(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  }
+  return h;
+}
+
+OutlinePictures& OutlinePictures::forThread() {
+  thread_local OutlinePictures pictures;
+  return pictures;
+}
+
+bool OutlinePictures::picturesAllowed(const QPainter& painter, bool pathClipped, double lineWidth) {
+  const QTransform& t = painter.deviceTransform();
+  // Qt strokes a line a device pixel wide or less pixel by pixel along its length, from where
+  // the clip cuts it: such a line shows the same pixels only when stroked where it lies.
+  const bool thin = lineWidth > 0 && lineWidth * std::max(std::abs(t.m11()), std::abs(t.m22())) <= 1;
+  return !pathClipped && !thin && painter.opacity() == 1 &&
+         painter.compositionMode() == QPainter::CompositionMode_SourceOver && painter.paintEngine() &&
+         painter.paintEngine()->type() == QPaintEngine::Raster && t.type() <= QTransform::TxScale;
+}
+
+void OutlinePictures::draw(QPainter& painter, const Outline& outline, Point origin, double time,
+                           const std::function<void(QPainter&)>& paint) {
+  // A stroke reaches half its width past the outline; a fill stays within its rectangle.
+  const double margin = outline.lineWidth;
+  const Rect extent{{origin.x - margin, origin.y - margin},
+                    {outline.size.width + 2 * margin, outline.size.height + 2 * margin}};
+  const PixelPlace place = PixelPlace::of(painter, extent);
+  const QRect& pixels = place.pixels;
+  const Key key{outline, place.fraction};
+  if (const auto found = kept_.find(key); found != kept_.end()) {
+    ++counts_.reused;
+    drawLayer(painter, found->second, pixels.topLeft());
+    return;
+  }
+  ++counts_.painted;
+  if (qint64(pixels.width()) * pixels.height() > kMostPixels) {
+    paint(painter);
+    return;
+  }
+  const auto seen = seenOnce_.find(key);
+  if (seen == seenOnce_.end() || seen->second == time) {
+    if (seen == seenOnce_.end()) {
+      if (seenOnce_.size() >= kMostSeenOnce) seenOnce_.clear();
+      seenOnce_.emplace(key, time);
+    }
+    paint(painter);
+    return;
+  }
+  seenOnce_.erase(seen);
+  QImage picture = paintLayer(
+      painter, extent, 1,
+      [&](QPainter& on) {
+        // In bands, as windows paint: a fill of many rows would wake Qt's thread pool.
+        const QTransform placed = on.transform();  // the picture is its own device, one pixel a pixel
+        for (int top = 0; top < pixels.height(); top += kPaintBandRows) {
+          on.save();
+          on.resetTransform();
+          on.setClipRect(QRect(0, top, pixels.width(), kPaintBandRows));
+          on.setTransform(placed);
+          paint(on);
+          on.restore();
+        }
+      },
+      LayerExtent::whole);
+  if (picture.isNull()) return;
+  picture.setDevicePixelRatio(place.fraction.ratio);  // drawn at that ratio frame after frame without a copy
+  drawLayer(painter, picture, picture.offset());
+  const std::size_t bytes = std::size_t(picture.sizeInBytes());
+  if (bytes_ + bytes > byteLimit_) clear();
+  bytes_ += bytes;
+  kept_.emplace(key, std::move(picture));
+}
+
+void OutlinePictures::clear() {
+  kept_ = {};
+  seenOnce_ = {};
+  bytes_ = 0;
+}
+
+}  // namespace vorbel
