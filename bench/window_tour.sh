@@ -24,7 +24,9 @@
 # same load. The memory goal is judged by the toured app's PSS over the control's one minute after
 # the last close ("PSS/control"); the fresh row reads both some 25 s after their start, when the
 # start has just given back clean file pages the tray reads in again over the next minutes, and
-# so is no fair reference for a reading minutes later.
+# so is no fair reference for a reading minutes later. "anon/control" sets the app's private
+# anonymous memory (heap and arenas, what a window can leave behind) beside the control's: file
+# pages shared by the two copies count half to each in PSS, which hides it.
 # Usage: bench/window_tour.sh [seconds per reading] [seconds each window stays open] [minutes]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -81,8 +83,8 @@ ask() {
   grep -q "^bench: $1: done" "$work/vorbel.log" || { echo "the app did not do \"$1\""; tail "$work/vorbel.log"; exit 1; }
 }
 
-printf '%-28s %8s %8s %8s %9s %9s %13s %12s %6s\n' reading "app CPU%" "btop %" "ratio" "RSS MiB" "PSS MiB" \
-  "control PSS" "PSS/control" load
+printf '%-28s %8s %8s %8s %9s %9s %13s %12s %13s %6s\n' reading "app CPU%" "btop %" "ratio" "RSS MiB" "PSS MiB" \
+  "control PSS" "PSS/control" "anon/control" load
 # One row: CPU over $seconds for the app and btop, then the app's memory.
 reading() {
   kill -0 "$app" 2>/dev/null || { echo "the app ended"; tail "$work/vorbel.log"; exit 1; }
@@ -97,11 +99,14 @@ reading() {
   fi
   awk -v name="$1" -v a="$((a1 - a0))" -v b="$((b1 - b0))" -v hz="$hz" -v t="$(awk -v x="$t0" -v y="$t1" 'BEGIN{print y - x}')" \
       -v rss="$(rollup_mib "$app" Rss)" -v pss="$(rollup_mib "$app" Pss)" -v control="$(rollup_mib "$beside" Pss)" \
+      -v anon="$(rollup_mib "$app" Anonymous)" -v control_anon="$(rollup_mib "$beside" Anonymous)" \
       -v load="$(cut -d' ' -f1 /proc/loadavg)" \
       'BEGIN { ca = 100 * a / hz / t; cb = 100 * b / hz / t;
                ratio = (cb > 0) ? sprintf("%.2f", ca / cb) : "-";
                versus = (control > 0) ? sprintf("%.2f", pss / control) : "-";
-               printf "%-28s %8.2f %8.2f %8s %9s %9s %13s %12s %6s\n", name, ca, cb, ratio, rss, pss, control, versus, load }'
+               anon_versus = (control_anon > 0) ? sprintf("%.2f", anon / control_anon) : "-";
+               printf "%-28s %8.2f %8.2f %8s %9s %9s %13s %12s %13s %6s\n", name, ca, cb, ratio, rss, pss, control, versus,
+                      anon_versus, load }'
 }
 
 reading "fresh start"
