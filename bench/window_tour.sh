@@ -20,13 +20,14 @@
 #
 # A second copy of the app, the control, starts with the toured one in folders of its own (its
 # own settings, history and running-copy claim) on the same display and bus, and never opens a
-# window: every row also gives its PSS, read at the same moment, so at the same age and under the
-# same load. The memory goal is judged by the toured app's PSS over the control's one minute after
-# the last close ("PSS/control"); the fresh row reads both some 25 s after their start, when the
-# start has just given back clean file pages the tray reads in again over the next minutes, and
-# so is no fair reference for a reading minutes later. "anon/control" sets the app's private
-# anonymous memory (heap and arenas, what a window can leave behind) beside the control's: file
-# pages shared by the two copies count half to each in PSS, which hides it.
+# window: every row also reads it at the same moment, so at the same age and under the same load.
+# The memory goal is judged by "anon/control" one minute after the last close: the toured app's
+# private anonymous memory (heap and arenas, what a window can leave behind) over the control's.
+# "PSS/control" is shown too but swings from row to row: the file pages the two copies share count
+# half to each, so when the toured app lets its clean file pages go after a close, the control's
+# PSS grows. The fresh row reads both some 25 s after their start, when the start has just given
+# back clean file pages the tray reads in again over the next minutes: no fair reference for a
+# reading minutes later.
 # Usage: bench/window_tour.sh [seconds per reading] [seconds each window stays open] [minutes]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
