@@ -9,20 +9,33 @@
 # Both run on a private X server (Xvfb) with a tray host (trayer) and a private session bus; the
 # app on the live source with settings and history in a throw-away folder, so each start is a
 # first start of a seen installation (no welcome window). The machine's load average is printed
-# with each pair: compare the two in the same row.
-# Usage: bench/first_paint.sh [starts]
+# with each pair: compare the two in the same row. Where the app reports it, its processor time
+# until the paint is split into its own (user) and the kernel's work for it (system: page
+# faults, files and libraries mapped), with its page faults and the threads then running.
+# Usage: bench/first_paint.sh [--busy] [starts]
+#   --busy   stress-ng --cpu $(nproc) beside both for the whole run
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VORBEL_BUILD_DIR:-$root/build}"
+busy=false
+if [[ "${1:-}" == --busy ]]; then
+  busy=true
+  shift
+fi
 starts="${1:-5}"
 
 source "$root/bench/headless_session.sh"
-ensure_packages btop trayer xvfb dbus bsdutils procps
+ensure_packages btop trayer xvfb dbus bsdutils procps stress-ng
 [[ -x "$build/Vorbel/vorbel" ]] || "$root/scripts/build"
 start_session 1920x1080x24
 write_run_settings
 start_tray_host
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+if $busy; then
+  stress-ng --cpu "$(nproc)" --quiet &
+  pids+=($!)
+  sleep 2
+fi
 
 # Seconds from btop's exec to the moment its terminal has received a whole first frame (the
 # box titles of its last box drawn), polled every 5 ms.
@@ -45,7 +58,7 @@ btop_first_frame() {
 }
 
 app_first_paint() {
-  local log="$work/vorbel.log" shown=""
+  local log="$work/vorbel.log" shown="" cost=""
   VORBEL_BENCH_MARKS=1 "$build/Vorbel/vorbel" >"$log" 2>&1 &
   local app=$!
   for _ in $(seq 300); do
@@ -55,13 +68,22 @@ app_first_paint() {
   done
   kill "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
-  echo "${shown:-none -}"
+  cost="$(sed -n 's/^bench: start cost: \([0-9.]*\) s user, \([0-9.]*\) s system, \([0-9]*\) minor faults, \([0-9?]*\) threads$/\1 \2 \3 \4/p' "$log")"
+  echo "${shown:-none -} ${cost:-- - - -}"
 }
 
-printf '%-6s %12s %12s %14s %6s\n' start "app paint s" "app CPU s" "btop frame s" load
+echo "$(nproc) cores; busy: $busy"
+printf '%-6s %12s %12s %8s %8s %8s %8s %14s %6s\n' start "app paint s" "app CPU s" "user s" "system s" faults threads "btop frame s" load
+paints=() cpus=() btops=()
 for i in $(seq "$starts"); do
-  read -r paint cpu <<<"$(app_first_paint)"
+  read -r paint cpu user system faults threads <<<"$(app_first_paint)"
   btop="$(btop_first_frame)"
-  printf '%-6s %12s %12s %14s %6s\n' "$i" "$paint" "${cpu:--}" "$btop" "$(cut -d' ' -f1 /proc/loadavg)"
+  printf '%-6s %12s %12s %8s %8s %8s %8s %14s %6s\n' "$i" "$paint" "${cpu:--}" "$user" "$system" "$faults" "$threads" "$btop" \
+    "$(cut -d' ' -f1 /proc/loadavg)"
+  paints+=("$paint") cpus+=("$cpu") btops+=("$btop")
   sleep 1
 done
+median() { printf '%s\n' "$@" | grep -E '^[0-9.]+$' | sort -n | awk '{v[NR]=$1} END {print NR ? (NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2) : "-"}'; }
+app_median="$(median "${paints[@]}")" btop_median="$(median "${btops[@]}")"
+printf '%-6s %12s %12s %8s %8s %8s %8s %14s\n' median "$app_median" "$(median "${cpus[@]}")" "" "" "" "" "$btop_median"
+awk -v a="$app_median" -v b="$btop_median" 'BEGIN { if (b > 0) printf "app paint / btop frame (medians): %.2f\n", a / b }'

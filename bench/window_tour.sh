@@ -13,9 +13,21 @@
 # a 1 s refresh. The machine's load average is printed with every reading: compare the app with
 # btop in the same row, not rows of different runs.
 # With VORBEL_TOUR_SMAPS naming a folder, each reading also keeps the app's /proc/PID/smaps
-# there (one file per row), to see which mappings grew: the heap, a thread's arena, code, fonts.
+# there (one file per row, and the control's beside it), to see which mappings grew: the heap, a
+# thread's arena, code, fonts.
 # With VORBEL_TOUR_CONTROL=1 it opens no window but keeps the same times (rows "idle in place of
 # ..."): what the app grows by on its own meanwhile (its history filling), to set beside a tour.
+#
+# A second copy of the app, the control, starts with the toured one in folders of its own (its
+# own settings, history and running-copy claim) on the same display and bus, and never opens a
+# window: every row also reads it at the same moment, so at the same age and under the same load.
+# The memory goal is judged by "anon/control" one minute after the last close: the toured app's
+# private anonymous memory (heap and arenas, what a window can leave behind) over the control's.
+# "PSS/control" is shown too but swings from row to row: the file pages the two copies share count
+# half to each, so when the toured app lets its clean file pages go after a close, the control's
+# PSS grows. The fresh row reads both some 25 s after their start, when the start has just given
+# back clean file pages the tray reads in again over the next minutes: no fair reference for a
+# reading minutes later.
 # Usage: bench/window_tour.sh [seconds per reading] [seconds each window stays open] [minutes]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -39,6 +51,14 @@ exec {control}<>"$work/control"
 VORBEL_BENCH_CONTROL="$work/control" "$build/Vorbel/vorbel" >"$work/vorbel.log" 2>&1 &
 app=$!
 pids+=($app)
+# The control copy: the same settings in folders of its own.
+mkdir -p "$work/beside/config" "$work/beside/data" "$work/beside/runtime"
+chmod 700 "$work/beside/runtime"
+cp -r "$work/config/vorbel" "$work/beside/config/"
+XDG_CONFIG_HOME="$work/beside/config" XDG_DATA_HOME="$work/beside/data" XDG_RUNTIME_DIR="$work/beside/runtime" \
+  "$build/Vorbel/vorbel" >"$work/beside.log" 2>&1 &
+beside=$!
+pids+=($beside)
 
 mkfifo "$work/keys"
 exec {keys}<>"$work/keys"
@@ -64,20 +84,30 @@ ask() {
   grep -q "^bench: $1: done" "$work/vorbel.log" || { echo "the app did not do \"$1\""; tail "$work/vorbel.log"; exit 1; }
 }
 
-printf '%-28s %8s %8s %8s %9s %9s %6s\n' reading "app CPU%" "btop %" "ratio" "RSS MiB" "PSS MiB" load
+printf '%-28s %8s %8s %8s %9s %9s %13s %12s %13s %6s\n' reading "app CPU%" "btop %" "ratio" "RSS MiB" "PSS MiB" \
+  "control PSS" "PSS/control" "anon/control" load
 # One row: CPU over $seconds for the app and btop, then the app's memory.
 reading() {
   kill -0 "$app" 2>/dev/null || { echo "the app ended"; tail "$work/vorbel.log"; exit 1; }
+  kill -0 "$beside" 2>/dev/null || { echo "the control copy ended"; tail "$work/beside.log"; exit 1; }
   local a0 b0 t0 a1 b1 t1
   a0="$(ticks "$app")" b0="$(ticks "$btop")" t0="$(date +%s.%N)"
   sleep "$seconds"
   a1="$(ticks "$app")" b1="$(ticks "$btop")" t1="$(date +%s.%N)"
-  [[ -z "${VORBEL_TOUR_SMAPS:-}" ]] || cp "/proc/$app/smaps" "$VORBEL_TOUR_SMAPS/${1// /_}.smaps"
+  if [[ -n "${VORBEL_TOUR_SMAPS:-}" ]]; then
+    cp "/proc/$app/smaps" "$VORBEL_TOUR_SMAPS/${1// /_}.smaps"
+    cp "/proc/$beside/smaps" "$VORBEL_TOUR_SMAPS/${1// /_}.control.smaps"
+  fi
   awk -v name="$1" -v a="$((a1 - a0))" -v b="$((b1 - b0))" -v hz="$hz" -v t="$(awk -v x="$t0" -v y="$t1" 'BEGIN{print y - x}')" \
-      -v rss="$(rollup_mib "$app" Rss)" -v pss="$(rollup_mib "$app" Pss)" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
+      -v rss="$(rollup_mib "$app" Rss)" -v pss="$(rollup_mib "$app" Pss)" -v control="$(rollup_mib "$beside" Pss)" \
+      -v anon="$(rollup_mib "$app" Anonymous)" -v control_anon="$(rollup_mib "$beside" Anonymous)" \
+      -v load="$(cut -d' ' -f1 /proc/loadavg)" \
       'BEGIN { ca = 100 * a / hz / t; cb = 100 * b / hz / t;
                ratio = (cb > 0) ? sprintf("%.2f", ca / cb) : "-";
-               printf "%-28s %8.2f %8.2f %8s %9s %9s %6s\n", name, ca, cb, ratio, rss, pss, load }'
+               versus = (control > 0) ? sprintf("%.2f", pss / control) : "-";
+               anon_versus = (control_anon > 0) ? sprintf("%.2f", anon / control_anon) : "-";
+               printf "%-28s %8.2f %8.2f %8s %9s %9s %13s %12s %13s %6s\n", name, ca, cb, ratio, rss, pss, control, versus,
+                      anon_versus, load }'
 }
 
 reading "fresh start"

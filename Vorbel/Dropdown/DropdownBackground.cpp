@@ -14,14 +14,12 @@ DropdownBackground::DropdownBackground(QWidget* content, double radius, Color ti
     : content_(content), radius_(radius), tint_(tint) {
   setAttribute(Qt::WA_TranslucentBackground);
   content_->setParent(this);
-  // The panels are always dark; the mask is drawn at the highest scale a screen may have.
-  mask_ = roundedMaskImage(radius_, 3, toQColor(tint_));
 }
 
 void DropdownBackground::setTintOpacity(double opacity) {
   if (opacity == tint_.opacity) return;
   tint_.opacity = opacity;
-  mask_ = roundedMaskImage(radius_, 3, toQColor(tint_));
+  mask_ = QImage();
   drawn_ = QImage();
   update();
 }
@@ -55,6 +53,9 @@ void DropdownBackground::paintEvent(QPaintEvent* event) {
     drawn_ = QImage(size() * scale, QImage::Format_ARGB32_Premultiplied);
     drawn_.setDevicePixelRatio(scale);
     drawn_.fill(Qt::transparent);
+    // The panels are always dark; the mask is drawn at the highest scale a screen may have. Made
+    // at the first showing, not with the panel at start: drawing it wakes Qt's painting pool.
+    if (mask_.isNull()) mask_ = roundedMaskImage(radius_, 3, toQColor(tint_));
     QPainter background(&drawn_);
     drawRoundedMask(background, QRectF(rect()), mask_, radius_);
   }

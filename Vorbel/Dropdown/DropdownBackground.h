@@ -35,6 +35,9 @@ class DropdownBackground final : public QWidget {
   double tintOpacity() const { return tint_.opacity; }
   // Whether it holds its drawn picture, made at the first paint after each showing.
   bool holdsPicture() const { return !drawn_.isNull(); }
+  // Whether the corners' mask is made: not before the first drawing (the panels are built at
+  // start, before the tray item's first picture, and most starts never open one).
+  bool holdsCornerMask() const { return !mask_.isNull(); }
 
  protected:
   bool event(QEvent* event) override;

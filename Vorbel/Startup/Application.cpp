@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +34,7 @@
 #include "Platform/Desktop/Services/DesktopServices.h"
 #include "Platform/Desktop/StatusItem/StatusItem.h"
 #include "Platform/Desktop/Windows/Screens.h"
+#include "Platform/ViewKit/FontConfigurationPreload.h"
 #include "Vorbel/Startup/AppDelegate.h"
 #include "ZidedezUzar/Snapshot/AppIdentity.h"
 
@@ -58,6 +60,22 @@ std::optional<double> secondsSinceStart() {
   if (::clock_gettime(CLOCK_BOOTTIME, &now) != 0) return std::nullopt;
   const double ticksPerSecond = double(::sysconf(_SC_CLK_TCK));
   return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - double(startTicks) / ticksPerSecond;
+}
+
+// What the start cost until the tray item's first picture, for the start benchmark: the
+// processor time split into the program's own and the kernel's work for it (page faults,
+// files, libraries mapped), the page faults, and the threads then running beside the main one.
+void printStartCost() {
+  rusage usage{};
+  if (::getrusage(RUSAGE_SELF, &usage) != 0) return;
+  const auto seconds = [](const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+  std::ifstream status("/proc/self/status");
+  std::string threads = "?";
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Threads:", 0) == 0) threads = line.substr(line.find_first_not_of(" \t", 8));
+  }
+  std::fprintf(stderr, "bench: start cost: %.3f s user, %.3f s system, %ld minor faults, %s threads\n",
+               seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_minflt, threads.c_str());
 }
 
 // The app has started its model and drawn the tray's first pictures by then.
@@ -101,6 +119,8 @@ ApplicationEnd runApplication(int& argc, char** argv) {
     std::fprintf(stderr, "vorbel: no display to show the monitor on: start it inside a desktop session\n");
     return {1, false};
   }
+  // Beside the start, on a core of its own where one is free: the tray item's first text needs it.
+  FontConfigurationPreload fontConfiguration;
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vorbel");
   QApplication::setDesktopFileName(QString::fromUtf8(AppIdentity::bundleID.data(), qsizetype(AppIdentity::bundleID.size())));
@@ -117,9 +137,11 @@ ApplicationEnd runApplication(int& argc, char** argv) {
     const std::optional<double> seconds = secondsSinceStart();
     if (!seconds) return;
     log.info("the tray item first showed {:.3f} s after start", *seconds);
-    if (std::getenv("VORBEL_BENCH_MARKS"))
+    if (std::getenv("VORBEL_BENCH_MARKS")) {
       std::fprintf(stderr, "bench: tray item shown after %.3f s (%.3f s of processor time)\n", *seconds,
                    double(std::clock()) / CLOCKS_PER_SEC);
+      printStartCost();
+    }
   });
   // One running copy: a second launch asks the first to reopen and ends.
   AppDelegate* delegate = nullptr;
@@ -158,6 +180,8 @@ ApplicationEnd runApplication(int& argc, char** argv) {
   delegate = &app_delegate;
   screens.setOnChange([&app_delegate] { app_delegate.screensChanged(); });
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { app_delegate.willTerminate(); });
+  // Loading it again beside the preload would cost the start twice what waiting does.
+  fontConfiguration.waitUntilLoaded();
   app_delegate.didFinishLaunching();
   // Starting ran code and read tables and heap it needs no more; once the app has settled they
   // leave it (what the tray runs every second is read in again at once).

@@ -72,6 +72,27 @@ TEST(RoundedMaskTest, TheBackgroundLetsItsPictureGoWhenClosedAndDrawsItAgainWhen
   background.hide();
 }
 
+// The corners are made when first drawn, not with the panel at start; a new tint makes them anew
+// at the next drawing, which shows it.
+TEST(RoundedMaskTest, TheCornersAreMadeAtTheFirstDrawingAndAgainAfterANewTint) {
+  auto* content = new QWidget;
+  DropdownBackground background(content);
+  background.resize(408, 438);
+  EXPECT_FALSE(background.holdsCornerMask());
+  const auto middleAlpha = [&background] {
+    QImage image(background.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    background.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return qAlpha(image.pixel(204, 219));
+  };
+  EXPECT_NEAR(middleAlpha(), 184, 2);
+  EXPECT_TRUE(background.holdsCornerMask());
+  background.setTintOpacity(1);
+  EXPECT_FALSE(background.holdsCornerMask());
+  EXPECT_EQ(middleAlpha(), 255);
+  EXPECT_TRUE(background.holdsCornerMask());
+}
+
 // Where nothing composites, the window takes the outline as its shape: the corners outside the
 // arc are cut off, everything within it kept.
 TEST(RoundedMaskTest, TheRegionIsTheRoundedRectangleInWholePoints) {
