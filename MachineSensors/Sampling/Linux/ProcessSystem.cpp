@@ -60,16 +60,15 @@ std::optional<std::string> readFirstArgument(const fs::path& root, std::int32_t 
   return text->substr(0, text->find('\0'));
 }
 
-struct StatFields {
-  std::int32_t parent = 0;
-  std::uint64_t cpuTicks = 0, startTime = 0;
-  std::optional<std::uint64_t> residentPages;
-  std::uint64_t flags = 0;
-};
-
 constexpr std::uint64_t kernelThreadFlag = 0x00200000;  // PF_KTHREAD
 
-std::optional<StatFields> parseStat(std::string_view stat) {
+}  // namespace
+
+std::optional<std::string> liveProcessName(std::int32_t pid, const fs::path& root) {
+  return programName(readShortName(root, pid), readExecutable(root, pid), [&] { return readFirstArgument(root, pid); });
+}
+
+std::optional<ProcessStat> parseProcessStat(std::string_view stat) {
   // The name in parentheses may hold anything, spaces and parentheses included.
   const std::size_t close = stat.rfind(')');
   if (close == std::string_view::npos) return std::nullopt;
@@ -89,29 +88,19 @@ std::optional<StatFields> parseStat(std::string_view stat) {
     if (field == 24) resident = KernelText::unsignedNumber(word);
   }
   if (!parent || *parent > INT32_MAX || !utime || !stime || !start) return std::nullopt;
-  return StatFields{static_cast<std::int32_t>(*parent), *utime + *stime, *start, resident, flags.value_or(0)};
+  return ProcessStat{static_cast<std::int32_t>(*parent), *utime + *stime, *start, flags.value_or(0), resident};
 }
 
-}  // namespace
+bool ProcessStat::kernelThread() const { return (flags & kernelThreadFlag) != 0; }
 
-std::optional<std::string> liveProcessName(std::int32_t pid, const fs::path& root) {
-  return programName(readShortName(root, pid), readExecutable(root, pid), [&] { return readFirstArgument(root, pid); });
+std::optional<ResidentMarks> ProcessStat::residentMarks() const {
+  if (!residentPages) return std::nullopt;
+  return ResidentMarks{cpuTicks, *residentPages};
 }
 
 std::optional<std::uint64_t> parseStartTime(std::string_view stat) {
-  const auto fields = parseStat(stat);
+  const auto fields = parseProcessStat(stat);
   return fields ? std::optional(fields->startTime) : std::nullopt;
-}
-
-bool parseKernelThread(std::string_view stat) {
-  const auto fields = parseStat(stat);
-  return fields && (fields->flags & kernelThreadFlag) != 0;
-}
-
-std::optional<ResidentMarks> parseResidentMarks(std::string_view stat) {
-  const auto fields = parseStat(stat);
-  if (!fields || !fields->residentPages) return std::nullopt;
-  return ResidentMarks{fields->cpuTicks, *fields->residentPages};
 }
 
 std::optional<std::uint64_t> parseProportionalFootprint(std::string_view smapsRollup) {
@@ -120,14 +109,12 @@ std::optional<std::uint64_t> parseProportionalFootprint(std::string_view smapsRo
   return *kibibytes * 1024;
 }
 
-std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::string_view statm,
-                                                    std::string_view io) {
-  const auto fields = parseStat(stat);
-  if (!fields) return std::nullopt;
+std::optional<ProcessCounters> processCounters(const ProcessStat& stat, std::string_view statm,
+                                               std::string_view io) {
   ProcessCounters counters;
-  counters.parent = fields->parent;
-  counters.cpuNanoseconds = ticksToNanoseconds(fields->cpuTicks);
-  counters.startTime = fields->startTime;
+  counters.parent = stat.parent;
+  counters.cpuNanoseconds = ticksToNanoseconds(stat.cpuTicks);
+  counters.startTime = stat.startTime;
 
   KernelText::nextWord(statm);  // size
   const auto resident = KernelText::unsignedNumber(KernelText::nextWord(statm));
@@ -139,6 +126,12 @@ std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::
   counters.diskReadBytes = KernelText::keyedNumber(io, "read_bytes:").value_or(0);
   counters.diskWriteBytes = KernelText::keyedNumber(io, "write_bytes:").value_or(0);
   return counters;
+}
+
+std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::string_view statm,
+                                                    std::string_view io) {
+  const auto fields = parseProcessStat(stat);
+  return fields ? processCounters(*fields, statm, io) : std::nullopt;
 }
 
 ProcessSystem ProcessSystem::live(const fs::path& root, std::shared_ptr<ProcessListing> processes) {
