@@ -72,20 +72,27 @@ std::optional<ProcessStat> parseProcessStat(std::string_view stat) {
   // The name in parentheses may hold anything, spaces and parentheses included.
   const std::size_t close = stat.rfind(')');
   if (close == std::string_view::npos) return std::nullopt;
-  stat.remove_prefix(close + 1);
   // Fields after the name, from field 3 (state): ppid is the 4th, flags the 9th, utime the
-  // 14th, stime the 15th, starttime the 22nd and rss the 24th field of the line.
+  // 14th, stime the 15th, starttime the 22nd and rss the 24th field of the line. One pass over
+  // the characters: a read parses the stat of every process.
   std::optional<std::uint64_t> parent, flags, utime, stime, start, resident;
+  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  const char* at = stat.data() + close + 1;
+  const char* const end = stat.data() + stat.size();
   for (int field = 3; field <= 24; ++field) {
-    const std::string_view word = KernelText::nextWord(stat);
-    if (word.empty() && field > 22) break;
-    if (word.empty()) return std::nullopt;
-    if (field == 4) parent = KernelText::unsignedNumber(word);
-    if (field == 9) flags = KernelText::unsignedNumber(word);
-    if (field == 14) utime = KernelText::unsignedNumber(word);
-    if (field == 15) stime = KernelText::unsignedNumber(word);
-    if (field == 22) start = KernelText::unsignedNumber(word);
-    if (field == 24) resident = KernelText::unsignedNumber(word);
+    while (at != end && isSpace(*at)) ++at;
+    const char* const word = at;
+    while (at != end && !isSpace(*at)) ++at;
+    if (word == at && field > 22) break;
+    if (word == at) return std::nullopt;
+    std::optional<std::uint64_t>* wanted = field == 4    ? &parent
+                                           : field == 9  ? &flags
+                                           : field == 14 ? &utime
+                                           : field == 15 ? &stime
+                                           : field == 22 ? &start
+                                           : field == 24 ? &resident
+                                                         : nullptr;
+    if (wanted) *wanted = KernelText::unsignedNumber(std::string_view(word, static_cast<std::size_t>(at - word)));
   }
   if (!parent || *parent > INT32_MAX || !utime || !stime || !start) return std::nullopt;
   return ProcessStat{static_cast<std::int32_t>(*parent), *utime + *stime, *start, flags.value_or(0), resident};
