@@ -81,6 +81,7 @@ fi
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 "$build/Vorbel/vorbel" "${app_arguments[@]}" >"$work/vorbel.log" 2>&1 &
 app=$!
+app_started=$SECONDS
 pids+=($app)
 
 # btop and htop at a 1 s refresh, each on a terminal of its own. Their input is a pipe that stays
@@ -103,6 +104,9 @@ gsm=$!
 pids+=($gsm)
 
 sleep "$settle"
+# Ten seconds after its start the app gives back the pages starting used, once: start-up's
+# cost, which the first phase would otherwise count as idle, or not, as the timing falls.
+while ((SECONDS - app_started < 12)); do sleep 1; done
 programs=(app btop htop gsm xvfb)
 declare -A pid=([app]=$app [btop]="$(child_named "$btop_terminal" btop)" [htop]="$(child_named "$htop_terminal" htop)" [gsm]=$gsm
                 [xvfb]=$xserver)

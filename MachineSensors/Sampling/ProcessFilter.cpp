@@ -7,8 +7,10 @@
 
 #include <algorithm>
 
+#include "MachineSensors/Sampling/Linux/DirectoryEntries.h"
 #include "MachineSensors/Sampling/Linux/KernelFile.h"
 #include "MachineSensors/Sampling/Linux/KernelText.h"
+#include "Platform/Base/FileDescriptor.h"
 
 namespace vorbel {
 
@@ -99,16 +101,16 @@ std::vector<std::int32_t> ProcessFilter::allowedPIDs(
 std::vector<std::int32_t> pidsOfAccounts(const std::set<std::uint32_t>& accounts,
                                          const std::filesystem::path& root) {
   std::vector<std::int32_t> pids;
-  std::error_code error;
-  // The folder of a process belongs to its effective user.
-  for (std::filesystem::directory_iterator it(root / "proc", error), end; !error && it != end;
-       it.increment(error)) {
-    const auto pid = KernelText::unsignedNumber(it->path().filename().string());
-    if (!pid || *pid == 0 || *pid > INT32_MAX) continue;
+  // Straight from the folder's entries: path objects cost more than the system calls.
+  const FileDescriptor proc(::open((root / "proc").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  forEachDirent(proc.get(), [&](const dirent64& entry) {
+    const auto pid = numberNamed(entry.d_name);
+    if (!pid || *pid == 0) return;
+    // The folder of a process belongs to its effective user.
     struct stat info {};
-    if (::stat(it->path().c_str(), &info) != 0 || !accounts.contains(info.st_uid)) continue;
-    pids.push_back(static_cast<std::int32_t>(*pid));
-  }
+    if (::fstatat(proc.get(), entry.d_name, &info, 0) != 0 || !accounts.contains(info.st_uid)) return;
+    pids.push_back(*pid);
+  });
   return pids;
 }
 

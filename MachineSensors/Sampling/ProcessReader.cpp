@@ -391,42 +391,45 @@ std::vector<ProcessSample> ProcessReader::apps(const std::vector<ProcessSample>&
   std::unordered_map<std::int32_t, const ProcessSample*> byPID;
   for (const ProcessSample& sample : samples) byPID.try_emplace(sample.pid, &sample);
 
+  // Each app is copied from its first root process only: a read groups every process, and
+  // copies of samples (names, paths) were most of the grouping's cost.
   std::map<decltype(GroupKey::value), ProcessSample> groups;
   std::set<decltype(GroupKey::value)> mixedNames;  // groups whose processes go by different names
-  std::unordered_map<std::int32_t, ProcessSample> rootByPID;
+  std::unordered_map<std::int32_t, ProcessSample*> groupOfRoot;
   for (const ProcessSample& sample : samples) {
     const auto root = roots.find(sample.pid);
     if (root == roots.end() || root->second != sample.pid) continue;
-    ProcessSample named = sample;
+    std::optional<std::string> inTerminal;
     if (!sample.bundleID && !sample.isToolRoot && sample.parent > 1 && sample.parent != sample.pid) {
       const auto parent = byPID.find(sample.parent);
       if (parent != byPID.end() && sample.startTime >= parent->second->startTime &&
           parent->second->isTerminal) {
-        named.name = sample.name + " in " + parent->second->name;
+        inTerminal = sample.name + " in " + parent->second->name;
       }
     }
-    rootByPID.try_emplace(named.pid, named);
-    auto [group, added] = groups.try_emplace(groupKey(named).value, named);
-    if (added) continue;
+    auto [group, added] = groups.try_emplace(groupKey(sample).value, sample);
     ProcessSample& kept = group->second;
-    if (named.name != kept.name) mixedNames.insert(group->first);
-    addUsage(kept, named);
-    const bool takes = (named.isAppMain && !kept.isAppMain) ||
-                       (named.isAppMain == kept.isAppMain && named.pid < kept.pid);
+    groupOfRoot.try_emplace(sample.pid, &kept);
+    if (added) {
+      if (inTerminal) kept.name = std::move(*inTerminal);
+      continue;
+    }
+    const std::string& name = inTerminal ? *inTerminal : sample.name;
+    if (name != kept.name) mixedNames.insert(group->first);
+    addUsage(kept, sample);
+    const bool takes = (sample.isAppMain && !kept.isAppMain) ||
+                       (sample.isAppMain == kept.isAppMain && sample.pid < kept.pid);
     if (takes) {
-      kept.pid = named.pid;
-      kept.uid = named.uid;
-      kept.name = named.name;
-      kept.isAppMain = named.isAppMain;
+      kept.pid = sample.pid;
+      kept.uid = sample.uid;
+      kept.name = name;
+      kept.isAppMain = sample.isAppMain;
     }
   }
   for (const ProcessSample& sample : samples) {
     const auto root = roots.find(sample.pid);
     if (root == roots.end() || root->second == sample.pid) continue;
-    const auto rootSample = rootByPID.find(root->second);
-    if (rootSample == rootByPID.end()) continue;
-    const auto group = groups.find(groupKey(rootSample->second).value);
-    if (group != groups.end()) addUsage(group->second, sample);
+    if (const auto group = groupOfRoot.find(root->second); group != groupOfRoot.end()) addUsage(*group->second, sample);
   }
   // Processes of one program that go by different names (one renamed itself, say) show as the
   // program, not as whichever of them has the lowest pid.

@@ -46,24 +46,39 @@ struct ProcessSystem {
 // (`programName`); none when it ended or nothing names it.
 std::optional<std::string> liveProcessName(std::int32_t pid, const std::filesystem::path& root = "/");
 
-// The counters from the texts of /proc/PID/stat, statm and io; none when stat or statm is
-// malformed. The footprint is the resident anonymous memory: neither files nor shared memory
-// (it still counts in full the pages a forked process shares with its parent).
-std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::string_view statm,
-                                                    std::string_view io);
-// The start time (clock ticks after boot) from the text of /proc/PID/stat; none when malformed.
-std::optional<std::uint64_t> parseStartTime(std::string_view stat);
-// Whether the text of /proc/PID/stat is a kernel thread's (the kernel's own work, no program).
-bool parseKernelThread(std::string_view stat);
 // What the statm text of a process follows, from its stat text: its CPU ticks and resident
 // pages. A process's resident memory changes by its own faults and unmaps, which take it CPU
 // time, or by reclaim, which moves the resident count: while both stay, so does its statm
-// (all but pages a process turns from file to anonymous within one tick). None when malformed.
+// (all but pages a process turns from file to anonymous within one tick).
 struct ResidentMarks {
   std::uint64_t cpuTicks = 0, residentPages = 0;
   bool operator==(const ResidentMarks&) const = default;
 };
-std::optional<ResidentMarks> parseResidentMarks(std::string_view stat);
+
+// The fields of a /proc/PID/stat text that a process read uses, parsed once per read.
+struct ProcessStat {
+  std::int32_t parent = 0;
+  std::uint64_t cpuTicks = 0, startTime = 0, flags = 0;
+  std::optional<std::uint64_t> residentPages;
+
+  // Whether it is a kernel thread's (the kernel's own work, no program).
+  bool kernelThread() const;
+  // None when the text had no resident count.
+  std::optional<ResidentMarks> residentMarks() const;
+};
+// None when the text is malformed.
+std::optional<ProcessStat> parseProcessStat(std::string_view stat);
+
+// The counters from a parsed stat and the texts of /proc/PID/statm and io; none when statm is
+// malformed. The footprint is the resident anonymous memory: neither files nor shared memory
+// (it still counts in full the pages a forked process shares with its parent).
+std::optional<ProcessCounters> processCounters(const ProcessStat& stat, std::string_view statm,
+                                               std::string_view io);
+// The same from the stat text; none when stat or statm is malformed.
+std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::string_view statm,
+                                                    std::string_view io);
+// The start time (clock ticks after boot) from the text of /proc/PID/stat; none when malformed.
+std::optional<std::uint64_t> parseStartTime(std::string_view stat);
 // The footprint from the text of /proc/PID/smaps_rollup: the resident anonymous memory with
 // each page counted in proportion to the processes that map it (Pss_Anon); none when the
 // kernel does not give it.

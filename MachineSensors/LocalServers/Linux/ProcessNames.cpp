@@ -5,6 +5,7 @@
 
 #include <unordered_set>
 
+#include "MachineSensors/Sampling/Linux/DirectoryEntries.h"
 #include "MachineSensors/Sampling/ProcessFilter.h"
 
 namespace vorbel {
@@ -26,7 +27,9 @@ std::optional<std::string> readName(int fd) {
 ProcessNames::~ProcessNames() { budget_.give(files_.size()); }
 
 FileDescriptor ProcessNames::open(std::int32_t pid) const {
-  return FileDescriptor(::open((root_ / "proc" / std::to_string(pid) / "comm").c_str(), O_RDONLY | O_CLOEXEC));
+  // Without path objects: a scan opens the name of every process it has not seen.
+  const std::string path = procFolder_ + '/' + ProcPath(pid, "comm").c_str();
+  return FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
 std::vector<std::int32_t> ProcessNames::listPIDs() {

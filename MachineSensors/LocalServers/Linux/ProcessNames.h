@@ -21,7 +21,7 @@ namespace vorbel {
 class ProcessNames {
  public:
   explicit ProcessNames(DescriptorBudget& budget, std::filesystem::path root = "/")
-      : budget_(budget), root_(std::move(root)) {}
+      : budget_(budget), root_(std::move(root)), procFolder_((root_ / "proc").string()) {}
   ~ProcessNames();
   ProcessNames(const ProcessNames&) = delete;
   ProcessNames& operator=(const ProcessNames&) = delete;
@@ -43,6 +43,7 @@ class ProcessNames {
 
   DescriptorBudget& budget_;
   std::filesystem::path root_;
+  std::string procFolder_;
   struct Kept {
     FileDescriptor file;
     std::uint64_t mark = 0;

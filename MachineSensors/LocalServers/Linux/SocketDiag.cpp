@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "Platform/Base/FileDescriptor.h"
@@ -89,16 +90,18 @@ bool sendRequest(int fd, std::uint8_t family, std::uint32_t states, const inet_d
 
 bool askFamily(int fd, std::uint8_t family, std::uint32_t states, std::vector<TcpSocket>& sockets) {
   if (!sendRequest(fd, family, states, nullptr)) return false;
-  std::vector<char> buffer(65536);
+  // Left unfilled: only what the kernel wrote is read, and a poll asks twice every few seconds.
+  constexpr std::size_t kBufferBytes = 65536;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
   std::size_t total = 0;
   while (true) {
-    const ssize_t got = ::recv(fd, buffer.data(), buffer.size(), 0);
+    const ssize_t got = ::recv(fd, buffer.get(), kBufferBytes, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     total += static_cast<std::size_t>(got);
     if (total > kMaxReplyBytes) return false;
     bool done = false;
-    const auto found = parseSocketDiagReply(std::string_view(buffer.data(), static_cast<std::size_t>(got)), done);
+    const auto found = parseSocketDiagReply(std::string_view(buffer.get(), static_cast<std::size_t>(got)), done);
     sockets.insert(sockets.end(), found.begin(), found.end());
     if (done) return true;
   }

@@ -141,20 +141,21 @@ std::optional<std::uint64_t> ProcessFiles::proportionalFootprint(ProcessKey proc
 }
 
 std::optional<ProcessCounters> ProcessFiles::readKept(std::int32_t pid, Files& files, bool withDisk) {
-  const auto stat = readFromStart(files.stat.get(), stat_);
+  const auto text = readFromStart(files.stat.get(), stat_);
+  const auto stat = text ? parseProcessStat(*text) : std::nullopt;
   if (!stat) return std::nullopt;
   const auto statm = readStatm(files, *stat);
   if (!statm) return std::nullopt;
   std::string_view io;
   if (withDisk) io = readIO(pid, files);
   else close(files.io);
-  return parseProcessCounters(*stat, *statm, io);
+  return processCounters(*stat, *statm, io);
 }
 
 // Most processes sit still between reads: their statm is read again only when their stat says
 // it may have changed, which spares a system call a process a second.
-std::optional<std::string_view> ProcessFiles::readStatm(Files& files, std::string_view stat) {
-  const auto marks = parseResidentMarks(stat);
+std::optional<std::string_view> ProcessFiles::readStatm(Files& files, const ProcessStat& stat) {
+  const auto marks = stat.residentMarks();
   if (marks && files.statmMarks == marks && files.statmReuses < kStatmReuses) {
     ++files.statmReuses;
     return files.statmText;
@@ -202,12 +203,13 @@ std::optional<ProcessCounters> ProcessFiles::readFresh(std::int32_t pid, FileDes
   const auto statText = readFromStart(stat.get(), stat_);
   const auto statmText = readFromStart(statm.get(), statm_);
   const auto ioText = io ? readFromStart(io.get(), io_) : std::nullopt;
-  if (!statText || !statmText) return std::nullopt;
-  if (parseKernelThread(*statText)) {
+  const auto fields = statText ? parseProcessStat(*statText) : std::nullopt;
+  if (!fields || !statmText) return std::nullopt;
+  if (fields->kernelThread()) {
     skipKernelThread(pid, folder.get());
     return std::nullopt;
   }
-  auto counters = parseProcessCounters(*statText, *statmText, ioText.value_or(std::string_view()));
+  auto counters = processCounters(*fields, *statmText, ioText.value_or(std::string_view()));
   if (!counters) return counters;
 
   // Kept when the budget has room for both counters files; past it the next read opens them again.
@@ -215,7 +217,7 @@ std::optional<ProcessCounters> ProcessFiles::readFresh(std::int32_t pid, FileDes
   if (budget_.take(2)) {
     files.stat = std::move(stat);
     files.statm = std::move(statm);
-    keepStatm(files, *statmText, parseResidentMarks(*statText));
+    keepStatm(files, *statmText, fields->residentMarks());
     kept_ += 2;
     files.listing = listing_;
     files.ioHidden = withDisk && !ioText;

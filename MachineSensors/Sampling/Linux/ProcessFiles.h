@@ -77,7 +77,7 @@ class ProcessFiles {
   std::optional<ProcessCounters> readFresh(std::int32_t pid, FileDescriptor folder, bool withDisk);
   void skipKernelThread(std::int32_t pid, int folder);
   std::string_view readIO(std::int32_t pid, Files& files);
-  std::optional<std::string_view> readStatm(Files& files, std::string_view stat);
+  std::optional<std::string_view> readStatm(Files& files, const ProcessStat& stat);
   static void keepStatm(Files& files, std::string_view statm, std::optional<ResidentMarks> marks);
 
   FileDescriptor proc_;

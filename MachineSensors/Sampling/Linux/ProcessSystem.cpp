@@ -60,37 +60,7 @@ std::optional<std::string> readFirstArgument(const fs::path& root, std::int32_t 
   return text->substr(0, text->find('\0'));
 }
 
-struct StatFields {
-  std::int32_t parent = 0;
-  std::uint64_t cpuTicks = 0, startTime = 0;
-  std::optional<std::uint64_t> residentPages;
-  std::uint64_t flags = 0;
-};
-
 constexpr std::uint64_t kernelThreadFlag = 0x00200000;  // PF_KTHREAD
-
-std::optional<StatFields> parseStat(std::string_view stat) {
-  // The name in parentheses may hold anything, spaces and parentheses included.
-  const std::size_t close = stat.rfind(')');
-  if (close == std::string_view::npos) return std::nullopt;
-  stat.remove_prefix(close + 1);
-  // Fields after the name, from field 3 (state): ppid is the 4th, flags the 9th, utime the
-  // 14th, stime the 15th, starttime the 22nd and rss the 24th field of the line.
-  std::optional<std::uint64_t> parent, flags, utime, stime, start, resident;
-  for (int field = 3; field <= 24; ++field) {
-    const std::string_view word = KernelText::nextWord(stat);
-    if (word.empty() && field > 22) break;
-    if (word.empty()) return std::nullopt;
-    if (field == 4) parent = KernelText::unsignedNumber(word);
-    if (field == 9) flags = KernelText::unsignedNumber(word);
-    if (field == 14) utime = KernelText::unsignedNumber(word);
-    if (field == 15) stime = KernelText::unsignedNumber(word);
-    if (field == 22) start = KernelText::unsignedNumber(word);
-    if (field == 24) resident = KernelText::unsignedNumber(word);
-  }
-  if (!parent || *parent > INT32_MAX || !utime || !stime || !start) return std::nullopt;
-  return StatFields{static_cast<std::int32_t>(*parent), *utime + *stime, *start, resident, flags.value_or(0)};
-}
 
 }  // namespace
 
@@ -98,20 +68,46 @@ std::optional<std::string> liveProcessName(std::int32_t pid, const fs::path& roo
   return programName(readShortName(root, pid), readExecutable(root, pid), [&] { return readFirstArgument(root, pid); });
 }
 
+std::optional<ProcessStat> parseProcessStat(std::string_view stat) {
+  // The name in parentheses may hold anything, spaces and parentheses included.
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string_view::npos) return std::nullopt;
+  // Fields after the name, from field 3 (state): ppid is the 4th, flags the 9th, utime the
+  // 14th, stime the 15th, starttime the 22nd and rss the 24th field of the line. One pass over
+  // the characters: a read parses the stat of every process.
+  std::optional<std::uint64_t> parent, flags, utime, stime, start, resident;
+  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  const char* at = stat.data() + close + 1;
+  const char* const end = stat.data() + stat.size();
+  for (int field = 3; field <= 24; ++field) {
+    while (at != end && isSpace(*at)) ++at;
+    const char* const word = at;
+    while (at != end && !isSpace(*at)) ++at;
+    if (word == at && field > 22) break;
+    if (word == at) return std::nullopt;
+    std::optional<std::uint64_t>* wanted = field == 4    ? &parent
+                                           : field == 9  ? &flags
+                                           : field == 14 ? &utime
+                                           : field == 15 ? &stime
+                                           : field == 22 ? &start
+                                           : field == 24 ? &resident
+                                                         : nullptr;
+    if (wanted) *wanted = KernelText::unsignedNumber(std::string_view(word, static_cast<std::size_t>(at - word)));
+  }
+  if (!parent || *parent > INT32_MAX || !utime || !stime || !start) return std::nullopt;
+  return ProcessStat{static_cast<std::int32_t>(*parent), *utime + *stime, *start, flags.value_or(0), resident};
+}
+
+bool ProcessStat::kernelThread() const { return (flags & kernelThreadFlag) != 0; }
+
+std::optional<ResidentMarks> ProcessStat::residentMarks() const {
+  if (!residentPages) return std::nullopt;
+  return ResidentMarks{cpuTicks, *residentPages};
+}
+
 std::optional<std::uint64_t> parseStartTime(std::string_view stat) {
-  const auto fields = parseStat(stat);
+  const auto fields = parseProcessStat(stat);
   return fields ? std::optional(fields->startTime) : std::nullopt;
-}
-
-bool parseKernelThread(std::string_view stat) {
-  const auto fields = parseStat(stat);
-  return fields && (fields->flags & kernelThreadFlag) != 0;
-}
-
-std::optional<ResidentMarks> parseResidentMarks(std::string_view stat) {
-  const auto fields = parseStat(stat);
-  if (!fields || !fields->residentPages) return std::nullopt;
-  return ResidentMarks{fields->cpuTicks, *fields->residentPages};
 }
 
 std::optional<std::uint64_t> parseProportionalFootprint(std::string_view smapsRollup) {
@@ -120,14 +116,12 @@ std::optional<std::uint64_t> parseProportionalFootprint(std::string_view smapsRo
   return *kibibytes * 1024;
 }
 
-std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::string_view statm,
-                                                    std::string_view io) {
-  const auto fields = parseStat(stat);
-  if (!fields) return std::nullopt;
+std::optional<ProcessCounters> processCounters(const ProcessStat& stat, std::string_view statm,
+                                               std::string_view io) {
   ProcessCounters counters;
-  counters.parent = fields->parent;
-  counters.cpuNanoseconds = ticksToNanoseconds(fields->cpuTicks);
-  counters.startTime = fields->startTime;
+  counters.parent = stat.parent;
+  counters.cpuNanoseconds = ticksToNanoseconds(stat.cpuTicks);
+  counters.startTime = stat.startTime;
 
   KernelText::nextWord(statm);  // size
   const auto resident = KernelText::unsignedNumber(KernelText::nextWord(statm));
@@ -139,6 +133,12 @@ std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::
   counters.diskReadBytes = KernelText::keyedNumber(io, "read_bytes:").value_or(0);
   counters.diskWriteBytes = KernelText::keyedNumber(io, "write_bytes:").value_or(0);
   return counters;
+}
+
+std::optional<ProcessCounters> parseProcessCounters(std::string_view stat, std::string_view statm,
+                                                    std::string_view io) {
+  const auto fields = parseProcessStat(stat);
+  return fields ? processCounters(*fields, statm, io) : std::nullopt;
 }
 
 ProcessSystem ProcessSystem::live(const fs::path& root, std::shared_ptr<ProcessListing> processes) {

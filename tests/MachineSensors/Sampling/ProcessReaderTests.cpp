@@ -510,6 +510,23 @@ TEST(ProcessGroupingTest, FoldsChildrenAndPicksTheMainProcess) {
   EXPECT_EQ(claude->name, "claude");
   EXPECT_EQ(claude->memoryBytes, 100u);
 
+  // Programs started in a terminal are apps of their own, named with it; a second copy and a
+  // child of one join that app.
+  ProcessSample terminal = sample(50, "Terminal");
+  terminal.bundleID = "org.gnome.Terminal";
+  terminal.isTerminal = true;
+  ProcessSample later = sample(52, "htop", 50);
+  ProcessSample earlier = sample(51, "htop", 50);
+  ProcessSample helper = sample(53, "helper", 52);
+  helper.memoryBytes = 7;
+  const auto shells = ProcessReader::apps({terminal, later, earlier, helper});
+  ASSERT_EQ(shells.size(), 2u);
+  const auto htop = std::find_if(shells.begin(), shells.end(), [](const auto& a) { return !a.bundleID; });
+  EXPECT_EQ(htop->name, "htop in Terminal");
+  EXPECT_EQ(htop->pid, 51);
+  EXPECT_EQ(htop->processCount, 3);
+  EXPECT_EQ(htop->memoryBytes, 7u);
+
   // A change of scope stops the climb.
   ProcessSample launched = sample(12, "editor", 10);
   launched.scope = "app-editor-1.scope";
