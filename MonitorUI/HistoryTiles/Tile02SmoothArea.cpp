@@ -111,13 +111,13 @@ void drawPlot(GraphicsContext& context, const PlotInputs& inputs) {
     drawStillNowDot(cx, *f.nowPoint, heatRamp(heatOfLoad(*f.now)), NowDot::radius, T::haloRadius);
 }
 
-// Only the columns around the points that moved: between the points landing on a long range's
-// axis, the newest second alone moves the line and its dot.
+// Only the columns around the points that moved, and of them the rows the line took: between
+// the points landing on a long range's axis, the newest second alone moves the line and its dot.
 std::optional<Rect> plotChange(const PlotInputs& before, const PlotInputs& now, Size) {
   if (before.slide != now.slide || before.showsDot != now.showsDot) return std::nullopt;
   const double w = now.slide.plot.width, h = now.slide.plot.height;
   const double reach = std::max(T::haloRadius, NowDot::radius) + T::lineWidth + 2;
-  const std::optional<Rect> part = ChartChange::columns(before.frame().points, now.frame().points, w, h, reach);
+  const std::optional<Rect> part = ChartChange::rowsOfArea(before.frame().points, now.frame().points, w, h, reach);
   return part ? std::optional(part->offsetBy(now.slide.origin.x, now.slide.origin.y)) : std::nullopt;
 }
 

@@ -1,11 +1,14 @@
 // The load area and mirrored network tiles: where samples land on the plot, their heights, the
 // gaps at missing samples, the live dot, the guide labels over a full area and the hover readouts.
 #include "MonitorUI/Charts/ChartGrid.h"
+#include "MonitorUI/DetailWindow/HistoryRange.h"
 #include "MonitorUI/HistoryTiles/HistoryTileParts.h"
 #include "MonitorUI/HistoryTiles/Tile02SmoothArea.h"
 #include "MonitorUI/HistoryTiles/Tile03MirroredNetwork.h"
+#include "MonitorUI/Theme/ThemeCharts.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/ViewKit/Rendering.h"
+#include "Platform/ViewKit/ViewGraph.h"
 
 #include "../Charts/LabelOverFill.h"
 
@@ -66,6 +69,33 @@ TEST(LoadAreaPlot, TheLiveDotRidesTheNewestValueWithTheTwoBefore) {
   EXPECT_EQ(mark->haloRadius, 9);
   EXPECT_FALSE(Area::nowMark({0.1, std::nullopt}, 400, 180));
   EXPECT_FALSE(Area::nowMark({}, 400, 180));
+}
+
+// At the 24 h range a new second moves only the newest point: the plot damages the columns
+// around it and, of them, only the rows its line moved through, not its whole height.
+TEST(LoadAreaPlot, ANewSecondAtADayDamagesOnlyTheRowsTheNewestPointMovedThrough) {
+  std::vector<TimedValue> samples;
+  for (int i = 0; i <= 1440; ++i) samples.push_back({at(60 * i), 0.4 + 0.02 * std::sin(i * 0.1)});
+  EnvironmentValues env;
+  env.set<HistoryRangeKey>(HistoryRange::day);
+  ViewGraph graph(env);
+  const Size size{800, 300};
+  const auto show = [&](double newest) {
+    samples.back().value = newest;
+    graph.update(View(Tile02AreaWell{std::nullopt, StatKind::cpuLoad, samples}));
+    graph.layout(size);
+  };
+  show(0.40);
+  show(0.40);
+  graph.takeDamage();
+  show(0.43);
+  const double valueColumn = size.width - 20 - Theme::Tile02::valueColumnWidth;  // after the well's padding
+  std::optional<Rect> plot;
+  for (const Rect& area : graph.takeDamagedAreas())
+    if (area.minX() < valueColumn) plot = plot ? plot->unionWith(area) : area;
+  ASSERT_TRUE(plot);
+  EXPECT_LT(plot->width(), 40);
+  EXPECT_LT(plot->height(), 60) << "of a plot " << Theme::Tile02::chartHeight << " high";
 }
 
 TEST(LoadAreaReadout, TheNewestSampleReadsLiveAndMissingSamplesReadNothing) {
