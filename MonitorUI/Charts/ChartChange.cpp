@@ -1,6 +1,8 @@
 #include "MonitorUI/Charts/ChartChange.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace vorbel {
 
@@ -16,22 +18,49 @@ double presentX(const ChartPoints& points, std::ptrdiff_t index, int direction, 
   return edge;
 }
 
-}  // namespace
-
-std::optional<Rect> columns(const ChartPoints& before, const ChartPoints& now, double width, double height, double reach) {
-  if (before.size() != now.size()) return std::nullopt;
+// The first and the last index whose point differs; none when none does.
+std::optional<std::pair<std::size_t, std::size_t>> moved(const ChartPoints& before, const ChartPoints& now) {
   std::optional<std::size_t> first, last;
   for (std::size_t i = 0; i < now.size(); ++i) {
     if (before[i] == now[i]) continue;
     if (!first) first = i;
     last = i;
   }
-  if (!first) return Rect{};
-  const std::ptrdiff_t from = std::ptrdiff_t(*first) - 2, to = std::ptrdiff_t(*last) + 2;
+  if (!first) return std::nullopt;
+  return std::pair(*first, *last);
+}
+
+}  // namespace
+
+std::optional<Rect> columns(const ChartPoints& before, const ChartPoints& now, double width, double height, double reach) {
+  if (before.size() != now.size()) return std::nullopt;
+  const auto changed = moved(before, now);
+  if (!changed) return Rect{};
+  const std::ptrdiff_t from = std::ptrdiff_t(changed->first) - 2, to = std::ptrdiff_t(changed->second) + 2;
   // Either drawing's points bound the change: a point that moved sideways counts at both places.
   const double left = std::min(presentX(before, from, -1, 0), presentX(now, from, -1, 0));
   const double right = std::max(presentX(before, to, 1, width), presentX(now, to, 1, width));
   return Rect{{left - reach, -reach}, {right - left + 2 * reach, height + 2 * reach}};
+}
+
+std::optional<Rect> rowsOfArea(const ChartPoints& before, const ChartPoints& now, double width, double height,
+                               double reach) {
+  const std::optional<Rect> part = columns(before, now, width, height, reach);
+  if (!part || part->width() <= 0) return part;
+  const auto changed = moved(before, now);
+  // The segments through a moved point bend through its neighbours and theirs.
+  const std::size_t from = changed->first >= 3 ? changed->first - 3 : 0;
+  const std::size_t to = std::min(changed->second + 3, now.size() - 1);
+  double top = std::numeric_limits<double>::infinity(), bottom = -top;
+  for (std::size_t i = from; i <= to; ++i) {
+    if (!before[i] || !now[i]) return part;
+    top = std::min({top, before[i]->y, now[i]->y});
+    bottom = std::max({bottom, before[i]->y, now[i]->y});
+  }
+  const double overshoot = (bottom - top) / 6;
+  const double minY = std::max(part->minY(), top - overshoot - reach);
+  const double maxY = std::min(part->maxY(), bottom + overshoot + reach);
+  return Rect{{part->minX(), minY}, {part->width(), std::max(0.0, maxY - minY)}};
 }
 
 std::optional<Rect> together(const std::optional<Rect>& a, const std::optional<Rect>& b) {

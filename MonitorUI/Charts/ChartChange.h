@@ -18,6 +18,14 @@ namespace ChartChange {
 // point differs; none when the counts differ (every point moved).
 std::optional<Rect> columns(const ChartPoints& before, const ChartPoints& now, double width, double height, double reach);
 
+// The part of `columns` in which a line and the area under it down to a baseline differ: only
+// the rows the old and the new curves through the moved points take (a Catmull-Rom segment stays
+// within a sixth of its neighbours' spread beyond them), `reach` above and below; the fill below
+// both curves is alike. Over the whole height when a point near the moved ones is missing in
+// either (an area's run then ends there and drops to its baseline).
+std::optional<Rect> rowsOfArea(const ChartPoints& before, const ChartPoints& now, double width, double height,
+                               double reach);
+
 // The union of two changes of one drawing; none when either is all of it.
 std::optional<Rect> together(const std::optional<Rect>& a, const std::optional<Rect>& b);
 

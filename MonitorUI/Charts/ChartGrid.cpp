@@ -55,6 +55,10 @@ std::pair<double, double> valueLabelRows(double y, bool labelBelow) {
 
 void drawValueLabel(double y, const std::string& label, bool labelBelow, GraphicsContext& context) {
   const double row = pixelLine(y, context.environment().displayScale).centre;
+  // A window repaints a chart's newest columns band by band: most bands miss the label's rows,
+  // and setting its text is the dearest part of the grid.
+  const auto [top, bottom] = valueLabelRows(row, labelBelow);
+  if (const auto drawn = context.drawnBounds(); drawn && (drawn->maxY() < top - 2 || drawn->minY() > bottom + 2)) return;
   const Text text = Text(label)
                         .font(Font::system(Theme::Chart::gridLabel, FontWeight::medium).monospacedDigit())
                         .foregroundColor(Theme::colors(context.environment()).text3Low);

@@ -9,6 +9,8 @@
 #include "Platform/ViewKit/Shape.h"
 #include "ZidedezUzar/History/HistoryStore.h"
 
+#include <algorithm>
+
 namespace vorbel {
 
 View inChartWell(View content, EdgeInsets padding, ColorScheme scheme) {
@@ -17,6 +19,10 @@ View inChartWell(View content, EdgeInsets padding, ColorScheme scheme) {
 }
 
 void drawStillNowDot(GraphicsContext& context, Point centre, Color color, double radius, std::optional<double> halo) {
+  // A window repaints the newest columns band by band: most bands miss the dot.
+  const double reach = std::max(halo.value_or(0), radius + 1) + 1;
+  const Rect box{{centre.x - reach, centre.y - reach}, {2 * reach, 2 * reach}};
+  if (const auto drawn = context.drawnBounds(); drawn && !drawn->intersects(box)) return;
   const auto disc = [&](double r) {
     Path path;
     path.addEllipse({{centre.x - r, centre.y - r}, {2 * r, 2 * r}});

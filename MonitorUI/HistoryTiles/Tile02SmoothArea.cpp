@@ -28,6 +28,7 @@
 #include "ZidedezUzar/Snapshot/StatFormat.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace vorbel {
 
@@ -69,11 +70,29 @@ std::optional<LiveNowDotMark> nowMark(const std::vector<std::optional<double>>& 
 
 namespace {
 
+// What one plot is drawn from, and its points, worked out once: a window repaints the newest
+// columns band by band, and the change that names them compares the points before and now.
+struct PlotInputs {
+  std::vector<std::optional<double>> values;
+  LiveSlideFrame slide;
+  bool showsDot = false;
+  std::shared_ptr<std::optional<Tile02SmoothAreaModel::Frame>> points =
+      std::make_shared<std::optional<Tile02SmoothAreaModel::Frame>>();
+
+  const Tile02SmoothAreaModel::Frame& frame() const {
+    if (!*points) *points = Tile02SmoothAreaModel::frame(values, slide.plot.width, slide.plot.height);
+    return **points;
+  }
+  bool operator==(const PlotInputs& o) const {
+    return values == o.values && slide == o.slide && showsDot == o.showsDot;
+  }
+};
+
 // The area, line, baseline and (when still) the dot of one plot, in a slide's frame.
-void drawPlot(GraphicsContext& context, const std::vector<std::optional<double>>& values, const LiveSlideFrame& slide,
-              bool showsDot) {
+void drawPlot(GraphicsContext& context, const PlotInputs& inputs) {
+  const LiveSlideFrame& slide = inputs.slide;
   const double w = slide.plot.width, h = slide.plot.height;
-  const auto f = Tile02SmoothAreaModel::frame(values, w, h);
+  const auto& f = inputs.frame();
   GraphicsContext cx = context;
   cx.translateBy(slide.origin.x, slide.origin.y);
   Path clip;
@@ -88,32 +107,22 @@ void drawPlot(GraphicsContext& context, const std::vector<std::optional<double>>
   baseline.moveTo({-slide.origin.x, h - 0.5});
   baseline.addLine({w, h - 0.5});
   cx.stroke(baseline, Theme::colors(cx.environment()).tile02.baseline, 1);
-  if (showsDot && f.nowPoint)
+  if (inputs.showsDot && f.nowPoint)
     drawStillNowDot(cx, *f.nowPoint, heatRamp(heatOfLoad(*f.now)), NowDot::radius, T::haloRadius);
 }
 
-// What one plot is drawn from.
-struct PlotInputs {
-  std::vector<std::optional<double>> values;
-  LiveSlideFrame slide;
-  bool showsDot = false;
-  bool operator==(const PlotInputs&) const = default;
-};
-
-// Only the columns around the points that moved: between the points landing on a long range's
-// axis, the newest second alone moves the line and its dot.
+// Only the columns around the points that moved, and of them the rows the line took: between
+// the points landing on a long range's axis, the newest second alone moves the line and its dot.
 std::optional<Rect> plotChange(const PlotInputs& before, const PlotInputs& now, Size) {
   if (before.slide != now.slide || before.showsDot != now.showsDot) return std::nullopt;
   const double w = now.slide.plot.width, h = now.slide.plot.height;
   const double reach = std::max(T::haloRadius, NowDot::radius) + T::lineWidth + 2;
-  const std::optional<Rect> part = ChartChange::columns(Tile02SmoothAreaModel::frame(before.values, w, h).points,
-                                                        Tile02SmoothAreaModel::frame(now.values, w, h).points, w, h, reach);
+  const std::optional<Rect> part = ChartChange::rowsOfArea(before.frame().points, now.frame().points, w, h, reach);
   return part ? std::optional(part->offsetBy(now.slide.origin.x, now.slide.origin.y)) : std::nullopt;
 }
 
 View plotCanvas(PlotInputs inputs) {
-  return Canvas(inputs, [inputs](GraphicsContext& g, Size) { drawPlot(g, inputs.values, inputs.slide, inputs.showsDot); },
-                CanvasChange<PlotInputs>(plotChange));
+  return Canvas(inputs, [inputs](GraphicsContext& g, Size) { drawPlot(g, inputs); }, CanvasChange<PlotInputs>(plotChange));
 }
 
 // The heights of the 50% and 100% guides in a plot of that height.

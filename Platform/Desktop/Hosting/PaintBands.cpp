@@ -5,10 +5,33 @@
 
 namespace vorbel {
 
+namespace {
+
+// The region's rectangles with those that continue one another downwards (the same columns,
+// one starting where the other ends) joined again: a region cuts a rectangle at every top and
+// bottom edge of its neighbours, so a chart's newest columns beside a changed figure came in
+// pieces a few rows high, each painted on its own.
+std::vector<QRect> columnStrips(const QRegion& region) {
+  std::vector<QRect> strips;
+  for (const QRect& r : region) {
+    auto above = std::find_if(strips.begin(), strips.end(), [&](const QRect& s) {
+      return s.left() == r.left() && s.right() == r.right() && s.y() + s.height() == r.y();
+    });
+    if (above != strips.end()) {
+      above->setBottom(r.bottom());
+    } else {
+      strips.push_back(r);
+    }
+  }
+  return strips;
+}
+
+}  // namespace
+
 std::vector<QRectF> paintBands(const QRegion& region, double devicePixelRatio) {
   const double scale = devicePixelRatio > 0 ? devicePixelRatio : 1;
   std::vector<QRectF> bands;
-  for (const QRect& r : region) {
+  for (const QRect& r : columnStrips(region)) {
     // The device pixels the rectangle touches, cut into whole rows.
     const int left = int(std::floor(r.x() * scale)), right = int(std::ceil((r.x() + r.width()) * scale));
     const int top = int(std::floor(r.y() * scale)), bottom = int(std::ceil((r.y() + r.height()) * scale));

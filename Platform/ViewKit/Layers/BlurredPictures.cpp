@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QHashFunctions>
 
+#include <array>
 #include <cmath>
 
 namespace vorbel {
@@ -23,10 +24,85 @@ std::size_t pixelHash(const QImage& image) {
 
 std::size_t bytesOf(const QImage& image) { return std::size_t(image.sizeInBytes()); }
 
+int premultipliedChannel(int channel, int alpha) { return (channel * alpha + 127) / 255; }
+
+// Each alpha's pixel of `colour` (not premultiplied).
+std::array<QRgb, 256> pixelsOf(QRgb colour) {
+  std::array<QRgb, 256> atAlpha;
+  for (int alpha = 0; alpha < 256; ++alpha)
+    atAlpha[std::size_t(alpha)] = qRgba(premultipliedChannel(qRed(colour), alpha), premultipliedChannel(qGreen(colour), alpha),
+                                        premultipliedChannel(qBlue(colour), alpha), alpha);
+  return atAlpha;
+}
+
+// Calls `each` with every line of `from` and the same line of `to`, and the width.
+template <class EachLine>
+void forEachLine(const QImage& from, QImage* to, EachLine each) {
+  const int width = from.width(), height = from.height();
+  for (int y = 0; y < height; ++y)
+    each(reinterpret_cast<const QRgb*>(from.constScanLine(y)), to ? reinterpret_cast<QRgb*>(to->scanLine(y)) : nullptr,
+         width);
+}
+
+// The colour (not premultiplied) of a picture painted in one colour, its antialiased edges
+// included: every pixel is that colour at its own coverage, give or take the rounding of
+// premultiplying. None for any other picture, and for a clear one.
+std::optional<QRgb> oneColour(const QImage& picture) {
+  QRgb opaquest = 0;
+  forEachLine(picture, nullptr, [&](const QRgb* line, QRgb*, int width) {
+    for (int x = 0; x < width; ++x)
+      if (qAlpha(line[x]) > qAlpha(opaquest)) opaquest = line[x];
+  });
+  if (qAlpha(opaquest) == 0) return std::nullopt;
+  const QRgb colour = qUnpremultiply(opaquest);
+  const std::array<QRgb, 256> atAlpha = pixelsOf(colour);
+  const auto near = [](int a, int b) { return a - b <= 1 && b - a <= 1; };
+  bool one = true;
+  forEachLine(picture, nullptr, [&](const QRgb* line, QRgb*, int width) {
+    for (int x = 0; x < width && one; ++x) {
+      const QRgb pixel = line[x], expected = atAlpha[qAlpha(pixel)];
+      if (pixel == expected) continue;  // clear, or exactly the colour
+      one = near(qRed(pixel), qRed(expected)) && near(qGreen(pixel), qGreen(expected)) &&
+            near(qBlue(pixel), qBlue(expected));
+    }
+  });
+  return one ? std::optional(colour) : std::nullopt;
+}
+
+// Placed and scaled as `like`.
+void placedAs(QImage& picture, const QImage& like) {
+  picture.setOffset(like.offset());
+  picture.setDevicePixelRatio(like.devicePixelRatio());
+}
+
+// The picture's coverage: black, at each pixel's alpha.
+QImage coverageOf(const QImage& picture) {
+  QImage coverage(picture.size(), QImage::Format_ARGB32_Premultiplied);
+  placedAs(coverage, picture);
+  forEachLine(picture, &coverage, [](const QRgb* from, QRgb* to, int width) {
+    for (int x = 0; x < width; ++x) to[x] = from[x] & 0xff000000u;
+  });
+  return coverage;
+}
+
+// A blurred coverage in `colour` (not premultiplied).
+QImage coloured(const QImage& coverage, QRgb colour) {
+  const std::array<QRgb, 256> atAlpha = pixelsOf(colour);
+  QImage picture(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+  placedAs(picture, coverage);
+  forEachLine(coverage, &picture, [&](const QRgb* from, QRgb* to, int width) {
+    for (int x = 0; x < width; ++x) to[x] = atAlpha[qAlpha(from[x])];
+  });
+  return picture;
+}
+
 }  // namespace
 
 BlurredPictures::Source::Source(const QImage& picture)
-    : picture_(premultiplied(picture)), hash_(pixelHash(picture_)) {}
+    : picture_(premultiplied(picture)),
+      colour_(oneColour(picture_)),
+      blurredFrom_(colour_ ? coverageOf(picture_) : picture_),
+      hash_(pixelHash(blurredFrom_)) {}
 
 BlurredPictures& BlurredPictures::shared() {
   static auto* pictures = new BlurredPictures;  // never destroyed: drawing may run at exit
@@ -36,22 +112,28 @@ BlurredPictures& BlurredPictures::shared() {
 QImage BlurredPictures::blurred(Source& source, double sigma) {
   const int halves = int(std::lround(sigma * 2));
   if (halves == 0) return source.picture_;
+  const QImage kept = keptOrBlurred(source, halves);
+  return source.colour_ ? coloured(kept, *source.colour_) : kept;
+}
+
+QImage BlurredPictures::keptOrBlurred(Source& source, int halves) {
   {
     std::lock_guard lock(mutex_);
     for (auto it = kept_.begin(); it != kept_.end(); ++it) {
       // Pictures that share their pixels compare without reading them.
-      if (it->hash != source.hash_ || it->sigmaHalves != halves || it->original != source.picture_) continue;
-      source.picture_ = it->original;
+      if (it->hash != source.hash_ || it->sigmaHalves != halves || it->original != source.blurredFrom_) continue;
+      source.blurredFrom_ = it->original;
+      if (!source.colour_) source.picture_ = it->original;
       kept_.splice(kept_.begin(), kept_, it);
       return it->blurred;
     }
   }
-  QImage result = source.picture_.copy();
-  gaussianBlur(result, halves / 2.0);
+  QImage result = source.blurredFrom_.copy();
+  gaussianBlur(result, halves / 2.0, source.colour_ ? BlurChannels::alpha : BlurChannels::all);
   std::lock_guard lock(mutex_);
-  const std::size_t size = bytesOf(source.picture_) + bytesOf(result);
+  const std::size_t size = bytesOf(source.blurredFrom_) + bytesOf(result);
   if (size > byteLimit_) return result;
-  kept_.push_front({source.hash_, halves, source.picture_, result});
+  kept_.push_front({source.hash_, halves, source.blurredFrom_, result});
   bytes_ += size;
   while (bytes_ > byteLimit_) {
     bytes_ -= bytesOf(kept_.back().original) + bytesOf(kept_.back().blurred);

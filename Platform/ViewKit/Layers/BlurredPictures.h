@@ -3,13 +3,16 @@
 // radii that change with every frame of a roll, and blurring is the dearest part of their
 // frames. A picture is looked up by its pixels and its blur, rounded to half a pixel (on a
 // digit that moves and fades, a difference no eye sees; finer steps made every frame a new
-// blur), and the least recently used go once the kept pictures pass a few megabytes. Safe
-// from any thread.
+// blur), and the least recently used go once the kept pictures pass a few megabytes. A picture
+// painted in one colour (a digit) is kept by its coverage alone and takes its colour after the
+// blur: a figure coloured by its value rolls in a new colour nearly every time, and its digits
+// are then blurred once for every colour. Safe from any thread.
 #include <QImage>
 
 #include <cstddef>
 #include <list>
 #include <mutex>
+#include <optional>
 
 namespace vorbel {
 
@@ -24,7 +27,9 @@ class BlurredPictures {
 
    private:
     friend class BlurredPictures;
-    QImage picture_;  // premultiplied
+    QImage picture_;              // premultiplied
+    std::optional<QRgb> colour_;  // of a picture in one colour, not premultiplied
+    QImage blurredFrom_;          // a one-colour picture's coverage (black), else the picture
     std::size_t hash_;
   };
 
@@ -33,6 +38,8 @@ class BlurredPictures {
 
   // `source` blurred with a Gaussian of about `sigma` pixels (see gaussianBlur); under a
   // quarter of a pixel, the picture itself. The offset is the kept picture's: callers place it.
+  // A picture in one colour comes back as its coverage blurred and then coloured, which differs
+  // from blurring its channels by rounding alone.
   QImage blurred(Source& source, double sigma);
   std::size_t count() const;
   // Lets every kept picture go (a window closed: what it blurred is not drawn now).
@@ -45,6 +52,8 @@ class BlurredPictures {
     QImage original;
     QImage blurred;
   };
+  QImage keptOrBlurred(Source& source, int sigmaHalves);
+
   std::size_t byteLimit_;
   std::size_t bytes_ = 0;
   mutable std::mutex mutex_;

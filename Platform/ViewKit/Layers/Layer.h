@@ -80,7 +80,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // Whether an animation of the tree has yet to end at `time` (media time).
   bool treeAnimatesAt(double time) const;
   // How a tree's top layer is shown, as its host tells: a tree out of sight asks its engine for
-  // no frames but its animations' ends; one in sight at a known scale (device pixels per point)
+  // no frames but the ends of animations that a completion waits on; one in sight at a known scale (device pixels per point)
   // only for the frames that show its layers moved.
   struct Sight {
     bool shown = true;

@@ -70,8 +70,10 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
     for (const auto& r : l->runningAnimations()) {
       if (r.waitingForEngine) continue;
       if (!sight.shown) {
-        // Nothing of it shows: only its end is kept, for what waits on it.
-        if (r.animation.removedOnCompletion) consider(std::max(r.end(), paced(maximumFrameRate_)));
+        // Nothing of it shows: only its end is kept, and only when a completion waits on it (a
+        // tile's slide below the window's edge ends every second and shows nothing).
+        if (r.animation.removedOnCompletion && !r.completions.empty())
+          consider(std::max(r.end(), paced(maximumFrameRate_)));
       } else if (now < r.begin - detail::kTimeTolerance) {
         consider(r.begin);  // nothing changes on screen before it begins
       } else if (!r.hasEnded(now)) {

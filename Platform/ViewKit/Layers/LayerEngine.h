@@ -48,7 +48,8 @@ class LayerEngine {
   // (an animation creeping by less than the eye tells apart), so running animations are paced
   // at the least rate their range allows. An animation of a tree in sight at a known scale
   // asks only for the first frame at its pace that shows it moved a device pixel from the last
-  // frame (or its end); one of a tree out of sight only for its end (see Layer::Sight).
+  // frame (or its end); one of a tree out of sight only for its end, when a completion waits on
+  // it (see Layer::Sight).
   std::optional<double> nextFrameTime(std::optional<double> lastFrame, bool unhurried = false) const;
   // The frame rate the animations running at `time` ask for (0 when none runs).
   double frameRate(double time) const;

@@ -191,6 +191,83 @@ TEST(ChartChange, ColumnsSpanTheMovedPointsAndTheirNeighbours) {
   EXPECT_EQ(ChartChange::together(left, std::nullopt), std::nullopt);
 }
 
+// Of those columns, a line and the area under it differ only in the rows the curves through the
+// moved points and their neighbours took, `reach` above and below; near a gap, all of them.
+TEST(ChartChange, RowsOfAnAreaSpanTheCurvesThroughTheMovedPoints) {
+  const auto at = [](std::initializer_list<std::optional<double>> ys) {
+    ChartPoints out;
+    double x = 0;
+    for (const auto& y : ys) {
+      out.push_back(y ? std::optional(Point{x, *y}) : std::nullopt);
+      x += 10;
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    ChartPoints before, now;
+    std::optional<Rect> expected;
+  };
+  const Case cases[] = {
+      {"nothing moved", at({20, 21, 22, 23, 24, 25}), at({20, 21, 22, 23, 24, 25}), Rect{}},
+      {"the newest point up", at({20, 21, 22, 23, 24, 25}), at({20, 21, 22, 23, 24, 19}),
+       Rect{{30 - 2, 19 - 1 - 2}, {100 - 30 + 4, 6 + 2 + 4}}},
+      {"the newest point down", at({20, 20, 20, 20, 20, 20}), at({20, 20, 20, 20, 20, 32}),
+       Rect{{30 - 2, 20 - 2 - 2}, {100 - 30 + 4, 12 + 4 + 4}}},
+      {"to the plot's edge", at({1, 1, 1, 1, 1, 1}), at({1, 1, 1, 1, 1, 37}), Rect{{30 - 2, -2}, {100 - 30 + 4, 44}}},
+      {"a gap near it", at({20, 21, kNone, 23, 24, 25}), at({20, 21, kNone, 23, 24, 19}),
+       Rect{{30 - 2, -2}, {100 - 30 + 4, 40 + 4}}},
+      {"one more point", at({20, 21, 22}), at({20, 21, 22, 23}), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChartChange::rowsOfArea(c.before, c.now, 100, 40, 2), c.expected) << c.name;
+}
+
+// A chart whose newest point moved, redrawn only where its area changed over its former
+// picture, shows what it shows drawn whole.
+TEST(ChartChange, AnAreaRedrawnInItsChangedRowsLooksAsDrawnWhole) {
+  const auto series = [](double newest) {
+    ChartPoints points;
+    for (int i = 0; i < 1440; ++i) points.push_back(Point{0.5 * i, 60 - 40 * std::abs(std::sin(i * 0.37))});
+    points.push_back(Point{720, newest});
+    return points;
+  };
+  const StrokeStyle style{.lineWidth = 2.5, .lineCap = LineCap::round, .lineJoin = LineJoin::round};
+  const auto draw = [&](QImage& image, double scale, const ChartPoints& points, std::optional<QRectF> part) {
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    if (part) {
+      painter.setClipRect(*part);
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.fillRect(*part, Qt::transparent);
+      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    GraphicsContext g(painter, EnvironmentValues{});
+    const ChartPoints near = ChartPath::around(points, g.drawnBounds(), style.lineWidth + 1);
+    g.fill(ChartPath::area(near, 64),
+           Shading::linearGradient(Gradient::evenly({Color::sRGB(0.2, 0.6, 0.9), Color::sRGB(0.9, 0.3, 0.2)}), {0, 64}, {0, 0}));
+    g.stroke(ChartPath::line(near), Shading(Color::sRGB(0.9, 0.8, 0.2)), style);
+  };
+  for (double scale : {1.0, 2.0})
+    for (const auto& [was, is] : {std::pair(30.0, 28.0), std::pair(30.0, 45.0), std::pair(50.0, 12.0)}) {
+      SCOPED_TRACE(::testing::Message() << scale << " " << was << " to " << is);
+      const std::optional<Rect> part = ChartChange::rowsOfArea(series(was), series(is), 720, 64, 4);
+      ASSERT_TRUE(part);
+      ASSERT_LT(part->height(), 64);
+      QImage whole(int(724 * scale), int(64 * scale), QImage::Format_ARGB32_Premultiplied);
+      QImage redrawn = whole;
+      whole.fill(Qt::transparent);
+      redrawn.fill(Qt::transparent);
+      draw(whole, scale, series(is), std::nullopt);
+      draw(redrawn, scale, series(was), std::nullopt);
+      // On whole device pixels, as windows and pictures repaint.
+      const QRect pixels = QRectF(part->minX() * scale, part->minY() * scale, part->width() * scale, part->height() * scale)
+                               .toAlignedRect();
+      draw(redrawn, scale, series(is), QRectF(QPointF(pixels.topLeft()) / scale, QSizeF(pixels.size()) / scale));
+      EXPECT_LE(largestChannelDifference(whole, redrawn), 1);
+    }
+}
+
 TEST(Sparkline, ResamplingAveragesIntegerBuckets) {
   Values hundredTwenty;
   for (int i = 0; i < 120; ++i) hundredTwenty.push_back(i);

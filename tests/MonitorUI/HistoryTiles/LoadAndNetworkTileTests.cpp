@@ -1,15 +1,23 @@
 // The load area and mirrored network tiles: where samples land on the plot, their heights, the
 // gaps at missing samples, the live dot, the guide labels over a full area and the hover readouts.
+#include "MonitorUI/Charts/ChartGrid.h"
+#include "MonitorUI/DetailWindow/HistoryRange.h"
+#include "MonitorUI/HistoryTiles/HistoryTileParts.h"
 #include "MonitorUI/HistoryTiles/Tile02SmoothArea.h"
 #include "MonitorUI/HistoryTiles/Tile03MirroredNetwork.h"
+#include "MonitorUI/Theme/ThemeCharts.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/ViewKit/Rendering.h"
+#include "Platform/ViewKit/ViewGraph.h"
 
 #include "../Charts/LabelOverFill.h"
 
+#include <QPainter>
+#include <QPicture>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace vorbel {
 inline void PrintTo(const ChartHoverReadout& r, std::ostream* os) {
@@ -63,6 +71,33 @@ TEST(LoadAreaPlot, TheLiveDotRidesTheNewestValueWithTheTwoBefore) {
   EXPECT_FALSE(Area::nowMark({}, 400, 180));
 }
 
+// At the 24 h range a new second moves only the newest point: the plot damages the columns
+// around it and, of them, only the rows its line moved through, not its whole height.
+TEST(LoadAreaPlot, ANewSecondAtADayDamagesOnlyTheRowsTheNewestPointMovedThrough) {
+  std::vector<TimedValue> samples;
+  for (int i = 0; i <= 1440; ++i) samples.push_back({at(60 * i), 0.4 + 0.02 * std::sin(i * 0.1)});
+  EnvironmentValues env;
+  env.set<HistoryRangeKey>(HistoryRange::day);
+  ViewGraph graph(env);
+  const Size size{800, 300};
+  const auto show = [&](double newest) {
+    samples.back().value = newest;
+    graph.update(View(Tile02AreaWell{std::nullopt, StatKind::cpuLoad, samples}));
+    graph.layout(size);
+  };
+  show(0.40);
+  show(0.40);
+  graph.takeDamage();
+  show(0.43);
+  const double valueColumn = size.width - 20 - Theme::Tile02::valueColumnWidth;  // after the well's padding
+  std::optional<Rect> plot;
+  for (const Rect& area : graph.takeDamagedAreas())
+    if (area.minX() < valueColumn) plot = plot ? plot->unionWith(area) : area;
+  ASSERT_TRUE(plot);
+  EXPECT_LT(plot->width(), 40);
+  EXPECT_LT(plot->height(), 60) << "of a plot " << Theme::Tile02::chartHeight << " high";
+}
+
 TEST(LoadAreaReadout, TheNewestSampleReadsLiveAndMissingSamplesReadNothing) {
   const Tile02AreaWell well{std::nullopt, StatKind::cpuLoad, {{at(0), 0.25}, {at(60), std::nullopt}, {at(120), 0.5}}};
   using Moment = ChartHoverReadout::Moment;
@@ -92,6 +127,37 @@ TEST(LoadAreaGuides, TheLabelsStayReadableOverAFullArea) {
   using test_support::GuideLabel;
   for (const GuideLabel& label : {GuideLabel{"100%", 18, 30}, GuideLabel{"50%", 79, 91}})
     EXPECT_GT(plot->guideLabelLift(image, label, labelOpacity), 0.9) << label.text;
+}
+
+// A window repaints a chart's newest columns band by band: a band that misses the still now-dot
+// or a guide's label (set above its line at row 100, over rows 83.5 to 97) records nothing of
+// it; one that reaches it draws it.
+TEST(LoadAreaGuides, BandsThatMissTheDotOrALabelDrawNothingOfThem) {
+  struct Case {
+    const char* what;
+    std::function<void(GraphicsContext&)> draw;
+    QRectF band;
+    bool drawn;
+  };
+  const auto dot = [](GraphicsContext& cx) { drawStillNowDot(cx, {100, 100}, Color::white(), 4.5, 9.0); };
+  const auto label = [](GraphicsContext& cx) { ChartGrid::drawValueLabel(100, "50%", false, cx); };
+  const Case cases[] = {
+      {"dot", dot, QRectF(90, 0, 26, 30), false},    {"dot", dot, QRectF(90, 75, 26, 30), true},
+      {"dot", dot, QRectF(90, 105, 26, 30), true},   {"dot", dot, QRectF(0, 90, 26, 30), false},
+      {"label", label, QRectF(0, 0, 26, 30), false}, {"label", label, QRectF(0, 90, 26, 30), true},
+      {"label", label, QRectF(0, 60, 26, 30), true}, {"label", label, QRectF(0, 101, 26, 30), false},
+  };
+  const auto recorded = [](const QRectF& band, const std::function<void(GraphicsContext&)>& draw) {
+    QPicture picture;
+    QPainter painter(&picture);
+    painter.setClipRect(band);
+    GraphicsContext context(painter, EnvironmentValues{});
+    if (draw) draw(context);
+    painter.end();
+    return picture.size();
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(recorded(c.band, c.draw) > recorded(c.band, nullptr), c.drawn) << c.what << " in rows " << c.band.top();
 }
 
 TEST(MirroredNetworkPlot, RatesDeflectOnOneFixedSquareRootScale) {

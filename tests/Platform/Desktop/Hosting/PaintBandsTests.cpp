@@ -7,6 +7,10 @@
 namespace vorbel {
 namespace {
 
+// A chart's newest columns, 200 rows high, beside a changed figure and its icon: the region
+// cuts the column at each of their edges.
+QRegion columnBesideFigure() { return QRegion(792, 99, 26, 200) + QRegion(849, 106, 54, 50) + QRegion(823, 119, 24, 24); }
+
 // Bands cover exactly the device pixels of the painted area, each on whole device pixels and
 // at most kPaintBandRows rows high, at any pixel ratio.
 TEST(PaintBands, CoverTheAreaInShortBandsOnWholeDevicePixels) {
@@ -20,6 +24,8 @@ TEST(PaintBands, CoverTheAreaInShortBandsOnWholeDevicePixels) {
       {QRegion(10, 10, 100, 100) + QRegion(10, 300, 40, 61), 2},
       {QRegion(1, 1, 333, 97), 1.5},
       {QRegion(5, 5, 20, 3), 3},
+      {columnBesideFigure(), 1},
+      {columnBesideFigure(), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ratio);
@@ -35,8 +41,16 @@ TEST(PaintBands, CoverTheAreaInShortBandsOnWholeDevicePixels) {
     QRegion expected;
     for (const QRect& r : c.region)
       expected += QRectF(QPointF(r.topLeft()) * c.ratio, QSizeF(r.size()) * c.ratio).toAlignedRect();
-    EXPECT_EQ(device, expected);
+    EXPECT_TRUE((device ^ expected).isEmpty());  // the same pixels, however the region cut them
   }
+}
+
+// A rectangle the region cut where its neighbours begin and end is painted in as few bands as
+// if it stood alone.
+TEST(PaintBands, JoinTheRegionsPiecesOfOneRectangleAgain) {
+  ASSERT_GT(columnBesideFigure().rectCount(), 3);
+  EXPECT_EQ(paintBands(columnBesideFigure(), 1).size(), 7u + 2u + 1u);  // 200, 50 and 24 rows
+  EXPECT_EQ(paintBands(columnBesideFigure(), 2).size(), 14u + 4u + 2u);
 }
 
 // A repaint rectangle grows to edges on whole device pixels of the window, holding all it held,

@@ -2,30 +2,62 @@
 
 #include "Platform/ViewKit/Layers/GaussianBlur.h"
 
+#include <QFont>
+#include <QPainter>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace vorbel {
 namespace {
 
-QImage square(QColor colour, int size = 24) {
+// A square of `colour` over `lower` (its lower half), on clear.
+QImage square(QColor colour, QColor lower, int size = 24) {
   QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   for (int y = 8; y < 16; ++y)
-    for (int x = 8; x < 16; ++x) image.setPixelColor(x, y, colour);
+    for (int x = 8; x < 16; ++x) image.setPixelColor(x, y, y < 12 ? colour : lower);
   return image;
+}
+QImage square(QColor colour) { return square(colour, colour); }
+
+// A digit as a rolling figure shows it: antialiased, in one colour, with room around it.
+QImage digit(QColor colour) {
+  QImage image(48, 64, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QFont font;
+  font.setPixelSize(40);
+  painter.setFont(font);
+  painter.setPen(colour);
+  painter.drawText(QRect(0, 0, 48, 64), Qt::AlignCenter, "7");
+  return image;
+}
+
+int largestChannelDifference(const QImage& a, const QImage& b) {
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)})
+        largest = std::max(largest, std::abs(d));
+    }
+  return largest;
 }
 
 // A picture blurred again at nearly the same radius is the kept one; other pixels or another
 // radius are blurred anew, and the oldest go past the limit.
 TEST(BlurredPictures, KeepsPicturesByTheirPixelsAndRadius) {
   BlurredPictures pictures(24 * 24 * 4 * 2 * 2);  // room for two pictures and their blurs
-  BlurredPictures::Source red(square(Qt::red));
+  BlurredPictures::Source red(square(Qt::red, Qt::green));
   QImage first = pictures.blurred(red, 2);
-  QImage expected = square(Qt::red);
+  QImage expected = square(Qt::red, Qt::green);
   gaussianBlur(expected, 2);
   EXPECT_EQ(first, expected);
 
-  BlurredPictures::Source sameRed(square(Qt::red));
+  BlurredPictures::Source sameRed(square(Qt::red, Qt::green));
   QImage again = pictures.blurred(sameRed, 2.2);  // within a quarter of a pixel
   EXPECT_EQ(again.constBits(), first.constBits());
   EXPECT_EQ(sameRed.picture().constBits(), red.picture().constBits());  // found again by identity
@@ -33,9 +65,32 @@ TEST(BlurredPictures, KeepsPicturesByTheirPixelsAndRadius) {
 
   EXPECT_NE(pictures.blurred(red, 3), first);
   EXPECT_EQ(pictures.count(), 2u);
-  BlurredPictures::Source blue(square(Qt::blue));
+  BlurredPictures::Source blue(square(Qt::blue, Qt::green));
   EXPECT_NE(pictures.blurred(blue, 2), first);
   EXPECT_EQ(pictures.count(), 2u);  // the red one blurred by 2, used least lately, went
+}
+
+// A picture in one colour is kept by its coverage: a figure coloured by its value rolls its
+// digits in a new colour nearly every time, and each colour is the kept blur coloured anew, as
+// its channels blurred would be, to rounding.
+TEST(BlurredPictures, PicturesInOneColourShareTheBlurOfTheirCoverage) {
+  struct Case {
+    QImage picture;
+    std::size_t kept;  // blurs kept after it
+  };
+  const Case cases[] = {
+      {square(Qt::red), 1},   {square(QColor(40, 200, 120)), 1}, {square(QColor(250, 180, 60, 200)), 2},
+      {digit(Qt::white), 3},  {digit(QColor(94, 217, 170)), 3},  {digit(QColor(255, 160, 70)), 3},
+  };
+  BlurredPictures pictures;
+  for (const Case& c : cases) {
+    BlurredPictures::Source source(c.picture);
+    QImage expected = c.picture;
+    gaussianBlur(expected, 2);
+    const QImage blurred = pictures.blurred(source, 2);
+    EXPECT_LE(largestChannelDifference(blurred, expected), 1) << pictures.count();
+    EXPECT_EQ(pictures.count(), c.kept);
+  }
 }
 
 TEST(BlurredPictures, UnderAQuarterOfAPixelIsThePictureItself) {

@@ -142,24 +142,42 @@ TEST_F(FrameDriving, AnAnimationMovingLessThanAPixelAFrameIsDrawnWhereItMovedOne
   }
 }
 
-// Out of sight, a tree's animations ask for no frames but their ends; shown again, the frames
-// come at their pace at once.
-TEST_F(FrameDriving, ATreeOutOfSightIsDrawnOnlyAtItsAnimationsEnds) {
-  clock.advance(std::chrono::seconds(1));
-  root->setSight({.shown = false, .pixelsPerPoint = 1});
-  animate(15, 1.0);
-  step();  // the change itself
-  ASSERT_TRUE(timer.isArmed());
-  EXPECT_NEAR(seconds(*timer.delay()), 1.0, 1e-6);
-  EXPECT_EQ(runUntilIdle(), 1);
-  EXPECT_FALSE(bar->hasAnimations());
+// Out of sight, a tree's animations ask for no frames but the ends that a completion waits on
+// (a tile's slide below the window's edge ends every second and shows nothing); shown again,
+// the frames come at their pace at once.
+TEST_F(FrameDriving, ATreeOutOfSightIsDrawnOnlyAtTheEndsACompletionWaitsOn) {
+  struct Case {
+    bool completion;
+    int frames;  // after the change itself
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 1}}) {
+    clock.advance(std::chrono::seconds(1));
+    root->setSight({.shown = false, .pixelsPerPoint = 1});
+    bool completed = false;
+    {
+      LayerTransaction tx;
+      if (c.completion) tx.setCompletion([&] { completed = true; });
+      animate(15, 1.0);
+    }
+    step();  // the change itself
+    ASSERT_EQ(timer.isArmed(), c.completion);
+    if (c.completion) {
+      EXPECT_NEAR(seconds(*timer.delay()), 1.0, 1e-6);
+    }
+    EXPECT_EQ(runUntilIdle(), c.frames) << c.completion;
+    clock.advance(std::chrono::seconds(1));
+    step();
+    EXPECT_EQ(completed, c.completion);
 
-  animate(15, 1.0);
-  step();
-  clock.advance(std::chrono::milliseconds(300));
-  root->setSight({.shown = true, .pixelsPerPoint = 1});
-  ASSERT_TRUE(timer.isArmed());
-  EXPECT_EQ(*timer.delay(), Duration::zero());
+    animate(15, 1.0);
+    step();
+    clock.advance(std::chrono::milliseconds(300));
+    root->setSight({.shown = true, .pixelsPerPoint = 1});
+    ASSERT_TRUE(timer.isArmed());
+    EXPECT_EQ(*timer.delay(), Duration::zero());
+    runUntilIdle();
+    EXPECT_FALSE(bar->hasAnimations()) << c.completion;
+  }
 }
 
 TEST_F(FrameDriving, AWaitingAnimationSleepsUntilItBegins) {

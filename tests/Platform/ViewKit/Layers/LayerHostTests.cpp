@@ -292,8 +292,8 @@ TEST(LayerHost, FramesOutOfSightDrawNothingAndFramesInPartDrawOnlyThePartShown) 
     graph.layout(size);
     EXPECT_FALSE(graph.takeDamage()) << "frame " << frame;
   }
-  // Nor does it ask the engine for frames before its animation ends.
-  EXPECT_NEAR(engine.nextFrameTime(engine.mediaTime()).value_or(0), end, 1e-6);
+  // Nor does it ask the engine for frames, not even at its animation's end: nothing waits on it.
+  EXPECT_FALSE(engine.nextFrameTime(engine.mediaTime()));
 
   position->scrollTo(30);  // the bar's top half shows, at 10 to 20
   graph.layout(size);
