@@ -24,7 +24,7 @@ View LiveSlide::body(BodyContext& cx) const {
     form = LayerHost<LiveSlideView>([t = trailing, o = overhang] { return std::make_unique<LiveSlideView>(t, o); },
                                     [slide = *this](LiveSlideView& view, const EnvironmentValues& env) {
                                       view.update(slide.content, *slide.lastHeardAt, slide.slots, slide.step,
-                                                  slide.endsAtPlot, slide.trailing, slide.overhang, env);
+                                                  slide.endsAtPlot, slide.trailing, slide.overhang, env, slide.strip);
                                     });
   } else {
     form = GeometryReader([content = content, t = trailing, o = overhang](const GeometryProxy& proxy) {
@@ -55,7 +55,59 @@ void LiveSlideView::applyGeometry() {
   LayerTransaction tx;
   tx.setDisableActions();
   pane_->setFrame(geometry_.pane);
-  for (Picture& picture : pictures_) picture.layer->setFrame(geometry_.picture);
+  for (Picture& picture : pictures_) picture.layer->setFrame(pictureFrame(picture));
+}
+
+Rect LiveSlideView::pictureFrame(const Picture& picture) const {
+  if (!strip_ || !picture.strip || picture.strip->geometry != geometry_) return geometry_.picture;
+  const Rect& p = geometry_.picture;
+  return {{p.minX() - picture.strip->moved * geometry_.step, p.minY()},
+          {p.width() + stripRoomSteps * geometry_.step, p.height()}};
+}
+
+LiveSlideFrame LiveSlideView::drawnFrame(int index) const {
+  LiveSlideFrame frame = geometry_.frame;
+  if (const std::optional<Strip>& strip = pictures_[index].strip; strip_ && strip)
+    frame.origin.x += strip->moved * geometry_.step;
+  return frame;
+}
+
+std::optional<int> LiveSlideView::stripShift(const Picture& picture) const {
+  if (!picture.strip || strip_->times.empty()) return std::nullopt;
+  const Strip& s = *picture.strip;
+  const std::vector<WallTime>& times = strip_->times;
+  // Values only bodies read are the chart's to name in its look; the others may draw otherwise.
+  if (s.geometry != geometry_ || !s.environment.drawsAlike(environment_) || s.look != strip_->look ||
+      s.slots != times.size())
+    return std::nullopt;
+  const auto at = std::lower_bound(times.begin(), times.end(), s.newest);
+  if (at == times.end() || *at != s.newest) return std::nullopt;
+  const int shift = int(times.end() - at) - 1;
+  if (s.moved + shift > stripRoomSteps) return std::nullopt;  // no room left on its right
+  return shift;
+}
+
+// Draws the columns the samples since the picture's last drawing changed, over what it kept;
+// the whole picture when it cannot be kept.
+LayerImage LiveSlideView::renderStrip(Picture& picture, const EnvironmentValues& env, double scale) {
+  const std::optional<int> shift = stripShift(picture);
+  if (shift) {
+    picture.strip->moved += *shift;
+    picture.strip->newest = strip_->times.back();
+  } else {
+    picture.strip = Strip{geometry_, environment_, strip_->look, strip_->times.size(), strip_->times.back(), 0};
+  }
+  const double step = geometry_.step;
+  const LiveSlideFrame frame = drawnFrame(newest_);
+  const Size size{geometry_.picture.width() + stripRoomSteps * step, geometry_.picture.height()};
+  Rect part{{0, 0}, size};
+  if (shift) {
+    const double newestX = frame.origin.x + frame.plot.width;
+    const double left = newestX - (*shift + strip_->reachSteps) * step - strip_->reach;
+    const double right = picture.strip->moved * step + geometry_.picture.width();
+    part = Rect{{left, 0}, {right - left, size.height}};
+  }
+  return picture.view.render(makeContent_(frame), env, size, scale, part);
 }
 
 void LiveSlideView::render() {
@@ -70,9 +122,11 @@ void LiveSlideView::render() {
   env.set<LiveSlideWaitKey>(schedule_ ? std::max(0.0, seconds(schedule_->shows - now())) : 0.0);
   Picture& picture = pictures_[newest_];
   const double scale = environment_.displayScale;
-  LayerImage image = picture.view.render(makeContent_(geometry_.frame), env, geometry_.picture.size, scale);
+  LayerImage image = strip_ ? renderStrip(picture, env, scale)
+                            : picture.view.render(makeContent_(geometry_.frame), env, geometry_.picture.size, scale);
   LayerTransaction tx;
   tx.setDisableActions();
+  picture.layer->setFrame(pictureFrame(picture));
   picture.layer->setContents(std::move(image), scale);
 }
 
@@ -97,8 +151,12 @@ void LiveSlideView::turn(double duration, double begin) {
 }
 
 void LiveSlideView::update(LiveSlideContent makeContent, Instant lastHeardAt, int slots, std::optional<double> step,
-                           bool endsAtPlot, double trailing, double overhang, const EnvironmentValues& environment) {
+                           bool endsAtPlot, double trailing, double overhang, const EnvironmentValues& environment,
+                           std::optional<LiveSlideStrip> strip) {
   makeContent_ = std::move(makeContent);
+  strip_ = std::move(strip);
+  if (!strip_)
+    for (Picture& picture : pictures_) picture.strip.reset();
   environment_ = environment;
   slots_ = slots;
   fixedStep_ = step;
