@@ -100,14 +100,19 @@ LayerImage LiveSlideView::renderStrip(Picture& picture, const EnvironmentValues&
   const double step = geometry_.step;
   const LiveSlideFrame frame = drawnFrame(newest_);
   const Size size{geometry_.picture.width() + stripRoomSteps * step, geometry_.picture.height()};
-  Rect part{{0, 0}, size};
+  std::vector<Rect> parts{{{0, 0}, size}};
   if (shift) {
+    // The curves the new samples bend, and those at the oldest sample: an end of the chart is
+    // drawn otherwise than a curve between neighbours.
+    const double reachAcross = strip_->reachSteps * step + strip_->reach;
     const double newestX = frame.origin.x + frame.plot.width;
-    const double left = newestX - (*shift + strip_->reachSteps) * step - strip_->reach;
+    const double newLeft = newestX - *shift * step - reachAcross;
     const double right = picture.strip->moved * step + geometry_.picture.width();
-    part = Rect{{left, 0}, {right - left, size.height}};
+    const double oldestX = frame.origin.x - step;
+    parts = {Rect{{newLeft, 0}, {right - newLeft, size.height}},
+             Rect{{oldestX - strip_->reach, 0}, {reachAcross + strip_->reach, size.height}}};
   }
-  return picture.view.render(makeContent_(frame), env, size, scale, part);
+  return picture.view.render(makeContent_(frame), env, size, scale, std::move(parts));
 }
 
 void LiveSlideView::render() {

@@ -26,8 +26,8 @@ using LiveSlideContent = std::function<View(const LiveSlideFrame&)>;
 struct LiveSlideStrip {
   std::vector<WallTime> times;  // the samples' times, oldest first, one per slot
   std::uint64_t look = 0;       // anything else the drawing depends on (the y axis's scale)
-  int reachSteps = 2;           // a new sample changes the drawing from this many steps before it
-  double reach = 0;             // and this far beyond its columns: line width, joins, marks
+  int reachSteps = 2;  // a new sample changes the drawing this many steps back, the oldest as far on
+  double reach = 0;    // and this far beyond those columns: line width, joins, marks
 
   bool operator==(const LiveSlideStrip&) const = default;
 };

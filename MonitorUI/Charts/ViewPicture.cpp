@@ -10,7 +10,7 @@
 namespace vorbel {
 
 LayerImage ViewPicture::render(const View& view, EnvironmentValues environment, std::optional<Size> size, double scale,
-                               std::optional<Rect> part) {
+                               std::optional<std::vector<Rect>> parts) {
   environment.displayScale = scale;
   environment.set<LayerEngineKey>(nullptr);
   if (!(graph_.environment() == environment)) graph_.setEnvironment(environment);
@@ -18,7 +18,7 @@ LayerImage ViewPicture::render(const View& view, EnvironmentValues environment, 
   const Size drawn = size ? *size : graph_.idealSize();
   graph_.layout(drawn);
   std::vector<Rect> changed = graph_.takeDamagedAreas();
-  if (part) changed = {*part};
+  if (parts) changed = std::move(*parts);
   const int width = static_cast<int>(std::ceil(drawn.width * scale - 1e-6));
   const int height = static_cast<int>(std::ceil(drawn.height * scale - 1e-6));
   if (width <= 0 || height <= 0) {
