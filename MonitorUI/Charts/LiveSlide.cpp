@@ -8,6 +8,11 @@
 
 namespace vorbel {
 
+namespace {
+// A picture more samples behind is drawn whole: looking further costs more than it saves.
+constexpr int kMostStepsFound = 16;
+}  // namespace
+
 LiveSlide::LiveSlide(const std::optional<MachineEntry>& entry, bool chartsLive, int slots, double trailing,
                      double overhang, std::optional<double> step, bool endsAtPlot, LiveSlideContent content)
     : lastHeardAt(chartsLive && entry && entry->status == MachineStatus::live ? entry->lastHeardAt : std::nullopt),
@@ -48,6 +53,12 @@ LiveSlideView::LiveSlideView(double trailing, double overhang) : trailing_(trail
   layer().addSublayer(pane_);
 }
 
+EnvironmentValues LiveSlideView::drawingEnvironment() const {
+  EnvironmentValues env = environment_;
+  env.colorScheme = ColorScheme::dark;
+  return env;
+}
+
 Instant LiveSlideView::now() const { return environment_.get<ContinuousClockKey>()->now(); }
 
 void LiveSlideView::applyGeometry() {
@@ -72,19 +83,40 @@ LiveSlideFrame LiveSlideView::drawnFrame(int index) const {
   return frame;
 }
 
+LayerImage LiveSlideView::newestDrawnWhole() const {
+  const Layer& layer = *pictures_[newest_].layer;
+  if (!makeContent_ || !layer.model().contents) return nullptr;
+  ViewPicture whole;
+  return whole.render(makeContent_(drawnFrame(newest_)), drawingEnvironment(), layer.frame().size,
+                      environment_.displayScale);
+}
+
 std::optional<int> LiveSlideView::stripShift(const Picture& picture) const {
-  if (!picture.strip || strip_->times.empty()) return std::nullopt;
+  if (!picture.strip || strip_->series.empty()) return std::nullopt;
   const Strip& s = *picture.strip;
-  const std::vector<WallTime>& times = strip_->times;
   // Values only bodies read are the chart's to name in its look; the others may draw otherwise.
   if (s.geometry != geometry_ || !s.environment.drawsAlike(environment_) || s.look != strip_->look ||
-      s.slots != times.size())
+      s.series.size() != strip_->series.size())
     return std::nullopt;
-  const auto at = std::lower_bound(times.begin(), times.end(), s.newest);
-  if (at == times.end() || *at != s.newest) return std::nullopt;
-  const int shift = int(times.end() - at) - 1;
-  if (s.moved + shift > stripRoomSteps) return std::nullopt;  // no room left on its right
-  return shift;
+  for (std::size_t k = 0; k < s.series.size(); ++k)
+    if (s.series[k].size() != strip_->series[k].size() || strip_->series[k].size() != strip_->series[0].size())
+      return std::nullopt;
+  // The samples' times do not tell: a series of the last seconds is counted back from the time it
+  // was read. Any shift whose values agree draws the same; values that stay the same (an idle
+  // chart) need none.
+  const int most = std::min({stripRoomSteps - s.moved, int(strip_->series[0].size()) - 1, kMostStepsFound});
+  for (int steps = 0; steps <= most; ++steps)
+    if (movedBy(s, steps)) return steps;
+  return std::nullopt;
+}
+
+bool LiveSlideView::movedBy(const Strip& before, int steps) const {
+  for (std::size_t k = 0; k < before.series.size(); ++k) {
+    const std::vector<std::optional<double>>& was = before.series[k];
+    const std::vector<std::optional<double>>& is = strip_->series[k];
+    if (!std::equal(was.begin() + steps, was.end(), is.begin())) return false;
+  }
+  return true;
 }
 
 // Draws the columns the samples since the picture's last drawing changed, over what it kept;
@@ -93,9 +125,9 @@ LayerImage LiveSlideView::renderStrip(Picture& picture, const EnvironmentValues&
   const std::optional<int> shift = stripShift(picture);
   if (shift) {
     picture.strip->moved += *shift;
-    picture.strip->newest = strip_->times.back();
+    picture.strip->series = strip_->series;
   } else {
-    picture.strip = Strip{geometry_, environment_, strip_->look, strip_->times.size(), strip_->times.back(), 0};
+    picture.strip = Strip{geometry_, environment_, strip_->look, strip_->series, 0};
   }
   const double step = geometry_.step;
   const LiveSlideFrame frame = drawnFrame(newest_);
@@ -122,8 +154,7 @@ void LiveSlideView::render() {
   pictureStale_ = builtFrame_ && !layer().sight().shown;
   if (pictureStale_) return;
   builtFrame_ = geometry_.frame;
-  EnvironmentValues env = environment_;
-  env.colorScheme = ColorScheme::dark;
+  EnvironmentValues env = drawingEnvironment();
   env.set<LiveSlideWaitKey>(schedule_ ? std::max(0.0, seconds(schedule_->shows - now())) : 0.0);
   Picture& picture = pictures_[newest_];
   const double scale = environment_.displayScale;

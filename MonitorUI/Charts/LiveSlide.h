@@ -20,14 +20,16 @@ namespace vorbel {
 using LiveSlideContent = std::function<View(const LiveSlideFrame&)>;
 
 // A chart's promise that lets its sliding pictures be kept and only their newest columns drawn:
-// while `look` stays the same, a sample is drawn the same at every later sample, one step
-// further left for each sample that came after it. Each picture then holds the chart in
-// coordinates that do not move, wider than the view, and lies further left as samples come.
+// while `look` stays the same, a sample is drawn from its values alone (and those within
+// `reachSteps` of it), the same wherever it lies. Each picture then holds the chart in
+// coordinates that do not move, wider than the view, and lies a step further left for each
+// step the values moved.
 struct LiveSlideStrip {
-  std::vector<WallTime> times;  // the samples' times, oldest first, one per slot
-  std::uint64_t look = 0;       // anything else the drawing depends on (the y axis's scale)
-  int reachSteps = 2;  // a new sample changes the drawing this many steps back, the oldest as far on
-  double reach = 0;    // and this far beyond those columns: line width, joins, marks
+  // What the samples are drawn from: per series one value a slot, oldest first, all as long.
+  std::vector<std::vector<std::optional<double>>> series;
+  std::uint64_t look = 0;  // anything else the drawing depends on (the y axis's scale)
+  int reachSteps = 2;      // a new sample changes the drawing this many steps back, the oldest as far on
+  double reach = 0;        // and this far beyond those columns: line width, joins, marks
 
   bool operator==(const LiveSlideStrip&) const = default;
 };
@@ -67,6 +69,8 @@ class LiveSlideView final : public LayerHostView {
   // The frame picture `index` was last drawn for, in its own coordinates: a kept picture's
   // chart lies further right in it the more it moved.
   LiveSlideFrame drawnFrame(int index) const;
+  // The newest picture drawn whole again for its frame: what a kept one should show.
+  LayerImage newestDrawnWhole() const;
 
   // A kept picture is this much wider than the view's, in steps: room for as many samples
   // before it is drawn whole again.
@@ -78,8 +82,7 @@ class LiveSlideView final : public LayerHostView {
     LiveSlideGeometry geometry;
     EnvironmentValues environment;
     std::uint64_t look = 0;
-    std::size_t slots = 0;
-    WallTime newest;
+    std::vector<std::vector<std::optional<double>>> series;
     int moved = 0;
   };
   struct Picture {
@@ -91,11 +94,15 @@ class LiveSlideView final : public LayerHostView {
   Rect pictureFrame(const Picture& picture) const;
   // The steps the chart moved since `picture` was drawn, when only its newest columns need drawing.
   std::optional<int> stripShift(const Picture& picture) const;
+  // Whether the values drawn before, moved `steps` left, are the values now where both are.
+  bool movedBy(const Strip& before, int steps) const;
   LayerImage renderStrip(Picture& picture, const EnvironmentValues& env, double scale);
   void handleSample(Instant lastHeardAt);
   void render();
   void turn(double duration, double begin);
   Instant now() const;
+  // The environment the pictures are drawn in: always the dark look.
+  EnvironmentValues drawingEnvironment() const;
 
   std::array<Picture, 2> pictures_;
   int newest_ = 0;

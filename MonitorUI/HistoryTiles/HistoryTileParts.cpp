@@ -34,13 +34,6 @@ std::vector<std::optional<double>> valuesOf(const std::vector<TimedValue>& point
   return out;
 }
 
-std::vector<WallTime> timesOf(const std::vector<TimedValue>& points) {
-  std::vector<WallTime> out;
-  out.reserve(points.size());
-  for (const TimedValue& p : points) out.push_back(p.time);
-  return out;
-}
-
 std::optional<double> newestValue(const std::vector<std::optional<double>>& values) {
   return values.empty() ? std::nullopt : values.back();
 }

@@ -27,8 +27,6 @@ void drawStillNowDot(GraphicsContext& context, Point centre, Color color, double
 
 // The values of a series, in order.
 std::vector<std::optional<double>> valuesOf(const std::vector<TimedValue>& points);
-// The times of a series, in order.
-std::vector<WallTime> timesOf(const std::vector<TimedValue>& points);
 // The last value, none when there is none or it is missing.
 std::optional<double> newestValue(const std::vector<std::optional<double>>& values);
 

@@ -173,7 +173,7 @@ View Tile02AreaWell::body(BodyContext& cx) const {
   LiveSlide slide(live ? entry : std::nullopt, chartsLive, int(values.size()), 0, T::haloRadius, std::nullopt, moves,
                   [values, moves](const LiveSlideFrame& frame) { return plotCanvas({values, frame, !moves}); });
   // The y axis is fixed: a sample once drawn stays as it is while the chart slides.
-  slide.strip = LiveSlideStrip{timesOf(samples), 0, 2, markReach};
+  slide.strip = LiveSlideStrip{{values}, 0, 2, markReach};
   ViewList plotLayers{View(std::move(slide))};
   if (moves)
     plotLayers.push_back(LiveNowDot{entry->lastHeardAt, LiveNowDot::Travel::alongSlide, [values](Size s) {

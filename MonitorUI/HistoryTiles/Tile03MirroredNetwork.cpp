@@ -146,9 +146,8 @@ View Tile03MirroredNetwork::body(BodyContext& cx) const {
                      }, CanvasChange<PlotInputs>(plotChange));
                    });
   // The rates' scale is fixed: a sample once drawn stays as it is while the chart slides, when
-  // both series hold the same seconds.
-  if (std::vector<WallTime> times = timesOf(downSeries); times == timesOf(upSeries))
-    moving.strip = LiveSlideStrip{std::move(times), 0, 2, lineReach};
+  // both series span the same seconds (each is spread over its own length).
+  if (down.size() == up.size()) moving.strip = LiveSlideStrip{{down, up}, 0, 2, lineReach};
   View slide = View(std::move(moving)).clipped().accessibilityHidden();
   View plot = ZStack({slide, View(ChartHover{ChartHoverAxis::live(slots), 0,
                                              [downSeries, upSeries, range](int i) {

@@ -4,11 +4,13 @@
 #include "MonitorUI/Charts/ChartPath.h"
 #include "MonitorUI/Charts/LiveSlide.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
-#include "Platform/ViewKit/Canvas.h"
 #include "Platform/Base/FakeClock.h"
+#include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <gtest/gtest.h>
+
+#include "KeptPicture.h"
 
 #include <QImage>
 #include <QPainter>
@@ -206,16 +208,11 @@ class KeptSlideTest : public ::testing::TestWithParam<double> {
   }
   // The chart at `second`, heard now; the clock then moves on a second.
   void show(int second, std::uint64_t look = 0) {
-    const WallTime zero{};
-    std::vector<WallTime> times;
     std::vector<std::optional<double>> values;
-    for (int s = second - slots + 1; s <= second; ++s) {
-      times.push_back(zero + std::chrono::seconds(s));
-      values.push_back(Wave::at(s));
-    }
+    for (int s = second - slots + 1; s <= second; ++s) values.push_back(Wave::at(s));
     const MachineEntry entry{.status = MachineStatus::live, .lastHeardAt = clock.now()};
     LiveSlide slide(entry, true, slots, 0, 3, std::nullopt, false, content(values));
-    slide.strip = LiveSlideStrip{times, look, 2, 3};
+    slide.strip = LiveSlideStrip{{values}, look, 2, 3};
     graph->update(View(std::move(slide)).frame(FixedFrame{200, 60}));
     graph->layout({200, 60});
     clock.advance(1s);
@@ -239,34 +236,14 @@ class KeptSlideTest : public ::testing::TestWithParam<double> {
 TEST_P(KeptSlideTest, APictureGrownSampleBySampleMatchesOneDrawnWhole) {
   for (int second = 0; second < 40; ++second) show(second);
   LiveSlideView& slide = view();
-  const Layer& picture = slide.picture(slide.newest());
-  const LiveSlideFrame frame = slide.drawnFrame(slide.newest());
-  EXPECT_GT(frame.origin.x, 30 * slide.step()) << "the chart moved in its picture";
-
-  std::vector<std::optional<double>> values;
-  for (int s = 40 - slots; s < 40; ++s) values.push_back(Wave::at(s));
-  EnvironmentValues env;
-  env.colorScheme = ColorScheme::dark;
-  ViewPicture whole;
-  const LayerImage expected = whole.render(content(values)(frame), env, picture.frame().size, GetParam());
-  const LayerImage& kept = picture.model().contents;
-  ASSERT_TRUE(kept && expected);
-  ASSERT_EQ(kept->size(), expected->size());
-  // Left of the oldest sample the picture never shows; it keeps what older samples drew there.
-  const int shown = int(std::floor((frame.origin.x - slide.step()) * GetParam()));
-  int worst = 0;
-  for (int y = 0; y < kept->height(); ++y)
-    for (int x = shown; x < kept->width(); ++x) {
-      const QRgb a = kept->pixel(x, y), b = expected->pixel(x, y);
-      worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-    }
-  EXPECT_LE(worst, 1);
+  EXPECT_GT(slide.drawnFrame(slide.newest()).origin.x, 30 * slide.step()) << "the chart moved in its picture";
+  const int error = keptPictureError(slide);
+  EXPECT_GE(error, 0) << "both pictures, of one size";
+  EXPECT_LE(error, 1);
 }
 
 // A new sample strokes only the curves it changed; a picture is drawn whole when it is new, when
-// the chart's look changes, when its newest sample is no longer in the chart and when its room
-// has run out.
+// the chart's look changes, when its values cannot be found moved and when its room has run out.
 TEST_P(KeptSlideTest, ANewSampleStrokesOnlyItsNewCurves) {
   // The points each drawing of a sample stroked through.
   const auto strokedBy = [&](int second, std::uint64_t look) {
@@ -286,7 +263,7 @@ TEST_P(KeptSlideTest, ANewSampleStrokesOnlyItsNewCurves) {
   EXPECT_EQ(strokedBy(4, 1), whole) << "another look";
   EXPECT_EQ(strokedBy(5, 1), whole) << "another look, the other picture";
   EXPECT_PRED1(partly, strokedBy(6, 1));
-  EXPECT_EQ(strokedBy(7 + slots, 1), whole) << "its newest sample left the chart";
+  EXPECT_EQ(strokedBy(7 + slots, 1), whole) << "the values moved further than it looks";
 
   int drawnWhole = 0;
   for (int second = 8 + slots; second < 8 + slots + 2 * LiveSlideView::stripRoomSteps; ++second) {

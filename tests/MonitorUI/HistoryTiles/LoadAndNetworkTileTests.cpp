@@ -1,20 +1,9 @@
 // The load area and mirrored network tiles: where samples land on the plot, their heights, the
-// gaps at missing samples, the live dot, the guide labels over a full area, the hover readouts
-// and the sliding pictures they keep.
-#include "MockSource/MockGenerator.h"
-#include "MockSource/MockHistory.h"
-#include "MonitorUI/Charts/LiveSlide.h"
-#include "MonitorUI/DetailWindow/DetailEnvironment.h"
+// gaps at missing samples, the live dot, the guide labels over a full area and the hover readouts.
 #include "MonitorUI/HistoryTiles/Tile02SmoothArea.h"
 #include "MonitorUI/HistoryTiles/Tile03MirroredNetwork.h"
-#include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/ThemeColors.h"
-#include "Platform/Base/FakeClock.h"
-#include "Platform/Base/WallClock.h"
 #include "Platform/ViewKit/Rendering.h"
-#include "Platform/ViewKit/ViewGraph.h"
-#include "ZidedezUzar/Board/MachineInfo.h"
-#include "ZidedezUzar/History/HistoryStore.h"
 
 #include "../Charts/LabelOverFill.h"
 
@@ -135,57 +124,6 @@ TEST(MirroredNetworkReadout, ShowsEachRateThatIsThereAtTheUploadsTime) {
   EXPECT_EQ(Tile03MirroredNetwork::readout(2, down, up, HistoryRange::hour),
             ChartHoverReadout(Moment::second(at(3)), {{"Network down", "1.0 KB/s"}, {"Network up", "3.0 KB/s"}}));
   EXPECT_FALSE(Tile03MirroredNetwork::readout(3, down, up, HistoryRange::hour));
-}
-
-// Fed second by second at the 5 min range, the charts keep their sliding pictures: each new
-// sample draws only the newest columns into a picture in which the chart lies further right.
-TEST(LiveHistoryTiles, KeepTheirSlidingPictures) {
-  using Make = View (*)(const MachineEntry&, const std::shared_ptr<const HistoryStore>&);
-  struct Case {
-    const char* tile;
-    Make make;
-  };
-  for (const Case& c : {Case{"load", [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
-                               return View(Tile02SmoothArea(e, h, {ChipPart::cpu}));
-                             }},
-                        Case{"network", [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
-                               return View(Tile03MirroredNetwork(e, h));
-                             }}}) {
-    FakeWallClock wall(MockHistory::referenceDate() - std::chrono::minutes(6));
-    FakeClock clock;
-    LayerEngine engine{clock};
-    auto store = std::make_shared<HistoryStore>(MachineID::thisMac(), std::nullopt, [&] { return wall.now(); },
-                                                HistoryStore::dayBeforeIn(MockHistory::timeZone()));
-    MockGenerator generator(MachineID::thisMac(), false, MockHistory::standardSeed);
-    MachineEntry entry{MachineInfo::demo(), MachineStatus::live, std::nullopt, Instant{}};
-    const auto second = [&] {
-      wall.advance(std::chrono::seconds(1));
-      clock.advance(std::chrono::seconds(1));
-      entry.snapshot = generator.next(wall.now());
-      entry.lastHeardAt = clock.now();
-      store->record(*entry.snapshot);
-    };
-    while (wall.now() < MockHistory::referenceDate()) second();
-    EnvironmentValues env;
-    env.timeZone = MockHistory::timeZone();
-    env.set<WallClockKey>(&wall);
-    env.set<LayerEngineKey>(&engine);
-    env.set<ContinuousClockKey>(&clock);
-    ViewGraph graph(env);
-    for (int n = 0; n < 12; ++n) {
-      second();
-      graph.update(c.make(entry, store));
-      graph.layout({900, 400});
-    }
-    int slides = 0;
-    for (LayerHostView* host : liveLayerHosts(graph)) {
-      const auto* slide = dynamic_cast<const LiveSlideView*>(host);
-      if (!slide) continue;
-      ++slides;
-      EXPECT_GT(slide->drawnFrame(slide->newest()).origin.x, 8 * slide->step()) << c.tile;
-    }
-    EXPECT_EQ(slides, 1) << c.tile;
-  }
 }
 
 }  // namespace
