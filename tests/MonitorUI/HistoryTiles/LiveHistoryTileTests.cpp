@@ -22,9 +22,11 @@ namespace vorbel {
 namespace {
 
 using Make = View (*)(const MachineEntry&, const std::shared_ptr<const HistoryStore>&);
+// Changes the made-up sample of second `n` before it is recorded.
+using Shape = void (*)(MetricsSnapshot&, int n);
 
 // The live slides of a tile fed twelve samples, about a second apart, after five minutes of them.
-std::vector<const LiveSlideView*> slidesFedSecondBySecond(Make make, ViewGraph& graph, FakeClock& clock,
+std::vector<const LiveSlideView*> slidesFedSecondBySecond(Make make, Shape shape, ViewGraph& graph, FakeClock& clock,
                                                           FakeWallClock& wall) {
   auto store = std::make_shared<HistoryStore>(MachineID::thisMac(), std::nullopt, [&] { return wall.now(); },
                                               HistoryStore::dayBeforeIn(MockHistory::timeZone()));
@@ -35,6 +37,7 @@ std::vector<const LiveSlideView*> slidesFedSecondBySecond(Make make, ViewGraph& 
     wall.advance(std::chrono::milliseconds(++count % 2 ? 960 : 1040));
     clock.advance(std::chrono::seconds(1));
     entry.snapshot = generator.next(wall.now());
+    if (shape) shape(*entry.snapshot, count);
     entry.lastHeardAt = clock.now();
     store->record(*entry.snapshot);
   };
@@ -57,6 +60,7 @@ TEST(LiveHistoryTiles, ChartsThatOnlySlideKeepTheirPictures) {
     const char* tile;
     Make make;
     int slides, kept;
+    Shape shape = nullptr;
   };
   for (const Case& c : {Case{"load",
                              [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
@@ -71,9 +75,18 @@ TEST(LiveHistoryTiles, ChartsThatOnlySlideKeepTheirPictures) {
                         // The temperature plate only: the clock plate's full speed line is dashed.
                         Case{"throttle",
                              [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
-                               return View(Tile09ThrottleChart{Tile09ThrottlePart::cpu, e, h});
+                               return View(Tile09ThrottleChart{Tile09ThrottlePart::gpu, e, h});
                              },
-                             2, 1}}) {
+                             2, 1,
+                             // A busy GPU slowed by heat for 7 seconds in 20: hatched bands grow
+                             // at the newest sample and slide along.
+                             [](MetricsSnapshot& s, int n) {
+                               if (!s.gpu || n % 20 >= 7) return;
+                               s.gpu->load = 0.9;
+                               s.gpu->maxClockMHz = 1400;
+                               s.gpu->clockMHz = 700;
+                               s.thermalPressure = ThermalPressure::heavy;
+                             }}}) {
     for (double scale : {1.0, 2.0}) {
       FakeWallClock wall(MockHistory::referenceDate() - std::chrono::minutes(6));
       FakeClock clock;
@@ -85,7 +98,7 @@ TEST(LiveHistoryTiles, ChartsThatOnlySlideKeepTheirPictures) {
       env.set<LayerEngineKey>(&engine);
       env.set<ContinuousClockKey>(&clock);
       ViewGraph graph(env);
-      const std::vector<const LiveSlideView*> slides = slidesFedSecondBySecond(c.make, graph, clock, wall);
+      const std::vector<const LiveSlideView*> slides = slidesFedSecondBySecond(c.make, c.shape, graph, clock, wall);
       EXPECT_EQ(int(slides.size()), c.slides) << c.tile << " at " << scale;
       int kept = 0;
       for (const LiveSlideView* slide : slides) {
