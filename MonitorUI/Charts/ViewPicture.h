@@ -16,10 +16,10 @@ namespace vorbel {
 class ViewPicture {
  public:
   // The view drawn at `size` (its ideal size when absent) at `scale` pixels per point; null
-  // when the size is empty. `changed`: the only parts that differ from the last render at this
+  // when the size is empty. `parts`: the only parts that differ from the last render at this
   // size and scale, whatever the views report; the rest of the last picture is kept.
   LayerImage render(const View& view, EnvironmentValues environment, std::optional<Size> size, double scale,
-                    std::optional<std::vector<Rect>> changed = std::nullopt);
+                    std::optional<std::vector<Rect>> parts = std::nullopt);
 
  private:
   ViewGraph graph_;
