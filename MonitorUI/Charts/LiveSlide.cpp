@@ -8,6 +8,11 @@
 
 namespace vorbel {
 
+namespace {
+// A picture more samples behind is drawn whole: looking further costs more than it saves.
+constexpr int kMostStepsFound = 16;
+}  // namespace
+
 LiveSlide::LiveSlide(const std::optional<MachineEntry>& entry, bool chartsLive, int slots, double trailing,
                      double overhang, std::optional<double> step, bool endsAtPlot, LiveSlideContent content)
     : lastHeardAt(chartsLive && entry && entry->status == MachineStatus::live ? entry->lastHeardAt : std::nullopt),
@@ -24,7 +29,7 @@ View LiveSlide::body(BodyContext& cx) const {
     form = LayerHost<LiveSlideView>([t = trailing, o = overhang] { return std::make_unique<LiveSlideView>(t, o); },
                                     [slide = *this](LiveSlideView& view, const EnvironmentValues& env) {
                                       view.update(slide.content, *slide.lastHeardAt, slide.slots, slide.step,
-                                                  slide.endsAtPlot, slide.trailing, slide.overhang, env);
+                                                  slide.endsAtPlot, slide.trailing, slide.overhang, env, slide.strip);
                                     });
   } else {
     form = GeometryReader([content = content, t = trailing, o = overhang](const GeometryProxy& proxy) {
@@ -48,6 +53,12 @@ LiveSlideView::LiveSlideView(double trailing, double overhang) : trailing_(trail
   layer().addSublayer(pane_);
 }
 
+EnvironmentValues LiveSlideView::drawingEnvironment() const {
+  EnvironmentValues env = environment_;
+  env.colorScheme = ColorScheme::dark;
+  return env;
+}
+
 Instant LiveSlideView::now() const { return environment_.get<ContinuousClockKey>()->now(); }
 
 void LiveSlideView::applyGeometry() {
@@ -55,7 +66,85 @@ void LiveSlideView::applyGeometry() {
   LayerTransaction tx;
   tx.setDisableActions();
   pane_->setFrame(geometry_.pane);
-  for (Picture& picture : pictures_) picture.layer->setFrame(geometry_.picture);
+  for (Picture& picture : pictures_) picture.layer->setFrame(pictureFrame(picture));
+}
+
+Rect LiveSlideView::pictureFrame(const Picture& picture) const {
+  if (!strip_ || !picture.strip || picture.strip->geometry != geometry_) return geometry_.picture;
+  const Rect& p = geometry_.picture;
+  return {{p.minX() - picture.strip->moved * geometry_.step, p.minY()},
+          {p.width() + stripRoomSteps * geometry_.step, p.height()}};
+}
+
+LiveSlideFrame LiveSlideView::drawnFrame(int index) const {
+  LiveSlideFrame frame = geometry_.frame;
+  if (const std::optional<Strip>& strip = pictures_[index].strip; strip_ && strip)
+    frame.origin.x += strip->moved * geometry_.step;
+  return frame;
+}
+
+LayerImage LiveSlideView::newestDrawnWhole() const {
+  const Layer& layer = *pictures_[newest_].layer;
+  if (!makeContent_ || !layer.model().contents) return nullptr;
+  ViewPicture whole;
+  return whole.render(makeContent_(drawnFrame(newest_)), drawingEnvironment(), layer.frame().size,
+                      environment_.displayScale);
+}
+
+std::optional<int> LiveSlideView::stripShift(const Picture& picture) const {
+  if (!picture.strip || strip_->series.empty()) return std::nullopt;
+  const Strip& s = *picture.strip;
+  // Values only bodies read are the chart's to name in its look; the others may draw otherwise.
+  if (s.geometry != geometry_ || !s.environment.drawsAlike(environment_) || s.look != strip_->look ||
+      s.series.size() != strip_->series.size())
+    return std::nullopt;
+  for (std::size_t k = 0; k < s.series.size(); ++k)
+    if (s.series[k].size() != strip_->series[k].size() || strip_->series[k].size() != strip_->series[0].size())
+      return std::nullopt;
+  // The samples' times do not tell: a series of the last seconds is counted back from the time it
+  // was read. Any shift whose values agree draws the same; values that stay the same (an idle
+  // chart) need none.
+  const int most = std::min({stripRoomSteps - s.moved, int(strip_->series[0].size()) - 1, kMostStepsFound});
+  for (int steps = 0; steps <= most; ++steps)
+    if (movedBy(s, steps)) return steps;
+  return std::nullopt;
+}
+
+bool LiveSlideView::movedBy(const Strip& before, int steps) const {
+  for (std::size_t k = 0; k < before.series.size(); ++k) {
+    const std::vector<std::optional<double>>& was = before.series[k];
+    const std::vector<std::optional<double>>& is = strip_->series[k];
+    if (!std::equal(was.begin() + steps, was.end(), is.begin())) return false;
+  }
+  return true;
+}
+
+// Draws the columns the samples since the picture's last drawing changed, over what it kept;
+// the whole picture when it cannot be kept.
+LayerImage LiveSlideView::renderStrip(Picture& picture, const EnvironmentValues& env, double scale) {
+  const std::optional<int> shift = stripShift(picture);
+  if (shift) {
+    picture.strip->moved += *shift;
+    picture.strip->series = strip_->series;
+  } else {
+    picture.strip = Strip{geometry_, environment_, strip_->look, strip_->series, 0};
+  }
+  const double step = geometry_.step;
+  const LiveSlideFrame frame = drawnFrame(newest_);
+  const Size size{geometry_.picture.width() + stripRoomSteps * step, geometry_.picture.height()};
+  std::vector<Rect> parts{{{0, 0}, size}};
+  if (shift) {
+    // The curves the new samples bend, and those at the oldest sample: an end of the chart is
+    // drawn otherwise than a curve between neighbours.
+    const double reachAcross = strip_->reachSteps * step + strip_->reach;
+    const double newestX = frame.origin.x + frame.plot.width;
+    const double newLeft = newestX - *shift * step - reachAcross;
+    const double right = picture.strip->moved * step + geometry_.picture.width();
+    const double oldestX = frame.origin.x - step;
+    parts = {Rect{{newLeft, 0}, {right - newLeft, size.height}},
+             Rect{{oldestX - strip_->reach, 0}, {reachAcross + strip_->reach, size.height}}};
+  }
+  return picture.view.render(makeContent_(frame), env, size, scale, std::move(parts));
 }
 
 void LiveSlideView::render() {
@@ -65,14 +154,15 @@ void LiveSlideView::render() {
   pictureStale_ = builtFrame_ && !layer().sight().shown;
   if (pictureStale_) return;
   builtFrame_ = geometry_.frame;
-  EnvironmentValues env = environment_;
-  env.colorScheme = ColorScheme::dark;
+  EnvironmentValues env = drawingEnvironment();
   env.set<LiveSlideWaitKey>(schedule_ ? std::max(0.0, seconds(schedule_->shows - now())) : 0.0);
   Picture& picture = pictures_[newest_];
   const double scale = environment_.displayScale;
-  LayerImage image = picture.view.render(makeContent_(geometry_.frame), env, geometry_.picture.size, scale);
+  LayerImage image = strip_ ? renderStrip(picture, env, scale)
+                            : picture.view.render(makeContent_(geometry_.frame), env, geometry_.picture.size, scale);
   LayerTransaction tx;
   tx.setDisableActions();
+  picture.layer->setFrame(pictureFrame(picture));
   picture.layer->setContents(std::move(image), scale);
 }
 
@@ -97,8 +187,12 @@ void LiveSlideView::turn(double duration, double begin) {
 }
 
 void LiveSlideView::update(LiveSlideContent makeContent, Instant lastHeardAt, int slots, std::optional<double> step,
-                           bool endsAtPlot, double trailing, double overhang, const EnvironmentValues& environment) {
+                           bool endsAtPlot, double trailing, double overhang, const EnvironmentValues& environment,
+                           std::optional<LiveSlideStrip> strip) {
   makeContent_ = std::move(makeContent);
+  strip_ = std::move(strip);
+  if (!strip_)
+    for (Picture& picture : pictures_) picture.strip.reset();
   environment_ = environment;
   slots_ = slots;
   fixedStep_ = step;

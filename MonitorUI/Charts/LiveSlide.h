@@ -9,13 +9,30 @@
 #include "ZidedezUzar/Board/MachineEntry.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vorbel {
 
 using LiveSlideContent = std::function<View(const LiveSlideFrame&)>;
+
+// A chart's promise that lets its sliding pictures be kept and only their newest columns drawn:
+// while `look` stays the same, a sample is drawn from its values alone (and those within
+// `reachSteps` of it), the same wherever it lies. Each picture then holds the chart in
+// coordinates that do not move, wider than the view, and lies a step further left for each
+// step the values moved.
+struct LiveSlideStrip {
+  // What the samples are drawn from: per series one value a slot, oldest first, all as long.
+  std::vector<std::vector<std::optional<double>>> series;
+  std::uint64_t look = 0;  // anything else the drawing depends on (the y axis's scale)
+  int reachSteps = 2;      // a new sample changes the drawing this many steps back, the oldest as far on
+  double reach = 0;        // and this far beyond those columns: line width, joins, marks
+
+  bool operator==(const LiveSlideStrip&) const = default;
+};
 
 struct LiveSlide {
   std::optional<Instant> lastHeardAt;  // none: do not move
@@ -25,6 +42,7 @@ struct LiveSlide {
   std::optional<double> step;  // a fixed distance between samples; none: from `slots`
   bool endsAtPlot = false;   // clip the moving picture at the plot's right edge
   LiveSlideContent content;  // the whole chart for a geometry, newest sample at the plot's right edge
+  std::optional<LiveSlideStrip> strip;  // none: each sample draws the pictures whole
 
   // Moves only for a live machine with a heard sample while the charts are live.
   LiveSlide(const std::optional<MachineEntry>& entry, bool chartsLive, int slots, double trailing, double overhang,
@@ -38,7 +56,8 @@ class LiveSlideView final : public LayerHostView {
   LiveSlideView(double trailing, double overhang);
 
   void update(LiveSlideContent makeContent, Instant lastHeardAt, int slots, std::optional<double> step, bool endsAtPlot,
-              double trailing, double overhang, const EnvironmentValues& environment);
+              double trailing, double overhang, const EnvironmentValues& environment,
+              std::optional<LiveSlideStrip> strip = std::nullopt);
   void layout() override;
   void willDraw() override;
 
@@ -47,22 +66,49 @@ class LiveSlideView final : public LayerHostView {
   const Layer& picture(int index) const { return *pictures_[index].layer; }
   const Layer& pane() const { return *pane_; }
   double step() const { return geometry_.step; }
+  // The frame picture `index` was last drawn for, in its own coordinates: a kept picture's
+  // chart lies further right in it the more it moved.
+  LiveSlideFrame drawnFrame(int index) const;
+  // The newest picture drawn whole again for its frame: what a kept one should show.
+  LayerImage newestDrawnWhole() const;
+
+  // A kept picture is this much wider than the view's, in steps: room for as many samples
+  // before it is drawn whole again.
+  static constexpr int stripRoomSteps = 96;
 
  private:
+  // What a kept picture was drawn for, and how many steps the chart moved left in it since.
+  struct Strip {
+    LiveSlideGeometry geometry;
+    EnvironmentValues environment;
+    std::uint64_t look = 0;
+    std::vector<std::vector<std::optional<double>>> series;
+    int moved = 0;
+  };
   struct Picture {
     std::shared_ptr<Layer> layer = Layer::make();
     ViewPicture view;
+    std::optional<Strip> strip;
   };
   void applyGeometry();
+  Rect pictureFrame(const Picture& picture) const;
+  // The steps the chart moved since `picture` was drawn, when only its newest columns need drawing.
+  std::optional<int> stripShift(const Picture& picture) const;
+  // Whether the values drawn before, moved `steps` left, are the values now where both are.
+  bool movedBy(const Strip& before, int steps) const;
+  LayerImage renderStrip(Picture& picture, const EnvironmentValues& env, double scale);
   void handleSample(Instant lastHeardAt);
   void render();
   void turn(double duration, double begin);
   Instant now() const;
+  // The environment the pictures are drawn in: always the dark look.
+  EnvironmentValues drawingEnvironment() const;
 
   std::array<Picture, 2> pictures_;
   int newest_ = 0;
   std::shared_ptr<Layer> pane_ = Layer::make();
   LiveSlideContent makeContent_;
+  std::optional<LiveSlideStrip> strip_;
   EnvironmentValues environment_;
   int slots_ = 0;
   double trailing_;

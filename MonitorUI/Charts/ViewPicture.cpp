@@ -9,14 +9,16 @@
 
 namespace vorbel {
 
-LayerImage ViewPicture::render(const View& view, EnvironmentValues environment, std::optional<Size> size, double scale) {
+LayerImage ViewPicture::render(const View& view, EnvironmentValues environment, std::optional<Size> size, double scale,
+                               std::optional<std::vector<Rect>> parts) {
   environment.displayScale = scale;
   environment.set<LayerEngineKey>(nullptr);
   if (!(graph_.environment() == environment)) graph_.setEnvironment(environment);
   graph_.update(view);
   const Size drawn = size ? *size : graph_.idealSize();
   graph_.layout(drawn);
-  const std::vector<Rect> changed = graph_.takeDamagedAreas();
+  std::vector<Rect> changed = graph_.takeDamagedAreas();
+  if (parts) changed = std::move(*parts);
   const int width = static_cast<int>(std::ceil(drawn.width * scale - 1e-6));
   const int height = static_cast<int>(std::ceil(drawn.height * scale - 1e-6));
   if (width <= 0 || height <= 0) {

@@ -3,19 +3,23 @@
 // live swap's image. Its graph lives on between renders, so an unchanged view keeps its nodes
 // and state; layer hosts inside it draw their model values (the picture has no engine). A render
 // at the size and scale of the last draws only what changed since then over a copy of it: a
-// chart's still cells are not drawn again at every sample.
+// chart's still cells are not drawn again at every sample. A caller that knows better than the
+// views what changed names the part to draw.
 #include "Platform/ViewKit/Layers/LayerState.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <optional>
+#include <vector>
 
 namespace vorbel {
 
 class ViewPicture {
  public:
   // The view drawn at `size` (its ideal size when absent) at `scale` pixels per point; null
-  // when the size is empty.
-  LayerImage render(const View& view, EnvironmentValues environment, std::optional<Size> size, double scale);
+  // when the size is empty. `parts`: the only parts that differ from the last render at this
+  // size and scale, whatever the views report; the rest of the last picture is kept.
+  LayerImage render(const View& view, EnvironmentValues environment, std::optional<Size> size, double scale,
+                    std::optional<std::vector<Rect>> parts = std::nullopt);
 
  private:
   ViewGraph graph_;

@@ -111,13 +111,16 @@ void drawPlot(GraphicsContext& context, const PlotInputs& inputs) {
     drawStillNowDot(cx, *f.nowPoint, heatRamp(heatOfLoad(*f.now)), NowDot::radius, T::haloRadius);
 }
 
+// How far beyond a point's columns its drawing reaches: the line's width and the dot's halo.
+constexpr double markReach = std::max(T::haloRadius, NowDot::radius) + T::lineWidth + 2;
+
 // Only the columns around the points that moved, and of them the rows the line took: between
 // the points landing on a long range's axis, the newest second alone moves the line and its dot.
 std::optional<Rect> plotChange(const PlotInputs& before, const PlotInputs& now, Size) {
   if (before.slide != now.slide || before.showsDot != now.showsDot) return std::nullopt;
   const double w = now.slide.plot.width, h = now.slide.plot.height;
-  const double reach = std::max(T::haloRadius, NowDot::radius) + T::lineWidth + 2;
-  const std::optional<Rect> part = ChartChange::rowsOfArea(before.frame().points, now.frame().points, w, h, reach);
+  const std::optional<Rect> part =
+      ChartChange::rowsOfArea(before.frame().points, now.frame().points, w, h, markReach);
   return part ? std::optional(part->offsetBy(now.slide.origin.x, now.slide.origin.y)) : std::nullopt;
 }
 
@@ -176,9 +179,11 @@ View Tile02AreaWell::body(BodyContext& cx) const {
   const ChartTimeLabels labels = timeLabels(range, now, env.calendar, env.locale, env.timeZone);
   const int labelCount = labels.count();
 
-  ViewList plotLayers{
-      LiveSlide(live ? entry : std::nullopt, chartsLive, int(values.size()), 0, T::haloRadius, std::nullopt, moves,
-                [values, moves](const LiveSlideFrame& frame) { return plotCanvas({values, frame, !moves}); })};
+  LiveSlide slide(live ? entry : std::nullopt, chartsLive, int(values.size()), 0, T::haloRadius, std::nullopt, moves,
+                  [values, moves](const LiveSlideFrame& frame) { return plotCanvas({values, frame, !moves}); });
+  // The y axis is fixed: a sample once drawn stays as it is while the chart slides.
+  slide.strip = LiveSlideStrip{{values}, 0, 2, markReach};
+  ViewList plotLayers{View(std::move(slide))};
   if (moves)
     plotLayers.push_back(LiveNowDot{entry->lastHeardAt, LiveNowDot::Travel::alongSlide, [values](Size s) {
                                       return Tile02SmoothAreaModel::nowMark(values, s.width, s.height);

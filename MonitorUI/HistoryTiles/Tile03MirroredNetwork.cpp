@@ -69,9 +69,12 @@ struct PlotInputs {
 };
 
 // Only the columns around the points that moved (see Tile02's plot).
+// How far beyond a point's columns its drawing reaches: the line's width.
+constexpr double lineReach = T::lineWidth + 2;
+
 std::optional<Rect> plotChange(const PlotInputs& before, const PlotInputs& now, Size) {
   if (before.slide != now.slide) return std::nullopt;
-  const double w = now.slide.plot.width, h = now.slide.plot.height, reach = T::lineWidth + 2;
+  const double w = now.slide.plot.width, h = now.slide.plot.height, reach = lineReach;
   const auto was = Tile03MirroredNetwork::points(before.down, before.up, w, h);
   const auto is = Tile03MirroredNetwork::points(now.down, now.up, w, h);
   const std::optional<Rect> part =
@@ -135,16 +138,17 @@ View Tile03MirroredNetwork::body(BodyContext& cx) const {
   const ChartTimeLabels labels = timeLabels(range, env.get<WallClockKey>()->now(), env.calendar, env.locale, env.timeZone);
   const int labelCount = labels.count();
 
-  View slide = View(LiveSlide(range == HistoryRange::fiveMinutes ? entry : std::nullopt, env.get<ChartsLiveKey>(), slots,
-                              0, 0, std::nullopt, false,
-                              [down, up](const LiveSlideFrame& frame) {
-                                PlotInputs inputs{down, up, frame};
-                                return Canvas(inputs, [inputs](GraphicsContext& g, Size) {
-                                  drawPlot(g, inputs.down, inputs.up, inputs.slide);
-                                }, CanvasChange<PlotInputs>(plotChange));
-                              }))
-                   .clipped()
-                   .accessibilityHidden();
+  LiveSlide moving(range == HistoryRange::fiveMinutes ? entry : std::nullopt, env.get<ChartsLiveKey>(), slots, 0, 0,
+                   std::nullopt, false, [down, up](const LiveSlideFrame& frame) {
+                     PlotInputs inputs{down, up, frame};
+                     return Canvas(inputs, [inputs](GraphicsContext& g, Size) {
+                       drawPlot(g, inputs.down, inputs.up, inputs.slide);
+                     }, CanvasChange<PlotInputs>(plotChange));
+                   });
+  // The rates' scale is fixed: a sample once drawn stays as it is while the chart slides, when
+  // both series span the same seconds (each is spread over its own length).
+  if (down.size() == up.size()) moving.strip = LiveSlideStrip{{down, up}, 0, 2, lineReach};
+  View slide = View(std::move(moving)).clipped().accessibilityHidden();
   View plot = ZStack({slide, View(ChartHover{ChartHoverAxis::live(slots), 0,
                                              [downSeries, upSeries, range](int i) {
                                                return readout(i, downSeries, upSeries, range);

@@ -68,8 +68,10 @@ Gradient rampGradient(const Tile09TempRamp& ramp, const std::function<double(int
 void drawBands(GraphicsContext& cx, const Plate& plate, double w, double h) {
   const Theme::Colors& c = Theme::colors(cx.environment());
   const auto ranges = plate.model.bandRanges(w);
+  const std::optional<Rect> drawn = cx.drawnBounds();
   for (std::size_t s = 0; s < ranges.size(); ++s) {
     const auto [x0, x1] = ranges[s];
+    if (drawn && (x1 + 1 < drawn->minX() || x0 - 1 > drawn->maxX())) continue;  // its edges' width beyond
     const std::optional<ClockSlowdown> reason = plate.model.reasons[std::size_t(plate.model.spans[s].first)];
     const Color tint = reason == ClockSlowdown::heat ? c.hotRamp : Color::white();
     const Rect band{{x0, 0}, {x1 - x0, h}};
@@ -110,7 +112,9 @@ void drawLines(GraphicsContext& context, const Plate& plate, const LiveSlideFram
     cx.stroke(ChartPath::line(plate.points(plate.model.clockGHz, w, h)), c.clockLine, line);
     return;
   }
-  const ChartPoints points = plate.points(plate.model.tempF, w, h);
+  // Only the curves near the part drawn: a kept picture draws a few columns at a time.
+  const ChartPoints points =
+      ChartPath::around(plate.points(plate.model.tempF, w, h), cx.drawnBounds(), T::lineWidth + 1);
   const Point bottom{0, h - tempInsetY}, top{0, tempInsetY};
   const int last = int(plate.ramp.colors.size()) - 1;
   cx.fill(ChartPath::area(points, h),
@@ -163,6 +167,31 @@ void drawStillDot(GraphicsContext& cx, const Plate& plate, const LiveSlideFrame&
   drawStillNowDot(cx, at, plate.dotColor(*value, Theme::colors(cx.environment())), NowDot::radius, std::nullopt);
 }
 
+// What the ramp's colours draw: a new ramp draws the plate whole.
+std::uint64_t lookOf(const Tile09TempRamp& ramp) {
+  std::uint64_t look = 0;
+  for (const Color& color : ramp.colors)
+    for (double component : {color.red, color.green, color.blue, color.opacity})
+      look = look * 1'000'003 + std::hash<double>{}(component);
+  return look;
+}
+
+// The temperature plate keeps its sliding pictures (its scale is fixed) unless a band is cut at
+// the oldest sample: a band's hatch begins at its left end, which then moves with the plate. The
+// clock plate's full speed line is dashed from the oldest sample on, so it is drawn whole.
+std::optional<LiveSlideStrip> keptStrip(const Plate& plate) {
+  const Tile09ThrottleModel& model = plate.model;
+  if (plate.kind != Tile09PlateKind::temp || model.reasons.size() != model.tempF.size()) return std::nullopt;
+  if (std::ranges::any_of(model.spans, [](const Tile09Span& span) { return span.first == 0; })) return std::nullopt;
+  // The bands as one more series: a slowed sample is its reason's number.
+  std::vector<std::optional<double>> slowed;
+  slowed.reserve(model.reasons.size());
+  for (const std::optional<ClockSlowdown>& reason : model.reasons)
+    slowed.push_back(reason ? std::optional(double(*reason)) : std::nullopt);
+  // Three steps back: a run of verdicts becomes a band reaching half a step before its first sample.
+  return LiveSlideStrip{{model.tempF, std::move(slowed)}, lookOf(plate.ramp), 3, T::lineWidth + 2};
+}
+
 View plateView(const Plate& plate, const std::optional<MachineEntry>& entry, const EnvironmentValues& env) {
   const DetailChartSize size = env.get<DetailChartSizeKey>();
   const bool chartsLive = env.get<ChartsLiveKey>();
@@ -171,14 +200,20 @@ View plateView(const Plate& plate, const std::optional<MachineEntry>& entry, con
   const int n = int(plate.values().size());
   View content = GeometryReader([plate, entry, chartsLive, moves, n, c](const GeometryProxy& proxy) {
     const double w = std::max(0.0, proxy.size.width - dotOverhang), h = proxy.size.height;
-    const auto slide = [&](double overhang, LiveSlideContent draw) {
-      return View(LiveSlide(entry, chartsLive, n, 0, overhang, std::nullopt, false, std::move(draw)));
+    const auto slide = [&](double overhang, LiveSlideContent draw, std::optional<LiveSlideStrip> strip = std::nullopt) {
+      LiveSlide moving(entry, chartsLive, n, 0, overhang, std::nullopt, false, std::move(draw));
+      moving.strip = std::move(strip);
+      return View(std::move(moving));
     };
-    ViewList layers{
-        Canvas(drawBackground).frame(FixedFrame{.width = w}),
-        slide(0, [plate](const LiveSlideFrame& f) {
-          return Canvas([plate, f](GraphicsContext& g, Size) { drawLines(g, plate, f); });
-        }).frame(FixedFrame{w, h}).clipped()};
+    ViewList layers{Canvas(drawBackground).frame(FixedFrame{.width = w}),
+                    slide(
+                        0,
+                        [plate](const LiveSlideFrame& f) {
+                          return Canvas([plate, f](GraphicsContext& g, Size) { drawLines(g, plate, f); });
+                        },
+                        keptStrip(plate))
+                        .frame(FixedFrame{w, h})
+                        .clipped()};
     if (plate.kind == Tile09PlateKind::temp)
       layers.push_back(Canvas([model = plate.model](GraphicsContext& g, Size s) { drawHotLine(g, s, model); })
                            .frame(FixedFrame{.width = w}));

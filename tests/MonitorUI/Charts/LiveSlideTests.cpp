@@ -1,14 +1,21 @@
 // The live slide: still or moving, one step per sample on the handover's schedule, two
 // pictures taking turns, the wait its content can read, and pictures put off out of sight.
+#include "MonitorUI/Charts/ChartGradients.h"
+#include "MonitorUI/Charts/ChartPath.h"
 #include "MonitorUI/Charts/LiveSlide.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "Platform/Base/FakeClock.h"
+#include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <gtest/gtest.h>
 
+#include "KeptPicture.h"
+
 #include <QImage>
 #include <QPainter>
+
+#include <cmath>
 
 namespace vorbel {
 namespace {
@@ -159,6 +166,120 @@ TEST_F(LiveSlideTest, WithoutRoomForAStepEverySampleRests) {
   EXPECT_EQ(view()->step(), 0);
   EXPECT_FALSE(view()->schedule());
 }
+
+// A load chart as the tiles draw it: the area under a smooth heat-gradient line through one
+// value a second, the newest at the plot's right edge, building only the curves near the part
+// being drawn. Each drawing notes how many points it stroked through.
+struct Wave {
+  std::vector<std::optional<double>> values;
+  LiveSlideFrame frame;
+  bool operator==(const Wave&) const = default;
+
+  static double at(int second) { return 0.5 + 0.45 * std::sin(second * 0.7); }
+
+  void draw(GraphicsContext& context, std::vector<int>& stroked) const {
+    GraphicsContext cx = context;
+    cx.translateBy(frame.origin.x, frame.origin.y);
+    const double w = frame.plot.width, h = frame.plot.height;
+    const double step = w / double(values.size() - 2);
+    ChartPoints points;
+    for (std::size_t i = 0; i < values.size(); ++i)
+      points.push_back(Point{w - double(values.size() - 1 - i) * step, (1 - *values[i]) * h});
+    const ChartPoints drawn = ChartPath::around(points, cx.drawnBounds(), 3);
+    stroked.push_back(int(std::count_if(drawn.begin(), drawn.end(), [](const auto& p) { return p.has_value(); })));
+    cx.fill(ChartPath::area(drawn, h), Color::sRGB(0.2, 0.6, 0.9, 0.3));
+    cx.stroke(ChartPath::line(drawn), Shading::linearGradient(heatLineGradient(), {0, h}, {0, 0}),
+              StrokeStyle{.lineWidth = 2, .lineCap = LineCap::round, .lineJoin = LineJoin::round});
+  }
+};
+
+// A chart that keeps its sliding pictures, 200 x 60 points with an overhang of 3 and 80 slots:
+// a step of 200/78 points, not whole at scale 1 or 2. The parameter is the scale.
+class KeptSlideTest : public ::testing::TestWithParam<double> {
+ protected:
+  static constexpr int slots = 80;
+
+  KeptSlideTest() {
+    EnvironmentValues env;
+    env.displayScale = GetParam();
+    env.set<LayerEngineKey>(&engine);
+    env.set<ContinuousClockKey>(&clock);
+    graph = std::make_unique<ViewGraph>(env);
+  }
+  // The chart at `second`, heard now; the clock then moves on a second.
+  void show(int second, std::uint64_t look = 0) {
+    std::vector<std::optional<double>> values;
+    for (int s = second - slots + 1; s <= second; ++s) values.push_back(Wave::at(s));
+    const MachineEntry entry{.status = MachineStatus::live, .lastHeardAt = clock.now()};
+    LiveSlide slide(entry, true, slots, 0, 3, std::nullopt, false, content(values));
+    slide.strip = LiveSlideStrip{{values}, look, 2, 3};
+    graph->update(View(std::move(slide)).frame(FixedFrame{200, 60}));
+    graph->layout({200, 60});
+    clock.advance(1s);
+  }
+  LiveSlideContent content(std::vector<std::optional<double>> values) const {
+    return [values = std::move(values), stroked = stroked](const LiveSlideFrame& frame) {
+      const Wave wave{values, frame};
+      return Canvas(wave, [wave, stroked](GraphicsContext& g, Size) { wave.draw(g, *stroked); });
+    };
+  }
+  LiveSlideView& view() { return *dynamic_cast<LiveSlideView*>(liveLayerHosts(*graph).at(0)); }
+
+  FakeClock clock;
+  LayerEngine engine{clock};
+  std::unique_ptr<ViewGraph> graph;
+  std::shared_ptr<std::vector<int>> stroked = std::make_shared<std::vector<int>>();
+};
+
+// Drawn a few columns at a time over many samples, the newest picture shows what one drawing of
+// the whole chart at the same place shows, within a level: no seam between the parts drawn.
+TEST_P(KeptSlideTest, APictureGrownSampleBySampleMatchesOneDrawnWhole) {
+  for (int second = 0; second < 40; ++second) show(second);
+  LiveSlideView& slide = view();
+  EXPECT_GT(slide.drawnFrame(slide.newest()).origin.x, 30 * slide.step()) << "the chart moved in its picture";
+  const int error = keptPictureError(slide);
+  EXPECT_GE(error, 0) << "both pictures, of one size";
+  EXPECT_LE(error, 1);
+}
+
+// A new sample strokes only the curves it changed; a picture is drawn whole when it is new, when
+// the chart's look changes, when its values cannot be found moved and when its room has run out.
+TEST_P(KeptSlideTest, ANewSampleStrokesOnlyItsNewCurves) {
+  // The points each drawing of a sample stroked through.
+  const auto strokedBy = [&](int second, std::uint64_t look) {
+    stroked->clear();
+    show(second, look);
+    return *stroked;
+  };
+  const std::vector<int> whole{slots};
+  // The newest curves and the oldest: a few points each.
+  const auto partly = [](const std::vector<int>& parts) {
+    return parts.size() == 2 && std::ranges::all_of(parts, [](int n) { return n <= 10; });
+  };
+  EXPECT_EQ(strokedBy(0, 0), whole) << "a new picture";
+  EXPECT_EQ(strokedBy(1, 0), whole) << "the other new picture";
+  EXPECT_PRED1(partly, strokedBy(2, 0));
+  EXPECT_PRED1(partly, strokedBy(3, 0));
+  EXPECT_EQ(strokedBy(4, 1), whole) << "another look";
+  EXPECT_EQ(strokedBy(5, 1), whole) << "another look, the other picture";
+  EXPECT_PRED1(partly, strokedBy(6, 1));
+  EXPECT_EQ(strokedBy(7 + slots, 1), whole) << "the values moved further than it looks";
+
+  int drawnWhole = 0;
+  for (int second = 8 + slots; second < 8 + slots + 2 * LiveSlideView::stripRoomSteps; ++second) {
+    const std::vector<int> parts = strokedBy(second, 1);
+    if (parts == whole) {
+      ++drawnWhole;
+    } else {
+      EXPECT_PRED1(partly, parts);
+    }
+  }
+  // Each picture moves two steps at its turn: half as many turns fit its room.
+  EXPECT_GE(drawnWhole, 2);
+  EXPECT_LE(drawnWhole, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, KeptSlideTest, ::testing::Values(1.0, 2.0));
 
 }  // namespace
 }  // namespace vorbel

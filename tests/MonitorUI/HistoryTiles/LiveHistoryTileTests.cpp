@@ -1,0 +1,117 @@
+// The history tiles at the 5 min range fed second by second: the charts whose drawing only
+// slides keep their sliding pictures and draw only the newest columns into them.
+#include "MockSource/MockGenerator.h"
+#include "MockSource/MockHistory.h"
+#include "MonitorUI/Charts/LiveSlide.h"
+#include "MonitorUI/DetailWindow/DetailEnvironment.h"
+#include "MonitorUI/HistoryTiles/Tile02SmoothArea.h"
+#include "MonitorUI/HistoryTiles/Tile03MirroredNetwork.h"
+#include "MonitorUI/HistoryTiles/Tile09ThrottleChart.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "Platform/Base/FakeClock.h"
+#include "Platform/Base/WallClock.h"
+#include "Platform/ViewKit/ViewGraph.h"
+#include "ZidedezUzar/Board/MachineInfo.h"
+#include "ZidedezUzar/History/HistoryStore.h"
+
+#include <gtest/gtest.h>
+
+#include "../Charts/KeptPicture.h"
+
+namespace vorbel {
+namespace {
+
+using Make = View (*)(const MachineEntry&, const std::shared_ptr<const HistoryStore>&);
+// Changes the made-up sample of second `n` before it is recorded.
+using Shape = void (*)(MetricsSnapshot&, int n);
+
+// The live slides of a tile fed twelve samples, about a second apart, after five minutes of them.
+std::vector<const LiveSlideView*> slidesFedSecondBySecond(Make make, Shape shape, ViewGraph& graph, FakeClock& clock,
+                                                          FakeWallClock& wall) {
+  auto store = std::make_shared<HistoryStore>(MachineID::thisMac(), std::nullopt, [&] { return wall.now(); },
+                                              HistoryStore::dayBeforeIn(MockHistory::timeZone()));
+  MockGenerator generator(MachineID::thisMac(), false, MockHistory::standardSeed);
+  MachineEntry entry{MachineInfo::demo(), MachineStatus::live, std::nullopt, Instant{}};
+  int count = 0;
+  const auto second = [&] {  // a live sampler's seconds are never quite whole
+    wall.advance(std::chrono::milliseconds(++count % 2 ? 960 : 1040));
+    clock.advance(std::chrono::seconds(1));
+    entry.snapshot = generator.next(wall.now());
+    if (shape) shape(*entry.snapshot, count);
+    entry.lastHeardAt = clock.now();
+    store->record(*entry.snapshot);
+  };
+  while (wall.now() < MockHistory::referenceDate()) second();
+  for (int n = 0; n < 12; ++n) {
+    second();
+    graph.update(make(entry, store));
+    graph.layout({900, 400});
+  }
+  std::vector<const LiveSlideView*> slides;
+  for (LayerHostView* host : liveLayerHosts(graph))
+    if (const auto* slide = dynamic_cast<const LiveSlideView*>(host)) slides.push_back(slide);
+  return slides;
+}
+
+// A kept picture has the chart further right in it with every sample (a picture drawn whole at
+// each sample has it one step in), and shows what one drawn whole shows.
+TEST(LiveHistoryTiles, ChartsThatOnlySlideKeepTheirPictures) {
+  struct Case {
+    const char* tile;
+    Make make;
+    int slides, kept;
+    Shape shape = nullptr;
+  };
+  for (const Case& c : {Case{"load",
+                             [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
+                               return View(Tile02SmoothArea(e, h, {ChipPart::cpu}));
+                             },
+                             1, 1},
+                        Case{"network",
+                             [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
+                               return View(Tile03MirroredNetwork(e, h));
+                             },
+                             1, 1},
+                        // The temperature plate only: the clock plate's full speed line is dashed.
+                        Case{"throttle",
+                             [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
+                               return View(Tile09ThrottleChart{Tile09ThrottlePart::gpu, e, h});
+                             },
+                             2, 1,
+                             // A busy GPU slowed by heat for 7 seconds in 20: hatched bands grow
+                             // at the newest sample and slide along.
+                             [](MetricsSnapshot& s, int n) {
+                               if (!s.gpu || n % 20 >= 7) return;
+                               s.gpu->load = 0.9;
+                               s.gpu->maxClockMHz = 1400;
+                               s.gpu->clockMHz = 700;
+                               s.thermalPressure = ThermalPressure::heavy;
+                             }}}) {
+    for (double scale : {1.0, 2.0}) {
+      FakeWallClock wall(MockHistory::referenceDate() - std::chrono::minutes(6));
+      FakeClock clock;
+      LayerEngine engine{clock};
+      EnvironmentValues env;
+      env.displayScale = scale;
+      env.timeZone = MockHistory::timeZone();
+      env.set<WallClockKey>(&wall);
+      env.set<LayerEngineKey>(&engine);
+      env.set<ContinuousClockKey>(&clock);
+      ViewGraph graph(env);
+      const std::vector<const LiveSlideView*> slides = slidesFedSecondBySecond(c.make, c.shape, graph, clock, wall);
+      EXPECT_EQ(int(slides.size()), c.slides) << c.tile << " at " << scale;
+      int kept = 0;
+      for (const LiveSlideView* slide : slides) {
+        if (slide->drawnFrame(slide->newest()).origin.x <= 8 * slide->step()) continue;
+        ++kept;
+        const int error = keptPictureError(*slide);
+        EXPECT_GE(error, 0) << c.tile << " at " << scale << ": both pictures, of one size";
+        EXPECT_LE(error, 1) << c.tile << " at " << scale;
+      }
+      EXPECT_EQ(kept, c.kept) << c.tile << " at " << scale;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorbel
