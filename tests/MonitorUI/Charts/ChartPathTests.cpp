@@ -157,33 +157,37 @@ TEST(ChartPath, ColumnsDrawnAroundThemLookAsInTheWholeChart) {
     }
 }
 
+// Points 10 apart from x = 0, one per height (none where a sample is missing).
+ChartPoints tenApart(std::initializer_list<std::optional<double>> ys) {
+  ChartPoints out;
+  double x = 0;
+  for (const auto& y : ys) {
+    out.push_back(y ? std::optional(Point{x, *y}) : std::nullopt);
+    x += 10;
+  }
+  return out;
+}
+
+// A chart's points before and now, and the part that must be drawn again.
+struct ChangeCase {
+  const char* name;
+  ChartPoints before, now;
+  std::optional<Rect> expected;
+};
+
 // A chart redraws from two points before the first point that moved to two points after the
 // last (its smooth line bends through them), `reach` wider, over its whole height.
 TEST(ChartChange, ColumnsSpanTheMovedPointsAndTheirNeighbours) {
-  const auto at = [](std::initializer_list<std::optional<double>> ys) {
-    ChartPoints out;
-    double x = 0;
-    for (const auto& y : ys) {
-      out.push_back(y ? std::optional(Point{x, *y}) : std::nullopt);
-      x += 10;
-    }
-    return out;
+  const ChangeCase cases[] = {
+      {"nothing moved", tenApart({1, 2, 3, 4, 5, 6}), tenApart({1, 2, 3, 4, 5, 6}), Rect{}},
+      {"the newest point", tenApart({1, 2, 3, 4, 5, 6}), tenApart({1, 2, 3, 4, 5, 9}), Rect{{30 - 2, -2}, {100 - 30 + 4, 40 + 4}}},
+      {"a middle point", tenApart({1, 2, 3, 4, 5, 6, 7, 8}), tenApart({1, 2, 3, 0, 5, 6, 7, 8}), Rect{{10 - 2, -2}, {40 + 4, 40 + 4}}},
+      {"the oldest point", tenApart({1, 2, 3, 4, 5, 6}), tenApart({0, 2, 3, 4, 5, 6}), Rect{{-2, -2}, {20 + 4, 40 + 4}}},
+      {"a gap before it", tenApart({1, 2, kNone, kNone, 5, 6}), tenApart({1, 2, kNone, kNone, 5, 9}), Rect{{10 - 2, -2}, {90 + 4, 40 + 4}}},
+      {"a point gone", tenApart({1, 2, 3, 4, 5, 6}), tenApart({1, 2, 3, 4, 5, kNone}), Rect{{30 - 2, -2}, {100 - 30 + 4, 40 + 4}}},
+      {"one more point", tenApart({1, 2, 3}), tenApart({1, 2, 3, 4}), std::nullopt},
   };
-  struct Case {
-    const char* name;
-    ChartPoints before, now;
-    std::optional<Rect> expected;
-  };
-  const Case cases[] = {
-      {"nothing moved", at({1, 2, 3, 4, 5, 6}), at({1, 2, 3, 4, 5, 6}), Rect{}},
-      {"the newest point", at({1, 2, 3, 4, 5, 6}), at({1, 2, 3, 4, 5, 9}), Rect{{30 - 2, -2}, {100 - 30 + 4, 40 + 4}}},
-      {"a middle point", at({1, 2, 3, 4, 5, 6, 7, 8}), at({1, 2, 3, 0, 5, 6, 7, 8}), Rect{{10 - 2, -2}, {40 + 4, 40 + 4}}},
-      {"the oldest point", at({1, 2, 3, 4, 5, 6}), at({0, 2, 3, 4, 5, 6}), Rect{{-2, -2}, {20 + 4, 40 + 4}}},
-      {"a gap before it", at({1, 2, kNone, kNone, 5, 6}), at({1, 2, kNone, kNone, 5, 9}), Rect{{10 - 2, -2}, {90 + 4, 40 + 4}}},
-      {"a point gone", at({1, 2, 3, 4, 5, 6}), at({1, 2, 3, 4, 5, kNone}), Rect{{30 - 2, -2}, {100 - 30 + 4, 40 + 4}}},
-      {"one more point", at({1, 2, 3}), at({1, 2, 3, 4}), std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ChartChange::columns(c.before, c.now, 100, 40, 2), c.expected) << c.name;
+  for (const ChangeCase& c : cases) EXPECT_EQ(ChartChange::columns(c.before, c.now, 100, 40, 2), c.expected) << c.name;
   // Two lines of one chart: the union, or all of it when either is.
   const Rect left{{0, 0}, {10, 40}}, right{{80, 0}, {20, 40}};
   EXPECT_EQ(ChartChange::together(left, right), (Rect{{0, 0}, {100, 40}}));
@@ -194,32 +198,18 @@ TEST(ChartChange, ColumnsSpanTheMovedPointsAndTheirNeighbours) {
 // Of those columns, a line and the area under it differ only in the rows the curves through the
 // moved points and their neighbours took, `reach` above and below; near a gap, all of them.
 TEST(ChartChange, RowsOfAnAreaSpanTheCurvesThroughTheMovedPoints) {
-  const auto at = [](std::initializer_list<std::optional<double>> ys) {
-    ChartPoints out;
-    double x = 0;
-    for (const auto& y : ys) {
-      out.push_back(y ? std::optional(Point{x, *y}) : std::nullopt);
-      x += 10;
-    }
-    return out;
-  };
-  struct Case {
-    const char* name;
-    ChartPoints before, now;
-    std::optional<Rect> expected;
-  };
-  const Case cases[] = {
-      {"nothing moved", at({20, 21, 22, 23, 24, 25}), at({20, 21, 22, 23, 24, 25}), Rect{}},
-      {"the newest point up", at({20, 21, 22, 23, 24, 25}), at({20, 21, 22, 23, 24, 19}),
+  const ChangeCase cases[] = {
+      {"nothing moved", tenApart({20, 21, 22, 23, 24, 25}), tenApart({20, 21, 22, 23, 24, 25}), Rect{}},
+      {"the newest point up", tenApart({20, 21, 22, 23, 24, 25}), tenApart({20, 21, 22, 23, 24, 19}),
        Rect{{30 - 2, 19 - 1 - 2}, {100 - 30 + 4, 6 + 2 + 4}}},
-      {"the newest point down", at({20, 20, 20, 20, 20, 20}), at({20, 20, 20, 20, 20, 32}),
+      {"the newest point down", tenApart({20, 20, 20, 20, 20, 20}), tenApart({20, 20, 20, 20, 20, 32}),
        Rect{{30 - 2, 20 - 2 - 2}, {100 - 30 + 4, 12 + 4 + 4}}},
-      {"to the plot's edge", at({1, 1, 1, 1, 1, 1}), at({1, 1, 1, 1, 1, 37}), Rect{{30 - 2, -2}, {100 - 30 + 4, 44}}},
-      {"a gap near it", at({20, 21, kNone, 23, 24, 25}), at({20, 21, kNone, 23, 24, 19}),
+      {"to the plot's edge", tenApart({1, 1, 1, 1, 1, 1}), tenApart({1, 1, 1, 1, 1, 37}), Rect{{30 - 2, -2}, {100 - 30 + 4, 44}}},
+      {"a gap near it", tenApart({20, 21, kNone, 23, 24, 25}), tenApart({20, 21, kNone, 23, 24, 19}),
        Rect{{30 - 2, -2}, {100 - 30 + 4, 40 + 4}}},
-      {"one more point", at({20, 21, 22}), at({20, 21, 22, 23}), std::nullopt},
+      {"one more point", tenApart({20, 21, 22}), tenApart({20, 21, 22, 23}), std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(ChartChange::rowsOfArea(c.before, c.now, 100, 40, 2), c.expected) << c.name;
+  for (const ChangeCase& c : cases) EXPECT_EQ(ChartChange::rowsOfArea(c.before, c.now, 100, 40, 2), c.expected) << c.name;
 }
 
 // A chart whose newest point moved, redrawn only where its area changed over its former
