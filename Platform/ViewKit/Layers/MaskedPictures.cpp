@@ -2,6 +2,8 @@
 
 #include "Platform/ViewKit/Internal/PaintBandRows.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
 #include <functional>
 
@@ -16,11 +18,7 @@ constexpr int kMostSide = 128;
 }  // namespace
 
 std::size_t MaskedPictures::KeyHash::operator()(const Key& k) const {
-  std::size_t h = k.place.hash() ^ k.mask.corners;
-  for (double v : {k.mask.size.width, k.mask.size.height, k.mask.radius}) {
-    h ^= std::hash<double>()(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-  }
-  return h;
+  return qHashMulti(k.place.hash(), k.mask.corners, k.mask.size.width, k.mask.size.height, k.mask.radius);
 }
 
 MaskedPictures& MaskedPictures::forThread() {

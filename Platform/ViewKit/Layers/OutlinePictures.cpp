@@ -3,6 +3,7 @@
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Internal/PaintBandRows.h"
 
+#include <QHashFunctions>
 #include <QPaintEngine>
 #include <QPainter>
 
@@ -22,11 +23,7 @@ constexpr std::size_t kMostSeenOnce = 1024;
 
 std::size_t OutlinePictures::KeyHash::operator()(const Key& k) const {
   const Outline& o = k.outline;
-  std::size_t h = k.place.hash() ^ std::hash<quint64>()(o.color) ^ o.corners;
-  for (double v : {o.size.width, o.size.height, o.radius, o.lineWidth}) {
-    h ^= std::hash<double>()(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-  }
-  return h;
+  return qHashMulti(k.place.hash(), o.color, o.corners, o.size.width, o.size.height, o.radius, o.lineWidth);
 }
 
 OutlinePictures& OutlinePictures::forThread() {

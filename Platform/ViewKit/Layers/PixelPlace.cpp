@@ -1,17 +1,15 @@
 #include "Platform/ViewKit/Layers/PixelPlace.h"
 
+#include <QHashFunctions>
 #include <QPaintDevice>
 #include <QPainter>
 
 #include <cmath>
-#include <functional>
 
 namespace vorbel {
 
 std::size_t PixelPlace::Fraction::hash() const {
-  std::size_t h = 0;
-  for (double v : {scaleX, scaleY, x, y, ratio}) h ^= std::hash<double>()(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-  return h;
+  return qHashMulti(0, scaleX, scaleY, x, y, ratio);
 }
 
 PixelPlace PixelPlace::of(const QPainter& painter, const Rect& extent) {
