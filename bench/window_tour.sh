@@ -23,11 +23,12 @@
 # window: every row also reads it at the same moment, so at the same age and under the same load.
 # The memory goal is judged by "anon/control" one minute after the last close: the toured app's
 # private anonymous memory (heap and arenas, what a window can leave behind) over the control's.
-# "PSS/control" is shown too but swings from row to row: the file pages the two copies share count
-# half to each, so when the toured app lets its clean file pages go after a close, the control's
-# PSS grows. The fresh row reads both some 25 s after their start, when the start has just given
-# back clean file pages the tray reads in again over the next minutes: no fair reference for a
-# reading minutes later.
+# "RSS/control" sets the resident memory beside the control's at the same age: both count every
+# page they map whole, shared or not. "PSS/control" is shown too but swings from row to row: the
+# file pages the two copies share count half to each, so when the toured app lets its clean file
+# pages go after a close, the control's PSS grows. The fresh row reads both some 25 s after their
+# start, when the start has just given back clean file pages the tray reads in again over the
+# next minutes: no fair reference for a reading minutes later.
 # Usage: bench/window_tour.sh [seconds per reading] [seconds each window stays open] [minutes]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -84,8 +85,8 @@ ask() {
   grep -q "^bench: $1: done" "$work/vorbel.log" || { echo "the app did not do \"$1\""; tail "$work/vorbel.log"; exit 1; }
 }
 
-printf '%-28s %8s %8s %8s %9s %9s %13s %12s %13s %6s\n' reading "app CPU%" "btop %" "ratio" "RSS MiB" "PSS MiB" \
-  "control PSS" "PSS/control" "anon/control" load
+printf '%-28s %8s %8s %8s %9s %12s %9s %13s %12s %13s %6s\n' reading "app CPU%" "btop %" "ratio" "RSS MiB" \
+  "RSS/control" "PSS MiB" "control PSS" "PSS/control" "anon/control" load
 # One row: CPU over $seconds for the app and btop, then the app's memory.
 reading() {
   kill -0 "$app" 2>/dev/null || { echo "the app ended"; tail "$work/vorbel.log"; exit 1; }
@@ -99,15 +100,17 @@ reading() {
     cp "/proc/$beside/smaps" "$VORBEL_TOUR_SMAPS/${1// /_}.control.smaps"
   fi
   awk -v name="$1" -v a="$((a1 - a0))" -v b="$((b1 - b0))" -v hz="$hz" -v t="$(awk -v x="$t0" -v y="$t1" 'BEGIN{print y - x}')" \
-      -v rss="$(rollup_mib "$app" Rss)" -v pss="$(rollup_mib "$app" Pss)" -v control="$(rollup_mib "$beside" Pss)" \
+      -v rss="$(rollup_mib "$app" Rss)" -v control_rss="$(rollup_mib "$beside" Rss)" \
+      -v pss="$(rollup_mib "$app" Pss)" -v control="$(rollup_mib "$beside" Pss)" \
       -v anon="$(rollup_mib "$app" Anonymous)" -v control_anon="$(rollup_mib "$beside" Anonymous)" \
       -v load="$(cut -d' ' -f1 /proc/loadavg)" \
       'BEGIN { ca = 100 * a / hz / t; cb = 100 * b / hz / t;
                ratio = (cb > 0) ? sprintf("%.2f", ca / cb) : "-";
+               rss_versus = (control_rss > 0) ? sprintf("%.2f", rss / control_rss) : "-";
                versus = (control > 0) ? sprintf("%.2f", pss / control) : "-";
                anon_versus = (control_anon > 0) ? sprintf("%.2f", anon / control_anon) : "-";
-               printf "%-28s %8.2f %8.2f %8s %9s %9s %13s %12s %13s %6s\n", name, ca, cb, ratio, rss, pss, control, versus,
-                      anon_versus, load }'
+               printf "%-28s %8.2f %8.2f %8s %9s %12s %9s %13s %12s %13s %6s\n", name, ca, cb, ratio, rss, rss_versus, pss,
+                      control, versus, anon_versus, load }'
 }
 
 reading "fresh start"
