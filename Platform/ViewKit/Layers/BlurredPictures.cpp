@@ -112,8 +112,12 @@ BlurredPictures& BlurredPictures::shared() {
 QImage BlurredPictures::blurred(Source& source, double sigma) {
   const int halves = int(std::lround(sigma * 2));
   if (halves == 0) return source.picture_;
-  const QImage kept = keptOrBlurred(source, halves);
-  return source.colour_ ? coloured(kept, *source.colour_) : kept;
+  if (!source.colour_) return keptOrBlurred(source, halves);
+  if (halves != source.colouredHalves_) {
+    source.coloured_ = coloured(keptOrBlurred(source, halves), *source.colour_);
+    source.colouredHalves_ = halves;
+  }
+  return source.coloured_;
 }
 
 QImage BlurredPictures::keptOrBlurred(Source& source, int halves) {

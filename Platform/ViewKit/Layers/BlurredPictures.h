@@ -31,6 +31,9 @@ class BlurredPictures {
     std::optional<QRgb> colour_;  // of a picture in one colour, not premultiplied
     QImage blurredFrom_;          // a one-colour picture's coverage (black), else the picture
     std::size_t hash_;
+    // The last blur coloured, and its step: a roll's next frames mostly blur by the same step.
+    QImage coloured_;
+    int colouredHalves_ = 0;
   };
 
   explicit BlurredPictures(std::size_t byteLimit = 4 << 20) : byteLimit_(byteLimit) {}

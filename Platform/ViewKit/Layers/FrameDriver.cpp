@@ -47,6 +47,9 @@ void FrameDriver::frame() {
   unhurried_ = false;
   inFrame_ = true;
   engine_.tick();
+  // What the ended animations' completions changed (a rolled-out digit taken away) is drawn by
+  // this frame: it asks for no frame of its own, a wake-up that would find nothing new.
+  engine_.clearNeedsDisplay();
   lastFrame_ = engine_.mediaTime();
   ++frames_;
   if (draw_) draw_();

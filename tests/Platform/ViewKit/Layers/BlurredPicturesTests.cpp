@@ -72,7 +72,8 @@ TEST(BlurredPictures, KeepsPicturesByTheirPixelsAndRadius) {
 
 // A picture in one colour is kept by its coverage: a figure coloured by its value rolls its
 // digits in a new colour nearly every time, and each colour is the kept blur coloured anew, as
-// its channels blurred would be, to rounding.
+// its channels blurred would be, to rounding. Asked again within the same half pixel (the next
+// frame of a roll), the source gives back the picture it coloured, without colouring it again.
 TEST(BlurredPictures, PicturesInOneColourShareTheBlurOfTheirCoverage) {
   struct Case {
     QImage picture;
@@ -90,6 +91,7 @@ TEST(BlurredPictures, PicturesInOneColourShareTheBlurOfTheirCoverage) {
     const QImage blurred = pictures.blurred(source, 2);
     EXPECT_LE(largestChannelDifference(blurred, expected), 1) << pictures.count();
     EXPECT_EQ(pictures.count(), c.kept);
+    EXPECT_EQ(pictures.blurred(source, 2.2).constBits(), blurred.constBits()) << pictures.count();
   }
 }
 

@@ -54,16 +54,37 @@ TEST_F(FrameDriving, AStillTreeArmsNoTimerAndDrawsNothing) {
   EXPECT_EQ(drawn, before);
 }
 
+// Frames at 0, 1/15, ..., 15/15 s: the last one draws the end and finds nothing left, also
+// when the animation's completion changes the tree (a rolled-out digit taken away): the end's
+// frame draws that too, and no frame follows to draw it again.
 TEST_F(FrameDriving, AnAnimationIsDrawnAtItsFrameRateUntilItEnds) {
-  clock.advance(std::chrono::seconds(1));
-  animate(15, 1.0);
-  ASSERT_TRUE(timer.isArmed());
-  EXPECT_EQ(*timer.delay(), Duration::zero());  // the first frame at once
-  int frames = runUntilIdle();
-  // Frames at 0, 1/15, ..., 15/15 s: the last one draws the end and finds nothing left.
-  EXPECT_EQ(frames, 16);
-  EXPECT_TRUE(driver.isIdle());
-  EXPECT_FALSE(bar->hasAnimations());
+  enum class Completion { none, removesALayer, changesALayer };
+  for (const Completion completion : {Completion::none, Completion::removesALayer, Completion::changesALayer}) {
+    auto leaving = Layer::make();
+    {
+      LayerTransaction tx;
+      tx.setDisableActions();
+      root->addSublayer(leaving);
+    }
+    runUntilIdle();
+    clock.advance(std::chrono::seconds(1));
+    {
+      LayerTransaction tx;
+      tx.setCompletion([&] {
+        LayerTransaction inner;
+        inner.setDisableActions();
+        if (completion == Completion::removesALayer) leaving->removeFromSuperlayer();
+        if (completion == Completion::changesALayer) leaving->setOpacity(0);
+      });
+      animate(15, 1.0);
+    }
+    ASSERT_TRUE(timer.isArmed());
+    EXPECT_EQ(*timer.delay(), Duration::zero());  // the first frame at once
+    EXPECT_EQ(runUntilIdle(), 16) << int(completion);
+    EXPECT_TRUE(driver.isIdle());
+    EXPECT_FALSE(bar->hasAnimations());
+    leaving->removeFromSuperlayer();
+  }
 }
 
 // A host that drew the start of an animation itself (with the change that began it) gets the
