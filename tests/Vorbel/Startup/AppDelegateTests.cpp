@@ -226,6 +226,16 @@ TEST_F(AppDelegateTest, WhatTheTrayDoesNotDrawStartsOnceItsFirstPictureIsShown) 
   }
 }
 
+// Following the tray hosts asks the bus and the display, which the first picture need not wait
+// for: they are followed only once it is shown.
+TEST_F(AppDelegateTest, TheTrayHostsAreNotWatchedBeforeTheTrayItemsFirstPicture) {
+  afterTrayFirstShown = [](std::function<void()>) {};
+  auto delegate = make({"/usr/bin/vorbel"}, {}, nullptr);  // the desktop's own tray hosts
+  delegate->didFinishLaunching();
+  EXPECT_EQ(delegate->trayHostWatch(), nullptr);
+  delegate->willTerminate();
+}
+
 TEST_F(AppDelegateTest, TheSamplerFollowsTheSettingsItDependsOn) {
   auto delegate = make();
   AppSettings& settings = delegate->settings();
