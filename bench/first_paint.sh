@@ -11,7 +11,8 @@
 # first start of a seen installation (no welcome window). The machine's load average is printed
 # with each pair: compare the two in the same row. Where the app reports it, its processor time
 # until the paint is split into its own (user) and the kernel's work for it (system: page
-# faults, files and libraries mapped), with its page faults and the threads then running.
+# faults, files and libraries mapped), with its page faults, the threads then running and the
+# times its main thread waited (for another thread, the display, a bus peer or the disk).
 # Usage: bench/first_paint.sh [--busy] [--against BUILD_DIR] [starts]
 #   --busy      stress-ng --cpu $(nproc) beside both for the whole run
 #   --against   also starts that build's app (an earlier one) in every round, before or after
@@ -76,28 +77,29 @@ app_first_paint() {
   done
   kill "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
-  cost="$(sed -n 's/^bench: start cost: \([0-9.]*\) s user, \([0-9.]*\) s system, \([0-9]*\) minor faults, \([0-9?]*\) threads$/\1 \2 \3 \4/p' "$log")"
-  echo "${shown:-none -} ${cost:-- - - -}"
+  cost="$(sed -n 's/^bench: start cost: \([0-9.]*\) s user, \([0-9.]*\) s system, \([0-9]*\) minor faults, \([0-9?]*\) threads$/\1 \2 \3 \4 -/p
+                 s/^bench: start cost: \([0-9.]*\) s user, \([0-9.]*\) s system, \([0-9]*\) minor faults, \([0-9?]*\) threads, \([0-9?]*\) waits$/\1 \2 \3 \4 \5/p' "$log")"
+  echo "${shown:-none -} ${cost:-- - - - -}"
 }
 
 echo "$(nproc) cores; busy: $busy${against:+; earlier build: $against}"
 # The earlier build's columns, empty without one.
 earlier_header=() earlier_format=""
 [[ -n "$against" ]] && earlier_header=("earlier paint s" "earlier CPU s") earlier_format=" %15s %13s"
-printf "%-6s %12s %12s %8s %8s %8s %8s %14s$earlier_format %6s\n" start "app paint s" "app CPU s" "user s" "system s" faults \
-  threads "btop frame s" "${earlier_header[@]}" load
-paints=() cpus=() btops=() earlier_paints=() earlier_cpus=()
+printf "%-6s %12s %12s %8s %8s %8s %8s %6s %14s$earlier_format %6s\n" start "app paint s" "app CPU s" "user s" "system s" faults \
+  threads waits "btop frame s" "${earlier_header[@]}" load
+paints=() cpus=() btops=() waits_all=() earlier_paints=() earlier_cpus=()
 for i in $(seq "$starts"); do
   earlier=()
   # By turns first and second, so that neither always meets the machine the other left; this
   # build first in round 1, which pays for starting the session's services (the portal).
   if [[ -n "$against" ]] && ! ((i % 2)); then read -r -a earlier <<<"$(app_first_paint "$against")"; fi
-  read -r paint cpu user system faults threads <<<"$(app_first_paint "$build")"
+  read -r paint cpu user system faults threads waits <<<"$(app_first_paint "$build")"
   if [[ -n "$against" ]] && ((i % 2)); then read -r -a earlier <<<"$(app_first_paint "$against")"; fi
   btop="$(btop_first_frame)"
-  printf "%-6s %12s %12s %8s %8s %8s %8s %14s$earlier_format %6s\n" "$i" "$paint" "${cpu:--}" "$user" "$system" "$faults" \
-    "$threads" "$btop" ${against:+"${earlier[0]}" "${earlier[1]}"} "$(cut -d' ' -f1 /proc/loadavg)"
-  paints+=("$paint") cpus+=("$cpu") btops+=("$btop")
+  printf "%-6s %12s %12s %8s %8s %8s %8s %6s %14s$earlier_format %6s\n" "$i" "$paint" "${cpu:--}" "$user" "$system" "$faults" \
+    "$threads" "$waits" "$btop" ${against:+"${earlier[0]}" "${earlier[1]}"} "$(cut -d' ' -f1 /proc/loadavg)"
+  paints+=("$paint") cpus+=("$cpu") btops+=("$btop") waits_all+=("$waits")
   [[ -n "$against" ]] && earlier_paints+=("${earlier[0]}") earlier_cpus+=("${earlier[1]}")
   sleep 1
 done
@@ -105,8 +107,8 @@ median() { printf '%s\n' "$@" | grep -E '^[0-9.]+$' | sort -n | awk '{v[NR]=$1} 
 app_median="$(median "${paints[@]}")" btop_median="$(median "${btops[@]}")"
 earlier_medians=()
 [[ -n "$against" ]] && earlier_medians=("$(median "${earlier_paints[@]}")" "$(median "${earlier_cpus[@]}")")
-printf "%-6s %12s %12s %8s %8s %8s %8s %14s$earlier_format\n" median "$app_median" "$(median "${cpus[@]}")" "" "" "" "" \
-  "$btop_median" "${earlier_medians[@]}"
+printf "%-6s %12s %12s %8s %8s %8s %8s %6s %14s$earlier_format\n" median "$app_median" "$(median "${cpus[@]}")" "" "" "" "" \
+  "$(median "${waits_all[@]}")" "$btop_median" "${earlier_medians[@]}"
 awk -v a="$app_median" -v b="$btop_median" 'BEGIN { if (b > 0) printf "app paint / btop frame (medians): %.2f\n", a / b }'
 if [[ -n "$against" ]]; then
   awk -v a="${earlier_medians[0]}" -v b="$btop_median" -v n="$app_median" 'BEGIN {
