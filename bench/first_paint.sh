@@ -85,10 +85,10 @@ app_first_paint() {
 echo "$(nproc) cores; busy: $busy${against:+; earlier build: $against}"
 # The earlier build's columns, empty without one.
 earlier_header=() earlier_format=""
-[[ -n "$against" ]] && earlier_header=("earlier paint s" "earlier CPU s") earlier_format=" %15s %13s"
+[[ -n "$against" ]] && earlier_header=("earlier paint s" "earlier CPU s" "earlier waits") earlier_format=" %15s %13s %13s"
 printf "%-6s %12s %12s %8s %8s %8s %8s %6s %14s$earlier_format %6s\n" start "app paint s" "app CPU s" "user s" "system s" faults \
   threads waits "btop frame s" "${earlier_header[@]}" load
-paints=() cpus=() btops=() waits_all=() earlier_paints=() earlier_cpus=()
+paints=() cpus=() btops=() waits_all=() earlier_paints=() earlier_cpus=() earlier_waits=()
 for i in $(seq "$starts"); do
   earlier=()
   # By turns first and second, so that neither always meets the machine the other left; this
@@ -98,15 +98,16 @@ for i in $(seq "$starts"); do
   if [[ -n "$against" ]] && ((i % 2)); then read -r -a earlier <<<"$(app_first_paint "$against")"; fi
   btop="$(btop_first_frame)"
   printf "%-6s %12s %12s %8s %8s %8s %8s %6s %14s$earlier_format %6s\n" "$i" "$paint" "${cpu:--}" "$user" "$system" "$faults" \
-    "$threads" "$waits" "$btop" ${against:+"${earlier[0]}" "${earlier[1]}"} "$(cut -d' ' -f1 /proc/loadavg)"
+    "$threads" "$waits" "$btop" ${against:+"${earlier[0]}" "${earlier[1]}" "${earlier[6]}"} "$(cut -d' ' -f1 /proc/loadavg)"
   paints+=("$paint") cpus+=("$cpu") btops+=("$btop") waits_all+=("$waits")
-  [[ -n "$against" ]] && earlier_paints+=("${earlier[0]}") earlier_cpus+=("${earlier[1]}")
+  [[ -n "$against" ]] && earlier_paints+=("${earlier[0]}") earlier_cpus+=("${earlier[1]}") earlier_waits+=("${earlier[6]}")
   sleep 1
 done
 median() { printf '%s\n' "$@" | grep -E '^[0-9.]+$' | sort -n | awk '{v[NR]=$1} END {print NR ? (NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2) : "-"}'; }
 app_median="$(median "${paints[@]}")" btop_median="$(median "${btops[@]}")"
 earlier_medians=()
-[[ -n "$against" ]] && earlier_medians=("$(median "${earlier_paints[@]}")" "$(median "${earlier_cpus[@]}")")
+[[ -n "$against" ]] &&
+  earlier_medians=("$(median "${earlier_paints[@]}")" "$(median "${earlier_cpus[@]}")" "$(median "${earlier_waits[@]}")")
 printf "%-6s %12s %12s %8s %8s %8s %8s %6s %14s$earlier_format\n" median "$app_median" "$(median "${cpus[@]}")" "" "" "" "" \
   "$(median "${waits_all[@]}")" "$btop_median" "${earlier_medians[@]}"
 awk -v a="$app_median" -v b="$btop_median" 'BEGIN { if (b > 0) printf "app paint / btop frame (medians): %.2f\n", a / b }'
