@@ -103,7 +103,7 @@ for i in $(seq "$starts"); do
   [[ -n "$against" ]] && earlier_paints+=("${earlier[0]}") earlier_cpus+=("${earlier[1]}") earlier_waits+=("${earlier[6]}")
   sleep 1
 done
-median() { printf '%s\n' "$@" | grep -E '^[0-9.]+$' | sort -n | awk '{v[NR]=$1} END {print NR ? (NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2) : "-"}'; }
+median() { printf '%s\n' "$@" | { grep -E '^[0-9.]+$' || true; } | sort -n | awk '{v[NR]=$1} END {print NR ? (NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2) : "-"}'; }
 app_median="$(median "${paints[@]}")" btop_median="$(median "${btops[@]}")"
 earlier_medians=()
 [[ -n "$against" ]] &&
