@@ -11,17 +11,25 @@
 # first start of a seen installation (no welcome window). The machine's load average is printed
 # with each pair: compare the two in the same row. Where the app reports it, its processor time
 # until the paint is split into its own (user) and the kernel's work for it (system: page
-# faults, files and libraries mapped), with its page faults and the threads then running.
-# Usage: bench/first_paint.sh [--busy] [starts]
-#   --busy   stress-ng --cpu $(nproc) beside both for the whole run
+# faults, files and libraries mapped), with its page faults, the threads then running and the
+# times its main thread waited (for another thread, the display, a bus peer or the disk).
+# Usage: bench/first_paint.sh [--busy] [--against BUILD_DIR] [starts]
+#   --busy      stress-ng --cpu $(nproc) beside both for the whole run
+#   --against   also starts that build's app (an earlier one) in every round, before or after
+#               this one by turns, so both meet the same load; its paint and processor time are
+#               printed beside this one's, with the ratio of their medians
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VORBEL_BUILD_DIR:-$root/build}"
 busy=false
-if [[ "${1:-}" == --busy ]]; then
-  busy=true
-  shift
-fi
+against=""
+while [[ "${1:-}" == --* ]]; do
+  case "$1" in
+    --busy) busy=true; shift ;;
+    --against) against="$2"; shift 2 ;;
+    *) echo "unknown option $1"; exit 2 ;;
+  esac
+done
 starts="${1:-5}"
 
 source "$root/bench/headless_session.sh"
@@ -57,9 +65,10 @@ btop_first_frame() {
   awk -v a="$began" -v b="$now" 'BEGIN{printf "%.3f", b - a}'
 }
 
+# The paint and cost line of one start of the app in build folder $1.
 app_first_paint() {
   local log="$work/vorbel.log" shown="" cost=""
-  VORBEL_BENCH_MARKS=1 "$build/Vorbel/vorbel" >"$log" 2>&1 &
+  VORBEL_BENCH_MARKS=1 "$1/Vorbel/vorbel" >"$log" 2>&1 &
   local app=$!
   for _ in $(seq 300); do
     shown="$(sed -n 's/^bench: tray item shown after \([0-9.]*\) s (\([0-9.]*\) s of processor time)$/\1 \2/p' "$log")"
@@ -68,22 +77,42 @@ app_first_paint() {
   done
   kill "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
-  cost="$(sed -n 's/^bench: start cost: \([0-9.]*\) s user, \([0-9.]*\) s system, \([0-9]*\) minor faults, \([0-9?]*\) threads$/\1 \2 \3 \4/p' "$log")"
-  echo "${shown:-none -} ${cost:-- - - -}"
+  cost="$(sed -n 's/^bench: start cost: \([0-9.]*\) s user, \([0-9.]*\) s system, \([0-9]*\) minor faults, \([0-9?]*\) threads$/\1 \2 \3 \4 -/p
+                 s/^bench: start cost: \([0-9.]*\) s user, \([0-9.]*\) s system, \([0-9]*\) minor faults, \([0-9?]*\) threads, \([0-9?]*\) waits$/\1 \2 \3 \4 \5/p' "$log")"
+  echo "${shown:-none -} ${cost:-- - - - -}"
 }
 
-echo "$(nproc) cores; busy: $busy"
-printf '%-6s %12s %12s %8s %8s %8s %8s %14s %6s\n' start "app paint s" "app CPU s" "user s" "system s" faults threads "btop frame s" load
-paints=() cpus=() btops=()
+echo "$(nproc) cores; busy: $busy${against:+; earlier build: $against}"
+# The earlier build's columns, empty without one.
+earlier_header=() earlier_format=""
+[[ -n "$against" ]] && earlier_header=("earlier paint s" "earlier CPU s" "earlier waits") earlier_format=" %15s %13s %13s"
+printf "%-6s %12s %12s %8s %8s %8s %8s %6s %14s$earlier_format %6s\n" start "app paint s" "app CPU s" "user s" "system s" faults \
+  threads waits "btop frame s" "${earlier_header[@]}" load
+paints=() cpus=() btops=() waits_all=() earlier_paints=() earlier_cpus=() earlier_waits=()
 for i in $(seq "$starts"); do
-  read -r paint cpu user system faults threads <<<"$(app_first_paint)"
+  earlier=()
+  # By turns first and second, so that neither always meets the machine the other left; this
+  # build first in round 1, which pays for starting the session's services (the portal).
+  if [[ -n "$against" ]] && ! ((i % 2)); then read -r -a earlier <<<"$(app_first_paint "$against")"; fi
+  read -r paint cpu user system faults threads waits <<<"$(app_first_paint "$build")"
+  if [[ -n "$against" ]] && ((i % 2)); then read -r -a earlier <<<"$(app_first_paint "$against")"; fi
   btop="$(btop_first_frame)"
-  printf '%-6s %12s %12s %8s %8s %8s %8s %14s %6s\n' "$i" "$paint" "${cpu:--}" "$user" "$system" "$faults" "$threads" "$btop" \
-    "$(cut -d' ' -f1 /proc/loadavg)"
-  paints+=("$paint") cpus+=("$cpu") btops+=("$btop")
+  printf "%-6s %12s %12s %8s %8s %8s %8s %6s %14s$earlier_format %6s\n" "$i" "$paint" "${cpu:--}" "$user" "$system" "$faults" \
+    "$threads" "$waits" "$btop" ${against:+"${earlier[0]}" "${earlier[1]}" "${earlier[6]}"} "$(cut -d' ' -f1 /proc/loadavg)"
+  paints+=("$paint") cpus+=("$cpu") btops+=("$btop") waits_all+=("$waits")
+  [[ -n "$against" ]] && earlier_paints+=("${earlier[0]}") earlier_cpus+=("${earlier[1]}") earlier_waits+=("${earlier[6]}")
   sleep 1
 done
-median() { printf '%s\n' "$@" | grep -E '^[0-9.]+$' | sort -n | awk '{v[NR]=$1} END {print NR ? (NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2) : "-"}'; }
+median() { printf '%s\n' "$@" | { grep -E '^[0-9.]+$' || true; } | sort -n | awk '{v[NR]=$1} END {print NR ? (NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2) : "-"}'; }
 app_median="$(median "${paints[@]}")" btop_median="$(median "${btops[@]}")"
-printf '%-6s %12s %12s %8s %8s %8s %8s %14s\n' median "$app_median" "$(median "${cpus[@]}")" "" "" "" "" "$btop_median"
+earlier_medians=()
+[[ -n "$against" ]] &&
+  earlier_medians=("$(median "${earlier_paints[@]}")" "$(median "${earlier_cpus[@]}")" "$(median "${earlier_waits[@]}")")
+printf "%-6s %12s %12s %8s %8s %8s %8s %6s %14s$earlier_format\n" median "$app_median" "$(median "${cpus[@]}")" "" "" "" "" \
+  "$(median "${waits_all[@]}")" "$btop_median" "${earlier_medians[@]}"
 awk -v a="$app_median" -v b="$btop_median" 'BEGIN { if (b > 0) printf "app paint / btop frame (medians): %.2f\n", a / b }'
+if [[ -n "$against" ]]; then
+  awk -v a="${earlier_medians[0]}" -v b="$btop_median" -v n="$app_median" 'BEGIN {
+    if (b > 0) printf "earlier paint / btop frame (medians): %.2f\n", a / b
+    if (a > 0) printf "app paint / earlier paint (medians): %.2f\n", n / a }'
+fi

@@ -39,11 +39,7 @@ std::optional<ProcessOwner> parseProcessOwner(std::string_view status) {
                       static_cast<std::int32_t>(parent.value_or(0))};
 }
 
-ProcessFilter ProcessFilter::standard() {
-  ProcessFilter filter{{"studio"}, &ProcessFilter::lookUpUser, std::nullopt};
-  filter.resolveExcludedUIDs();
-  return filter;
-}
+ProcessFilter ProcessFilter::standard() { return {{"studio"}, &ProcessFilter::lookUpUser, std::nullopt}; }
 
 ProcessFilter::LookupResult ProcessFilter::lookUpUser(const std::string& name) {
   constexpr long largest = 1'048'576;

@@ -43,6 +43,9 @@ struct ProcessFilter {
   std::function<LookupResult(const std::string&)> lookUp;
   std::optional<std::set<std::uint32_t>> excludedUIDs;  // none: not resolved yet
 
+  // Unresolved: its readers look the accounts up at their first reading, off the main thread. A
+  // lookup goes through the name service (on a systemd desktop a round trip to its user
+  // database), which the app's start need not wait for.
   static ProcessFilter standard();
   static LookupResult lookUpUser(const std::string& name);
 

@@ -361,6 +361,9 @@ void AppDelegate::didFinishLaunching() {
 void AppDelegate::startBehindTheTray() {
   if (startedBehindTheTray_ || terminated_) return;
   startedBehindTheTray_ = true;
+  // Its questions to the bus and the display are round trips the first picture need not wait
+  // for; the tray fallback first asks it at the first sample.
+  if (!environment_.trayHostAvailable) trayHostWatch_ = std::make_unique<TrayHostWatch>();
   // Only titled windows carry the menu, and none shows before this; Qt's menu bar also loads
   // every image format plug-in for its icons.
   mainMenu_ = std::make_unique<MainMenuBar>(makeMainMenu(), [this](MenuCommand command) { runMenuCommand(command); });
@@ -463,16 +466,16 @@ void AppDelegate::makeTrayFallback() {
   parts.hostAvailable = environment_.trayHostAvailable;
   parts.otherKindHostAvailable = environment_.otherKindTrayHostAvailable;
   if (!parts.hostAvailable) {
-    trayHostWatch_ = std::make_unique<TrayHostWatch>();
     // A host of the kind the tray item does not speak would leave nothing on screen, and so
     // would any host while the watcher has not said which kind the item speaks: it is not built.
-    parts.hostAvailable = [watch = trayHostWatch_.get()] {
+    // The watch starts behind the tray, before the first sample asks.
+    parts.hostAvailable = [this] {
       const std::optional<TrayKind> kind = StatusItem::boundKind();
-      return kind && watch->availableTo(*kind);
+      return kind && trayHostWatch_ && trayHostWatch_->availableTo(*kind);
     };
-    parts.otherKindHostAvailable = [watch = trayHostWatch_.get()] {
+    parts.otherKindHostAvailable = [this] {
       const std::optional<TrayKind> kind = StatusItem::boundKind();
-      return kind && watch->availableTo(otherTrayKind(*kind));
+      return kind && trayHostWatch_ && trayHostWatch_->availableTo(otherTrayKind(*kind));
     };
   }
   parts.makeContent = [this](View restartNotice) -> QWidget* {

@@ -102,6 +102,9 @@ class AppDelegate {
   bool hasFinishedLaunching() const { return launched_; }
   // Whether what the tray item does not draw has started.
   bool hasStartedBehindTheTray() const { return startedBehindTheTray_; }
+  // The desktop's tray hosts, followed when the environment names no way to tell; none before
+  // the tray item's first picture.
+  const TrayHostWatch* trayHostWatch() const { return trayHostWatch_.get(); }
 
  private:
   // What the tray item's first picture does not need: the widget feed, the sampling and the

@@ -64,18 +64,23 @@ std::optional<double> secondsSinceStart() {
 
 // What the start cost until the tray item's first picture, for the start benchmark: the
 // processor time split into the program's own and the kernel's work for it (page faults,
-// files, libraries mapped), the page faults, and the threads then running beside the main one.
+// files, libraries mapped), the page faults, the threads then running beside the main one,
+// and how often the main thread waited (for another thread, the display, a bus peer or the
+// disk), each wait a turn at the processor it has to get back on a busy machine.
 void printStartCost() {
   rusage usage{};
   if (::getrusage(RUSAGE_SELF, &usage) != 0) return;
   const auto seconds = [](const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
   std::ifstream status("/proc/self/status");
   std::string threads = "?";
+  std::string waits = "?";
+  const auto valueOf = [](const std::string& line) { return line.substr(line.find_first_not_of(" \t", line.find(':') + 1)); };
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("Threads:", 0) == 0) threads = line.substr(line.find_first_not_of(" \t", 8));
+    if (line.rfind("Threads:", 0) == 0) threads = valueOf(line);
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) waits = valueOf(line);
   }
-  std::fprintf(stderr, "bench: start cost: %.3f s user, %.3f s system, %ld minor faults, %s threads\n",
-               seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_minflt, threads.c_str());
+  std::fprintf(stderr, "bench: start cost: %.3f s user, %.3f s system, %ld minor faults, %s threads, %s waits\n",
+               seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_minflt, threads.c_str(), waits.c_str());
 }
 
 // The app has started its model and drawn the tray's first pictures by then.

@@ -176,7 +176,11 @@ RunnerProcessSystem liveRunnerProcessSystem(std::shared_ptr<ProcessListing> proc
 }
 
 LoopbackIdentity LoopbackIdentity::live() {
-  static const std::optional<std::set<std::uint32_t>> excluded = ProcessFilter::standard().excludedUIDs;
+  static const std::optional<std::set<std::uint32_t>> excluded = [] {
+    ProcessFilter filter = ProcessFilter::standard();
+    filter.resolveExcludedUIDs();
+    return filter.excludedUIDs;
+  }();
   LoopbackIdentity identity;
   identity.currentUID = ::getuid();
   identity.excludedUIDs = excluded;

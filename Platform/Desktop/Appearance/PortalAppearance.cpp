@@ -4,6 +4,8 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace vorbel {
@@ -61,50 +63,50 @@ struct PortalAppearance::State {
   std::function<void(const Appearance&)> onChange;
   std::unique_ptr<BusSignal> changed;
 
-  // The start's questions, asked in the constructor and answered by the first reading.
-  std::vector<Key> askedKeys;
-  std::vector<QDBusPendingCall> asked;
+  // The start's questions, asked in the constructor and answered by the first reading: each
+  // key with ReadOne and, beside it, with the older Read, so a portal without ReadOne costs the
+  // start no second wait.
+  struct Question {
+    Key key;
+    QDBusPendingCall readOne;
+    QDBusPendingCall read;
+  };
+  std::vector<Question> asked;
 
   std::chrono::milliseconds startReadLimit;
 
   State(QDBusConnection connection, std::chrono::milliseconds limit) : bus(std::move(connection)), startReadLimit(limit) {}
 
-  // Asks for every key at once with `method`, so the start waits for one answer's time (at most
-  // the limit, once, when the portal cannot be reached) rather than one per key.
-  void ask(std::vector<Key> keys, const char* method) {
-    for (const Key& key : keys) {
-      QDBusMessage call = QDBusMessage::createMethodCall(portal, portalPath, settingsInterface, method);
-      call << QString::fromLatin1(key.space) << QString::fromLatin1(key.name);
-      asked.push_back(bus.asyncCall(call, int(startReadLimit.count())));
-    }
-    askedKeys = std::move(keys);
+  QDBusPendingCall ask(const Key& key, const char* method) {
+    QDBusMessage call = QDBusMessage::createMethodCall(portal, portalPath, settingsInterface, method);
+    call << QString::fromLatin1(key.space) << QString::fromLatin1(key.name);
+    return bus.asyncCall(call, int(startReadLimit.count()));
   }
 
-  // Takes in the answers to what was asked; returns the keys whose portal lacks the method.
-  std::vector<Key> takeAnswers() {
-    std::vector<Key> unknownMethod;
-    for (std::size_t i = 0; i < asked.size(); ++i) {
-      asked[i].waitForFinished();
-      const QDBusMessage reply = asked[i].reply();
-      if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        store(settings, askedKeys[i].space, askedKeys[i].name, unwrap(reply.arguments().first()));
-      } else if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")) {
-        unknownMethod.push_back(askedKeys[i]);
-      }
-    }
-    asked.clear();
-    askedKeys.clear();
-    return unknownMethod;
+  // Asks for every key at once, so the start waits for one answer's time (at most the limit,
+  // once, when the portal cannot be reached) rather than one per key or per method.
+  void askAll(std::initializer_list<Key> keys) {
+    for (const Key& key : keys) asked.push_back({key, ask(key, "ReadOne"), ask(key, "Read")});
+  }
+
+  // Stores the answer to `question`; false when it is no answer.
+  bool take(const Key& key, QDBusPendingCall& question) {
+    question.waitForFinished();
+    const QDBusMessage reply = question.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+    store(settings, key.space, key.name, unwrap(reply.arguments().first()));
+    return true;
   }
 
   // The start's answers, waited for only when first needed: the app builds itself meanwhile.
-  // The keys whose portal lacks ReadOne are asked again with the older Read.
+  // Read's answer counts only where the portal lacks ReadOne.
   void finishStartRead() {
-    if (asked.empty()) return;
-    std::vector<Key> older = takeAnswers();
-    if (older.empty()) return;
-    ask(std::move(older), "Read");
-    takeAnswers();
+    for (Question& question : std::exchange(asked, {})) {
+      if (take(question.key, question.readOne)) continue;
+      if (question.readOne.error().name() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")) {
+        take(question.key, question.read);
+      }
+    }
   }
 };
 
@@ -123,8 +125,7 @@ PortalAppearance::PortalAppearance(BusAddress bus, std::chrono::milliseconds sta
         const Appearance after = appearanceFrom(state->settings);
         if (after != before && state->onChange) state->onChange(after);
       });
-  // ReadOne where the portal has it, else the older Read.
-  state->ask({colorSchemeKey, reducedMotionKey, gnomeAnimationsKey, kdeAnimationKey}, "ReadOne");
+  state->askAll({colorSchemeKey, reducedMotionKey, gnomeAnimationsKey, kdeAnimationKey});
 }
 
 PortalAppearance::~PortalAppearance() = default;

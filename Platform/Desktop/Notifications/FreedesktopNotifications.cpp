@@ -63,9 +63,16 @@ struct FreedesktopNotifications::State {
   State(QDBusConnection connection, NotificationSender from, int answerTime)
       : bus(std::move(connection)), sender(std::move(from)), answerMillis(answerTime) {}
 
-  // Runs `work` on the main thread, after anything queued before it.
+  // Runs `work` on the main thread, after anything queued before it and once the server's
+  // signals are heard.
   void queue(std::function<void()> work) {
-    QMetaObject::invokeMethod(&context, std::move(work), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context,
+        [this, work = std::move(work)] {
+          subscribe();
+          work();
+        },
+        Qt::QueuedConnection);
   }
 
   // Answers no error once the server has told its capabilities, else why it did not.
@@ -130,7 +137,10 @@ struct FreedesktopNotifications::State {
     return &it->second;
   }
 
+  // At the first use, not when built: each subscription is a round trip to the bus daemon
+  // that the app's start need not wait for, and the signals only concern what it posts.
   void subscribe() {
+    if (serverWatcher) return;
     actionInvoked = std::make_unique<BusSignal>(bus, service, path, interface, "ActionInvoked", [this](const QDBusMessage& m) {
       if (m.arguments().size() < 2) return;
       const Shown* notification = ours(m, m.arguments()[0].toUInt());
@@ -153,9 +163,7 @@ struct FreedesktopNotifications::State {
 };
 
 FreedesktopNotifications::FreedesktopNotifications(BusAddress bus, NotificationSender sender, int answerMillis)
-    : state_(std::make_unique<State>(connectToBus(bus), std::move(sender), answerMillis)) {
-  state_->subscribe();
-}
+    : state_(std::make_unique<State>(connectToBus(bus), std::move(sender), answerMillis)) {}
 
 FreedesktopNotifications::~FreedesktopNotifications() = default;
 

@@ -24,8 +24,11 @@ const Logger& log() {
 }  // namespace
 
 struct LogindSleepWatch::State {
-  QDBusConnection system;
-  QDBusConnection session;
+  BusAddress systemAddress;
+  BusAddress sessionAddress;
+  // Not connected until the watch starts.
+  QDBusConnection system{QString()};
+  QDBusConnection session{QString()};
   std::function<void()> willSleep, didWake, screensDidWake;
   std::optional<QDBusUnixFileDescriptor> delay;  // the inhibitor; closing it lets sleep go on
   bool asking = false;
@@ -33,8 +36,28 @@ struct LogindSleepWatch::State {
   std::vector<std::unique_ptr<BusSignal>> screenSaverSignals;
   QObject context;  // last: destroyed first, dropping replies still on their way
 
-  State(QDBusConnection systemBus, QDBusConnection sessionBus)
-      : system(std::move(systemBus)), session(std::move(sessionBus)) {}
+  State(BusAddress systemBus, BusAddress sessionBus)
+      : systemAddress(std::move(systemBus)), sessionAddress(std::move(sessionBus)) {}
+
+  // Connects, subscribes and takes the sleep delay once something is to be told: the system
+  // bus's connection and each subscription are round trips to a bus daemon, which the app's
+  // start need not wait for. None of it before, so a watch nobody listens to costs nothing.
+  void start(const std::function<void()>& callback) {
+    if (prepareForSleep || !callback) return;
+    system = connectToBus(systemAddress);
+    session = connectToBus(sessionAddress);
+    prepareForSleep = std::make_unique<BusSignal>(system, logind, logindPath, manager, "PrepareForSleep",
+                                                  [this](const QDBusMessage& message) { prepare(message); });
+    for (const QString& screenSaver : screenSavers) {
+      screenSaverSignals.push_back(std::make_unique<BusSignal>(
+          session, QString(), QString(), screenSaver, "ActiveChanged", [this](const QDBusMessage& message) {
+            if (!message.arguments().isEmpty() && !message.arguments().first().toBool() && screensDidWake) {
+              screensDidWake();
+            }
+          }));
+    }
+    takeDelay();
+  }
 
   void takeDelay() {
     if (delay || asking || !system.isConnected()) return;
@@ -66,27 +89,20 @@ struct LogindSleepWatch::State {
 };
 
 LogindSleepWatch::LogindSleepWatch(BusAddress system, BusAddress session)
-    : state_(std::make_unique<State>(connectToBus(system), connectToBus(session))) {
-  State* state = state_.get();
-  state->prepareForSleep = std::make_unique<BusSignal>(
-      state->system, logind, logindPath, manager, "PrepareForSleep",
-      [state](const QDBusMessage& message) { state->prepare(message); });
-  for (const QString& screenSaver : screenSavers) {
-    state->screenSaverSignals.push_back(std::make_unique<BusSignal>(
-        state->session, QString(), QString(), screenSaver, "ActiveChanged", [state](const QDBusMessage& message) {
-          if (!message.arguments().isEmpty() && !message.arguments().first().toBool() && state->screensDidWake) {
-            state->screensDidWake();
-          }
-        }));
-  }
-  state->takeDelay();
-}
+    : state_(std::make_unique<State>(std::move(system), std::move(session))) {}
 
 LogindSleepWatch::~LogindSleepWatch() = default;
 
-void LogindSleepWatch::setOnWillSleep(std::function<void()> callback) { state_->willSleep = std::move(callback); }
-void LogindSleepWatch::setOnDidWake(std::function<void()> callback) { state_->didWake = std::move(callback); }
+void LogindSleepWatch::setOnWillSleep(std::function<void()> callback) {
+  state_->start(callback);
+  state_->willSleep = std::move(callback);
+}
+void LogindSleepWatch::setOnDidWake(std::function<void()> callback) {
+  state_->start(callback);
+  state_->didWake = std::move(callback);
+}
 void LogindSleepWatch::setOnScreensDidWake(std::function<void()> callback) {
+  state_->start(callback);
   state_->screensDidWake = std::move(callback);
 }
 

@@ -2,7 +2,8 @@
 // Sleep and wake from logind's PrepareForSleep on the system bus. While awake the watch holds a
 // "delay" sleep inhibitor, so logind waits for the will-sleep callback (up to its own limit)
 // before suspending; the lock is let go once the callback has returned and taken again on wake.
-// Screens waking come from the screen saver's ActiveChanged on the session bus.
+// Screens waking come from the screen saver's ActiveChanged on the session bus. The watch
+// connects and takes the lock when it is first given a callback, not when it is built.
 #include "Platform/Desktop/DBus/BusConnection.h"
 #include "Platform/Desktop/Power/SleepWake.h"
 
@@ -19,7 +20,7 @@ class LogindSleepWatch final : public SleepWakeSource {
   void setOnDidWake(std::function<void()> callback) override;
   void setOnScreensDidWake(std::function<void()> callback) override;
 
-  // Whether the delay lock is held now (asked for at start and after each wake).
+  // Whether the delay lock is held now (asked for at the first callback and after each wake).
   bool holdsSleepDelay() const;
 
  private:

@@ -107,6 +107,14 @@ TEST(ProcessFilterTest, ResolvesExcludedAccountsAndReadsOwners) {
   EXPECT_EQ(processOwner(43, tree.root()), std::nullopt);
 }
 
+// The sampler's readers are built at start, on the main thread, and read later on their own.
+TEST(ProcessFilterTest, TheStandardFilterLooksItsAccountsUpAtItsFirstUseNotWhenMade) {
+  ProcessFilter filter = ProcessFilter::standard();
+  EXPECT_EQ(filter.excludedUIDs, std::nullopt);
+  filter.resolveExcludedUIDs();
+  EXPECT_TRUE(filter.excludedUIDs.has_value());
+}
+
 TEST(ThisMacTest, NamesTheMachineFromItsFiles) {
   EXPECT_EQ(ThisMac::chipName("  Apple M5 Pro \n"), "M5 Pro");
   EXPECT_EQ(ThisMac::chipName("Intel(R) Core(TM) i7-1365U"), "Intel(R) Core(TM) i7-1365U");

@@ -18,6 +18,7 @@
 #include "MonitorModel/ModelFakes.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "Platform/Desktop/Notifications/NotificationCenter.h"
+#include "Platform/Desktop/Power/SleepWake.h"
 #include "Platform/Desktop/QtTestSupport.h"
 #include "Platform/Desktop/Windows/DesktopWindow.h"
 #include "Platform/Base/FakeClock.h"
@@ -59,6 +60,7 @@ class AppDelegateTest : public ::testing::Test {
     environment.readGPUWorkingSet = [] { return std::optional<std::uint64_t>(24ull << 30); };
     // A test's own notification centre, else the fixture's.
     environment.notifications = notifications ? notifications : &this->notifications;
+    environment.sleepWake = &sleepWake;
     environment.appGroup = appGroup;
     environment.placedWidgets = folder.path() / "placed-widgets.json";
     environment.reloadWidgets = [this] { ++widgetReloads; };
@@ -101,6 +103,7 @@ class AppDelegateTest : public ::testing::Test {
   std::shared_ptr<FakeSource> source = std::make_shared<FakeSource>(testing::studio());
   std::optional<SamplerDemand> liveDemand;
   FakeNotificationCenter notifications;
+  FakeSleepWake sleepWake;
   std::optional<SharedSnapshotStore> appGroup;  // none: the widget feed is off
   int widgetReloads = 0;
   bool otherKindTray = false;  // a tray the item cannot speak to
@@ -183,6 +186,8 @@ TEST_F(AppDelegateTest, NothingIsShownOrStartedUntilLaunchingHasFinished) {
 // The tray item's first picture waits for nothing it does not draw: the sampler (with its
 // runner scans and Ollama probes), the histories, the alerts, the update check, the main menu
 // and the windows start once it is on the screen, and not at all when the app quits before.
+// Nothing listens to the notification server or to sleep before either, so neither connects,
+// subscribes or asks for the sleep lock before the picture.
 TEST_F(AppDelegateTest, WhatTheTrayDoesNotDrawStartsOnceItsFirstPictureIsShown) {
   std::function<void()> pictureShown;
   afterTrayFirstShown = [&pictureShown](std::function<void()> then) { pictureShown = std::move(then); };
@@ -202,12 +207,16 @@ TEST_F(AppDelegateTest, WhatTheTrayDoesNotDrawStartsOnceItsFirstPictureIsShown) 
     EXPECT_FALSE(delegate->hasStartedBehindTheTray());
     EXPECT_EQ(clock.sleeperCount(), 0u) << "no daily update schedule yet";
     EXPECT_TRUE(delegate->updates().canCheck()) << "no update check under way";
+    EXPECT_FALSE(notifications.onClick || sleepWake.willSleep || sleepWake.didWake || sleepWake.screensDidWake)
+        << "nothing heard from the notification server or of sleep yet";
+    EXPECT_EQ(notifications.asked, 0);
     if (quitFirst) delegate->willTerminate();
     pictureShown();
     EXPECT_EQ(delegate->model().isRunning(), !quitFirst);
     EXPECT_EQ(delegate->alerts() != nullptr, !quitFirst);
     EXPECT_EQ(delegate->welcome() != nullptr, !quitFirst);
     EXPECT_EQ(delegate->mainMenu() != nullptr, !quitFirst);
+    EXPECT_EQ(bool(sleepWake.willSleep), !quitFirst) << "the alerts hear of sleep";
     if (!quitFirst) {
       auto checked = [&] { return delegate->updates().lastChecked().has_value(); };
       for (int turn = 0; turn < 20 && !checked(); ++turn) testing::runPosted(main);
@@ -215,6 +224,16 @@ TEST_F(AppDelegateTest, WhatTheTrayDoesNotDrawStartsOnceItsFirstPictureIsShown) 
     }
     delegate->willTerminate();
   }
+}
+
+// Following the tray hosts asks the bus and the display, which the first picture need not wait
+// for: they are followed only once it is shown.
+TEST_F(AppDelegateTest, TheTrayHostsAreNotWatchedBeforeTheTrayItemsFirstPicture) {
+  afterTrayFirstShown = [](std::function<void()>) {};
+  auto delegate = make({"/usr/bin/vorbel"}, {}, nullptr);  // the desktop's own tray hosts
+  delegate->didFinishLaunching();
+  EXPECT_EQ(delegate->trayHostWatch(), nullptr);
+  delegate->willTerminate();
 }
 
 TEST_F(AppDelegateTest, TheSamplerFollowsTheSettingsItDependsOn) {

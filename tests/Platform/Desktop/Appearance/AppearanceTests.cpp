@@ -81,7 +81,7 @@ constexpr const char* kSettings = "org.freedesktop.portal.Settings";
 
 // Values by "namespace key"; an older portal answers Read only, with the value wrapped twice.
 // A slow one answers nothing until `answersOnceAsked` questions wait; a held one nothing until
-// the test releases them (ReadOne questions only).
+// the test releases them (the questions of the one method it has: ReadOne, else Read).
 struct FakePortal {
   std::map<std::string, std::pair<char, std::string>> values;  // type 'u', 'b' or 'd', and text
   bool hasReadOne = true;
@@ -121,9 +121,10 @@ int answer(sd_bus_message* call, const FakePortal& portal, bool wrappedTwice) {
 
 int read(sd_bus_message* call, void* userdata, sd_bus_error*, bool wrappedTwice) {
   auto& portal = *static_cast<FakePortal*>(userdata);
-  if (portal.answersOnceAsked == 0 && !portal.holdsAnswers) return answer(call, portal, wrappedTwice);
+  const bool held = portal.holdsAnswers && wrappedTwice != portal.hasReadOne;
+  if (portal.answersOnceAsked == 0 && !held) return answer(call, portal, wrappedTwice);
   portal.waiting.push_back(sd_bus_message_ref(call));
-  if (portal.holdsAnswers || portal.waiting.size() < portal.answersOnceAsked) return 1;  // answered later
+  if (held || portal.waiting.size() < portal.answersOnceAsked) return 1;  // answered later
   for (sd_bus_message* waiting : std::exchange(portal.waiting, {})) {
     answer(waiting, portal, wrappedTwice);
     sd_bus_message_unref(waiting);
@@ -153,7 +154,8 @@ class PortalAppearanceTest : public ::testing::Test {
   }
   BusAddress address() const { return BusAddress::at(BusAddress::Kind::session, bus_.address()); }
 
-  // Answers the questions a held portal keeps once `count` of them wait.
+  // Answers the questions a held portal keeps once `count` of them wait, each in its method's
+  // wrapping.
   bool releaseHeldAnswers(std::size_t count) {
     std::size_t waiting = 0;
     const bool asked = runEventsUntil([&] {
@@ -163,7 +165,7 @@ class PortalAppearanceTest : public ::testing::Test {
     peer_.run([&](sd_bus*) {
       portal_.holdsAnswers = false;
       for (sd_bus_message* call : std::exchange(portal_.waiting, {})) {
-        answer(call, portal_, false);
+        answer(call, portal_, !portal_.hasReadOne);
         sd_bus_message_unref(call);
       }
     });
@@ -190,7 +192,8 @@ class PortalAppearanceTest : public ::testing::Test {
 // Every setting is asked at once, so the start waits for one answer's time, not one per setting:
 // a portal that answers only once all four questions wait is read in full too. The answers are
 // waited for at the first reading, not in the constructor: a portal still holding them once it
-// is built is read in full.
+// is built is read in full. A portal without ReadOne has the older Read questions by then too,
+// so its answers cost no second wait.
 TEST_F(PortalAppearanceTest, ReadAtStartFromEitherPortalGeneration) {
   struct Case {
     const char* what;
@@ -202,7 +205,8 @@ TEST_F(PortalAppearanceTest, ReadAtStartFromEitherPortalGeneration) {
   for (const Case& c : {Case{"ReadOne", true, 0}, Case{"Read only", false, 0},
                         Case{"answers once every setting is asked", true, 4},
                         Case{"Read only, answers once every setting is asked", false, 4},
-                        Case{"answers once the appearance is built", true, 0, true}}) {
+                        Case{"answers once the appearance is built", true, 0, true},
+                        Case{"Read only, answers once the appearance is built", false, 0, true}}) {
     SCOPED_TRACE(c.what);
     peer_.run([&](sd_bus*) {
       portal_.hasReadOne = c.hasReadOne;

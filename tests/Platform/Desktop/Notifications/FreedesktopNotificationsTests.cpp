@@ -2,6 +2,10 @@
 // session bus.
 #include <gtest/gtest.h>
 
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QVariantMap>
+
 #include <future>
 #include <map>
 #include <optional>
@@ -64,6 +68,16 @@ class NotificationsTest : public ::testing::Test {
       if (action) EXPECT_GE(sd_bus_emit_signal(bus, kNotificationsPath, kNotificationsInterface, member, signature, id, action), 0);
       else EXPECT_GE(sd_bus_emit_signal(bus, kNotificationsPath, kNotificationsInterface, member, signature, id, 2u), 0);
     });
+  }
+
+  // The match rules the bus daemon holds, asked on the centre's own connection: the daemon has
+  // taken in every subscription sent on it before it answers.
+  unsigned matchRules() {
+    const QDBusMessage reply = connectToBus(BusAddress::at(BusAddress::Kind::session, bus_.address()))
+                                   .call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                                        "org.freedesktop.DBus.Debug.Stats", "GetStats"));
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    return qdbus_cast<QVariantMap>(reply.arguments().value(0)).value("MatchRules").toUInt();
   }
 
   FixtureTree folder_;
@@ -158,6 +172,20 @@ TEST_F(NotificationsTest, OnlyTheDefaultActionOfOurOwnNotificationFromTheServerI
   serverSays("ActionInvoked", "us", 7, "default");
   status();  // its answer comes after the signals, so they have been handled
   EXPECT_EQ(clicks, (std::vector<NotificationClick>{{"this-mac.cpuHot", {{"machine", "this-mac"}}}}));
+}
+
+// Each subscription is a round trip to the bus daemon that the app's start does not wait for:
+// the centre follows the server's signals from its first use on, before its first post.
+TEST_F(NotificationsTest, TheServersSignalsAreFollowedFromTheFirstUseNotFromTheStart) {
+  startServer();
+  const unsigned built = matchRules();
+  std::vector<NotificationClick> clicks;
+  center_.setOnClick([&](const NotificationClick& click) { clicks.push_back(click); });
+  ASSERT_EQ(post(alert_), std::nullopt);  // shown as id 7
+  EXPECT_GT(matchRules(), built) << "subscribed when used, not when built";
+  serverSays("ActionInvoked", "us", 7, "default");
+  status();  // its answer comes after the signal, so that has been handled
+  EXPECT_EQ(clicks.size(), 1u);
 }
 
 TEST_F(NotificationsTest, ANotificationTheServerShowsAfterThePostGaveUpCanStillBeClicked) {

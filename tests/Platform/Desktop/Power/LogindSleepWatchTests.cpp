@@ -110,6 +110,20 @@ TEST_F(SleepWatchTest, SleepWaitsForTheCallbackThenTheLockIsLetGoAndTakenAgainOn
   EXPECT_EQ(events, (std::vector<std::string>{"will sleep, lock held", "did wake"}));
 }
 
+// Connecting, subscribing and the lock are round trips to the bus daemons that the app's start
+// need not wait for: a watch asks for the lock when it is first given a callback. Both watches
+// share one connection, so a request of the first would reach logind before the second's.
+TEST_F(SleepWatchTest, TheLockIsAskedForAtTheFirstCallbackNotWhenBuilt) {
+  const auto system = BusAddress::at(BusAddress::Kind::system, system_.address());
+  const auto session = BusAddress::at(BusAddress::Kind::session, session_.address());
+  LogindSleepWatch unheard(system, session);
+  LogindSleepWatch heard(system, session);
+  heard.setOnWillSleep([] {});
+  ASSERT_TRUE(runEventsUntil([&] { return heard.holdsSleepDelay(); }));
+  EXPECT_FALSE(unheard.holdsSleepDelay());
+  EXPECT_EQ(heldLocks(), 1);
+}
+
 TEST_F(SleepWatchTest, ScreensWakeWhenEitherScreenSaverGoesAway) {
   LogindSleepWatch watch(BusAddress::at(BusAddress::Kind::system, system_.address()),
                          BusAddress::at(BusAddress::Kind::session, session_.address()));
