@@ -60,7 +60,6 @@ ChartPoints pointsOf(const ShareSeries& values, double w, double h) {
 // The stripes of a hatch over a region, rising to the right or falling.
 void drawHatch(GraphicsContext& g, const Rect& region, double phase, double h, bool rising, Color color) {
   namespace T = Theme::Tile10;
-  g.fill(Path(region), color.withOpacity(T::hatchBackOpacity));
   double x0 = -phase - h;
   while (x0 > region.minX() - h) x0 -= kHatchPeriod;
   Path stripes;
@@ -73,7 +72,8 @@ void drawHatch(GraphicsContext& g, const Rect& region, double phase, double h, b
       stripes.addLine({x + h, h});
     }
   }
-  g.stroke(stripes, color.withOpacity(T::hatchStripeOpacity), T::hatchStripeWidth);
+  g.fillAndStroke(Path(region), color.withOpacity(T::hatchBackOpacity), stripes, color.withOpacity(T::hatchStripeOpacity),
+                  StrokeStyle{.lineWidth = T::hatchStripeWidth});
 }
 
 // The inside of `upper`'s area that lies outside `lower`'s.

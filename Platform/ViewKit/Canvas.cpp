@@ -106,6 +106,16 @@ void GraphicsContext::stroke(const Path& path, const Shading& shading, const Str
   painter_->restore();
 }
 
+void GraphicsContext::fillAndStroke(const Path& area, const Shading& fillShading, const Path& lines,
+                                    const Shading& strokeShading, const StrokeStyle& style) {
+  const ColorScheme scheme = state_->environment.colorScheme;
+  painter_->save();
+  apply();
+  painter_->fillPath(toQPainterPath(area), toQBrush(fillShading, scheme));
+  painter_->strokePath(toQPainterPath(partInReachOfClip(*painter_, lines, style)), toQPen(style, toQBrush(strokeShading, scheme)));
+  painter_->restore();
+}
+
 void GraphicsContext::stroke(const Path& path, const Shading& shading, double lineWidth) {
   StrokeStyle s;
   s.lineWidth = lineWidth;

@@ -38,6 +38,10 @@ class GraphicsContext {
   void fill(const Path& path, const Shading& shading, FillRule rule = FillRule::nonZero);
   void stroke(const Path& path, const Shading& shading, const StrokeStyle& style);
   void stroke(const Path& path, const Shading& shading, double lineWidth = 1);
+  // Fills `area`, then strokes `lines` over it, under one setting of the clip: Qt works a clip
+  // of intersected paths out each time it is set (a chart's hatched band between two lines).
+  void fillAndStroke(const Path& area, const Shading& fillShading, const Path& lines, const Shading& strokeShading,
+                     const StrokeStyle& style);
   // Text on one line at its ideal size, with `anchor` of its box at `point`.
   void draw(const Text& text, Point point, UnitPoint anchor = UnitPoint::center());
   // A symbol at its own size, with `anchor` of its box at `point`.

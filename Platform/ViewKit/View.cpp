@@ -38,6 +38,7 @@ void Node::markNeedsPlacement() {
 }
 
 bool Node::translate(double dx, double dy) {
+  if (graph) graph->notePlacement();
   Rect before = frame;
   exactFrame = exactFrame.offsetBy(dx, dy);
   frame = exactFrame.snappedToPixels(env.displayScale);
@@ -76,6 +77,7 @@ void Node::place(Point origin, ProposedSize proposal) {
     }
     return;
   }
+  if (graph) graph->notePlacement();
   Rect next = exact.snappedToPixels(env.displayScale);
   // A view that stays where it was and draws anew only in part (a chart's newest point) damages
   // that part alone.

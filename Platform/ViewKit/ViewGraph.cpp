@@ -364,6 +364,7 @@ void ViewGraph::inTransaction(Body&& body) {
 
 bool ViewGraph::update(const View& root) {
   invalidated_ = false;
+  notePlacement();
   if (animated(currentTransaction())) transaction_ = currentTransaction();
   bool changed = false;
   const bool placementPending = root_ && root_->needsPlacement;
@@ -398,6 +399,7 @@ void ViewGraph::release() {
 bool ViewGraph::refresh() {
   invalidated_ = false;
   if (!root_) return false;
+  if (needsRefresh()) notePlacement();
   bool changed = false;
   const bool placementPending = root_->needsPlacement;
   inTransaction([&] {

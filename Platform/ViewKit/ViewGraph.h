@@ -6,6 +6,7 @@
 #include "Platform/ViewKit/View.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -151,6 +152,10 @@ class ViewGraph {
   // Internal: the graph's thread (the main actor) and damage from the layout.
   std::thread::id thread() const { return thread_; }
   void addDamage(const Rect& r);
+  // Internal: counts what may move, size or clip views (a placement, a move, a change to the
+  // tree): what a view keeps of where it shows holds while the count stays.
+  void notePlacement() { ++placements_; }
+  std::uint64_t placements() const { return placements_; }
   // Internal: a view's own look or placement changed (press, hover, scroll).
   void setNeedsDisplay(Node& node, bool placement = false);
   struct Interaction;
@@ -167,6 +172,7 @@ class ViewGraph {
   void inTransaction(Body&& body);
 
   bool invalidated_ = false;
+  std::uint64_t placements_ = 0;
   bool keepsPictures_ = false;
   std::optional<Transaction> transaction_;  // of changes not laid out yet, when animated
   struct Animating {

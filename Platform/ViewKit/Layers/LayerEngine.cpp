@@ -1,6 +1,7 @@
 #include "Platform/ViewKit/Layers/LayerEngine.h"
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -111,12 +112,21 @@ double LayerEngine::firstFrameShowingMotion(const Layer& layer, const Layer::Run
 
 void LayerEngine::tick() {
   double now = mediaTime();
+  needsDisplay_ = false;
+  // Most frames fall between the ends of animations: none is looked at before the first ends.
+  if (now < firstEnd_ - detail::kTimeTolerance) {
+    LayerTransaction::flush();
+    return;
+  }
   std::vector<std::tuple<double, std::uint64_t, std::shared_ptr<Layer>>> ended;
+  firstEnd_ = std::numeric_limits<double>::infinity();
   for (Layer* l : animating_) {
     for (const auto& r : l->runningAnimations()) {
-      if (!r.waitingForEngine && r.animation.removedOnCompletion && r.hasEnded(now)) {
+      if (r.waitingForEngine || !r.animation.removedOnCompletion) continue;
+      if (r.hasEnded(now))
         ended.emplace_back(r.end(), r.sequence, l->shared_from_this());
-      }
+      else
+        firstEnd_ = std::min(firstEnd_, r.end());
     }
   }
   std::sort(ended.begin(), ended.end(),
@@ -141,6 +151,8 @@ void LayerEngine::setNeedsDisplay() {
 void LayerEngine::animationsChanged(Layer& layer) {
   if (layer.hasAnimations()) {
     animating_.insert(&layer);
+    for (const auto& r : layer.runningAnimations())
+      if (!r.waitingForEngine && r.animation.removedOnCompletion) firstEnd_ = std::min(firstEnd_, r.end());
   } else {
     animating_.erase(&layer);
   }

@@ -82,6 +82,8 @@ class LayerEngine {
   bool reduceMotion_ = false;
   bool needsDisplay_ = false;
   std::unordered_set<Layer*> animating_;
+  // No animation that ends by itself ends before this (layer time): ticks before it end none.
+  double firstEnd_ = 0;
   std::vector<std::weak_ptr<Layer>> roots_;
   std::function<void()> onChange_;
 };

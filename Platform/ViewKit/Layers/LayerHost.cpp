@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <unordered_map>
 
@@ -31,7 +32,7 @@ std::unordered_map<const ViewGraph*, std::vector<LayerHostView*>>& registry() {
 struct HostState {
   std::unique_ptr<LayerHostView> view;
   const Node* node = nullptr;
-  std::vector<LayerState> shown;  // what the layers showed at the last frame
+  std::vector<LayerState> shown;  // what the layers showed at the last frame drawn
   // Animations come and go only with a change to the layer tree, so a tree that did not change
   // is not walked again at every frame to find none.
   bool hasAnimations = false;
@@ -41,7 +42,24 @@ struct HostState {
   // The tree's layers in drawing order with their depths, as last drawn: while it stays, a
   // change to their properties is drawn only where it shows.
   std::vector<std::pair<const Layer*, int>> shape;
+  // What the layers show at the last frame, in drawing order, and the ones that animate (their
+  // places in that order). While the tree does not change, only those show anything new.
+  std::vector<LayerState> present;
+  std::vector<std::pair<const Layer*, std::size_t>> animated;
+  // For each layer, the size of its tree when no layer in it animates and each shows what was
+  // last drawn of it, else 0 (see changedLayerArea); valid while `knowsStill`.
+  std::vector<std::size_t> still;
+  bool knowsStill = false;
+  std::vector<bool> within;  // the layers the last frame drew again
+  // Where the view shows, as worked out at that count of the graph's placements.
+  std::optional<Rect> visible;
+  std::uint64_t visibleAt = ~std::uint64_t{0};
 };
+
+std::uint64_t& frameLayerStates() {
+  static std::uint64_t count = 0;
+  return count;
+}
 
 void addShape(const Layer& layer, int depth, std::vector<std::pair<const Layer*, int>>& out) {
   out.emplace_back(&layer, depth);
@@ -56,6 +74,42 @@ bool keepsShape(const Layer& layer, HostState& state) {
   const bool kept = shape == state.shape;
   state.shape = std::move(shape);
   return kept;
+}
+
+// What every layer of the tree shows at `time`, in drawing order, noting the ones that animate.
+void presentWhole(const Layer& layer, double time, HostState& state) {
+  if (layer.hasAnimations()) state.animated.emplace_back(&layer, state.present.size());
+  state.present.push_back(layer.presentationAt(time));
+  ++frameLayerStates();
+  for (const auto& sub : layer.sublayers()) presentWhole(*sub, time, state);
+}
+
+// Notes, from `index` on, the trees that show what was last drawn of them and hold no animation;
+// the size of the tree at `index` when it is one of them.
+std::size_t noteStill(const Layer& layer, const HostState& state, std::size_t& index, std::vector<std::size_t>& still) {
+  const std::size_t first = index++;
+  if (first >= still.size()) return 0;
+  bool settled = !layer.hasAnimations() && state.shown[first] == state.present[first];
+  for (const auto& sub : layer.sublayers()) settled = noteStill(*sub, state, index, still) > 0 && settled;
+  still[first] = settled ? index - first : 0;
+  return still[first];
+}
+
+bool animatesAt(const HostState& state, double time) {
+  for (const auto& [layer, index] : state.animated)
+    for (const auto& running : layer->runningAnimations())
+      if (!running.hasEnded(time)) return true;
+  return false;
+}
+
+// Where the node shows, walked up its ancestors only after something was placed or changed.
+const std::optional<Rect>& keptVisibleBounds(const Node& node, HostState& state) {
+  const std::uint64_t placements = node.graph->placements();
+  if (state.visibleAt != placements) {
+    state.visible = visibleBounds(node);
+    state.visibleAt = placements;
+  }
+  return state.visible;
 }
 
 class LayerHostNode final : public ViewNode {
@@ -93,7 +147,7 @@ class LayerHostNode final : public ViewNode {
     if (!changed && !state->hasAnimations) return true;
     // Layers nobody can see are neither followed nor drawn: a long grid of cells scrolled away
     // costs nothing while it moves.
-    const std::optional<Rect> visible = node.placed ? visibleBounds(node) : std::nullopt;
+    const std::optional<Rect> visible = node.placed ? keptVisibleBounds(node, *state) : std::nullopt;
     // The engine paces the tree's frames by it: none while it is out of sight.
     layer.setSight({.shown = !node.placed || visible, .pixelsPerPoint = node.env.displayScale});
     if (node.placed && !visible) {
@@ -101,40 +155,60 @@ class LayerHostNode final : public ViewNode {
       return true;
     }
     const double time = layer.currentTime();
-    std::vector<LayerState> shown = layer.treePresentationAt(time);
-    // A tree whose layers came, went or moved between parents is drawn again whole.
     const bool missed = std::exchange(state->missedFrames, false);
+    // While the tree stays as it was, only its animating layers can show something new.
+    const bool whole = changed || missed || !state->knowsStill;
+    if (whole) {
+      state->knowsStill = false;
+      state->present.clear();
+      state->animated.clear();
+      presentWhole(layer, time, *state);
+    } else {
+      for (const auto& [animating, index] : state->animated) state->present[index] = animating->presentationAt(time);
+      frameLayerStates() += state->animated.size();
+    }
+    // A tree whose layers came, went or moved between parents is drawn again whole.
     if ((changed && !keepsShape(layer, *state)) || missed) {
-      redrawAll(node, *state, std::move(shown), visible);
+      redrawAll(node, *state, visible);
       return true;
     }
-    const bool moving = layer.treeAnimatesAt(time);
+    const bool moving = animatesAt(*state, time);
     const double pixelsPerPoint = node.env.displayScale;
     // An animation's end is drawn exactly.
     auto alike = [&](const LayerState& now, const LayerState& before) {
       return moving ? now.looksAlikeInMotion(before, pixelsPerPoint) : now == before;
     };
-    std::vector<bool> within;
-    const std::optional<Rect> area = changedLayerArea(layer, state->shown, shown, alike, within);
+    std::vector<bool>& within = state->within;
+    const std::optional<Rect> area =
+        changedLayerArea(layer, state->shown, state->present, alike, within, whole ? nullptr : &state->still);
     if (!area) {
-      redrawAll(node, *state, std::move(shown), visible);
+      redrawAll(node, *state, visible);
       return true;
     }
-    if (area->width() <= 0 || area->height() <= 0) return true;
-    if (visible) {
-      const Rect inWindow = area->offsetBy(node.frame.minX(), node.frame.minY());
-      if (inWindow.intersects(*visible)) node.graph->addDamage(inWindow.intersectionWith(*visible));
+    if (area->width() > 0 && area->height() > 0) {
+      if (visible) {
+        const Rect inWindow = area->offsetBy(node.frame.minX(), node.frame.minY());
+        if (inWindow.intersects(*visible)) node.graph->addDamage(inWindow.intersectionWith(*visible));
+      }
+      // Layers drawn again are remembered as drawn; the others keep what was last drawn of
+      // them, so a creeping layer is compared with what is on screen, not with what it skipped.
+      for (std::size_t i = 0; i < within.size(); ++i) {
+        if (within[i]) state->shown[i] = state->present[i];
+      }
     }
-    // Layers drawn again are remembered as drawn; the others keep what was last drawn of them,
-    // so a creeping layer is compared with what is on screen, not with what it skipped.
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-      if (within[i]) state->shown[i] = std::move(shown[i]);
-    }
+    if (whole) noteStillTrees(layer, *state);
     return true;
   }
-  static void redrawAll(Node& node, HostState& state, std::vector<LayerState> shown, const std::optional<Rect>& visible) {
+  static void redrawAll(Node& node, HostState& state, const std::optional<Rect>& visible) {
     if (visible) node.graph->addDamage(*visible);
-    state.shown = std::move(shown);  // what was last drawn, which later frames compare with
+    state.shown = state.present;  // what was last drawn, which later frames compare with
+    noteStillTrees(LayerHostAccess::layer(*state.view), state);
+  }
+  static void noteStillTrees(const Layer& layer, HostState& state) {
+    state.still.assign(state.present.size(), 0);
+    std::size_t index = 0;
+    noteStill(layer, state, index, state.still);
+    state.knowsStill = index == state.present.size();
   }
   void updated(Node& node, const ViewNode&) const override { scheduleUpdate(node); }
   void disappearing(Node& node) const override {
@@ -162,6 +236,7 @@ class LayerHostNode final : public ViewNode {
     state->view->layout();
     layer.takeTreeChanges();  // drawn with the view's new frame
     state->hasAnimations = layer.treeHasAnimations();
+    state->knowsStill = false;  // the next frame looks at every layer again
   }
 
   void draw(const Node& node, DrawContext& cx) const override {
@@ -169,7 +244,7 @@ class LayerHostNode final : public ViewNode {
     if (!state) return;
     // A scroll that brings it into sight draws it before any frame has looked.
     LayerHostAccess::layer(*state->view)
-        .setSight({.shown = visibleBounds(node).has_value(), .pixelsPerPoint = node.env.displayScale});
+        .setSight({.shown = keptVisibleBounds(node, *state).has_value(), .pixelsPerPoint = node.env.displayScale});
     state->view->willDraw();
     QPainter& p = *cx.painter;
     p.save();
@@ -207,6 +282,8 @@ std::vector<LayerHostView*> liveLayerHosts(const ViewGraph& graph) {
   auto it = registry().find(&graph);
   return it == registry().end() ? std::vector<LayerHostView*>{} : it->second;
 }
+
+std::uint64_t layerStatesWorkedOutByFrames() { return frameLayerStates(); }
 
 std::size_t liveLayerHostCount() {
   std::size_t n = 0;

@@ -16,6 +16,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -102,6 +103,9 @@ View LayerHost(D description, std::function<std::unique_ptr<V>(const D&)> make,
 std::vector<LayerHostView*> liveLayerHosts(const ViewGraph& graph);
 // The host views living in all view graphs (none are left once every graph is gone).
 std::size_t liveLayerHostCount();
+// How many layer states the hosts' frames have worked out so far (main thread): a frame of a
+// tree that did not change works out only its animating layers.
+std::uint64_t layerStatesWorkedOutByFrames();
 // How many of them are of type V (or derive from it).
 template <class V>
 std::size_t countLiveHosts(const ViewGraph& graph) {

@@ -470,12 +470,19 @@ struct AreaWalk {
   const std::vector<LayerState>& now;
   const LayerStatesAlike& alike;
   std::vector<bool>& within;
+  const std::vector<std::size_t>* still;
   std::size_t next = 0;
   QRectF area;
 
   // False when the area cannot be told.
   bool visit(const Layer& layer, const QTransform& outerBefore, const QTransform& outerNow, bool outerChanged) {
     if (next >= now.size()) return false;
+    if (const std::size_t span = still && !outerChanged ? (*still)[next] : 0; span > 0) {
+      if (next + span > now.size()) return false;
+      within.insert(within.end(), span, false);  // shows what it showed, and nothing around it moved
+      next += span;
+      return true;
+    }
     const LayerState& was = before[next];
     const LayerState& is = now[next];
     ++next;
@@ -505,10 +512,10 @@ struct AreaWalk {
 
 std::optional<Rect> changedLayerArea(const Layer& layer, const std::vector<LayerState>& before,
                                      const std::vector<LayerState>& now, const LayerStatesAlike& alike,
-                                     std::vector<bool>& within) {
+                                     std::vector<bool>& within, const std::vector<std::size_t>* still) {
   within.clear();
-  if (before.size() != now.size()) return std::nullopt;
-  AreaWalk walk{before, now, alike, within};
+  if (before.size() != now.size() || (still && still->size() != now.size())) return std::nullopt;
+  AreaWalk walk{before, now, alike, within, still};
   if (!walk.visit(layer, QTransform(), QTransform(), false) || walk.next != now.size()) return std::nullopt;
   const QRectF& a = walk.area;
   if (a.isEmpty()) return Rect{};

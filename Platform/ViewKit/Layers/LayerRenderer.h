@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -27,11 +28,14 @@ void drawLayerTree(QPainter& painter, const Layer& layer);
 // `Layer::treePresentationAt`, and the tree must not have changed shape between them. `within`
 // is set, in the same order, to whether each layer's area was taken. None when it cannot be
 // told, because the lists differ in length or a layer may draw beyond its bounds (a path,
-// contents not fitted to them).
+// contents not fitted to them). `still`, when given, holds for each layer in the same order
+// the number of layers in its tree (itself first) when none of them animates and each shows
+// the same in `before` and `now`, else 0: such a tree is passed over unless a layer around it
+// changed, so a frame of a large tree costs only the layers that move.
 using LayerStatesAlike = std::function<bool(const LayerState& now, const LayerState& before)>;
 std::optional<Rect> changedLayerArea(const Layer& layer, const std::vector<LayerState>& before,
                                      const std::vector<LayerState>& now, const LayerStatesAlike& alike,
-                                     std::vector<bool>& within);
+                                     std::vector<bool>& within, const std::vector<std::size_t>* still = nullptr);
 
 // A transparent picture of `size` points at `scale` pixels per point with `layer` drawn in it
 // (its superlayer's space at the picture's top left); null for an empty size.

@@ -371,6 +371,58 @@ TEST(CanvasClips, AFillShowsOnlyWhereEveryClipLets) {
   EXPECT_EQ(image.pixel(5, 70), qRgb(0, 0, 255));  // drawn after the layer, outside its clips
 }
 
+// A hatch between two areas filled and stroked under one setting of the clip shows, band by
+// band, what the fill and the stroke drawn one after the other show.
+TEST(CanvasClips, AFillAndAStrokeUnderOneClipShowWhatEachDrawnAloneShows) {
+  const auto hatch = [](bool together) {
+    return Canvas([together](GraphicsContext& g, Size size) {
+      const Rect bounds{{0, 0}, size};
+      g.drawLayer([&](GraphicsContext& layer) {
+        Path upper;
+        upper.moveTo({0, size.height});
+        upper.addLine({0, 12.3});
+        upper.addLine({size.width, 31.7});
+        upper.addLine({size.width, size.height});
+        layer.clip(upper);
+        Path outside(bounds);
+        Path lower;
+        lower.moveTo({0, size.height});
+        lower.addLine({0, 55.5});
+        lower.addLine({size.width, 41.2});
+        lower.addLine({size.width, size.height});
+        outside.addPath(lower);
+        layer.clip(outside, FillRule::evenOdd);
+        Path stripes;
+        for (double x = -size.height; x < size.width; x += 8.5) {
+          stripes.moveTo({x, size.height});
+          stripes.addLine({x + size.height, 0});
+        }
+        const Shading back(Color::sRGB(0.2, 0.5, 0.9, 0.3)), lines(Color::sRGB(0.2, 0.5, 0.9, 0.8));
+        const StrokeStyle style{.lineWidth = 1.5};
+        if (together) {
+          layer.fillAndStroke(Path(bounds), back, stripes, lines, style);
+        } else {
+          layer.fill(Path(bounds), back);
+          layer.stroke(stripes, lines, style);
+        }
+      });
+    });
+  };
+  for (double scale : {1.0, 2.0}) {
+    std::vector<Rect> bands;
+    for (double top = 0; top < 70; top += 15 / scale) bands.push_back(Rect{{0, top}, {60, 15 / scale}});
+    const auto drawn = [&](bool together) {
+      ViewGraph graph{EnvironmentValues{}};
+      graph.update(hatch(together));
+      graph.layout({60, 70});
+      return drawnInBands(graph, {60, 70}, scale, bands, Qt::black);
+    };
+    const QImage together = drawn(true);
+    EXPECT_NE(together.pixel(int(30 * scale), int(35 * scale)), qRgb(0, 0, 0)) << "drawn between the lines";
+    EXPECT_EQ(together, drawn(false)) << "scale " << scale;
+  }
+}
+
 // A window draws its graph again and again, area by area: drawn band by band, twice.
 QImage repaintedTwice(const ViewGraph& graph, Size size, double scale) {
   std::vector<Rect> bands;

@@ -143,6 +143,37 @@ TEST_F(LayerAnimations, CompletionsRunInTheOrderTheirAnimationsEnd) {
   EXPECT_EQ(done.back(), "long");
 }
 
+// Ticks between the ends of animations end none; one added later, or one that begins only as
+// its layer joins the tree, still ends at its own time, before those running already.
+TEST_F(LayerAnimations, AnimationsAddedBetweenTicksEndAtTheirOwnTime) {
+  auto other = Layer::make();
+  root->addSublayer(other);
+  auto loose = Layer::make();
+  layer->addAnimation(LayerAnimation::basic("opacity", 0.0, 1.0, 1), "long");
+  advance(0.1);
+  engine.tick();
+  other->addAnimation(LayerAnimation::basic("opacity", 0.0, 1.0, 0.2), "short");
+  loose->addAnimation(LayerAnimation::basic("opacity", 0.0, 1.0, 0.1), "joining");
+  advance(0.15);
+  engine.tick();
+  EXPECT_TRUE(other->hasAnimations()) << "not ended yet";
+  advance(0.1);
+  engine.tick();
+  EXPECT_FALSE(other->hasAnimations());
+  EXPECT_TRUE(layer->hasAnimations());
+  root->addSublayer(loose);
+  advance(0.05);
+  engine.tick();
+  EXPECT_TRUE(loose->hasAnimations()) << "begun as it joined";
+  advance(0.06);
+  engine.tick();
+  EXPECT_FALSE(loose->hasAnimations());
+  EXPECT_TRUE(layer->hasAnimations());
+  advance(0.6);
+  engine.tick();
+  EXPECT_FALSE(engine.isAnimating());
+}
+
 TEST_F(LayerAnimations, ACompletionWaitsForEveryAnimationOfNestedTransactions) {
   int done = 0;
   {

@@ -478,16 +478,81 @@ struct ThreeMovingMarks : LayerHostView {
   }
 };
 
-// Drawn frame by frame, each frame only where it was damaged, the picture is at every frame the
-// one drawn whole: every mark moves by more than the eye's tolerance from frame to frame.
-TEST(LayerHost, FramesDrawnWhereDamagedShowWhatTheWholePictureDoes) {
+// A rolling figure beside a row of still cells, each cell with a mark inside: the roll's strip
+// of digits slides up by one digit over a second, its digits still within it.
+struct RollBesideStillCells : LayerHostView {
+  static constexpr int kCells = 8, kDigits = 10;
+  std::shared_ptr<Layer> strip = Layer::make();
+  RollBesideStillCells() {
+    for (int i = 0; i < kCells; ++i) {
+      auto cell = Layer::make();
+      cell->setBackgroundColor(Color::sRGB(0.2, 0.3, 0.4));
+      cell->setCornerRadius(2);
+      cell->setFrame({{4 + 10.0 * i, 4}, {8, 8}});
+      auto mark = Layer::make();
+      mark->setBackgroundColor(Color::sRGB(0.9, 0.8, 0.1));
+      mark->setFrame({{2, 2}, {4, 4}});
+      cell->addSublayer(mark);
+      layer().addSublayer(cell);
+    }
+    auto window = Layer::make();
+    window->setFrame({{86, 2}, {8, 12}});
+    window->setMasksToBounds(true);
+    strip->setAnchorPoint({0, 0});
+    strip->setFrame({{0, 0}, {8, 12.0 * kDigits}});
+    for (int d = 0; d < kDigits; ++d) {
+      auto digit = Layer::make();
+      digit->setBackgroundColor(Color::sRGB(0.1 * d, 0.5, 0.9 - 0.08 * d));
+      digit->setFrame({{1, 12.0 * d + 1}, {6, 10}});
+      strip->addSublayer(digit);
+    }
+    window->addSublayer(strip);
+    layer().addSublayer(window);
+  }
+  void move() {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    strip->addAnimation(LayerAnimation::basic("position", Point{0, 0}, Point{0, -12}, 1), "roll");
+    strip->setPosition({0, -12});
+  }
+};
+
+// A frame of a tree that did not change works out only the layers that animate: the strip,
+// not its digits (they ride along with it) nor the still cells beside it, and it draws only
+// where the strip is.
+TEST(LayerHost, FramesOfARunningRollWorkOutOnlyTheLayersThatMove) {
+  FakeClock clock;
+  LayerEngine engine(clock);
+  ViewGraph graph(drivenBy(engine, 2));
+  const Size size{100, 20};
+  graph.update(selfMovedHost<RollBesideStillCells>().frame(FixedFrame{size.width, size.height}));
+  graph.layout(size);
+  graph.takeDamage();
+  dynamic_cast<RollBesideStillCells*>(liveLayerHosts(graph)[0])->move();
+  graph.layout(size);  // the roll's start looks at every layer
+  ASSERT_TRUE(graph.takeDamage());
+  for (int frame = 1; frame < 10; ++frame) {
+    clock.advance(std::chrono::milliseconds(100));
+    const std::uint64_t before = layerStatesWorkedOutByFrames();
+    graph.layout(size);
+    EXPECT_EQ(layerStatesWorkedOutByFrames() - before, 1u) << "frame " << frame;
+    const std::optional<Rect> damage = graph.takeDamage();
+    ASSERT_TRUE(damage) << "frame " << frame;
+    EXPECT_GE(damage->minX(), 84) << "frame " << frame;
+  }
+}
+
+// Draws frame by frame a host of `V` that `move` set going, each frame only where it was
+// damaged, and expects the picture at every frame to be the one drawn whole.
+template <class V>
+void expectFramesDrawnWhereDamagedShowTheWhole(Size size) {
   for (double scale : {1.0, 2.0}) {
     FakeClock clock;
     LayerEngine engine(clock);
     ViewGraph graph(drivenBy(engine, scale));
-    graph.update(selfMovedHost<ThreeMovingMarks>().frame(FixedFrame{90, 30}));
+    graph.update(selfMovedHost<V>().frame(FixedFrame{size.width, size.height}));
     auto picture = [&] {
-      QImage image(int(90 * scale), int(30 * scale), QImage::Format_ARGB32_Premultiplied);
+      QImage image(int(size.width * scale), int(size.height * scale), QImage::Format_ARGB32_Premultiplied);
       image.fill(Qt::transparent);
       return image;
     };
@@ -512,18 +577,25 @@ TEST(LayerHost, FramesDrawnWhereDamagedShowWhatTheWholePictureDoes) {
       p.scale(scale, scale);
       graph.draw(p, Rect{{pixels.x() / scale, pixels.y() / scale}, {pixels.width() / scale, pixels.height() / scale}});
     };
-    graph.layout({90, 30});
+    graph.layout(size);
     graph.takeDamage();
     kept = whole();
-    dynamic_cast<ThreeMovingMarks*>(liveLayerHosts(graph)[0])->move();
+    dynamic_cast<V*>(liveLayerHosts(graph)[0])->move();
     for (int frame = 0; frame < 20; ++frame) {
-      graph.layout({90, 30});
+      graph.layout(size);
       if (auto damage = graph.takeDamage()) paint(*damage);
       EXPECT_TRUE(kept == whole()) << "frame " << frame << " at scale " << scale;
       clock.advance(std::chrono::microseconds(66'667));
       engine.tick();
     }
   }
+}
+
+// Every mark moves by more than the eye's tolerance from frame to frame; a roll's strip moves
+// beside cells that keep still.
+TEST(LayerHost, FramesDrawnWhereDamagedShowWhatTheWholePictureDoes) {
+  expectFramesDrawnWhereDamagedShowTheWhole<ThreeMovingMarks>({90, 30});
+  expectFramesDrawnWhereDamagedShowTheWhole<RollBesideStillCells>({100, 20});
 }
 
 TEST(LayerHost, ClicksPassThroughToTheViewsBeneath) {
