@@ -141,6 +141,9 @@ void Layer::setContents(LayerImage image, double scale) {
 void Layer::setContentsGravity(ContentsGravity gravity) {
   modify([&](LayerState& s) { s.contentsGravity = gravity; });
 }
+void Layer::setContentsOnWholePixels(bool whole) {
+  modify([&](LayerState& s) { s.contentsOnWholePixels = whole; });
+}
 void Layer::setBlurRadius(std::optional<double> radius) {
   modify([&](LayerState& s) { s.blurRadius = radius; });
 }

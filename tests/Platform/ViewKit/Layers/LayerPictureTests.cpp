@@ -286,16 +286,22 @@ TEST_F(LayerPictures, ContentsMadeForTheirBoundsShowTheirOwnPixels) {
 }
 
 // A picture sliding in whole device pixels (a live chart's) stands on them wherever its slide
-// is, within half a pixel of its smooth place, and shows there its own pixels, copied as they are.
+// is, within half a pixel of its smooth place from where it rests, and shows there its own
+// pixels, copied as they are; one resting between pixels is drawn from the nearest.
 TEST_F(LayerPictures, APictureSlidingInWholePixelsShowsItsOwnPixelsWhereItStands) {
   constexpr double distance = 2.6;  // points, over a second
-  for (const double scale : {1.0, 2.0}) {
+  struct Case {
+    double scale;
+    double x;  // where it rests, in points
+  };
+  for (const auto [scale, x] : {Case{1, 4}, Case{2, 4}, Case{1, 4.3}, Case{2, 4.3}}) {
     auto columns = std::make_shared<QImage>(int(30 * scale), int(6 * scale), QImage::Format_ARGB32_Premultiplied);
     for (int x = 0; x < columns->width(); ++x) {
       for (int y = 0; y < columns->height(); ++y) columns->setPixelColor(x, y, QColor(x * 8 % 256, 255 - x * 5 % 256, y * 20 % 256));
     }
-    auto layer = add({{4, 3}, {30, 6}}, Qt::transparent);
+    auto layer = add({{x, 3}, {30, 6}}, Qt::transparent);
     layer->setContents(columns, scale);
+    layer->setContentsOnWholePixels(true);
     root->setSight({.shown = true, .pixelsPerPoint = scale});
     layer->addAnimation(
         LayerAnimation::basic("transform.translation.x", distance, 0.0, 1).steppedAlong({distance, 0, 0, 1}), "slide");
@@ -307,13 +313,13 @@ TEST_F(LayerPictures, APictureSlidingInWholePixelsShowsItsOwnPixelsWhereItStands
       for (int pixel = int(std::floor(smooth)); pixel <= int(std::ceil(smooth)); ++pixel) {
         QImage copied(shot.size(), QImage::Format_ARGB32_Premultiplied);
         copied.fill(Qt::transparent);
-        QPainter(&copied).drawImage(QPoint(int(4 * scale) + pixel, int(3 * scale)), *columns);
+        QPainter(&copied).drawImage(QPoint(int(std::lround(x * scale)) + pixel, int(3 * scale)), *columns);
         if (copied == shot) {
           ++matches;
           EXPECT_LE(std::abs(pixel - smooth), 0.5) << scale << " at " << into;
         }
       }
-      EXPECT_EQ(matches, 1) << scale << " at " << into;
+      EXPECT_EQ(matches, 1) << scale << " from " << x << " at " << into;
     }
     layer->removeFromSuperlayer();
   }
