@@ -75,7 +75,12 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
         if (r.animation.removedOnCompletion && !r.completions.empty())
           consider(std::max(r.end(), paced(maximumFrameRate_)));
       } else if (now < r.begin - detail::kTimeTolerance) {
-        consider(r.begin);  // nothing changes on screen before it begins
+        // Nothing changes on screen before it begins; for one that shows its start in whole
+        // device pixels before, not until its next pixel.
+        const bool holdsStart = r.animation.fillMode == FillMode::backwards || r.animation.fillMode == FillMode::both;
+        const auto step = holdsStart ? detail::nextPixelStep(r.animation, r.begin, r.begin, sight.pixelsPerPoint)
+                                     : std::nullopt;
+        consider(step.value_or(r.begin));
       } else if (!r.hasEnded(now)) {
         const double rate = rateOf(r.animation, unhurried);
         // No frame comes before its pace allows: once one is due then, looking ahead at the
