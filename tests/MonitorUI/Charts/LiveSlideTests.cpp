@@ -39,11 +39,13 @@ struct Noting {
 
 class LiveSlideTest : public ::testing::Test {
  protected:
-  LiveSlideTest() {
+  LiveSlideTest() { graph = std::make_unique<ViewGraph>(environment(1)); }
+  EnvironmentValues environment(double scale) {
     EnvironmentValues env;
     env.set<LayerEngineKey>(&engine);
     env.set<ContinuousClockKey>(&clock);
-    graph = std::make_unique<ViewGraph>(env);
+    env.displayScale = scale;
+    return env;
   }
   // A chart of 22 slots in 212 x 100 points with 8 of trailing room and an overhang of 4:
   // 200 points of plot, a step of 10.
@@ -114,10 +116,14 @@ TEST_F(LiveSlideTest, SamplesDuringASlideWaitOrFollowIt) {
   EXPECT_EQ(slide->schedule()->shows, first + 1150ms);
   EXPECT_EQ(slide->schedule()->start, 1);
   EXPECT_EQ(slide->newest(), 1);
-  // The old picture stays in sight until the new one's slide begins, then they swap.
+  // The old picture stays in sight until the new one's slide has moved it a device pixel (its
+  // step of 10 in half a second, until the third sample's landing: 25 ms), then they swap.
   EXPECT_EQ(slide->picture(0).presentation().opacity, 1);
   EXPECT_EQ(slide->picture(1).presentation().opacity, 0);
-  clock.set(first + 1150ms);
+  clock.set(first + 1150ms + 20ms);
+  EXPECT_EQ(slide->picture(0).presentation().opacity, 1);
+  EXPECT_EQ(slide->picture(1).presentation().opacity, 0);
+  clock.set(first + 1150ms + 30ms);
   EXPECT_EQ(slide->picture(0).presentation().opacity, 0);
   EXPECT_EQ(slide->picture(1).presentation().opacity, 1);
 }
@@ -138,6 +144,7 @@ TEST_F(LiveSlideTest, ASlideIsDrawnOnlyWhenItMovesAWholeDevicePixel) {
     return frames;
   };
   for (const double scale : {1.0, 2.0}) {
+    graph->setEnvironment(environment(scale));
     clock.advance(5s);
     show(clock.now(), 79);  // a step of 200 / 77 points
     LiveSlideView* slide = view();
