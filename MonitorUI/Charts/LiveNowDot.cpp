@@ -104,14 +104,20 @@ void LiveNowDotView::update(const std::optional<LiveNowDotMark>& mark, std::opti
     stopAnimations();
     return;
   }
+  // The chart slides under the dot in whole device pixels: the dot shows the line where the
+  // chart stands, and changes only when it moves.
+  const LiveSlideMotion::Schedule& s = handover.schedule;
+  const PixelTravel slide{mark->step * s.start, 0, std::max(0.0, seconds(s.shows - now)),
+                          std::max(0.0, seconds(s.lands - s.shows))};
+  const auto onSlide = [&](LayerAnimation a) {
+    return mark->step > 0 ? a.framed(kLiveFrameRates).steppedAlong(slide) : a.framed(kLiveFrameRates);
+  };
   std::vector<LayerValue> values(ride->values.begin(), ride->values.end());
-  dot_->addAnimation(LayerAnimation::keyframe("position.y", std::move(values), ride->keyTimes, ride->duration)
-                         .framed(kLiveFrameRates),
+  dot_->addAnimation(onSlide(LayerAnimation::keyframe("position.y", std::move(values), ride->keyTimes, ride->duration)),
                      "ride");
   if (!oldShown) return;
   const auto fade = [&](const LayerState& before, const Layer& layer) {
-    return LayerAnimation::basic("backgroundColor", colorOf(before), colorOf(layer.model()), ride->duration)
-        .framed(kLiveFrameRates);
+    return onSlide(LayerAnimation::basic("backgroundColor", colorOf(before), colorOf(layer.model()), ride->duration));
   };
   fill_->addAnimation(fade(fillBefore, *fill_), "fade");
   halo_->addAnimation(fade(haloBefore, *halo_), "fade");

@@ -17,6 +17,7 @@ struct LiveNowDotMark {
   std::optional<double> haloRadius;
   std::optional<double> previousY;  // the sample before the newest: the last segment's start
   std::optional<double> beforeY;    // the one before that: shapes the segment's first control point
+  double step = 0;  // the distance between samples, which the chart slides under the dot; 0: not known
 
   // Moved by `by` on both axes, the line's heights with it.
   LiveNowDotMark shifted(double by) const;

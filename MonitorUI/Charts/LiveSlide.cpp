@@ -47,6 +47,9 @@ LiveSlideView::LiveSlideView(double trailing, double overhang) : trailing_(trail
   pane_->setMasksToBounds(true);
   for (Picture& picture : pictures_) {
     picture.layer->setAnchorPoint({0, 0});
+    // It slides in whole device pixels from a resting place a fraction of a step: copied from
+    // the nearest pixel, not resampled at each frame.
+    picture.layer->setContentsOnWholePixels(true);
     pane_->addSublayer(picture.layer);
   }
   pictures_[1].layer->setOpacity(0);
@@ -228,14 +231,21 @@ void LiveSlideView::handleSample(Instant lastHeardAt) {
   schedule_ = s;
   const double delay = std::max(0.0, seconds(s.shows - n));
   const double t0 = pictures_[newest_].layer->currentTime();
-  if (!first) turn(delay, t0);
+  // In whole device pixels: at a step a second most frames would move the picture by a fraction
+  // of one, to be resampled, or show nothing new.
+  const double distance = geometry_.step * s.start, duration = std::max(0.0, seconds(s.lands - s.shows));
+  const LayerAnimation slide = LayerAnimation::basic("transform.translation.x", distance, 0.0, duration)
+                                   .beginning(t0 + delay)
+                                   .filling(FillMode::backwards)
+                                   .framed(kLiveFrameRates)
+                                   .steppedAlong({distance, 0, 0, duration});
+  // The pictures turn when the new one first moves a pixel: until then the old one at rest shows
+  // the chart where the new one stands at its start, and the turn needs no frame of its own.
+  const double turnsAt = detail::nextPixelStep(slide, t0 + delay, t0 + delay, environment_.displayScale)
+                             .value_or(t0 + delay);
+  if (!first) turn(turnsAt - t0, t0);
   render();
-  pictures_[newest_].layer->addAnimation(LayerAnimation::basic("transform.translation.x", geometry_.step * s.start, 0.0,
-                                                               std::max(0.0, seconds(s.lands - s.shows)))
-                                             .beginning(t0 + delay)
-                                             .filling(FillMode::backwards)
-                                             .framed(kLiveFrameRates),
-                                         "slide");
+  pictures_[newest_].layer->addAnimation(slide, "slide");
 }
 
 void LiveSlideView::willDraw() {

@@ -40,12 +40,7 @@ std::optional<std::pair<double, double>> plainSlide(Instant heard, Instant now, 
 LiveSlideGeometry LiveSlideGeometry::make(Size bounds, int slots, double trailing, double overhang,
                                           std::optional<double> fixedStep, bool endsAtPlot) {
   const double available = bounds.width - trailing - overhang;
-  double step = 0;
-  if (fixedStep) {
-    step = *fixedStep;
-  } else if (available > 0 && slots > 2) {
-    step = available / (slots - 2);
-  }
+  const double step = fixedStep ? *fixedStep : stepAcross(available, slots);
   LiveSlideGeometry g;
   g.step = step;
   g.pane = {{0, 0}, {endsAtPlot ? std::max(available, 0.0) : bounds.width, bounds.height}};

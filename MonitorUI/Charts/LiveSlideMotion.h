@@ -72,6 +72,9 @@ struct LiveSlideGeometry {
 
   static LiveSlideGeometry make(Size bounds, int slots, double trailing, double overhang,
                                 std::optional<double> fixedStep, bool endsAtPlot);
+  // The distance between samples of a plot `width` wide spanning `slots` sample slots (the plot
+  // plus one step); 0 when there are too few.
+  static double stepAcross(double width, int slots) { return width > 0 && slots > 2 ? width / (slots - 2) : 0; }
   // The frame the still form hands its content: the plot from the view's left edge.
   static LiveSlideFrame stillFrame(Size bounds, double trailing, double overhang);
 

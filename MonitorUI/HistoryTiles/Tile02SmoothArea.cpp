@@ -63,6 +63,7 @@ std::optional<LiveNowDotMark> nowMark(const std::vector<std::optional<double>>& 
   mark.haloRadius = T::haloRadius;
   mark.previousY = heightAt(1);
   mark.beforeY = heightAt(2);
+  mark.step = LiveSlideGeometry::stepAcross(width, int(n));
   return mark;
 }
 

@@ -155,6 +155,7 @@ std::optional<LiveNowDotMark> nowMark(const Plate& plate, Size size, const Theme
   mark.radius = NowDot::radius;
   mark.previousY = heightAt(1);
   mark.beforeY = heightAt(2);
+  mark.step = LiveSlideGeometry::stepAcross(size.width, int(n));
   return mark;
 }
 

@@ -57,12 +57,14 @@ std::optional<LiveNowDotMark> Tile21MemoryPressureBand::nowMark(const std::vecto
     if (values.size() <= back || !values[values.size() - 1 - back]) return std::nullopt;
     return bandY(*values[values.size() - 1 - back], h);
   };
-  return LiveNowDotMark{.point = {std::max(size.width - T::nowDotRoom, 0.0), *yOf(0)},
+  const double plot = std::max(size.width - T::nowDotRoom, 0.0);
+  return LiveNowDotMark{.point = {plot, *yOf(0)},
                         .color = styles.empty() ? StateStyle::noReading(scheme).color : styles.back().color,
                         .radius = 4.5,
                         .haloRadius = std::nullopt,
                         .previousY = yOf(1),
-                        .beforeY = yOf(2)};
+                        .beforeY = yOf(2),
+                        .step = LiveSlideGeometry::stepAcross(plot, int(values.size()))};
 }
 
 void Tile21MemoryPressureBand::drawPlate(int labelCount, GraphicsContext& context, Size size) {

@@ -141,6 +141,9 @@ void Layer::setContents(LayerImage image, double scale) {
 void Layer::setContentsGravity(ContentsGravity gravity) {
   modify([&](LayerState& s) { s.contentsGravity = gravity; });
 }
+void Layer::setContentsOnWholePixels(bool whole) {
+  modify([&](LayerState& s) { s.contentsOnWholePixels = whole; });
+}
 void Layer::setBlurRadius(std::optional<double> radius) {
   modify([&](LayerState& s) { s.blurRadius = radius; });
 }
@@ -297,9 +300,12 @@ LayerState Layer::presentationAt(double time) const {
   LayerState state = model_;
   state.fadeFrom = nullptr;
   state.fadeProgress = 1;
+  // Only animations moving in whole device pixels need the scale the tree is shown at.
+  const bool stepped = std::ranges::any_of(animations_, [](const Running& r) { return r.animation.pixelTravel.has_value(); });
+  const double pixelsPerPoint = stepped ? top().sight().pixelsPerPoint : 0;
   for (const auto& r : animations_) {
     if (r.waitingForEngine) continue;
-    detail::applyAnimation(r.animation, r.begin, r.duration, time, model_, state);
+    detail::applyAnimation(r.animation, r.begin, r.duration, time, model_, state, pixelsPerPoint);
     if (r.animation.kind == LayerAnimation::Kind::fade && state.fadeProgress < 1) state.fadeFrom = r.fadeFrom;
   }
   return state;

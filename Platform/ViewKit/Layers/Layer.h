@@ -59,6 +59,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   void setBorder(double width, std::optional<Color> color);
   void setContents(LayerImage image, double scale);
   void setContentsGravity(ContentsGravity gravity);
+  void setContentsOnWholePixels(bool whole);
   void setBlurRadius(std::optional<double> radius);
   // Any value by key path (a value of the wrong kind is ignored).
   void setValue(std::string_view keyPath, const LayerValue& value);

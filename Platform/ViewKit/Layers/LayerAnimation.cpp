@@ -96,6 +96,41 @@ std::optional<double> easedFraction(const LayerAnimation& a, double begin, doubl
   return a.timing.value(progress);
 }
 
+// Where a pixel travel stands at `time`, in device pixels, before rounding.
+double travelPixels(const PixelTravel& t, double begin, double time, double pixelsPerPoint) {
+  const double f = std::clamp((time - begin - t.delay) / t.duration, 0.0, 1.0);
+  return (t.from + (t.to - t.from) * f) * pixelsPerPoint;
+}
+
+// The whole device pixel a travel standing at `pixels` shows: ties go towards its end, so the
+// moment it reaches a half pixel already shows the next whole one.
+double wholePixel(const PixelTravel& t, double pixels) {
+  return t.to < t.from ? std::ceil(pixels - 0.5) : std::floor(pixels + 0.5);
+}
+
+// The seconds after the animation begins at which a travel stands at `pixels` device pixels:
+// before its delay or after its end for a whole pixel beyond its start or end.
+double secondsAtPixels(const PixelTravel& t, double pixels, double pixelsPerPoint) {
+  return t.delay + t.duration * (pixels / pixelsPerPoint - t.from) / (t.to - t.from);
+}
+
+bool travels(const PixelTravel& t) { return t.from != t.to && t.duration > 0; }
+
+// The eased fraction an animation with a pixel travel shows at `time`: the moment its travel
+// stood on the nearest whole pixel. A whole pixel beyond the travel's start or end (one that
+// starts between pixels) lies there too for a straight basic animation of a number (a
+// translation), which the travel is; anything else holds its start or end there.
+double steppedFraction(const LayerAnimation& a, double begin, double duration, double time, double pixelsPerPoint) {
+  const PixelTravel& t = *a.pixelTravel;
+  const double at = secondsAtPixels(t, wholePixel(t, travelPixels(t, begin, time, pixelsPerPoint)), pixelsPerPoint);
+  const double progress = duration > 0 ? at / duration : 1;
+  const auto isNumber = [](const std::optional<LayerValue>& v) { return v && std::holds_alternative<double>(*v); };
+  const bool straight = a.kind == LayerAnimation::Kind::basic && a.timing == TimingCurve::linear() &&
+                        isNumber(a.fromValue) && isNumber(a.toValue);
+  if (straight) return progress;
+  return a.timing.value(std::clamp(progress, 0.0, 1.0));
+}
+
 LayerValue keyframeValue(const LayerAnimation& a, double fraction) {
   const auto& v = a.values;
   if (v.size() == 1) return v.front();
@@ -114,9 +149,12 @@ LayerValue keyframeValue(const LayerAnimation& a, double fraction) {
 }  // namespace
 
 void applyAnimation(const LayerAnimation& a, double begin, double duration, double time, const LayerState& model,
-                    LayerState& state) {
+                    LayerState& state, double pixelsPerPoint) {
   auto fraction = easedFraction(a, begin, duration, time);
   if (!fraction) return;
+  if (a.pixelTravel && travels(*a.pixelTravel) && pixelsPerPoint > 0 && a.kind != LayerAnimation::Kind::group &&
+      a.kind != LayerAnimation::Kind::fade)
+    fraction = steppedFraction(a, begin, duration, time, pixelsPerPoint);
   switch (a.kind) {
     case LayerAnimation::Kind::basic:
     case LayerAnimation::Kind::keyframe: {
@@ -136,7 +174,7 @@ void applyAnimation(const LayerAnimation& a, double begin, double duration, doub
       double local = *fraction * duration;
       for (const auto& child : a.animations) {
         double childDuration = child.duration > 0 ? child.duration : duration;
-        applyAnimation(child, child.beginTime, childDuration, local, model, state);
+        applyAnimation(child, child.beginTime, childDuration, local, model, state, pixelsPerPoint);
       }
       return;
     }
@@ -144,6 +182,18 @@ void applyAnimation(const LayerAnimation& a, double begin, double duration, doub
       state.fadeProgress = *fraction;
       return;
   }
+}
+
+std::optional<double> nextPixelStep(const LayerAnimation& a, double begin, double time, double pixelsPerPoint) {
+  if (!a.pixelTravel || !travels(*a.pixelTravel) || pixelsPerPoint <= 0) return std::nullopt;
+  const PixelTravel& t = *a.pixelTravel;
+  const double towards = t.to > t.from ? 1 : -1;
+  // The half pixel at which the next whole one shows, unless that lies past the travel's end.
+  const double half = wholePixel(t, travelPixels(t, begin, time, pixelsPerPoint)) + towards * 0.5;
+  if ((half - t.to * pixelsPerPoint) * towards > 0) return std::nullopt;
+  // A hair after it, so rounding the times of large layer clocks never shows the pixel before.
+  constexpr double kPastTheHalf = 1e-5;
+  return std::max(time, begin + secondsAtPixels(t, half, pixelsPerPoint) + kPastTheHalf);
 }
 
 }  // namespace detail

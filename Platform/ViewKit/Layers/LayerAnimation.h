@@ -24,6 +24,19 @@ struct FrameRateRange {
   bool operator==(const FrameRateRange&) const = default;
 };
 
+// A linear travel in points that an animation follows in whole device pixels: the animation shows,
+// at any moment, what it shows when the travel last stood on the nearest whole device pixel. A
+// layer moving by less than a pixel a frame then lands on whole pixels (a picture there is copied,
+// not resampled) and shows something new only when a pixel changes, and what rides it (a dot on a
+// sliding line) takes the same moments. Before the travel begins it holds its start.
+struct PixelTravel {
+  double from = 0;      // points
+  double to = 0;
+  double delay = 0;     // seconds after the animation begins
+  double duration = 0;  // seconds
+  bool operator==(const PixelTravel&) const = default;
+};
+
 struct LayerAnimation {
   enum class Kind { basic, keyframe, group, fade };
 
@@ -44,6 +57,7 @@ struct LayerAnimation {
   FillMode fillMode = FillMode::removed;
   bool removedOnCompletion = true;
   FrameRateRange frameRateRange;
+  std::optional<PixelTravel> pixelTravel;  // basic and keyframe: moves in whole device pixels along it
 
   static LayerAnimation basic(std::string keyPath, LayerValue from, LayerValue to, double duration = 0);
   static LayerAnimation keyframe(std::string keyPath, std::vector<LayerValue> values, std::vector<double> keyTimes = {},
@@ -61,6 +75,9 @@ struct LayerAnimation {
   LayerAnimation timed(TimingCurve curve) const { return with(&LayerAnimation::timing, curve); }
   LayerAnimation filling(FillMode mode) const { return with(&LayerAnimation::fillMode, mode); }
   LayerAnimation framed(FrameRateRange range) const { return with(&LayerAnimation::frameRateRange, range); }
+  LayerAnimation steppedAlong(PixelTravel travel) const {
+    return with(&LayerAnimation::pixelTravel, std::optional<PixelTravel>(travel));
+  }
 
   bool operator==(const LayerAnimation&) const = default;
 
@@ -80,8 +97,13 @@ inline constexpr double kTimeTolerance = 1e-6;
 std::vector<std::string> unknownKeyPaths(const LayerAnimation& animation);
 // Applies `animation` to `state` at `time` (layer time), with its begin time already resolved.
 // `duration` is the effective duration; `model` gives the values an absent from or to stands for.
+// At a known scale (`pixelsPerPoint`) an animation with a pixel travel shows what it shows at the
+// moment its travel last stood on a whole device pixel.
 void applyAnimation(const LayerAnimation& animation, double begin, double duration, double time, const LayerState& model,
-                    LayerState& state);
+                    LayerState& state, double pixelsPerPoint = 0);
+// For an animation with a pixel travel at a known scale: the first time after `time` at which it
+// shows something else, absent when its travel has no whole pixel left to reach.
+std::optional<double> nextPixelStep(const LayerAnimation& animation, double begin, double time, double pixelsPerPoint);
 }  // namespace detail
 
 }  // namespace vorbel

@@ -76,14 +76,27 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
         if (r.animation.removedOnCompletion && !r.completions.empty())
           consider(std::max(r.end(), paced(maximumFrameRate_)));
       } else if (now < r.begin - detail::kTimeTolerance) {
-        consider(r.begin);  // nothing changes on screen before it begins
+        // Nothing changes on screen before it begins; for one that shows its start in whole
+        // device pixels before, not until its next pixel.
+        const bool holdsStart = r.animation.fillMode == FillMode::backwards || r.animation.fillMode == FillMode::both;
+        const auto step = holdsStart ? detail::nextPixelStep(r.animation, r.begin, r.begin, sight.pixelsPerPoint)
+                                     : std::nullopt;
+        consider(step.value_or(r.begin));
       } else if (!r.hasEnded(now)) {
         const double rate = rateOf(r.animation, unhurried);
         // No frame comes before its pace allows: once one is due then, looking ahead at the
         // other animations' frames (dozens of bars gliding at once) changes nothing.
         if (next && *next <= paced(rate)) continue;
-        consider(lastFrame ? firstFrameShowingMotion(*l, r, *lastFrame, paced(rate), rate, sight.pixelsPerPoint)
-                           : now);
+        if (!lastFrame) {
+          consider(now);
+        } else if (r.animation.pixelTravel && sight.pixelsPerPoint > 0) {
+          // It shows something new only when its travel reaches the next whole pixel, or ends.
+          const auto step = detail::nextPixelStep(r.animation, r.begin, *lastFrame, sight.pixelsPerPoint);
+          if (step || endShowsMore(*l, r, *lastFrame, sight.pixelsPerPoint))
+            consider(std::max(paced(rate), std::min(step.value_or(r.end()), r.end())));
+        } else {
+          consider(firstFrameShowingMotion(*l, r, *lastFrame, paced(rate), rate, sight.pixelsPerPoint));
+        }
       } else if (r.animation.removedOnCompletion) {
         consider(paced(maximumFrameRate_));  // its end is still to be drawn
       }
@@ -99,15 +112,27 @@ double LayerEngine::firstFrameShowingMotion(const Layer& layer, const Layer::Run
   if (pixelsPerPoint <= 0) return first;
   const LayerState& model = layer.model();
   LayerState shown = model, ahead = model;
-  detail::applyAnimation(r.animation, r.begin, r.duration, lastFrame, model, shown);
+  detail::applyAnimation(r.animation, r.begin, r.duration, lastFrame, model, shown, pixelsPerPoint);
   const double horizon = first + 1;
   double t = first;
   for (int frame = 1; t < r.end() - detail::kTimeTolerance && t < horizon; ++frame) {
-    detail::applyAnimation(r.animation, r.begin, r.duration, t, model, ahead);
+    detail::applyAnimation(r.animation, r.begin, r.duration, t, model, ahead, pixelsPerPoint);
     if (!ahead.looksAlikeAtPace(shown, pixelsPerPoint)) return t;
     t = first + frame / rate;  // counted from the first, so steps do not add up rounding
   }
   return std::max(first, std::min(t, r.end()));
+}
+
+// Whether the end of an animation moving in whole device pixels, with no pixel left to reach,
+// shows anything its last pixel did not, or a completion waits on it. Otherwise it needs no
+// frame of its own: the next frame for anything else ends it.
+bool LayerEngine::endShowsMore(const Layer& layer, const Layer::Running& r, double lastFrame,
+                               double pixelsPerPoint) const {
+  if (!r.animation.removedOnCompletion || !r.completions.empty()) return true;
+  const LayerState& model = layer.model();
+  LayerState shown = model;
+  detail::applyAnimation(r.animation, r.begin, r.duration, lastFrame, model, shown, pixelsPerPoint);
+  return !(shown == model);
 }
 
 void LayerEngine::tick() {

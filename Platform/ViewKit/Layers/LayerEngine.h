@@ -48,8 +48,9 @@ class LayerEngine {
   // (an animation creeping by less than the eye tells apart), so running animations are paced
   // at the least rate their range allows. An animation of a tree in sight at a known scale
   // asks only for the first frame at its pace that shows it moved a device pixel from the last
-  // frame (or its end); one of a tree out of sight only for its end, when a completion waits on
-  // it (see Layer::Sight).
+  // frame (or its end), and one moving in whole device pixels only for the moment its next pixel
+  // shows; one of a tree out of sight only for its end, when a completion waits on it (see
+  // Layer::Sight).
   std::optional<double> nextFrameTime(std::optional<double> lastFrame, bool unhurried = false) const;
   // The frame rate the animations running at `time` ask for (0 when none runs).
   double frameRate(double time) const;
@@ -75,6 +76,7 @@ class LayerEngine {
   double rateOf(const LayerAnimation& animation, bool unhurried = false) const;
   double firstFrameShowingMotion(const Layer& layer, const Layer::Running& running, double lastFrame, double first,
                                  double rate, double pixelsPerPoint) const;
+  bool endShowsMore(const Layer& layer, const Layer::Running& running, double lastFrame, double pixelsPerPoint) const;
   void changed();
 
   const Clock* clock_;

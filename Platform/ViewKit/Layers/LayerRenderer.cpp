@@ -118,11 +118,20 @@ std::optional<QRectF> onWholePixels(const QPainter& p, const QRectF& r) {
   return device;
 }
 
+// `r` moved so its top-left corner lies on the nearest whole device pixel.
+QRectF nearestWholePixels(const QPainter& p, const QRectF& r) {
+  const QTransform& t = p.deviceTransform();
+  if (t.type() > QTransform::TxScale || t.m11() == 0 || t.m22() == 0) return r;
+  const QPointF device = t.map(r.topLeft());
+  return r.translated((std::round(device.x()) - device.x()) / t.m11(), (std::round(device.y()) - device.y()) / t.m22());
+}
+
 void drawImage(QPainter& p, const LayerState& s, const LayerImage& image, double opacity) {
   if (!image || image->isNull() || opacity <= 0) return;
   p.save();
   p.setOpacity(p.opacity() * opacity);
-  const QRectF target = contentsRect(s, *image);
+  QRectF target = contentsRect(s, *image);
+  if (s.contentsOnWholePixels) target = nearestWholePixels(p, target);
   // On whole device pixels, one for each of the picture's, smoothing would show the same pixels
   // and costs Qt ten times a plain copy.
   if (const auto device = onWholePixels(p, target); device && device->size() == QSizeF(image->size())) {

@@ -62,6 +62,9 @@ struct LayerState {
   LayerImage contents;
   double contentsScale = 1;  // image pixels per point
   ContentsGravity contentsGravity = ContentsGravity::resize;
+  // Contents drawn from the whole device pixel nearest their place, half a pixel off at most: a
+  // picture sliding in whole device pixels from a place between them is then copied, not resampled.
+  bool contentsOnWholePixels = false;
   std::optional<double> blurRadius;  // a Gaussian blur filter (standard deviation in points); absent: none
 
   // Shape: a layer with a path draws it, filled and stroked, between strokeStart and strokeEnd

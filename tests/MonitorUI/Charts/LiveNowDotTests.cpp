@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vorbel {
 namespace {
 
@@ -93,6 +96,31 @@ TEST_F(LiveNowDotViewTest, ASampleDuringAWaitingSlideHoldsWhereTheDotIs) {
   EXPECT_NE(view.fill().animation("fade"), nullptr);
   clock.advance(1100ms);
   EXPECT_NEAR(y(), 10, 1e-6);
+}
+
+// Over a chart sliding in whole device pixels the dot shows the line where the chart stands, at
+// every moment of the slide. Where the nearest pixel lies beyond the slide's start, the dot holds
+// the start: half a device pixel along the line at most.
+TEST_F(LiveNowDotViewTest, RidingAChartSlidingInWholePixelsTheDotStaysOnTheLine) {
+  constexpr double step = 2.6;
+  for (const double scale : {1.0, 2.0}) {
+    view.layer().setSight({.shown = true, .pixelsPerPoint = scale});
+    clock.advance(5s);
+    const Instant heard = clock.now();
+    // A straight last segment, from 40 a step back to 10 at the dot.
+    update(LiveNowDotMark{.point = {50, 10}, .color = kRed, .previousY = 40, .beforeY = 70, .step = step}, heard,
+           Travel::alongSlide);
+    ASSERT_TRUE(view.schedule());
+    const LiveSlideMotion::Schedule slide = *view.schedule();
+    const double start = slide.start;  // steps
+    for (Instant at = slide.shows + 10ms; at < slide.lands; at += 20ms) {
+      clock.set(at);
+      const double ms = seconds(at - heard) * 1000;
+      const double smooth = step * slide.offset(at) * scale;  // device pixels still to slide
+      const double stands = std::min(std::round(smooth) / scale / step, start);  // steps, as the chart stands
+      EXPECT_NEAR(y(), 10 + 30 * stands, 1e-6) << scale << " at " << ms << " ms";
+    }
+  }
 }
 
 TEST_F(LiveNowDotViewTest, ALineOfOneSampleNeverRides) {

@@ -6,6 +6,7 @@
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/ViewKit/Canvas.h"
+#include "Platform/ViewKit/Layers/FrameDriver.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <gtest/gtest.h>
@@ -38,11 +39,13 @@ struct Noting {
 
 class LiveSlideTest : public ::testing::Test {
  protected:
-  LiveSlideTest() {
+  LiveSlideTest() { graph = std::make_unique<ViewGraph>(environment(1)); }
+  EnvironmentValues environment(double scale) {
     EnvironmentValues env;
     env.set<LayerEngineKey>(&engine);
     env.set<ContinuousClockKey>(&clock);
-    graph = std::make_unique<ViewGraph>(env);
+    env.displayScale = scale;
+    return env;
   }
   // A chart of 22 slots in 212 x 100 points with 8 of trailing room and an overhang of 4:
   // 200 points of plot, a step of 10.
@@ -113,12 +116,54 @@ TEST_F(LiveSlideTest, SamplesDuringASlideWaitOrFollowIt) {
   EXPECT_EQ(slide->schedule()->shows, first + 1150ms);
   EXPECT_EQ(slide->schedule()->start, 1);
   EXPECT_EQ(slide->newest(), 1);
-  // The old picture stays in sight until the new one's slide begins, then they swap.
+  // The old picture stays in sight until the new one's slide has moved it a device pixel (its
+  // step of 10 in half a second, until the third sample's landing: 25 ms), then they swap.
   EXPECT_EQ(slide->picture(0).presentation().opacity, 1);
   EXPECT_EQ(slide->picture(1).presentation().opacity, 0);
-  clock.set(first + 1150ms);
+  clock.set(first + 1150ms + 20ms);
+  EXPECT_EQ(slide->picture(0).presentation().opacity, 1);
+  EXPECT_EQ(slide->picture(1).presentation().opacity, 0);
+  clock.set(first + 1150ms + 30ms);
   EXPECT_EQ(slide->picture(0).presentation().opacity, 0);
   EXPECT_EQ(slide->picture(1).presentation().opacity, 1);
+}
+
+// A slide moves in whole device pixels: a step of N pixels is drawn in N + 1 frames at most (its
+// first among them), each showing the picture on a whole pixel, and nothing more until the next
+// sample once it landed.
+TEST_F(LiveSlideTest, ASlideIsDrawnOnlyWhenItMovesAWholeDevicePixel) {
+  FakeTimerSource timer;
+  FrameDriver driver(engine, timer);
+  std::vector<double> shown;
+  const auto drawFrames = [&] {
+    int frames = 0;
+    for (; timer.isArmed() && frames < 100; ++frames) {
+      clock.advance(*timer.delay());
+      timer.fire();
+    }
+    return frames;
+  };
+  for (const double scale : {1.0, 2.0}) {
+    graph->setEnvironment(environment(scale));
+    clock.advance(5s);
+    show(clock.now(), 79);  // a step of 200 / 77 points
+    LiveSlideView* slide = view();
+    ASSERT_NE(slide, nullptr);
+    const Layer& picture = slide->picture(slide->newest());
+    const double place = picture.frame().minX() * scale;
+    driver.setFrameHandler([&] { shown.push_back(picture.presentation().transform.translationX * scale); });
+    slide->layer().setSight({.shown = true, .pixelsPerPoint = scale});
+    driver.drawnOutsideFrame();  // the sample's own repaint shows the slide's start
+    shown = {picture.presentation().transform.translationX * scale};
+    const int frames = 1 + drawFrames();
+    const int pixels = int(std::lround(slide->step() * scale));
+    EXPECT_LE(frames, pixels + 1) << scale << " " << ::testing::PrintToString(shown);
+    for (const double translation : shown) EXPECT_NEAR(translation, std::round(translation), 1e-9) << scale;
+    EXPECT_EQ(picture.presentation().transform.translationX, 0) << scale;
+    EXPECT_EQ(picture.frame().minX() * scale, place) << scale;  // rests where it was laid out
+    clock.advance(3s);
+    EXPECT_EQ(drawFrames(), 0) << scale;
+  }
 }
 
 TEST_F(LiveSlideTest, OldSamplesAndSameSamplesReplaceThePictureInPlace) {

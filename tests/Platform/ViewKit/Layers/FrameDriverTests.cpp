@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace vorbel {
 namespace {
@@ -160,6 +161,52 @@ TEST_F(FrameDriving, AnAnimationMovingLessThanAPixelAFrameIsDrawnWhereItMovedOne
     bar->addAnimation(LayerAnimation::basic("position.x", 0.0, c.distance, 1).framed({7.5, 15, 15}), "move");
     EXPECT_EQ(runUntilIdle(), c.frames) << c.distance << " points at " << c.pixelsPerPoint;
     EXPECT_FALSE(bar->hasAnimations());
+  }
+}
+
+// An animation moving in whole device pixels (a live chart's slide of a step a second) is drawn
+// where its travel reaches the next whole pixel: a slide of N pixels in at most N + 1 frames, its
+// first among them, and no frame for its end when that shows what its last pixel did.
+TEST_F(FrameDriving, AnAnimationMovingInWholePixelsIsDrawnOnlyWhereAPixelChanges) {
+  struct Case {
+    double distance;  // points over a second, back to the model's place
+    double pixelsPerPoint;
+    int frames;
+  };
+  const Case cases[]{
+      {2.6, 1, 4},   // three whole pixels from its start (rounded up)
+      {2.6, 2, 6},   // five
+      {1.3, 1, 2},   // one
+      {0.3, 1, 1},   // none: only its start
+      {100, 1, 16},  // faster than the pace: at the pace, to its end
+      {2.6, 0, 16},  // at a scale not known, every frame at the pace
+  };
+  std::vector<double> shown;
+  driver.setFrameHandler([&] { shown.push_back(bar->presentation().transform.translationX); });
+  for (const Case& c : cases) {
+    root->setSight({.shown = true, .pixelsPerPoint = c.pixelsPerPoint});
+    clock.advance(std::chrono::seconds(1));
+    bar->removeAllAnimations();
+    runUntilIdle();
+    shown.clear();
+    bar->addAnimation(LayerAnimation::basic("transform.translation.x", c.distance, 0.0, 1)
+                          .framed({7.5, 15, 15})
+                          .steppedAlong({c.distance, 0, 0, 1}),
+                      "slide");
+    EXPECT_EQ(runUntilIdle(), c.frames) << c.distance << " points at " << c.pixelsPerPoint;
+    EXPECT_TRUE(driver.isIdle());
+    if (c.pixelsPerPoint > 0) {
+      for (std::size_t i = 0; i < shown.size(); ++i) {
+        const double pixels = shown[i] * c.pixelsPerPoint;
+        EXPECT_NEAR(pixels, std::round(pixels), 1e-9) << c.distance << " frame " << i;
+        if (i > 0) {
+          EXPECT_NE(shown[i], shown[i - 1]) << c.distance << " frame " << i;
+        }
+      }
+      EXPECT_EQ(shown.back(), 0) << c.distance;  // landed, as the model
+    }
+    clock.advance(std::chrono::seconds(5));
+    EXPECT_EQ(runUntilIdle(), 0) << c.distance;  // landed, nothing until something else changes
   }
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -280,6 +281,46 @@ TEST_F(LayerPictures, ContentsMadeForTheirBoundsShowTheirOwnPixels) {
     const QImage drawn = shot.copy(int(c.frame.minX() * kScale), int(c.frame.minY() * kScale), stripes->width(),
                                    stripes->height());
     EXPECT_EQ(drawn == *stripes, c.ownPixels) << c.frame.width() << " x " << c.frame.height();
+    layer->removeFromSuperlayer();
+  }
+}
+
+// A picture sliding in whole device pixels (a live chart's) stands on them wherever its slide
+// is, within half a pixel of its smooth place from where it rests, and shows there its own
+// pixels, copied as they are; one resting between pixels is drawn from the nearest.
+TEST_F(LayerPictures, APictureSlidingInWholePixelsShowsItsOwnPixelsWhereItStands) {
+  constexpr double distance = 2.6;  // points, over a second
+  struct Case {
+    double scale;
+    double x;  // where it rests, in points
+  };
+  for (const auto [scale, x] : {Case{1, 4}, Case{2, 4}, Case{1, 4.3}, Case{2, 4.3}}) {
+    auto columns = std::make_shared<QImage>(int(30 * scale), int(6 * scale), QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < columns->width(); ++x) {
+      for (int y = 0; y < columns->height(); ++y) columns->setPixelColor(x, y, QColor(x * 8 % 256, 255 - x * 5 % 256, y * 20 % 256));
+    }
+    auto layer = add({{x, 3}, {30, 6}}, Qt::transparent);
+    layer->setContents(columns, scale);
+    layer->setContentsOnWholePixels(true);
+    root->setSight({.shown = true, .pixelsPerPoint = scale});
+    layer->addAnimation(
+        LayerAnimation::basic("transform.translation.x", distance, 0.0, 1).steppedAlong({distance, 0, 0, 1}), "slide");
+    const double begin = layer->runningAnimations().front().begin;
+    for (const double into : {0.0, 0.1, 0.3, 0.5, 0.8, 0.99}) {
+      const double smooth = distance * (1 - into) * scale;  // device pixels
+      const QImage shot = renderLayerTree(*root, {40, 40}, scale, begin + into);
+      int matches = 0;
+      for (int pixel = int(std::floor(smooth)); pixel <= int(std::ceil(smooth)); ++pixel) {
+        QImage copied(shot.size(), QImage::Format_ARGB32_Premultiplied);
+        copied.fill(Qt::transparent);
+        QPainter(&copied).drawImage(QPoint(int(std::lround(x * scale)) + pixel, int(3 * scale)), *columns);
+        if (copied == shot) {
+          ++matches;
+          EXPECT_LE(std::abs(pixel - smooth), 0.5) << scale << " at " << into;
+        }
+      }
+      EXPECT_EQ(matches, 1) << scale << " from " << x << " at " << into;
+    }
     layer->removeFromSuperlayer();
   }
 }
