@@ -378,19 +378,18 @@ TEST(CanvasClips, AFillAndAStrokeUnderOneClipShowWhatEachDrawnAloneShows) {
     return Canvas([together](GraphicsContext& g, Size size) {
       const Rect bounds{{0, 0}, size};
       g.drawLayer([&](GraphicsContext& layer) {
-        Path upper;
-        upper.moveTo({0, size.height});
-        upper.addLine({0, 12.3});
-        upper.addLine({size.width, 31.7});
-        upper.addLine({size.width, size.height});
-        layer.clip(upper);
+        // The area below a line from (0, left) to (width, right).
+        const auto below = [&](double left, double right) {
+          Path area;
+          area.moveTo({0, size.height});
+          area.addLine({0, left});
+          area.addLine({size.width, right});
+          area.addLine({size.width, size.height});
+          return area;
+        };
+        layer.clip(below(12.3, 31.7));
         Path outside(bounds);
-        Path lower;
-        lower.moveTo({0, size.height});
-        lower.addLine({0, 55.5});
-        lower.addLine({size.width, 41.2});
-        lower.addLine({size.width, size.height});
-        outside.addPath(lower);
+        outside.addPath(below(55.5, 41.2));
         layer.clip(outside, FillRule::evenOdd);
         Path stripes;
         for (double x = -size.height; x < size.width; x += 8.5) {
