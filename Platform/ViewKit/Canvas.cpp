@@ -72,10 +72,14 @@ void GraphicsContext::apply() const {
   painter_->setOpacity(state_->baseOpacity * state_->opacity);
 }
 
+void GraphicsContext::fillApplied(const Path& path, const Shading& shading, FillRule rule) {
+  painter_->fillPath(toQPainterPath(path, rule), toQBrush(shading, state_->environment.colorScheme));
+}
+
 void GraphicsContext::fill(const Path& path, const Shading& shading, FillRule rule) {
   painter_->save();
   apply();
-  painter_->fillPath(toQPainterPath(path, rule), toQBrush(shading, state_->environment.colorScheme));
+  fillApplied(path, shading, rule);
   painter_->restore();
 }
 
@@ -98,21 +102,24 @@ Path partInReachOfClip(const QPainter& painter, const Path& path, const StrokeSt
 
 }  // namespace
 
+void GraphicsContext::strokeApplied(const Path& path, const Shading& shading, const StrokeStyle& style) {
+  painter_->strokePath(toQPainterPath(partInReachOfClip(*painter_, path, style)),
+                       toQPen(style, toQBrush(shading, state_->environment.colorScheme)));
+}
+
 void GraphicsContext::stroke(const Path& path, const Shading& shading, const StrokeStyle& style) {
   painter_->save();
   apply();
-  painter_->strokePath(toQPainterPath(partInReachOfClip(*painter_, path, style)),
-                       toQPen(style, toQBrush(shading, state_->environment.colorScheme)));
+  strokeApplied(path, shading, style);
   painter_->restore();
 }
 
 void GraphicsContext::fillAndStroke(const Path& area, const Shading& fillShading, const Path& lines,
                                     const Shading& strokeShading, const StrokeStyle& style) {
-  const ColorScheme scheme = state_->environment.colorScheme;
   painter_->save();
   apply();
-  painter_->fillPath(toQPainterPath(area), toQBrush(fillShading, scheme));
-  painter_->strokePath(toQPainterPath(partInReachOfClip(*painter_, lines, style)), toQPen(style, toQBrush(strokeShading, scheme)));
+  fillApplied(area, fillShading, FillRule::nonZero);
+  strokeApplied(lines, strokeShading, style);
   painter_->restore();
 }
 

@@ -58,6 +58,9 @@ class GraphicsContext {
  private:
   struct State;
   void apply() const;
+  // Paint with the painter set up by apply().
+  void fillApplied(const Path& path, const Shading& shading, FillRule rule);
+  void strokeApplied(const Path& path, const Shading& shading, const StrokeStyle& style);
   QPainter* painter_;
   std::unique_ptr<State> state_;
 };
