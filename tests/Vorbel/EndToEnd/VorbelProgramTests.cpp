@@ -169,7 +169,7 @@ TEST(VorbelProgramTest, TheLoaderLoadsNoneOfTheLibrariesUsedOnlyLater) {
   ASSERT_EQ(program.wait(120'000), 0) << testing::readAll(log);
   const std::string loaded = testing::readAll(log);
   ASSERT_NE(loaded.find("libQt6Core.so"), std::string::npos) << "the loader's report is missing: " << loaded;
-  for (const std::string library : {"libcurl.so", "libcrypto.so"}) {
+  for (const std::string library : {"libcurl.so", "libcrypto.so", "libQt6Network.so"}) {
     EXPECT_EQ(loaded.find(library), std::string::npos) << library << " is loaded at the start";
   }
 }
