@@ -82,9 +82,10 @@ bool askRunningCopy(const std::string& path) {
 struct SingleInstance::Server {
   // A connection waiting for its line, watched while it lasts.
   struct Peer {
-    explicit Peer(FileDescriptor socket)
-        : fd(std::move(socket)), notifier(new QSocketNotifier(qintptr(fd.get()), QSocketNotifier::Read)) {}
-    // Its notifier may be the one whose signal is being handled: it goes once that has returned.
+    Peer(FileDescriptor socket, QObject& owner)
+        : fd(std::move(socket)), notifier(new QSocketNotifier(qintptr(fd.get()), QSocketNotifier::Read, &owner)) {}
+    // Its notifier may be the one whose signal is being handled: it goes once that has returned,
+    // or with its owner, the server, when no event loop runs any more.
     ~Peer() {
       notifier->setEnabled(false);
       notifier->deleteLater();
@@ -97,13 +98,13 @@ struct SingleInstance::Server {
     std::string received;
   };
 
+  QObject context;  // owns the peers' notifiers and ends the default timers with the server
   std::string path;
   FileDescriptor listening;
   std::unique_ptr<QSocketNotifier> accepting;
   std::function<void()> onReopen;
   Later later;
   std::deque<std::shared_ptr<Peer>> waiting;  // oldest first
-  QObject context;                            // ends the default timers with the server
   std::shared_ptr<int> alive = std::make_shared<int>(0);
 
   Server(std::function<void()> reopen, Later timer) : onReopen(std::move(reopen)), later(std::move(timer)) {
@@ -157,7 +158,7 @@ struct SingleInstance::Server {
 
   void admit(FileDescriptor socket) {
     if (waiting.size() >= maxWaiting) drop(*waiting.front());
-    auto peer = std::make_shared<Peer>(std::move(socket));
+    auto peer = std::make_shared<Peer>(std::move(socket), context);
     waiting.push_back(peer);
     QObject::connect(peer->notifier, &QSocketNotifier::activated, peer->notifier, [this, raw = peer.get()] { serve(*raw); });
     later(requestWait, [this, alive = std::weak_ptr<int>(alive), peer = std::weak_ptr<Peer>(peer)] {
