@@ -161,11 +161,12 @@ AppSettings::Loaded AppSettings::load(DefaultsStore& defaults, const std::string
   return read(defaults, localeId);
 }
 
+// The moves are written together: a first start writes the settings file once.
 void AppSettings::moveLegacyKeys(DefaultsStore& defaults) {
+  DefaultsStore::Dictionary moved;
   if (!defaults.string(Keys::menuBarLayout)) {
-    defaults.set(Keys::menuBarLayout,
-                 MenuBarLayout::migrated(defaults.string(Keys::menuBarStyle)).json());
-    defaults.remove(Keys::menuBarStyle);
+    moved.emplace(Keys::menuBarLayout, MenuBarLayout::migrated(defaults.string(Keys::menuBarStyle)).json());
+    moved.emplace(Keys::menuBarStyle, nullptr);
   }
   if (!defaults.string(Keys::floatingPanelLayouts)) {
     const bool hadPanel = defaults.object(Keys::floatingPanelTopLeft).has_value();
@@ -173,9 +174,10 @@ void AppSettings::moveLegacyKeys(DefaultsStore& defaults) {
         hadPanel ? FloatingPanelLayouts::upgrading(labelModeFromSaved(defaults.string(Keys::labelMode)),
                                                    Uuid::random().uuidString())
                  : FloatingPanelLayouts::defaultLayouts();
-    defaults.set(Keys::floatingPanelLayouts, layouts.json());
-    defaults.set(Keys::floatingPanelFirstRunPending, !hadPanel);
+    moved.emplace(Keys::floatingPanelLayouts, layouts.json());
+    moved.emplace(Keys::floatingPanelFirstRunPending, !hadPanel);
   }
+  if (!moved.empty()) defaults.setAll(moved);
 }
 
 AppSettings::Loaded AppSettings::read(const DefaultsStore& defaults, const std::string& localeId) {

@@ -2,8 +2,9 @@
 # programs, the resource folder, desktop entries and icons) and the widget host's login entry in
 # /etc/xdg/autostart, and the Debian packages it needs at run time: the shared libraries
 # dpkg-shlibdeps finds, the fonts the views draw with, which are loaded as files, and Qt's
-# platform plug-ins (X11 and Wayland), which Qt loads at run time, and libcurl, which the programs
-# load when they make their first HTTP request; no library scan finds any of them.
+# platform plug-ins (X11 and Wayland), which Qt loads at run time, libcurl, which the programs
+# load when they make their first HTTP request, and libcrypto (libssl3), loaded at the first
+# digest; no library scan finds any of them.
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "vorbel")
 set(CPACK_PACKAGE_VENDOR "Kelmora")
@@ -17,7 +18,7 @@ set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "fonts-inter, fonts-jetbrains-mono, fonts-material-design-icons-iconfont, fonts-dejavu-core, fonts-wqy-microhei, fonts-symbola, qt6-qpa-plugins, qt6-wayland, libcurl4")
+  "fonts-inter, fonts-jetbrains-mono, fonts-material-design-icons-iconfont, fonts-dejavu-core, fonts-wqy-microhei, fonts-symbola, qt6-qpa-plugins, qt6-wayland, libcurl4, libssl3")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus-user-session")
 # The widget host's login entry lies in /etc: a configuration file, kept as the user left it.
 set(VORBEL_CONFFILES "${CMAKE_BINARY_DIR}/debian/conffiles")

@@ -1,9 +1,10 @@
 #include "Platform/Base/Base64.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
+
+#include "Platform/Base/CryptoLibrary.h"
 
 namespace vorbel {
 
@@ -31,13 +32,15 @@ std::optional<std::size_t> paddingOfWellFormed(std::string_view text) {
 }  // namespace
 
 std::string base64Encode(std::string_view bytes) {
+  const CryptoFunctions* crypto = CryptoLibrary::shared();
+  if (!crypto) throw std::runtime_error("Base64 is not available");
   std::string text;
   text.reserve((bytes.size() + 2) / 3 * 4);
   constexpr std::size_t chunkBytes = kGroupsPerChunk * 3;
   for (std::size_t offset = 0; offset < bytes.size(); offset += chunkBytes) {
     std::size_t size = std::min(chunkBytes, bytes.size() - offset);
     std::string chunk((size + 2) / 3 * 4 + 1, '\0');  // the encoder adds a final NUL
-    int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(chunk.data()),
+    int written = crypto->encodeBlock(reinterpret_cast<unsigned char*>(chunk.data()),
                                   reinterpret_cast<const unsigned char*>(bytes.data() + offset),
                                   static_cast<int>(size));
     text.append(chunk.data(), static_cast<std::size_t>(written));
@@ -48,13 +51,15 @@ std::string base64Encode(std::string_view bytes) {
 std::optional<std::string> base64Decode(std::string_view text) {
   std::optional<std::size_t> padding = paddingOfWellFormed(text);
   if (!padding) return std::nullopt;
+  const CryptoFunctions* crypto = CryptoLibrary::shared();
+  if (!crypto) return std::nullopt;
   std::string bytes;
   bytes.reserve(text.size() / 4 * 3);
   constexpr std::size_t chunkChars = kGroupsPerChunk * 4;
   for (std::size_t offset = 0; offset < text.size(); offset += chunkChars) {
     std::size_t size = std::min(chunkChars, text.size() - offset);
     std::string chunk(size / 4 * 3, '\0');
-    int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(chunk.data()),
+    int written = crypto->decodeBlock(reinterpret_cast<unsigned char*>(chunk.data()),
                                   reinterpret_cast<const unsigned char*>(text.data() + offset),
                                   static_cast<int>(size));
     if (written < 0) return std::nullopt;

@@ -259,6 +259,24 @@ std::error_code DefaultsStore::set(std::string_view key, Value value) {
   return write();
 }
 
+std::error_code DefaultsStore::setAll(const Dictionary& values) {
+  for (const auto& [key, value] : values) {
+    if (storable(value)) continue;
+    log().error("Refused to store the value for \"{}\": it holds a non-finite number or text "
+                "that is not UTF-8", key);
+    return std::make_error_code(std::errc::invalid_argument);
+  }
+  std::lock_guard lock(mutex_);
+  bool changed = false;
+  for (const auto& [key, value] : values) {
+    if (value.is_null() && stored_.erase(key) == 0) continue;
+    if (!value.is_null()) stored_.insert_or_assign(key, value);
+    unsaved_.emplace(key);
+    changed = true;
+  }
+  return changed ? write() : std::error_code();
+}
+
 std::error_code DefaultsStore::remove(std::string_view key) {
   std::lock_guard lock(mutex_);
   auto found = stored_.find(key);

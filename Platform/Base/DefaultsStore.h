@@ -88,6 +88,10 @@ class DefaultsStore {
   // that is not UTF-8, anywhere inside) is refused with invalid_argument and not stored.
   // A failed write keeps the change in memory, logs, and answers the error.
   std::error_code set(std::string_view key, Value value);
+  // Several keys as set and remove change them one by one, written together in one write: a
+  // first start's settings cost the file one write instead of one per key. A value the file
+  // cannot hold refuses them all.
+  std::error_code setAll(const Dictionary& values);
   // Removes a stored value (registered defaults stay); writes only when something was removed.
   std::error_code remove(std::string_view key);
   // Removes the whole domain: every stored value and the file.

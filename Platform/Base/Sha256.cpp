@@ -1,15 +1,17 @@
 #include "Platform/Base/Sha256.h"
 
-#include <openssl/evp.h>
-
 #include <stdexcept>
+
+#include "Platform/Base/CryptoLibrary.h"
 
 namespace vorbel {
 
 Sha256Digest sha256(std::span<const std::uint8_t> bytes) {
+  const CryptoFunctions* crypto = CryptoLibrary::shared();
   Sha256Digest digest{};
   unsigned int size = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1 ||
+  if (!crypto ||
+      crypto->digest(bytes.data(), bytes.size(), digest.data(), &size, crypto->sha256(), nullptr) != 1 ||
       size != digest.size()) {
     throw std::runtime_error("SHA-256 is not available");
   }

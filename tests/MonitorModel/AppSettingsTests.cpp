@@ -39,7 +39,14 @@ class AppSettingsTest : public ::testing::Test {
 };
 
 TEST_F(AppSettingsTest, AFirstRunReadsEveryDefaultAndWritesOnlyTheLayouts) {
+  // In one write: each one is a file replaced and flushed to the disk before the first picture.
+  int writes = 0;
+  store().setWriteCallForTesting([&writes](int fd, const void* data, std::size_t size) {
+    ++writes;
+    return ::write(fd, data, size);
+  });
   const AppSettings& settings = make();
+  EXPECT_EQ(writes, 1);
   EXPECT_EQ(settings.dataSource(), DataSource::real);
   EXPECT_EQ(settings.menuBarLabels(), MenuBarLabels::icons);
   EXPECT_EQ(settings.menuBarLayout(), MenuBarLayout::defaultLayout());

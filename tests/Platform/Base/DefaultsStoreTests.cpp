@@ -104,6 +104,30 @@ TEST_F(DefaultsStoreTest, EveryChangeIsWrittenAtOncePrivately) {
   EXPECT_EQ(store.object("watchesOllama"), std::nullopt);
 }
 
+// Several keys changed together cost the file one write; a removal of a key not stored is no
+// change, and a value the file cannot hold refuses them all.
+TEST_F(DefaultsStoreTest, KeysSetTogetherAreWrittenInOneWrite) {
+  DefaultsStore store = open();
+  store.set("menuBarStyle", "numbers");
+  int writes = 0;
+  store.setWriteCallForTesting([&writes](int fd, const void* data, std::size_t size) {
+    ++writes;
+    return ::write(fd, data, size);
+  });
+  EXPECT_FALSE(store.setAll({{"menuBarLayout", "[]"}, {"menuBarStyle", nullptr}, {"firstRunPending", true}}));
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(onDisk(), (Json{{"menuBarLayout", "[]"}, {"firstRunPending", true}}));
+
+  EXPECT_FALSE(store.setAll({{"menuBarStyle", nullptr}}));
+  EXPECT_EQ(writes, 1);
+
+  LogCapture capture;
+  EXPECT_EQ(store.setAll({{"menuBarLayout", "[1]"}, {"ratio", std::nan("")}}), std::errc::invalid_argument);
+  EXPECT_TRUE(capture.contains("defaults", "ratio"));
+  EXPECT_EQ(store.string("menuBarLayout"), "[]");
+  EXPECT_EQ(writes, 1);
+}
+
 TEST_F(DefaultsStoreTest, RegisteredDefaultsAnswerButAreNeverWritten) {
   DefaultsStore store = open();
   store.registerDefaults({{"alertsHotChip", true}, {"fitTightAbove", 80}});

@@ -158,6 +158,22 @@ TEST(VorbelProgramTest, TheCommandLineModesEndBeforeTheAppStartsAndNeedNoDisplay
   EXPECT_FALSE(std::filesystem::exists(folder.root() / "data"));
 }
 
+// Every library loaded at the start costs it page faults, which a busy machine makes dear:
+// those the program uses only later are loaded at their first use, never by the loader.
+TEST(VorbelProgramTest, TheLoaderLoadsNoneOfTheLibrariesUsedOnlyLater) {
+  FixtureTree folder;
+  std::vector<std::string> environment = testing::environmentWithout({"LD_DEBUG", "LD_DEBUG_OUTPUT"});
+  environment.push_back("LD_DEBUG=libs");
+  const std::string log = (folder.root() / "loader.log").string();
+  ChildProcess program({VORBEL_PROGRAM, "--version"}, environment, log);
+  ASSERT_EQ(program.wait(120'000), 0) << testing::readAll(log);
+  const std::string loaded = testing::readAll(log);
+  ASSERT_NE(loaded.find("libQt6Core.so"), std::string::npos) << "the loader's report is missing: " << loaded;
+  for (const std::string library : {"libcurl.so", "libcrypto.so", "libQt6Network.so"}) {
+    EXPECT_EQ(loaded.find(library), std::string::npos) << library << " is loaded at the start";
+  }
+}
+
 TEST(VorbelProgramTest, InTheTrayItOpensTheDropdownSamplesAndQuitsCleanlyOnSigterm) {
   if (!XvfbDisplay::installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
   FixtureTree folder;
