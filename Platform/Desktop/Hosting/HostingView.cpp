@@ -45,12 +45,16 @@ Point toPoint(const QPointF& p) { return {p.x(), p.y()}; }
 // code in again: it waits until no window has been open for as long as a panel keeps its native
 // window, so closing the dropdown again and again lets them go once, after the last close, and
 // closing it to open the settings lets them go only after the settings closed too.
+// Never destroyed: a view may still close while the program ends, with no application left to
+// wait in.
 AfterLastClose& cleanFilePagesRelease() {
-  static AfterLastClose release(
+  static auto* release = new AfterLastClose(
       kPanelWindowWait,
-      [](std::chrono::milliseconds after, std::function<void()> then) { QTimer::singleShot(after, qApp, std::move(then)); },
+      [](std::chrono::milliseconds after, std::function<void()> then) {
+        if (qApp) QTimer::singleShot(after, qApp, std::move(then));
+      },
       [] { releaseCleanFilePages(); });
-  return release;
+  return *release;
 }
 
 KeyModifiers toModifiers(Qt::KeyboardModifiers m) {
