@@ -2,6 +2,8 @@
 
 #include "Platform/Base/CalendarMath.h"
 
+#include <algorithm>
+
 namespace vorbel {
 
 // One source's stream, drained on the main thread.
@@ -87,6 +89,7 @@ void AppModel::start(std::vector<Completion> after) {
   if (isRunning()) return;
   run_ = std::stop_source();
   board_.set(freshBoard());
+  publishNextStale();
   for (const auto& [id, bytes] : gpuWorkingSets_) {
     board_.modify([&bytes = bytes, &id = id](MachineBoard& board) { board.setGPUWorkingSet(bytes, id); });
   }
@@ -142,7 +145,13 @@ void AppModel::drain(Feed& feed, const std::stop_token& run) {
 
 void AppModel::handle(const MachineUpdate& update) {
   const Instant now = clock_.now();
-  board_.modify([&](MachineBoard& board) { board.apply(update, now); });
+  // The sample tick checks the other machines too, so while updates come the stale check
+  // needs no wake-up of its own.
+  board_.modify([&](MachineBoard& board) {
+    board.apply(update, now);
+    board.markStale(now);
+  });
+  publishNextStale();
   if (update.snapshot) {
     const auto& stores = histories_.get();
     if (auto store = stores.find(update.machineID); store != stores.end()) {
@@ -158,10 +167,17 @@ void AppModel::streamEnded(const MachineID& id) {
 }
 
 Task AppModel::staleCheck(std::stop_token run) {
-  return Task([this, run, alive = std::weak_ptr(alive_),
-               deadline = clock_.now() + staleCheckInterval](std::stop_token stop) mutable {
+  return Task([this, run, alive = std::weak_ptr(alive_)](std::stop_token stop) mutable {
+    Instant deadline = std::min(Instant(Duration(nextStale_.load())), clock_.now() + staleCheckLongest);
     while (clock_.sleepUntil(deadline, staleCheckTolerance, stop)) {
       const Instant now = clock_.now();
+      const Instant next = Instant(Duration(nextStale_.load()));
+      if (next > now) {
+        // Heard from meanwhile (checked then), or none can turn stale: sleep on. A machine heard
+        // from later turns stale no earlier than the longest sleep from now.
+        deadline = std::min(next, now + staleCheckLongest);
+        continue;
+      }
       main_.post([this, run, alive, now] {
         if (!run.stop_requested() && !alive.expired()) checkStale(now);
       });
@@ -171,11 +187,16 @@ Task AppModel::staleCheck(std::stop_token run) {
   });
 }
 
+void AppModel::publishNextStale() {
+  nextStale_.store(board_.get().nextStaleAt().value_or(Instant::max()).time_since_epoch().count());
+}
+
 void AppModel::checkStale(Instant now) {
   MachineBoard checked = board_.get();
-  if (!checked.markStale(now)) return;
-  board_.set(std::move(checked));
-  callHandlers();
+  const bool changed = checked.markStale(now);
+  if (changed) board_.set(std::move(checked));
+  publishNextStale();
+  if (changed) callHandlers();
 }
 
 void AppModel::retire(std::vector<Task>& tasks) {

@@ -2,8 +2,9 @@
 // The running core of the application. It owns the machine board, one history store per
 // machine and the data sources. Each source's updates are handled on the main thread: applied
 // to the board, recorded in that machine's history, then every board handler is called in
-// registration order. A second task marks machines stale when they fall silent, and the model
-// keeps each machine's GPU working-set limit on the board across rebuilds.
+// registration order. Machines that fell silent are marked stale on every update; when no update
+// comes, a second task wakes when the first machine can turn stale and has them marked then. The
+// model keeps each machine's GPU working-set limit on the board across rebuilds.
 //
 // Everything here runs on the main thread. A source's stream tells the model of each update
 // from the sampling task's thread, which hands the main executor one drain at a time; the drain
@@ -44,7 +45,10 @@ class AppModel : public Observable {
   using GPUWorkingSetReader = std::function<std::optional<std::uint64_t>()>;
   using TimeZone = std::function<std::string()>;
 
+  // After a check it asked for, the stale check sleeps this long before looking again; while
+  // updates come it sleeps until a machine can first turn stale, at most staleCheckLongest.
   static constexpr Duration staleCheckInterval = std::chrono::milliseconds(2500);
+  static constexpr Duration staleCheckLongest = MachineBoard::staleAfter;
   static constexpr Duration staleCheckTolerance = std::chrono::seconds(1);
   static constexpr Duration gpuRefreshInterval = std::chrono::seconds(60);
   static constexpr Duration gpuRefreshTolerance = std::chrono::seconds(10);
@@ -104,6 +108,7 @@ class AppModel : public Observable {
   void handle(const MachineUpdate& update);
   void streamEnded(const MachineID& id);
   void checkStale(Instant now);
+  void publishNextStale();
   void applyGPUWorkingSet(std::optional<std::uint64_t> bytes);
   std::shared_ptr<Feed> feed(const std::shared_ptr<MachineSource>& source, std::stop_token run);
   void drain(Feed& feed, const std::stop_token& run);
@@ -125,6 +130,9 @@ class AppModel : public Observable {
   std::stop_source run_;
   std::vector<std::shared_ptr<Feed>> feeds_;
   std::vector<Task> helpers_;  // the stale check first, then the history loads that wait
+  // When the board's first machine turns stale unless heard from, in clock ticks; max when none
+  // can. Written on the main thread, read by the stale check.
+  std::atomic<Duration::rep> nextStale_{Duration::max().count()};
   std::vector<Task> retired_;  // cancelled, joined when the model goes
   std::vector<std::shared_ptr<Feed>> retiredFeeds_;  // cancelled, their tasks joined then too
   Task gpuRefresh_;

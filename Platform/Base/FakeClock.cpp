@@ -35,6 +35,11 @@ bool FakeClock::waitForSleepers(std::size_t count, Duration limit) const {
   return changed_.wait_for(lock, limit, [&] { return sleepers_ >= count; });
 }
 
+bool FakeClock::waitForSleeps(std::size_t count, Duration limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return sleeps_.size() >= count; });
+}
+
 std::size_t FakeClock::sleeperCount() const {
   std::lock_guard lock(mutex_);
   return sleepers_;

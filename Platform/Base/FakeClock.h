@@ -30,6 +30,9 @@ class FakeClock final : public Clock {
   // not happen within `limit` of real time, so a broken test fails instead of hanging.
   bool waitForSleepers(std::size_t count, Duration limit = std::chrono::seconds(10)) const;
   std::size_t sleeperCount() const;
+  // Blocks until `count` sleeps in all have been asked of the clock, the last one's thread now
+  // asleep; false as waitForSleepers. A task woken that went back to sleep is seen this way.
+  bool waitForSleeps(std::size_t count, Duration limit = std::chrono::seconds(10)) const;
 
   // Every sleep asked of the clock, in order.
   std::vector<Sleep> sleeps() const;

@@ -131,6 +131,7 @@ ApplicationEnd runApplication(int& argc, char** argv) {
   QApplication::setDesktopFileName(QString::fromUtf8(AppIdentity::bundleID.data(), qsizetype(AppIdentity::bundleID.size())));
   QApplication::setQuitOnLastWindowClosed(false);
   limitPaintingThreads();
+  widenDisplaySendBuffer();
   // The view library's resource folder, beside an installed program or in the build tree; an
   // installation without it stops here rather than drawing without its symbols.
   resourceFolder();

@@ -62,20 +62,31 @@ void MachineBoard::streamEnded(const MachineID& id) {
   found->second.status = MachineStatus::offline;
 }
 
+std::optional<Instant> MachineBoard::staleAt(const MachineEntry& entry) const {
+  if (entry.status != MachineStatus::waiting && entry.status != MachineStatus::live) return std::nullopt;
+  return entry.lastHeardAt.value_or(startedAt_) + staleAfter;
+}
+
 bool MachineBoard::markStale(Instant now) {
   bool changed = false;
   for (const MachineID& id : order_) {
     const auto found = entries_.find(id);
     if (found == entries_.end()) continue;
     MachineEntry& entry = found->second;
-    if (entry.status != MachineStatus::waiting && entry.status != MachineStatus::live) continue;
-    const Instant heard = entry.lastHeardAt.value_or(startedAt_);
-    if (now - heard >= staleAfter) {
+    if (const auto due = staleAt(entry); due && now >= *due) {
       entry.status = MachineStatus::offline;
       changed = true;
     }
   }
   return changed;
+}
+
+std::optional<Instant> MachineBoard::nextStaleAt() const {
+  std::optional<Instant> first;
+  for (const auto& [id, entry] : entries_) {
+    if (const auto due = staleAt(entry); due && (!first || *due < *first)) first = due;
+  }
+  return first;
 }
 
 void MachineBoard::setGPUWorkingSet(std::optional<std::uint64_t> bytes, const MachineID& id) {

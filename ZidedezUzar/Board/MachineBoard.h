@@ -34,11 +34,17 @@ class MachineBoard {
   // Turns waiting and live machines silent for `staleAfter` or more offline (a machine never
   // heard counts from `startedAt`). True when any entry changed.
   bool markStale(Instant now);
+  // When the first waiting or live machine turns stale unless it is heard from again; none
+  // when no machine can.
+  std::optional<Instant> nextStaleAt() const;
   void setGPUWorkingSet(std::optional<std::uint64_t> bytes, const MachineID& id);
 
   bool operator==(const MachineBoard&) const = default;
 
  private:
+  // The instant a waiting or live machine turns stale if nothing more is heard; none otherwise.
+  std::optional<Instant> staleAt(const MachineEntry& entry) const;
+
   std::vector<MachineID> order_;
   std::unordered_map<MachineID, MachineEntry> entries_;
   Instant startedAt_;

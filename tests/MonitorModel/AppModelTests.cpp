@@ -48,12 +48,20 @@ class AppModelTest : public ::testing::Test {
     return std::make_shared<FakeSource>(studio(MachineID{std::move(id)}), std::move(historyName));
   }
   const MachineEntry& entry(std::string id) { return *model_->board().entry(MachineID{std::move(id)}); }
-  // Advances the fake clock past the stale check's deadline, runs the check it posts on
-  // waking and waits until it sleeps again.
-  void advanceAndRun(Duration step) {
+  // Advances the fake clock to or past the stale check's deadline, waits until the check has
+  // gone back to sleep and runs what it posted on waking; returns how much that was.
+  std::size_t advanceAndRun(Duration step) {
+    const std::size_t slept = clock.sleeps().size();
     clock.advance(step);
+    EXPECT_TRUE(clock.waitForSleeps(slept + 1));
+    return executor.runUntilIdle();
+  }
+  // Advances the fake clock a second, before the stale check's deadline, and has `from` send
+  // the reading of that second.
+  void sendASecondLater(FakeSource& from, int second) {
+    clock.advance(1s);
+    from.sendLive(second);
     runPosted(executor);
-    ASSERT_TRUE(clock.waitForSleepers(1));
   }
 
   FakeClock clock{instantAt(0)};
@@ -209,42 +217,49 @@ TEST_F(AppModelTest, AnUpdateHandedOverBeforeStopOrTheModelsEndIsDropped) {
   EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(AppModelTest, TheStaleCheckRunsEveryTwoAndAHalfSecondsAndSpeaksOnlyOfChanges) {
+TEST_F(AppModelTest, TheStaleCheckWakesWhenAMachineCanFirstTurnStaleAndSpeaksOnlyOfChanges) {
   AppModel& model = make({source("a")});
   model.start();
   calls.clear();
   ASSERT_TRUE(clock.waitForSleepers(1));
-  EXPECT_EQ(clock.sleeps().front(), (FakeClock::Sleep{instantAt(2.5), 1s}));
+  EXPECT_EQ(clock.sleeps().front(), (FakeClock::Sleep{instantAt(5), 1s})) << "waiting since the start";
 
   int boardNotices = 0;
   withObservationTracking([&] { (void)model.board(); }, [&] { ++boardNotices; });
-  advanceAndRun(2500ms);
-  EXPECT_TRUE(calls.empty()) << "waiting since the start for 2.5 s is not stale yet";
-  EXPECT_EQ(boardNotices, 0);
-
   // A late wake-up: the next period counts from the instant read on waking.
-  advanceAndRun(3s);
-  EXPECT_EQ(clock.sleeps().back().deadline, instantAt(8));
+  EXPECT_EQ(advanceAndRun(6s), 1u);
+  EXPECT_EQ(clock.sleeps().back().deadline, instantAt(8.5));
   EXPECT_EQ(entry("a").status, MachineStatus::offline);
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(boardNotices, 1);
 
   calls.clear();
-  advanceAndRun(2500ms);
-  EXPECT_TRUE(calls.empty()) << "nothing changed";
+  EXPECT_EQ(advanceAndRun(2500ms), 0u) << "no machine can turn stale: nothing to check";
+  EXPECT_EQ(clock.sleeps().back(), (FakeClock::Sleep{instantAt(13.5), 1s})) << "looks again at most 5 s later";
+  EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(AppModelTest, AMachineHeardRecentlyStaysLiveThroughTheStaleCheck) {
+// The sample tick checks for silence, so while readings come the stale check's wake-ups post
+// nothing to the main thread, and they are 5 s apart; it still fires once they stop.
+TEST_F(AppModelTest, WhileReadingsComeTheStaleCheckPostsNothingAndItFiresOnceTheyStop) {
   auto a = source("a");
   make({a}).start();
   ASSERT_TRUE(clock.waitForSleepers(1));
-  advanceAndRun(2500ms);
-  a->sendLive(1);
-  runPosted(executor);
-  advanceAndRun(2500ms);  // the check at 5 s: heard 2.5 s ago
+  for (int second = 1; second <= 4; ++second) sendASecondLater(*a, second);
+  EXPECT_EQ(advanceAndRun(1s), 0u) << "heard 1 s ago";
+  EXPECT_EQ(clock.sleeps().back(), (FakeClock::Sleep{instantAt(9), 1s})) << "heard last at 4 s";
   EXPECT_EQ(entry("a").status, MachineStatus::live);
-  advanceAndRun(2500ms);  // the check at 7.5 s: silent for 5 s
+  EXPECT_EQ(advanceAndRun(4s), 1u) << "silent for 5 s";
   EXPECT_EQ(entry("a").status, MachineStatus::offline);
+}
+
+TEST_F(AppModelTest, AMachineFallenSilentTurnsOfflineOnAnotherMachinesReading) {
+  auto b = source("b");
+  make({source("a"), b}).start();
+  ASSERT_TRUE(clock.waitForSleepers(1));
+  for (int second = 1; second <= 5; ++second) sendASecondLater(*b, second);
+  EXPECT_EQ(entry("a").status, MachineStatus::offline) << "never heard in the 5 s since the start";
+  EXPECT_EQ(entry("b").status, MachineStatus::live);
 }
 
 TEST_F(AppModelTest, TheGPULimitIsStoredOnceSurvivesRestartsAndCanBeCleared) {

@@ -3,6 +3,9 @@
 #include <QThreadPool>
 
 #include "Platform/Base/Log.h"
+#include "Platform/Desktop/Windows/X11Selections.h"
+
+#include <sys/socket.h>
 
 #include <cstdlib>
 
@@ -49,6 +52,20 @@ void limitPaintingThreads() {
   QThreadPool* pool = QThreadPool::globalInstance();
   pool->setMaxThreadCount(1);
   pool->setExpiryTimeout(-1);  // kept, not made again after each quiet half minute
+}
+
+int widenSendBuffer(int socket, int bytes) {
+  (void)::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);  // capped by the kernel
+  int granted = 0;
+  socklen_t length = sizeof granted;
+  if (::getsockopt(socket, SOL_SOCKET, SO_SNDBUF, &granted, &length) != 0) return 0;
+  return granted;
+}
+
+void widenDisplaySendBuffer() {
+  if (xcb_connection_t* connection = x11Connection()) {
+    widenSendBuffer(xcb_get_file_descriptor(connection), kDisplaySendBuffer);
+  }
 }
 
 }  // namespace vorbel

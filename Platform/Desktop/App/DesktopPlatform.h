@@ -31,4 +31,15 @@ PlatformChoice selectDesktopPlatform();
 // thread. Call once the Qt application is made.
 void limitPaintingThreads();
 
+// A window's redrawn areas travel to the X server over the socket. With the socket's usual send
+// buffer a frame of the detail window or the expanded card does not fit, so the painting thread
+// waits for the server to read the rest, several wake-ups a frame; on a busy machine the server
+// reads late. The display connection asks for room for a whole window's picture.
+inline constexpr int kDisplaySendBuffer = 4 << 20;
+// Asks for `bytes` of send buffer on `socket`; the kernel grants at most its limit. Returns the
+// size it has now, 0 when it could not be read.
+int widenSendBuffer(int socket, int bytes);
+// The X display connection's, on X11 (elsewhere nothing). Call once the Qt application is made.
+void widenDisplaySendBuffer();
+
 }  // namespace vorbel

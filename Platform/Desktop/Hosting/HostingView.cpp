@@ -4,6 +4,7 @@
 #include "Platform/Base/FreedMemory.h"
 #include "Platform/Base/LocaleInfo.h"
 #include "Platform/Desktop/Appearance/SchemePalette.h"
+#include "Platform/Desktop/Hosting/AfterLastClose.h"
 #include "Platform/Desktop/Hosting/PaintBands.h"
 #include "Platform/Desktop/Windows/MenuTitles.h"
 #include "Platform/Desktop/Windows/MenuLook.h"
@@ -41,14 +42,19 @@ namespace {
 Point toPoint(const QPointF& p) { return {p.x(), p.y()}; }
 
 // Letting the clean file pages go interrupts every processor, and the next window opened reads its
-// code in again: it waits until windows have stayed closed as long as a panel's native window
-// does, so closing the dropdown again and again lets them go once, after the last close.
-void releaseCleanFilePagesOnceClosedAWhile() {
-  static std::uint64_t latestClose = 0;
-  const std::uint64_t thisClose = ++latestClose;
-  QTimer::singleShot(kPanelWindowWait, qApp, [thisClose] {
-    if (thisClose == latestClose) releaseCleanFilePages();
-  });
+// code in again: it waits until no window has been open for as long as a panel keeps its native
+// window, so closing the dropdown again and again lets them go once, after the last close, and
+// closing it to open the settings lets them go only after the settings closed too.
+// Never destroyed: a view may still close while the program ends, with no application left to
+// wait in.
+AfterLastClose& cleanFilePagesRelease() {
+  static auto* release = new AfterLastClose(
+      kPanelWindowWait,
+      [](std::chrono::milliseconds after, std::function<void()> then) {
+        if (qApp) QTimer::singleShot(after, qApp, std::move(then));
+      },
+      [] { releaseCleanFilePages(); });
+  return *release;
 }
 
 KeyModifiers toModifiers(Qt::KeyboardModifiers m) {
@@ -242,6 +248,7 @@ EnvironmentValues HostingView::windowEnvironment(EnvironmentValues environment) 
 }
 
 HostingView::~HostingView() {
+  cleanFilePagesRelease().closed(this);
   graph_.setHost(nullptr);
   for (auto& [key, window] : presented_) delete window;
 }
@@ -319,7 +326,6 @@ void HostingView::releaseWhileHidden(bool closed) {
       releaseShapingTables();
     }
     returnFreedMemory();  // what the tree held, back to the system
-    if (closedWindow) releaseCleanFilePagesOnceClosedAWhile();
   });
 }
 
@@ -466,6 +472,7 @@ void HostingView::leaveEvent(QEvent* e) {
 // meanwhile is taken in.
 void HostingView::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
+  cleanFilePagesRelease().shown(this);
   // Only for the Qt widgets a shown view opens (menus, tooltips, dialogs): the views draw with
   // the kit's own text engine. Not at start, where the desktop's font list costs the tray's
   // first picture its time.
@@ -477,6 +484,7 @@ void HostingView::showEvent(QShowEvent* e) {
 // its tree; closed, it lets it go.
 void HostingView::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
+  if (!e->spontaneous()) cleanFilePagesRelease().closed(this);  // minimised, it is still open
   if (!graph_.hasTree()) return;
   commitComposition();
   graph_.endEditing();

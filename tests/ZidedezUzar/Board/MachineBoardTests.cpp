@@ -108,16 +108,20 @@ TEST_F(MachineBoardTest, SilenceOfFiveSecondsOrMoreIsOffline) {
 }
 
 TEST_F(MachineBoardTest, AMachineNeverHeardCountsFromTheStart) {
+  EXPECT_EQ(board.nextStaleAt(), start + 5s);
   EXPECT_FALSE(board.markStale(start + 4s));
   // checked(at:) judges only live machines that were heard.
   EXPECT_EQ(board.entry(MachineID{"b"})->checked(start + 60s).status, MachineStatus::waiting);
   board.apply(update("a", MachineStatus::live, snapshotAt(1)), start + 3s);
+  EXPECT_EQ(board.nextStaleAt(), start + 5s) << "b, never heard, comes first";
   EXPECT_TRUE(board.markStale(start + 5s));
   EXPECT_EQ(status("a"), MachineStatus::live);
   EXPECT_EQ(status("b"), MachineStatus::offline);
+  EXPECT_EQ(board.nextStaleAt(), start + 8s) << "a, heard at 3 s";
   // Offline and not-set-up machines stay as they are.
   board.apply(update("a", MachineStatus::notSetUp), start + 6s);
   EXPECT_FALSE(board.markStale(start + 100s));
+  EXPECT_EQ(board.nextStaleAt(), std::nullopt) << "no machine can turn stale";
   EXPECT_EQ(status("a"), MachineStatus::notSetUp);
   EXPECT_EQ(board.entry(MachineID{"a"})->snapshot, snapshotAt(1));
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -229,6 +230,33 @@ TEST(DesktopPlatformTest, XcbWheneverThereIsAnXDisplayUnlessTheUserChoseAndNoneW
   for (const Case& c : cases) {
     EXPECT_EQ(choosePlatform(c.requested, c.display, c.wayland), c.expected) << c.label;
   }
+}
+
+// The most send buffer the kernel grants a process without privileges: twice the limit it reads.
+int grantableSendBuffer(int asked) {
+  int limit = 0;
+  std::ifstream("/proc/sys/net/core/wmem_max") >> limit;
+  return 2 * std::min(asked, limit);
+}
+
+// A loopback display connection whose server does not read yet: once widened, a whole detail
+// window's picture is written without waiting, as far as the kernel's limit allows.
+TEST(DesktopPlatformTest, TheDisplaySocketTakesAWholeWindowsPictureWithoutWaiting) {
+  int sockets[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, sockets), 0);
+  EXPECT_EQ(widenSendBuffer(sockets[0], kDisplaySendBuffer), grantableSendBuffer(kDisplaySendBuffer));
+  const std::vector<char> picture(1000 * 700 * 4);
+  if (grantableSendBuffer(kDisplaySendBuffer) >= 2 * int(picture.size())) {
+    std::size_t written = 0;
+    while (written < picture.size()) {
+      const ssize_t n = ::write(sockets[0], picture.data() + written, picture.size() - written);
+      if (n <= 0) break;  // full: the painting thread would wait here
+      written += std::size_t(n);
+    }
+    EXPECT_EQ(written, picture.size());
+  }
+  ::close(sockets[0]);
+  ::close(sockets[1]);
 }
 
 }  // namespace
