@@ -80,6 +80,11 @@ std::optional<BackdropPass> KeptBackdrops::begin(QPainter& painter, const Rect& 
   return pass;
 }
 
+void KeptBackdrops::reached(const Node& host, BackdropPass& pass, const QPainter& painter, bool moves) {
+  if (moves) keepBeneath(host, pass, painter);
+  pass.hostsDrawn.push_back(&host);
+}
+
 void KeptBackdrops::keepBeneath(const Node& host, BackdropPass& pass, const QPainter& painter) {
   if (pass.fromPicture || pass.resumeAt || &painter != pass.painter || !skippableAncestors(host)) return;
   const std::optional<Rect> visible = visibleBounds(host);
@@ -107,8 +112,12 @@ void KeptBackdrops::keepBeneath(const Node& host, BackdropPass& pass, const QPai
     picture->image = QImage(pixels.size(), pass.device->format());
     picture->held = QRegion();
   }
+  if (picture->held.isEmpty()) picture->beneath.clear();
   copyPixels(*pass.device, {0, 0}, picture->image, pixels.topLeft(), copied);
   picture->held += copied;
+  for (const Node* below : pass.hostsDrawn)
+    if (std::find(picture->beneath.begin(), picture->beneath.end(), below) == picture->beneath.end())
+      picture->beneath.push_back(below);
 }
 
 void KeptBackdrops::restore(BackdropPass& pass) {
@@ -122,12 +131,17 @@ void KeptBackdrops::drop(const BackdropPass& pass) { kept_[pass.picture].held = 
 
 void KeptBackdrops::damaged(const Rect& area, const Node* source) {
   const Rect reach = area.insetBy(-kSpill, -kSpill);
-  for (Picture& p : kept_)
-    if (p.host != source && !p.held.isEmpty() && p.area.intersects(reach)) p.held = QRegion();
+  for (Picture& p : kept_) {
+    if (p.held.isEmpty() || !p.area.intersects(reach)) continue;
+    // A host drawn above (or the picture's own) changes nothing beneath.
+    if (source && std::find(p.beneath.begin(), p.beneath.end(), source) == p.beneath.end()) continue;
+    p.held = QRegion();
+  }
 }
 
 void KeptBackdrops::forget(const Node& host) {
   std::erase_if(kept_, [&](const Picture& p) { return p.host == &host; });
+  for (Picture& p : kept_) std::erase(p.beneath, &host);
 }
 
 std::size_t KeptBackdrops::keptPixels() const {

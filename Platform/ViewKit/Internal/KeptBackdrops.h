@@ -44,6 +44,7 @@ struct BackdropPass {
   const Node* resumeAt = nullptr;
   std::size_t picture = 0;
   bool fromPicture = false;  // started from a kept picture: nothing to keep
+  std::vector<const Node*> hostsDrawn;  // the hosts drawn so far, beneath those to come
 };
 
 class KeptBackdrops {
@@ -53,15 +54,16 @@ class KeptBackdrops {
   // the whole dirty rectangle. Absent when the painter draws elsewhere or the rectangle's edges
   // fall inside device pixels (nothing kept then).
   std::optional<BackdropPass> begin(QPainter& painter, const Rect& dirty, Size graphSize);
-  // At a moving host reached in a pass not started from a picture, drawn with `painter`: keeps
-  // what lies beneath it (when `painter` is the pass's own, not one of a picture drawn aside).
-  void keepBeneath(const Node& host, BackdropPass& pass, const QPainter& painter);
+  // At a host reached in a pass, drawn with `painter`: in a pass not started from a picture,
+  // keeps what lies beneath a host that `moves` (when `painter` is the pass's own, not one of a
+  // picture drawn aside), and notes the host as beneath those drawn after it.
+  void reached(const Node& host, BackdropPass& pass, const QPainter& painter, bool moves);
   // At `pass.resumeAt`: copies the kept picture back within the pass's dirty rectangle.
   void restore(BackdropPass& pass);
   // Drops the picture the pass meant to start from: its host was not reached.
   void drop(const BackdropPass& pass);
-  // Something in `area` (points) changed; `source` is a host whose own layers did, which its
-  // own picture does not hold.
+  // Something in `area` (points) changed; `source` is a host whose own layers did, which only
+  // the pictures of hosts drawn above it hold.
   void damaged(const Rect& area, const Node* source = nullptr);
   void forget(const Node& host);
   void clear() { kept_.clear(); }
@@ -75,7 +77,9 @@ class KeptBackdrops {
     QTransform toDevice;
     QImage image;    // the pixels of `pixels`
     QRegion held;    // the device pixels copied since the picture was last dropped
+    std::vector<const Node*> beneath;  // the hosts drawn before it where it was copied
   };
+  void keepBeneath(const Node& host, BackdropPass& pass, const QPainter& painter);
   Picture* pictureOf(const Node& host);
   std::vector<Picture> kept_;
   QRect graphPixels_;

@@ -252,7 +252,7 @@ class LayerHostNode final : public ViewNode {
         .setSight({.shown = keptVisibleBounds(node, *state).has_value(), .pixelsPerPoint = node.env.displayScale});
     state->view->willDraw();
     QPainter& p = *cx.painter;
-    if (state->moves && cx.backdrop) node.graph->keptBackdrops().keepBeneath(node, *cx.backdrop, p);
+    if (cx.backdrop) node.graph->keptBackdrops().reached(node, *cx.backdrop, p, state->moves);
     p.save();
     p.translate(node.frame.minX(), node.frame.minY());
     drawLayerTree(p, state->view->layer());

@@ -72,11 +72,16 @@ View selfMovedHost() {
   return LayerHost<V>([] { return std::make_unique<V>(); }, [](V&, const EnvironmentValues&) {});
 }
 
+// What a tile shows besides its moving host.
+struct Around {
+  std::optional<double> hoverX;  // a hover guide above the host, where the pointer is
+  bool rollAbove = false;         // a rolling figure above the host, moving too
+};
+
 // A tile: an opaque ground, a well and a label beneath the host (drawn by a canvas that keeps no
-// picture, as it draws text, and counts its drawings), and a label above it, with a hover guide
-// where the pointer is.
+// picture, as it draws text, and counts its drawings), and a label above it.
 template <class V>
-View tile(std::shared_ptr<int> beneathDrawn, std::optional<double> hoverX) {
+View tile(std::shared_ptr<int> beneathDrawn, Around around) {
   View beneath = Canvas([beneathDrawn](GraphicsContext& g, Size size) {
     ++*beneathDrawn;
     Path well;
@@ -85,7 +90,12 @@ View tile(std::shared_ptr<int> beneathDrawn, std::optional<double> hoverX) {
     g.draw(Text("Load"), {14, 12});
   });
   std::vector<View> above{Text("42%").padding(4)};
-  if (hoverX) above.push_back(Rectangle().fill(Color::sRGB(1, 1, 1).withOpacity(0.5)).frame(FixedFrame{.width = 1, .height = 40}).offset(*hoverX, 0));
+  if (around.rollAbove) above.push_back(selfMovedHost<RollingDigits>().frame(FixedFrame{.width = 100, .height = 40}));
+  if (around.hoverX)
+    above.push_back(Rectangle()
+                        .fill(Color::sRGB(1, 1, 1).withOpacity(0.5))
+                        .frame(FixedFrame{.width = 1, .height = 40})
+                        .offset(*around.hoverX, 0));
   return ZStack(Alignment::topLeading(),
                 {Rectangle().fill(Color::sRGB(0.12, 0.13, 0.15)), beneath,
                  selfMovedHost<V>().frame(FixedFrame{.width = 100, .height = 40}).offset(10, 12),
@@ -93,8 +103,12 @@ View tile(std::shared_ptr<int> beneathDrawn, std::optional<double> hoverX) {
       .frame(FixedFrame{.width = 120, .height = 64});
 }
 
+// Draws the frames of a tile whose host of `V` (and any host above it) moves, each where it was
+// damaged, as a window does; expects every frame to show what drawing the whole tile shows, and
+// the views beneath the host to be drawn only to be kept and again after the hover at
+// `hoverFrame` (if any) changed what lies there.
 template <class V>
-void expectFramesFromKeptPicturesShowTheWhole(std::optional<int> hoverFrame) {
+void expectFramesFromKeptPicturesShowTheWhole(Around around, std::optional<int> hoverFrame = std::nullopt) {
   const Size size{120, 64};
   for (double scale : {1.0, 2.0}) {
     SCOPED_TRACE("scale " + std::to_string(scale));
@@ -106,7 +120,7 @@ void expectFramesFromKeptPicturesShowTheWhole(std::optional<int> hoverFrame) {
     ViewGraph graph(env);
     graph.setKeepsPictures(true);
     auto beneathDrawn = std::make_shared<int>(0);
-    graph.update(tile<V>(beneathDrawn, std::nullopt));
+    graph.update(tile<V>(beneathDrawn, around));
     graph.layout(size);
     graph.takeDamagedAreas();
     const auto blank = [&] {
@@ -134,9 +148,13 @@ void expectFramesFromKeptPicturesShowTheWhole(std::optional<int> hoverFrame) {
     };
     paint({{0, 0}, size});
     dynamic_cast<V*>(liveLayerHosts(graph)[0])->move();
+    if (around.rollAbove) dynamic_cast<RollingDigits*>(liveLayerHosts(graph)[1])->move();
     std::vector<int> beneathDrawnAt;
     for (int frame = 0; frame < 15; ++frame) {
-      if (frame == hoverFrame) graph.update(tile<V>(beneathDrawn, 37.5));
+      if (frame == hoverFrame) {
+        around.hoverX = 37.5;
+        graph.update(tile<V>(beneathDrawn, around));
+      }
       const int drawnBefore = *beneathDrawn;
       graph.layout(size);
       for (const Rect& area : graph.takeDamagedAreas()) paint(area);
@@ -145,7 +163,6 @@ void expectFramesFromKeptPicturesShowTheWhole(std::optional<int> hoverFrame) {
       clock.advance(std::chrono::microseconds(66'667));
       engine.tick();
     }
-    // Drawn once to be kept, and again only after the hover changed what lies there.
     std::vector<int> expected{0};
     if (hoverFrame) expected.push_back(*hoverFrame);
     EXPECT_EQ(beneathDrawnAt, expected);
@@ -157,15 +174,20 @@ void expectFramesFromKeptPicturesShowTheWhole(std::optional<int> hoverFrame) {
 TEST(KeptBackdrops, FramesStartFromWhatLiesBeneathTheHostAndShowTheWhole) {
   {
     SCOPED_TRACE("a slide mid-way");
-    expectFramesFromKeptPicturesShowTheWhole<SlidingStrip>(std::nullopt);
+    expectFramesFromKeptPicturesShowTheWhole<SlidingStrip>({});
   }
   {
     SCOPED_TRACE("a number roll mid-way");
-    expectFramesFromKeptPicturesShowTheWhole<RollingDigits>(std::nullopt);
+    expectFramesFromKeptPicturesShowTheWhole<RollingDigits>({});
   }
   {
     SCOPED_TRACE("a hover over a slide");
-    expectFramesFromKeptPicturesShowTheWhole<SlidingStrip>(6);
+    expectFramesFromKeptPicturesShowTheWhole<SlidingStrip>({}, 6);
+  }
+  {
+    // Each host's frames damage the other's place: only the slide's change what lies beneath the roll.
+    SCOPED_TRACE("a roll moving above a slide");
+    expectFramesFromKeptPicturesShowTheWhole<SlidingStrip>({.rollAbove = true});
   }
 }
 
@@ -178,7 +200,7 @@ TEST(KeptBackdrops, ReleasingTheTreeLetsThePicturesGo) {
   env.displayScale = 1;
   ViewGraph graph(env);
   graph.setKeepsPictures(true);
-  graph.update(tile<SlidingStrip>(std::make_shared<int>(0), std::nullopt));
+  graph.update(tile<SlidingStrip>(std::make_shared<int>(0), {}));
   const Size size{120, 64};
   graph.layout(size);
   dynamic_cast<SlidingStrip*>(liveLayerHosts(graph)[0])->move();
