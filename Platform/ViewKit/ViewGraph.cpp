@@ -366,6 +366,8 @@ void ViewGraph::setKeepsPictures(bool keeps) {
 
 std::size_t ViewGraph::keptBackdropPixels() const { return backdrops_->keptPixels(); }
 
+void ViewGraph::dropKeptBackdrops() { backdrops_->clear(); }
+
 // Runs `body` in the transaction of the changes being taken in, when they were animated.
 template <class Body>
 void ViewGraph::inTransaction(Body&& body) {

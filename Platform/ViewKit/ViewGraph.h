@@ -160,6 +160,8 @@ class ViewGraph {
   KeptBackdrops& keptBackdrops() const { return *backdrops_; }
   // How many device pixels those pictures hold now.
   std::size_t keptBackdropPixels() const;
+  // Lets them go (a window hidden keeps no pictures; the next frames keep them anew).
+  void dropKeptBackdrops();
   // Internal: counts what may move, size or clip views (a placement, a move, a change to the
   // tree): what a view keeps of where it shows holds while the count stays.
   void notePlacement() { ++placements_; }
