@@ -478,6 +478,7 @@ void HostingView::showEvent(QShowEvent* e) {
 void HostingView::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
   if (!graph_.hasTree()) return;
+  graph_.dropKeptBackdrops();  // what lay beneath moving views, drawn anew when it shows
   commitComposition();
   graph_.endEditing();
   flush();

@@ -772,3 +772,50 @@ TEST(HostingView, ItsLayerEngineMovesItsViewsAndFollowsTheDesktopsReduceMotion) 
 
 }  // namespace
 }  // namespace vorbel
+
+namespace vorbel {
+namespace {
+
+// A layer host whose mark steps along when told, without an animation.
+struct SteppingMark : LayerHostView {
+  std::shared_ptr<Layer> mark = Layer::make();
+  SteppingMark() {
+    mark->setBackgroundColor(Color::sRGB(0.9, 0.3, 0.1).withOpacity(0.6));
+    mark->setFrame({{0, 0}, {10, 10}});
+    layer().addSublayer(mark);
+  }
+  void step(double x) {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    mark->setPosition({x, 10});
+  }
+};
+
+// While its layers move, the window keeps what lies beneath them at its pixels; a window
+// minimised or closed keeps none.
+TEST(HostingView, AWindowKeepsWhatLiesBeneathItsMovingLayersOnlyWhileShown) {
+  enum class Away { minimised, closed };
+  for (Away away : {Away::minimised, Away::closed}) {
+    SCOPED_TRACE(away == Away::closed ? "closed" : "minimised");
+    Shown s(ZStack({Rectangle().fill(Color::sRGB(0.2, 0.2, 0.25)),
+                    LayerHost<SteppingMark>([] { return std::make_unique<SteppingMark>(); },
+                                            [](SteppingMark&, const EnvironmentValues&) {})})
+                .frame(FixedFrame{.width = 80, .height = 30}));
+    auto* host = dynamic_cast<SteppingMark*>(liveLayerHosts(s.view.graph())[0]);
+    for (double x : {20.0, 30.0}) {
+      host->step(x);
+      s.view.flush();
+      s.view.repaint();
+    }
+    EXPECT_GT(s.view.graph().keptBackdropPixels(), 0u);
+    if (away == Away::closed)
+      s.view.hide();
+    else
+      s.view.setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.view.graph().keptBackdropPixels(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace vorbel
