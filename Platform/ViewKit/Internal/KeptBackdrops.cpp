@@ -68,6 +68,8 @@ std::optional<BackdropPass> KeptBackdrops::begin(QPainter& painter, const Rect& 
   if (!pixels || !image->rect().contains(*pixels)) return std::nullopt;
   pass.dirty = *pixels;
   graphPixels_ = pass.toDevice.mapRect(QRectF(0, 0, graphSize.width, graphSize.height)).toAlignedRect();
+  // Pictures of hosts gone without disappearing (a node dropped whole) are let go here.
+  std::erase_if(kept_, [](const Picture& p) { return Node::from(p.alive) != p.host; });
   for (std::size_t i = 0; i < kept_.size(); ++i) {
     const Picture& p = kept_[i];
     // The pass must reach the host to copy the picture back.
@@ -103,6 +105,7 @@ void KeptBackdrops::keepBeneath(const Node& host, BackdropPass& pass, const QPai
     if (keptPixels() + std::size_t(pixels.width()) * std::size_t(pixels.height()) > budget) return;
     picture = &kept_.emplace_back();
     picture->host = &host;
+    picture->alive = const_cast<Node&>(host).handle();
   }
   if (picture->pixels != pixels || picture->toDevice != pass.toDevice || picture->image.format() != pass.device->format()) {
     const QRectF area = pass.toDevice.inverted().mapRect(QRectF(pixels));

@@ -22,6 +22,7 @@
 #include <QTransform>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -72,6 +73,7 @@ class KeptBackdrops {
  private:
   struct Picture {
     const Node* host = nullptr;
+    std::weak_ptr<Node*> alive;  // expires with the host
     Rect area;       // points
     QRect pixels;    // device pixels
     QTransform toDevice;
