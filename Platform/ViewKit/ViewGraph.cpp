@@ -315,9 +315,9 @@ void markStateChangedFromAnyThread(const std::shared_ptr<StateBox>& box) {
 }  // namespace detail
 
 ViewGraph::ViewGraph(EnvironmentValues environment)
-    : environment_(std::move(environment)),
-      interaction_(std::make_unique<Interaction>()),
-      backdrops_(std::make_unique<KeptBackdrops>()) {}
+    : backdrops_(std::make_unique<KeptBackdrops>()),
+      environment_(std::move(environment)),
+      interaction_(std::make_unique<Interaction>()) {}
 // Closing the graph ends its views: they disappear and their tasks are cancelled.
 ViewGraph::~ViewGraph() {
   for (auto& [key, node] : interaction_->presented)

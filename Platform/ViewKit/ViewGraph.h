@@ -172,6 +172,8 @@ class ViewGraph {
   Interaction& interaction() const { return *interaction_; }
 
  private:
+  // First: the nodes forget their pictures as they go, to the last.
+  std::unique_ptr<KeptBackdrops> backdrops_;
   EnvironmentValues environment_;
   std::unique_ptr<Node> root_;
   Size size_;
@@ -196,7 +198,6 @@ class ViewGraph {
   std::vector<std::function<void()>> pending_[3];  // by phase
   bool running_ = false;
   std::unique_ptr<Interaction> interaction_;
-  std::unique_ptr<KeptBackdrops> backdrops_;
   std::thread::id thread_ = std::this_thread::get_id();
   void afterChange();
   // The shown focus stop with that id, if any.
