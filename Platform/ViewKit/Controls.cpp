@@ -46,6 +46,7 @@ struct Pressed {
 class ControlNode final : public Modifier<ControlNode>, public Responder {
  public:
   ControlNode(View label, ControlSpec spec) : Modifier(std::move(label)), spec_(std::move(spec)) {}
+  bool paintsUnderChildren() const override { return true; }  // its bezel
   bool equals(const ViewNode&) const override { return false; }  // actions cannot be compared
   bool laysOutAlike(const ViewNode&) const override { return true; }  // its bezel's room is in its children
   // Its bezel and highlight are all it draws of its own: new actions or menus, made at every

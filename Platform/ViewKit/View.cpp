@@ -2,6 +2,7 @@
 
 #include "Platform/Base/Observable.h"
 #include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Internal/KeptBackdrops.h"
 #include "Platform/ViewKit/Internal/ViewNode.h"
 #include "Platform/ViewKit/Layers/GaussianBlur.h"
 #include "Platform/ViewKit/Shape.h"
@@ -343,6 +344,13 @@ void ViewNode::draw(const Node& node, DrawContext& cx) const {
 
 void drawNode(const Node& node, DrawContext& cx) {
   if (cx.dirty && node.placed && !node.bounds.intersects(*cx.dirty)) return;  // nothing to redraw there
+  if (BackdropPass* pass = cx.backdrop; pass && pass->resumeAt) {
+    // Drawn from the picture kept beneath a moving host: what comes before it is in the picture.
+    if (&node == pass->resumeAt)
+      pass->owner->restore(*pass);
+    else if (!holdsNode(node, *pass->resumeAt))
+      return;
+  }
   node.view->draw(node, cx);
   if (cx.ringsFocus && cx.focused == &node) drawFocusRing(node, cx);
 }
@@ -1080,6 +1088,7 @@ class ShadowNode final : public Modifier<ShadowNode> {
  public:
   ShadowNode(View content, Color color, double radius, double x, double y)
       : Modifier(std::move(content)), color_(color), radius_(radius), x_(x), y_(y) {}
+  bool paintsUnderChildren() const override { return true; }
   bool equals(const ViewNode& o) const override {
     const auto& s = as<ShadowNode>(o);
     return color_ == s.color_ && radius_ == s.radius_ && x_ == s.x_ && y_ == s.y_ && contentEquals(s);

@@ -1,6 +1,7 @@
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Internal/KeptBackdrops.h"
 #include "Platform/Base/MainExecutor.h"
 #include "Platform/ViewKit/Internal/Responder.h"
 #include "Platform/ViewKit/Internal/ViewNode.h"
@@ -314,7 +315,9 @@ void markStateChangedFromAnyThread(const std::shared_ptr<StateBox>& box) {
 }  // namespace detail
 
 ViewGraph::ViewGraph(EnvironmentValues environment)
-    : environment_(std::move(environment)), interaction_(std::make_unique<Interaction>()) {}
+    : backdrops_(std::make_unique<KeptBackdrops>()),
+      environment_(std::move(environment)),
+      interaction_(std::make_unique<Interaction>()) {}
 // Closing the graph ends its views: they disappear and their tasks are cancelled.
 ViewGraph::~ViewGraph() {
   for (auto& [key, node] : interaction_->presented)
@@ -351,7 +354,19 @@ void ViewGraph::runLifecycle() {
   running_ = false;
 }
 
-void ViewGraph::setEnvironment(EnvironmentValues environment) { environment_ = std::move(environment); }
+void ViewGraph::setEnvironment(EnvironmentValues environment) {
+  environment_ = std::move(environment);
+  backdrops_->clear();  // another scale or look
+}
+
+void ViewGraph::setKeepsPictures(bool keeps) {
+  keepsPictures_ = keeps;
+  if (!keeps) backdrops_->clear();
+}
+
+std::size_t ViewGraph::keptBackdropPixels() const { return backdrops_->keptPixels(); }
+
+void ViewGraph::dropKeptBackdrops() { backdrops_->clear(); }
 
 // Runs `body` in the transaction of the changes being taken in, when they were animated.
 template <class Body>
@@ -384,6 +399,7 @@ void ViewGraph::release() {
   interaction_->presented.clear();
   root_.reset();
   runLifecycle();
+  backdrops_->clear();
   auto kept = std::make_unique<Interaction>();
   kept->host = interaction_->host;
   kept->focusedId = interaction_->focusedId;
@@ -424,7 +440,7 @@ void ViewGraph::layout(Size size) {
   if (!root_) return;
   inTransaction([&] {
     advanceAnimations();
-    if (size != size_) interaction_->addDamage({{0, 0}, size.width > size_.width || size.height > size_.height ? size : size_});
+    if (size != size_) addDamage({{0, 0}, size.width > size_.width || size.height > size_.height ? size : size_});
     root_->place({0, 0}, size);
     size_ = size;
     interaction_->layoutNeeded = false;
@@ -487,10 +503,13 @@ std::optional<Rect> ViewGraph::takeDamage() { return std::exchange(interaction_-
 
 std::vector<Rect> ViewGraph::takeDamagedAreas() { return std::exchange(interaction_->damage, {}).rects(); }
 
-void ViewGraph::addDamage(const Rect& r) { interaction_->addDamage(r); }
+void ViewGraph::addDamage(const Rect& r, const Node* source) {
+  interaction_->addDamage(r);
+  backdrops_->damaged(r, source);
+}
 
 void ViewGraph::setNeedsDisplay(Node& node, bool placement) {
-  interaction_->addDamage(node.bounds.insetBy(-4, -4));
+  addDamage(node.bounds.insetBy(-4, -4));
   if (placement) {
     node.markNeedsPlacement();
     interaction_->layoutNeeded = true;
@@ -509,8 +528,16 @@ void ViewGraph::draw(QPainter& painter, std::optional<Rect> dirty) const {
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   DrawContext cx{&painter, std::sqrt(std::abs(painter.transform().determinant())), dirty,
                  Node::from(interaction_->focused), interaction_->receivesKeys, keepsPictures_};
+  std::optional<BackdropPass> pass = keepsPictures_ && dirty ? backdrops_->begin(painter, *dirty, size_) : std::nullopt;
+  cx.backdrop = pass ? &*pass : nullptr;
   if (dirty) painter.setClipRect(QRectF(dirty->minX(), dirty->minY(), dirty->width(), dirty->height()), Qt::IntersectClip);
   drawNode(*root_, cx);
+  if (pass && pass->resumeAt) {
+    // The host the picture lies beneath was not drawn: everything is, from the start.
+    backdrops_->drop(*pass);
+    pass->resumeAt = nullptr;
+    drawNode(*root_, cx);
+  }
   painter.restore();
 }
 

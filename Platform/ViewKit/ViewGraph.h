@@ -28,6 +28,7 @@ struct DragItem;
 struct Presentation;
 struct MenuItem;
 class ViewHost;
+class KeptBackdrops;
 enum class DropOperation;
 
 enum class LifecyclePhase { disappear, appear, change };
@@ -94,7 +95,9 @@ class ViewGraph {
   // Whether the graph is drawn again and again (a window repainting what changed): views that
   // draw the same between changes (canvases) then keep a picture at the device's resolution
   // and copy it. A graph drawn once (a picture) draws every view directly.
-  void setKeepsPictures(bool keeps) { keepsPictures_ = keeps; }
+  // Such a graph also keeps what lies beneath a moving layer host, so the host's frames start
+  // from it (KeptBackdrops.h), when drawn band by band over whole device pixels of an image.
+  void setKeepsPictures(bool keeps);
   AccessibilityNode accessibilityTree() const;
   // The laid-out frame of the first view with that accessibility identifier.
   std::optional<Rect> frameOf(const std::string& identifier) const;
@@ -151,7 +154,14 @@ class ViewGraph {
   void schedule(LifecyclePhase phase, std::function<void()> work);
   // Internal: the graph's thread (the main actor) and damage from the layout.
   std::thread::id thread() const { return thread_; }
-  void addDamage(const Rect& r);
+  // `source`: a layer host whose own layers changed there.
+  void addDamage(const Rect& r, const Node* source = nullptr);
+  // Internal: what lies beneath moving layer hosts (KeptBackdrops.h).
+  KeptBackdrops& keptBackdrops() const { return *backdrops_; }
+  // How many device pixels those pictures hold now.
+  std::size_t keptBackdropPixels() const;
+  // Lets them go (a window hidden keeps no pictures; the next frames keep them anew).
+  void dropKeptBackdrops();
   // Internal: counts what may move, size or clip views (a placement, a move, a change to the
   // tree): what a view keeps of where it shows holds while the count stays.
   void notePlacement() { ++placements_; }
@@ -162,6 +172,8 @@ class ViewGraph {
   Interaction& interaction() const { return *interaction_; }
 
  private:
+  // First: the nodes forget their pictures as they go, to the last.
+  std::unique_ptr<KeptBackdrops> backdrops_;
   EnvironmentValues environment_;
   std::unique_ptr<Node> root_;
   Size size_;

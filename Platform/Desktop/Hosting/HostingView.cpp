@@ -486,6 +486,7 @@ void HostingView::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
   if (!e->spontaneous()) cleanFilePagesRelease().closed(this);  // minimised, it is still open
   if (!graph_.hasTree()) return;
+  graph_.dropKeptBackdrops();  // what lay beneath moving views, drawn anew when it shows
   commitComposition();
   graph_.endEditing();
   flush();

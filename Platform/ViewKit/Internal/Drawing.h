@@ -15,6 +15,7 @@
 namespace vorbel {
 
 struct Node;
+struct BackdropPass;
 struct DrawContext {
   QPainter* painter = nullptr;
   double scale = 1;  // device pixels per point, for layers drawn off to the side
@@ -24,6 +25,8 @@ struct DrawContext {
   // The drawing is made again and again (a window): views may keep pictures of what they draw
   // and copy them. Off for a picture drawn once, which is drawn directly.
   bool keepsPictures = false;
+  // The window's pass, which keeps what lies beneath moving layer hosts (KeptBackdrops.h).
+  BackdropPass* backdrop = nullptr;
 };
 
 // Semantic colours take their look in `scheme`.

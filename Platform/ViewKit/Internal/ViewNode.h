@@ -106,6 +106,9 @@ class ViewNode {
   virtual bool childShown(const Node&, std::size_t) const { return true; }
   // Whether nothing inside shows outside the view's frame (a scroll view, a clip).
   virtual bool clipsToFrame() const { return false; }
+  // Whether the view paints under its children itself (a shadow, a bezel): their pictures kept
+  // (KeptBackdrops.h) cannot skip it.
+  virtual bool paintsUnderChildren() const { return false; }
   // Children drawn later lie on top; a background lies under its content.
   virtual bool drawsChildrenInOrder() const { return true; }
   // Whether the view draws anything itself or changes how its children are drawn (a clip, an

@@ -1,6 +1,7 @@
 #include "Platform/ViewKit/Layers/LayerHost.h"
 
 #include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Internal/KeptBackdrops.h"
 #include "Platform/ViewKit/Internal/ViewNode.h"
 #include "Platform/ViewKit/Layers/LayerRenderer.h"
 #include "Platform/ViewKit/ViewGraph.h"
@@ -54,6 +55,8 @@ struct HostState {
   // Where the view shows, as worked out at that count of the graph's placements.
   std::optional<Rect> visible;
   std::uint64_t visibleAt = ~std::uint64_t{0};
+  // Its layers moved at a frame: what lies beneath the view is kept for the frames to come.
+  bool moves = false;
 };
 
 std::uint64_t& frameLayerStates() {
@@ -188,7 +191,8 @@ class LayerHostNode final : public ViewNode {
     if (area->width() > 0 && area->height() > 0) {
       if (visible) {
         const Rect inWindow = area->offsetBy(node.frame.minX(), node.frame.minY());
-        if (inWindow.intersects(*visible)) node.graph->addDamage(inWindow.intersectionWith(*visible));
+        if (inWindow.intersects(*visible)) node.graph->addDamage(inWindow.intersectionWith(*visible), &node);
+        state->moves = true;
       }
       // Layers drawn again are remembered as drawn; the others keep what was last drawn of
       // them, so a creeping layer is compared with what is on screen, not with what it skipped.
@@ -200,7 +204,7 @@ class LayerHostNode final : public ViewNode {
     return true;
   }
   static void redrawAll(Node& node, HostState& state, const std::optional<Rect>& visible) {
-    if (visible) node.graph->addDamage(*visible);
+    if (visible) node.graph->addDamage(*visible, &node);
     state.shown = state.present;  // what was last drawn, which later frames compare with
     noteStillTrees(LayerHostAccess::layer(*state.view), state);
   }
@@ -215,6 +219,7 @@ class LayerHostNode final : public ViewNode {
     auto state = std::static_pointer_cast<HostState>(node.hooks);
     if (!state) return;
     state->node = nullptr;
+    node.graph->keptBackdrops().forget(node);
     auto& list = registry()[node.graph];
     std::erase(list, state->view.get());
     if (list.empty()) registry().erase(node.graph);
@@ -247,6 +252,7 @@ class LayerHostNode final : public ViewNode {
         .setSight({.shown = keptVisibleBounds(node, *state).has_value(), .pixelsPerPoint = node.env.displayScale});
     state->view->willDraw();
     QPainter& p = *cx.painter;
+    if (cx.backdrop) node.graph->keptBackdrops().reached(node, *cx.backdrop, p, state->moves);
     p.save();
     p.translate(node.frame.minX(), node.frame.minY());
     drawLayerTree(p, state->view->layer());

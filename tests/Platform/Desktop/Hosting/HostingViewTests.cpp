@@ -12,6 +12,8 @@
 #include "Support/ScopedEnvironment.h"
 
 #include <QAccessible>
+#include <QBackingStore>
+#include <QVBoxLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -768,6 +770,90 @@ TEST(HostingView, ItsLayerEngineMovesItsViewsAndFollowsTheDesktopsReduceMotion) 
   EXPECT_FALSE(s.view.layerEngine().isAnimating());
   s.view.flush();
   EXPECT_FALSE(s.view.graph().isAnimating());
+}
+
+}  // namespace
+}  // namespace vorbel
+
+namespace vorbel {
+namespace {
+
+// A layer host whose mark steps along when told, without an animation.
+struct SteppingMark : LayerHostView {
+  std::shared_ptr<Layer> mark = Layer::make();
+  SteppingMark() {
+    mark->setBackgroundColor(Color::sRGB(0.9, 0.3, 0.1).withOpacity(0.6));
+    mark->setFrame({{0, 0}, {10, 10}});
+    layer().addSublayer(mark);
+  }
+  void step(double x) {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    mark->setPosition({x, 10});
+  }
+};
+
+View steppingMarkTile() {
+  return ZStack({Rectangle().fill(Color::sRGB(0.2, 0.2, 0.25)),
+                 Text("Load").padding(3),
+                 LayerHost<SteppingMark>([] { return std::make_unique<SteppingMark>(); },
+                                         [](SteppingMark&, const EnvironmentValues&) {})})
+      .frame(FixedFrame{.width = 80, .height = 30});
+}
+
+// A view placed inside its window, its frames started from what it kept beneath the moving mark
+// where the window's pixels are: what the window shows is what drawing the view whole shows.
+TEST(HostingView, FramesFromKeptPicturesShowInTheWindowWhatAWholeDrawingShows) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(13, 7, 5, 5);
+  auto* view = new HostingView(&window);
+  layout->addWidget(view);
+  view->setRootView(steppingMarkTile());
+  view->flush();
+  window.show();
+  QCoreApplication::processEvents();
+  auto* host = dynamic_cast<SteppingMark*>(liveLayerHosts(view->graph())[0]);
+  QBackingStore* store = window.backingStore();
+  ASSERT_TRUE(store && store->paintDevice()->devType() == QInternal::Image);
+  for (double x : {20.0, 30.0, 41.5, 55.0}) {
+    SCOPED_TRACE("mark at " + std::to_string(x));
+    host->step(x);
+    view->flush();
+    view->repaint();
+    const double ratio = view->devicePixelRatioF();
+    const QPoint at = view->mapTo(&window, QPoint(0, 0));
+    const QImage shown = static_cast<QImage*>(store->paintDevice())
+                             ->copy(QRectF(at.x() * ratio, at.y() * ratio, view->width() * ratio, view->height() * ratio).toRect())
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage whole = view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    whole.setDevicePixelRatio(1);
+    EXPECT_TRUE(shown == whole);
+  }
+  EXPECT_GT(view->graph().keptBackdropPixels(), 0u);
+}
+
+// While its layers move, the window keeps what lies beneath them at its pixels; a window
+// minimised or closed keeps none.
+TEST(HostingView, AWindowKeepsWhatLiesBeneathItsMovingLayersOnlyWhileShown) {
+  enum class Away { minimised, closed };
+  for (Away away : {Away::minimised, Away::closed}) {
+    SCOPED_TRACE(away == Away::closed ? "closed" : "minimised");
+    Shown s(steppingMarkTile());
+    auto* host = dynamic_cast<SteppingMark*>(liveLayerHosts(s.view.graph())[0]);
+    for (double x : {20.0, 30.0}) {
+      host->step(x);
+      s.view.flush();
+      s.view.repaint();
+    }
+    EXPECT_GT(s.view.graph().keptBackdropPixels(), 0u);
+    if (away == Away::closed)
+      s.view.hide();
+    else
+      s.view.setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.view.graph().keptBackdropPixels(), 0u);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,220 @@
+// Frames of a window whose layer host moves start from the picture kept of what lies beneath the
+// host: the views under it are not drawn again, and every frame shows what drawing the whole
+// window at that moment shows.
+#include "Platform/Base/FakeClock.h"
+#include "Platform/ViewKit/Canvas.h"
+#include "Platform/ViewKit/Layers/LayerHost.h"
+#include "Platform/ViewKit/Shape.h"
+#include "Platform/ViewKit/Text.h"
+#include "Platform/ViewKit/ViewGraph.h"
+
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace vorbel {
+namespace {
+
+// A window of strips, each cell a translucent tint, that slide one cell left over a second
+// within the host's bounds, as a live chart slides.
+struct SlidingStrip : LayerHostView {
+  std::shared_ptr<Layer> strip = Layer::make();
+  SlidingStrip() {
+    layer().setMasksToBounds(true);
+    strip->setAnchorPoint({0, 0});
+    strip->setFrame({{0, 0}, {130, 40}});
+    for (int i = 0; i < 13; ++i) {
+      auto cell = Layer::make();
+      cell->setBackgroundColor(Color::sRGB(0.1 + 0.06 * i, 0.5, 0.8).withOpacity(0.55));
+      cell->setFrame({{10.0 * i + 1, 40 - 3.0 * i - 2}, {8, 3.0 * i + 2}});
+      strip->addSublayer(cell);
+    }
+    layer().addSublayer(strip);
+  }
+  void move() {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    strip->addAnimation(LayerAnimation::basic("position", Point{0, 0}, Point{-10, 0}, 1), "slide");
+    strip->setPosition({-10, 0});
+  }
+};
+
+// A figure's digits rolling up by one within a small window, as a number rolls.
+struct RollingDigits : LayerHostView {
+  std::shared_ptr<Layer> strip = Layer::make();
+  RollingDigits() {
+    auto window = Layer::make();
+    window->setFrame({{40, 10}, {12, 16}});
+    window->setMasksToBounds(true);
+    strip->setAnchorPoint({0, 0});
+    strip->setFrame({{0, 0}, {12, 160}});
+    for (int d = 0; d < 10; ++d) {
+      auto digit = Layer::make();
+      digit->setBackgroundColor(Color::sRGB(0.1 * d, 0.4, 0.9 - 0.08 * d).withOpacity(0.7));
+      digit->setCornerRadius(2);
+      digit->setFrame({{1, 16.0 * d + 1}, {10, 14}});
+      strip->addSublayer(digit);
+    }
+    window->addSublayer(strip);
+    layer().addSublayer(window);
+  }
+  void move() {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    strip->addAnimation(LayerAnimation::basic("position", Point{0, 0}, Point{0, -16}, 1), "roll");
+    strip->setPosition({0, -16});
+  }
+};
+
+template <class V>
+View selfMovedHost() {
+  return LayerHost<V>([] { return std::make_unique<V>(); }, [](V&, const EnvironmentValues&) {});
+}
+
+// What a tile shows besides its moving host.
+struct Around {
+  std::optional<double> hoverX;  // a hover guide above the host, where the pointer is
+  bool rollAbove = false;         // a rolling figure above the host, moving too
+};
+
+// A tile: an opaque ground, a well and a label beneath the host (drawn by a canvas that keeps no
+// picture, as it draws text, and counts its drawings), and a label above it.
+template <class V>
+View tile(std::shared_ptr<int> beneathDrawn, Around around) {
+  View beneath = Canvas([beneathDrawn](GraphicsContext& g, Size size) {
+    ++*beneathDrawn;
+    Path well;
+    well.addRoundedRect({{6, 6}, {size.width - 12, size.height - 12}}, 5);
+    g.fill(well, Shading(Color::sRGB(0.3, 0.3, 0.35).withOpacity(0.6)));
+    g.draw(Text("Load"), {14, 12});
+  });
+  std::vector<View> above{Text("42%").padding(4)};
+  if (around.rollAbove) above.push_back(selfMovedHost<RollingDigits>().frame(FixedFrame{.width = 100, .height = 40}));
+  if (around.hoverX)
+    above.push_back(Rectangle()
+                        .fill(Color::sRGB(1, 1, 1).withOpacity(0.5))
+                        .frame(FixedFrame{.width = 1, .height = 40})
+                        .offset(*around.hoverX, 0));
+  return ZStack(Alignment::topLeading(),
+                {Rectangle().fill(Color::sRGB(0.12, 0.13, 0.15)), beneath,
+                 selfMovedHost<V>().frame(FixedFrame{.width = 100, .height = 40}).offset(10, 12),
+                 ZStack(Alignment::topLeading(), ViewList(std::move(above))).offset(10, 12)})
+      .frame(FixedFrame{.width = 120, .height = 64});
+}
+
+// Draws the frames of a tile whose host of `V` (and any host above it) moves, each where it was
+// damaged, as a window does; expects every frame to show what drawing the whole tile shows, and
+// the views beneath the host to be drawn only to be kept and again after the hover at
+// `hoverFrame` (if any) changed what lies there.
+template <class V>
+void expectFramesFromKeptPicturesShowTheWhole(Around around, std::optional<int> hoverFrame = std::nullopt) {
+  const Size size{120, 64};
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    FakeClock clock;
+    LayerEngine engine(clock);
+    EnvironmentValues env;
+    env.set<LayerEngineKey>(&engine);
+    env.displayScale = scale;
+    ViewGraph graph(env);
+    graph.setKeepsPictures(true);
+    auto beneathDrawn = std::make_shared<int>(0);
+    graph.update(tile<V>(beneathDrawn, around));
+    graph.layout(size);
+    graph.takeDamagedAreas();
+    const auto blank = [&] {
+      QImage image(int(size.width * scale), int(size.height * scale), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(scale);
+      image.fill(Qt::transparent);
+      return image;
+    };
+    QImage window = blank();
+    // As a window repaints: each damaged area grown by a point, on whole device pixels.
+    const auto paint = [&](const Rect& area) {
+      const QRect pixels = QRectF((area.minX() - 1) * scale, (area.minY() - 1) * scale, (area.width() + 2) * scale,
+                                  (area.height() + 2) * scale)
+                               .toAlignedRect()
+                               .intersected(window.rect());
+      QPainter p(&window);
+      graph.draw(p, Rect{{pixels.x() / scale, pixels.y() / scale}, {pixels.width() / scale, pixels.height() / scale}});
+    };
+    const auto whole = [&] {
+      QImage image = blank();
+      QPainter p(&image);
+      graph.draw(p);
+      p.end();
+      return image;
+    };
+    paint({{0, 0}, size});
+    dynamic_cast<V*>(liveLayerHosts(graph)[0])->move();
+    if (around.rollAbove) dynamic_cast<RollingDigits*>(liveLayerHosts(graph)[1])->move();
+    std::vector<int> beneathDrawnAt;
+    for (int frame = 0; frame < 15; ++frame) {
+      if (frame == hoverFrame) {
+        around.hoverX = 37.5;
+        graph.update(tile<V>(beneathDrawn, around));
+      }
+      const int drawnBefore = *beneathDrawn;
+      graph.layout(size);
+      for (const Rect& area : graph.takeDamagedAreas()) paint(area);
+      if (*beneathDrawn != drawnBefore) beneathDrawnAt.push_back(frame);
+      EXPECT_TRUE(window == whole()) << "frame " << frame;
+      clock.advance(std::chrono::microseconds(66'667));
+      engine.tick();
+    }
+    std::vector<int> expected{0};
+    if (hoverFrame) expected.push_back(*hoverFrame);
+    EXPECT_EQ(beneathDrawnAt, expected);
+    EXPECT_GT(graph.keptBackdropPixels(), 0u);
+    EXPECT_LE(graph.keptBackdropPixels(), std::size_t(size.width * size.height * scale * scale));
+  }
+}
+
+TEST(KeptBackdrops, FramesStartFromWhatLiesBeneathTheHostAndShowTheWhole) {
+  {
+    SCOPED_TRACE("a slide mid-way");
+    expectFramesFromKeptPicturesShowTheWhole<SlidingStrip>({});
+  }
+  {
+    SCOPED_TRACE("a number roll mid-way");
+    expectFramesFromKeptPicturesShowTheWhole<RollingDigits>({});
+  }
+  {
+    SCOPED_TRACE("a hover over a slide");
+    expectFramesFromKeptPicturesShowTheWhole<SlidingStrip>({}, 6);
+  }
+  {
+    // Each host's frames damage the other's place: only the slide's change what lies beneath the roll.
+    SCOPED_TRACE("a roll moving above a slide");
+    expectFramesFromKeptPicturesShowTheWhole<SlidingStrip>({.rollAbove = true});
+  }
+}
+
+// A window that closes lets its pictures go with its tree.
+TEST(KeptBackdrops, ReleasingTheTreeLetsThePicturesGo) {
+  FakeClock clock;
+  LayerEngine engine(clock);
+  EnvironmentValues env;
+  env.set<LayerEngineKey>(&engine);
+  env.displayScale = 1;
+  ViewGraph graph(env);
+  graph.setKeepsPictures(true);
+  graph.update(tile<SlidingStrip>(std::make_shared<int>(0), {}));
+  const Size size{120, 64};
+  graph.layout(size);
+  dynamic_cast<SlidingStrip*>(liveLayerHosts(graph)[0])->move();
+  clock.advance(std::chrono::milliseconds(100));
+  graph.layout(size);
+  QImage image(120, 64, QImage::Format_ARGB32_Premultiplied);
+  {
+    QPainter p(&image);
+    graph.draw(p, Rect{{0, 0}, size});
+  }
+  ASSERT_GT(graph.keptBackdropPixels(), 0u);
+  graph.release();
+  EXPECT_EQ(graph.keptBackdropPixels(), 0u);
+}
+
+}  // namespace
+}  // namespace vorbel
