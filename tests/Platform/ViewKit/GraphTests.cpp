@@ -1,4 +1,5 @@
 // Identity, per-identity state, environment and skipping of equal views.
+#include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/Layout.h"
@@ -432,6 +433,42 @@ TEST(ViewGraphLayout, ABodyRunAgainThatLaysOutAlikeLeavesTheSizesAroundIt) {
   g.layout({200, 200});
   EXPECT_GT(*measured, second);
   EXPECT_TRUE(g.takeDamage());
+}
+
+// A view without children drawn anew at the same size (a new reading, a new colour, a new
+// drawing) costs no measuring of the views around it, whatever it is; one whose size or
+// baseline changes does.
+TEST(ViewGraphLayout, AViewDrawnAnewAtTheSameSizeLeavesTheSizesAroundIt) {
+  const auto drawing = [](Color c) { return Canvas([c](GraphicsContext& g, Size s) { g.fill(Path(Rect{{0, 0}, s}), c); }); };
+  struct Case {
+    const char* name;
+    View before, after;
+    bool measuredAgain;
+  };
+  const Case cases[] = {
+      {"a reading of the same width", Text("12").monospacedDigit(), Text("34").monospacedDigit(), false},
+      {"a text of another colour", Text("CPU").foregroundColor(Color::black()), Text("CPU").foregroundColor(Color::white()), false},
+      {"a new drawing", drawing(Color::black()), drawing(Color::white()), false},
+      {"a shape of another colour", Rectangle().fill(Color::black()), Rectangle().fill(Color::white()), false},
+      {"a wider reading", Text("12").monospacedDigit(), Text("123").monospacedDigit(), true},
+      {"a reading on two lines", Text("12"), Text("1\n2"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto measured = std::make_shared<int>(0);
+    ViewGraph g;
+    const auto screen = [&](const View& leaf) {
+      return CustomLayout(CountingColumn{measured}, {Text("title"), HStack(4, {leaf.frame(FlexibleFrame{.maxHeight = 40}), Text("%")})});
+    };
+    g.update(screen(c.before));
+    g.layout({200, 200});
+    g.takeDamage();
+    const int first = *measured;
+    g.update(screen(c.after));
+    g.layout({200, 200});
+    EXPECT_EQ(*measured > first, c.measuredAgain);
+    EXPECT_TRUE(g.takeDamage());
+  }
 }
 
 TEST(ViewEquality, ClosuresNeverCompareEqual) {
