@@ -6,8 +6,6 @@
 #include "Platform/ViewKit/Internal/ViewNode.h"
 
 #include <algorithm>
-#include <memory>
-#include <optional>
 #include <vector>
 
 namespace vorbel {
@@ -54,6 +52,15 @@ class TextNode final : public ViewNode {
  public:
   explicit TextNode(std::vector<TextAttributes> pieces) : pieces_(std::move(pieces)) {}
   bool equals(const ViewNode& o) const override { return pieces_ == static_cast<const TextNode&>(o).pieces_; }
+  // A piece's style (its colour or gradient) does not size it.
+  bool laysOutAlike(const ViewNode& o) const override {
+    const auto& before = static_cast<const TextNode&>(o).pieces_;
+    return std::equal(pieces_.begin(), pieces_.end(), before.begin(), before.end(),
+                      [](TextAttributes a, const TextAttributes& b) {
+                        a.style = b.style;
+                        return a == b;
+                      });
+  }
 
   Size sizeThatFits(Node& node, ProposedSize p) const override { return layout(node, p).size; }
   std::optional<double> baseline(Node& node, ProposedSize p, bool last) const override {
@@ -61,17 +68,6 @@ class TextNode final : public ViewNode {
     if (l.lines.empty()) return std::nullopt;
     const TextLine& line = last ? l.lines.back() : l.lines.front();
     return line.top + line.ascent;
-  }
-  // A new text keeps the sizes around it when it is laid out as the old one was for every
-  // proposal the old one was asked about: a reading whose digits change, not its width.
-  bool keepsSizes(Node& node, const ViewNode&) const override {
-    const std::shared_ptr<void> before = node.scratch;
-    const auto* old = static_cast<const Cache*>(before.get());
-    if (!old || old->asked.empty() || old->asked.size() > kMostAsked) return false;
-    node.scratch.reset();
-    for (const auto& [proposal, metrics] : old->asked)
-      if (metricsOf(layout(node, proposal)) != metrics) return false;
-    return true;
   }
   bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
   void draw(const Node& node, DrawContext& cx) const override {
@@ -92,22 +88,8 @@ class TextNode final : public ViewNode {
   }
 
  private:
-  // What the views around a text may have learnt of it for a proposal.
-  struct Metrics {
-    Size size;
-    std::optional<double> firstBaseline, lastBaseline;
-    bool operator==(const Metrics&) const = default;
-  };
-  static Metrics metricsOf(const TextLayout& l) {
-    if (l.lines.empty()) return {l.size, std::nullopt, std::nullopt};
-    return {l.size, l.lines.front().top + l.lines.front().ascent, l.lines.back().top + l.lines.back().ascent};
-  }
-  // Past this many proposals a new text is not compared: it is measured anew.
-  static constexpr std::size_t kMostAsked = 8;
   struct Cache {
     std::vector<std::pair<ProposedSize, TextLayout>> layouts;
-    // Every proposal answered since the sizes were last dropped (the layouts above forget some).
-    std::vector<std::pair<ProposedSize, Metrics>> asked;
   };
   const TextLayout& layout(Node& node, ProposedSize p) const {
     if (!node.scratch) node.scratch = std::make_shared<Cache>();
@@ -116,11 +98,8 @@ class TextNode final : public ViewNode {
       if (proposal == p) return l;
     ResolvedPieces r = resolvePieces(pieces_, node.env);
     if (cache.layouts.size() >= 6) cache.layouts.erase(cache.layouts.begin());
-    const TextLayout& made = cache.layouts.emplace_back(p, layoutText(r.spans, r.options, p)).second;
-    if (cache.asked.size() <= kMostAsked &&
-        std::none_of(cache.asked.begin(), cache.asked.end(), [&](const auto& a) { return a.first == p; }))
-      cache.asked.emplace_back(p, metricsOf(made));
-    return made;
+    cache.layouts.emplace_back(p, layoutText(r.spans, r.options, p));
+    return cache.layouts.back().second;
   }
   std::vector<TextAttributes> pieces_;
 };

@@ -121,9 +121,7 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValu
     // State lives in views with a body, which lay out as their body does.
     bool layoutKept = !drawnEnvChanged && old->stackAxis == axis &&
                       (old->dirty ? old->view->laysOutAsItsChildren() : sameView || old->view->laysOutAlike(*previous));
-    const bool mayKeepSizes = !layoutKept && !drawnEnvChanged && old->stackAxis == axis && !old->dirty && old->children.empty();
     old->env = env;
-    layoutKept = layoutKept || (mayKeepSizes && old->view->keepsSizes(*old, *previous));
     old->envStale = false;
     old->stackAxis = axis;
     old->key = std::move(kv.key);

@@ -122,11 +122,6 @@ class ViewNode {
   // Whether the view sizes and places exactly as its children do, whatever its description or
   // state (a view with a body).
   virtual bool laysOutAsItsChildren() const { return false; }
-  // Whether the live node of a view without children, taking this description in place of
-  // `previous` (which does not lay out alike), answers every size and baseline asked of it since
-  // its sizes were last dropped as before: a new reading of the same width then leaves the sizes
-  // of the views around it.
-  virtual bool keepsSizes(Node&, const ViewNode& /*previous*/) const { return false; }
 
   // Lifecycle: a live node was made for this description, took it in place of `previous`
   // (not equal to it, or equal in an environment that draws differently), or is about to end.

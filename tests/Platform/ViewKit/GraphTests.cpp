@@ -1,4 +1,5 @@
 // Identity, per-identity state, environment and skipping of equal views.
+#include "Platform/Base/FakeClock.h"
 #include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Interaction.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -435,21 +437,27 @@ TEST(ViewGraphLayout, ABodyRunAgainThatLaysOutAlikeLeavesTheSizesAroundIt) {
   EXPECT_TRUE(g.takeDamage());
 }
 
-// A view without children drawn anew at the same size (a new reading, a new colour, a new
-// drawing) costs no measuring of the views around it, whatever it is; one whose size or
-// baseline changes does.
+// A view drawn anew at the same size (a new colour, a new drawing), or given
+// values that do not size it (what a screen reader speaks, a value watched, a deadline), costs
+// no measuring of the views around it, whatever it is; one whose size or baseline changes does.
 TEST(ViewGraphLayout, AViewDrawnAnewAtTheSameSizeLeavesTheSizesAroundIt) {
+  using namespace std::chrono_literals;
+  const FakeClock clock;
   const auto drawing = [](Color c) { return Canvas([c](GraphicsContext& g, Size s) { g.fill(Path(Rect{{0, 0}, s}), c); }); };
   struct Case {
     const char* name;
     View before, after;
     bool measuredAgain;
+    bool redrawn = true;
   };
   const Case cases[] = {
-      {"a reading of the same width", Text("12").monospacedDigit(), Text("34").monospacedDigit(), false},
       {"a text of another colour", Text("CPU").foregroundColor(Color::black()), Text("CPU").foregroundColor(Color::white()), false},
       {"a new drawing", drawing(Color::black()), drawing(Color::white()), false},
       {"a shape of another colour", Rectangle().fill(Color::black()), Rectangle().fill(Color::white()), false},
+      {"a new spoken value", Text("CPU").accessibilityValue("12%"), Text("CPU").accessibilityValue("34%"), false, false},
+      {"a new value watched", Text("CPU").onChange(1, [] {}), Text("CPU").onChange(2, [] {}), false, false},
+      {"a new deadline", Text("CPU").onDeadline(clock.now() + 1s, clock, [] {}), Text("CPU").onDeadline(clock.now() + 2s, clock, [] {}), false, false},
+      {"a new value only bodies read", Text("CPU").environment<BeatKey>(1), Text("CPU").environment<BeatKey>(2), false, false},
       {"a wider reading", Text("12").monospacedDigit(), Text("123").monospacedDigit(), true},
       {"a reading on two lines", Text("12"), Text("1\n2"), true},
   };
@@ -467,7 +475,7 @@ TEST(ViewGraphLayout, AViewDrawnAnewAtTheSameSizeLeavesTheSizesAroundIt) {
     g.update(screen(c.after));
     g.layout({200, 200});
     EXPECT_EQ(*measured > first, c.measuredAgain);
-    EXPECT_TRUE(g.takeDamage());
+    EXPECT_EQ(g.takeDamage().has_value(), c.redrawn);
   }
 }
 
