@@ -1364,6 +1364,9 @@ class GeometryReaderNode final : public ViewNode {
   bool equals(const ViewNode& o) const override { return deps_.same(static_cast<const GeometryReaderNode&>(o).deps_); }
   Size sizeThatFits(Node&, ProposedSize p) const override { return p.replacingUnspecified(); }
   bool makesChildrenWhenPlaced() const override { return true; }
+  bool sizesApartFromChildren() const override { return true; }
+  // A new content closure changes what it makes when placed, not what it takes.
+  bool laysOutAlike(const ViewNode&) const override { return true; }
   void placeChildren(Node& node, ProposedSize) const override {
     resolveChildren(node, {content_(GeometryProxy{node.exactFrame.size})});
     for (auto& c : node.children) c->place(node.exactFrame.origin, node.exactFrame.size);

@@ -458,6 +458,8 @@ TEST(ViewGraphLayout, AViewDrawnAnewAtTheSameSizeLeavesTheSizesAroundIt) {
       {"a new value watched", Text("CPU").onChange(1, [] {}), Text("CPU").onChange(2, [] {}), false, false},
       {"a new deadline", Text("CPU").onDeadline(clock.now() + 1s, clock, [] {}), Text("CPU").onDeadline(clock.now() + 2s, clock, [] {}), false, false},
       {"a new value only bodies read", Text("CPU").environment<BeatKey>(1), Text("CPU").environment<BeatKey>(2), false, false},
+      {"a geometry reader made anew", GeometryReader([](const GeometryProxy&) { return View(Text("CPU")); }),
+       GeometryReader([](const GeometryProxy&) { return View(Text("GPU")); }), false},
       {"a wider reading", Text("12").monospacedDigit(), Text("123").monospacedDigit(), true},
       {"a reading on two lines", Text("12"), Text("1\n2"), true},
   };
