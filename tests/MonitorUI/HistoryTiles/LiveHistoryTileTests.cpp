@@ -107,6 +107,19 @@ TEST(LiveHistoryTiles, ChartsThatOnlySlideKeepTheirPictures) {
                                if (!s.cpu) return;
                                for (CoreStats& core : s.cpu->cores) core.load = 0.3;
                              },
+                             3},
+                        // A third kind of core: a second hatched band above the first.
+                        Case{"core type split of three kinds",
+                             [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
+                               return View(Tile10CoreTypeSplit{e, h, LabelMode::both});
+                             },
+                             1, 1,
+                             [](MetricsSnapshot& s, int) {
+                               if (!s.cpu) return;
+                               constexpr CoreType kinds[] = {CoreType::superCore, CoreType::performanceCore,
+                                                             CoreType::efficiencyCore};
+                               for (std::size_t i = 0; i < s.cpu->cores.size(); ++i) s.cpu->cores[i].type = kinds[i % 3];
+                             },
                              3}}) {
     for (double scale : {1.0, 2.0}) {
       FakeWallClock wall(MockHistory::referenceDate() - std::chrono::minutes(6));
