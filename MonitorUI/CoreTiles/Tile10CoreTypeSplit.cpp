@@ -123,6 +123,21 @@ View legend(const Model& model, ColorScheme scheme) {
       .frame(FixedFrame{.height = T::chartHeight});
 }
 
+// How far a sample's drawing reaches beyond its columns: the lines' width and round ends.
+constexpr double bandsReach = Theme::Tile10::lineWidth + 2;
+
+// What the bands' kept pictures are drawn from: the shares, and each slot's second, which sets
+// the hatch's phase (its stripes ride with the samples, even where the shares stay the same).
+LiveSlideStrip bandsStrip(const Model& model, double newestSecond) {
+  const std::size_t n = model.total.size();
+  std::vector<std::optional<double>> seconds;
+  seconds.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) seconds.push_back(newestSecond - static_cast<double>(n - 1 - k));
+  LiveSlideStrip strip{{model.fastShare, model.total, std::move(seconds)}, 0, 2, bandsReach};
+  if (model.kinds.third) strip.series.push_back(model.middle);
+  return strip;
+}
+
 View chart(const Tile10CoreTypeSplit& tile, const Model& model, double newestSecond, bool chartsLive, const Theme::Colors& c) {
   namespace T = Theme::Tile10;
   View plate = Canvas([c](GraphicsContext& g, Size size) {
@@ -134,13 +149,14 @@ View chart(const Tile10CoreTypeSplit& tile, const Model& model, double newestSec
     }
     g.stroke(lines, c.chartGrid, 1);
   });
-  View bands = LiveSlide(tile.entry, chartsLive && GraphMotion::isOn(), static_cast<int>(model.total.size()), 0, 0,
-                         std::nullopt, false, [model, newestSecond](const LiveSlideFrame& frame) {
-                           return Canvas([model, newestSecond, frame](GraphicsContext& g, Size) {
-                             Tile10CoreTypeSplit::drawBands(g, model, frame.origin, frame.plot, newestSecond);
-                           });
-                         });
-  return ZStack({plate, bands})
+  LiveSlide bands(tile.entry, chartsLive && GraphMotion::isOn(), static_cast<int>(model.total.size()), 0, 0,
+                  std::nullopt, false, [model, newestSecond](const LiveSlideFrame& frame) {
+                    return Canvas([model, newestSecond, frame](GraphicsContext& g, Size) {
+                      Tile10CoreTypeSplit::drawBands(g, model, frame.origin, frame.plot, newestSecond);
+                    });
+                  });
+  bands.strip = bandsStrip(model, newestSecond);
+  return ZStack({plate, View(std::move(bands))})
       .frame(FixedFrame{.height = T::chartHeight})
       .clipShape(RoundedRectangle(Theme::Radius::chartPlate))
       .accessibilityElement(AccessibilityChildBehavior::ignore)
@@ -239,9 +255,13 @@ void Tile10CoreTypeSplit::drawBands(GraphicsContext& g, const Model& model, Poin
   const double w = plot.width, h = plot.height;
   const std::size_t n = model.total.size();
   g.translateBy(origin.x, origin.y);
-  const ChartPoints fast = pointsOf(model.fastShare, w, h);
-  const ChartPoints total = pointsOf(model.total, w, h);
-  const ChartPoints middle = pointsOf(model.middle, w, h);
+  // A kept picture draws a few columns at a time: the bands' clip and lines are worked out
+  // only near them.
+  const std::optional<Rect> drawn = g.drawnBounds();
+  const auto near = [&](const ShareSeries& shares) { return ChartPath::around(pointsOf(shares, w, h), drawn, bandsReach); };
+  const ChartPoints fast = near(model.fastShare);
+  const ChartPoints total = near(model.total);
+  const ChartPoints middle = near(model.middle);
   const ChartPoints& upperSlow = model.kinds.third ? middle : total;
   const double phase = n > 2 && w > 0 && origin.x > 0 ? std::fmod(w / static_cast<double>(n - 2) * newestSecond, kHatchPeriod) : 0;
   const Rect region{{-origin.x - phase, 0}, {w + origin.x + phase + kHatchPeriod, h}};

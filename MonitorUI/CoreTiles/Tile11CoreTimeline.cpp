@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <set>
 
 namespace vorbel {
@@ -81,19 +82,21 @@ View cellsCanvas(CellsKey key) {
                 CanvasChange<CellsKey>(cellsChange));
 }
 
+// The model and entry are shared by the closures, not copied into each: the reader runs at every
+// placement and the slide at every picture.
 View plot(const Model& model, const std::optional<MachineEntry>& entry, double rowScale, bool live) {
-  return GeometryReader([model, entry, rowScale, live](const GeometryProxy& proxy) {
+  auto shared = std::make_shared<const Model>(model);
+  std::optional<Instant> heardAt = entry ? entry->lastHeardAt : std::nullopt;
+  return GeometryReader([shared, entry, heardAt, rowScale, live](const GeometryProxy& proxy) {
     const double quotient = proxy.size.width / kPlotUnits;
     const double stretch = proxy.size.width > 0 && std::isfinite(quotient) && quotient > 1 ? quotient : 1;
     return View(LiveSlide(entry, live, 60, 0, 0, kSecondUnits * stretch, false,
-                          [model, entry, rowScale, stretch](const LiveSlideFrame& frame) {
-                            const Tile11Placement place{frame.origin.x, stretch, rowScale, model.labelTops};
+                          [shared, heardAt, rowScale, stretch](const LiveSlideFrame& frame) {
+                            const Model& m = *shared;
+                            const Tile11Placement place{frame.origin.x, stretch, rowScale, m.labelTops};
                             const bool sliding = frame.origin.x > 0;
-                            ViewList layers{cellsCanvas({sliding ? model.finished : model.cells, place})};
-                            if (sliding) {
-                              layers.push_back(Tile11NewestColumn{model.newest, place,
-                                                                  entry ? entry->lastHeardAt : std::nullopt});
-                            }
+                            ViewList layers{cellsCanvas({sliding ? m.finished : m.cells, place})};
+                            if (sliding) layers.push_back(Tile11NewestColumn{m.newest, place, heardAt});
                             return ZStack(std::move(layers));
                           }));
   });
@@ -174,17 +177,18 @@ View Tile11CoreTimeline::body(BodyContext& cx) const {
   const bool chartsLive = cx.environment().get<ChartsLiveKey>();
   State<Tile11CoreGroup::Memory> remembered = cx.state(Tile11CoreGroup::Memory{});
   const std::optional<std::string> machine = entry ? std::optional(entry->info.id.rawValue) : std::nullopt;
+  static const std::vector<CoreStats> noCores;
   const std::vector<Tile11CoreGroup> fresh = Tile11CoreGroup::groups(
-      entry && entry->snapshot && entry->snapshot->cpu ? entry->snapshot->cpu->cores : std::vector<CoreStats>{});
+      entry && entry->snapshot && entry->snapshot->cpu ? entry->snapshot->cpu->cores : noCores);
   const std::vector<Tile11CoreGroup> shown = Tile11CoreGroup::shown(fresh, machine, *remembered);
   std::optional<WallTime> newest;
   const HistoryStore* store = chartsLive ? history.get() : nullptr;
-  const Model model = Model::make(shown, [&newest] { return CoreTimelineSeconds::phase(newest); },
-                                  [&](std::int64_t core) { return CoreTimelineSeconds::coreValues(core, store, newest); });
+  Model model = Model::make(shown, [&newest] { return CoreTimelineSeconds::phase(newest); },
+                            [&](std::int64_t core) { return CoreTimelineSeconds::coreValues(core, store, newest); });
   View header = View(ChartHeader{"Core load, all cores", symbolName(StatKind::cpuLoad), "5 min", LabelMode::both}).opacity(entry ? 1 : 0);
   const Tile11CoreGroup::Memory seen{machine, fresh};
   return coreTileWell(VStack(HorizontalAlignment::leading, size.space(T::legendGap),
-                {VStack(HorizontalAlignment::leading, size.space(T::headerGap), {header, View(Tile11Heatmap{model, entry})}),
+                {VStack(HorizontalAlignment::leading, size.space(T::headerGap), {header, View(Tile11Heatmap{std::move(model), entry})}),
                  View(Tile11Legend{})}),
                       size.wellPadding(), cx.environment().colorScheme)
       .onChange(seen, [remembered, seen] { remembered.set(remembered->remember(seen)); }, true);

@@ -190,8 +190,12 @@ View Tile02AreaWell::body(BodyContext& cx) const {
                                       return Tile02SmoothAreaModel::nowMark(values, s.width, s.height);
                                     }});
   plotLayers.push_back(StillCanvas<int>{0, [](GraphicsContext& g, Size s) { drawGridLabels(g, s); }});
+  // The hover's readout shares one copy of the well (entry and samples): the hover and its
+  // geometry reader copy the closure at every placement.
   plotLayers.push_back(ChartHover{ChartHoverAxis::live(int(values.size())), 0,
-                                  [well = *this, range](int i) { return well.readout(i, range); }});
+                                  [well = std::make_shared<const Tile02AreaWell>(*this), range](int i) {
+                                    return well->readout(i, range);
+                                  }});
   View plot = ZStack(std::move(plotLayers))
                   .background(View(StillCanvas<int>{labelCount, [labelCount](GraphicsContext& g, Size s) {
                     drawGrid(g, s, labelCount);

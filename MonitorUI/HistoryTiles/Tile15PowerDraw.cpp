@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <set>
 
 namespace vorbel {
@@ -162,7 +163,9 @@ View Tile15PowerCard::body(BodyContext& cx) const {
                                                            std::nullopt, heatGradient, frame.origin.x});
                               }))
                    .overlay(View(ChartHover{ChartHoverAxis::live(int(values.size())), 0,
-                                            [me = *this, range](int i) { return me.readout(i, range); }}))
+                                            [me = std::make_shared<const Tile15PowerCard>(*this), range](int i) {
+                                              return me->readout(i, range);
+                                            }}))
                    .frame(FixedFrame{.height = sparkHeight})
                    .clipped()
                    .accessibilityHidden();

@@ -219,6 +219,8 @@ class CanvasNode final : public ViewNode {
   // Drawings cannot be compared: only canvases that name what they draw from can be equal.
   bool equals(const ViewNode& o) const override { return deps_.same(static_cast<const CanvasNode&>(o).deps_); }
   Size sizeThatFits(Node&, ProposedSize p) const override { return p.replacingUnspecified(); }
+  // Whatever it draws, it takes what it is offered: a new drawing leaves the sizes around it.
+  bool laysOutAlike(const ViewNode&) const override { return true; }
   bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
 
   void appeared(Node& node) const override { node.hooks = std::make_shared<KeptCanvas>(); }

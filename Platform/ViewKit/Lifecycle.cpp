@@ -55,6 +55,7 @@ class ChangeNode final : public Modifier<ChangeNode> {
   bool drawsItself() const override { return false; }
   ChangeNode(View content, ErasedValue value, detail::ValueAction action, bool initial)
       : Modifier(std::move(content)), value_(std::move(value)), action_(std::move(action)), initial_(initial) {}
+  bool laysOutAlike(const ViewNode&) const override { return true; }  // it lays out as its content
   bool equals(const ViewNode& o) const override {
     const auto& c = static_cast<const ChangeNode&>(o);
     return initial_ == c.initial_ && value_ == c.value_ && contentEquals(c);
@@ -129,6 +130,7 @@ class DeadlineNode final : public Modifier<DeadlineNode> {
   bool drawsItself() const override { return false; }
   DeadlineNode(View content, std::optional<Instant> deadline, const Clock& clock, std::function<void()> action)
       : Modifier(std::move(content)), deadline_(deadline), clock_(&clock), action_(std::move(action)) {}
+  bool laysOutAlike(const ViewNode&) const override { return true; }  // it lays out as its content
   bool equals(const ViewNode& o) const override {
     const auto& d = static_cast<const DeadlineNode&>(o);
     return deadline_ == d.deadline_ && clock_ == d.clock_ && contentEquals(d);

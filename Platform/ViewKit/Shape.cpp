@@ -66,6 +66,9 @@ class ShapeViewNode final : public ViewNode {
            sameGeometry(*geometry_, *s.geometry_);
   }
   Size sizeThatFits(Node&, ProposedSize p) const override { return p.replacingUnspecified(); }
+  // Whatever its outline and paint, it takes what it is offered: a new one leaves the sizes
+  // around it.
+  bool laysOutAlike(const ViewNode&) const override { return true; }
   // A shape takes the pointer where it paints: inside a fill that is not clear, or on its line
   // when stroked, so a border drawn over other views leaves their clicks to them.
   bool hitsSelf(const Node& node, Point p) const override {

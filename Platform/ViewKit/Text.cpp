@@ -5,6 +5,7 @@
 #include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Internal/ViewNode.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vorbel {
@@ -51,6 +52,15 @@ class TextNode final : public ViewNode {
  public:
   explicit TextNode(std::vector<TextAttributes> pieces) : pieces_(std::move(pieces)) {}
   bool equals(const ViewNode& o) const override { return pieces_ == static_cast<const TextNode&>(o).pieces_; }
+  // A piece's style (its colour or gradient) does not size it.
+  bool laysOutAlike(const ViewNode& o) const override {
+    const auto& before = static_cast<const TextNode&>(o).pieces_;
+    return std::equal(pieces_.begin(), pieces_.end(), before.begin(), before.end(),
+                      [](TextAttributes a, const TextAttributes& b) {
+                        a.style = b.style;
+                        return a == b;
+                      });
+  }
 
   Size sizeThatFits(Node& node, ProposedSize p) const override { return layout(node, p).size; }
   std::optional<double> baseline(Node& node, ProposedSize p, bool last) const override {

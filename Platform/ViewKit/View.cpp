@@ -1179,6 +1179,9 @@ class EnvironmentNode final : public Modifier<EnvironmentNode> {
   EnvironmentNode(View content, std::function<void(EnvironmentValues&)> apply, const std::type_info& kind,
                   std::shared_ptr<const void> setting, detail::SameSetting same)
       : Modifier(std::move(content)), apply_(std::move(apply)), kind_(&kind), setting_(std::move(setting)), same_(same) {}
+  // It lays out as its content, which takes the values it sets: a setting that sizes the views
+  // inside differently reaches the layout through them.
+  bool laysOutAlike(const ViewNode&) const override { return true; }
   bool equals(const ViewNode& o) const override {
     const auto& e = as<EnvironmentNode>(o);
     if (*kind_ != *e.kind_) return false;
@@ -1204,6 +1207,7 @@ class AccessibilityModifierNode final : public Modifier<AccessibilityModifierNod
                             AccessibilityChildBehavior behavior = {}, std::function<void()> handler = {})
       : Modifier(std::move(content)), op_(op), text_(std::move(text)), traits_(traits), behavior_(behavior),
         handler_(std::move(handler)) {}
+  bool laysOutAlike(const ViewNode&) const override { return true; }  // it lays out as its content
   bool equals(const ViewNode& o) const override {
     const auto& a = as<AccessibilityModifierNode>(o);
     if (op_ == AxOp::action) return false;  // handlers cannot be compared
@@ -1369,6 +1373,9 @@ class GeometryReaderNode final : public ViewNode {
   bool equals(const ViewNode& o) const override { return deps_.same(static_cast<const GeometryReaderNode&>(o).deps_); }
   Size sizeThatFits(Node&, ProposedSize p) const override { return p.replacingUnspecified(); }
   bool makesChildrenWhenPlaced() const override { return true; }
+  bool sizesApartFromChildren() const override { return true; }
+  // A new content closure changes what it makes when placed, not what it takes.
+  bool laysOutAlike(const ViewNode&) const override { return true; }
   void placeChildren(Node& node, ProposedSize) const override {
     resolveChildren(node, {content_(GeometryProxy{node.exactFrame.size})});
     for (auto& c : node.children) c->place(node.exactFrame.origin, node.exactFrame.size);

@@ -71,7 +71,12 @@ bool resolveNode(Node& node, bool redraw, bool layoutKept = false) {
   node.dirty = false;
   node.dirtyDescendant = false;
   ViewList childViews = node.view->childViews(node);
-  const bool childrenChanged = node.view->makesChildrenWhenPlaced() || resolveChildrenHere(node, flatten(childViews));
+  const bool madeWhenPlaced = node.view->makesChildrenWhenPlaced();
+  if (madeWhenPlaced && layoutKept && node.view->sizesApartFromChildren()) {
+    node.markNeedsPlacement();  // placed again to make its children anew
+    return false;
+  }
+  const bool childrenChanged = madeWhenPlaced || resolveChildrenHere(node, flatten(childViews));
   if (!layoutKept || childrenChanged) {
     node.clearLayoutCache();
     return true;

@@ -73,6 +73,10 @@ class ViewNode {
   // stack the rows in view): a new description then leaves them to the next placement, which
   // takes them in with their identity, state and pictures, instead of dropping them first.
   virtual bool makesChildrenWhenPlaced() const { return false; }
+  // Whether its sizes and baselines never depend on its children (it takes what it is offered):
+  // a new description that lays out alike then leaves the sizes around it, even when its
+  // children are made anew when it is placed.
+  virtual bool sizesApartFromChildren() const { return false; }
 
   // Layout.
   virtual Size sizeThatFits(Node& node, ProposedSize proposal) const;

@@ -1,8 +1,9 @@
-// The history tiles at the 5 min range fed second by second: the charts whose drawing only
-// slides keep their sliding pictures and draw only the newest columns into them.
+// The history tiles at the 5 min range, and the core type split, fed second by second: the charts
+// whose drawing only slides keep their sliding pictures and draw only the newest columns into them.
 #include "MockSource/MockGenerator.h"
 #include "MockSource/MockHistory.h"
 #include "MonitorUI/Charts/LiveSlide.h"
+#include "MonitorUI/CoreTiles/Tile10CoreTypeSplit.h"
 #include "MonitorUI/DetailWindow/DetailEnvironment.h"
 #include "MonitorUI/HistoryTiles/Tile02SmoothArea.h"
 #include "MonitorUI/HistoryTiles/Tile03MirroredNetwork.h"
@@ -61,6 +62,7 @@ TEST(LiveHistoryTiles, ChartsThatOnlySlideKeepTheirPictures) {
     Make make;
     int slides, kept;
     Shape shape = nullptr;
+    int worstLevels = 1;  // the largest difference from the picture drawn whole
   };
   for (const Case& c : {Case{"load",
                              [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
@@ -86,7 +88,39 @@ TEST(LiveHistoryTiles, ChartsThatOnlySlideKeepTheirPictures) {
                                s.gpu->maxClockMHz = 1400;
                                s.gpu->clockMHz = 700;
                                s.thermalPressure = ThermalPressure::heavy;
-                             }}}) {
+                             }},
+                        // Qt rasterizes the hatch's stripes a few levels otherwise along their
+                        // edges when only a few columns of them are drawn.
+                        Case{"core type split",
+                             [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
+                               return View(Tile10CoreTypeSplit{e, h, LabelMode::both});
+                             },
+                             1, 1, nullptr, 3},
+                        // Shares that never change: only the hatch, which moves with the seconds,
+                        // tells how far the chart slid.
+                        Case{"idle core type split",
+                             [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
+                               return View(Tile10CoreTypeSplit{e, h, LabelMode::both});
+                             },
+                             1, 1,
+                             [](MetricsSnapshot& s, int) {
+                               if (!s.cpu) return;
+                               for (CoreStats& core : s.cpu->cores) core.load = 0.3;
+                             },
+                             3},
+                        // A third kind of core: a second hatched band above the first.
+                        Case{"core type split of three kinds",
+                             [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
+                               return View(Tile10CoreTypeSplit{e, h, LabelMode::both});
+                             },
+                             1, 1,
+                             [](MetricsSnapshot& s, int) {
+                               if (!s.cpu) return;
+                               constexpr CoreType kinds[] = {CoreType::superCore, CoreType::performanceCore,
+                                                             CoreType::efficiencyCore};
+                               for (std::size_t i = 0; i < s.cpu->cores.size(); ++i) s.cpu->cores[i].type = kinds[i % 3];
+                             },
+                             3}}) {
     for (double scale : {1.0, 2.0}) {
       FakeWallClock wall(MockHistory::referenceDate() - std::chrono::minutes(6));
       FakeClock clock;
@@ -106,7 +140,7 @@ TEST(LiveHistoryTiles, ChartsThatOnlySlideKeepTheirPictures) {
         ++kept;
         const int error = keptPictureError(*slide);
         EXPECT_GE(error, 0) << c.tile << " at " << scale << ": both pictures, of one size";
-        EXPECT_LE(error, 1) << c.tile << " at " << scale;
+        EXPECT_LE(error, c.worstLevels) << c.tile << " at " << scale;
       }
       EXPECT_EQ(kept, c.kept) << c.tile << " at " << scale;
     }

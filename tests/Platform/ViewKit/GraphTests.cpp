@@ -1,4 +1,6 @@
 // Identity, per-identity state, environment and skipping of equal views.
+#include "Platform/Base/FakeClock.h"
+#include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/Layout.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -432,6 +435,50 @@ TEST(ViewGraphLayout, ABodyRunAgainThatLaysOutAlikeLeavesTheSizesAroundIt) {
   g.layout({200, 200});
   EXPECT_GT(*measured, second);
   EXPECT_TRUE(g.takeDamage());
+}
+
+// A view drawn anew at the same size (a new colour, a new drawing), or given
+// values that do not size it (what a screen reader speaks, a value watched, a deadline), costs
+// no measuring of the views around it, whatever it is; one whose size or baseline changes does.
+TEST(ViewGraphLayout, AViewDrawnAnewAtTheSameSizeLeavesTheSizesAroundIt) {
+  using namespace std::chrono_literals;
+  const FakeClock clock;
+  const auto drawing = [](Color c) { return Canvas([c](GraphicsContext& g, Size s) { g.fill(Path(Rect{{0, 0}, s}), c); }); };
+  struct Case {
+    const char* name;
+    View before, after;
+    bool measuredAgain;
+    bool redrawn = true;
+  };
+  const Case cases[] = {
+      {"a text of another colour", Text("CPU").foregroundColor(Color::black()), Text("CPU").foregroundColor(Color::white()), false},
+      {"a new drawing", drawing(Color::black()), drawing(Color::white()), false},
+      {"a shape of another colour", Rectangle().fill(Color::black()), Rectangle().fill(Color::white()), false},
+      {"a new spoken value", Text("CPU").accessibilityValue("12%"), Text("CPU").accessibilityValue("34%"), false, false},
+      {"a new value watched", Text("CPU").onChange(1, [] {}), Text("CPU").onChange(2, [] {}), false, false},
+      {"a new deadline", Text("CPU").onDeadline(clock.now() + 1s, clock, [] {}), Text("CPU").onDeadline(clock.now() + 2s, clock, [] {}), false, false},
+      {"a new value only bodies read", Text("CPU").environment<BeatKey>(1), Text("CPU").environment<BeatKey>(2), false, false},
+      {"a geometry reader made anew", GeometryReader([](const GeometryProxy&) { return View(Text("CPU")); }),
+       GeometryReader([](const GeometryProxy&) { return View(Text("GPU")); }), false},
+      {"a wider reading", Text("12").monospacedDigit(), Text("123").monospacedDigit(), true},
+      {"a reading on two lines", Text("12"), Text("1\n2"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto measured = std::make_shared<int>(0);
+    ViewGraph g;
+    const auto screen = [&](const View& leaf) {
+      return CustomLayout(CountingColumn{measured}, {Text("title"), HStack(4, {leaf.frame(FlexibleFrame{.maxHeight = 40}), Text("%")})});
+    };
+    g.update(screen(c.before));
+    g.layout({200, 200});
+    g.takeDamage();
+    const int first = *measured;
+    g.update(screen(c.after));
+    g.layout({200, 200});
+    EXPECT_EQ(*measured > first, c.measuredAgain);
+    EXPECT_EQ(g.takeDamage().has_value(), c.redrawn);
+  }
 }
 
 TEST(ViewEquality, ClosuresNeverCompareEqual) {
