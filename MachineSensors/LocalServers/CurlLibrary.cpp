@@ -1,47 +1,30 @@
 #include "MachineSensors/LocalServers/CurlLibrary.h"
 
-#include <dlfcn.h>
-
-#include <type_traits>
-
+#include "Platform/Base/LoadedLibrary.h"
 #include "Platform/Base/Log.h"
 
 namespace vorbel {
 
 Expected<CurlFunctions, std::string> CurlLibrary::load(const std::string& name) {
-  void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* reason = dlerror();
-    return unexpected(name + " could not be loaded" + (reason ? std::string(": ") + reason : std::string()));
-  }
-  CurlFunctions functions;
-  const char* missing = nullptr;
-  const auto find = [&](auto& function, const char* symbol) {
-    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, symbol));
-    if (!function && !missing) missing = symbol;
-  };
-  find(functions.globalInit, "curl_global_init");
-  find(functions.easyInit, "curl_easy_init");
-  find(functions.easyCleanup, "curl_easy_cleanup");
-  find(functions.easySetopt, "curl_easy_setopt");
-  find(functions.easyGetinfo, "curl_easy_getinfo");
-  find(functions.easyPerform, "curl_easy_perform");
-  find(functions.easyStrerror, "curl_easy_strerror");
-  find(functions.multiInit, "curl_multi_init");
-  find(functions.multiCleanup, "curl_multi_cleanup");
-  find(functions.multiAddHandle, "curl_multi_add_handle");
-  find(functions.multiRemoveHandle, "curl_multi_remove_handle");
-  find(functions.multiPerform, "curl_multi_perform");
-  find(functions.multiInfoRead, "curl_multi_info_read");
-  find(functions.multiPoll, "curl_multi_poll");
-  find(functions.multiWakeup, "curl_multi_wakeup");
-  find(functions.slistAppend, "curl_slist_append");
-  find(functions.slistFreeAll, "curl_slist_free_all");
-  if (missing) {
-    dlclose(handle);
-    return unexpected(name + " has no " + missing);
-  }
-  return functions;
+  return loadLibraryFunctions<CurlFunctions>(name, [](CurlFunctions& functions, auto find) {
+    find(functions.globalInit, "curl_global_init");
+    find(functions.easyInit, "curl_easy_init");
+    find(functions.easyCleanup, "curl_easy_cleanup");
+    find(functions.easySetopt, "curl_easy_setopt");
+    find(functions.easyGetinfo, "curl_easy_getinfo");
+    find(functions.easyPerform, "curl_easy_perform");
+    find(functions.easyStrerror, "curl_easy_strerror");
+    find(functions.multiInit, "curl_multi_init");
+    find(functions.multiCleanup, "curl_multi_cleanup");
+    find(functions.multiAddHandle, "curl_multi_add_handle");
+    find(functions.multiRemoveHandle, "curl_multi_remove_handle");
+    find(functions.multiPerform, "curl_multi_perform");
+    find(functions.multiInfoRead, "curl_multi_info_read");
+    find(functions.multiPoll, "curl_multi_poll");
+    find(functions.multiWakeup, "curl_multi_wakeup");
+    find(functions.slistAppend, "curl_slist_append");
+    find(functions.slistFreeAll, "curl_slist_free_all");
+  });
 }
 
 Expected<const CurlFunctions*, std::string> CurlLibrary::shared() {

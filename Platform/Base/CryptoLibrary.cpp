@@ -1,13 +1,12 @@
 #include "Platform/Base/CryptoLibrary.h"
 
-#include <dlfcn.h>
 #include <openssl/macros.h>
 #include <openssl/opensslv.h>
 
 #include <optional>
 #include <string>
-#include <type_traits>
 
+#include "Platform/Base/LoadedLibrary.h"
 #include "Platform/Base/Log.h"
 
 namespace vorbel {
@@ -17,29 +16,17 @@ namespace {
 constexpr const char* soname = "libcrypto.so." OPENSSL_MSTR(OPENSSL_SHLIB_VERSION);
 
 std::optional<CryptoFunctions> load() {
-  const Logger log("crypto");
-  void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* reason = dlerror();
-    log.error("{} could not be loaded: {}", soname, reason ? reason : "no reason given");
+  auto functions = loadLibraryFunctions<CryptoFunctions>(soname, [](CryptoFunctions& loaded, auto find) {
+    find(loaded.digest, "EVP_Digest");
+    find(loaded.sha256, "EVP_sha256");
+    find(loaded.encodeBlock, "EVP_EncodeBlock");
+    find(loaded.decodeBlock, "EVP_DecodeBlock");
+  });
+  if (!functions) {
+    Logger("crypto").error("{}", functions.error());
     return std::nullopt;
   }
-  CryptoFunctions functions;
-  const char* missing = nullptr;
-  const auto find = [&](auto& function, const char* symbol) {
-    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, symbol));
-    if (!function && !missing) missing = symbol;
-  };
-  find(functions.digest, "EVP_Digest");
-  find(functions.sha256, "EVP_sha256");
-  find(functions.encodeBlock, "EVP_EncodeBlock");
-  find(functions.decodeBlock, "EVP_DecodeBlock");
-  if (missing) {
-    log.error("{} has no {}", soname, missing);
-    dlclose(handle);
-    return std::nullopt;
-  }
-  return functions;
+  return *functions;
 }
 
 }  // namespace
