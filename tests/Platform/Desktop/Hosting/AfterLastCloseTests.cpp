@@ -9,16 +9,15 @@
 namespace vorbel {
 namespace {
 
-using std::chrono::milliseconds;
-using std::chrono::seconds;
-
 // Timers on a fake clock: advancing runs those that have come due, in order.
 class FakeTimers {
  public:
   AfterLastClose::Schedule schedule() {
-    return [this](milliseconds after, std::function<void()> then) { due_.emplace(now_ + after, std::move(then)); };
+    return [this](std::chrono::milliseconds after, std::function<void()> then) {
+      due_.emplace(now_ + after, std::move(then));
+    };
   }
-  void advance(milliseconds by) {
+  void advance(std::chrono::milliseconds by) {
     now_ += by;
     while (!due_.empty() && due_.begin()->first <= now_) {
       auto then = std::move(due_.begin()->second);
@@ -28,8 +27,8 @@ class FakeTimers {
   }
 
  private:
-  milliseconds now_{0};
-  std::multimap<milliseconds, std::function<void()>> due_;
+  std::chrono::milliseconds now_{0};
+  std::multimap<std::chrono::milliseconds, std::function<void()>> due_;
 };
 
 struct Step {
@@ -88,13 +87,13 @@ TEST(AfterLastClose, ActsOnlyOnceNoWindowHasBeenOpenForTheWholeWait) {
     SCOPED_TRACE(c.name);
     FakeTimers timers;
     int actions = 0;
-    AfterLastClose release(seconds(20), timers.schedule(), [&actions] { ++actions; });
+    AfterLastClose release(std::chrono::seconds(20), timers.schedule(), [&actions] { ++actions; });
     std::map<std::string, int> windows;  // one address per name
     for (const Step& step : c.steps) {
       const void* window = &windows[step.window];
       if (step.kind == Step::show) release.shown(window);
       if (step.kind == Step::close) release.closed(window);
-      if (step.kind == Step::wait) timers.advance(seconds(step.seconds));
+      if (step.kind == Step::wait) timers.advance(std::chrono::seconds(step.seconds));
     }
     EXPECT_EQ(actions, c.actions);
   }

@@ -4,6 +4,7 @@
 #include "Platform/Base/FakeClock.h"
 #include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
+#include "tests/Platform/ViewKit/Layers/SelfMovedHost.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
@@ -66,11 +67,6 @@ struct RollingDigits : LayerHostView {
     strip->setPosition({0, -16});
   }
 };
-
-template <class V>
-View selfMovedHost() {
-  return LayerHost<V>([] { return std::make_unique<V>(); }, [](V&, const EnvironmentValues&) {});
-}
 
 // What a tile shows besides its moving host.
 struct Around {

@@ -5,6 +5,7 @@
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
+#include "tests/Platform/ViewKit/Layers/SelfMovedHost.h"
 #include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
@@ -367,12 +368,6 @@ TEST(LayerHost, AFrameInMotionLooksAlikeOnlyWithinWhatTheEyeCannotTell) {
     EXPECT_EQ(base.looksAlikeInMotion(other, c.pixelsPerPoint), c.alike) << c.what << ", the other way";
     EXPECT_EQ(other.looksAlikeAtPace(base, c.pixelsPerPoint), c.alikeAtPace) << c.what << ", at pace";
   }
-}
-
-// A host of `V` that its updates leave alone: its test moves its layers itself.
-template <class V>
-View selfMovedHost() {
-  return LayerHost<V>([] { return std::make_unique<V>(); }, [](V&, const EnvironmentValues&) {});
 }
 
 // A mark that creeps one point down over a second.
