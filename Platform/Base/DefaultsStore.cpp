@@ -247,16 +247,7 @@ std::optional<DefaultsStore::Dictionary> DefaultsStore::dictionary(std::string_v
 }
 
 std::error_code DefaultsStore::set(std::string_view key, Value value) {
-  if (value.is_null()) return remove(key);
-  if (!storable(value)) {
-    log().error("Refused to store the value for \"{}\": it holds a non-finite number or text "
-                "that is not UTF-8", key);
-    return std::make_error_code(std::errc::invalid_argument);
-  }
-  std::lock_guard lock(mutex_);
-  stored_.insert_or_assign(std::string(key), std::move(value));
-  unsaved_.emplace(key);
-  return write();
+  return setAll(Dictionary{{std::string(key), std::move(value)}});
 }
 
 std::error_code DefaultsStore::setAll(const Dictionary& values) {
