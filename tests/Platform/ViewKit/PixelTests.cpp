@@ -472,7 +472,7 @@ void drawChart(GraphicsContext& g, Size size) {
 // it, and show what drawing it directly shows (a level apart where the picture's translucent
 // pixels were rounded before they were laid over the backdrop). The picture is drawn band by
 // band, as a window paints. A canvas that draws text keeps no picture (it would lose the text's
-// subpixel smoothing) and is drawn at every repaint.
+// subpixel smoothing) and is drawn at every repaint, its text laid out once.
 TEST(KeptCanvases, ARepaintCopiesTheKeptPictureAndShowsWhatDrawingItShows) {
   struct Case {
     const char* name;
@@ -498,11 +498,14 @@ TEST(KeptCanvases, ARepaintCopiesTheKeptPictureAndShowsWhatDrawingItShows) {
         g->update(view);
         g->layout({120, 80});
       }
+      const std::uint64_t laidOutBefore = canvasTextsLaidOut();
       const QImage shown = repaintedTwice(kept, {120, 80}, scale);
-      if (c.drawsText)
+      if (c.drawsText) {
         EXPECT_GT(*draws, 2);  // at every band of every repaint
-      else
+        EXPECT_EQ(canvasTextsLaidOut() - laidOutBefore, 1u) << "its text set once";
+      } else {
         EXPECT_EQ(*draws, int(std::ceil(60 * scale / kPaintBandRows)));  // once, band by band as a window paints
+      }
       // No fill of the picture covers enough rows for Qt to hand it to its thread pool.
       EXPECT_LE(*tallestPart * scale, kPaintBandRows + 1e-9);
       EXPECT_LE(largestChannelDifference(shown, repaintedTwice(direct, {120, 80}, scale)), c.drawsText ? 0 : 1);
