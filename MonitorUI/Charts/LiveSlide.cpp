@@ -113,6 +113,12 @@ std::optional<int> LiveSlideView::stripShift(const Picture& picture) const {
   return std::nullopt;
 }
 
+bool LiveSlideView::showsValuesNow() const {
+  const Picture& shown = pictures_[newest_];
+  return strip_ && !pictureStale_ && builtFrame_ == geometry_.frame && shown.layer->model().contents &&
+         stripShift(shown) == 0;
+}
+
 bool LiveSlideView::movedBy(const Strip& before, int steps) const {
   for (std::size_t k = 0; k < before.series.size(); ++k) {
     const std::vector<std::optional<double>>& was = before.series[k];
@@ -229,6 +235,9 @@ void LiveSlideView::handleSample(Instant lastHeardAt) {
   }
   const LiveSlideMotion::Schedule s = handover.schedule;
   schedule_ = s;
+  // A chart whose values are those its picture shows (a flat line) looks the same slid a step:
+  // the picture stays, and no frame is drawn for it.
+  if (!first && showsValuesNow()) return;
   const double delay = std::max(0.0, seconds(s.shows - n));
   const double t0 = pictures_[newest_].layer->currentTime();
   // In whole device pixels: at a step a second most frames would move the picture by a fraction

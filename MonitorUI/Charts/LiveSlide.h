@@ -96,6 +96,8 @@ class LiveSlideView final : public LayerHostView {
   std::optional<int> stripShift(const Picture& picture) const;
   // Whether the values drawn before, moved `steps` left, are the values now where both are.
   bool movedBy(const Strip& before, int steps) const;
+  // Whether the picture in sight was drawn from the values now, unmoved.
+  bool showsValuesNow() const;
   LayerImage renderStrip(Picture& picture, const EnvironmentValues& env, double scale);
   void handleSample(Instant lastHeardAt);
   void render();

@@ -10,10 +10,64 @@
 #include "Platform/ViewKit/Text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace vorbel {
 
+namespace {
+
+std::atomic<std::uint64_t>& canvasTextLayoutCount() {
+  static std::atomic<std::uint64_t> count = 0;
+  return count;
+}
+
+// A canvas's text on one line, at its ideal size.
+TextLayout layOutCanvasText(const std::vector<TextSpan>& spans, const TextOptions& options) {
+  ++canvasTextLayoutCount();
+  return layoutText(spans, options, ProposedSize::unspecified());
+}
+
+// The texts a canvas laid out last, with their layouts: a chart's labels, drawn band by band
+// at every frame of a chart sliding beneath them, are set once.
+class CanvasTextMemory {
+ public:
+  const TextLayout& layout(const std::vector<TextSpan>& spans, const TextOptions& options) {
+    for (const Kept& k : kept_)
+      if (k.spans == spans && k.options == options) return k.layout;
+    Kept made{spans, options, layOutCanvasText(spans, options)};
+    if (kept_.size() < kMostKept) {
+      kept_.push_back(std::move(made));
+      return kept_.back().layout;
+    }
+    Kept& slot = kept_[std::exchange(next_, (next_ + 1) % kMostKept)];
+    slot = std::move(made);
+    return slot.layout;
+  }
+ private:
+  static constexpr std::size_t kMostKept = 4;
+  struct Kept {
+    std::vector<TextSpan> spans;
+    TextOptions options;
+    TextLayout layout;
+  };
+  std::vector<Kept> kept_;
+  std::size_t next_ = 0;
+};
+
+// The memory of the canvas being drawn on this thread, if any.
+CanvasTextMemory*& drawnCanvasTexts() {
+  thread_local CanvasTextMemory* memory = nullptr;
+  return memory;
+}
+
+}  // namespace
+
+std::uint64_t canvasTextsLaidOut() { return canvasTextLayoutCount(); }
 
 struct GraphicsContext::State {
   QTransform base;       // the canvas's own coordinates
@@ -134,7 +188,10 @@ void GraphicsContext::draw(const Text& text, Point point, UnitPoint anchor) {
   const EnvironmentValues& env = state_->environment;
   ResolvedPieces r = resolvePieces(text.pieces(), env);
   r.options.lineLimit = 1;
-  TextLayout layout = layoutText(r.spans, r.options, ProposedSize::unspecified());
+  CanvasTextMemory* memory = drawnCanvasTexts();
+  std::optional<TextLayout> own;
+  if (!memory) own = layOutCanvasText(r.spans, r.options);
+  const TextLayout& layout = memory ? memory->layout(r.spans, r.options) : *own;
   Rect box{{point.x - anchor.x * layout.size.width, point.y - anchor.y * layout.size.height}, layout.size};
   painter_->save();
   apply();
@@ -186,6 +243,8 @@ struct KeptCanvas {
   std::optional<QRect> stale;  // in its pixels
   bool drawsText = false;
 
+  CanvasTextMemory texts;
+
   std::optional<Rect> changedPart;  // in the canvas's points
   bool changedWhole = false;
   EnvironmentValues changedFrom;
@@ -207,6 +266,19 @@ struct KeptCanvas {
                            pixels.rect();
     if (!inPixels.isEmpty()) stale = stale ? stale->united(inPixels) : inPixels;
   }
+};
+
+// While a canvas draws, the texts it draws are laid out from its memory.
+class TextMemoryInUse {
+ public:
+  explicit TextMemoryInUse(KeptCanvas* kept)
+      : before_(std::exchange(drawnCanvasTexts(), kept ? &kept->texts : nullptr)) {}
+  ~TextMemoryInUse() { drawnCanvasTexts() = before_; }
+  TextMemoryInUse(const TextMemoryInUse&) = delete;
+  TextMemoryInUse& operator=(const TextMemoryInUse&) = delete;
+
+ private:
+  CanvasTextMemory* before_;
 };
 
 // A picture larger than this is not kept: a canvas that size is drawn directly.
@@ -251,7 +323,10 @@ class CanvasNode final : public ViewNode {
     p.setClipRect(QRectF(node.frame.minX(), node.frame.minY(), node.frame.width(), node.frame.height()), Qt::IntersectClip);
     p.translate(node.frame.minX(), node.frame.minY());
     GraphicsContext context(p, node.env);
-    renderer_(context, node.frame.size);
+    {
+      const TextMemoryInUse texts(static_cast<KeptCanvas*>(node.hooks.get()));
+      renderer_(context, node.frame.size);
+    }
     p.restore();
   }
 
@@ -315,6 +390,7 @@ class CanvasNode final : public ViewNode {
       lp.setTransform(kept.scale);
       lp.setClipRect(QRectF(0, 0, node.frame.width(), node.frame.height()), Qt::IntersectClip);
       GraphicsContext context(lp, node.env, &drewText);
+      const TextMemoryInUse texts(&kept);
       renderer_(context, node.frame.size);
       lp.restore();
     }

@@ -5,6 +5,7 @@
 #include "Platform/ViewKit/Path.h"
 #include "Platform/ViewKit/View.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,6 +75,10 @@ using CanvasRenderer = std::function<void(GraphicsContext&, Size)>;
 // every band of a repaint. A canvas that draws text or symbols keeps none (a transparent
 // picture would lose the text's subpixel smoothing) and draws directly.
 View Canvas(CanvasRenderer renderer);
+
+// How many texts canvases have laid out so far: a canvas that draws the same text again (band
+// by band, frame after frame) lays it out once.
+std::uint64_t canvasTextsLaidOut();
 
 // The part of a canvas of `size` (in its own points) that draws differently for `now` than for
 // `before`; none when all of it may.

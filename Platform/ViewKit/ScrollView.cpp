@@ -173,7 +173,9 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
     p.restore();
     const ScrollState* s = static_cast<const ScrollState*>(node.hooks.get());
     auto bar = s ? indicator(node, *s) : std::nullopt;
-    if (!bar) return;
+    // A window repaints a changed chart band by band: Qt fills the whole rounded knob however
+    // little of it the band shows, so it is filled only for the bands it meets.
+    if (!bar || (cx.dirty && !cx.dirty->intersects(bar->insetBy(-1, -1)))) return;
     Path knob;
     knob.addRoundedRect(*bar, 2.5, RoundedCornerStyle::circular);
     p.fillPath(toQPainterPath(knob), QBrush(toQColor(Color::label().withOpacity(0.4), node.env.colorScheme)));

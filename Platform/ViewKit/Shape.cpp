@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace vorbel {
@@ -18,6 +19,11 @@ bool sameGeometry(const detail::ShapeBase& a, const detail::ShapeBase& b) {
   return &a == &b || (a.type() == b.type() && a.equals(b));
 }
 
+std::uint64_t& shapeOutlineTestCount() {
+  static std::uint64_t tests = 0;
+  return tests;
+}
+
 // A shape's outline for the frame it was last drawn in, with the even-odd variant that tells
 // where its line reaches: a card's background is drawn band by band, and building its rounded
 // outline again for each band was most of a band's cost.
@@ -26,12 +32,13 @@ struct Outline {
   QPainterPath path;
   QPainterPath evenOdd;
   // The last bands asked about and their answers: the frames of a roll repaint the same
-  // bands, and two figures rolling at once ask about two of them in turn.
+  // bands, two figures rolling at once ask about two of them in turn, and a card behind two
+  // sliding charts is asked about every band of both at every frame.
   struct Band {
     QRectF area;
     bool inside;  // the band lies inside the filled outline (or clear of the line)
   };
-  std::array<Band, 4> bands{};
+  std::array<Band, 16> bands{};
   std::size_t nextBand = 0;
   // The line's device pixels, stroked once for the bands of a repaint that each show part of it.
   struct Stroked {
@@ -47,6 +54,7 @@ struct Outline {
       if (b.area == area && !area.isEmpty()) return b.inside;
     Band& b = bands[nextBand];
     nextBand = (nextBand + 1) % bands.size();
+    ++shapeOutlineTestCount();
     b = {area, shape.contains(area)};
     return b.inside;
   }
@@ -280,5 +288,7 @@ Shape Capsule(RoundedCornerStyle style) { return Shape(CapsuleShape{style}); }
 Shape Circle() { return Shape(CircleShape{}); }
 Shape Ellipse() { return Shape(EllipseShape{}); }
 Shape PathShape(Path path) { return Shape(FixedPathShape{std::move(path)}); }
+
+std::uint64_t shapeOutlineTests() { return shapeOutlineTestCount(); }
 
 }  // namespace vorbel

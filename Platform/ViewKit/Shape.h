@@ -5,6 +5,7 @@
 #include "Platform/ViewKit/Path.h"
 #include "Platform/ViewKit/View.h"
 
+#include <cstdint>
 #include <memory>
 #include <typeinfo>
 
@@ -74,5 +75,9 @@ Shape Circle();
 Shape Ellipse();
 // A fixed path, drawn where it is in the view's coordinates.
 Shape PathShape(Path path);
+
+// How often shapes drawn band by band have tested a band against their outline so far (main
+// thread): a band repainted again is answered from what the shape remembers.
+std::uint64_t shapeOutlineTests();
 
 }  // namespace vorbel

@@ -105,6 +105,9 @@ bool animatesAt(const HostState& state, double time) {
   return false;
 }
 
+// A layer that draws nothing, nor anything inside it.
+bool unseen(const LayerState& state) { return state.hidden || state.opacity <= 0; }
+
 // Where the node shows, walked up its ancestors only after something was placed or changed.
 const std::optional<Rect>& keptVisibleBounds(const Node& node, HostState& state) {
   const std::uint64_t placements = node.graph->placements();
@@ -177,8 +180,10 @@ class LayerHostNode final : public ViewNode {
     }
     const bool moving = animatesAt(*state, time);
     const double pixelsPerPoint = node.env.displayScale;
-    // An animation's end is drawn exactly.
+    // An animation's end is drawn exactly. A layer unseen before and now shows nothing new,
+    // whatever changed in it: a picture made while it waits to be shown draws nothing yet.
     auto alike = [&](const LayerState& now, const LayerState& before) {
+      if (unseen(now) && unseen(before)) return true;
       return moving ? now.looksAlikeInMotion(before, pixelsPerPoint) : now == before;
     };
     std::vector<bool>& within = state->within;

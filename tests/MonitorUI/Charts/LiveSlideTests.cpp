@@ -251,10 +251,11 @@ class KeptSlideTest : public ::testing::TestWithParam<double> {
     env.set<ContinuousClockKey>(&clock);
     graph = std::make_unique<ViewGraph>(env);
   }
-  // The chart at `second`, heard now; the clock then moves on a second.
-  void show(int second, std::uint64_t look = 0) {
+  // The chart at `second` (every value `flat` when given), heard now; the clock then moves on
+  // a second.
+  void show(int second, std::uint64_t look = 0, std::optional<double> flat = std::nullopt) {
     std::vector<std::optional<double>> values;
-    for (int s = second - slots + 1; s <= second; ++s) values.push_back(Wave::at(s));
+    for (int s = second - slots + 1; s <= second; ++s) values.push_back(flat ? *flat : Wave::at(s));
     const MachineEntry entry{.status = MachineStatus::live, .lastHeardAt = clock.now()};
     LiveSlide slide(entry, true, slots, 0, 3, std::nullopt, false, content(values));
     slide.strip = LiveSlideStrip{{values}, look, 2, 3};
@@ -322,6 +323,32 @@ TEST_P(KeptSlideTest, ANewSampleStrokesOnlyItsNewCurves) {
   // Each picture moves two steps at its turn: half as many turns fit its room.
   EXPECT_GE(drawnWhole, 2);
   EXPECT_LE(drawnWhole, 4);
+}
+
+// A flat line looks the same slid a step: its samples keep the picture in sight, draw nothing
+// and ask for no frame, until a value differs.
+TEST_P(KeptSlideTest, AFlatChartStandsStillUntilAValueChanges) {
+  for (int second = 0; second < 3; ++second) show(second, 0, 0.25);
+  clock.advance(2s);  // the last slide landed
+  LiveSlideView& slide = view();
+  const int shown = slide.newest();
+  const LayerImage picture = slide.picture(shown).model().contents;
+  for (int second = 3; second < 6; ++second) {
+    stroked->clear();
+    show(second, 0, 0.25);
+    EXPECT_TRUE(stroked->empty()) << "second " << second;
+    EXPECT_EQ(slide.newest(), shown) << "second " << second;
+    EXPECT_EQ(slide.picture(shown).model().contents, picture) << "second " << second;
+    for (int index : {0, 1}) {
+      const Layer& layer = slide.picture(index);
+      EXPECT_FALSE(layer.treeAnimatesAt(layer.currentTime())) << "second " << second << ", picture " << index;
+    }
+  }
+  stroked->clear();
+  show(6);
+  EXPECT_FALSE(stroked->empty()) << "a new value is drawn";
+  EXPECT_NE(slide.newest(), shown) << "and slides in";
+  EXPECT_NE(slide.picture(slide.newest()).animation("slide"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, KeptSlideTest, ::testing::Values(1.0, 2.0));

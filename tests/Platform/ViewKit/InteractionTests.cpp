@@ -15,6 +15,7 @@
 #include "tests/Support/ScopedProcessLocale.h"
 
 #include <QPainter>
+#include <QPicture>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -978,6 +979,25 @@ TEST(Scrolling, ALongListLaysOutOnlyWhatIsVisibleAndScrollsToAnId) {
   w.graph.layout({200, 100});
   EXPECT_DOUBLE_EQ(offset.y, 1000 * 20 - 100);
   EXPECT_NE(w.graph.accessibilityTree().find("Row 999"), nullptr);
+}
+
+// A window repaints its changed areas band by band: the indicator is filled in the bands it
+// meets, and a band away from it records no more than the same band with no indicator.
+TEST(Scrolling, TheIndicatorIsDrawnOnlyInTheBandsItMeets) {
+  const auto recorded = [](bool showsIndicators, const Rect& band) {
+    ViewGraph graph;
+    graph.update(ScrollView(View(Color::sRGB(0.2, 0.4, 0.6)).frame(FixedFrame{.width = 100, .height = 400}),
+                            {.showsIndicators = showsIndicators}));
+    graph.layout({100, 100});
+    QPicture picture;
+    QPainter painter(&picture);
+    graph.draw(painter, band);
+    painter.end();
+    return picture.size();
+  };
+  const Rect besideIt{{0, 60}, {80, 30}}, onIt{{80, 0}, {20, 30}};
+  EXPECT_EQ(recorded(true, besideIt), recorded(false, besideIt));
+  EXPECT_GT(recorded(true, onIt), recorded(false, onIt));
 }
 
 // Content grows above a view scrolled to its middle: a held scroll keeps the view there until

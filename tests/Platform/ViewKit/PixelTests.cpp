@@ -246,6 +246,29 @@ TEST(PixelSnapping, ARepaintedBandMatchesTheWholeDrawing) {
   }
 }
 
+// A card behind two sliding charts is repainted at every frame in the bands of both charts'
+// areas: from the second frame on it answers from what it remembers instead of testing its
+// outline for each band again.
+TEST(PixelSnapping, ACardRepaintedInTheSameBandsTestsItsOutlineOnlyAtTheFirstFrame) {
+  EnvironmentValues env;
+  env.displayScale = 1;
+  ViewGraph graph(env);
+  graph.update(View(RoundedRectangle(12).fill(Color::sRGB(0.2, 0.3, 0.4))));
+  graph.layout({200, 460});
+  QImage image(200, 460, QImage::Format_ARGB32_Premultiplied);
+  std::vector<Rect> bands;
+  for (double chartTop : {20.0, 240.0})
+    for (double row = 0; row < 200; row += 30) bands.push_back(Rect{{20, chartTop + row}, {160, std::min(30.0, 200 - row)}});
+  const auto frame = [&] {
+    const std::uint64_t before = shapeOutlineTests();
+    QPainter p(&image);
+    for (const Rect& band : bands) graph.draw(p, band);
+    return shapeOutlineTests() - before;
+  };
+  EXPECT_EQ(frame(), bands.size()) << "the first frame tests each band";
+  EXPECT_EQ(frame(), 0u) << "the next frame, in the same bands";
+}
+
 // A line taller than a band is repainted band by band; each band shows the rows of the whole
 // drawing, and after the line moves, the new line (not the one drawn before). A gradient can
 // shade a pixel one level apart where the band's drawing places it from another origin.
@@ -449,7 +472,7 @@ void drawChart(GraphicsContext& g, Size size) {
 // it, and show what drawing it directly shows (a level apart where the picture's translucent
 // pixels were rounded before they were laid over the backdrop). The picture is drawn band by
 // band, as a window paints. A canvas that draws text keeps no picture (it would lose the text's
-// subpixel smoothing) and is drawn at every repaint.
+// subpixel smoothing) and is drawn at every repaint, its text laid out once.
 TEST(KeptCanvases, ARepaintCopiesTheKeptPictureAndShowsWhatDrawingItShows) {
   struct Case {
     const char* name;
@@ -475,11 +498,14 @@ TEST(KeptCanvases, ARepaintCopiesTheKeptPictureAndShowsWhatDrawingItShows) {
         g->update(view);
         g->layout({120, 80});
       }
+      const std::uint64_t laidOutBefore = canvasTextsLaidOut();
       const QImage shown = repaintedTwice(kept, {120, 80}, scale);
-      if (c.drawsText)
+      if (c.drawsText) {
         EXPECT_GT(*draws, 2);  // at every band of every repaint
-      else
+        EXPECT_EQ(canvasTextsLaidOut() - laidOutBefore, 1u) << "its text set once";
+      } else {
         EXPECT_EQ(*draws, int(std::ceil(60 * scale / kPaintBandRows)));  // once, band by band as a window paints
+      }
       // No fill of the picture covers enough rows for Qt to hand it to its thread pool.
       EXPECT_LE(*tallestPart * scale, kPaintBandRows + 1e-9);
       EXPECT_LE(largestChannelDifference(shown, repaintedTwice(direct, {120, 80}, scale)), c.drawsText ? 0 : 1);

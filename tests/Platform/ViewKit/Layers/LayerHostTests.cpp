@@ -190,14 +190,29 @@ TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
   struct Change {
     const char* what;
     std::function<void(Layer&)> change;
-    Rect damage;
+    std::optional<Rect> damage;
   };
   const Change changes[] = {
-      {"rounded: its corners too", [](Layer& fill) { fill.setCornerRadius(5); }, {{100, 0}, {41, 20}}},
-      {"its rounded end, with the corners", [](Layer& fill) { fill.setFrame({{0, 0}, {30, 20}}); }, {{124, 0}, {17, 20}}},
-      {"moved: where it was and where it is", [](Layer& fill) { fill.setFrame({{10, 0}, {30, 20}}); }, {{100, 0}, {41, 20}}},
-      {"its start, with the corners", [](Layer& fill) { fill.setFrame({{0, 0}, {40, 20}}); }, {{100, 0}, {16, 20}}},
-      {"square again", [](Layer& fill) { fill.setCornerRadius(0); }, {{100, 0}, {41, 20}}},
+      {"rounded: its corners too", [](Layer& fill) { fill.setCornerRadius(5); }, Rect{{100, 0}, {41, 20}}},
+      {"its rounded end, with the corners", [](Layer& fill) { fill.setFrame({{0, 0}, {30, 20}}); }, Rect{{124, 0}, {17, 20}}},
+      {"moved: where it was and where it is", [](Layer& fill) { fill.setFrame({{10, 0}, {30, 20}}); }, Rect{{100, 0}, {41, 20}}},
+      {"its start, with the corners", [](Layer& fill) { fill.setFrame({{0, 0}, {40, 20}}); }, Rect{{100, 0}, {16, 20}}},
+      {"square again", [](Layer& fill) { fill.setCornerRadius(0); }, Rect{{100, 0}, {41, 20}}},
+      {"faded out: where it was", [](Layer& fill) { fill.setOpacity(0); }, Rect{{100, 0}, {41, 20}}},
+      {"changed while unseen: nothing",
+       [](Layer& fill) {
+         fill.setBackgroundColor(Color::sRGB(0, 0, 1));
+         fill.setFrame({{0, 0}, {60, 20}});
+       },
+       std::nullopt},
+      {"hidden while unseen: nothing", [](Layer& fill) { fill.setHidden(true); }, std::nullopt},
+      {"shown again: where it was last drawn and where it is",
+       [](Layer& fill) {
+         fill.setHidden(false);
+         fill.setOpacity(1);
+       },
+       Rect{{100, 0}, {61, 20}}},
+      {"narrowed again", [](Layer& fill) { fill.setFrame({{0, 0}, {40, 20}}); }, Rect{{139, 0}, {22, 20}}},
   };
   for (const Change& c : changes) {
     {
