@@ -66,13 +66,16 @@ std::optional<DetailDropEdge> detailDropEdge(const std::optional<DetailLayoutDra
   return i < *j ? DetailDropEdge::bottom : DetailDropEdge::top;
 }
 
+View DetailTileShownContent::body() const {
+  return DetailTileContent{id, selection->shownEntry(), selection->shownHistory(), selection->sleepHolds()};
+}
+
 View DetailTileCard::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
   const DetailChartSize size = env.get<DetailChartSizeKey>();
   const Theme::Colors& c = Theme::colors(env);
   const bool editing = selection->isEditingLayout();
-  View content = View(LiveNearView{DetailTileContent{tile.id, selection->shownEntry(), selection->shownHistory(),
-                                                     selection->sleepHolds()}});
+  View content = View(LiveNearView{DetailTileShownContent{selection, tile.id}});
   if (editing)
     content = content.opacity(Theme::Detail::editingChartOpacity).allowsHitTesting(false).accessibilityHidden();
   const std::optional<DetailLayoutDrag>& drag = selection->drag();

@@ -16,6 +16,17 @@ enum class DetailDropEdge { leading, trailing, top, bottom };
 std::optional<DetailDropEdge> detailDropEdge(const std::optional<DetailLayoutDrag>& drag, const DetailLayout& layout,
                                              DetailTileID tile, bool isHalf);
 
+// A tile's chart for what the selection shows now: the one part of a card that follows every
+// new sample, so that the card around it (frame, edit controls, menu, drop target) keeps its
+// views from one second to the next.
+struct DetailTileShownContent {
+  std::shared_ptr<DetailSelection> selection;
+  DetailTileID id = DetailTileID::cpuLoad;
+
+  View body() const;
+  bool operator==(const DetailTileShownContent&) const = default;
+};
+
 struct DetailTileCard {
   std::shared_ptr<DetailSelection> selection;
   DetailLayoutEntry tile;

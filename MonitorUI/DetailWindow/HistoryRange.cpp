@@ -97,32 +97,54 @@ ChartTimeLabels timeLabels(HistoryRange range, WallTime now, std::string_view ca
   return ChartTimeLabels(timeLabelTexts(range, now, calendar, locale, timeZone));
 }
 
-std::vector<TimedValue> series(const HistoryStore& store, const SeriesKey& key, HistoryRange range, bool worst) {
+std::vector<TimedValue> finishedSeries(const HistoryStore& store, const SeriesKey& key, HistoryRange range, bool worst) {
+  std::vector<TimedValue> out;
+  switch (range) {
+    case HistoryRange::fiveMinutes:
+      break;
+    case HistoryRange::hour:
+    case HistoryRange::day:
+    case HistoryRange::twoDays: {
+      const int n = minutesOf(range);
+      out.reserve(std::size_t(n) + 1);
+      appendPoints(out, store.lastMinutes(n, key), worst);
+      break;
+    }
+    case HistoryRange::week:
+    case HistoryRange::month: {
+      const int n = minutesOf(range) / 60;
+      out.reserve(std::size_t(n) + 2);
+      appendPoints(out, store.lastHours(n, key), worst);
+      break;
+    }
+  }
+  return out;
+}
+
+std::vector<TimedValue> runningSeries(const HistoryStore& store, const SeriesKey& key, HistoryRange range, bool worst) {
   switch (range) {
     case HistoryRange::fiveMinutes:
       return store.lastSeconds(300, key);
     case HistoryRange::hour:
     case HistoryRange::day:
-    case HistoryRange::twoDays: {
-      const int n = minutesOf(range);
-      std::vector<TimedValue> out;
-      out.reserve(std::size_t(n) + 1);
-      appendPoints(out, store.lastMinutes(n, key), worst);
-      for (const TimedValue& p : store.lastSeconds(1, key)) out.push_back(p);
-      return out;
-    }
+    case HistoryRange::twoDays:
+      return store.lastSeconds(1, key);
     case HistoryRange::week:
     case HistoryRange::month: {
-      const int n = minutesOf(range) / 60;
-      std::vector<TimedValue> out;
-      out.reserve(std::size_t(n) + 2);
-      appendPoints(out, store.lastHours(n, key), worst);
-      out.push_back(point(store.currentHour(key), worst));
+      std::vector<TimedValue> out{point(store.currentHour(key), worst)};
       for (const TimedValue& p : store.lastSeconds(1, key)) out.push_back(p);
       return out;
     }
   }
   return {};
+}
+
+std::vector<TimedValue> series(const HistoryStore& store, const SeriesKey& key, HistoryRange range, bool worst) {
+  std::vector<TimedValue> out = finishedSeries(store, key, range, worst);
+  std::vector<TimedValue> running = runningSeries(store, key, range, worst);
+  if (out.empty()) return running;
+  out.insert(out.end(), running.begin(), running.end());
+  return out;
 }
 
 }  // namespace vorbel

@@ -48,6 +48,11 @@ ChartTimeLabels timeLabels(HistoryRange range, WallTime now, std::string_view ca
 // pressure levels); the newest second always comes last with its raw reading. Reading it
 // registers observation of the store.
 std::vector<TimedValue> series(const HistoryStore& store, const SeriesKey& key, HistoryRange range, bool worst);
+// The two parts series() joins: the finished minutes or hours, which change only when the
+// store's minute stamp does (none in the five-minute range), and what follows them, which
+// changes with every sample.
+std::vector<TimedValue> finishedSeries(const HistoryStore& store, const SeriesKey& key, HistoryRange range, bool worst);
+std::vector<TimedValue> runningSeries(const HistoryStore& store, const SeriesKey& key, HistoryRange range, bool worst);
 
 // The chosen range, as the tiles below read it.
 struct HistoryRangeKey {

@@ -1,6 +1,7 @@
 #include "MonitorUI/HistoryTiles/HistoryTileParts.h"
 
 #include "MonitorUI/Charts/LiveNowDotMark.h"
+#include "MonitorUI/DetailWindow/SeriesMemo.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/Theme.h"
 #include "MonitorUI/Theme/ThemeCharts.h"
@@ -48,6 +49,14 @@ std::vector<TimedValue> liveSeries(const EnvironmentValues& environment, const s
                                    const SeriesKey& key, bool worst) {
   if (!environment.get<ChartsLiveKey>() || !history) return {};
   return series(*history, key, environment.get<HistoryRangeKey>(), worst);
+}
+
+LiveSeriesReader::LiveSeriesReader(BodyContext& cx, std::shared_ptr<const HistoryStore> history)
+    : environment_(cx.environment()), history_(std::move(history)), memo_(cx.state(std::make_shared<SeriesMemo>())) {}
+
+std::vector<TimedValue> LiveSeriesReader::operator()(const SeriesKey& key, bool worst) const {
+  if (!environment_.get<ChartsLiveKey>() || !history_) return {};
+  return (*memo_)->series(history_, key, environment_.get<HistoryRangeKey>(), worst);
 }
 
 }  // namespace vorbel

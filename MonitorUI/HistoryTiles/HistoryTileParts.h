@@ -14,6 +14,7 @@
 namespace vorbel {
 
 class HistoryStore;
+class SeriesMemo;
 
 // The content padded on a rounded chart-well plate.
 View inChartWell(View content, EdgeInsets padding, ColorScheme scheme);
@@ -34,5 +35,19 @@ std::optional<double> newestValue(const std::vector<std::optional<double>>& valu
 // hand; otherwise empty.
 std::vector<TimedValue> liveSeries(const EnvironmentValues& environment, const std::shared_ptr<const HistoryStore>& history,
                                    const SeriesKey& key, bool worst = false);
+
+// liveSeries for a view's body, through a memo the view keeps in its state: the same points,
+// with a long range's finished minutes read once a minute instead of with every sample. Made
+// at the top of the body, before any condition, as the body's state slots are taken in order.
+class LiveSeriesReader {
+ public:
+  LiveSeriesReader(BodyContext& cx, std::shared_ptr<const HistoryStore> history);
+  std::vector<TimedValue> operator()(const SeriesKey& key, bool worst = false) const;
+
+ private:
+  const EnvironmentValues& environment_;
+  std::shared_ptr<const HistoryStore> history_;
+  State<std::shared_ptr<SeriesMemo>> memo_;
+};
 
 }  // namespace vorbel

@@ -230,11 +230,12 @@ View Tile02AreaWell::body(BodyContext& cx) const {
 
 View Tile02SmoothArea::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
+  const LiveSeriesReader readSeries(cx, history);
   ViewList wells;
   for (ChipPart p : parts) {
     if (p == ChipPart::neuralEngine) continue;
     const StatKind kind = p == ChipPart::cpu ? StatKind::cpuLoad : StatKind::gpuLoad;
-    wells.push_back(View(Tile02AreaWell{entry, kind, liveSeries(env, history, loadKey(p))}).id(int(p)));
+    wells.push_back(View(Tile02AreaWell{entry, kind, readSeries(loadKey(p))}).id(int(p)));
   }
   return VStack(HorizontalAlignment::leading, env.get<DetailChartSizeKey>().tileGap(), std::move(wells));
 }

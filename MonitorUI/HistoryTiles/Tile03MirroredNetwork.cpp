@@ -130,8 +130,9 @@ View Tile03MirroredNetwork::body(BodyContext& cx) const {
   const DetailChartSize size = env.get<DetailChartSizeKey>();
   const HistoryRange range = env.get<HistoryRangeKey>();
   const Theme::Colors& c = Theme::colors(env);
-  const std::vector<TimedValue> downSeries = liveSeries(env, history, SeriesKey(SeriesKey::Case::networkInBytesPerSecond));
-  const std::vector<TimedValue> upSeries = liveSeries(env, history, SeriesKey(SeriesKey::Case::networkOutBytesPerSecond));
+  const LiveSeriesReader readSeries(cx, history);
+  const std::vector<TimedValue> downSeries = readSeries(SeriesKey(SeriesKey::Case::networkInBytesPerSecond));
+  const std::vector<TimedValue> upSeries = readSeries(SeriesKey(SeriesKey::Case::networkOutBytesPerSecond));
   const auto down = valuesOf(downSeries), up = valuesOf(upSeries);
   const int slots = int(std::min(down.size(), up.size()));
   const double plotHeight = std::max(size.plotHeight(T::chartHeight), size.space(T::smallestChartHeight));

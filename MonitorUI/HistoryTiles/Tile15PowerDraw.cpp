@@ -202,10 +202,11 @@ View Tile15PowerDraw::body(BodyContext& cx) const {
   const DetailChartSize size = env.get<DetailChartSizeKey>();
   const Theme::Colors& c = Theme::colors(env);
   const std::vector<Spec> list = specs(entry ? entry->info : MachineInfo::placeholder());
+  const LiveSeriesReader readSeries(cx, history);
   std::vector<std::vector<TimedValue>> samples;
   std::vector<std::vector<std::optional<double>>> values;
   for (const Spec& s : list) {
-    samples.push_back(liveSeries(env, history, s.series));
+    samples.push_back(readSeries(s.series));
     values.push_back(valuesOf(samples.back()));
   }
   const std::vector<Card> all = cards(list, values);

@@ -110,11 +110,12 @@ View Tile21MemoryPressureBand::body(BodyContext& cx) const {
   const ColorScheme scheme = env.colorScheme;
   const bool chartsLive = env.get<ChartsLiveKey>();
   const Tile21Reading reading(entry, scheme);
+  const LiveSeriesReader readSeries(cx, history);
 
   std::optional<Tile21BandSeries> s;
   if (chartsLive && history) {
-    s = series(liveSeries(env, history, SeriesKey(SeriesKey::Case::memoryPressure)),
-               liveSeries(env, history, SeriesKey(SeriesKey::Case::memoryPressureLevel), true), range, scheme);
+    s = series(readSeries(SeriesKey(SeriesKey::Case::memoryPressure)),
+               readSeries(SeriesKey(SeriesKey::Case::memoryPressureLevel), true), range, scheme);
   }
   const bool fiveMinutes = range == HistoryRange::fiveMinutes;
   const bool moves = fiveMinutes && liveLevelMoves(env, entry);

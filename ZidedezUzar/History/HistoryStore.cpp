@@ -449,6 +449,12 @@ std::vector<MinuteSample> HistoryStore::minutesBefore(int n, const SeriesKey& ke
   return samples;
 }
 
+HistoryStore::MinuteStamp HistoryStore::minuteStamp() const {
+  const std::int64_t nowMinute = MinuteHistory::minute(now_());
+  const bool mayBeUnclosed = currentMinute_ && *currentMinute_ < nowMinute;
+  return {minuteRevision_.get(), nowMinute, mayBeUnclosed ? std::optional(revision_.get()) : std::nullopt};
+}
+
 std::vector<MinuteSample> HistoryStore::lastMinutes(int n, const SeriesKey& key) const {
   (void)minuteRevision_.get();
   return minutesBefore(n, key, MinuteHistory::minute(now_()));

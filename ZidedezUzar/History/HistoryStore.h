@@ -86,6 +86,18 @@ class HistoryStore : public Observable {
   // The same n minutes one calendar day earlier, plus yesterday's running minute (n + 1).
   std::vector<MinuteSample> sameWindowYesterday(int minutes, const SeriesKey& key) const;
 
+  // Everything lastMinutes and lastHours answer from besides their arguments: the minute tier,
+  // the clock's minute and, while the newest sample's minute is over but not closed, the live
+  // tier its summary stands in from. Equal stamps give equal answers, so a reader may keep an
+  // answer until the stamp changes. Reading it registers what those reads register.
+  struct MinuteStamp {
+    std::int64_t minuteRevision = 0;
+    std::int64_t nowMinute = 0;
+    std::optional<std::int64_t> revision;
+    bool operator==(const MinuteStamp&) const = default;
+  };
+  MinuteStamp minuteStamp() const;
+
   // Waits until the background worker has run everything given to it so far (tests).
   void waitForBackgroundWorkForTesting();
 

@@ -136,6 +136,20 @@ TEST(DetailSelectionState, ShowsOnlyTheShownMachinesDataAndHistoryOnlyWhileVisib
   EXPECT_FALSE(s.shownHistory());
 }
 
+// A new sample reaches a card's chart without the card around it being built again: the card
+// follows the layout and the editing, the chart in it the sample.
+TEST(DetailTiles, ANewSampleRebuildsATilesChartButNotItsCard) {
+  const auto s = std::make_shared<DetailSelection>(MachineID::thisMac(), true, liveEntry(snapshotAt(0)), nullptr,
+                                                   DetailChartSize::standard, DetailLayout::standard(), HistoryRange::fiveMinutes);
+  const EnvironmentValues env;
+  BodyContext cx(env, nullptr);
+  const DetailLayoutEntry tile{DetailTileID::cpuLoad, DetailTileWidth::full, false};
+  double second = 0;
+  const auto nextSample = [&] { s->setEntry(liveEntry(snapshotAt(++second))); };
+  EXPECT_EQ(notices(*s, [&] { (void)DetailTileCard{s, tile, false}.body(cx); }, nextSample), 0);
+  EXPECT_EQ(notices(*s, [&] { (void)DetailTileShownContent{s, tile.id}.body(); }, nextSample), 1);
+}
+
 TEST(DetailDropMark, StandsWhereTheDraggedTileWillLand) {
   const DetailLayout layout = DetailLayout::standard();  // cpuLoad first, network later
   using E = DetailDropEdge;

@@ -4,6 +4,7 @@
 #include "MonitorUI/DetailWindow/HistoryRange.h"
 #include "MonitorUI/DetailWindow/HistoryRangeNote.h"
 #include "MonitorUI/DetailWindow/HistoryRangePicker.h"
+#include "MonitorUI/DetailWindow/SeriesMemo.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "Platform/Base/WallClock.h"
 #include "Platform/ViewKit/Interaction.h"
@@ -12,6 +13,9 @@
 #include "ZidedezUzar/Snapshot/MetricsSnapshot.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace vorbel {
 namespace {
@@ -108,6 +112,39 @@ TEST_F(HistoryRangeSeries, HoursEndWithTheCurrentHourAndTheNewestSecond) {
   // The minute ranges show of the running minute only the newest second.
   const auto hour = series(store, temp, HistoryRange::hour, false);
   EXPECT_EQ(hour.back(), (TimedValue{noonAndABit, std::nullopt}));
+}
+
+// A chart evaluated with every sample: the memo answers as the query does at each step, and
+// reads a long range's finished minutes or hours again only when a minute closed or the clock
+// reached another minute (where the running minute, over but not closed, stands in).
+TEST(HistoryRangeSeriesMemo, AnswersAsTheQueryAndReadsFinishedPointsOnlyWhenTheyMayChange) {
+  for (HistoryRange range : allHistoryRanges) {
+    FakeWallClock clock{noonAndABit};
+    const auto store = std::make_shared<HistoryStore>(MachineID::thisMac(), std::nullopt, [&clock] { return clock.now(); },
+                                                      HistoryStore::dayBeforeIn(""));
+    const auto record = [&](double value) { store->record(tempAt(clock.now(), value)); };
+    struct Step {
+      const char* what;
+      std::function<void()> act;
+      int reads;  // finished parts read so far, of each series
+    };
+    const std::vector<Step> steps{
+        {"first evaluation", [] {}, 1},
+        {"a sample in the same minute", [&] { record(40); }, 1},
+        {"a second later", [&] { clock.advance(seconds(1)); record(50); }, 1},
+        {"the clock past the minute, no sample yet", [&] { clock.set(noonAndABit + seconds(31)); }, 2},
+        {"evaluated again there", [] {}, 2},
+        {"a sample closing the minute", [&] { record(70); }, 3},
+        {"a sample in the new minute", [&] { clock.advance(seconds(1)); record(80); }, 3},
+    };
+    SeriesMemo memo;
+    for (const Step& step : steps) {
+      step.act();
+      for (bool worst : {false, true})
+        EXPECT_EQ(memo.series(store, temp, range, worst), series(*store, temp, range, worst)) << label(range) << ": " << step.what;
+      EXPECT_EQ(memo.finishedReads(), isLive(range) ? 0 : 2 * step.reads) << label(range) << ": " << step.what;
+    }
+  }
 }
 
 TEST(HistoryRangeFacts, LabelsLengthsAndHoverPrecision) {
