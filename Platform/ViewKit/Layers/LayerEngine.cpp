@@ -1,6 +1,7 @@
 #include "Platform/ViewKit/Layers/LayerEngine.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <tuple>
 #include <vector>
@@ -98,10 +99,7 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
         } else if (sight.pixelsPerPoint <= 0) {
           consider(paced(rate));
         } else {
-          aheads.push_back({l, &r, paced(rate), rate, sight.pixelsPerPoint, l->model()});
-          LookAhead& ahead = aheads.back();
-          detail::applyAnimation(r.animation, r.begin, r.duration, *lastFrame, l->model(), ahead.shown,
-                                 sight.pixelsPerPoint);
+          aheads.push_back({l, &r, paced(rate), rate, sight.pixelsPerPoint, *lastFrame});
         }
       } else if (r.animation.removedOnCompletion) {
         consider(paced(maximumFrameRate_));  // its end is still to be drawn
@@ -130,28 +128,38 @@ bool LayerEngine::lookAheadDone(const LookAhead& a) {
 // is looked at beyond a frame already due (a bar creeping by a pixel a second beside one that
 // moves at every frame is looked at only up to that frame).
 void LayerEngine::lookAheadTogether(std::vector<LookAhead>& aheads, std::optional<double>& next) const {
-  while (!aheads.empty()) {
-    auto soonest = std::min_element(aheads.begin(), aheads.end(), [](const LookAhead& a, const LookAhead& b) {
-      return lookAheadTime(a) < lookAheadTime(b);
-    });
-    const double t = lookAheadTime(*soonest);
+  // The time each looks at next with its place in `aheads`, in a heap with the soonest on top.
+  std::vector<std::pair<double, std::size_t>> soonest;
+  soonest.reserve(aheads.size());
+  for (std::size_t i = 0; i < aheads.size(); ++i) soonest.emplace_back(lookAheadTime(aheads[i]), i);
+  const std::greater<> later;
+  std::make_heap(soonest.begin(), soonest.end(), later);
+  while (!soonest.empty()) {
+    std::pop_heap(soonest.begin(), soonest.end(), later);
+    const auto [t, index] = soonest.back();
+    soonest.pop_back();
     if (next && *next <= t) return;  // none of them comes before what is due
-    if (lookAheadDone(*soonest)) {
+    LookAhead& a = aheads[index];
+    if (lookAheadDone(a)) {
       next = t;
-      aheads.erase(soonest);
       continue;
     }
-    const Layer::Running& r = *soonest->running;
-    const LayerState& model = soonest->layer->model();
+    const Layer::Running& r = *a.running;
+    const LayerState& model = a.layer->model();
+    if (!a.shown) {
+      a.shown = model;
+      detail::applyAnimation(r.animation, r.begin, r.duration, a.lastFrame, model, *a.shown, a.pixelsPerPoint);
+    }
     LayerState ahead = model;
-    detail::applyAnimation(r.animation, r.begin, r.duration, t, model, ahead, soonest->pixelsPerPoint);
+    detail::applyAnimation(r.animation, r.begin, r.duration, t, model, ahead, a.pixelsPerPoint);
     ++statesLookedAhead_;
-    if (!ahead.looksAlikeAtPace(soonest->shown, soonest->pixelsPerPoint)) {
+    if (!ahead.looksAlikeAtPace(*a.shown, a.pixelsPerPoint)) {
       next = t;
-      aheads.erase(soonest);
       continue;
     }
-    ++soonest->frame;
+    ++a.frame;
+    soonest.emplace_back(lookAheadTime(a), index);
+    std::push_heap(soonest.begin(), soonest.end(), later);
   }
 }
 

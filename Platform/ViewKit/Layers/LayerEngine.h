@@ -84,7 +84,8 @@ class LayerEngine {
     double first;
     double rate;
     double pixelsPerPoint;
-    LayerState shown;
+    double lastFrame;
+    std::optional<LayerState> shown;  // where the last frame showed it, once looked at
     int frame = 0;
   };
   double rateOf(const LayerAnimation& animation, bool unhurried = false) const;
