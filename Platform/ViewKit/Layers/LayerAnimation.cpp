@@ -9,6 +9,7 @@ LayerAnimation LayerAnimation::basic(std::string keyPath, LayerValue from, Layer
   LayerAnimation a;
   a.kind = Kind::basic;
   a.keyPath = std::move(keyPath);
+  a.parsedKeyPath.key = LayerKeyPath::parse(a.keyPath);
   a.fromValue = std::move(from);
   a.toValue = std::move(to);
   a.duration = duration;
@@ -20,6 +21,7 @@ LayerAnimation LayerAnimation::keyframe(std::string keyPath, std::vector<LayerVa
   LayerAnimation a;
   a.kind = Kind::keyframe;
   a.keyPath = std::move(keyPath);
+  a.parsedKeyPath.key = LayerKeyPath::parse(a.keyPath);
   a.values = std::move(values);
   a.keyTimes = std::move(keyTimes);
   a.duration = duration;
@@ -158,7 +160,10 @@ void applyAnimation(const LayerAnimation& a, double begin, double duration, doub
   switch (a.kind) {
     case LayerAnimation::Kind::basic:
     case LayerAnimation::Kind::keyframe: {
-      auto key = LayerKeyPath::parse(a.keyPath);
+      // Parsed by the builder, unless the key path was set on its own since.
+      const std::optional<LayerKeyPath>& parsed = a.parsedKeyPath.key;
+      const std::optional<LayerKeyPath> key =
+          parsed && parsed->name() == a.keyPath ? parsed : LayerKeyPath::parse(a.keyPath);
       if (!key) return;
       if (a.kind == LayerAnimation::Kind::keyframe) {
         if (!a.values.empty()) key->write(state, keyframeValue(a, *fraction));

@@ -37,6 +37,13 @@ struct PixelTravel {
   bool operator==(const PixelTravel&) const = default;
 };
 
+// A key path as the engine reads it, worked out once with the animation rather than at each of
+// its frames. Not part of the animation's value: two of the same key path are equal either way.
+struct ParsedKeyPath {
+  std::optional<LayerKeyPath> key;
+  bool operator==(const ParsedKeyPath&) const { return true; }
+};
+
 struct LayerAnimation {
   enum class Kind { basic, keyframe, group, fade };
 
@@ -58,6 +65,7 @@ struct LayerAnimation {
   bool removedOnCompletion = true;
   FrameRateRange frameRateRange;
   std::optional<PixelTravel> pixelTravel;  // basic and keyframe: moves in whole device pixels along it
+  ParsedKeyPath parsedKeyPath;             // `keyPath`, as the builders found it
 
   static LayerAnimation basic(std::string keyPath, LayerValue from, LayerValue to, double duration = 0);
   static LayerAnimation keyframe(std::string keyPath, std::vector<LayerValue> values, std::vector<double> keyTimes = {},

@@ -1,6 +1,7 @@
 #include "Platform/ViewKit/Layers/LayerEngine.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <tuple>
 #include <vector>
@@ -65,6 +66,7 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
   auto paced = [&](double rate) { return lastFrame ? std::max(now, *lastFrame + 1 / rate) : now; };
   std::optional<double> next;
   auto consider = [&](double t) { next = next ? std::min(*next, t) : t; };
+  std::vector<LookAhead> aheads;
   if (needsDisplay_) consider(paced(maximumFrameRate_));
   for (Layer* l : animating_) {
     const Layer::Sight& sight = l->top().sight();
@@ -94,33 +96,71 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
           const auto step = detail::nextPixelStep(r.animation, r.begin, *lastFrame, sight.pixelsPerPoint);
           if (step || endShowsMore(*l, r, *lastFrame, sight.pixelsPerPoint))
             consider(std::max(paced(rate), std::min(step.value_or(r.end()), r.end())));
+        } else if (sight.pixelsPerPoint <= 0) {
+          consider(paced(rate));
         } else {
-          consider(firstFrameShowingMotion(*l, r, *lastFrame, paced(rate), rate, sight.pixelsPerPoint));
+          aheads.push_back({l, &r, paced(rate), rate, sight.pixelsPerPoint, *lastFrame});
         }
       } else if (r.animation.removedOnCompletion) {
         consider(paced(maximumFrameRate_));  // its end is still to be drawn
       }
     }
   }
+  lookAheadTogether(aheads, next);
   return next;
 }
 
-// Frames at the animation's pace from `first` on, until one would show it moved from where
-// the last frame showed it, or until its end; a second ahead at most.
-double LayerEngine::firstFrameShowingMotion(const Layer& layer, const Layer::Running& r, double lastFrame, double first,
-                                            double rate, double pixelsPerPoint) const {
-  if (pixelsPerPoint <= 0) return first;
-  const LayerState& model = layer.model();
-  LayerState shown = model, ahead = model;
-  detail::applyAnimation(r.animation, r.begin, r.duration, lastFrame, model, shown, pixelsPerPoint);
-  const double horizon = first + 1;
-  double t = first;
-  for (int frame = 1; t < r.end() - detail::kTimeTolerance && t < horizon; ++frame) {
-    detail::applyAnimation(r.animation, r.begin, r.duration, t, model, ahead, pixelsPerPoint);
-    if (!ahead.looksAlikeAtPace(shown, pixelsPerPoint)) return t;
-    t = first + frame / rate;  // counted from the first, so steps do not add up rounding
+// An animation's frames at its pace from `first` on, counted from the first so steps do not add
+// up rounding: the time of the one looked at next, or of its end (or a second ahead) when that
+// comes first; there the look ahead is done.
+double LayerEngine::lookAheadTime(const LookAhead& a) {
+  const double t = a.first + a.frame / a.rate;
+  return lookAheadDone(a) ? std::max(a.first, std::min(t, a.running->end())) : t;
+}
+
+bool LayerEngine::lookAheadDone(const LookAhead& a) {
+  const double t = a.first + a.frame / a.rate;
+  return t >= a.running->end() - detail::kTimeTolerance || t >= a.first + 1;
+}
+
+// The first frame of any of `aheads` that shows its animation moved from where the last frame
+// showed it, or its end. Their frames are looked at in time order, all of them together: none
+// is looked at beyond a frame already due (a bar creeping by a pixel a second beside one that
+// moves at every frame is looked at only up to that frame).
+void LayerEngine::lookAheadTogether(std::vector<LookAhead>& aheads, std::optional<double>& next) const {
+  // The time each looks at next with its place in `aheads`, in a heap with the soonest on top.
+  std::vector<std::pair<double, std::size_t>> soonest;
+  soonest.reserve(aheads.size());
+  for (std::size_t i = 0; i < aheads.size(); ++i) soonest.emplace_back(lookAheadTime(aheads[i]), i);
+  const std::greater<> later;
+  std::make_heap(soonest.begin(), soonest.end(), later);
+  while (!soonest.empty()) {
+    std::pop_heap(soonest.begin(), soonest.end(), later);
+    const auto [t, index] = soonest.back();
+    soonest.pop_back();
+    if (next && *next <= t) return;  // none of them comes before what is due
+    LookAhead& a = aheads[index];
+    if (lookAheadDone(a)) {
+      next = t;
+      continue;
+    }
+    const Layer::Running& r = *a.running;
+    const LayerState& model = a.layer->model();
+    if (!a.shown) {
+      a.shown = model;
+      detail::applyAnimation(r.animation, r.begin, r.duration, a.lastFrame, model, *a.shown, a.pixelsPerPoint);
+    }
+    LayerState ahead = model;
+    detail::applyAnimation(r.animation, r.begin, r.duration, t, model, ahead, a.pixelsPerPoint);
+    ++statesLookedAhead_;
+    if (!ahead.looksAlikeAtPace(*a.shown, a.pixelsPerPoint)) {
+      next = t;
+      continue;
+    }
+    ++a.frame;
+    soonest.emplace_back(lookAheadTime(a), index);
+    std::push_heap(soonest.begin(), soonest.end(), later);
   }
-  return std::max(first, std::min(t, r.end()));
 }
 
 // Whether the end of an animation moving in whole device pixels, with no pixel left to reach,

@@ -8,6 +8,7 @@
 #include "Platform/ViewKit/Layers/Layer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +63,8 @@ class LayerEngine {
   void clearNeedsDisplay() { needsDisplay_ = false; }
   bool isAnimating() const { return !animating_.empty(); }
   std::size_t runningAnimationCount() const;
+  // How many layer states working out the next frame's time has looked ahead at so far.
+  std::uint64_t statesLookedAhead() const { return statesLookedAhead_; }
 
   // Called whenever the next frame time may have changed (a driver reschedules on it).
   void setChangeHandler(std::function<void()> handler) { onChange_ = std::move(handler); }
@@ -73,9 +76,22 @@ class LayerEngine {
   void sightChanged() { changed(); }
 
  private:
+  // An animation whose frames at its pace are looked at, one by one, for the first that shows
+  // it moved from where the last frame showed it (see nextFrameTime).
+  struct LookAhead {
+    const Layer* layer;
+    const Layer::Running* running;
+    double first;
+    double rate;
+    double pixelsPerPoint;
+    double lastFrame;
+    std::optional<LayerState> shown;  // where the last frame showed it, once looked at
+    int frame = 0;
+  };
   double rateOf(const LayerAnimation& animation, bool unhurried = false) const;
-  double firstFrameShowingMotion(const Layer& layer, const Layer::Running& running, double lastFrame, double first,
-                                 double rate, double pixelsPerPoint) const;
+  static double lookAheadTime(const LookAhead& ahead);
+  static bool lookAheadDone(const LookAhead& ahead);
+  void lookAheadTogether(std::vector<LookAhead>& aheads, std::optional<double>& next) const;
   bool endShowsMore(const Layer& layer, const Layer::Running& running, double lastFrame, double pixelsPerPoint) const;
   void changed();
 
@@ -88,6 +104,7 @@ class LayerEngine {
   double firstEnd_ = 0;
   std::vector<std::weak_ptr<Layer>> roots_;
   std::function<void()> onChange_;
+  mutable std::uint64_t statesLookedAhead_ = 0;
 };
 
 }  // namespace vorbel

@@ -3,6 +3,7 @@
 #include "Platform/ViewKit/Animation/Interpolation.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 
 namespace vorbel {
@@ -153,7 +154,17 @@ const std::array kKeys = {
 
 }  // namespace
 
+namespace {
+std::atomic<std::uint64_t>& keyPathsParsedCount() {
+  static std::atomic<std::uint64_t> count{0};
+  return count;
+}
+}  // namespace
+
+std::uint64_t LayerKeyPath::parsedNames() { return keyPathsParsedCount().load(std::memory_order_relaxed); }
+
 std::optional<LayerKeyPath> LayerKeyPath::parse(std::string_view name) {
+  keyPathsParsedCount().fetch_add(1, std::memory_order_relaxed);
   for (std::size_t i = 0; i < kKeys.size(); ++i) {
     if (kKeys[i].name == name) return LayerKeyPath(int(i));
   }

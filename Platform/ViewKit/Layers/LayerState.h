@@ -9,6 +9,7 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -114,6 +115,8 @@ class LayerKeyPath {
  public:
   // The key path's property; absent for a name this engine does not know.
   static std::optional<LayerKeyPath> parse(std::string_view name);
+  // How many names have been parsed so far.
+  static std::uint64_t parsedNames();
   std::string_view name() const;
   LayerValue read(const LayerState& state) const;
   void write(LayerState& state, const LayerValue& value) const;

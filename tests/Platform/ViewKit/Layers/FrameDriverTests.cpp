@@ -164,6 +164,29 @@ TEST_F(FrameDriving, AnAnimationMovingLessThanAPixelAFrameIsDrawnWhereItMovedOne
   }
 }
 
+// Working out when the next frame is due looks at a creeping animation's frames ahead only up
+// to the frame another animation is due: a bar creeping by half a pixel a second beside one that
+// moves pixels at every frame costs a look or two, not a second of its frames.
+TEST_F(FrameDriving, ACreepingAnimationIsLookedAheadOnlyUntilAnotherFrameIsDue) {
+  auto creeping = Layer::make();
+  {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    root->addSublayer(creeping);
+  }
+  root->setSight({.shown = true, .pixelsPerPoint = 1});
+  clock.advance(std::chrono::seconds(1));
+  bar->addAnimation(LayerAnimation::basic("position.x", 0.0, 100.0, 1).framed({7.5, 15, 15}), "move");
+  creeping->addAnimation(LayerAnimation::basic("position.x", 0.0, 0.5, 1).framed({15, 30, 30}), "creep");
+  ASSERT_TRUE(step());  // the first frame
+  const std::uint64_t looked = engine.statesLookedAhead();
+  const std::optional<double> due = engine.nextFrameTime(driver.lastFrameTime());
+  EXPECT_LE(engine.statesLookedAhead() - looked, 3u);
+  ASSERT_TRUE(due);
+  EXPECT_NEAR(*due, *driver.lastFrameTime() + 1.0 / 15, 1e-9);  // the moving bar's next frame
+  runUntilIdle();
+}
+
 // An animation moving in whole device pixels (a live chart's slide of a step a second) is drawn
 // where its travel reaches the next whole pixel: a slide of N pixels in at most N + 1 frames, its
 // first among them, and no frame for its end when that shows what its last pixel did.

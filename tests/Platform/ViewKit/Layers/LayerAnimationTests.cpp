@@ -101,6 +101,30 @@ TEST_F(LayerAnimations, GroupChildrenRunInTheGroupsTimeWithTheirOwnDurations) {
   EXPECT_NEAR(layer->presentation().opacity, TimingCurve::easeIn().value(0.5), 1e-9);
 }
 
+// A live level's move is worked out at every frame: the names of the properties it moves are
+// read when it is made and added, not again at each frame. One whose key path was set on its own since
+// still moves the property it names.
+TEST_F(LayerAnimations, KeyPathsAreNotReadAgainAtEachFrame) {
+  LayerAnimation move = LayerAnimation::group({LayerAnimation::basic("bounds.size.width", 0.0, 100.0),
+                                               LayerAnimation::basic("opacity", 0.0, 1.0)},
+                                              1.0);
+  layer->addAnimation(move, "level");
+  const std::uint64_t parsed = LayerKeyPath::parsedNames();
+  for (int frame = 0; frame < 10; ++frame) {
+    advance(0.05);
+    layer->presentation();
+  }
+  EXPECT_EQ(LayerKeyPath::parsedNames() - parsed, 0u);
+  EXPECT_NEAR(layer->presentation().bounds.size.width, 50, 1e-9);
+
+  LayerAnimation renamed = LayerAnimation::basic("opacity", 0.0, 1.0, 1.0);
+  renamed.keyPath = "cornerRadius";
+  layer->addAnimation(renamed, "renamed");
+  advance(0.25);
+  EXPECT_NEAR(layer->presentation().cornerRadius, 0.25, 1e-9);
+  EXPECT_NEAR(layer->presentation().opacity, 0.75, 1e-9);  // still the group's
+}
+
 TEST_F(LayerAnimations, ANewAnimationUnderAKeyReplacesTheRunningOne) {
   std::vector<std::string> done;
   {
