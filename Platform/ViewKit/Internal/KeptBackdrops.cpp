@@ -71,9 +71,13 @@ std::optional<BackdropPass> KeptBackdrops::begin(QPainter& painter, const Rect& 
   // Pictures of hosts gone without disappearing (a node dropped whole) are let go here.
   std::erase_if(kept_, [](const Picture& p) { return Node::from(p.alive) != p.host; });
   for (std::size_t i = 0; i < kept_.size(); ++i) {
-    const Picture& p = kept_[i];
+    Picture& p = kept_[i];
     // The pass must reach the host to copy the picture back.
     if (p.toDevice == pass.toDevice && p.held.contains(pass.dirty) && p.host->bounds.intersects(shown)) {
+      if (p.inside && !p.stillShows()) {
+        p.held = QRegion();
+        continue;
+      }
       pass.resumeAt = p.host;
       pass.picture = i;
       break;
@@ -87,7 +91,18 @@ void KeptBackdrops::reached(const Node& host, BackdropPass& pass, const QPainter
   pass.hostsDrawn.push_back(&host);
 }
 
-void KeptBackdrops::keepBeneath(const Node& host, BackdropPass& pass, const QPainter& painter) {
+void KeptBackdrops::keepInside(const Node& host, BackdropPass& pass, const QPainter& painter, const void* inside,
+                               bool fresh, std::function<bool()> stillShows) {
+  if (fresh) restart(host);
+  keepBeneath(host, pass, painter, inside);
+  if (Picture* picture = pictureOf(host); picture && picture->inside == inside) picture->stillShows = std::move(stillShows);
+}
+
+const void* KeptBackdrops::resumesInside(const BackdropPass& pass) const {
+  return pass.resumeAt ? kept_[pass.picture].inside : nullptr;
+}
+
+void KeptBackdrops::keepBeneath(const Node& host, BackdropPass& pass, const QPainter& painter, const void* inside) {
   if (pass.fromPicture || pass.resumeAt || &painter != pass.painter || !skippableAncestors(host)) return;
   const std::optional<Rect> visible = visibleBounds(host);
   if (!visible) return;
@@ -113,6 +128,10 @@ void KeptBackdrops::keepBeneath(const Node& host, BackdropPass& pass, const QPai
     picture->pixels = pixels;
     picture->toDevice = pass.toDevice;
     picture->image = QImage(pixels.size(), pass.device->format());
+    picture->held = QRegion();
+  }
+  if (picture->inside != inside) {
+    picture->inside = inside;
     picture->held = QRegion();
   }
   if (picture->held.isEmpty()) picture->beneath.clear();
@@ -145,6 +164,10 @@ void KeptBackdrops::damaged(const Rect& area, const Node* source) {
 void KeptBackdrops::forget(const Node& host) {
   std::erase_if(kept_, [&](const Picture& p) { return p.host == &host; });
   for (Picture& p : kept_) std::erase(p.beneath, &host);
+}
+
+void KeptBackdrops::restart(const Node& host) {
+  if (Picture* picture = pictureOf(host)) picture->held = QRegion();
 }
 
 std::size_t KeptBackdrops::keptPixels() const {

@@ -13,6 +13,11 @@
 // themselves (a shadow, a button's bezel) or an ancestor drawing through a picture of its own
 // (an antialiased clip, a fading group) keep no copy: the pass could not skip them exactly.
 //
+// A host may keep its picture further on, inside its own drawing: beneath the first of its
+// layers that moves, so that a frame skips its still layers too. Such a picture holds what the
+// host drew before that point, which the host alone can tell still shows: it is asked before each
+// pass starts from the picture.
+//
 // At most the graph's own area in device pixels is kept, so memory stays bounded.
 #include "Platform/ViewKit/Geometry.h"
 
@@ -22,6 +27,7 @@
 #include <QTransform>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -59,7 +65,16 @@ class KeptBackdrops {
   // keeps what lies beneath a host that `moves` (when `painter` is the pass's own, not one of a
   // picture drawn aside), and notes the host as beneath those drawn after it.
   void reached(const Node& host, BackdropPass& pass, const QPainter& painter, bool moves);
-  // At `pass.resumeAt`: copies the kept picture back within the pass's dirty rectangle.
+  // Inside a host reached in a pass that `moves`, at the point `inside` of its own drawing: keeps
+  // what lies there as `reached` does at its start. `fresh`: the host's drawing before that point
+  // changed, so what was kept before is let go. `stillShows` tells, before a pass starts from the
+  // picture, whether the host's drawing before that point still shows what it showed. The host
+  // is noted by `reached` (not moving) once drawn.
+  void keepInside(const Node& host, BackdropPass& pass, const QPainter& painter, const void* inside, bool fresh,
+                  std::function<bool()> stillShows);
+  // Where inside its host the picture a pass starts from was kept; null at the host's start.
+  const void* resumesInside(const BackdropPass& pass) const;
+  // At `pass.resumeAt` (or inside it): copies the kept picture back within the pass's dirty rectangle.
   void restore(BackdropPass& pass);
   // Drops the picture the pass meant to start from: its host was not reached.
   void drop(const BackdropPass& pass);
@@ -67,6 +82,9 @@ class KeptBackdrops {
   // the pictures of hosts drawn above it hold.
   void damaged(const Rect& area, const Node* source = nullptr);
   void forget(const Node& host);
+  // Lets go of what is kept beneath `host` (it is kept again further on), still noting it as
+  // beneath the hosts drawn above it.
+  void restart(const Node& host);
   void clear() { kept_.clear(); }
   std::size_t keptPixels() const;
 
@@ -80,8 +98,10 @@ class KeptBackdrops {
     QImage image;    // the pixels of `pixels`
     QRegion held;    // the device pixels copied since the picture was last dropped
     std::vector<const Node*> beneath;  // the hosts drawn before it where it was copied
+    const void* inside = nullptr;      // where in the host's drawing it was copied
+    std::function<bool()> stillShows;  // for a picture kept inside: whether the host's drawing before still shows
   };
-  void keepBeneath(const Node& host, BackdropPass& pass, const QPainter& painter);
+  void keepBeneath(const Node& host, BackdropPass& pass, const QPainter& painter, const void* inside = nullptr);
   Picture* pictureOf(const Node& host);
   std::vector<Picture> kept_;
   QRect graphPixels_;

@@ -57,7 +57,21 @@ struct HostState {
   std::uint64_t visibleAt = ~std::uint64_t{0};
   // Its layers moved at a frame: what lies beneath the view is kept for the frames to come.
   bool moves = false;
+  // The first layer, in drawing order, that the last frame which moved any drew again: what lies
+  // beneath it (the still layers drawn before it too) is what a frame keeps.
+  const Layer* firstMoved = nullptr;
+  std::size_t firstMovedIndex = 0;  // in drawing order
+  // Where inside the tree the picture beneath was kept, and the layers drawn before it as they were.
+  const Layer* keptAt = nullptr;
+  std::size_t keptAtIndex = 0;
+  LayersBefore keptBefore;
 };
+
+// Whether the layers drawn before `keptAt` still show what they showed when kept.
+bool stillBeneathKept(const HostState& state) {
+  const Layer& root = state.view->layer();
+  return state.keptAt && layersBefore(root, state.keptAt, root.currentTime()) == state.keptBefore;
+}
 
 std::uint64_t& frameLayerStates() {
   static std::uint64_t count = 0;
@@ -103,6 +117,34 @@ bool animatesAt(const HostState& state, double time) {
     for (const auto& running : layer->runningAnimations())
       if (!running.hasEnded(time)) return true;
   return false;
+}
+
+// Notes the first layer, in drawing order, that animates, or else the first the frame drew
+// again: the layers before it are those that stay still in the frames to come. (A layer changed
+// once is drawn whole by the pass that keeps what lies beneath the moving ones.)
+void noteFirstMoved(HostState& state, double time) {
+  std::size_t index = std::size_t(std::find(state.within.begin(), state.within.end(), true) - state.within.begin());
+  for (const auto& [layer, at] : state.animated) {
+    const auto& running = layer->runningAnimations();
+    if (std::any_of(running.begin(), running.end(), [time](const auto& a) { return !a.hasEnded(time); })) {
+      index = at;
+      break;
+    }
+  }
+  const bool known = index < state.shape.size() && index < state.within.size();
+  state.firstMoved = known ? state.shape[index].first : nullptr;
+  state.firstMovedIndex = index;
+}
+
+// Where a pass keeps what lies beneath the moving layers: where it was kept while what lies
+// before still shows, unless the layers that move now begin further on.
+const Layer* keepingPoint(const HostState& state) {
+  const Layer& root = state.view->layer();
+  const Layer* further = keepingPointFor(root, state.firstMoved, root.currentTime());
+  const bool keptStill = stillBeneathKept(state);
+  if (keptStill && (!further || further == state.keptAt || state.firstMovedIndex <= state.keptAtIndex))
+    return state.keptAt;
+  return further;
 }
 
 // Where the node shows, walked up its ancestors only after something was placed or changed.
@@ -200,11 +242,19 @@ class LayerHostNode final : public ViewNode {
         if (within[i]) state->shown[i] = state->present[i];
       }
     }
+    noteFirstMoved(*state, time);
+    // Kept beneath layers that no longer move, what is kept is let go: the next pass keeps it
+    // further on.
+    if (state->keptAt && keepingPoint(*state) != state->keptAt) {
+      node.graph->keptBackdrops().restart(node);
+      state->keptAt = nullptr;
+    }
     if (whole) noteStillTrees(layer, *state);
     return true;
   }
   static void redrawAll(Node& node, HostState& state, const std::optional<Rect>& visible) {
     if (visible) node.graph->addDamage(*visible, &node);
+    state.firstMoved = nullptr;
     state.shown = state.present;  // what was last drawn, which later frames compare with
     noteStillTrees(LayerHostAccess::layer(*state.view), state);
   }
@@ -252,11 +302,53 @@ class LayerHostNode final : public ViewNode {
         .setSight({.shown = keptVisibleBounds(node, *state).has_value(), .pixelsPerPoint = node.env.displayScale});
     state->view->willDraw();
     QPainter& p = *cx.painter;
-    if (cx.backdrop) node.graph->keptBackdrops().reached(node, *cx.backdrop, p, state->moves);
+    const Layer& layer = state->view->layer();
+    LayerTreeMark mark;
+    if (cx.backdrop) markKeptInside(node, state, *cx.backdrop, p, mark);
     p.save();
     p.translate(node.frame.minX(), node.frame.minY());
-    drawLayerTree(p, state->view->layer());
+    drawLayerTree(p, layer, layer.currentTime(), mark);
     p.restore();
+    if (cx.backdrop && mark.keep) node.graph->keptBackdrops().reached(node, *cx.backdrop, p, false);
+  }
+
+  // Sets `mark` for a pass that starts from a picture kept inside the host, or keeps one there: a
+  // moving host keeps what lies beneath the first of its layers that moves, with the still layers
+  // drawn before it. A host none of whose layers is known to move keeps at its start.
+  static void markKeptInside(const Node& node, const std::shared_ptr<HostState>& state, BackdropPass& pass,
+                             QPainter& p, LayerTreeMark& mark) {
+    KeptBackdrops& kept = node.graph->keptBackdrops();
+    if (pass.resumeAt == &node) {
+      if (const void* inside = kept.resumesInside(pass)) {
+        mark.at = static_cast<const Layer*>(inside);
+        mark.restore = [&kept, &pass] { kept.restore(pass); };
+      }
+      return;
+    }
+    const bool canKeep = state->moves && !pass.fromPicture && !pass.resumeAt;
+    const Layer* at = canKeep ? keepingPoint(*state) : nullptr;
+    if (!at) {
+      kept.reached(node, pass, p, state->moves);
+      return;
+    }
+    mark.at = at;
+    mark.painter = &p;
+    mark.keep = [&node, &kept, &pass, &p, at, weak = std::weak_ptr<HostState>(state)] {
+      auto held = weak.lock();
+      const Layer& root = held->view->layer();
+      std::optional<LayersBefore> before = layersBefore(root, at, root.currentTime());
+      if (!before) return;
+      const bool fresh = held->keptAt != at || held->keptBefore != *before;
+      if (fresh) {
+        held->keptAt = at;
+        held->keptAtIndex = before->shape.size();
+        held->keptBefore = std::move(*before);
+      }
+      kept.keepInside(node, pass, p, at, fresh, [weak] {
+        auto alive = weak.lock();
+        return alive && stillBeneathKept(*alive);
+      });
+    };
   }
 
  private:
