@@ -57,8 +57,8 @@ struct HostState {
   std::uint64_t visibleAt = ~std::uint64_t{0};
   // Its layers moved at a frame: what lies beneath the view is kept for the frames to come.
   bool moves = false;
-  // The first layer, in drawing order, that the last frame which moved any drew again: what lies
-  // beneath it (the still layers drawn before it too) is what a frame keeps.
+  // The first layer, in drawing order, that animates (or else that the last frame drew again):
+  // what lies beneath it, the still layers drawn before it too, is what a frame keeps.
   const Layer* firstMoved = nullptr;
   std::size_t firstMovedIndex = 0;  // in drawing order
   // Where inside the tree the picture beneath was kept, and the layers drawn before it as they were.
@@ -333,8 +333,7 @@ class LayerHostNode final : public ViewNode {
     }
     mark.at = at;
     mark.painter = &p;
-    mark.keep = [&node, &kept, &pass, &p, at, weak = std::weak_ptr<HostState>(state)] {
-      auto held = weak.lock();
+    mark.keep = [&node, &kept, &pass, &p, at, held = state.get(), weak = std::weak_ptr<HostState>(state)] {
       const Layer& root = held->view->layer();
       std::optional<LayersBefore> before = layersBefore(root, at, root.currentTime());
       if (!before) return;

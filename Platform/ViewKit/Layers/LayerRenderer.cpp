@@ -424,7 +424,9 @@ void resumeTree(QPainter& p, const Resuming& resuming, double time) {
     mark.reached = true;
     return;
   }
-  if (s.blurRadius.value_or(0) > 0) return;  // drawn aside: never a layer around a mark
+  // A layer whose inside is drawn aside is never around a mark (see keepingPointFor); one that
+  // became such since is not resumed in: the pass is drawn whole.
+  if (s.blurRadius.value_or(0) > 0 || (s.masksToBounds && drawsOneFillInside(layer, s, time))) return;
   const PlacedOnPainter placed(p, s);
   drawBody(p, layer, s, time, &resuming);
 }
