@@ -246,7 +246,7 @@ class LayerHostNode final : public ViewNode {
     // Kept beneath layers that no longer move, what is kept is let go: the next pass keeps it
     // further on.
     if (state->keptAt && keepingPoint(*state) != state->keptAt) {
-      node.graph->keptBackdrops().restart(node);
+      node.graph->keptBackdrops().forgetInside(node);
       state->keptAt = nullptr;
     }
     if (whole) noteStillTrees(layer, *state);
@@ -309,12 +309,11 @@ class LayerHostNode final : public ViewNode {
     p.translate(node.frame.minX(), node.frame.minY());
     drawLayerTree(p, layer, layer.currentTime(), mark);
     p.restore();
-    if (cx.backdrop && mark.keep) node.graph->keptBackdrops().reached(node, *cx.backdrop, p, false);
   }
 
-  // Sets `mark` for a pass that starts from a picture kept inside the host, or keeps one there: a
-  // moving host keeps what lies beneath the first of its layers that moves, with the still layers
-  // drawn before it. A host none of whose layers is known to move keeps at its start.
+  // Sets `mark` for a pass that starts from the picture kept inside the host, or keeps one there:
+  // a moving host keeps what lies beneath it, and beneath the first of its layers that moves with
+  // the still layers drawn before it.
   static void markKeptInside(const Node& node, const std::shared_ptr<HostState>& state, BackdropPass& pass,
                              QPainter& p, LayerTreeMark& mark) {
     KeptBackdrops& kept = node.graph->keptBackdrops();
@@ -325,12 +324,10 @@ class LayerHostNode final : public ViewNode {
       }
       return;
     }
-    const bool canKeep = state->moves && !pass.fromPicture && !pass.resumeAt;
+    kept.reached(node, pass, p, state->moves);
+    const bool canKeep = state->moves && !pass.resumeAt && (!pass.fromPicture || kept.startedAt(pass, node));
     const Layer* at = canKeep ? keepingPoint(*state) : nullptr;
-    if (!at) {
-      kept.reached(node, pass, p, state->moves);
-      return;
-    }
+    if (!at) return;
     mark.at = at;
     mark.painter = &p;
     mark.keep = [&node, &kept, &pass, &p, at, held = state.get(), weak = std::weak_ptr<HostState>(state)] {

@@ -77,7 +77,9 @@ struct RollingDigits : LayerHostView {
 // layer lies over the roll too; `recolourAt`: a cell under the roll changes colour at that frame.
 template <bool lidAbove, int recolourAt = -1>
 struct RollOverStillCells : LayerHostView {
-  static constexpr int stillLayerChangesAt = recolourAt;
+  // Narrower than the tile's other hosts: what the window keeps of it and within it fits within
+  // the window's area from the first frame.
+  static constexpr double hostWidth = 56;
   std::vector<std::shared_ptr<Layer>> cells;
   std::shared_ptr<Layer> strip = Layer::make();
   RollOverStillCells() {
@@ -85,12 +87,12 @@ struct RollOverStillCells : LayerHostView {
       auto cell = Layer::make();
       cell->setBackgroundColor(Color::sRGB(0.2 + 0.05 * i, 0.3, 0.6).withOpacity(0.6));
       cell->setCornerRadius(1.5);
-      cell->setFrame({{60.0 + 6 * (i % 4), 8.0 + 8 * (i / 4)}, {5, 7}});
+      cell->setFrame({{10.0 + 6 * (i % 4), 8.0 + 8 * (i / 4)}, {5, 7}});
       layer().addSublayer(cell);
       cells.push_back(cell);
     }
     auto window = Layer::make();
-    window->setFrame({{60, 8}, {24, 24}});
+    window->setFrame({{10, 8}, {24, 24}});
     window->setMasksToBounds(true);
     window->setCornerRadius(5);
     strip->setAnchorPoint({0, 0});
@@ -108,7 +110,7 @@ struct RollOverStillCells : LayerHostView {
       auto lid = Layer::make();
       lid->setBackgroundColor(Color::sRGB(1, 1, 1).withOpacity(0.3));
       lid->setCornerRadius(4);
-      lid->setFrame({{56, 17}, {36, 8}});
+      lid->setFrame({{6, 17}, {36, 8}});
       layer().addSublayer(lid);
     }
   }
@@ -135,6 +137,12 @@ struct Around {
 // A tile: an opaque ground, a well and a label beneath the host (drawn by a canvas that keeps no
 // picture, as it draws text, and counts its drawings), and a label above it.
 template <class V>
+constexpr double hostWidthOf() {
+  if constexpr (requires { V::hostWidth; }) return V::hostWidth;
+  return 100;
+}
+
+template <class V>
 View tile(std::shared_ptr<int> beneathDrawn, Around around) {
   View beneath = Canvas([beneathDrawn](GraphicsContext& g, Size size) {
     ++*beneathDrawn;
@@ -152,7 +160,7 @@ View tile(std::shared_ptr<int> beneathDrawn, Around around) {
                         .offset(*around.hoverX, 0));
   return ZStack(Alignment::topLeading(),
                 {Rectangle().fill(Color::sRGB(0.12, 0.13, 0.15)), beneath,
-                 selfMovedHost<V>().frame(FixedFrame{.width = 100, .height = 40}).offset(10, 12),
+                 selfMovedHost<V>().frame(FixedFrame{.width = hostWidthOf<V>(), .height = 40}).offset(10, 12),
                  ZStack(Alignment::topLeading(), ViewList(std::move(above))).offset(10, 12)})
       .frame(FixedFrame{.width = 120, .height = 64});
 }
@@ -225,9 +233,6 @@ std::vector<std::uint64_t> expectFramesFromKeptPicturesShowTheWhole(Around aroun
     }
     std::vector<int> expected{0};
     if (hoverFrame) expected.push_back(*hoverFrame);
-    if constexpr (requires { V::stillLayerChangesAt; }) {
-      if (V::stillLayerChangesAt >= 0) expected.push_back(V::stillLayerChangesAt);
-    }
     EXPECT_EQ(beneathDrawnAt, expected);
     EXPECT_GT(graph.keptBackdropPixels(), 0u);
     EXPECT_LE(graph.keptBackdropPixels(), std::size_t(size.width * size.height * scale * scale));
