@@ -61,16 +61,32 @@ struct HostState {
   // what lies beneath it, the still layers drawn before it too, is what a frame keeps.
   const Layer* firstMoved = nullptr;
   std::size_t firstMovedIndex = 0;  // in drawing order
-  // Where inside the tree the picture beneath was kept, and the layers drawn before it as they were.
+  // Where inside the tree the picture beneath was kept, and the layers drawn before it as they
+  // were; whether they still show that at the last frame; where a pass keeps now.
   const Layer* keptAt = nullptr;
   std::size_t keptAtIndex = 0;
   LayersBefore keptBefore;
+  bool keptStill = false;
+  const Layer* keepAt = nullptr;
 };
 
-// Whether the layers drawn before `keptAt` still show what they showed when kept.
+// Whether the layers drawn before `keptAt` show at the last frame what they showed when kept.
 bool stillBeneathKept(const HostState& state) {
-  const Layer& root = state.view->layer();
-  return state.keptAt && layersBefore(root, state.keptAt, root.currentTime()) == state.keptBefore;
+  const std::size_t n = state.keptAtIndex;
+  return state.keptAt && n <= state.shape.size() && n <= state.present.size() &&
+         std::equal(state.shape.begin(), state.shape.begin() + std::ptrdiff_t(n), state.keptBefore.shape.begin(),
+                    state.keptBefore.shape.end()) &&
+         std::equal(state.present.begin(), state.present.begin() + std::ptrdiff_t(n), state.keptBefore.states.begin(),
+                    state.keptBefore.states.end()) &&
+         drawsInTreeOrder(state.view->layer());
+}
+
+// Whether any of the layers draws anything itself: keeping what lies beneath layers that draw
+// nothing skips nothing the picture at the host's start does not.
+bool drawSomething(const std::vector<LayerState>& states) {
+  return std::any_of(states.begin(), states.end(), [](const LayerState& s) {
+    return !s.hidden && s.opacity > 0 && (s.backgroundColor || s.contents || s.fadeFrom || s.path || s.borderWidth > 0);
+  });
 }
 
 std::uint64_t& frameLayerStates() {
@@ -136,15 +152,22 @@ void noteFirstMoved(HostState& state, double time) {
   state.firstMovedIndex = index;
 }
 
-// Where a pass keeps what lies beneath the moving layers: where it was kept while what lies
-// before still shows, unless the layers that move now begin further on.
-const Layer* keepingPoint(const HostState& state) {
+// Notes, at a frame, where passes keep what lies beneath the moving layers: where it was kept
+// while what lies before still shows, unless the layers that move now begin further on. What
+// was kept elsewhere is let go.
+void noteKeepingPoint(const Node& node, HostState& state, double time) {
+  noteFirstMoved(state, time);
   const Layer& root = state.view->layer();
-  const Layer* further = keepingPointFor(root, state.firstMoved, root.currentTime());
-  const bool keptStill = stillBeneathKept(state);
-  if (keptStill && (!further || further == state.keptAt || state.firstMovedIndex <= state.keptAtIndex))
-    return state.keptAt;
-  return further;
+  state.keptStill = stillBeneathKept(state);
+  const Layer* further = keepingPointFor(root, state.firstMoved, time);
+  if (further == &root) further = nullptr;  // the picture at the host's start is the same
+  const bool stay = state.keptStill && (!further || further == state.keptAt || state.firstMovedIndex <= state.keptAtIndex);
+  state.keepAt = stay ? state.keptAt : further;
+  if (state.keptAt && state.keepAt != state.keptAt) {
+    node.graph->keptBackdrops().forgetInside(node);
+    state.keptAt = nullptr;
+    state.keptStill = false;
+  }
 }
 
 // Where the node shows, walked up its ancestors only after something was placed or changed.
@@ -197,6 +220,7 @@ class LayerHostNode final : public ViewNode {
     layer.setSight({.shown = !node.placed || visible, .pixelsPerPoint = node.env.displayScale});
     if (node.placed && !visible) {
       state->missedFrames = true;
+      state->keptStill = false;  // drawn when it shows again before a frame has looked
       return true;
     }
     const double time = layer.currentTime();
@@ -242,20 +266,15 @@ class LayerHostNode final : public ViewNode {
         if (within[i]) state->shown[i] = state->present[i];
       }
     }
-    noteFirstMoved(*state, time);
-    // Kept beneath layers that no longer move, what is kept is let go: the next pass keeps it
-    // further on.
-    if (state->keptAt && keepingPoint(*state) != state->keptAt) {
-      node.graph->keptBackdrops().forgetInside(node);
-      state->keptAt = nullptr;
-    }
+    noteKeepingPoint(node, *state, time);
     if (whole) noteStillTrees(layer, *state);
     return true;
   }
   static void redrawAll(Node& node, HostState& state, const std::optional<Rect>& visible) {
     if (visible) node.graph->addDamage(*visible, &node);
-    state.firstMoved = nullptr;
     state.shown = state.present;  // what was last drawn, which later frames compare with
+    state.within.assign(state.present.size(), true);
+    noteKeepingPoint(node, state, LayerHostAccess::layer(*state.view).currentTime());
     noteStillTrees(LayerHostAccess::layer(*state.view), state);
   }
   static void noteStillTrees(const Layer& layer, HostState& state) {
@@ -326,23 +345,24 @@ class LayerHostNode final : public ViewNode {
     }
     kept.reached(node, pass, p, state->moves);
     const bool canKeep = state->moves && !pass.resumeAt && (!pass.fromPicture || kept.startedAt(pass, node));
-    const Layer* at = canKeep ? keepingPoint(*state) : nullptr;
+    const Layer* at = canKeep ? state->keepAt : nullptr;
     if (!at) return;
     mark.at = at;
     mark.painter = &p;
     mark.keep = [&node, &kept, &pass, &p, at, held = state.get(), weak = std::weak_ptr<HostState>(state)] {
       const Layer& root = held->view->layer();
       std::optional<LayersBefore> before = layersBefore(root, at, root.currentTime());
-      if (!before) return;
+      if (!before || !drawSomething(before->states)) return;
       const bool fresh = held->keptAt != at || held->keptBefore != *before;
       if (fresh) {
         held->keptAt = at;
         held->keptAtIndex = before->shape.size();
         held->keptBefore = std::move(*before);
+        held->keptStill = true;
       }
       kept.keepInside(node, pass, p, at, fresh, [weak] {
         auto alive = weak.lock();
-        return alive && stillBeneathKept(*alive);
+        return alive && alive->keptStill;
       });
     };
   }

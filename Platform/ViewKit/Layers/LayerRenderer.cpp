@@ -431,16 +431,6 @@ void resumeTree(QPainter& p, const Resuming& resuming, double time) {
   drawBody(p, layer, s, time, &resuming);
 }
 
-// Whether every layer's sublayers draw in their own order: no z position sets them apart.
-bool drawsInTreeOrder(const Layer& layer) {
-  const auto& subs = layer.sublayers();
-  for (std::size_t i = 0; i < subs.size(); ++i) {
-    if (i > 0 && subs[i]->model().zPosition < subs[i - 1]->model().zPosition) return false;
-    if (!drawsInTreeOrder(*subs[i])) return false;
-  }
-  return true;
-}
-
 // Adds the layers from `layer` down to `inner` to `chain`; false, adding none, when `inner` is
 // not in its tree. Looked for from the top: `inner` may have left the tree and be gone.
 bool addChainTo(const Layer& layer, const Layer* inner, std::vector<const Layer*>& chain) {
@@ -662,6 +652,15 @@ void drawLayerTree(QPainter& painter, const Layer& layer, double time, LayerTree
     keepingMark = nullptr;
   }
   painter.restore();
+}
+
+bool drawsInTreeOrder(const Layer& layer) {
+  const auto& subs = layer.sublayers();
+  for (std::size_t i = 0; i < subs.size(); ++i) {
+    if (i > 0 && subs[i]->model().zPosition < subs[i - 1]->model().zPosition) return false;
+    if (!drawsInTreeOrder(*subs[i])) return false;
+  }
+  return true;
 }
 
 const Layer* keepingPointFor(const Layer& root, const Layer* moving, double time) {

@@ -43,6 +43,8 @@ void drawLayerTree(QPainter& painter, const Layer& layer, double time, LayerTree
 // clipped through a picture of its outline). None when the tree does not draw in its own order
 // (a z position sets sublayers apart) or `moving` is not in it.
 const Layer* keepingPointFor(const Layer& root, const Layer* moving, double time);
+// Whether every layer's sublayers draw in their own order: no z position sets them apart.
+bool drawsInTreeOrder(const Layer& root);
 // The layers of the tree of `root` drawn before `at` and what they show at `time`, in tree order
 // with their depths: two equal ones draw equal pixels beneath `at`. None when `at` is not in the
 // tree or the tree does not draw in its own order.
