@@ -39,7 +39,10 @@ void copyPixels(const QImage& from, QPoint fromOrigin, QImage& to, QPoint toOrig
 }
 
 // Whether `region` holds every pixel of `rect` (QRegion::contains tells only whether they meet).
-bool holdsWhole(const QRegion& region, const QRect& rect) { return QRegion(rect).subtracted(region).isEmpty(); }
+bool holdsWhole(const QRegion& region, const QRect& rect) {
+  if (!region.boundingRect().contains(rect)) return false;
+  return region.rectCount() == 1 || QRegion(rect).subtracted(region).isEmpty();
+}
 
 // Whether a view around the host draws under its children itself or through a picture of its
 // own: its drawing could not be skipped while the host's is not.

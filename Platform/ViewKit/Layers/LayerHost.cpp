@@ -311,6 +311,7 @@ class LayerHostNode final : public ViewNode {
     layer.takeTreeChanges();  // drawn with the view's new frame
     state->hasAnimations = layer.treeHasAnimations();
     state->knowsStill = false;  // the next frame looks at every layer again
+    state->keptStill = false;
   }
 
   void draw(const Node& node, DrawContext& cx) const override {
@@ -362,7 +363,8 @@ class LayerHostNode final : public ViewNode {
       }
       kept.keepInside(node, pass, p, at, fresh, [weak] {
         auto alive = weak.lock();
-        return alive && alive->keptStill;
+        // A tree changed since the frame (an update, a layout) is looked at by the next one.
+        return alive && alive->keptStill && !alive->view->layer().hasTreeChanges();
       });
     };
   }
