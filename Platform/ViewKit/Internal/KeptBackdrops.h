@@ -68,9 +68,10 @@ class KeptBackdrops {
   // picture drawn aside), and notes the host as beneath those drawn after it.
   void reached(const Node& host, BackdropPass& pass, const QPainter& painter, bool moves);
   // Inside a moving host reached in a pass (after `reached`), at the point `inside` of its own
-  // drawing: keeps what lies there too, also in a pass that started from the picture beneath it. `fresh`: the host's drawing before that point changed
-  // since it was last kept there. `stillShows` tells, before a pass starts from that picture,
-  // whether the host's drawing before that point still shows what it showed.
+  // drawing: keeps what lies there too, also in a pass that started from the picture beneath
+  // it. `fresh`: the host's drawing before that point changed since it was last kept there.
+  // `stillShows` tells, before a pass starts from that picture, whether the host's drawing
+  // before that point still shows what it showed.
   void keepInside(const Node& host, BackdropPass& pass, const QPainter& painter, const void* inside, bool fresh,
                   std::function<bool()> stillShows);
   // The point inside its host where the picture a pass starts from was kept; null when it starts

@@ -161,7 +161,8 @@ void noteKeepingPoint(const Node& node, HostState& state, double time) {
   state.keptStill = stillBeneathKept(state);
   const Layer* further = keepingPointFor(root, state.firstMoved, time);
   if (further == &root) further = nullptr;  // the picture at the host's start is the same
-  const bool stay = state.keptStill && (!further || further == state.keptAt || state.firstMovedIndex <= state.keptAtIndex);
+  const bool stay =
+      state.keptStill && (!further || further == state.keptAt || state.firstMovedIndex <= state.keptAtIndex);
   state.keepAt = stay ? state.keptAt : further;
   if (state.keptAt && state.keepAt != state.keptAt) {
     node.graph->keptBackdrops().forgetInside(node);
