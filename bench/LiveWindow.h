@@ -18,6 +18,7 @@
 #include "Platform/ViewKit/Layers/FrameDriver.h"
 #include "Platform/ViewKit/Layers/LayerEngine.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
+#include "Platform/ViewKit/Layers/LayerRenderer.h"
 #include "Platform/ViewKit/Layers/TimerSource.h"
 #include "Platform/ViewKit/ViewGraph.h"
 #include "ZidedezUzar/Board/MachineInfo.h"
@@ -170,11 +171,14 @@ void measureSeconds(benchmark::State& state, LiveWindow& window, Second second, 
   const std::uint64_t frames = window.frames();
   const double pixels = window.paintedPixels();
   const long wakeUps = window.poolWakeUps();
+  const LayerDrawCounts layers = layerDrawCounts();
   window.measuring(true);
   for (auto _ : state) second();
   window.measuring(false);
   const double seconds = double(state.iterations());
   state.counters["framesPerSecond"] = double(window.frames() - frames) / seconds;
+  state.counters["layerDrawsPerSecond"] = double(layerDrawCounts().layers - layers.layers) / seconds;
+  state.counters["roundedLayerDrawsPerSecond"] = double(layerDrawCounts().rounded - layers.rounded) / seconds;
   state.counters["kilopixelsPerSecond"] = (window.paintedPixels() - pixels) / seconds / 1000;
   reportPoolWakeUps(state, window, wakeUps, failsOnWakeUps);
 }

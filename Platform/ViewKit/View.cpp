@@ -346,10 +346,12 @@ void drawNode(const Node& node, DrawContext& cx) {
   if (cx.dirty && node.placed && !node.bounds.intersects(*cx.dirty)) return;  // nothing to redraw there
   if (BackdropPass* pass = cx.backdrop; pass && pass->resumeAt) {
     // Drawn from the picture kept beneath a moving host: what comes before it is in the picture.
-    if (&node == pass->resumeAt)
-      pass->owner->restore(*pass);
-    else if (!holdsNode(node, *pass->resumeAt))
+    // A picture kept inside the host's own drawing, the host puts back itself.
+    if (&node == pass->resumeAt) {
+      if (!pass->owner->resumesInside(*pass)) pass->owner->restore(*pass);
+    } else if (!holdsNode(node, *pass->resumeAt)) {
       return;
+    }
   }
   node.view->draw(node, cx);
   if (cx.ringsFocus && cx.focused == &node) drawFocusRing(node, cx);

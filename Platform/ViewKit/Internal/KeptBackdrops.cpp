@@ -38,6 +38,12 @@ void copyPixels(const QImage& from, QPoint fromOrigin, QImage& to, QPoint toOrig
   }
 }
 
+// Whether `region` holds every pixel of `rect` (QRegion::contains tells only whether they meet).
+bool holdsWhole(const QRegion& region, const QRect& rect) {
+  if (!region.boundingRect().contains(rect)) return false;
+  return region.rectCount() == 1 || QRegion(rect).subtracted(region).isEmpty();
+}
+
 // Whether a view around the host draws under its children itself or through a picture of its
 // own: its drawing could not be skipped while the host's is not.
 bool skippableAncestors(const Node& host) {
@@ -71,11 +77,15 @@ std::optional<BackdropPass> KeptBackdrops::begin(QPainter& painter, const Rect& 
   // Pictures of hosts gone without disappearing (a node dropped whole) are let go here.
   std::erase_if(kept_, [](const Picture& p) { return Node::from(p.alive) != p.host; });
   for (std::size_t i = 0; i < kept_.size(); ++i) {
-    const Picture& p = kept_[i];
+    Picture& p = kept_[i];
     // The pass must reach the host to copy the picture back.
-    if (p.toDevice == pass.toDevice && p.held.contains(pass.dirty) && p.host->bounds.intersects(shown)) {
+    if (p.toDevice == pass.toDevice && holdsWhole(p.held, pass.dirty) && p.host->bounds.intersects(shown)) {
       pass.resumeAt = p.host;
       pass.picture = i;
+      if (holdsWhole(p.insideHeld, pass.dirty)) {
+        pass.inside = p.stillShows();
+        if (!pass.inside) p.insideHeld = QRegion();
+      }
       break;
     }
   }
@@ -113,7 +123,9 @@ void KeptBackdrops::keepBeneath(const Node& host, BackdropPass& pass, const QPai
     picture->pixels = pixels;
     picture->toDevice = pass.toDevice;
     picture->image = QImage(pixels.size(), pass.device->format());
-    picture->held = QRegion();
+    picture->insideImage = QImage();
+    picture->insidePixels = QRect();
+    picture->letGo();
   }
   if (picture->held.isEmpty()) picture->beneath.clear();
   copyPixels(*pass.device, {0, 0}, picture->image, pixels.topLeft(), copied);
@@ -123,14 +135,52 @@ void KeptBackdrops::keepBeneath(const Node& host, BackdropPass& pass, const QPai
       picture->beneath.push_back(below);
 }
 
+void KeptBackdrops::keepInside(const Node& host, BackdropPass& pass, const QPainter& painter, const void* inside,
+                               bool fresh, std::function<bool()> stillShows) {
+  Picture* picture = pictureOf(host);
+  // Kept only where the picture at the host's start was, in this pass.
+  if (!picture || (pass.fromPicture && !startedAt(pass, host)) || pass.resumeAt || &painter != pass.painter ||
+      picture->toDevice != pass.toDevice)
+    return;
+  const QRect copied = picture->pixels.intersected(pass.dirty);
+  if (copied.isEmpty() || !holdsWhole(picture->held, copied)) return;
+  if (fresh || picture->inside != inside) picture->insideHeld = QRegion();
+  // Only where the moving layers are drawn again is kept: the picture grows to hold what passes
+  // copy, within the graph's area for all pictures together.
+  const QRect grown = picture->insideHeld.isEmpty() ? copied : picture->insidePixels.united(copied);
+  if (grown != picture->insidePixels || picture->insideImage.format() != picture->image.format()) {
+    const std::size_t budget = std::size_t(graphPixels_.width()) * std::size_t(graphPixels_.height());
+    const std::size_t now = std::size_t(picture->insidePixels.width()) * std::size_t(picture->insidePixels.height());
+    if (keptPixels() - now + std::size_t(grown.width()) * std::size_t(grown.height()) > budget) return;
+    QImage image(grown.size(), picture->image.format());
+    for (const QRect& held : picture->insideHeld)
+      copyPixels(picture->insideImage, picture->insidePixels.topLeft(), image, grown.topLeft(), held);
+    picture->insideImage = std::move(image);
+    picture->insidePixels = grown;
+  }
+  picture->inside = inside;
+  picture->stillShows = std::move(stillShows);
+  copyPixels(*pass.device, {0, 0}, picture->insideImage, picture->insidePixels.topLeft(), copied);
+  picture->insideHeld += copied;
+}
+
+bool KeptBackdrops::startedAt(const BackdropPass& pass, const Node& host) const {
+  return pass.fromPicture && !pass.inside && kept_[pass.picture].host == &host;
+}
+
+const void* KeptBackdrops::resumesInside(const BackdropPass& pass) const {
+  return pass.resumeAt && pass.inside ? kept_[pass.picture].inside : nullptr;
+}
+
 void KeptBackdrops::restore(BackdropPass& pass) {
   const Picture& picture = kept_[pass.picture];
-  copyPixels(picture.image, picture.pixels.topLeft(), *pass.device, {0, 0}, pass.dirty);
+  if (pass.inside) copyPixels(picture.insideImage, picture.insidePixels.topLeft(), *pass.device, {0, 0}, pass.dirty);
+  else copyPixels(picture.image, picture.pixels.topLeft(), *pass.device, {0, 0}, pass.dirty);
   pass.resumeAt = nullptr;
   pass.fromPicture = true;
 }
 
-void KeptBackdrops::drop(const BackdropPass& pass) { kept_[pass.picture].held = QRegion(); }
+void KeptBackdrops::drop(const BackdropPass& pass) { kept_[pass.picture].letGo(); }
 
 void KeptBackdrops::damaged(const Rect& area, const Node* source) {
   const Rect reach = area.insetBy(-kSpill, -kSpill);
@@ -138,7 +188,7 @@ void KeptBackdrops::damaged(const Rect& area, const Node* source) {
     if (p.held.isEmpty() || !p.area.intersects(reach)) continue;
     // A host drawn above (or the picture's own) changes nothing beneath.
     if (source && std::find(p.beneath.begin(), p.beneath.end(), source) == p.beneath.end()) continue;
-    p.held = QRegion();
+    p.letGo();
   }
 }
 
@@ -147,9 +197,16 @@ void KeptBackdrops::forget(const Node& host) {
   for (Picture& p : kept_) std::erase(p.beneath, &host);
 }
 
+void KeptBackdrops::forgetInside(const Node& host) {
+  if (Picture* picture = pictureOf(host)) picture->insideHeld = QRegion();
+}
+
 std::size_t KeptBackdrops::keptPixels() const {
   std::size_t n = 0;
-  for (const Picture& p : kept_) n += std::size_t(p.pixels.width()) * std::size_t(p.pixels.height());
+  for (const Picture& p : kept_) {
+    n += std::size_t(p.pixels.width()) * std::size_t(p.pixels.height());
+    n += std::size_t(p.insidePixels.width()) * std::size_t(p.insidePixels.height());
+  }
   return n;
 }
 

@@ -13,6 +13,12 @@
 // themselves (a shadow, a button's bezel) or an ancestor drawing through a picture of its own
 // (an antialiased clip, a fading group) keep no copy: the pass could not skip them exactly.
 //
+// A host may keep a second picture further on, inside its own drawing: beneath the first of its
+// layers that moves, holding the still layers drawn before it too, so that a frame skips those as
+// well. What the host drew before that point only the host can tell still shows: it is asked
+// before a pass starts from that picture, and lets it go when the moving layers begin elsewhere;
+// the picture at its start stays.
+//
 // At most the graph's own area in device pixels is kept, so memory stays bounded.
 #include "Platform/ViewKit/Geometry.h"
 
@@ -22,6 +28,7 @@
 #include <QTransform>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,6 +51,7 @@ struct BackdropPass {
   // it are skipped, and the picture is copied back where the host begins.
   const Node* resumeAt = nullptr;
   std::size_t picture = 0;
+  bool inside = false;       // the picture is the one kept inside the host (see resumesInside)
   bool fromPicture = false;  // started from a kept picture: nothing to keep
   std::vector<const Node*> hostsDrawn;  // the hosts drawn so far, beneath those to come
 };
@@ -59,7 +67,20 @@ class KeptBackdrops {
   // keeps what lies beneath a host that `moves` (when `painter` is the pass's own, not one of a
   // picture drawn aside), and notes the host as beneath those drawn after it.
   void reached(const Node& host, BackdropPass& pass, const QPainter& painter, bool moves);
-  // At `pass.resumeAt`: copies the kept picture back within the pass's dirty rectangle.
+  // Inside a moving host reached in a pass (after `reached`), at the point `inside` of its own
+  // drawing: keeps what lies there too, also in a pass that started from the picture beneath
+  // it. `fresh`: the host's drawing before that point changed since it was last kept there.
+  // `stillShows` tells, before a pass starts from that picture, whether the host's drawing
+  // before that point still shows what it showed.
+  void keepInside(const Node& host, BackdropPass& pass, const QPainter& painter, const void* inside, bool fresh,
+                  std::function<bool()> stillShows);
+  // The point inside its host where the picture a pass starts from was kept; null when it starts
+  // at the host, which then copies it back as it is reached.
+  const void* resumesInside(const BackdropPass& pass) const;
+  // Whether the pass started from the picture at the start of `host`.
+  bool startedAt(const BackdropPass& pass, const Node& host) const;
+  // At `pass.resumeAt`, or at the point inside it: copies the kept picture back within the
+  // pass's dirty rectangle.
   void restore(BackdropPass& pass);
   // Drops the picture the pass meant to start from: its host was not reached.
   void drop(const BackdropPass& pass);
@@ -67,6 +88,8 @@ class KeptBackdrops {
   // the pictures of hosts drawn above it hold.
   void damaged(const Rect& area, const Node* source = nullptr);
   void forget(const Node& host);
+  // Lets go of what is kept inside `host`, keeping what lies beneath it.
+  void forgetInside(const Node& host);
   void clear() { kept_.clear(); }
   std::size_t keptPixels() const;
 
@@ -80,6 +103,16 @@ class KeptBackdrops {
     QImage image;    // the pixels of `pixels`
     QRegion held;    // the device pixels copied since the picture was last dropped
     std::vector<const Node*> beneath;  // the hosts drawn before it where it was copied
+    // The same pixels as they were at a point inside the host's own drawing.
+    const void* inside = nullptr;
+    QRect insidePixels;  // device pixels, within `pixels`: where passes copied
+    QImage insideImage;  // the pixels of `insidePixels`
+    QRegion insideHeld;  // within `held`
+    std::function<bool()> stillShows;
+    void letGo() {
+      held = QRegion();
+      insideHeld = QRegion();
+    }
   };
   void keepBeneath(const Node& host, BackdropPass& pass, const QPainter& painter);
   Picture* pictureOf(const Node& host);

@@ -76,6 +76,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // On a tree's top layer: whether any layer of the tree changed, gained or lost a sublayer,
   // or an animation was added or ended since the last call (the area is to be drawn again).
   bool takeTreeChanges() { return std::exchange(treeChanged_, false); }
+  // The same, leaving it to be taken.
+  bool hasTreeChanges() const { return treeChanged_; }
   // Whether any layer of the tree below (this one included) has animations.
   bool treeHasAnimations() const;
   // Whether an animation of the tree has yet to end at `time` (media time).

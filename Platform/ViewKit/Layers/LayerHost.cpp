@@ -57,7 +57,37 @@ struct HostState {
   std::uint64_t visibleAt = ~std::uint64_t{0};
   // Its layers moved at a frame: what lies beneath the view is kept for the frames to come.
   bool moves = false;
+  // The first layer, in drawing order, that animates (or else that the last frame drew again):
+  // what lies beneath it, the still layers drawn before it too, is what a frame keeps.
+  const Layer* firstMoved = nullptr;
+  std::size_t firstMovedIndex = 0;  // in drawing order
+  // Where inside the tree the picture beneath was kept, and the layers drawn before it as they
+  // were; whether they still show that at the last frame; where a pass keeps now.
+  const Layer* keptAt = nullptr;
+  std::size_t keptAtIndex = 0;
+  LayersBefore keptBefore;
+  bool keptStill = false;
+  const Layer* keepAt = nullptr;
 };
+
+// Whether the layers drawn before `keptAt` show at the last frame what they showed when kept.
+bool stillBeneathKept(const HostState& state) {
+  const std::size_t n = state.keptAtIndex;
+  return state.keptAt && n <= state.shape.size() && n <= state.present.size() &&
+         std::equal(state.shape.begin(), state.shape.begin() + std::ptrdiff_t(n), state.keptBefore.shape.begin(),
+                    state.keptBefore.shape.end()) &&
+         std::equal(state.present.begin(), state.present.begin() + std::ptrdiff_t(n), state.keptBefore.states.begin(),
+                    state.keptBefore.states.end()) &&
+         drawsInTreeOrder(state.view->layer());
+}
+
+// Whether any of the layers draws anything itself: keeping what lies beneath layers that draw
+// nothing skips nothing the picture at the host's start does not.
+bool drawSomething(const std::vector<LayerState>& states) {
+  return std::any_of(states.begin(), states.end(), [](const LayerState& s) {
+    return !s.hidden && s.opacity > 0 && (s.backgroundColor || s.contents || s.fadeFrom || s.path || s.borderWidth > 0);
+  });
+}
 
 std::uint64_t& frameLayerStates() {
   static std::uint64_t count = 0;
@@ -107,6 +137,42 @@ bool animatesAt(const HostState& state, double time) {
 
 // A layer that draws nothing, nor anything inside it.
 bool unseen(const LayerState& state) { return state.hidden || state.opacity <= 0; }
+
+// Notes the first layer, in drawing order, that animates, or else the first the frame drew
+// again: the layers before it are those that stay still in the frames to come. (A layer changed
+// once is drawn whole by the pass that keeps what lies beneath the moving ones.)
+void noteFirstMoved(HostState& state, double time) {
+  std::size_t index = std::size_t(std::find(state.within.begin(), state.within.end(), true) - state.within.begin());
+  for (const auto& [layer, at] : state.animated) {
+    const auto& running = layer->runningAnimations();
+    if (std::any_of(running.begin(), running.end(), [time](const auto& a) { return !a.hasEnded(time); })) {
+      index = at;
+      break;
+    }
+  }
+  const bool known = index < state.shape.size() && index < state.within.size();
+  state.firstMoved = known ? state.shape[index].first : nullptr;
+  state.firstMovedIndex = index;
+}
+
+// Notes, at a frame, where passes keep what lies beneath the moving layers: where it was kept
+// while what lies before still shows, unless the layers that move now begin further on. What
+// was kept elsewhere is let go.
+void noteKeepingPoint(const Node& node, HostState& state, double time) {
+  noteFirstMoved(state, time);
+  const Layer& root = state.view->layer();
+  state.keptStill = stillBeneathKept(state);
+  const Layer* further = keepingPointFor(root, state.firstMoved, time);
+  if (further == &root) further = nullptr;  // the picture at the host's start is the same
+  const bool stay =
+      state.keptStill && (!further || further == state.keptAt || state.firstMovedIndex <= state.keptAtIndex);
+  state.keepAt = stay ? state.keptAt : further;
+  if (state.keptAt && state.keepAt != state.keptAt) {
+    node.graph->keptBackdrops().forgetInside(node);
+    state.keptAt = nullptr;
+    state.keptStill = false;
+  }
+}
 
 // Where the node shows, walked up its ancestors only after something was placed or changed.
 const std::optional<Rect>& keptVisibleBounds(const Node& node, HostState& state) {
@@ -158,6 +224,7 @@ class LayerHostNode final : public ViewNode {
     layer.setSight({.shown = !node.placed || visible, .pixelsPerPoint = node.env.displayScale});
     if (node.placed && !visible) {
       state->missedFrames = true;
+      state->keptStill = false;  // drawn when it shows again before a frame has looked
       return true;
     }
     const double time = layer.currentTime();
@@ -205,12 +272,15 @@ class LayerHostNode final : public ViewNode {
         if (within[i]) state->shown[i] = state->present[i];
       }
     }
+    noteKeepingPoint(node, *state, time);
     if (whole) noteStillTrees(layer, *state);
     return true;
   }
   static void redrawAll(Node& node, HostState& state, const std::optional<Rect>& visible) {
     if (visible) node.graph->addDamage(*visible, &node);
     state.shown = state.present;  // what was last drawn, which later frames compare with
+    state.within.assign(state.present.size(), true);
+    noteKeepingPoint(node, state, LayerHostAccess::layer(*state.view).currentTime());
     noteStillTrees(LayerHostAccess::layer(*state.view), state);
   }
   static void noteStillTrees(const Layer& layer, HostState& state) {
@@ -247,6 +317,7 @@ class LayerHostNode final : public ViewNode {
     layer.takeTreeChanges();  // drawn with the view's new frame
     state->hasAnimations = layer.treeHasAnimations();
     state->knowsStill = false;  // the next frame looks at every layer again
+    state->keptStill = false;
   }
 
   void draw(const Node& node, DrawContext& cx) const override {
@@ -257,11 +328,51 @@ class LayerHostNode final : public ViewNode {
         .setSight({.shown = keptVisibleBounds(node, *state).has_value(), .pixelsPerPoint = node.env.displayScale});
     state->view->willDraw();
     QPainter& p = *cx.painter;
-    if (cx.backdrop) node.graph->keptBackdrops().reached(node, *cx.backdrop, p, state->moves);
+    const Layer& layer = state->view->layer();
+    LayerTreeMark mark;
+    if (cx.backdrop) markKeptInside(node, state, *cx.backdrop, p, mark);
     p.save();
     p.translate(node.frame.minX(), node.frame.minY());
-    drawLayerTree(p, state->view->layer());
+    drawLayerTree(p, layer, layer.currentTime(), mark);
     p.restore();
+  }
+
+  // Sets `mark` for a pass that starts from the picture kept inside the host, or keeps one there:
+  // a moving host keeps what lies beneath it, and beneath the first of its layers that moves with
+  // the still layers drawn before it.
+  static void markKeptInside(const Node& node, const std::shared_ptr<HostState>& state, BackdropPass& pass,
+                             QPainter& p, LayerTreeMark& mark) {
+    KeptBackdrops& kept = node.graph->keptBackdrops();
+    if (pass.resumeAt == &node) {
+      if (const void* inside = kept.resumesInside(pass)) {
+        mark.at = static_cast<const Layer*>(inside);
+        mark.restore = [&kept, &pass] { kept.restore(pass); };
+      }
+      return;
+    }
+    kept.reached(node, pass, p, state->moves);
+    const bool canKeep = state->moves && !pass.resumeAt && (!pass.fromPicture || kept.startedAt(pass, node));
+    const Layer* at = canKeep ? state->keepAt : nullptr;
+    if (!at) return;
+    mark.at = at;
+    mark.painter = &p;
+    mark.keep = [&node, &kept, &pass, &p, at, held = state.get(), weak = std::weak_ptr<HostState>(state)] {
+      const Layer& root = held->view->layer();
+      std::optional<LayersBefore> before = layersBefore(root, at, root.currentTime());
+      if (!before || !drawSomething(before->states)) return;
+      const bool fresh = held->keptAt != at || held->keptBefore != *before;
+      if (fresh) {
+        held->keptAt = at;
+        held->keptAtIndex = before->shape.size();
+        held->keptBefore = std::move(*before);
+        held->keptStill = true;
+      }
+      kept.keepInside(node, pass, p, at, fresh, [weak] {
+        auto alive = weak.lock();
+        // A tree changed since the frame (an update, a layout) is looked at by the next one.
+        return alive && alive->keptStill && !alive->view->layer().hasTreeChanges();
+      });
+    };
   }
 
  private:

@@ -241,7 +241,16 @@ void paintRounded(QPainter& p, double time, const Rect& r, double radius, unsign
   OutlinePictures::forThread().draw(p, key, r.origin, time, paint);
 }
 
-void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double time);
+// A pass resuming inside a tree: the layers from the root to the mark, the depth reached.
+struct Resuming {
+  const std::vector<const Layer*>& chain;
+  std::size_t depth;
+  LayerTreeMark& mark;
+};
+
+void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double time, const Resuming* resuming = nullptr);
+
+thread_local LayerDrawCounts drawCounts;
 
 // Whether all a layer draws inside its mask is one drawing: a single sublayer with a background
 // and nothing else (a cell's level).
@@ -253,13 +262,19 @@ bool drawsOneFillInside(const Layer& layer, const LayerState& s, double time) {
   return !is.contents && !is.fadeFrom && !is.path && is.borderWidth <= 0 && is.blurRadius.value_or(0) <= 0;
 }
 
-// Background, contents, shape, sublayers and border, in the layer's own coordinates.
-void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time) {
+// Background, contents, shape, sublayers and border, in the layer's own coordinates. Resuming,
+// what the layer draws beneath the sublayer on the way to the mark is skipped.
+void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time, const Resuming* resuming = nullptr) {
   const unsigned rounded = cornersWithinClip(p, s.bounds, clampedRadius(s.bounds, s.cornerRadius));
   const bool plain = rounded == 0;
-  if (s.backgroundColor) {
-    if (plain) p.fillRect(toQRect(s.bounds), toQColor(*s.backgroundColor));
-    else paintRounded(p, time, s.bounds, s.cornerRadius, rounded, toQColor(*s.backgroundColor));
+  if (!resuming) ++drawCounts.layers;
+  if (s.backgroundColor && !resuming) {
+    if (plain) {
+      p.fillRect(toQRect(s.bounds), toQColor(*s.backgroundColor));
+    } else {
+      ++drawCounts.rounded;
+      paintRounded(p, time, s.bounds, s.cornerRadius, rounded, toQColor(*s.backgroundColor));
+    }
   }
   // Only a clip changes the painter here; a plain cell keeps clear of saving its whole state.
   bool clipsToPath = false, drawnInside = false;
@@ -272,7 +287,8 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time)
       // of reach, rounded, keeps the soft ones.
       const unsigned corners = plain ? unsigned(topLeft) : rounded;
       const QPainterPath mask = roundedRect(s.bounds, s.cornerRadius, corners);
-      if (pathClips == 0 && OutlinePictures::picturesAllowed(p, false, 0) && drawsOneFillInside(layer, s, time)) {
+      if (!resuming && pathClips == 0 && OutlinePictures::picturesAllowed(p, false, 0) &&
+          drawsOneFillInside(layer, s, time)) {
         ++pathClips;
         drawnInside = MaskedPictures::forThread().draw(p, {s.bounds.size, clampedRadius(s.bounds, s.cornerRadius), corners},
                                                        s.bounds.origin, mask,
@@ -286,7 +302,7 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time)
       }
     }
   }
-  if (!drawnInside) drawInside(p, layer, s, time);
+  if (!drawnInside) drawInside(p, layer, s, time, resuming);
   if (s.masksToBounds) p.restore();
   pathClips -= clipsToPath;
   if (s.borderWidth > 0 && s.borderColor) {
@@ -296,8 +312,25 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time)
   }
 }
 
+void resumeTree(QPainter& p, const Resuming& resuming, double time);
+
 // Contents, shape and sublayers, in the layer's own coordinates.
-void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double time) {
+void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double time, const Resuming* resuming) {
+  if (resuming) {
+    // The contents and shape, and the sublayers before the one on the way to the mark, are in
+    // the kept pixels.
+    const Layer* next = resuming->chain[resuming->depth + 1];
+    bool skipping = true;
+    for (const auto& sub : layer.sublayers()) {
+      if (skipping && sub.get() == next) {
+        skipping = false;
+        resumeTree(p, {resuming->chain, resuming->depth + 1, resuming->mark}, time);
+      } else if (!skipping) {
+        drawTree(p, *sub, time);
+      }
+    }
+    return;
+  }
   if (s.fadeFrom) {
     // A true cross-fade: the two pictures add up to full strength where both are opaque,
     // which needs a buffer of their own.
@@ -349,7 +382,14 @@ class PlacedOnPainter {
   const double opacity_;
 };
 
+// The mark a pass that keeps what lies beneath a layer is drawing towards, on this thread.
+thread_local LayerTreeMark* keepingMark = nullptr;
+
 void drawTree(QPainter& p, const Layer& layer, double time) {
+  if (LayerTreeMark* mark = keepingMark; mark && &layer == mark->at && &p == mark->painter && !mark->reached) {
+    mark->reached = true;
+    mark->keep();
+  }
   LayerState s = layer.presentationAt(time);
   if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s)) return;
   const PlacedOnPainter placed(p, s);
@@ -363,6 +403,59 @@ void drawTree(QPainter& p, const Layer& layer, double time) {
     layer.renderCache().reset();
     drawBody(p, layer, s, time);
   }
+}
+
+// Draws the layer at `resuming.depth` of the chain as drawTree does, from the mark on: at the
+// mark the kept pixels are put back; around it, a layer is placed and clipped as when drawn whole
+// and only what it draws above the mark is drawn. A layer around the mark that draws nothing
+// here (hidden, or out of the clip) has nothing of its own above the mark either.
+void resumeTree(QPainter& p, const Resuming& resuming, double time) {
+  LayerTreeMark& mark = resuming.mark;
+  const Layer& layer = *resuming.chain[resuming.depth];
+  if (&layer == mark.at) {
+    mark.restore();
+    mark.reached = true;
+    drawTree(p, layer, time);
+    return;
+  }
+  const LayerState s = layer.presentationAt(time);
+  if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s)) {
+    mark.restore();
+    mark.reached = true;
+    return;
+  }
+  // A layer whose inside is drawn aside is never around a mark (see keepingPointFor); one that
+  // became such since is not resumed in: the pass is drawn whole.
+  if (s.blurRadius.value_or(0) > 0 || (s.masksToBounds && drawsOneFillInside(layer, s, time))) return;
+  const PlacedOnPainter placed(p, s);
+  drawBody(p, layer, s, time, &resuming);
+}
+
+// Adds the layers from `layer` down to `inner` to `chain`; false, adding none, when `inner` is
+// not in its tree. Looked for from the top: `inner` may have left the tree and be gone.
+bool addChainTo(const Layer& layer, const Layer* inner, std::vector<const Layer*>& chain) {
+  chain.push_back(&layer);
+  if (&layer == inner) return true;
+  for (const auto& sub : layer.sublayers())
+    if (addChainTo(*sub, inner, chain)) return true;
+  chain.pop_back();
+  return false;
+}
+
+std::vector<const Layer*> chainTo(const Layer& root, const Layer* inner) {
+  std::vector<const Layer*> chain;
+  addChainTo(root, inner, chain);
+  return chain;
+}
+
+// Adds the tree of `layer` up to `at` to `out`; true once `at` was met.
+bool addLayersBefore(const Layer& layer, const Layer* at, int depth, double time, LayersBefore& out) {
+  if (&layer == at) return true;
+  out.shape.emplace_back(&layer, depth);
+  out.states.push_back(layer.presentationAt(time));
+  for (const auto& sub : layer.sublayers())
+    if (addLayersBefore(*sub, at, depth + 1, time, out)) return true;
+  return false;
 }
 
 // A blurred layer's pictures, kept while its body shows the same and is drawn at the same
@@ -541,6 +634,53 @@ void drawLayerTree(QPainter& painter, const Layer& layer, double time) {
 
 void drawLayerTree(QPainter& painter, const Layer& layer) { drawLayerTree(painter, layer, layer.currentTime()); }
 
+void drawLayerTree(QPainter& painter, const Layer& layer, double time, LayerTreeMark& mark) {
+  mark.reached = false;
+  const std::vector<const Layer*> chain = chainTo(layer, mark.at);
+  if (chain.empty() || (!mark.keep && !mark.restore)) {
+    drawLayerTree(painter, layer, time);
+    return;
+  }
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (mark.restore) {
+    resumeTree(painter, {chain, 0, mark}, time);
+  } else {
+    keepingMark = &mark;
+    drawTree(painter, layer, time);
+    keepingMark = nullptr;
+  }
+  painter.restore();
+}
+
+bool drawsInTreeOrder(const Layer& layer) {
+  const auto& subs = layer.sublayers();
+  for (std::size_t i = 0; i < subs.size(); ++i) {
+    if (i > 0 && subs[i]->model().zPosition < subs[i - 1]->model().zPosition) return false;
+    if (!drawsInTreeOrder(*subs[i])) return false;
+  }
+  return true;
+}
+
+const Layer* keepingPointFor(const Layer& root, const Layer* moving, double time) {
+  const std::vector<const Layer*> chain = chainTo(root, moving);
+  if (chain.empty() || !drawsInTreeOrder(root)) return nullptr;
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+    const Layer& around = *chain[i];
+    const LayerState s = around.presentationAt(time);
+    const bool oneLeafInside = around.sublayers().size() == 1 && around.sublayers().front()->sublayers().empty();
+    if (s.blurRadius.value_or(0) > 0 || (s.masksToBounds && oneLeafInside)) return &around;
+  }
+  return moving;
+}
+
+std::optional<LayersBefore> layersBefore(const Layer& root, const Layer* at, double time) {
+  LayersBefore before;
+  if (!drawsInTreeOrder(root) || !addLayersBefore(root, at, 0, time, before)) return std::nullopt;
+  return before;
+}
+
 QImage renderLayerTree(const Layer& layer, Size size, double scale, double time) {
   int width = int(std::ceil(size.width * scale - 1e-6)), height = int(std::ceil(size.height * scale - 1e-6));
   if (width <= 0 || height <= 0) return {};
@@ -556,6 +696,8 @@ QImage renderLayerTree(const Layer& layer, Size size, double scale, double time)
 QImage renderLayerTree(const Layer& layer, Size size, double scale) {
   return renderLayerTree(layer, size, scale, layer.currentTime());
 }
+
+LayerDrawCounts layerDrawCounts() { return drawCounts; }
 
 namespace {
 std::vector<std::function<void()>>& addedDrawingStores() {

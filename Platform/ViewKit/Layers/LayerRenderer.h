@@ -8,8 +8,10 @@
 #include <QImage>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -21,6 +23,37 @@ namespace vorbel {
 void drawLayerTree(QPainter& painter, const Layer& layer, double time);
 // The same at the layer's current time.
 void drawLayerTree(QPainter& painter, const Layer& layer);
+
+// A place inside a layer tree where a window's drawing pass keeps the pixels made so far (what
+// lies beneath the tree and the layers drawn before `at`), or resumes from them: the layers drawn
+// before `at` are skipped, and the pixels put back as the pass reaches it.
+struct LayerTreeMark {
+  const Layer* at = nullptr;
+  const QPainter* painter = nullptr;  // keeping: the pass's own (a picture drawn aside keeps nothing)
+  std::function<void()> keep;         // keeping: copies the pixels aside
+  std::function<void()> restore;      // resuming: copies them back
+  bool reached = false;               // `at` was reached, and kept or restored
+};
+// Draws `layer` at `time` as drawLayerTree does, keeping or resuming at `mark`. Resuming, the
+// layers drawn before `mark.at` must show what they showed when kept (see statesBefore); when
+// `mark.at` is not reached, nothing was restored.
+void drawLayerTree(QPainter& painter, const Layer& layer, double time, LayerTreeMark& mark);
+// Where a pass keeps what lies beneath `moving`, a layer of the tree of `root` (or one gone): at its start, or
+// at the start of the outermost layer around it whose inside may be drawn aside (blurred, or
+// clipped through a picture of its outline). None when the tree does not draw in its own order
+// (a z position sets sublayers apart) or `moving` is not in it.
+const Layer* keepingPointFor(const Layer& root, const Layer* moving, double time);
+// Whether every layer's sublayers draw in their own order: no z position sets them apart.
+bool drawsInTreeOrder(const Layer& root);
+// The layers of the tree of `root` drawn before `at` and what they show at `time`, in tree order
+// with their depths: two equal ones draw equal pixels beneath `at`. None when `at` is not in the
+// tree or the tree does not draw in its own order.
+struct LayersBefore {
+  std::vector<std::pair<const Layer*, int>> shape;
+  std::vector<LayerState> states;
+  bool operator==(const LayersBefore&) const = default;
+};
+std::optional<LayersBefore> layersBefore(const Layer& root, const Layer* at, double time);
 
 // Where the layers that look different in `now` than in `before` draw, in the superlayer space
 // of `layer`, both states of each layer included, with everything inside them; an empty
@@ -36,6 +69,14 @@ using LayerStatesAlike = std::function<bool(const LayerState& now, const LayerSt
 std::optional<Rect> changedLayerArea(const Layer& layer, const std::vector<LayerState>& before,
                                      const std::vector<LayerState>& now, const LayerStatesAlike& alike,
                                      std::vector<bool>& within, const std::vector<std::size_t>* still = nullptr);
+
+// How many layers this thread has drawn so far, and how many of them filled a rounded outline:
+// what a frame draws again, for tests and benchmarks.
+struct LayerDrawCounts {
+  std::uint64_t layers = 0;
+  std::uint64_t rounded = 0;
+};
+LayerDrawCounts layerDrawCounts();
 
 // A transparent picture of `size` points at `scale` pixels per point with `layer` drawn in it
 // (its superlayer's space at the picture's top left); null for an empty size.

@@ -4,6 +4,7 @@
 #include "Platform/Base/FakeClock.h"
 #include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
+#include "Platform/ViewKit/Layers/LayerRenderer.h"
 #include "tests/Platform/ViewKit/Layers/SelfMovedHost.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
@@ -12,6 +13,9 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace vorbel {
@@ -68,6 +72,62 @@ struct RollingDigits : LayerHostView {
   }
 };
 
+// A figure's digits rolling up by one in a rounded window over a grid of still rounded cells of
+// the same host, as a card's cells lie under its rolling figures. `lidAbove`: a still rounded
+// layer lies over the roll too; `recolourAt`: a cell under the roll changes colour at that frame.
+template <bool lidAbove, int recolourAt = -1>
+struct RollOverStillCells : LayerHostView {
+  // Narrower than the tile's other hosts: what the window keeps of it and within it fits within
+  // the window's area from the first frame.
+  static constexpr double hostWidth = 56;
+  std::vector<std::shared_ptr<Layer>> cells;
+  std::shared_ptr<Layer> strip = Layer::make();
+  RollOverStillCells() {
+    for (int i = 0; i < 12; ++i) {
+      auto cell = Layer::make();
+      cell->setBackgroundColor(Color::sRGB(0.2 + 0.05 * i, 0.3, 0.6).withOpacity(0.6));
+      cell->setCornerRadius(1.5);
+      cell->setFrame({{10.0 + 6 * (i % 4), 8.0 + 8 * (i / 4)}, {5, 7}});
+      layer().addSublayer(cell);
+      cells.push_back(cell);
+    }
+    auto window = Layer::make();
+    window->setFrame({{10, 8}, {24, 24}});
+    window->setMasksToBounds(true);
+    window->setCornerRadius(5);
+    strip->setAnchorPoint({0, 0});
+    strip->setFrame({{0, 0}, {24, 240}});
+    for (int d = 0; d < 10; ++d) {
+      auto digit = Layer::make();
+      digit->setBackgroundColor(Color::sRGB(0.9 - 0.08 * d, 0.5, 0.1 * d).withOpacity(0.7));
+      digit->setCornerRadius(2);
+      digit->setFrame({{2, 24.0 * d + 2}, {20, 20}});
+      strip->addSublayer(digit);
+    }
+    window->addSublayer(strip);
+    layer().addSublayer(window);
+    if (lidAbove) {
+      auto lid = Layer::make();
+      lid->setBackgroundColor(Color::sRGB(1, 1, 1).withOpacity(0.3));
+      lid->setCornerRadius(4);
+      lid->setFrame({{6, 17}, {36, 8}});
+      layer().addSublayer(lid);
+    }
+  }
+  void move() {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    strip->addAnimation(LayerAnimation::basic("position", Point{0, 0}, Point{0, -24}, 1), "roll");
+    strip->setPosition({0, -24});
+  }
+  void atFrame(int frame) {
+    if (frame != recolourAt) return;
+    LayerTransaction tx;
+    tx.setDisableActions();
+    cells[5]->setBackgroundColor(Color::sRGB(0.1, 0.8, 0.3).withOpacity(0.8));
+  }
+};
+
 // What a tile shows besides its moving host.
 struct Around {
   std::optional<double> hoverX;  // a hover guide above the host, where the pointer is
@@ -76,6 +136,12 @@ struct Around {
 
 // A tile: an opaque ground, a well and a label beneath the host (drawn by a canvas that keeps no
 // picture, as it draws text, and counts its drawings), and a label above it.
+template <class V>
+constexpr double hostWidthOf() {
+  if constexpr (requires { V::hostWidth; }) return V::hostWidth;
+  return 100;
+}
+
 template <class V>
 View tile(std::shared_ptr<int> beneathDrawn, Around around) {
   View beneath = Canvas([beneathDrawn](GraphicsContext& g, Size size) {
@@ -94,7 +160,7 @@ View tile(std::shared_ptr<int> beneathDrawn, Around around) {
                         .offset(*around.hoverX, 0));
   return ZStack(Alignment::topLeading(),
                 {Rectangle().fill(Color::sRGB(0.12, 0.13, 0.15)), beneath,
-                 selfMovedHost<V>().frame(FixedFrame{.width = 100, .height = 40}).offset(10, 12),
+                 selfMovedHost<V>().frame(FixedFrame{.width = hostWidthOf<V>(), .height = 40}).offset(10, 12),
                  ZStack(Alignment::topLeading(), ViewList(std::move(above))).offset(10, 12)})
       .frame(FixedFrame{.width = 120, .height = 64});
 }
@@ -102,9 +168,12 @@ View tile(std::shared_ptr<int> beneathDrawn, Around around) {
 // Draws the frames of a tile whose host of `V` (and any host above it) moves, each where it was
 // damaged, as a window does; expects every frame to show what drawing the whole tile shows, and
 // the views beneath the host to be drawn only to be kept and again after the hover at
-// `hoverFrame` (if any) changed what lies there.
+// `hoverFrame` (if any) changed what lies there. Returns the layers each frame drew, at scale 1
+// then 2.
 template <class V>
-void expectFramesFromKeptPicturesShowTheWhole(Around around, std::optional<int> hoverFrame = std::nullopt) {
+std::vector<std::uint64_t> expectFramesFromKeptPicturesShowTheWhole(Around around,
+                                                                    std::optional<int> hoverFrame = std::nullopt) {
+  std::vector<std::uint64_t> layersDrawn;
   const Size size{120, 64};
   for (double scale : {1.0, 2.0}) {
     SCOPED_TRACE("scale " + std::to_string(scale));
@@ -151,9 +220,12 @@ void expectFramesFromKeptPicturesShowTheWhole(Around around, std::optional<int> 
         around.hoverX = 37.5;
         graph.update(tile<V>(beneathDrawn, around));
       }
+      if constexpr (requires(V& v) { v.atFrame(frame); }) dynamic_cast<V*>(liveLayerHosts(graph)[0])->atFrame(frame);
       const int drawnBefore = *beneathDrawn;
+      const std::uint64_t layersBefore = layerDrawCounts().layers;
       graph.layout(size);
       for (const Rect& area : graph.takeDamagedAreas()) paint(area);
+      layersDrawn.push_back(layerDrawCounts().layers - layersBefore);
       if (*beneathDrawn != drawnBefore) beneathDrawnAt.push_back(frame);
       EXPECT_TRUE(window == whole()) << "frame " << frame;
       clock.advance(std::chrono::microseconds(66'667));
@@ -165,6 +237,7 @@ void expectFramesFromKeptPicturesShowTheWhole(Around around, std::optional<int> 
     EXPECT_GT(graph.keptBackdropPixels(), 0u);
     EXPECT_LE(graph.keptBackdropPixels(), std::size_t(size.width * size.height * scale * scale));
   }
+  return layersDrawn;
 }
 
 TEST(KeptBackdrops, FramesStartFromWhatLiesBeneathTheHostAndShowTheWhole) {
@@ -184,6 +257,41 @@ TEST(KeptBackdrops, FramesStartFromWhatLiesBeneathTheHostAndShowTheWhole) {
     // Each host's frames damage the other's place: only the slide's change what lies beneath the roll.
     SCOPED_TRACE("a roll moving above a slide");
     expectFramesFromKeptPicturesShowTheWhole<SlidingStrip>({.rollAbove = true});
+  }
+}
+
+// The still layers of a moving host drawn before the first that moves are kept with what lies
+// beneath it: a frame draws only the moving layers and those above them, and a change to a still
+// one is drawn as a whole drawing shows it.
+TEST(KeptBackdrops, FramesStartFromTheStillLayersBeneathTheMovingOnes) {
+  const auto expectOnlyMovingLayersDrawn = [](const std::vector<std::uint64_t>& drawn, int layersAbove,
+                                              std::optional<int> recolourAt = std::nullopt) {
+    // A frame draws the strip and its digits and the layers above: never the still cells beneath.
+    const std::uint64_t moving = 1 + 10 + std::uint64_t(layersAbove);
+    for (std::size_t f = 0; f < drawn.size(); ++f) {
+      const int frame = int(f % 15);
+      if (frame == 0 || frame == recolourAt) {
+        EXPECT_GT(drawn[f], moving) << "frame " << frame << " draws the cells it keeps";
+      } else {
+        EXPECT_LE(drawn[f], moving) << "frame " << frame;
+      }
+    }
+  };
+  {
+    SCOPED_TRACE("a number roll mid-way in a rounded window over still cells");
+    expectOnlyMovingLayersDrawn(expectFramesFromKeptPicturesShowTheWhole<RollOverStillCells<false>>({}), 0);
+  }
+  {
+    SCOPED_TRACE("a roll under a still rounded layer");
+    expectOnlyMovingLayersDrawn(expectFramesFromKeptPicturesShowTheWhole<RollOverStillCells<true>>({}), 1);
+  }
+  {
+    SCOPED_TRACE("a still cell beneath the roll changing colour mid-way");
+    expectOnlyMovingLayersDrawn(expectFramesFromKeptPicturesShowTheWhole<RollOverStillCells<false, 6>>({}), 0, 6);
+  }
+  {
+    SCOPED_TRACE("a slide under a hover, the hosts beneath it kept whole");
+    expectFramesFromKeptPicturesShowTheWhole<RollOverStillCells<true>>({}, 6);
   }
 }
 
