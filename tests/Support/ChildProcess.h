@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
@@ -69,6 +70,18 @@ class ChildProcess {
     ::waitpid(pid_, &status, 0);
     pid_ = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  // The exit status, waited for as long as the process keeps making progress: none once
+  // `progress` (a count that grows as it works, such as the files it wrote) stood still for
+  // `stallMillis`. A long task on a busy machine is slow, not stuck.
+  std::optional<int> waitWhileProgressing(const std::function<std::size_t()>& progress, int stallMillis) {
+    for (std::size_t seen = progress();;) {
+      if (const std::optional<int> status = wait(stallMillis)) return status;
+      const std::size_t now = progress();
+      if (now == seen) return std::nullopt;
+      seen = now;
+    }
   }
 
  private:

@@ -47,7 +47,7 @@ std::optional<std::string_view> KernelFile::read() {
 
 std::optional<std::string> readKernelText(const std::filesystem::path& path) {
   std::error_code error;
-  return readSmallFile(path, 1 << 16, SymlinkPolicy::follow, error);
+  return readSmallFile(path, maxSize, SymlinkPolicy::follow, error);
 }
 
 }  // namespace vorbel

@@ -29,7 +29,9 @@ class KernelFile {
   std::string buffer_;
 };
 
-// One read of a small kernel text file that is not worth keeping open; none when missing.
+// One read of a kernel text file that is not worth keeping open, whole up to 4 MiB as above (the
+// /proc/cpuinfo of a machine of many processors runs to hundreds of kilobytes); none when
+// missing or larger.
 std::optional<std::string> readKernelText(const std::filesystem::path& path);
 
 }  // namespace vorbel

@@ -52,6 +52,14 @@ std::set<std::string> filesIn(const fs::path& folder) {
   return names;
 }
 
+// How many files `folder` holds so far; none while it does not exist.
+std::size_t exportedFileCount(const fs::path& folder) {
+  std::error_code error;
+  std::size_t count = 0;
+  for (fs::directory_iterator file(folder, error), end; !error && file != end; file.increment(error)) ++count;
+  return count;
+}
+
 // The listed size in pixels, where the list fixes one.
 void expectListedSize(QSize pixels, const testing::ExpectedScreenshot& listed) {
   if (listed.width) {
@@ -89,7 +97,10 @@ TEST(ScreenshotExportProgramTest, WritesEveryPictureTheSameOnEveryMachineAndNoth
     environment.insert(environment.end(), run.machine.begin(), run.machine.end());
     const fs::path log = tree.root() / (run.folder.filename().string() + ".log");
     ChildProcess program({VORBEL_PROGRAM, "-exportScreenshots", run.folder.string()}, environment, log.string());
-    ASSERT_EQ(program.wait(240'000), 0) << testing::readAll(log);
+    // Each run draws every picture, minutes of processor time on a busy machine: it fails only
+    // when no picture came for two minutes.
+    ASSERT_EQ(program.waitWhileProgressing([&run] { return exportedFileCount(run.folder); }, 120'000), 0)
+        << testing::readAll(log);
     const std::string said = testing::readAll(log);
     EXPECT_EQ(said.find("screenshots: "), std::string::npos) << said;
     std::size_t from = 0;

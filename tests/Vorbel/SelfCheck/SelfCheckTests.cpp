@@ -1,13 +1,17 @@
 // The self-check's own logic, away from the windows: its waits and idle readings on a fake
-// timer, the report it prints, where its stand-in status item goes and when a shadow counts as
+// timer, the main loop's timer outliving no owner, the report it prints, where its stand-in status item goes and when a shadow counts as
 // covering the dropdown.
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include <QCoreApplication>
+
+#include "Platform/Base/FakeClock.h"
 #include "Vorbel/SelfCheck/CheckReport.h"
 #include "Vorbel/SelfCheck/DropdownSelfCheck.h"
 #include "Vorbel/SelfCheck/IdleCPU.h"
+#include "Vorbel/SelfCheck/QtCheckTimer.h"
 #include "Vorbel/SelfCheck/SettingsSelfCheck.h"
 
 namespace vorbel {
@@ -73,6 +77,22 @@ TEST(SelfCheckTest, WaitingForAConditionPollsUntilItHoldsOrThreeSecondsHavePasse
   timer.runAll();
   EXPECT_EQ(never, false);
   EXPECT_NEAR(timer.now() - second, 3, 0.051);
+}
+
+// A run's waits resume it on what owns the timer: once the owner (and its timer) has gone, a
+// wait still pending must not fire into it, however late the main loop turns again.
+TEST(SelfCheckTest, AWaitOnTheMainLoopDiesWithItsTimer) {
+  FakeClock clock;
+  int fired = 0;
+  {
+    QtCheckTimer timer(clock);
+    timer.after(0, [&fired] { ++fired; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fired, 1);
+    timer.after(0, [&fired] { ++fired; });
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(fired, 1);
 }
 
 TEST(SelfCheckTest, TheReportListsChecksInOrderThenTheReadingsTaken) {

@@ -57,18 +57,18 @@ TEST(KernelFileTest, ReadsEveryPageTheKernelGives) {
   }
 }
 
+// Kept open or read once: a /proc/cpuinfo of 64 processors is already past 64 KiB.
 TEST(KernelFileTest, ReadsAFileToItsEndUpToFourMebibytes) {
   constexpr std::size_t cap = 4 << 20;
   FixtureTree tree;
   for (const std::size_t size : {std::size_t{0}, std::size_t{4096}, std::size_t{4097}, std::size_t{70'000}, cap, cap + 1}) {
     tree.write("file", std::string(size, 'x'));
-    const auto text = KernelFile(tree.root() / "file").read();
-    if (size > cap) {
-      EXPECT_EQ(text, std::nullopt) << size;
-    } else {
-      ASSERT_TRUE(text) << size;
-      EXPECT_EQ(text->size(), size);
-    }
+    KernelFile kept(tree.root() / "file");
+    const auto keptText = kept.read();
+    const auto onceText = readKernelText(tree.root() / "file");
+    const std::optional<std::size_t> whole = size > cap ? std::nullopt : std::optional(size);
+    EXPECT_EQ(keptText ? std::optional(keptText->size()) : std::nullopt, whole) << size << " kept open";
+    EXPECT_EQ(onceText ? std::optional(onceText->size()) : std::nullopt, whole) << size << " read once";
   }
 }
 
