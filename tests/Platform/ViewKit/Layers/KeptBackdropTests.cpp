@@ -5,6 +5,7 @@
 #include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
 #include "Platform/ViewKit/Layers/LayerRenderer.h"
+#include "tests/Platform/ViewKit/Layers/DigitRoll.h"
 #include "tests/Platform/ViewKit/Layers/SelfMovedHost.h"
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
@@ -47,29 +48,13 @@ struct SlidingStrip : LayerHostView {
 
 // A figure's digits rolling up by one within a small window, as a number rolls.
 struct RollingDigits : LayerHostView {
-  std::shared_ptr<Layer> strip = Layer::make();
-  RollingDigits() {
-    auto window = Layer::make();
-    window->setFrame({{40, 10}, {12, 16}});
-    window->setMasksToBounds(true);
-    strip->setAnchorPoint({0, 0});
-    strip->setFrame({{0, 0}, {12, 160}});
-    for (int d = 0; d < 10; ++d) {
-      auto digit = Layer::make();
-      digit->setBackgroundColor(Color::sRGB(0.1 * d, 0.4, 0.9 - 0.08 * d).withOpacity(0.7));
-      digit->setCornerRadius(2);
-      digit->setFrame({{1, 16.0 * d + 1}, {10, 14}});
-      strip->addSublayer(digit);
-    }
-    window->addSublayer(strip);
-    layer().addSublayer(window);
-  }
-  void move() {
-    LayerTransaction tx;
-    tx.setDisableActions();
-    strip->addAnimation(LayerAnimation::basic("position", Point{0, 0}, Point{0, -16}, 1), "roll");
-    strip->setPosition({0, -16});
-  }
+  DigitRoll roll{{{40, 10}, {12, 16}}, 16, 10, [](Layer& digit, int d) {
+    digit.setBackgroundColor(Color::sRGB(0.1 * d, 0.4, 0.9 - 0.08 * d).withOpacity(0.7));
+    digit.setCornerRadius(2);
+    digit.setFrame({{1, 16.0 * d + 1}, {10, 14}});
+  }};
+  RollingDigits() { layer().addSublayer(roll.window); }
+  void move() { roll.rollByOne(); }
 };
 
 // A figure's digits rolling up by one in a rounded window over a grid of still rounded cells of
@@ -81,7 +66,11 @@ struct RollOverStillCells : LayerHostView {
   // the window's area from the first frame.
   static constexpr double hostWidth = 56;
   std::vector<std::shared_ptr<Layer>> cells;
-  std::shared_ptr<Layer> strip = Layer::make();
+  DigitRoll roll{{{10, 8}, {24, 24}}, 24, 10, [](Layer& digit, int d) {
+    digit.setBackgroundColor(Color::sRGB(0.9 - 0.08 * d, 0.5, 0.1 * d).withOpacity(0.7));
+    digit.setCornerRadius(2);
+    digit.setFrame({{2, 24.0 * d + 2}, {20, 20}});
+  }};
   RollOverStillCells() {
     for (int i = 0; i < 12; ++i) {
       auto cell = Layer::make();
@@ -91,21 +80,8 @@ struct RollOverStillCells : LayerHostView {
       layer().addSublayer(cell);
       cells.push_back(cell);
     }
-    auto window = Layer::make();
-    window->setFrame({{10, 8}, {24, 24}});
-    window->setMasksToBounds(true);
-    window->setCornerRadius(5);
-    strip->setAnchorPoint({0, 0});
-    strip->setFrame({{0, 0}, {24, 240}});
-    for (int d = 0; d < 10; ++d) {
-      auto digit = Layer::make();
-      digit->setBackgroundColor(Color::sRGB(0.9 - 0.08 * d, 0.5, 0.1 * d).withOpacity(0.7));
-      digit->setCornerRadius(2);
-      digit->setFrame({{2, 24.0 * d + 2}, {20, 20}});
-      strip->addSublayer(digit);
-    }
-    window->addSublayer(strip);
-    layer().addSublayer(window);
+    roll.window->setCornerRadius(5);
+    layer().addSublayer(roll.window);
     if (lidAbove) {
       auto lid = Layer::make();
       lid->setBackgroundColor(Color::sRGB(1, 1, 1).withOpacity(0.3));
@@ -114,12 +90,7 @@ struct RollOverStillCells : LayerHostView {
       layer().addSublayer(lid);
     }
   }
-  void move() {
-    LayerTransaction tx;
-    tx.setDisableActions();
-    strip->addAnimation(LayerAnimation::basic("position", Point{0, 0}, Point{0, -24}, 1), "roll");
-    strip->setPosition({0, -24});
-  }
+  void move() { roll.rollByOne(); }
   void atFrame(int frame) {
     if (frame != recolourAt) return;
     LayerTransaction tx;

@@ -5,6 +5,7 @@
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
+#include "tests/Platform/ViewKit/Layers/DigitRoll.h"
 #include "tests/Platform/ViewKit/Layers/SelfMovedHost.h"
 #include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/Shape.h"
@@ -491,8 +492,11 @@ struct ThreeMovingMarks : LayerHostView {
 // A rolling figure beside a row of still cells, each cell with a mark inside: the roll's strip
 // of digits slides up by one digit over a second, its digits still within it.
 struct RollBesideStillCells : LayerHostView {
-  static constexpr int kCells = 8, kDigits = 10;
-  std::shared_ptr<Layer> strip = Layer::make();
+  static constexpr int kCells = 8;
+  DigitRoll roll{{{86, 2}, {8, 12}}, 12, 10, [](Layer& digit, int d) {
+    digit.setBackgroundColor(Color::sRGB(0.1 * d, 0.5, 0.9 - 0.08 * d));
+    digit.setFrame({{1, 12.0 * d + 1}, {6, 10}});
+  }};
   RollBesideStillCells() {
     for (int i = 0; i < kCells; ++i) {
       auto cell = Layer::make();
@@ -505,26 +509,9 @@ struct RollBesideStillCells : LayerHostView {
       cell->addSublayer(mark);
       layer().addSublayer(cell);
     }
-    auto window = Layer::make();
-    window->setFrame({{86, 2}, {8, 12}});
-    window->setMasksToBounds(true);
-    strip->setAnchorPoint({0, 0});
-    strip->setFrame({{0, 0}, {8, 12.0 * kDigits}});
-    for (int d = 0; d < kDigits; ++d) {
-      auto digit = Layer::make();
-      digit->setBackgroundColor(Color::sRGB(0.1 * d, 0.5, 0.9 - 0.08 * d));
-      digit->setFrame({{1, 12.0 * d + 1}, {6, 10}});
-      strip->addSublayer(digit);
-    }
-    window->addSublayer(strip);
-    layer().addSublayer(window);
+    layer().addSublayer(roll.window);
   }
-  void move() {
-    LayerTransaction tx;
-    tx.setDisableActions();
-    strip->addAnimation(LayerAnimation::basic("position", Point{0, 0}, Point{0, -12}, 1), "roll");
-    strip->setPosition({0, -12});
-  }
+  void move() { roll.rollByOne(); }
 };
 
 // A frame of a tree that did not change works out only the layers that animate: the strip,
