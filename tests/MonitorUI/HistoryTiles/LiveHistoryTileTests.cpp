@@ -64,6 +64,9 @@ TEST(LiveHistoryTiles, ChartsThatOnlySlideKeepTheirPictures) {
     Shape shape = nullptr;
     int worstLevels = 1;  // the largest difference from the picture drawn whole
   };
+  const Make coreTypeSplit = [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
+    return View(Tile10CoreTypeSplit{e, h, LabelMode::both});
+  };
   for (const Case& c : {Case{"load",
                              [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
                                return View(Tile02SmoothArea(e, h, {ChipPart::cpu}));
@@ -91,29 +94,17 @@ TEST(LiveHistoryTiles, ChartsThatOnlySlideKeepTheirPictures) {
                              }},
                         // Qt rasterizes the hatch's stripes a few levels otherwise along their
                         // edges when only a few columns of them are drawn.
-                        Case{"core type split",
-                             [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
-                               return View(Tile10CoreTypeSplit{e, h, LabelMode::both});
-                             },
-                             1, 1, nullptr, 3},
+                        Case{"core type split", coreTypeSplit, 1, 1, nullptr, 3},
                         // Shares that never change: only the hatch, which moves with the seconds,
                         // tells how far the chart slid.
-                        Case{"idle core type split",
-                             [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
-                               return View(Tile10CoreTypeSplit{e, h, LabelMode::both});
-                             },
-                             1, 1,
+                        Case{"idle core type split", coreTypeSplit, 1, 1,
                              [](MetricsSnapshot& s, int) {
                                if (!s.cpu) return;
                                for (CoreStats& core : s.cpu->cores) core.load = 0.3;
                              },
                              3},
                         // A third kind of core: a second hatched band above the first.
-                        Case{"core type split of three kinds",
-                             [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
-                               return View(Tile10CoreTypeSplit{e, h, LabelMode::both});
-                             },
-                             1, 1,
+                        Case{"core type split of three kinds", coreTypeSplit, 1, 1,
                              [](MetricsSnapshot& s, int) {
                                if (!s.cpu) return;
                                constexpr CoreType kinds[] = {CoreType::superCore, CoreType::performanceCore,
