@@ -81,11 +81,14 @@ bool stillBeneathKept(const HostState& state) {
          drawsInTreeOrder(state.view->layer());
 }
 
+// A layer that draws nothing, nor anything inside it.
+bool unseen(const LayerState& state) { return state.hidden || state.opacity <= 0; }
+
 // Whether any of the layers draws anything itself: keeping what lies beneath layers that draw
 // nothing skips nothing the picture at the host's start does not.
 bool drawSomething(const std::vector<LayerState>& states) {
   return std::any_of(states.begin(), states.end(), [](const LayerState& s) {
-    return !s.hidden && s.opacity > 0 && (s.backgroundColor || s.contents || s.fadeFrom || s.path || s.borderWidth > 0);
+    return !unseen(s) && (s.backgroundColor || s.contents || s.fadeFrom || s.path || s.borderWidth > 0);
   });
 }
 
@@ -134,9 +137,6 @@ bool animatesAt(const HostState& state, double time) {
       if (!running.hasEnded(time)) return true;
   return false;
 }
-
-// A layer that draws nothing, nor anything inside it.
-bool unseen(const LayerState& state) { return state.hidden || state.opacity <= 0; }
 
 // Notes the first layer, in drawing order, that animates, or else the first the frame drew
 // again: the layers before it are those that stay still in the frames to come. (A layer changed

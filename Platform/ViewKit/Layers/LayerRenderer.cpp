@@ -624,12 +624,18 @@ std::optional<Rect> changedLayerArea(const Layer& layer, const std::vector<Layer
   return Rect{{a.x(), a.y()}, {a.width(), a.height()}};
 }
 
-void drawLayerTree(QPainter& painter, const Layer& layer, double time) {
+// Runs `draw` with the painter set as every layer tree is drawn, and as it was after.
+template <class Draw>
+void withTreeHints(QPainter& painter, const Draw& draw) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  drawTree(painter, layer, time);
+  draw();
   painter.restore();
+}
+
+void drawLayerTree(QPainter& painter, const Layer& layer, double time) {
+  withTreeHints(painter, [&] { drawTree(painter, layer, time); });
 }
 
 void drawLayerTree(QPainter& painter, const Layer& layer) { drawLayerTree(painter, layer, layer.currentTime()); }
@@ -641,17 +647,15 @@ void drawLayerTree(QPainter& painter, const Layer& layer, double time, LayerTree
     drawLayerTree(painter, layer, time);
     return;
   }
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (mark.restore) {
-    resumeTree(painter, {chain, 0, mark}, time);
-  } else {
+  withTreeHints(painter, [&] {
+    if (mark.restore) {
+      resumeTree(painter, {chain, 0, mark}, time);
+      return;
+    }
     keepingMark = &mark;
     drawTree(painter, layer, time);
     keepingMark = nullptr;
-  }
-  painter.restore();
+  });
 }
 
 bool drawsInTreeOrder(const Layer& layer) {
