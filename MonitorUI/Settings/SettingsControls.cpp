@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include <QTimer>
-
 #include "MonitorUI/Controls/AppButton.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/SymbolSource.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/Base/LocaleInfo.h"
@@ -227,21 +226,20 @@ View SettingsButton(SettingsButtonSpec spec) {
 }
 
 View SettingsCopyButton::body(BodyContext& cx) const {
-  const State<int> copies = cx.state(0);  // clicks so far; a click restarts the confirmation
-  const State<bool> showsCopied = cx.state(false);
+  static constexpr Duration saysCopiedFor = std::chrono::seconds(2);
+  // Until when it says it copied; a click restarts the confirmation.
+  const State<std::optional<Instant>> copiedUntil = cx.state(std::optional<Instant>());
   const std::string copied = text;
   Clipboard* clipboard = cx.environment().get<ClipboardKey>();
-  const auto copy = [copied, clipboard, copies, showsCopied] {
+  const Clock* clock = cx.environment().get<ContinuousClockKey>();
+  const auto copy = [copied, clipboard, copiedUntil, clock] {
     if (clipboard) clipboard->setText(copied);
-    showsCopied.set(true);
-    const int click = copies.get() + 1;
-    copies.set(click);
-    QTimer::singleShot(2000, [copies, showsCopied, click] {
-      if (copies.get() == click) showsCopied.set(false);
-    });
+    copiedUntil.set(clock->now() + saysCopiedFor);
   };
-  const bool done = showsCopied.get();
-  return SettingsButton({done ? "Copied" : "Copy", id, done ? "checkmark" : "doc.on.doc", false, false, copy});
+  const bool done = copiedUntil->has_value();
+  // The wait ends with the view: a settings window closed meanwhile leaves nothing behind.
+  return SettingsButton({done ? "Copied" : "Copy", id, done ? "checkmark" : "doc.on.doc", false, false, copy})
+      .onDeadline(*copiedUntil, *clock, [copiedUntil] { copiedUntil.set(std::nullopt); });
 }
 
 View SettingsTextField::body(BodyContext& cx) const {

@@ -44,6 +44,7 @@ TEST(AlertText, KindsAreEqualByFamilyAndDetail) {
 }
 
 TEST(AlertText, WritesTitlesAndBodiesWithOrWithoutTheirFigures) {
+  const TemperatureUnitScope unit(TemperatureUnit::fahrenheit);  // the process-wide unit, whatever ran before
   const MachineInfo box = studio(MachineID{"box"});
   AlertRule rule;
   rule.stat = AlertRule::Stat::memoryPressure;

@@ -235,6 +235,7 @@ HostingView::HostingView(QWidget* parent, EnvironmentValues environment)
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   graph_.setHost(this);
+  graph_.setMainExecutor(&main_);
   graph_.setKeepsPictures(true);  // a window repaints what changed around what did not
   graph_.setInvalidationHandler([this] { schedule(); });
   driver_.setFrameHandler([this] { relayout(); });  // what moved is laid out and drawn again

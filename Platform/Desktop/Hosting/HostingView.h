@@ -21,6 +21,10 @@
 // frame driver: while a view or a layer moves, each frame lays out and redraws what moved; when
 // nothing moves no timer is armed and nothing is drawn. The desktop's reduce-motion setting
 // (setAppearance, or reduceMotion in the environment) reaches both the views and the engine.
+//
+// What the views' tasks and deadlines hand to the main thread runs at a later turn of the event
+// loop while the view lives; what is still on its way when it goes is dropped.
+#include "Platform/Desktop/App/QtMainExecutor.h"
 #include "Platform/Desktop/Appearance/Appearance.h"
 #include "Platform/ViewKit/Environment.h"
 #include "Platform/ViewKit/Interaction.h"
@@ -124,7 +128,9 @@ class HostingView : public QWidget, public ViewHost {
   // or the window goes).
   void commitComposition();
   EnvironmentValues windowEnvironment(EnvironmentValues environment);
-  // Declared before the graph: the graph's layers go before their engine.
+  // Declared before the graph: the graph's layers go before their engine, and its views' tasks
+  // and waits end before what they hand over is let go.
+  QtMainExecutor main_;
   LayerEngine engine_;
   QtTimerSource timer_;
   FrameDriver driver_;

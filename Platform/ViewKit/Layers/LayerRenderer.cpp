@@ -219,6 +219,22 @@ unsigned cornersWithinClip(const QPainter& p, const Rect& r, double radius) {
          reaches(bottomRight, r.maxX() - radius, r.maxY() - radius) | reaches(bottomLeft, r.minX(), r.maxY() - radius);
 }
 
+// Whether a plain rectangle filled where the clip reaches none of the corners of `r` shows the
+// pixels of its rounded outline's path there: Qt fills a rectangle several times faster, but
+// antialiases an edge inside a device pixel a level apart from a path. Where the clip meets such
+// an edge, a band drawn with it would not match the rows of a band that reaches a corner; the
+// path is drawn then, rounded at a corner out of reach.
+bool rectangleShowsPath(const QPainter& p, const Rect& r) {
+  const QTransform& t = p.deviceTransform();
+  if (t.type() > QTransform::TxScale) return false;
+  const QRectF edges = t.mapRect(toQRect(r));
+  const QRectF clip = t.mapRect(p.clipBoundingRect());
+  const auto shows = [](double edge, double from, double to) {
+    return std::abs(edge - std::round(edge)) < 1e-6 || to <= std::floor(edge) || from >= std::ceil(edge);
+  };
+  return shows(edges.left(), clip.left(), clip.right()) && shows(edges.right(), clip.left(), clip.right()) &&
+         shows(edges.top(), clip.top(), clip.bottom()) && shows(edges.bottom(), clip.top(), clip.bottom());
+}
 
 // How many rounded clips the layers being drawn on this thread set on their painters: a kept
 // outline picture blends as its outline only where no such clip scales what is drawn.
@@ -266,14 +282,15 @@ bool drawsOneFillInside(const Layer& layer, const LayerState& s, double time) {
 // what the layer draws beneath the sublayer on the way to the mark is skipped.
 void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time, const Resuming* resuming = nullptr) {
   const unsigned rounded = cornersWithinClip(p, s.bounds, clampedRadius(s.bounds, s.cornerRadius));
-  const bool plain = rounded == 0;
+  const bool plain = rounded == 0 && (s.cornerRadius <= 0 || rectangleShowsPath(p, s.bounds));
+  const unsigned corners = rounded == 0 ? unsigned(topLeft) : rounded;  // a path's: see rectangleShowsPath
   if (!resuming) ++drawCounts.layers;
   if (s.backgroundColor && !resuming) {
     if (plain) {
       p.fillRect(toQRect(s.bounds), toQColor(*s.backgroundColor));
     } else {
       ++drawCounts.rounded;
-      paintRounded(p, time, s.bounds, s.cornerRadius, rounded, toQColor(*s.backgroundColor));
+      paintRounded(p, time, s.bounds, s.cornerRadius, corners, toQColor(*s.backgroundColor));
     }
   }
   // Only a clip changes the painter here; a plain cell keeps clear of saving its whole state.
@@ -285,7 +302,6 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time,
     } else {
       // Qt clips to a plain rectangular path as to a rectangle, with hard edges: a corner out
       // of reach, rounded, keeps the soft ones.
-      const unsigned corners = plain ? unsigned(topLeft) : rounded;
       const QPainterPath mask = roundedRect(s.bounds, s.cornerRadius, corners);
       if (!resuming && pathClips == 0 && OutlinePictures::picturesAllowed(p, false, 0) &&
           drawsOneFillInside(layer, s, time)) {

@@ -12,6 +12,10 @@
 #include "MonitorUI/Settings/SettingsControls.h"
 #include "MonitorUI/Settings/SettingsFocusKeys.h"
 #include "MonitorUI/Settings/SettingsSidebar.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
+#include "Platform/Base/DeadlineQueue.h"
+#include "Platform/Base/FakeClock.h"
+#include "Platform/Base/MainExecutor.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "tests/MonitorUI/PictureSheet.h"
 #include "tests/MonitorUI/Settings/SettingsFixture.h"
@@ -33,22 +37,55 @@ std::vector<std::string> stopIds(const SettingsNavigation& navigation) {
 }
 
 // A copy button writes to the clipboard its views are given (the desktop's in the app) and says
-// it copied.
-TEST(SettingsCopyButtonTest, CopiesToTheViewsClipboardAndSaysSo) {
+// it copied for two seconds after the last click; a button gone meanwhile leaves no wait behind.
+TEST(SettingsCopyButtonTest, CopiesToTheViewsClipboardAndSaysSoForTwoSecondsAfterTheLastClick) {
+  using namespace std::chrono_literals;
   testing::FakeClipboard clipboard;
+  FakeClock clock;
+  ManualExecutor main;
   EnvironmentValues environment;
   environment.set<ClipboardKey>(&clipboard);
+  environment.set<ContinuousClockKey>(&clock);
   ViewGraph graph(environment);
+  graph.setMainExecutor(&main);
+  const auto show = [&](View view) {
+    graph.update(std::move(view));
+    graph.layout({200, 60});
+  };
+  const auto says = [&](const std::string& label) { return graph.accessibilityTree().find(label) != nullptr; };
+  const auto press = [&](const std::string& label) {
+    ASSERT_TRUE(graph.performAccessibilityAction(label, "press"));
+    graph.refresh();
+    graph.layout({200, 60});
+  };
   const std::string command = "OLLAMA_HOST=127.0.0.1:11434 ollama serve";
-  graph.update(View(SettingsCopyButton{command, "command.copy"}));
-  graph.layout({200, 60});
+  const View button(SettingsCopyButton{command, "command.copy"});
+  show(button);
   const std::string desktopBefore = Clipboard::system().text();
-  ASSERT_TRUE(graph.performAccessibilityAction("Copy", "press"));
-  graph.refresh();
-  graph.layout({200, 60});
+  const Instant firstClick = clock.now();
+  press("Copy");
   EXPECT_EQ(clipboard.held, command);
   EXPECT_EQ(Clipboard::system().text(), desktopBefore) << "the desktop's clipboard is left alone";
-  EXPECT_NE(graph.accessibilityTree().find("Copied"), nullptr);
+  EXPECT_TRUE(says("Copied"));
+
+  // Clicked again a second later: the first click's two seconds pass with nothing to do.
+  ASSERT_TRUE(clock.waitForSleepers(1));
+  clock.advance(1s);
+  press("Copied");
+  clock.set(firstClick + 2s + DeadlineQueue::defaultTolerance);
+  ASSERT_TRUE(clock.waitForSleeps(2));
+  EXPECT_EQ(main.pendingCount(), 0u);
+  EXPECT_TRUE(says("Copied"));
+  clock.set(firstClick + 3s + DeadlineQueue::defaultTolerance);
+  ASSERT_TRUE(main.waitForWork());
+  main.runUntilIdle();
+  graph.refresh();
+  EXPECT_TRUE(says("Copy"));
+
+  press("Copy");
+  EXPECT_EQ(graph.deadlineQueue(clock).pendingCount(), 1u);
+  show(EmptyView());
+  EXPECT_EQ(graph.deadlineQueue(clock).pendingCount(), 0u) << "the wait ends with the button";
 }
 
 TEST(SettingsWindowFocus, StopsFollowTheScreenAndTabWalksThem) {

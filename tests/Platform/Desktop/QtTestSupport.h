@@ -24,7 +24,8 @@ inline bool runEventsUntil(const std::function<bool()>& done, int limitMillis = 
 // Lets queued work run: everything posted before this call has been handled afterwards.
 inline void drainEvents() {
   bool reached = false;
-  QTimer::singleShot(0, [&] { reached = true; });
+  QObject context;  // ends the timer with this call, which may give up first
+  QTimer::singleShot(0, &context, [&] { reached = true; });
   runEventsUntil([&] { return reached; });
 }
 

@@ -18,7 +18,7 @@ namespace vorbel {
 namespace {
 
 // A resource folder of its own for each test, holding a 2 x 2 PNG of four colours
-// ("quarters"), a text file named like a PNG ("notpng") and a JPEG named like one ("jpeg").
+// ("quarters") and a JPEG named like a PNG ("jpeg").
 class BitmapImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -31,7 +31,6 @@ class BitmapImageTest : public ::testing::Test {
     quarters.setPixel(1, 1, qRgb(255, 255, 255));
     ASSERT_TRUE(quarters.save(path("quarters.png"), "PNG"));
     ASSERT_TRUE(quarters.save(path("jpeg.png"), "JPG"));
-    folder_.write("notpng.png", "not a picture\n");
   }
   void TearDown() override { setResourceDirectory(saved_); }
 
@@ -42,8 +41,13 @@ class BitmapImageTest : public ::testing::Test {
 };
 
 TEST_F(BitmapImageTest, FilesThatAreMissingOrNotPngDrawNothingAndTakeNoSpace) {
+  // A text file named like a PNG, under a name of its own in each run of the test: the program
+  // logs an unreadable name once per process, and tests may run again in the same one.
+  static int run = 0;
+  const std::string notPng = "notpng" + std::to_string(++run);
+  folder_.write(notPng + ".png", "not a picture\n");
   LogCapture capture;
-  for (const char* name : {"missing", "notpng", "jpeg", "../quarters", ""}) {
+  for (const std::string name : {"missing", notPng.c_str(), "jpeg", "../quarters", ""}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(bitmapImageExists(name));
     ViewGraph graph;
@@ -59,7 +63,7 @@ TEST_F(BitmapImageTest, FilesThatAreMissingOrNotPngDrawNothingAndTakeNoSpace) {
   }
   const auto lines = capture.lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const LogLine& l) { return l.message.find("\"notpng\"") != std::string::npos; }),
+                          [&](const LogLine& l) { return l.message.find('"' + notPng + '"') != std::string::npos; }),
             1);
 }
 

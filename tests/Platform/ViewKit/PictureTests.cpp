@@ -141,13 +141,17 @@ TEST(Symbols, KnownNamesDrawAndUnknownNamesAreLoggedOnce) {
   EXPECT_NEAR(s.width, 15.6, 1e-9);
   EXPECT_EQ(s.width, s.height);
 
+  // A name of its own in each run of the test: the program logs an unknown name once per
+  // process, and tests may run again in the same one.
+  static int run = 0;
+  const std::string unknownName = "no.such.symbol" + std::to_string(++run);
   LogCapture capture;
   ViewGraph unknown;
-  unknown.update(HStack({Image::systemName("no.such.symbol"), Image::systemName("no.such.symbol")}));
+  unknown.update(HStack({Image::systemName(unknownName), Image::systemName(unknownName)}));
   EXPECT_EQ(unknown.idealSize().width, 8);  // two empty images and the spacing between them
   auto lines = capture.lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const LogLine& l) { return l.message.find("no.such.symbol") != std::string::npos; }),
+                          [&](const LogLine& l) { return l.message.find('"' + unknownName + '"') != std::string::npos; }),
             1);
 }
 

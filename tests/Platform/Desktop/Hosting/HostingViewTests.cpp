@@ -1,6 +1,8 @@
 // The hosting widget with synthetic Qt events on the offscreen platform.
 #include "Platform/Desktop/Hosting/HostingView.h"
+#include "Platform/Base/FakeClock.h"
 #include "Platform/Base/Observable.h"
+#include "Platform/Desktop/QtTestSupport.h"
 #include "Platform/Desktop/Windows/MenuTitles.h"
 #include "Platform/ViewKit/Animation/Transaction.h"
 #include "Platform/ViewKit/Controls.h"
@@ -76,6 +78,18 @@ TEST(HostingView, ItsViewsStartWithTheUsersDateLocaleAndTimeZone) {
   HostingView view;
   EXPECT_EQ(view.graph().environment().locale, "de_DE");
   EXPECT_EQ(view.graph().environment().timeZone, "Europe/Berlin");
+}
+
+// What the views' deadlines and tasks hand to the main thread reaches them in a window.
+TEST(HostingView, DeadlinesAndTasksHandTheirWorkToTheMainThread) {
+  FakeClock clock;
+  bool due = false, handed = false;
+  Shown s(Text("CPU")
+              .onDeadline(clock.now(), clock, [&] { due = true; })
+              .task([&](TaskContext& task) { task.onMain([&] { handed = true; }); }));
+  ASSERT_TRUE(clock.waitForSleepers(1));
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_TRUE(testing::runEventsUntil([&] { return due && handed; }));
 }
 
 TEST(HostingView, RoutesClicksAndKeysAndRedrawsOnlyWhenSomethingChanged) {

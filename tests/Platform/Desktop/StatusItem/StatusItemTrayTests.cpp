@@ -190,7 +190,8 @@ TEST(StatusItemHungWatcherChild, TheItemWaitsForAWatcherThatHangsAndRegistersOnc
   EXPECT_FALSE(StatusItem::boundKind()) << "the kind of tray was settled without the watcher's answer";
   EXPECT_TRUE(item.isVisible());
   bool ran = false;
-  QTimer::singleShot(10, [&] { ran = true; });
+  QObject context;  // ends the timer with the test, which may stop early
+  QTimer::singleShot(10, &context, [&] { ran = true; });
   ASSERT_TRUE(runEventsUntil([&] { return ran; })) << "the main thread is held up";
 
   watcher.release();

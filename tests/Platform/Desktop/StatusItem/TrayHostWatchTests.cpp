@@ -126,7 +126,8 @@ TEST_F(TrayHostWatchTest, AWatcherThatHangsNeverHoldsUpTheMainThread) {
   follow(watch);
   // The main thread keeps running its events while the question is unanswered.
   bool ran = false;
-  QTimer::singleShot(10, [&] { ran = true; });
+  QObject context;  // ends the timer with the test, which may stop early
+  QTimer::singleShot(10, &context, [&] { ran = true; });
   ASSERT_TRUE(runEventsUntil([&] { return ran; }));
   EXPECT_FALSE(watch.available());
   EXPECT_TRUE(told.empty());
@@ -144,7 +145,8 @@ TEST_F(TrayHostWatchTest, AWatcherThatRecoversAfterItsQuestionTimedOutIsAskedAga
   follow(watch);
   // Well past the time the first question was given.
   bool waited = false;
-  QTimer::singleShot(answerMillis * 10, [&] { waited = true; });
+  QObject context;  // ends the timer with the test, which may stop early
+  QTimer::singleShot(answerMillis * 10, &context, [&] { waited = true; });
   ASSERT_TRUE(runEventsUntil([&] { return waited; }));
   EXPECT_FALSE(watch.available());
 
@@ -156,7 +158,8 @@ TEST_F(TrayHostWatchTest, AWatcherThatRecoversAfterItsQuestionTimedOutIsAskedAga
 TEST_F(TrayHostWatchTest, NoWatcherAndNoBusMeanNoHost) {
   TrayHostWatch watch(address());
   bool ran = false;
-  QTimer::singleShot(50, [&] { ran = true; });
+  QObject context;  // ends the timer with the test, which may stop early
+  QTimer::singleShot(50, &context, [&] { ran = true; });
   ASSERT_TRUE(runEventsUntil([&] { return ran; }));
   EXPECT_FALSE(watch.available());
   EXPECT_FALSE(bus.autoStarted());

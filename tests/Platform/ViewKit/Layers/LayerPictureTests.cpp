@@ -125,6 +125,40 @@ TEST_F(LayerPictures, RoundedLayersPaintedBandByBandLookAsPaintedAtOnce) {
   EXPECT_LE(worstDifference(whole, banded), 3);  // in 255ths: the rounding of another rasteriser, nothing seen
 }
 
+// A small rounded cell with a thin border, off the pixel grid, repainted in a band that cuts
+// through it, touches it or passes beside it shows in the band's rows what the whole drawing
+// shows there: a band that reaches none of its corners must not change its edges by a level. The
+// whole drawing is clipped to the picture, as a window's always is (Qt strokes a line a device
+// pixel wide or thinner a level apart with and without a clip).
+TEST_F(LayerPictures, ASmallBorderedCellRepaintedInABandShowsTheRowsOfTheWholeDrawing) {
+  auto cell = add({{5.3, 10.25}, {9, 9}}, QColor(50, 80, 100, 200));
+  cell->setCornerRadius(1.5);
+  cell->setBorder(0.5, Color::sRGB(1, 1, 1, 0.3));
+  struct Band {
+    int top, height;  // points
+  };
+  for (double scale : {1.0, 2.0}) {
+    const int side = int(40 * scale);
+    const auto drawn = [&](const Band& band) {
+      QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      painter.scale(scale, scale);
+      painter.setClipRect(QRectF(0, band.top, 40, band.height));
+      drawLayerTree(painter, *root);
+      return image;
+    };
+    const QImage whole = drawn({0, 40});
+    // On whole device pixels, as a window's bands are: above, touching the top, through a top
+    // corner, through the middle, through a bottom corner, touching the bottom, below.
+    for (const Band& band : {Band{6, 4}, Band{9, 1}, Band{10, 2}, Band{12, 3}, Band{14, 1}, Band{15, 4}, Band{19, 1},
+                             Band{20, 3}}) {
+      const QRect rows(0, int(band.top * scale), side, int(band.height * scale));
+      EXPECT_EQ(drawn(band).copy(rows), whole.copy(rows)) << "scale " << scale << ", band at " << band.top;
+    }
+  }
+}
+
 // Rounded outlines that keep their size are drawn again, frame after frame, from pictures kept
 // of them: over any background, at any fraction of a pixel, painted in bands, they show the
 // pixels the outlines painted there do, and the outlines are not painted again.
