@@ -3,6 +3,7 @@
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Layers/BlurredPictures.h"
 #include "Platform/ViewKit/Layers/MaskedPictures.h"
+#include "Platform/ViewKit/Layers/OutlineCut.h"
 #include "Platform/ViewKit/Layers/OutlinePictures.h"
 
 #include <QPainter>
@@ -224,14 +225,23 @@ unsigned cornersWithinClip(const QPainter& p, const Rect& r, double radius) {
 // outline picture blends as its outline only where no such clip scales what is drawn.
 thread_local int pathClips = 0;
 
+thread_local LayerDrawCounts drawCounts;
+
 // Fills (or strokes, `lineWidth` wide) the outline of `r` rounded at the `rounded` corners,
 // through a kept picture of it where that shows the same pixels.
 void paintRounded(QPainter& p, double time, const Rect& r, double radius, unsigned rounded, const QColor& color,
                   double lineWidth = 0) {
   // The outline is looked up only when painted: a kept picture needs none.
   const auto paint = [&](QPainter& on) {
-    if (lineWidth > 0) on.strokePath(roundedRect(r, radius, rounded), QPen(color, lineWidth));
-    else on.fillPath(roundedRect(r, radius, rounded), color);
+    if (lineWidth > 0) {
+      on.strokePath(roundedRect(r, radius, rounded), QPen(color, lineWidth));
+      return;
+    }
+    const QPainterPath outline = roundedRect(r, radius, rounded);
+    const std::optional<QPainterPath> cut = outlineCutToClipRows(on, outline);
+    const QPainterPath& filled = cut ? *cut : outline;
+    drawCounts.roundedRows += std::uint64_t(on.deviceTransform().mapRect(filled.controlPointRect()).toAlignedRect().height());
+    on.fillPath(filled, color);
   };
   if (!OutlinePictures::picturesAllowed(p, pathClips > 0, lineWidth)) {
     paint(p);
@@ -249,8 +259,6 @@ struct Resuming {
 };
 
 void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double time, const Resuming* resuming = nullptr);
-
-thread_local LayerDrawCounts drawCounts;
 
 // Whether all a layer draws inside its mask is one drawing: a single sublayer with a background
 // and nothing else (a cell's level).

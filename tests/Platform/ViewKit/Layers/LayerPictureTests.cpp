@@ -125,6 +125,22 @@ TEST_F(LayerPictures, RoundedLayersPaintedBandByBandLookAsPaintedAtOnce) {
   EXPECT_LE(worstDifference(whole, banded), 3);  // in 255ths: the rounding of another rasteriser, nothing seen
 }
 
+// A tall bar whose top moves is repainted in a band at its top at every frame: its outline is
+// rasterised in the rows of the band and a row or two around them, not down to its foot.
+TEST_F(LayerPictures, ATallBarRepaintedInABandIsRasterisedInTheBandsRows) {
+  auto bar = add({{4.3, 2.6}, {11.4, 36.2}}, QColor(40, 200, 120));
+  bar->setCornerRadius(3);
+  QImage image(int(40 * kScale), int(40 * kScale), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::black);
+  constexpr int band = 12;  // device pixels across the bar's top
+  const std::uint64_t rowsBefore = layerDrawCounts().roundedRows;
+  QPainter painter(&image);
+  painter.setClipRect(QRect(0, 2, image.width(), band));
+  painter.scale(kScale, kScale);
+  drawLayerTree(painter, *root);
+  EXPECT_LE(layerDrawCounts().roundedRows - rowsBefore, std::uint64_t(band + 4));
+}
+
 // Rounded outlines that keep their size are drawn again, frame after frame, from pictures kept
 // of them: over any background, at any fraction of a pixel, painted in bands, they show the
 // pixels the outlines painted there do, and the outlines are not painted again.
