@@ -247,6 +247,32 @@ TEST_F(LayerPictures, FillsInRoundedMasksDrawnThroughKeptClipsShowTheSamePixels)
   }
 }
 
+// A tall cell's picture is painted in bands; a window repainting a few rows paints only the
+// bands it reaches, and they show what the whole cell shows there.
+TEST_F(LayerPictures, AMaskedFillRepaintedInABandPaintsOnlyTheBandsOfItsPictureThatItReaches) {
+  auto cell = add({{4.6, 3.2}, {12, 30}}, QColor(60, 60, 60, 120));
+  cell->setCornerRadius(3);
+  cell->setMasksToBounds(true);
+  add({{0, 9.3}, {12, 20.7}}, QColor(255, 140, 0), cell.get());
+  const QRect rows(0, 10, int(40 * kScale), 7);  // device pixels, within the first of the cell's three bands
+  const auto frame = [&](bool clipped) {
+    QImage image(int(40 * kScale), int(40 * kScale), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(20, 30, 40, 200));
+    QPainter painter(&image);
+    if (clipped) painter.setClipRect(rows);
+    painter.scale(kScale, kScale);
+    drawLayerTree(painter, *root);
+    painter.end();
+    return image.copy(rows);
+  };
+  MaskedPictures& masks = MaskedPictures::forThread();
+  masks.clear();
+  const QImage whole = frame(false);
+  const std::size_t before = masks.bandsPainted();
+  EXPECT_EQ(worstDifference(frame(true), whole), 0);
+  EXPECT_EQ(masks.bandsPainted() - before, 1u);
+}
+
 TEST_F(LayerPictures, BordersDrawInsideTheBoundsAboveSublayers) {
   auto box = add({{0, 0}, {20, 20}}, Qt::transparent);
   add({{0, 0}, {20, 20}}, Qt::red, box.get());
