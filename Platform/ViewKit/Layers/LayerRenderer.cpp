@@ -189,12 +189,19 @@ void drawTree(QPainter& p, const Layer& layer, double time);
 
 // The layer's own space in its superlayer's.
 QTransform placement(const LayerState& s) {
+  const double left = -s.anchorPoint.x * s.bounds.width() - s.bounds.minX();
+  const double top = -s.anchorPoint.y * s.bounds.height() - s.bounds.minY();
+  const LayerTransform& own = s.transform;
+  if (own.rotationZ == 0 && own.scaleX == 1 && own.scaleY == 1) {
+    // Most layers are only moved: the same sums the steps below make, without building them.
+    return QTransform::fromTranslate(s.position.x + own.translationX + left, s.position.y + own.translationY + top);
+  }
   QTransform t;
   t.translate(s.position.x, s.position.y);
   t.translate(s.transform.translationX, s.transform.translationY);
   t.rotate(s.transform.rotationZ * 180 / M_PI);
   t.scale(s.transform.scaleX, s.transform.scaleY);
-  t.translate(-s.anchorPoint.x * s.bounds.width() - s.bounds.minX(), -s.anchorPoint.y * s.bounds.height() - s.bounds.minY());
+  t.translate(left, top);
   return t;
 }
 
