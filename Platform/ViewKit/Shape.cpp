@@ -48,15 +48,44 @@ struct Outline {
   };
   std::optional<Stroked> stroked;
 
-  // Whether `area` lies inside `shape`, remembered for the last few bands.
+  // For each of `path` and `evenOdd`: a tall and a wide rectangle found inside it (a card less
+  // its rounded corners) once it was asked about a few bands, and how many it was asked about.
+  // Qt tests a rectangle against every curve of an outline, and a card behind moving figures is
+  // asked about new bands at every frame; a band within one of these is inside.
+  struct Inner {
+    std::size_t tests = 0;
+    std::optional<QRectF> tall, wide;
+  };
+  std::array<Inner, 2> inner{};
+
+  // Whether `area` lies inside `shape` (`path` or `evenOdd`), remembered for the last few bands.
   bool contains(const QPainterPath& shape, const QRectF& area) {
     for (const Band& b : bands)
       if (b.area == area && !area.isEmpty()) return b.inside;
+    Inner& known = inner[&shape == &path ? 0 : 1];
+    constexpr std::size_t kTestsBeforeLookingInside = 4;
+    if (++known.tests == kTestsBeforeLookingInside) findInside(shape, known);
+    if ((known.tall && known.tall->contains(area)) || (known.wide && known.wide->contains(area))) return true;
     Band& b = bands[nextBand];
     nextBand = (nextBand + 1) % bands.size();
-    ++shapeOutlineTestCount();
-    b = {area, shape.contains(area)};
+    b = {area, test(shape, area)};
     return b.inside;
+  }
+
+ private:
+  static bool test(const QPainterPath& shape, const QRectF& area) {
+    ++shapeOutlineTestCount();
+    return shape.contains(area);
+  }
+  // The outline's bounds, shortened at both ends (or narrowed at both sides) by the fewest of
+  // 2, 4, 8... points that leave them inside, and by half a point across.
+  static void findInside(const QPainterPath& shape, Inner& known) {
+    const QRectF bounds = shape.controlPointRect();
+    for (double cut = 2; 2 * cut < std::min(bounds.width(), bounds.height()) && !(known.tall && known.wide); cut *= 2) {
+      const QRectF tall = bounds.adjusted(0.5, cut, -0.5, -cut), wide = bounds.adjusted(cut, 0.5, -cut, -0.5);
+      if (!known.tall && test(shape, tall)) known.tall = tall;
+      if (!known.wide && test(shape, wide)) known.wide = wide;
+    }
   }
 };
 
@@ -168,6 +197,7 @@ class ShapeViewNode final : public ViewNode {
       kept->evenOdd = kept->path;
       kept->evenOdd.setFillRule(Qt::OddEvenFill);
       kept->bands = {};
+      kept->inner = {};
       kept->stroked.reset();
     }
     return *kept;

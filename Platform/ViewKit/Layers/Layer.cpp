@@ -43,6 +43,7 @@ void Layer::modify(const std::function<void(LayerState&)>& change) {
   LayerState before = model_;
   LayerState shown = implicit ? presentation() : LayerState{};
   change(model_);
+  shown_.reset();
   if (model_.contents != before.contents) contentsBefore_ = before.contents;
   if (implicit) addImplicitAnimations(before, shown);
   noteTreeChange();
@@ -194,6 +195,7 @@ void Layer::setEngine(LayerEngine* engine) {
   if (engine_ == engine) return;
   if (engine_) engine_->forget(*this);
   engine_ = engine;
+  shown_.reset();  // waiting animations begin now
   if (engine_) {
     double now = engine_->mediaTime();
     for (auto& r : animations_) {
@@ -226,6 +228,7 @@ void Layer::addAnimation(LayerAnimation animation, std::string key) {
     r.completions = detail::openCompletionGroups();
     r.animation = std::move(animation);
     animations_.push_back(std::move(r));
+    shown_.reset();
   }
   changedAnimations();
   LayerTransaction::flush();
@@ -249,6 +252,7 @@ void Layer::removeRunning(std::uint64_t sequence) {
 }
 
 void Layer::removeWhere(const std::function<bool(const Running&)>& match) {
+  shown_.reset();
   // Taken out first, released after: a completion that becomes due sees a consistent layer.
   std::vector<Running> taken;
   for (auto it = animations_.begin(); it != animations_.end();) {
@@ -296,18 +300,28 @@ std::vector<LayerState> Layer::treePresentationAt(double time) const {
   return shown;
 }
 
+namespace {
+std::uint64_t workedOut = 0;
+}  // namespace
+
+std::uint64_t Layer::presentationsWorkedOut() { return workedOut; }
+
 LayerState Layer::presentationAt(double time) const {
-  LayerState state = model_;
-  state.fadeFrom = nullptr;
-  state.fadeProgress = 1;
   // Only animations moving in whole device pixels need the scale the tree is shown at.
   const bool stepped = std::ranges::any_of(animations_, [](const Running& r) { return r.animation.pixelTravel.has_value(); });
   const double pixelsPerPoint = stepped ? top().sight().pixelsPerPoint : 0;
+  if (shown_ && shown_->time == time && shown_->pixelsPerPoint == pixelsPerPoint) return shown_->state;
+  LayerState state = model_;
+  state.fadeFrom = nullptr;
+  state.fadeProgress = 1;
+  if (animations_.empty()) return state;
+  ++workedOut;
   for (const auto& r : animations_) {
     if (r.waitingForEngine) continue;
     detail::applyAnimation(r.animation, r.begin, r.duration, time, model_, state, pixelsPerPoint);
     if (r.animation.kind == LayerAnimation::Kind::fade && state.fadeProgress < 1) state.fadeFrom = r.fadeFrom;
   }
+  shown_ = Shown{time, pixelsPerPoint, state};
   return state;
 }
 

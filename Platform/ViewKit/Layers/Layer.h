@@ -109,8 +109,12 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // The current layer time in seconds (0 outside an engine's tree).
   double currentTime() const;
   // What is on screen: the model with the animations applied, at the current time or at `time`.
+  // A moving layer's is worked out once for a time and kept until the layer changes: a frame
+  // follows it, then draws it band by band, at the same time.
   LayerState presentation() const;
   LayerState presentationAt(double time) const;
+  // How many presentations of moving layers were worked out so far (main thread), for tests.
+  static std::uint64_t presentationsWorkedOut();
   // What this layer and every layer below it show at `time`, this layer first, then each
   // sublayer's tree in order.
   std::vector<LayerState> treePresentationAt(double time) const;
@@ -153,6 +157,13 @@ class Layer : public std::enable_shared_from_this<Layer> {
   bool treeChanged_ = false;
   Sight sight_;
   std::vector<Running> animations_;
+  // The last presentation worked out with animations, for its time and scale (see presentationAt).
+  struct Shown {
+    double time;
+    double pixelsPerPoint;
+    LayerState state;
+  };
+  mutable std::optional<Shown> shown_;
   mutable std::shared_ptr<void> renderCache_;
 };
 

@@ -3,6 +3,7 @@
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Layers/BlurredPictures.h"
 #include "Platform/ViewKit/Layers/MaskedPictures.h"
+#include "Platform/ViewKit/Layers/OutlineCut.h"
 #include "Platform/ViewKit/Layers/OutlinePictures.h"
 
 #include <QPainter>
@@ -188,12 +189,19 @@ void drawTree(QPainter& p, const Layer& layer, double time);
 
 // The layer's own space in its superlayer's.
 QTransform placement(const LayerState& s) {
+  const double left = -s.anchorPoint.x * s.bounds.width() - s.bounds.minX();
+  const double top = -s.anchorPoint.y * s.bounds.height() - s.bounds.minY();
+  const LayerTransform& own = s.transform;
+  if (own.rotationZ == 0 && own.scaleX == 1 && own.scaleY == 1) {
+    // Most layers are only moved: the same sums the steps below make, without building them.
+    return QTransform::fromTranslate(s.position.x + own.translationX + left, s.position.y + own.translationY + top);
+  }
   QTransform t;
   t.translate(s.position.x, s.position.y);
   t.translate(s.transform.translationX, s.transform.translationY);
   t.rotate(s.transform.rotationZ * 180 / M_PI);
   t.scale(s.transform.scaleX, s.transform.scaleY);
-  t.translate(-s.anchorPoint.x * s.bounds.width() - s.bounds.minX(), -s.anchorPoint.y * s.bounds.height() - s.bounds.minY());
+  t.translate(left, top);
   return t;
 }
 
@@ -240,14 +248,23 @@ bool rectangleShowsPath(const QPainter& p, const Rect& r) {
 // outline picture blends as its outline only where no such clip scales what is drawn.
 thread_local int pathClips = 0;
 
+thread_local LayerDrawCounts drawCounts;
+
 // Fills (or strokes, `lineWidth` wide) the outline of `r` rounded at the `rounded` corners,
 // through a kept picture of it where that shows the same pixels.
 void paintRounded(QPainter& p, double time, const Rect& r, double radius, unsigned rounded, const QColor& color,
                   double lineWidth = 0) {
   // The outline is looked up only when painted: a kept picture needs none.
   const auto paint = [&](QPainter& on) {
-    if (lineWidth > 0) on.strokePath(roundedRect(r, radius, rounded), QPen(color, lineWidth));
-    else on.fillPath(roundedRect(r, radius, rounded), color);
+    if (lineWidth > 0) {
+      on.strokePath(roundedRect(r, radius, rounded), QPen(color, lineWidth));
+      return;
+    }
+    const QPainterPath outline = roundedRect(r, radius, rounded);
+    const std::optional<QPainterPath> cut = outlineCutToClipRows(on, outline);
+    const QPainterPath& filled = cut ? *cut : outline;
+    drawCounts.roundedRows += std::uint64_t(on.deviceTransform().mapRect(filled.controlPointRect()).toAlignedRect().height());
+    on.fillPath(filled, color);
   };
   if (!OutlinePictures::picturesAllowed(p, pathClips > 0, lineWidth)) {
     paint(p);
@@ -265,8 +282,6 @@ struct Resuming {
 };
 
 void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double time, const Resuming* resuming = nullptr);
-
-thread_local LayerDrawCounts drawCounts;
 
 // Whether all a layer draws inside its mask is one drawing: a single sublayer with a background
 // and nothing else (a cell's level).

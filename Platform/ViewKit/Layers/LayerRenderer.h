@@ -70,11 +70,13 @@ std::optional<Rect> changedLayerArea(const Layer& layer, const std::vector<Layer
                                      const std::vector<LayerState>& now, const LayerStatesAlike& alike,
                                      std::vector<bool>& within, const std::vector<std::size_t>* still = nullptr);
 
-// How many layers this thread has drawn so far, and how many of them filled a rounded outline:
-// what a frame draws again, for tests and benchmarks.
+// How many layers this thread has drawn so far, how many of them filled a rounded outline, and
+// the device rows those outlines spanned as rasterised: what a frame draws again, for tests and
+// benchmarks.
 struct LayerDrawCounts {
   std::uint64_t layers = 0;
   std::uint64_t rounded = 0;
+  std::uint64_t roundedRows = 0;
 };
 LayerDrawCounts layerDrawCounts();
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace vorbel {
 namespace {
@@ -51,13 +52,20 @@ bool MaskedPictures::draw(QPainter& painter, const Mask& mask, Point origin, con
     }
   }
   const double ratio = place.fraction.ratio;
+  // A window repaints a band of a few rows: the mask's bands it does not reach show nothing.
+  const std::optional<QRect> reached =
+      painter.hasClipping() ? std::optional(painter.deviceTransform().mapRect(painter.clipBoundingRect()).toAlignedRect())
+                            : std::nullopt;
   painter.save();
   painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));  // pixel for pixel onto the device
   for (Band& band : found->second) {
+    const QRect pixels(place.pixels.topLeft() + QPoint(0, band.top), band.picture.size());
+    if (reached && !reached->intersects(pixels)) continue;
+    ++bandsPainted_;
     band.picture.fill(Qt::transparent);
     band.painter->setTransform(placed * QTransform::fromTranslate(0, -band.top));
     paint(*band.painter);
-    painter.drawImage(place.pixels.topLeft() + QPoint(0, band.top), band.picture);
+    painter.drawImage(pixels.topLeft(), band.picture);
   }
   painter.restore();
   return true;

@@ -39,8 +39,9 @@ class MaskedPictures {
   bool draw(QPainter& painter, const Mask& mask, Point origin, const QPainterPath& outline,
             const std::function<void(QPainter&)>& paint);
 
-  // How many masks were set on a picture's painter.
+  // How many masks were set on a picture's painter, and how many bands of pictures were painted.
   std::size_t clipsSet() const { return clipsSet_; }
+  std::size_t bandsPainted() const { return bandsPainted_; }
   std::size_t count() const { return kept_.size(); }
   void clear();
 
@@ -63,6 +64,7 @@ class MaskedPictures {
 
   std::unordered_map<Key, std::vector<Band>, KeyHash> kept_;
   std::size_t clipsSet_ = 0;
+  std::size_t bandsPainted_ = 0;
 };
 
 }  // namespace vorbel

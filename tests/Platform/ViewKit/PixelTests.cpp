@@ -265,8 +265,34 @@ TEST(PixelSnapping, ACardRepaintedInTheSameBandsTestsItsOutlineOnlyAtTheFirstFra
     for (const Rect& band : bands) graph.draw(p, band);
     return shapeOutlineTests() - before;
   };
-  EXPECT_EQ(frame(), bands.size()) << "the first frame tests each band";
+  EXPECT_LE(frame(), bands.size()) << "the first frame tests the bands, until it knows the card's inside";
   EXPECT_EQ(frame(), 0u) << "the next frame, in the same bands";
+}
+
+// Figures moving inside a card damage new bands at every frame: once the card knows the
+// rectangles inside its rounded corners, a band within them is filled without a test, and
+// looks as the card drawn whole does there.
+TEST(PixelSnapping, ACardRepaintedInNewBandsInsideItStopsTestingItsOutline) {
+  EnvironmentValues env;
+  env.displayScale = 1;
+  ViewGraph graph(env);
+  graph.update(View(RoundedRectangle(12).fill(Color::sRGB(0.2, 0.3, 0.4))));
+  graph.layout({200, 460});
+  const QImage whole = drawnInBands(graph, {200, 460}, 1, {});
+  for (int frame = 0; frame < 5; ++frame) {
+    std::vector<Rect> bands;
+    for (double row = 0; row < 300; row += 30) bands.push_back(Rect{{20.0 + frame, 30.0 + 7 * frame + row}, {150, 30}});
+    const std::uint64_t before = shapeOutlineTests();
+    const QImage banded = drawnInBands(graph, {200, 460}, 1, bands);
+    const std::uint64_t tests = shapeOutlineTests() - before;
+    if (frame > 0) {
+      EXPECT_EQ(tests, 0u) << "frame " << frame;
+    }
+    for (const Rect& band : bands) {
+      const QRect pixels = QRectF(band.minX(), band.minY(), band.width(), band.height()).toAlignedRect();
+      EXPECT_EQ(banded.copy(pixels), whole.copy(pixels)) << "frame " << frame;
+    }
+  }
 }
 
 // A line taller than a band is repainted band by band; each band shows the rows of the whole

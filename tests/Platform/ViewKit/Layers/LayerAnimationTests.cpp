@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,39 @@ TEST_F(LayerAnimations, KeyPathsAreNotReadAgainAtEachFrame) {
   advance(0.25);
   EXPECT_NEAR(layer->presentation().cornerRadius, 0.25, 1e-9);
   EXPECT_NEAR(layer->presentation().opacity, 0.75, 1e-9);  // still the group's
+}
+
+// A frame works out what a moving layer shows once and draws it band by band at the same time:
+// asked again for that time, it is not worked out again, until anything it depends on changes.
+TEST_F(LayerAnimations, APresentationIsWorkedOutOnceForATimeUntilTheLayerChanges) {
+  LayerTransaction tx;
+  tx.setDisableActions();
+  const auto slide = [](double from, double to) {
+    return LayerAnimation::basic("position.x", from, to, 1).timed(TimingCurve::linear());
+  };
+  layer->addAnimation(slide(0, 100), "slide");
+  advance(0.5);
+  struct Step {
+    std::string name;
+    std::function<void()> change;
+    double x;       // shown after the change
+    bool workedOut;  // whether showing it took working out again
+  };
+  const Step steps[] = {
+      {"the first look", [] {}, 50, true},
+      {"a second look at the same time", [] {}, 50, false},
+      {"a later time", [&] { advance(0.25); }, 75, true},
+      {"a change of the model", [&] { layer->setOpacity(0.5); }, 75, true},
+      {"an animation added", [&] { layer->addAnimation(slide(0, 10), "slide"); }, 0, true},
+      {"the animation removed", [&] { layer->removeAnimation("slide"); }, 50, false},
+      {"another look without animations", [] {}, 50, false},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    const std::uint64_t before = Layer::presentationsWorkedOut();
+    EXPECT_DOUBLE_EQ(x(), step.x) << step.name;
+    EXPECT_EQ(Layer::presentationsWorkedOut() - before, step.workedOut ? 1u : 0u) << step.name;
+  }
 }
 
 TEST_F(LayerAnimations, ANewAnimationUnderAKeyReplacesTheRunningOne) {

@@ -159,6 +159,22 @@ TEST_F(LayerPictures, ASmallBorderedCellRepaintedInABandShowsTheRowsOfTheWholeDr
   }
 }
 
+// A tall bar whose top moves is repainted in a band at its top at every frame: its outline is
+// rasterised in the rows of the band and a row or two around them, not down to its foot.
+TEST_F(LayerPictures, ATallBarRepaintedInABandIsRasterisedInTheBandsRows) {
+  auto bar = add({{4.3, 2.6}, {11.4, 36.2}}, QColor(40, 200, 120));
+  bar->setCornerRadius(3);
+  QImage image(int(40 * kScale), int(40 * kScale), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::black);
+  constexpr int band = 12;  // device pixels across the bar's top
+  const std::uint64_t rowsBefore = layerDrawCounts().roundedRows;
+  QPainter painter(&image);
+  painter.setClipRect(QRect(0, 2, image.width(), band));
+  painter.scale(kScale, kScale);
+  drawLayerTree(painter, *root);
+  EXPECT_LE(layerDrawCounts().roundedRows - rowsBefore, std::uint64_t(band + 4));
+}
+
 // Rounded outlines that keep their size are drawn again, frame after frame, from pictures kept
 // of them: over any background, at any fraction of a pixel, painted in bands, they show the
 // pixels the outlines painted there do, and the outlines are not painted again.
@@ -263,6 +279,32 @@ TEST_F(LayerPictures, FillsInRoundedMasksDrawnThroughKeptClipsShowTheSamePixels)
     EXPECT_GT(clipsSet, 0u) << scale;
     EXPECT_EQ(masks.clipsSet(), clipsSet) << scale;  // the masks are set once, not for each level
   }
+}
+
+// A tall cell's picture is painted in bands; a window repainting a few rows paints only the
+// bands it reaches, and they show what the whole cell shows there.
+TEST_F(LayerPictures, AMaskedFillRepaintedInABandPaintsOnlyTheBandsOfItsPictureThatItReaches) {
+  auto cell = add({{4.6, 3.2}, {12, 30}}, QColor(60, 60, 60, 120));
+  cell->setCornerRadius(3);
+  cell->setMasksToBounds(true);
+  add({{0, 9.3}, {12, 20.7}}, QColor(255, 140, 0), cell.get());
+  const QRect rows(0, 10, int(40 * kScale), 7);  // device pixels, within the first of the cell's three bands
+  const auto frame = [&](bool clipped) {
+    QImage image(int(40 * kScale), int(40 * kScale), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(20, 30, 40, 200));
+    QPainter painter(&image);
+    if (clipped) painter.setClipRect(rows);
+    painter.scale(kScale, kScale);
+    drawLayerTree(painter, *root);
+    painter.end();
+    return image.copy(rows);
+  };
+  MaskedPictures& masks = MaskedPictures::forThread();
+  masks.clear();
+  const QImage whole = frame(false);
+  const std::size_t before = masks.bandsPainted();
+  EXPECT_EQ(worstDifference(frame(true), whole), 0);
+  EXPECT_EQ(masks.bandsPainted() - before, 1u);
 }
 
 TEST_F(LayerPictures, BordersDrawInsideTheBoundsAboveSublayers) {
