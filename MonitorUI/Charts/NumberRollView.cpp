@@ -65,6 +65,18 @@ double textWidth(const std::string& text, const ValueTextLabel& label, double si
   return measure.idealSize().width;
 }
 
+// The width of `text` as textWidth sets it, kept: a figure's characters stand where the texts
+// before them end, and figures share their first characters from value to value. Shared by
+// every rolling figure, main thread only; emptied wholesale when full.
+double keptTextWidth(const std::string& text, const ValueTextLabel& label, double size) {
+  using Key = std::tuple<std::string, double, FontWeight, double>;
+  static std::map<Key, double> widths;
+  Key key{text, size, label.numberWeight, numberKern(label)};
+  if (auto found = widths.find(key); found != widths.end()) return found->second;
+  if (widths.size() >= NumberRollView::glyphCacheLimit) widths.clear();
+  return widths[std::move(key)] = textWidth(text, label, size);
+}
+
 constexpr int kFitSteps = 1 << 16;  // the fractions of the number's size a shrunk figure takes
 
 // The number's size as the hidden label draws it in `width`: its own size, or the largest
@@ -166,13 +178,13 @@ LayerImage NumberRollView::glyphImage(const std::string& character) {
 std::vector<Rect> NumberRollView::columnFrames(const std::vector<std::string>& characters) {
   std::string text;
   for (const auto& c : characters) text += c;
-  const double x0 = trailing_ ? size().width - textWidth(text, label_, numberSize_) : 0;
+  const double x0 = trailing_ ? size().width - keptTextWidth(text, label_, numberSize_) : 0;
   std::vector<Rect> frames;
   std::string prefix;
   for (const auto& character : characters) {
     const LayerImage image = glyphImage(character);
     const Size imageSize = image ? Size{image->width() / scale_, image->height() / scale_} : Size{};
-    frames.push_back({{x0 + textWidth(prefix, label_, numberSize_) - glyphInset, 0}, imageSize});
+    frames.push_back({{x0 + keptTextWidth(prefix, label_, numberSize_) - glyphInset, 0}, imageSize});
     prefix += character;
   }
   return frames;

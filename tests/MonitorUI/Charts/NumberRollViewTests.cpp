@@ -198,6 +198,23 @@ TEST_F(NumberRollViewTest, AShrunkFigureTakesTheLargestFittingStepFromAFewMeasur
   }
 }
 
+// Characters stand where the texts before them end: a figure that shares its first characters
+// with one placed before measures only its own new text.
+TEST_F(NumberRollViewTest, CharactersArePlacedWithoutMeasuringTheTextsBeforeThemAgain) {
+  resize({200, 30});
+  show(label("97531"));
+  const std::vector<Rect> placed = [&] {
+    std::vector<Rect> frames;
+    for (const auto& column : view.columns()) frames.push_back(column->frame());
+    return frames;
+  }();
+  const std::uint64_t measured = NumberRollView::textsMeasured();
+  show(label("97532"));
+  EXPECT_EQ(NumberRollView::textsMeasured() - measured, 1u);  // its width, to know it fits
+  ASSERT_EQ(view.columns().size(), placed.size());
+  for (std::size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(view.columns()[i]->model().frame(), placed[i]);
+}
+
 TEST_F(NumberRollViewTest, TheGlyphCacheIsEmptiedWholesaleWhenFull) {
   ValueTextLabel l = label("0");
   for (int i = 0; NumberRollView::glyphCacheCount() < NumberRollView::glyphCacheLimit; ++i) {
