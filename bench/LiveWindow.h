@@ -28,6 +28,9 @@
 #include <QPainter>
 #include <QRegion>
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
 
 #include <chrono>
 #include <cstdint>
@@ -56,6 +59,19 @@ inline long poolThreadsSleeps() {
       if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sleeps += std::stol(line.substr(24));
   }
   return sleeps;
+}
+
+// The same, left out of callgrind's counts: reading /proc around each repaint costs more than
+// many a frame, and the counts measure the window's work alone.
+inline long poolThreadsSleepsUncounted() {
+#ifdef CALLGRIND_TOGGLE_COLLECT
+  CALLGRIND_TOGGLE_COLLECT;
+  const long sleeps = poolThreadsSleeps();
+  CALLGRIND_TOGGLE_COLLECT;
+  return sleeps;
+#else
+  return poolThreadsSleeps();
+#endif
 }
 
 class LiveWindow {
@@ -124,14 +140,14 @@ class LiveWindow {
       driver_.showedNothingNew();
       return;
     }
-    const long sleepsBefore = poolThreadsSleeps();
+    const long sleepsBefore = poolThreadsSleepsUncounted();
     QPainter painter(&image_);
     for (const QRectF& area : mode_ == PaintMode::bands ? paintBands(damaged, scale_) : wholeAreas(damaged)) {
       pixels_ += area.width() * area.height() * scale_ * scale_;
       graph_.draw(painter, Rect{{area.x(), area.y()}, {area.width(), area.height()}});
     }
     painter.end();
-    poolWakeUps_ += poolThreadsSleeps() - sleepsBefore;
+    poolWakeUps_ += poolThreadsSleepsUncounted() - sleepsBefore;
   }
 
   static std::vector<QRectF> wholeAreas(const QRegion& region) { return {region.begin(), region.end()}; }

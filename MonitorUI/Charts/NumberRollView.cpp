@@ -9,6 +9,8 @@
 #include "Platform/ViewKit/ViewGraph.h"
 #include "ZidedezUzar/Snapshot/StatFormat.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
@@ -48,33 +50,69 @@ Font numberFont(const ValueTextLabel& label, double size) { return Font::system(
 
 double numberKern(const ValueTextLabel& label) { return label.tracking.value_or(Theme::numberTracking(label.numberSize)); }
 
+std::uint64_t& textsMeasuredCount() {
+  static std::uint64_t count = 0;  // main thread only, as the measuring graph
+  return count;
+}
+
 // The width of a text set in the number's font at `size` and its letter spacing, as the hidden
 // label sets it.
 double textWidth(const std::string& text, const ValueTextLabel& label, double size) {
   if (text.empty()) return 0;
   static ViewGraph measure;
+  ++textsMeasuredCount();
   measure.update(Text(text).font(numberFont(label, size)).tracking(numberKern(label)));
   return measure.idealSize().width;
 }
 
-// The number's size as the hidden label draws it in `width`: its own size, or the largest
-// smaller one whose text fits when a minimum scale factor has shrunk it.
-double searchFittedSize(const std::string& text, const ValueTextLabel& label, double width) {
-  constexpr double slack = 0.01;
-  if (width <= 0 || textWidth(text, label, label.numberSize) <= width + slack) return label.numberSize;
-  double lo = 0, hi = 1;
-  for (int i = 0; i < 16; ++i) {
-    const double mid = (lo + hi) / 2;
-    if (textWidth(text, label, label.numberSize * mid) <= width + slack) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  return label.numberSize * lo;
+// The width of `text` as textWidth sets it, kept: a figure's characters stand where the texts
+// before them end, and figures share their first characters from value to value. Shared by
+// every rolling figure, main thread only; emptied wholesale when full.
+double keptTextWidth(const std::string& text, const ValueTextLabel& label, double size) {
+  using Key = std::tuple<std::string, double, FontWeight, double>;
+  static std::map<Key, double> widths;
+  Key key{text, size, label.numberWeight, numberKern(label)};
+  if (auto found = widths.find(key); found != widths.end()) return found->second;
+  if (widths.size() >= NumberRollView::glyphCacheLimit) widths.clear();
+  return widths[std::move(key)] = textWidth(text, label, size);
 }
 
-// The search sets the text some seventeen times; a figure asks for its size as it changes and
+constexpr int kFitSteps = 1 << 16;  // the fractions of the number's size a shrunk figure takes
+
+// The number's size as the hidden label draws it in `width`: its own size, or the largest
+// smaller one whose text fits when a minimum scale factor has shrunk it. That is the largest
+// of the fractions k / kFitSteps (or none) at which the text fits, as halving the range sixteen
+// times finds it: a text is no narrower at a larger size. Its width grows at a steady rate
+// with the size, give or take rounding, so the widths at the full and half size point to the
+// answer, and the widths at it and one fraction above it confirm it.
+double searchFittedSize(const std::string& text, const ValueTextLabel& label, double width) {
+  constexpr double slack = 0.01;
+  const double full = label.numberSize;
+  const auto fits = [&](int k) { return textWidth(text, label, full * (double(k) / kFitSteps)) <= width + slack; };
+  const double atFull = textWidth(text, label, full);
+  if (width <= 0 || atFull <= width + slack) return full;
+  const double atHalf = textWidth(text, label, full / 2);
+  const double perStep = (atFull - atHalf) / (kFitSteps / 2);
+  const double guess = std::floor((width + slack - atFull) / perStep) + kFitSteps;
+  int k = std::isfinite(guess) ? int(std::clamp(guess, 0.0, kFitSteps - 1.0)) : 0;
+  for (int tries = 0; tries < 4; ++tries) {
+    if (k > 0 && !fits(k)) {
+      --k;
+    } else if (k + 1 < kFitSteps && fits(k + 1)) {
+      ++k;
+    } else {
+      return full * (double(k) / kFitSteps);
+    }
+  }
+  int lo = 0, hi = kFitSteps;  // the guess was far off: halve the range
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    (fits(mid) ? lo : hi) = mid;
+  }
+  return full * (double(lo) / kFitSteps);
+}
+
+// The search sets the text a few times; a figure asks for its size as it changes and
 // again when it is redrawn, and figures come back to earlier values. Shared by every rolling
 // figure, main thread only; emptied wholesale when full.
 double fittedSize(const std::string& text, const ValueTextLabel& label, double width) {
@@ -111,6 +149,8 @@ NumberRollView::NumberRollView(ValueTextLabel label, bool trailing) : label_(std
 
 std::size_t NumberRollView::glyphCacheCount() { return glyphCache().size(); }
 
+std::uint64_t NumberRollView::textsMeasured() { return textsMeasuredCount(); }
+
 std::optional<RollDirection> NumberRollView::rollDirection(const ValueTextContent& from, const ValueTextContent& to) {
   if (from.number == to.number || from.isMissing || to.isMissing || from.unit != to.unit) return std::nullopt;
   const auto old = StatFormat::figure(from.number);
@@ -138,13 +178,13 @@ LayerImage NumberRollView::glyphImage(const std::string& character) {
 std::vector<Rect> NumberRollView::columnFrames(const std::vector<std::string>& characters) {
   std::string text;
   for (const auto& c : characters) text += c;
-  const double x0 = trailing_ ? size().width - textWidth(text, label_, numberSize_) : 0;
+  const double x0 = trailing_ ? size().width - keptTextWidth(text, label_, numberSize_) : 0;
   std::vector<Rect> frames;
   std::string prefix;
   for (const auto& character : characters) {
     const LayerImage image = glyphImage(character);
     const Size imageSize = image ? Size{image->width() / scale_, image->height() / scale_} : Size{};
-    frames.push_back({{x0 + textWidth(prefix, label_, numberSize_) - glyphInset, 0}, imageSize});
+    frames.push_back({{x0 + keptTextWidth(prefix, label_, numberSize_) - glyphInset, 0}, imageSize});
     prefix += character;
   }
   return frames;

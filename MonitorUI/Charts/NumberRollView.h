@@ -10,6 +10,7 @@
 #include "Platform/ViewKit/Layers/LayerHost.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@ class NumberRollView final : public LayerHostView {
   static std::optional<RollDirection> rollDirection(const ValueTextContent& from, const ValueTextContent& to);
   // How many character images the process keeps now.
   static std::size_t glyphCacheCount();
+  // How many texts the process has set to measure a figure's size and its characters' places.
+  static std::uint64_t textsMeasured();
 
   const ValueTextLabel& label() const { return label_; }
   // The size the characters are drawn at: the label's, or smaller when shrunk to fit.

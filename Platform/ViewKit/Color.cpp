@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cmath>
@@ -21,10 +22,18 @@ double fromLinear(double v) {
   return std::copysign(e, v);
 }
 
+std::atomic<std::uint64_t>& displayP3Converted() {
+  static std::atomic<std::uint64_t> count{0};
+  return count;
+}
+
 }  // namespace
+
+std::uint64_t Color::displayP3Conversions() { return displayP3Converted().load(std::memory_order_relaxed); }
 
 Color Color::toSRGB() const {
   if (space == ColorSpace::sRGB) return *this;
+  displayP3Converted().fetch_add(1, std::memory_order_relaxed);
   // Every paint converts the same few colours again, at six powers each: the latest are kept,
   // one per slot their components hash to.
   struct Converted {

@@ -3,6 +3,7 @@
 // painted with. Display P3 colours are converted to sRGB when painted.
 #include "Platform/ViewKit/Geometry.h"
 
+#include <cstdint>
 #include <variant>
 #include <vector>
 
@@ -65,6 +66,8 @@ struct Color {
   }
   // The colour in sRGB components (gamut-clipped); opacity unchanged.
   Color toSRGB() const;
+  // How many Display P3 colours toSRGB has converted so far, found among the kept ones or not.
+  static std::uint64_t displayP3Conversions();
 };
 
 struct GradientStop {

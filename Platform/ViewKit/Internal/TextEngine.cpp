@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -129,11 +130,28 @@ std::uint32_t FontFace::glyphFor(char32_t codepoint) const {
   return glyph;
 }
 
+namespace {
+std::atomic<std::uint64_t>& fontFilesReadCount() {
+  static std::atomic<std::uint64_t> count{0};
+  return count;
+}
+}  // namespace
+
+std::uint64_t FontFace::fontFilesRead() { return fontFilesReadCount().load(std::memory_order_relaxed); }
+
 QRawFont FontFace::rawFont(double pixelSize) const {
   std::lock_guard lock(caches_->mutex);
   auto it = caches_->raw.find(pixelSize);
   if (it != caches_->raw.end()) return it->second;
-  QRawFont raw(caches_->data, pixelSize, QFont::PreferNoHinting);
+  // Another size of the font already read shares its parsed face: reading the file again costs
+  // as much as drawing a figure, and a figure shrunk to fit its width meets a new size with
+  // nearly every value.
+  QRawFont raw = caches_->raw.empty() ? QRawFont() : caches_->raw.begin()->second;
+  if (raw.isValid()) raw.setPixelSize(pixelSize);
+  if (!raw.isValid()) {
+    fontFilesReadCount().fetch_add(1, std::memory_order_relaxed);
+    raw = QRawFont(caches_->data, pixelSize, QFont::PreferNoHinting);
+  }
   caches_->raw.emplace(pixelSize, raw);
   return raw;
 }

@@ -140,6 +140,8 @@ class FontFace {
   double lineGap() const { return lineGap_; }
   std::uint32_t glyphFor(char32_t codepoint) const;
   QRawFont rawFont(double pixelSize) const;
+  // How many times any face has read its font file into a sized font (other sizes share it).
+  static std::uint64_t fontFilesRead();
 
   struct Glyph {
     std::uint32_t id;

@@ -96,13 +96,19 @@ QImage coloured(const QImage& coverage, QRgb colour) {
   return picture;
 }
 
+std::size_t analysisBytes(const BlurredPictures::Analysis& found) {
+  return bytesOf(found.picture) + (found.colour ? bytesOf(found.blurredFrom) : 0);
+}
+
 }  // namespace
 
-BlurredPictures::Source::Source(const QImage& picture)
-    : picture_(premultiplied(picture)),
-      colour_(oneColour(picture_)),
-      blurredFrom_(colour_ ? coverageOf(picture_) : picture_),
-      hash_(pixelHash(blurredFrom_)) {}
+BlurredPictures::Source::Source(const QImage& picture) : Source(shared().analysed(premultiplied(picture))) {}
+
+BlurredPictures::Source::Source(Analysis found)
+    : picture_(std::move(found.picture)),
+      colour_(found.colour),
+      blurredFrom_(std::move(found.blurredFrom)),
+      hash_(found.hash) {}
 
 BlurredPictures& BlurredPictures::shared() {
   static auto* pictures = new BlurredPictures;  // never destroyed: drawing may run at exit
@@ -146,6 +152,34 @@ QImage BlurredPictures::keptOrBlurred(Source& source, int halves) {
   return result;
 }
 
+BlurredPictures::Analysis BlurredPictures::analysed(const QImage& picture) {
+  const std::size_t pictureHash = pixelHash(picture);
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = analysed_.begin(); it != analysed_.end(); ++it) {
+      // Of the same pixel ratio too: a picture is drawn at its own ratio without a copy.
+      const QImage& seen = it->found.picture;
+      if (it->pictureHash != pictureHash || seen.devicePixelRatio() != picture.devicePixelRatio() || seen != picture)
+        continue;
+      analysed_.splice(analysed_.begin(), analysed_, it);
+      return it->found;
+    }
+  }
+  Analysis found{picture, oneColour(picture), {}, 0};
+  found.blurredFrom = found.colour ? coverageOf(picture) : picture;
+  found.hash = found.colour ? pixelHash(found.blurredFrom) : pictureHash;
+  std::lock_guard lock(mutex_);
+  const std::size_t size = analysisBytes(found), limit = byteLimit_ / 4;
+  if (size > limit) return found;
+  analysed_.push_front({pictureHash, found});
+  analysedBytes_ += size;
+  while (analysedBytes_ > limit) {
+    analysedBytes_ -= analysisBytes(analysed_.back().found);
+    analysed_.pop_back();
+  }
+  return found;
+}
+
 std::size_t BlurredPictures::count() const {
   std::lock_guard lock(mutex_);
   return kept_.size();
@@ -155,6 +189,8 @@ void BlurredPictures::clear() {
   std::lock_guard lock(mutex_);
   kept_.clear();
   bytes_ = 0;
+  analysed_.clear();
+  analysedBytes_ = 0;
 }
 
 }  // namespace vorbel

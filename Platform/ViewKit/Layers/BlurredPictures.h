@@ -18,8 +18,18 @@ namespace vorbel {
 
 class BlurredPictures {
  public:
+  // What is found of a picture before it is blurred.
+  struct Analysis {
+    QImage picture;              // premultiplied
+    std::optional<QRgb> colour;  // of a picture in one colour, not premultiplied
+    QImage blurredFrom;          // a one-colour picture's coverage (black), else the picture
+    std::size_t hash = 0;        // of `blurredFrom`
+  };
+
   // A picture to blur, perhaps at many radii: its pixels are hashed once, and once found among
-  // the kept pictures it shares their pixels, so finding it again compares no pixels.
+  // the kept pictures it shares their pixels, so finding it again compares no pixels. A picture
+  // with the pixels of one seen lately (a digit rolling in again, painted anew) shares what was
+  // found of that one instead of reading its pixels for it again.
   class Source {
    public:
     explicit Source(const QImage& picture);
@@ -27,9 +37,10 @@ class BlurredPictures {
 
    private:
     friend class BlurredPictures;
-    QImage picture_;              // premultiplied
-    std::optional<QRgb> colour_;  // of a picture in one colour, not premultiplied
-    QImage blurredFrom_;          // a one-colour picture's coverage (black), else the picture
+    explicit Source(Analysis found);
+    QImage picture_;
+    std::optional<QRgb> colour_;
+    QImage blurredFrom_;
     std::size_t hash_;
     // The last blur coloured, and its step: a roll's next frames mostly blur by the same step.
     QImage coloured_;
@@ -56,11 +67,20 @@ class BlurredPictures {
     QImage blurred;
   };
   QImage keptOrBlurred(Source& source, int sigmaHalves);
+  // What was found of a picture with the pixels of `picture` (premultiplied), found anew when none.
+  Analysis analysed(const QImage& picture);
+
+  struct Analysed {
+    std::size_t pictureHash;
+    Analysis found;
+  };
 
   std::size_t byteLimit_;
   std::size_t bytes_ = 0;
   mutable std::mutex mutex_;
   std::list<Kept> kept_;  // most recently used first
+  std::list<Analysed> analysed_;  // most recently used first, up to a quarter of the byte limit
+  std::size_t analysedBytes_ = 0;
 };
 
 }  // namespace vorbel

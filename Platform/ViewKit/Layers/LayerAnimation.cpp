@@ -5,13 +5,23 @@
 
 namespace vorbel {
 
+namespace {
+// A colour as it is mixed: a basic animation interpolates in sRGB, and a Display P3 end would be
+// converted again at every frame, as often as a window of heat-coloured levels moves more
+// colours than the conversions kept.
+LayerValue inSRGB(LayerValue value) {
+  if (Color* colour = std::get_if<Color>(&value)) *colour = colour->toSRGB();
+  return value;
+}
+}  // namespace
+
 LayerAnimation LayerAnimation::basic(std::string keyPath, LayerValue from, LayerValue to, double duration) {
   LayerAnimation a;
   a.kind = Kind::basic;
   a.keyPath = std::move(keyPath);
   a.parsedKeyPath.key = LayerKeyPath::parse(a.keyPath);
-  a.fromValue = std::move(from);
-  a.toValue = std::move(to);
+  a.fromValue = inSRGB(std::move(from));
+  a.toValue = inSRGB(std::move(to));
   a.duration = duration;
   return a;
 }

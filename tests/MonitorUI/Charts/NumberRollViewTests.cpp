@@ -4,6 +4,7 @@
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/ViewKit/Layers/LayerRenderer.h"
+#include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <QImage>
@@ -162,6 +163,56 @@ TEST_F(NumberRollViewTest, AnythingButANewNumberShowsTheFigureAtOnce) {
   resize({60, 0});  // no height: nothing can roll
   show(label("43", kRed));
   EXPECT_FALSE(rolls(1));
+}
+
+// A figure too wide for its column takes the largest of 65536 steps of its size at which its
+// text fits, as halving the range sixteen times finds it; setting the text a few times, not
+// once for each halving.
+TEST_F(NumberRollViewTest, AShrunkFigureTakesTheLargestFittingStepFromAFewMeasurements) {
+  const auto halvingSearch = [](const ValueTextLabel& l, double width) {
+    ViewGraph graph;
+    const auto fits = [&](double size) {
+      graph.update(Text(l.content.number).font(Font::system(size, l.numberWeight).monospacedDigit()).tracking(*l.tracking));
+      return graph.idealSize().width <= width + 0.01;
+    };
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 16; ++i) (fits(l.numberSize * (lo + hi) / 2) ? lo : hi) = (lo + hi) / 2;
+    return l.numberSize * lo;
+  };
+  struct Case {
+    const char* number;
+    double width, tracking;
+  };
+  for (const Case c : {Case{"1020", 28.244, -0.5}, Case{"662", 27.337, -0.4}, Case{"9.4", 27, 0}, Case{"13", 23.117, 0.3},
+                       Case{"88,888", 40, -0.2}, Case{"1", 0.5, 0}}) {
+    SCOPED_TRACE(c.number);
+    ValueTextLabel l = label(c.number);
+    l.tracking = c.tracking;
+    const double expected = halvingSearch(l, c.width);
+    ASSERT_LT(expected, l.numberSize);
+    resize({c.width, 30});
+    const std::uint64_t measured = NumberRollView::textsMeasured();
+    show(l, true);
+    EXPECT_EQ(view.numberSize(), expected);
+    EXPECT_LE(NumberRollView::textsMeasured() - measured, 4 + std::string(c.number).size());
+  }
+}
+
+// Characters stand where the texts before them end: a figure that shares its first characters
+// with one placed before measures only its own new text.
+TEST_F(NumberRollViewTest, CharactersArePlacedWithoutMeasuringTheTextsBeforeThemAgain) {
+  resize({200, 30});
+  show(label("97531"));
+  const std::vector<Rect> placed = [&] {
+    std::vector<Rect> frames;
+    for (const auto& column : view.columns()) frames.push_back(column->frame());
+    return frames;
+  }();
+  const std::uint64_t measured = NumberRollView::textsMeasured();
+  show(label("97532"));
+  EXPECT_EQ(NumberRollView::textsMeasured() - measured, 1u);  // its width, to know it fits
+  ASSERT_EQ(view.columns().size(), placed.size());
+  for (std::size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(view.columns()[i]->model().frame(), placed[i]);
 }
 
 TEST_F(NumberRollViewTest, TheGlyphCacheIsEmptiedWholesaleWhenFull) {

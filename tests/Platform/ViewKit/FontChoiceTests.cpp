@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QGlyphRun>
 #include <QImage>
+#include <QPainter>
+#include <QRawFont>
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
@@ -259,6 +263,37 @@ TEST(InstalledFonts, BolderTextTakesTheNearestWeightOfTheFamilyFound) {
     }
   }
   if (bolder == 0) GTEST_SKIP() << "no installed Devanagari, Thai or Bengali family has a bolder face";
+}
+
+// A figure shrunk to fit its width meets a new size with nearly every value: a face sizes the
+// font it read once, and draws at each size exactly as the font read anew at that size.
+TEST(FontSizes, ANewSizeDrawsAsTheFontReadAtItWithoutReadingItAgain) {
+  const FontFace& face = fontFace(Font::system(13, FontWeight::semibold).monospacedDigit());
+  QFile file(QString::fromStdString(face.path()));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  face.rawFont(13);
+  const std::uint64_t read = FontFace::fontFilesRead();
+  const auto drawn = [](const QRawFont& font) {
+    QImage image(160, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(2, 2);
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes(font.glyphIndexesForString("1020.8%"));
+    run.setPositions(font.advancesForGlyphIndexes(run.glyphIndexes()));
+    painter.drawGlyphRun(QPointF(0.3, 20.7), run);
+    return image;
+  };
+  for (double size : {12.941696, 10.281555, 16.254227, 13.349472, 27.5, 9.0}) {
+    SCOPED_TRACE(size);
+    const QImage sized = drawn(face.rawFont(size));
+    EXPECT_GT(inkedPixels(sized), 0);
+    EXPECT_EQ(sized, drawn(QRawFont(bytes, size, QFont::PreferNoHinting)));
+  }
+  EXPECT_EQ(FontFace::fontFilesRead(), read);
 }
 
 }  // namespace

@@ -95,6 +95,23 @@ TEST(BlurredPictures, PicturesInOneColourShareTheBlurOfTheirCoverage) {
   }
 }
 
+// A digit rolling in again is painted anew with the pixels of one seen before: its source
+// shares what was found of that one (its pixels, colour and coverage), and blurs the same.
+TEST(BlurredPictures, APictureSeenBeforeSharesWhatWasFoundOfIt) {
+  for (const QImage& picture : {digit(Qt::white), square(Qt::red, Qt::green)}) {
+    BlurredPictures::Source first(picture);
+    BlurredPictures::Source again(picture.copy());
+    EXPECT_EQ(again.picture().constBits(), first.picture().constBits());
+    BlurredPictures apart;
+    EXPECT_EQ(BlurredPictures::shared().blurred(again, 2), apart.blurred(first, 2));
+  }
+  QImage atRatio = digit(Qt::white).copy();
+  atRatio.setDevicePixelRatio(2);
+  const BlurredPictures::Source white(digit(Qt::white)), doubled(atRatio), red(digit(Qt::red));
+  EXPECT_NE(doubled.picture().constBits(), white.picture().constBits());  // drawn at its own ratio
+  EXPECT_NE(red.picture().constBits(), white.picture().constBits());
+}
+
 TEST(BlurredPictures, UnderAQuarterOfAPixelIsThePictureItself) {
   BlurredPictures pictures;
   BlurredPictures::Source red(square(Qt::red));

@@ -2,6 +2,7 @@
 // replacement by key, transaction completions and reduce motion.
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/Log.h"
+#include "Platform/ViewKit/Animation/Interpolation.h"
 #include "Platform/ViewKit/Layers/LayerEngine.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,24 @@ TEST_F(LayerAnimations, APresentationIsWorkedOutOnceForATimeUntilTheLayerChanges
     EXPECT_DOUBLE_EQ(x(), step.x) << step.name;
     EXPECT_EQ(Layer::presentationsWorkedOut() - before, step.workedOut ? 1u : 0u) << step.name;
   }
+}
+
+// Heat colours are Display P3 and levels move many at once: the frames of a colour's move do not
+// convert its ends again, and show the colours mixed from them.
+TEST_F(LayerAnimations, ColourEndsAreConvertedOnceNotAtEachFrame) {
+  const Color from = Color::displayP3(0.9, 0.3, 0.2, 0.8), to = Color::displayP3(0.2, 0.7, 1.0);
+  std::vector<Color> mixed;
+  for (double f : {0.0, 0.25, 0.5, 0.75}) mixed.push_back(interpolate(from, to, f));
+  layer->addAnimation(LayerAnimation::basic("backgroundColor", from, to, 1.0), "colour");
+  const std::uint64_t converted = Color::displayP3Conversions();
+  for (const Color& expected : mixed) {
+    const Color shown = *layer->presentation().backgroundColor;
+    EXPECT_EQ(shown.space, ColorSpace::sRGB);
+    for (auto channel : {&Color::red, &Color::green, &Color::blue, &Color::opacity})
+      EXPECT_NEAR(shown.*channel, expected.*channel, 1e-9);
+    advance(0.25);
+  }
+  EXPECT_EQ(Color::displayP3Conversions(), converted);
 }
 
 TEST_F(LayerAnimations, ANewAnimationUnderAKeyReplacesTheRunningOne) {
