@@ -112,16 +112,28 @@ void drawPlot(GraphicsContext& context, const PlotInputs& inputs) {
     drawStillNowDot(cx, *f.nowPoint, heatRamp(heatOfLoad(*f.now)), NowDot::radius, T::haloRadius);
 }
 
-// How far beyond a point's columns its drawing reaches: the line's width and the dot's halo.
+// How far beyond a point's columns a sliding picture's drawing reaches: the line's width and the
+// dot's halo.
 constexpr double markReach = std::max(T::haloRadius, NowDot::radius) + T::lineWidth + 2;
 
-// Only the columns around the points that moved, and of them the rows the line took: between
-// the points landing on a long range's axis, the newest second alone moves the line and its dot.
+// How far the line's drawing reaches beyond its curve: half its width and a pixel of antialiasing.
+constexpr double lineReach = T::lineWidth / 2 + 1;
+
+// Where the still dot draws; nothing without one.
+Rect dotArea(const Tile02SmoothAreaModel::Frame& f) {
+  return f.nowPoint ? stillNowDotArea(*f.nowPoint, NowDot::radius, T::haloRadius) : Rect{};
+}
+
+// Only the columns around the points that moved, and of them the rows the line took, with the
+// dot where it was and where it is: between the points landing on a long range's axis, the
+// newest second alone moves the line and its dot.
 std::optional<Rect> plotChange(const PlotInputs& before, const PlotInputs& now, Size) {
   if (before.slide != now.slide || before.showsDot != now.showsDot) return std::nullopt;
   const double w = now.slide.plot.width, h = now.slide.plot.height;
-  const std::optional<Rect> part =
-      ChartChange::rowsOfArea(before.frame().points, now.frame().points, w, h, markReach);
+  const auto &was = before.frame(), &is = now.frame();
+  std::optional<Rect> part = ChartChange::rowsOfArea(was.points, is.points, w, h, lineReach);
+  if (now.showsDot && (was.nowPoint != is.nowPoint || was.now != is.now))
+    part = ChartChange::together(part, ChartChange::together(dotArea(was), dotArea(is)));
   return part ? std::optional(part->offsetBy(now.slide.origin.x, now.slide.origin.y)) : std::nullopt;
 }
 
