@@ -44,7 +44,9 @@ std::optional<Rect> columns(const ChartPoints& before, const ChartPoints& now, d
   if (before.size() != now.size() || !allFinite(before) || !allFinite(now)) return std::nullopt;
   const auto changed = moved(before, now);
   if (!changed) return Rect{};
-  const std::ptrdiff_t from = std::ptrdiff_t(changed->first) - 2, to = std::ptrdiff_t(changed->second) + 2;
+  // The curves begin at the oldest point: none before it bends them.
+  const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, std::ptrdiff_t(changed->first) - 2);
+  const std::ptrdiff_t to = std::ptrdiff_t(changed->second) + 2;
   // Either drawing's points bound the change: a point that moved sideways counts at both places.
   const double left = std::min(presentX(before, from, -1, 0), presentX(now, from, -1, 0));
   const double right = std::max(presentX(before, to, 1, width), presentX(now, to, 1, width));
