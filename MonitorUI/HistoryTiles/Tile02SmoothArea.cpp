@@ -89,6 +89,9 @@ struct PlotInputs {
   }
 };
 
+// The still dot's colour: the newest load's heat.
+Color dotColor(const Tile02SmoothAreaModel::Frame& f) { return f.now ? heatRamp(heatOfLoad(*f.now)) : Color{}; }
+
 // The area, line, baseline and (when still) the dot of one plot, in a slide's frame.
 void drawPlot(GraphicsContext& context, const PlotInputs& inputs) {
   const LiveSlideFrame& slide = inputs.slide;
@@ -108,8 +111,7 @@ void drawPlot(GraphicsContext& context, const PlotInputs& inputs) {
   baseline.moveTo({-slide.origin.x, h - 0.5});
   baseline.addLine({w, h - 0.5});
   cx.stroke(baseline, Theme::colors(cx.environment()).tile02.baseline, 1);
-  if (inputs.showsDot && f.nowPoint)
-    drawStillNowDot(cx, *f.nowPoint, heatRamp(heatOfLoad(*f.now)), NowDot::radius, T::haloRadius);
+  if (inputs.showsDot && f.nowPoint) drawStillNowDot(cx, *f.nowPoint, dotColor(f), NowDot::radius, T::haloRadius);
 }
 
 // How far beyond a point's columns a sliding picture's drawing reaches: the line's width and the
@@ -132,7 +134,7 @@ std::optional<Rect> plotChange(const PlotInputs& before, const PlotInputs& now, 
   const double w = now.slide.plot.width, h = now.slide.plot.height;
   const auto &was = before.frame(), &is = now.frame();
   std::optional<Rect> part = ChartChange::rowsOfArea(was.points, is.points, w, h, lineReach);
-  if (now.showsDot && (was.nowPoint != is.nowPoint || was.now != is.now))
+  if (now.showsDot && (was.nowPoint != is.nowPoint || dotColor(was) != dotColor(is)))
     part = ChartChange::together(part, ChartChange::together(dotArea(was), dotArea(is)));
   return part ? std::optional(part->offsetBy(now.slide.origin.x, now.slide.origin.y)) : std::nullopt;
 }

@@ -111,7 +111,8 @@ std::vector<TimedValue> dayOfLoad(std::optional<double> newest, int minutes = 14
 
 // A 24 h load chart, its picture kept as a window keeps it, repainted only where a new sample
 // damaged it, shows exactly what a window drawing the new samples whole shows; a new second
-// damages no more than the still dot's reach left of the plot's edge.
+// damages no more than the still dot's reach left of the plot's edge (nothing when the dot and
+// the line look the same, above full load).
 TEST(LoadAreaPlot, ANewSampleRepaintedInItsDamageLooksExactlyAsDrawnWhole) {
   const double kNaN = std::numeric_limits<double>::quiet_NaN();
   std::vector<TimedValue> gapBefore = dayOfLoad(0.4), gapNow = dayOfLoad(0.7);
@@ -178,8 +179,7 @@ TEST(LoadAreaPlot, ANewSampleRepaintedInItsDamageLooksExactlyAsDrawnWhole) {
       std::optional<Rect> plot;
       for (const Rect& area : damaged)
         if (area.minX() < valueColumn) plot = plot ? plot->unionWith(area) : area;
-      ASSERT_TRUE(plot);
-      EXPECT_LE(plot->width(), 2 * dotReach);
+      if (plot) EXPECT_LE(plot->width(), 2 * dotReach);
     }
 }
 
