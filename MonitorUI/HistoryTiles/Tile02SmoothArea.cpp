@@ -71,21 +71,24 @@ std::optional<LiveNowDotMark> nowMark(const std::vector<std::optional<double>>& 
 
 namespace {
 
+using Values = std::vector<std::optional<double>>;
+
 // What one plot is drawn from, and its points, worked out once: a window repaints the newest
-// columns band by band, and the change that names them compares the points before and now.
+// columns band by band, and the change that names them compares the points before and now. The
+// values are shared: a day of minutes goes into every closure that draws or names the plot.
 struct PlotInputs {
-  std::vector<std::optional<double>> values;
+  std::shared_ptr<const Values> values;
   LiveSlideFrame slide;
   bool showsDot = false;
   std::shared_ptr<std::optional<Tile02SmoothAreaModel::Frame>> points =
       std::make_shared<std::optional<Tile02SmoothAreaModel::Frame>>();
 
   const Tile02SmoothAreaModel::Frame& frame() const {
-    if (!*points) *points = Tile02SmoothAreaModel::frame(values, slide.plot.width, slide.plot.height);
+    if (!*points) *points = Tile02SmoothAreaModel::frame(*values, slide.plot.width, slide.plot.height);
     return **points;
   }
   bool operator==(const PlotInputs& o) const {
-    return values == o.values && slide == o.slide && showsDot == o.showsDot;
+    return (values == o.values || *values == *o.values) && slide == o.slide && showsDot == o.showsDot;
   }
 };
 
@@ -186,7 +189,8 @@ View Tile02AreaWell::body(BodyContext& cx) const {
   const HistoryRange range = env.get<HistoryRangeKey>();
   const bool chartsLive = env.get<ChartsLiveKey>();
   const Theme::Colors& c = Theme::colors(env);
-  const std::vector<std::optional<double>> values = valuesOf(samples);
+  const auto shared = std::make_shared<const Values>(valuesOf(samples));
+  const Values& values = *shared;
   const bool live = range == HistoryRange::fiveMinutes;
   const bool moves = live && liveLevelMoves(env, entry);
   const double plotHeight = size.plotHeight(T::chartHeight);
@@ -195,19 +199,20 @@ View Tile02AreaWell::body(BodyContext& cx) const {
   const int labelCount = labels.count();
 
   LiveSlide slide(live ? entry : std::nullopt, chartsLive, int(values.size()), 0, T::haloRadius, std::nullopt, moves,
-                  [values, moves](const LiveSlideFrame& frame) { return plotCanvas({values, frame, !moves}); });
+                  [shared, moves](const LiveSlideFrame& frame) { return plotCanvas({shared, frame, !moves}); });
   // The y axis is fixed: a sample once drawn stays as it is while the chart slides.
-  slide.strip = LiveSlideStrip{{values}, 0, 2, markReach};
+  if (live) slide.strip = LiveSlideStrip{{values}, 0, 2, markReach};
   ViewList plotLayers{View(std::move(slide))};
   if (moves)
-    plotLayers.push_back(LiveNowDot{entry->lastHeardAt, LiveNowDot::Travel::alongSlide, [values](Size s) {
-                                      return Tile02SmoothAreaModel::nowMark(values, s.width, s.height);
+    plotLayers.push_back(LiveNowDot{entry->lastHeardAt, LiveNowDot::Travel::alongSlide, [shared](Size s) {
+                                      return Tile02SmoothAreaModel::nowMark(*shared, s.width, s.height);
                                     }});
   plotLayers.push_back(StillCanvas<int>{0, [](GraphicsContext& g, Size s) { drawGridLabels(g, s); }});
-  // The hover's readout shares one copy of the well (entry and samples): the hover and its
-  // geometry reader copy the closure at every placement.
+  // The hover's readout shares one copy of the samples (the machine is no part of it): the hover
+  // and its geometry reader copy the closure at every placement.
   plotLayers.push_back(ChartHover{ChartHoverAxis::live(int(values.size())), 0,
-                                  [well = std::make_shared<const Tile02AreaWell>(*this), range](int i) {
+                                  [well = std::make_shared<const Tile02AreaWell>(std::nullopt, kind, samples),
+                                   range](int i) {
                                     return well->readout(i, range);
                                   }});
   View plot = ZStack(std::move(plotLayers))
