@@ -88,6 +88,11 @@ std::optional<double> Model::partialMean(const CoreSeconds& values, int phase) {
 Model Model::make(const std::vector<Tile11CoreGroup>& groups, const std::function<int()>& phaseOf,
                   const std::function<CoreSeconds(std::int64_t)>& values) {
   Model model;
+  std::size_t rows = 0;
+  for (const Tile11CoreGroup& group : groups) rows += group.cores.size();
+  model.cells.reserve(rows * (newestColumn + 2));  // a column more while the newest is partly shown
+  model.finished.reserve(rows * (newestColumn + 1));
+  model.newest.reserve(rows);
   double y = 0;
   std::optional<int> phase;
   for (const Tile11CoreGroup& group : groups) {
