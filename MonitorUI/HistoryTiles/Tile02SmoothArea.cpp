@@ -117,12 +117,14 @@ void drawPlot(GraphicsContext& context, const PlotInputs& inputs) {
   if (inputs.showsDot && f.nowPoint) drawStillNowDot(cx, *f.nowPoint, dotColor(f), NowDot::radius, T::haloRadius);
 }
 
-// How far beyond a point's columns a sliding picture's drawing reaches: the line's width and the
-// dot's halo.
-constexpr double markReach = std::max(T::haloRadius, NowDot::radius) + T::lineWidth + 2;
-
 // How far the line's drawing reaches beyond its curve: half its width and a pixel of antialiasing.
 constexpr double lineReach = T::lineWidth / 2 + 1;
+
+// How far a plot's drawing reaches beyond its points: the line's, or the still dot's where the
+// plot draws it (a moving dot is drawn apart, over the sliding pictures).
+double reachBeyondPoints(bool showsDot) {
+  return showsDot ? stillNowDotArea({}, NowDot::radius, T::haloRadius).width() / 2 : lineReach;
+}
 
 // Where the still dot draws; nothing without one.
 Rect dotArea(const Tile02SmoothAreaModel::Frame& f) {
@@ -201,7 +203,7 @@ View Tile02AreaWell::body(BodyContext& cx) const {
   LiveSlide slide(live ? entry : std::nullopt, chartsLive, int(values.size()), 0, T::haloRadius, std::nullopt, moves,
                   [shared, moves](const LiveSlideFrame& frame) { return plotCanvas({shared, frame, !moves}); });
   // The y axis is fixed: a sample once drawn stays as it is while the chart slides.
-  if (live) slide.strip = LiveSlideStrip{{values}, 0, 2, markReach};
+  if (live) slide.strip = LiveSlideStrip{{values}, 0, 2, reachBeyondPoints(!moves)};
   ViewList plotLayers{View(std::move(slide))};
   if (moves)
     plotLayers.push_back(LiveNowDot{entry->lastHeardAt, LiveNowDot::Travel::alongSlide, [shared](Size s) {
