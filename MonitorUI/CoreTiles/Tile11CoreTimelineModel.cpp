@@ -129,6 +129,10 @@ Model Model::make(const std::vector<Tile11CoreGroup>& groups, const std::functio
   return model;
 }
 
+Model Model::shape(const std::vector<Tile11CoreGroup>& groups) {
+  return make(groups, [] { return 4; }, [](std::int64_t) { return CoreSeconds{}; });
+}
+
 const std::array<Color, 101>& Model::heatPalette() {
   static const std::array<Color, 101> palette = [] {
     std::array<Color, 101> colors;
