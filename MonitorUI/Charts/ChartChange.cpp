@@ -1,6 +1,7 @@
 #include "MonitorUI/Charts/ChartChange.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -18,6 +19,13 @@ double presentX(const ChartPoints& points, std::ptrdiff_t index, int direction, 
   return edge;
 }
 
+// Whether every present point lies on the chart: Qt leaves out a curve through a point that is
+// not a number, and the curve after it then starts further back.
+bool allFinite(const ChartPoints& points) {
+  return std::all_of(points.begin(), points.end(),
+                     [](const std::optional<Point>& p) { return !p || (std::isfinite(p->x) && std::isfinite(p->y)); });
+}
+
 // The first and the last index whose point differs; none when none does.
 std::optional<std::pair<std::size_t, std::size_t>> moved(const ChartPoints& before, const ChartPoints& now) {
   std::optional<std::size_t> first, last;
@@ -33,10 +41,12 @@ std::optional<std::pair<std::size_t, std::size_t>> moved(const ChartPoints& befo
 }  // namespace
 
 std::optional<Rect> columns(const ChartPoints& before, const ChartPoints& now, double width, double height, double reach) {
-  if (before.size() != now.size()) return std::nullopt;
+  if (before.size() != now.size() || !allFinite(before) || !allFinite(now)) return std::nullopt;
   const auto changed = moved(before, now);
   if (!changed) return Rect{};
-  const std::ptrdiff_t from = std::ptrdiff_t(changed->first) - 2, to = std::ptrdiff_t(changed->second) + 2;
+  // The curves begin at the oldest point: none before it bends them.
+  const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, std::ptrdiff_t(changed->first) - 2);
+  const std::ptrdiff_t to = std::ptrdiff_t(changed->second) + 2;
   // Either drawing's points bound the change: a point that moved sideways counts at both places.
   const double left = std::min(presentX(before, from, -1, 0), presentX(now, from, -1, 0));
   const double right = std::max(presentX(before, to, 1, width), presentX(now, to, 1, width));

@@ -15,7 +15,7 @@ namespace ChartChange {
 // through `before`: from two points before the first point that differs to two points after the
 // last, as a Catmull-Rom curve bends through its neighbours, `reach` wider on each side for the
 // line's width and the marks on it, over `height` and `reach` above and below. Empty when no
-// point differs; none when the counts differ (every point moved).
+// point differs; none when the counts differ (every point moved) or a point is not a number.
 std::optional<Rect> columns(const ChartPoints& before, const ChartPoints& now, double width, double height, double reach);
 
 // The part of `columns` in which a line and the area under it down to a baseline differ: only

@@ -83,16 +83,16 @@ View cellsCanvas(CellsKey key) {
 }
 
 // The model and entry are shared by the closures, not copied into each: the reader runs at every
-// placement and the slide at every picture.
-View plot(const Model& model, const std::optional<MachineEntry>& entry, double rowScale, bool live) {
-  auto shared = std::make_shared<const Model>(model);
+// placement and the slide at every picture. The model is made at the first picture.
+View plot(std::shared_ptr<const Tile11ModelOnDemand> shared, const std::optional<MachineEntry>& entry, double rowScale,
+          bool live) {
   std::optional<Instant> heardAt = entry ? entry->lastHeardAt : std::nullopt;
   return GeometryReader([shared, entry, heardAt, rowScale, live](const GeometryProxy& proxy) {
     const double quotient = proxy.size.width / kPlotUnits;
     const double stretch = proxy.size.width > 0 && std::isfinite(quotient) && quotient > 1 ? quotient : 1;
     return View(LiveSlide(entry, live, 60, 0, 0, kSecondUnits * stretch, false,
                           [shared, heardAt, rowScale, stretch](const LiveSlideFrame& frame) {
-                            const Model& m = *shared;
+                            const Model& m = shared->get();
                             const Tile11Placement place{frame.origin.x, stretch, rowScale, m.labelTops};
                             const bool sliding = frame.origin.x > 0;
                             ViewList layers{cellsCanvas({sliding ? m.finished : m.cells, place})};
@@ -127,16 +127,16 @@ void Tile11Heatmap::drawCells(GraphicsContext& g, const std::vector<Model::Cell>
 
 View Tile11Heatmap::body(BodyContext& cx) const {
   const Theme::Colors& c = Theme::colors(cx.environment());
-  if (model.rowCount == 0) {
+  if (shape.rowCount == 0) {
     return Text("No core data").font(Font::system(Theme::Tile11::labelText, FontWeight::medium)).foregroundColor(c.text3Mid);
   }
   const double rowScale = rowScaleOf(cx.environment().get<DetailChartSizeKey>());
   const bool live = GraphMotion::isOn() && cx.environment().get<ChartsLiveKey>();
-  return ZStack(Alignment::topLeading(), {labelCanvas(model, rowScale, c.text3Mid), plot(model, entry, rowScale, live).clipped()})
+  return ZStack(Alignment::topLeading(), {labelCanvas(shape, rowScale, c.text3Mid), plot(model, entry, rowScale, live).clipped()})
       .frame(FlexibleFrame{.minWidth = kPlotUnits, .maxWidth = kInfinity})
-      .frame(FixedFrame{.height = height(model, rowScale)})
+      .frame(FixedFrame{.height = height(shape, rowScale)})
       .accessibilityElement(AccessibilityChildBehavior::ignore)
-      .accessibilityLabel("Load per core, " + std::to_string(model.rowCount) + " cores, last 5 min");
+      .accessibilityLabel("Load per core, " + std::to_string(shape.rowCount) + " cores, last 5 min");
 }
 
 const std::vector<GradientStop>& Tile11Legend::stops() {
@@ -181,14 +181,16 @@ View Tile11CoreTimeline::body(BodyContext& cx) const {
   const std::vector<Tile11CoreGroup> fresh = Tile11CoreGroup::groups(
       entry && entry->snapshot && entry->snapshot->cpu ? entry->snapshot->cpu->cores : noCores);
   const std::vector<Tile11CoreGroup> shown = Tile11CoreGroup::shown(fresh, machine, *remembered);
-  std::optional<WallTime> newest;
-  const HistoryStore* store = chartsLive ? history.get() : nullptr;
-  Model model = Model::make(shown, [&newest] { return CoreTimelineSeconds::phase(newest); },
-                            [&](std::int64_t core) { return CoreTimelineSeconds::coreValues(core, store, newest); });
+  std::shared_ptr<const HistoryStore> store = chartsLive ? history : nullptr;
+  auto model = std::make_shared<const Tile11ModelOnDemand>([shown, store] {
+    std::optional<WallTime> newest;
+    return Model::make(shown, [&newest] { return CoreTimelineSeconds::phase(newest); },
+                       [&](std::int64_t core) { return CoreTimelineSeconds::coreValues(core, store.get(), newest); });
+  });
   View header = View(ChartHeader{"Core load, all cores", symbolName(StatKind::cpuLoad), "5 min", LabelMode::both}).opacity(entry ? 1 : 0);
   const Tile11CoreGroup::Memory seen{machine, fresh};
   return coreTileWell(VStack(HorizontalAlignment::leading, size.space(T::legendGap),
-                {VStack(HorizontalAlignment::leading, size.space(T::headerGap), {header, View(Tile11Heatmap{std::move(model), entry})}),
+                {VStack(HorizontalAlignment::leading, size.space(T::headerGap), {header, View(Tile11Heatmap{Model::shape(shown), std::move(model), entry})}),
                  View(Tile11Legend{})}),
                       size.wellPadding(), cx.environment().colorScheme)
       .onChange(seen, [remembered, seen] { remembered.set(remembered->remember(seen)); }, true);

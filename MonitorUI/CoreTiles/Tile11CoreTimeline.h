@@ -21,7 +21,8 @@ struct Tile11CoreTimeline {
 };
 
 struct Tile11Heatmap {
-  Tile11CoreTimelineModel model;
+  Tile11CoreTimelineModel shape;  // what lays it out (Tile11CoreTimelineModel::shape)
+  std::shared_ptr<const Tile11ModelOnDemand> model;  // the cells, made when the plot is drawn
   std::optional<MachineEntry> entry;
   bool operator==(const Tile11Heatmap&) const = default;
   View body(BodyContext& cx) const;

@@ -58,14 +58,21 @@ Tile11CoreGroup::Memory Tile11CoreGroup::Memory::remember(const Memory& seen) co
 
 std::vector<std::pair<int, double>> Model::columns(const CoreSeconds& input, int phase) {
   if (input.empty()) return {};
-  CoreSeconds values(input.size() > window ? input.end() - window : input.begin(), input.end());
-  if (phase < 4) values.insert(values.end(), 4 - phase, std::nullopt);
-  if (values.size() % columnSeconds != 0) values.insert(values.begin(), columnSeconds - values.size() % columnSeconds, std::nullopt);
-  const int runs = static_cast<int>(values.size()) / columnSeconds;
+  // The last `window` seconds, room after them for the newest column's seconds to come and
+  // before them to fill the oldest column, as offsets into the input: a second it runs for
+  // every core, and copying the seconds cost more than their means.
+  const std::ptrdiff_t kept = std::min<std::ptrdiff_t>(std::ssize(input), window);
+  const auto oldest = input.end() - kept;
+  const std::ptrdiff_t after = phase < 4 ? 4 - phase : 0;
+  const std::ptrdiff_t before = (columnSeconds - (kept + after) % columnSeconds) % columnSeconds;
+  const int runs = static_cast<int>((before + kept + after) / columnSeconds);
   std::vector<std::pair<int, double>> out;
+  out.reserve(std::size_t(runs));
   for (int k = 0; k < runs; ++k) {
-    const auto begin = values.begin() + k * columnSeconds;
-    if (const std::optional<double> mean = meanOfPresent(begin, begin + columnSeconds)) {
+    const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, k * columnSeconds - before);
+    const std::ptrdiff_t to = std::min(kept, (k + 1) * columnSeconds - before);
+    if (from >= to) continue;
+    if (const std::optional<double> mean = meanOfPresent(oldest + from, oldest + to)) {
       out.emplace_back(newestColumn + 1 - runs + k, *mean);
     }
   }
@@ -81,6 +88,11 @@ std::optional<double> Model::partialMean(const CoreSeconds& values, int phase) {
 Model Model::make(const std::vector<Tile11CoreGroup>& groups, const std::function<int()>& phaseOf,
                   const std::function<CoreSeconds(std::int64_t)>& values) {
   Model model;
+  std::size_t rows = 0;
+  for (const Tile11CoreGroup& group : groups) rows += group.cores.size();
+  model.cells.reserve(rows * (newestColumn + 2));  // a column more while the newest is partly shown
+  model.finished.reserve(rows * (newestColumn + 1));
+  model.newest.reserve(rows);
   double y = 0;
   std::optional<int> phase;
   for (const Tile11CoreGroup& group : groups) {
@@ -115,6 +127,10 @@ Model Model::make(const std::vector<Tile11CoreGroup>& groups, const std::functio
   }
   model.height = groups.empty() ? 0 : y - groupGap;
   return model;
+}
+
+Model Model::shape(const std::vector<Tile11CoreGroup>& groups) {
+  return make(groups, [] { return 4; }, [](std::int64_t) { return CoreSeconds{}; });
 }
 
 const std::array<Color, 101>& Model::heatPalette() {

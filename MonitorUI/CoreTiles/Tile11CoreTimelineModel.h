@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -72,6 +73,8 @@ struct Tile11CoreTimelineModel {
   // `values` is asked once per core in row order; `phase` once, right after the first core.
   static Tile11CoreTimelineModel make(const std::vector<Tile11CoreGroup>& groups, const std::function<int()>& phase,
                                       const std::function<CoreSeconds(std::int64_t)>& values);
+  // The rows, labels and height alone, which lay the heatmap out: no cells, no value read.
+  static Tile11CoreTimelineModel shape(const std::vector<Tile11CoreGroup>& groups);
   // (column index, mean) of each column that holds a present value; the newest column is 59.
   static std::vector<std::pair<int, double>> columns(const CoreSeconds& values, int phase);
   // The newest column's mean without the newest second.
@@ -79,6 +82,22 @@ struct Tile11CoreTimelineModel {
   // Colour i is the heat ramp at i / 100; built once.
   static const std::array<Color, 101>& heatPalette();
   bool operator==(const Tile11CoreTimelineModel&) const = default;
+};
+
+// A model made the first time it is read, then kept: a plot out of sight reads none of its
+// seconds, and one drawn reads them once.
+class Tile11ModelOnDemand {
+ public:
+  explicit Tile11ModelOnDemand(std::function<Tile11CoreTimelineModel()> make) : make_(std::move(make)) {}
+  const Tile11CoreTimelineModel& get() const {
+    std::call_once(once_, [this] { model_ = make_(); });
+    return model_;
+  }
+
+ private:
+  std::function<Tile11CoreTimelineModel()> make_;
+  mutable std::once_flag once_;
+  mutable Tile11CoreTimelineModel model_;
 };
 
 // How model units become points: label bands keep their 21 points, everything else scales by

@@ -66,8 +66,13 @@ std::optional<DetailDropEdge> detailDropEdge(const std::optional<DetailLayoutDra
   return i < *j ? DetailDropEdge::bottom : DetailDropEdge::top;
 }
 
+// The sample's beat is set here, where the sample is read, not above the grid: the window around
+// the tiles then keeps its views from one second to the next.
 View DetailTileShownContent::body() const {
-  return DetailTileContent{id, selection->shownEntry(), selection->shownHistory(), selection->sleepHolds()};
+  std::optional<MachineEntry> entry = selection->shownEntry();
+  const std::optional<Instant> beat = entry ? entry->lastHeardAt : std::nullopt;
+  return View(DetailTileContent{id, std::move(entry), selection->shownHistory(), selection->sleepHolds()})
+      .environment<SampleBeatKey>(beat);
 }
 
 View DetailTileCard::body(BodyContext& cx) const {

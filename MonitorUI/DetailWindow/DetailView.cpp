@@ -42,7 +42,6 @@ View DetailView::body(BodyContext&) const {
   const Theme::Colors& c = Theme::colors(ColorScheme::dark);
   const std::shared_ptr<DetailSelection> s = selection;
   const DetailChartSize size = s->chartSize();
-  const std::optional<MachineEntry> shown = s->shownEntry();
 
   ViewList rows;
   if (s->isEditingLayout()) rows.push_back(View(DetailEditHint{}).id(std::string("hint")));
@@ -75,7 +74,6 @@ View DetailView::body(BodyContext&) const {
       .environment<HistoryRangeKey>(s->range())
       .environment<NumbersRollKey>(scrolls)
       .environment<DetailTilesScrollKey>(scrolls)
-      .environment<SampleBeatKey>(shown ? shown->lastHeardAt : std::nullopt)
       .colorScheme(ColorScheme::dark);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The detail window's content: the grid of tile rows of the current layout, the options button
 // in the top trailing corner, the chart-size shortcuts, and the environment every tile reads
-// (live charts, chart size, history range, rolling numbers, scrolling, the sample beat). In the
-// window it scrolls; drawn into an image it lays out the whole grid at once.
+// (live charts, chart size, history range, rolling numbers, scrolling); the sample beat comes
+// from each tile's chart, the one part that reads the sample. In the window it scrolls; drawn
+// into an image it lays out the whole grid at once.
 #include "MonitorUI/DetailWindow/DetailSelection.h"
 #include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/View.h"

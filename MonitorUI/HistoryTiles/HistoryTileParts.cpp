@@ -19,11 +19,15 @@ View inChartWell(View content, EdgeInsets padding, ColorScheme scheme) {
                                              RoundedRectangle(Theme::Radius::chartWell));
 }
 
+Rect stillNowDotArea(Point centre, double radius, std::optional<double> halo) {
+  const double reach = std::max(halo.value_or(0), radius + 1) + 1;  // the halo, or the disc and its ring
+  return Rect{{centre.x - reach, centre.y - reach}, {2 * reach, 2 * reach}};
+}
+
 void drawStillNowDot(GraphicsContext& context, Point centre, Color color, double radius, std::optional<double> halo) {
   // A window repaints the newest columns band by band: most bands miss the dot.
-  const double reach = std::max(halo.value_or(0), radius + 1) + 1;
-  const Rect box{{centre.x - reach, centre.y - reach}, {2 * reach, 2 * reach}};
-  if (const auto drawn = context.drawnBounds(); drawn && !drawn->intersects(box)) return;
+  if (const auto drawn = context.drawnBounds(); drawn && !drawn->intersects(stillNowDotArea(centre, radius, halo)))
+    return;
   const auto disc = [&](double r) {
     Path path;
     path.addEllipse({{centre.x - r, centre.y - r}, {2 * r, 2 * r}});

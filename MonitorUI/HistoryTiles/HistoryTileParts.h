@@ -25,6 +25,8 @@ inline View inChartWell(View content, double padding, ColorScheme scheme) {
 // The still dot on a chart's newest value, drawn into a canvas: a faint halo, a ring of the
 // well's colour, the disc.
 void drawStillNowDot(GraphicsContext& context, Point centre, Color color, double radius, std::optional<double> halo);
+// Where drawStillNowDot draws, with a pixel for antialiasing.
+Rect stillNowDotArea(Point centre, double radius, std::optional<double> halo);
 
 // The values of a series, in order.
 std::vector<std::optional<double>> valuesOf(const std::vector<TimedValue>& points);

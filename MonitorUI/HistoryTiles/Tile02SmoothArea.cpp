@@ -71,23 +71,29 @@ std::optional<LiveNowDotMark> nowMark(const std::vector<std::optional<double>>& 
 
 namespace {
 
+using Values = std::vector<std::optional<double>>;
+
 // What one plot is drawn from, and its points, worked out once: a window repaints the newest
-// columns band by band, and the change that names them compares the points before and now.
+// columns band by band, and the change that names them compares the points before and now. The
+// values are shared: a day of minutes goes into every closure that draws or names the plot.
 struct PlotInputs {
-  std::vector<std::optional<double>> values;
+  std::shared_ptr<const Values> values;
   LiveSlideFrame slide;
   bool showsDot = false;
   std::shared_ptr<std::optional<Tile02SmoothAreaModel::Frame>> points =
       std::make_shared<std::optional<Tile02SmoothAreaModel::Frame>>();
 
   const Tile02SmoothAreaModel::Frame& frame() const {
-    if (!*points) *points = Tile02SmoothAreaModel::frame(values, slide.plot.width, slide.plot.height);
+    if (!*points) *points = Tile02SmoothAreaModel::frame(*values, slide.plot.width, slide.plot.height);
     return **points;
   }
   bool operator==(const PlotInputs& o) const {
-    return values == o.values && slide == o.slide && showsDot == o.showsDot;
+    return (values == o.values || *values == *o.values) && slide == o.slide && showsDot == o.showsDot;
   }
 };
+
+// The still dot's colour: the newest load's heat.
+Color dotColor(const Tile02SmoothAreaModel::Frame& f) { return f.now ? heatRamp(heatOfLoad(*f.now)) : Color{}; }
 
 // The area, line, baseline and (when still) the dot of one plot, in a slide's frame.
 void drawPlot(GraphicsContext& context, const PlotInputs& inputs) {
@@ -108,20 +114,33 @@ void drawPlot(GraphicsContext& context, const PlotInputs& inputs) {
   baseline.moveTo({-slide.origin.x, h - 0.5});
   baseline.addLine({w, h - 0.5});
   cx.stroke(baseline, Theme::colors(cx.environment()).tile02.baseline, 1);
-  if (inputs.showsDot && f.nowPoint)
-    drawStillNowDot(cx, *f.nowPoint, heatRamp(heatOfLoad(*f.now)), NowDot::radius, T::haloRadius);
+  if (inputs.showsDot && f.nowPoint) drawStillNowDot(cx, *f.nowPoint, dotColor(f), NowDot::radius, T::haloRadius);
 }
 
-// How far beyond a point's columns its drawing reaches: the line's width and the dot's halo.
-constexpr double markReach = std::max(T::haloRadius, NowDot::radius) + T::lineWidth + 2;
+// How far the line's drawing reaches beyond its curve: half its width and a pixel of antialiasing.
+constexpr double lineReach = T::lineWidth / 2 + 1;
 
-// Only the columns around the points that moved, and of them the rows the line took: between
-// the points landing on a long range's axis, the newest second alone moves the line and its dot.
+// How far a plot's drawing reaches beyond its points: the line's, or the still dot's where the
+// plot draws it (a moving dot is drawn apart, over the sliding pictures).
+double reachBeyondPoints(bool showsDot) {
+  return showsDot ? stillNowDotArea({}, NowDot::radius, T::haloRadius).width() / 2 : lineReach;
+}
+
+// Where the still dot draws; nothing without one.
+Rect dotArea(const Tile02SmoothAreaModel::Frame& f) {
+  return f.nowPoint ? stillNowDotArea(*f.nowPoint, NowDot::radius, T::haloRadius) : Rect{};
+}
+
+// Only the columns around the points that moved, and of them the rows the line took, with the
+// dot where it was and where it is: between the points landing on a long range's axis, the
+// newest second alone moves the line and its dot.
 std::optional<Rect> plotChange(const PlotInputs& before, const PlotInputs& now, Size) {
   if (before.slide != now.slide || before.showsDot != now.showsDot) return std::nullopt;
   const double w = now.slide.plot.width, h = now.slide.plot.height;
-  const std::optional<Rect> part =
-      ChartChange::rowsOfArea(before.frame().points, now.frame().points, w, h, markReach);
+  const auto &was = before.frame(), &is = now.frame();
+  std::optional<Rect> part = ChartChange::rowsOfArea(was.points, is.points, w, h, lineReach);
+  if (now.showsDot && (was.nowPoint != is.nowPoint || dotColor(was) != dotColor(is)))
+    part = ChartChange::together(part, ChartChange::together(dotArea(was), dotArea(is)));
   return part ? std::optional(part->offsetBy(now.slide.origin.x, now.slide.origin.y)) : std::nullopt;
 }
 
@@ -172,7 +191,8 @@ View Tile02AreaWell::body(BodyContext& cx) const {
   const HistoryRange range = env.get<HistoryRangeKey>();
   const bool chartsLive = env.get<ChartsLiveKey>();
   const Theme::Colors& c = Theme::colors(env);
-  const std::vector<std::optional<double>> values = valuesOf(samples);
+  const auto shared = std::make_shared<const Values>(valuesOf(samples));
+  const Values& values = *shared;
   const bool live = range == HistoryRange::fiveMinutes;
   const bool moves = live && liveLevelMoves(env, entry);
   const double plotHeight = size.plotHeight(T::chartHeight);
@@ -181,19 +201,20 @@ View Tile02AreaWell::body(BodyContext& cx) const {
   const int labelCount = labels.count();
 
   LiveSlide slide(live ? entry : std::nullopt, chartsLive, int(values.size()), 0, T::haloRadius, std::nullopt, moves,
-                  [values, moves](const LiveSlideFrame& frame) { return plotCanvas({values, frame, !moves}); });
+                  [shared, moves](const LiveSlideFrame& frame) { return plotCanvas({shared, frame, !moves}); });
   // The y axis is fixed: a sample once drawn stays as it is while the chart slides.
-  slide.strip = LiveSlideStrip{{values}, 0, 2, markReach};
+  if (live) slide.strip = LiveSlideStrip{{values}, 0, 2, reachBeyondPoints(!moves)};
   ViewList plotLayers{View(std::move(slide))};
   if (moves)
-    plotLayers.push_back(LiveNowDot{entry->lastHeardAt, LiveNowDot::Travel::alongSlide, [values](Size s) {
-                                      return Tile02SmoothAreaModel::nowMark(values, s.width, s.height);
+    plotLayers.push_back(LiveNowDot{entry->lastHeardAt, LiveNowDot::Travel::alongSlide, [shared](Size s) {
+                                      return Tile02SmoothAreaModel::nowMark(*shared, s.width, s.height);
                                     }});
   plotLayers.push_back(StillCanvas<int>{0, [](GraphicsContext& g, Size s) { drawGridLabels(g, s); }});
-  // The hover's readout shares one copy of the well (entry and samples): the hover and its
-  // geometry reader copy the closure at every placement.
+  // The hover's readout shares one copy of the samples (the machine is no part of it): the hover
+  // and its geometry reader copy the closure at every placement.
   plotLayers.push_back(ChartHover{ChartHoverAxis::live(int(values.size())), 0,
-                                  [well = std::make_shared<const Tile02AreaWell>(*this), range](int i) {
+                                  [well = std::make_shared<const Tile02AreaWell>(std::nullopt, kind, samples),
+                                   range](int i) {
                                     return well->readout(i, range);
                                   }});
   View plot = ZStack(std::move(plotLayers))

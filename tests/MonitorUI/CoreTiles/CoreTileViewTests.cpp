@@ -12,11 +12,17 @@
 #include "MonitorUI/PictureSheet.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/Theme.h"
+#include "Platform/Base/FakeClock.h"
+#include "Platform/ViewKit/Layers/FrameDriver.h"
+#include "Platform/ViewKit/Layers/LayerHost.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
 
 namespace vorbel {
 namespace {
@@ -61,6 +67,50 @@ TEST(CoreTileViews, CardTilesFitTheSectionAtEveryCoreCount) {
       EXPECT_GT(size.height, 100) << performance + efficiency << " cores";
     }
   }
+}
+
+// The timeline's heatmap makes its model (300 seconds a core) only for a picture: a sliding plot
+// scrolled out of sight makes none however many samples pass, and makes the newest once when
+// drawn.
+TEST(CoreTileViews, TimelineMakesItsModelOnlyWhenItsPlotIsDrawn) {
+  using namespace std::chrono_literals;
+  FakeClock clock;
+  LayerEngine engine{clock};
+  EnvironmentValues env;
+  env.set<LayerEngineKey>(&engine);
+  env.set<ContinuousClockKey>(&clock);
+  env.set<ChartsLiveKey>(true);
+  ViewGraph graph(env);
+  const std::vector<Tile11CoreGroup> groups{{CoreType::general, {0, 1, 2, 3}}};
+  auto scrolled = std::make_shared<ScrollPosition>();
+  int made = 0;
+  const auto show = [&] {
+    const MachineEntry entry{.status = MachineStatus::live, .lastHeardAt = clock.now()};
+    auto model = std::make_shared<const Tile11ModelOnDemand>([&] {
+      ++made;
+      return Tile11CoreTimelineModel::make(groups, [] { return 2; }, [](std::int64_t) { return CoreSeconds(300, 0.5); });
+    });
+    View heatmap = View(Tile11Heatmap{Tile11CoreTimelineModel::shape(groups), model, entry}).frame(FixedFrame{.width = 440});
+    graph.update(ScrollView(VStack(0, {View(Color::clear()).frame(FixedFrame{.height = 200}), heatmap}), {.position = scrolled}));
+    graph.layout({480, 100});
+  };
+  show();
+  QImage window(480, 100, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&window);
+  graph.draw(painter);
+  const int outOfSight = made;
+  for (int second = 0; second < 3; ++second) {
+    clock.advance(1s);
+    show();
+    graph.draw(painter);
+  }
+  EXPECT_EQ(made, outOfSight);
+
+  scrolled->scrollTo(150);
+  graph.layout({480, 100});
+  graph.draw(painter);
+  graph.draw(painter);
+  EXPECT_EQ(made, outOfSight + 1);
 }
 
 TEST(CoreTileViews, DetailTilesLayOutEveryCore) {

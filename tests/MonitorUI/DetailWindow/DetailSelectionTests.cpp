@@ -5,6 +5,7 @@
 #include "MonitorUI/DetailWindow/DetailSelection.h"
 #include "MonitorUI/DetailWindow/DetailTileCard.h"
 #include "MonitorUI/DetailWindow/DetailTileContent.h"
+#include "MonitorUI/DetailWindow/DetailView.h"
 #include "MonitorUI/DetailWindow/LiveNearView.h"
 #include "MonitorUI/DetailWindow/SleepHoldsTile.h"
 #include "MonitorUI/MachineFixtures.h"
@@ -136,9 +137,9 @@ TEST(DetailSelectionState, ShowsOnlyTheShownMachinesDataAndHistoryOnlyWhileVisib
   EXPECT_FALSE(s.shownHistory());
 }
 
-// A new sample reaches a card's chart without the card around it being built again: the card
-// follows the layout and the editing, the chart in it the sample.
-TEST(DetailTiles, ANewSampleRebuildsATilesChartButNotItsCard) {
+// A new sample reaches a card's chart without the card or the window around it being built
+// again: they follow the layout and the editing, the chart in the card the sample.
+TEST(DetailTiles, ANewSampleRebuildsATilesChartButNotItsCardOrTheWindow) {
   const auto s = std::make_shared<DetailSelection>(MachineID::thisMac(), true, liveEntry(snapshotAt(0)), nullptr,
                                                    DetailChartSize::standard, DetailLayout::standard(), HistoryRange::fiveMinutes);
   const EnvironmentValues env;
@@ -147,6 +148,7 @@ TEST(DetailTiles, ANewSampleRebuildsATilesChartButNotItsCard) {
   double second = 0;
   const auto nextSample = [&] { s->setEntry(liveEntry(snapshotAt(++second))); };
   EXPECT_EQ(notices(*s, [&] { (void)DetailTileCard{s, tile, false}.body(cx); }, nextSample), 0);
+  EXPECT_EQ(notices(*s, [&] { (void)DetailView{s, true}.body(cx); }, nextSample), 0);
   EXPECT_EQ(notices(*s, [&] { (void)DetailTileShownContent{s, tile.id}.body(); }, nextSample), 1);
 }
 

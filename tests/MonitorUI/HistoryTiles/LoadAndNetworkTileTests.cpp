@@ -1,6 +1,7 @@
 // The load area and mirrored network tiles: where samples land on the plot, their heights, the
 // gaps at missing samples, the live dot, the guide labels over a full area and the hover readouts.
 #include "MonitorUI/Charts/ChartGrid.h"
+#include "MonitorUI/Charts/NowDot.h"
 #include "MonitorUI/DetailWindow/HistoryRange.h"
 #include "MonitorUI/HistoryTiles/HistoryTileParts.h"
 #include "MonitorUI/HistoryTiles/Tile02SmoothArea.h"
@@ -11,6 +12,7 @@
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include "../Charts/LabelOverFill.h"
+#include "Support/ChannelDifference.h"
 
 #include <QPainter>
 #include <QPicture>
@@ -18,6 +20,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace vorbel {
 inline void PrintTo(const ChartHoverReadout& r, std::ostream* os) {
@@ -96,6 +99,88 @@ TEST(LoadAreaPlot, ANewSecondAtADayDamagesOnlyTheRowsTheNewestPointMovedThrough)
   ASSERT_TRUE(plot);
   EXPECT_LT(plot->width(), 40);
   EXPECT_LT(plot->height(), 60) << "of a plot " << Theme::Tile02::chartHeight << " high";
+}
+
+// A day of minutes and the newest second, as the 24 h chart shows them; `newest` last.
+std::vector<TimedValue> dayOfLoad(std::optional<double> newest, int minutes = 1440, int from = 0) {
+  std::vector<TimedValue> samples;
+  for (int i = from; i < from + minutes; ++i) samples.push_back({at(60 * i), 0.4 + 0.2 * std::sin(i * 0.1)});
+  samples.push_back({at(60 * (from + minutes) + 1), newest});
+  return samples;
+}
+
+// A 24 h load chart, its picture kept as a window keeps it, repainted only where a new sample
+// damaged it, shows exactly what a window drawing the new samples whole shows; a new second
+// damages no more than the still dot's reach left of the plot's edge (nothing when the dot and
+// the line look the same, above full load).
+TEST(LoadAreaPlot, ANewSampleRepaintedInItsDamageLooksExactlyAsDrawnWhole) {
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  std::vector<TimedValue> gapBefore = dayOfLoad(0.4), gapNow = dayOfLoad(0.7);
+  gapBefore[1439].value = gapNow[1439].value = std::nullopt;
+  struct Case {
+    const char* name;
+    std::vector<TimedValue> before, now;
+    bool onlyTheNewest;  // damages only the newest columns
+  };
+  const Case cases[] = {
+      {"the newest second", dayOfLoad(0.40), dayOfLoad(0.43), true},
+      {"a jump of the newest second", dayOfLoad(0.05), dayOfLoad(0.95), true},
+      {"above full load", dayOfLoad(1.2), dayOfLoad(1.6), true},
+      {"the newest gone", dayOfLoad(0.40), dayOfLoad(std::nullopt), true},
+      {"a gap before the newest", gapBefore, gapNow, true},
+      {"a minute landing", dayOfLoad(0.40), dayOfLoad(0.45, 1440, 1), false},
+      {"a first sample", {}, {{at(0), 0.3}}, false},
+      {"a lone sample", {{at(0), 0.3}}, {{at(1), 0.6}}, true},
+      {"not a number", dayOfLoad(0.40), dayOfLoad(kNaN), false},
+      {"no longer not a number", dayOfLoad(kNaN), dayOfLoad(0.40), false},
+  };
+  const Size size{800, 300};
+  const double valueColumn = size.width - 20 - Theme::Tile02::valueColumnWidth;  // after the well's padding
+  const double dotReach = stillNowDotArea({}, NowDot::radius, Theme::Tile02::haloRadius).width() / 2;
+  const auto well = [](const std::vector<TimedValue>& samples) {
+    return View(Tile02AreaWell{std::nullopt, StatKind::cpuLoad, samples});
+  };
+  for (double scale : {1.0, 2.0})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.name << " at scale " << scale);
+      EnvironmentValues env;
+      env.set<HistoryRangeKey>(HistoryRange::day);
+      env.displayScale = scale;
+      const auto drawn = [&](ViewGraph& graph, const std::vector<TimedValue>& samples) {
+        graph.setKeepsPictures(true);
+        graph.update(well(samples));
+        graph.layout(size);
+        QImage image(int(size.width * scale), int(size.height * scale), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        p.scale(scale, scale);
+        graph.draw(p);
+        return image;
+      };
+      ViewGraph graph(env), fresh(env);
+      QImage shown = drawn(graph, c.before);
+      (void)graph.takeDamage();
+      graph.update(well(c.now));
+      graph.layout(size);
+      const std::vector<Rect> damaged = graph.takeDamagedAreas();
+      {
+        QPainter p(&shown);
+        p.scale(scale, scale);
+        for (const Rect& d : damaged) {
+          const QRect area = QRectF(d.minX(), d.minY(), d.width(), d.height()).toAlignedRect();
+          p.fillRect(area, Qt::black);
+          graph.draw(p, Rect{{double(area.x()), double(area.y())}, {double(area.width()), double(area.height())}});
+        }
+      }
+      // The plot's column (the value beside it rolls to its new figure).
+      const QRect plotColumn(0, 0, int(valueColumn * scale), int(size.height * scale));
+      EXPECT_EQ(testing::largestChannelDifference(shown.copy(plotColumn), drawn(fresh, c.now).copy(plotColumn)), 0);
+      if (!c.onlyTheNewest) continue;
+      std::optional<Rect> plot;
+      for (const Rect& area : damaged)
+        if (area.minX() < valueColumn) plot = plot ? plot->unionWith(area) : area;
+      if (plot) EXPECT_LE(plot->width(), 2 * dotReach);
+    }
 }
 
 TEST(LoadAreaReadout, TheNewestSampleReadsLiveAndMissingSamplesReadNothing) {
