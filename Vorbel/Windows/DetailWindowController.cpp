@@ -50,6 +50,7 @@ void DetailWindowController::makeWindow() {
   window_ = std::make_unique<DesktopWindow>("Details");
   auto* hosting = new HostingView(nullptr, userEnvironment(ColorScheme::dark));
   hosting->setRootView(View(RunDetailRoot{selection_, scroll_, review_, reviewPlace_}));
+  hosting->setOpaque(true);  // its root fills the window with the charts' well colour
   // Closed, it lets its views go like every window; what it opens again at lives here: the
   // grid's scroll position with the row heights it measured, and the review's place.
   window_->setContent(hosting);

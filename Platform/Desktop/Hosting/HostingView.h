@@ -68,6 +68,9 @@ class HostingView : public QWidget, public ViewHost {
 
   // Called after the view's ideal size changed (the base widget has already updated its geometry).
   void setOnSizeChange(std::function<void()> action) { onSizeChange_ = std::move(action); }
+  // Its views cover every pixel of it with an opaque colour (a window's content with a background
+  // of its own): the window beneath then paints nothing under each repaint first.
+  void setOpaque(bool opaque) { setAttribute(Qt::WA_OpaquePaintEvent, opaque); }
   // Clicks fall through to whatever lies beneath.
   void setPassesClicksThrough(bool passes);
   bool passesClicksThrough() const { return passesClicksThrough_; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,40 @@ TEST_F(DetailWindowControllerTest, ShowingFeedsTheShownMachineAndClosingStopsIt)
   EXPECT_FALSE(selection.shownHistory());
   EXPECT_FALSE(selection.isEditingLayout());
   EXPECT_FALSE(ioReport->showing().contains(IOReportDemand::Viewer::detailWindow));
+  model.stop();
+}
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// The charts fill the window with their own background: a new sample repaints them and nothing
+// beneath them, where the window's own background fill would be painted over at once.
+TEST_F(DetailWindowControllerTest, ANewSampleRepaintsTheChartsWithNothingBeneathThem) {
+  model.start();
+  source->sendLive(1);
+  testing::runPosted(main);
+  controller.show(MachineID::thisMac());
+  QWidget* window = controller.window()->widget();
+  auto* hosting = window->findChild<HostingView*>();
+  ASSERT_TRUE(hosting);
+  hosting->flush();
+  QCoreApplication::processEvents();
+  const int paints = hosting->paintCount();
+  PaintCounter beneath;
+  window->installEventFilter(&beneath);
+
+  source->sendLive(2);
+  testing::runPosted(main);
+  hosting->flush();
+  QCoreApplication::processEvents();
+  EXPECT_GT(hosting->paintCount(), paints);
+  EXPECT_EQ(beneath.paints, 0);
   model.stop();
 }
 
