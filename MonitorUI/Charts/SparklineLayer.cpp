@@ -8,7 +8,7 @@
 
 namespace vorbel {
 
-double SparklineLayer::plotWidth(Size canvas) const { return std::max(0.0, canvas.width - leading); }
+double SparklineLayer::plotWidth(Size canvas) const { return std::max(0.0, width ? *width : canvas.width - leading); }
 
 double SparklineLayer::y(double value, Size canvas) const {
   const double f = scale.top > 0 ? std::clamp(value / scale.top, 0.0, 1.0) : 0.0;
@@ -35,7 +35,7 @@ std::vector<Rect> SparklineLayer::spanRects(Size canvas) const {
 void SparklineLayer::draw(GraphicsContext& context, Size canvas) const {
   GraphicsContext cx = context;
   cx.translateBy(leading, 0);
-  const double w = plotWidth(canvas), h = canvas.height;
+  const double h = canvas.height;
   const ChartPoints at = points(canvas);
   if (spans) {
     for (const Rect& band : spanRects(canvas)) {
@@ -47,7 +47,7 @@ void SparklineLayer::draw(GraphicsContext& context, Size canvas) const {
   const auto drawBaseline = [&] {
     Path path;
     path.moveTo({-leading, h - baseline->inset});
-    path.addLine({w, h - baseline->inset});
+    path.addLine({canvas.width - leading, h - baseline->inset});
     cx.stroke(path, baseline->color, baseline->width);
   };
   if (baseline && !baseline->onTop) drawBaseline();
@@ -78,6 +78,56 @@ View SparklineLayer::body() const {
                 CanvasChange<SparklineLayer>([](const SparklineLayer& before, const SparklineLayer& now, Size size) {
                   return now.changeFrom(before, size);
                 }));
+}
+
+namespace {
+
+// Folds what a drawing depends on into one number: equal drawings, equal numbers.
+struct LookHash {
+  std::uint64_t value = 0;
+  LookHash& operator<<(double x) {
+    value = value * 1'000'003 + std::hash<double>{}(x);
+    return *this;
+  }
+  LookHash& operator<<(const Color& c) {
+    return *this << double(c.space) << c.red << c.green << c.blue << c.opacity << double(c.semantic);
+  }
+};
+
+}  // namespace
+
+LiveSlide SparklineLayer::liveSlide(const std::optional<MachineEntry>& entry, bool chartsLive) const {
+  LiveSlide slide(entry, chartsLive, int(values.size()), 0, 0, std::nullopt, false,
+                  [layer = *this](const LiveSlideFrame& frame) {
+                    SparklineLayer placed = layer;
+                    placed.leading = frame.origin.x;
+                    placed.width = frame.plot.width;
+                    return View(std::move(placed));
+                  });
+  slide.strip = keptStrip();
+  return slide;
+}
+
+LiveSlideStrip SparklineLayer::keptStrip() const {
+  LookHash look;
+  look << scale.top << scale.bottomInset << scale.verticalInsets << line << lineWidth << fill << double(usesHeatGradient);
+  if (baseline) look << baseline->inset << baseline->color << baseline->width << double(baseline->onTop);
+  LiveSlideStrip strip{{values}, 0, 2, lineWidth + 1};
+  if (spans) {
+    look << spans->color << spans->radius;
+    // Each value says whether a drawn span joins it to the value before: the spans' ends follow
+    // from the values near them, the same wherever they lie. The oldest value, whose neighbour
+    // before is gone, is joined when a span holds it: a span cut there stays the same slid.
+    const int n = int(values.size());
+    std::vector<std::optional<double>> joined(values.size());
+    for (const auto& [first, last] : spans->runs)
+      if (first >= 0 && first < last && last < n && values[std::size_t(first)] && values[std::size_t(last)])
+        for (int i = first == 0 ? 0 : first + 1; i <= last; ++i) joined[std::size_t(i)] = 1;
+    strip.series.push_back(std::move(joined));
+    strip.reach = std::max(strip.reach, spans->radius + 1);
+  }
+  strip.look = look.value;
+  return strip;
 }
 
 }  // namespace vorbel

@@ -3,6 +3,7 @@
 // the filled area and the smooth line, on a fixed value scale. The series lies as a live chart
 // lies at rest, so the live slide can move the whole picture by one step per sample.
 #include "MonitorUI/Charts/ChartPath.h"
+#include "MonitorUI/Charts/LiveSlide.h"
 #include "Platform/ViewKit/Canvas.h"
 
 #include <optional>
@@ -41,6 +42,7 @@ struct SparklineLayer {
   std::optional<Spans> spans;
   bool usesHeatGradient = false;
   double leading = 0;  // left margin kept free of the series
+  std::optional<double> width;  // the plot's width after it; none: to the canvas's right edge
 
   // Geometry for a canvas of the given size, in coordinates shifted right by `leading`.
   double plotWidth(Size canvas) const;
@@ -55,6 +57,12 @@ struct SparklineLayer {
   // points that moved when nothing else changed (a long range's newest point), else none (all).
   std::optional<Rect> changeFrom(const SparklineLayer& before, Size canvas) const;
   View body() const;
+
+  // The series sliding live, placed in each frame the slide hands it. It draws a sample from the
+  // values around it alone, so the slide keeps its pictures and draws only the newest columns.
+  LiveSlide liveSlide(const std::optional<MachineEntry>& entry, bool chartsLive) const;
+  // What a kept picture is drawn from: the values and, with spans, which of them a span joins.
+  LiveSlideStrip keptStrip() const;
 
   bool operator==(const SparklineLayer&) const = default;
 };

@@ -5,7 +5,6 @@
 #include "MonitorUI/Charts/GraphMotion.h"
 #include "MonitorUI/Charts/LiveBar.h"
 #include "MonitorUI/Charts/LiveLevelMotion.h"
-#include "MonitorUI/Charts/LiveSlide.h"
 #include "MonitorUI/Charts/SparklineLayer.h"
 #include "MonitorUI/Controls/ValueText.h"
 #include "MonitorUI/HistoryTiles/HistoryTileParts.h"
@@ -154,14 +153,10 @@ View Tile15PowerCard::body(BodyContext& cx) const {
   const bool heatGradient = card.watts && card.spec.limitWatts;
   const double top = card.scaleTop(values);
   const double sparkHeight = std::max(T::smallestSparkHeight, size.plotHeight(T::sparkHeight));
-  View spark = View(LiveSlide(range == HistoryRange::fiveMinutes ? entry : std::nullopt,
-                              env.get<ChartsLiveKey>() && GraphMotion::isOn(), int(values.size()), 0, 0, std::nullopt,
-                              false,
-                              [values, top, heatGradient, c](const LiveSlideFrame& frame) {
-                                return View(SparklineLayer{values, {top, 2, 4}, c.text2, T::sparkLineWidth,
-                                                           c.text2.withOpacity(T::sparkFillOpacity), std::nullopt,
-                                                           std::nullopt, heatGradient, frame.origin.x});
-                              }))
+  const SparklineLayer sparkline{values, {top, 2, 4}, c.text2, T::sparkLineWidth, c.text2.withOpacity(T::sparkFillOpacity),
+                                 std::nullopt, std::nullopt, heatGradient};
+  View spark = View(sparkline.liveSlide(range == HistoryRange::fiveMinutes ? entry : std::nullopt,
+                                        env.get<ChartsLiveKey>() && GraphMotion::isOn()))
                    .overlay(View(ChartHover{ChartHoverAxis::live(int(values.size())), 0,
                                             [me = std::make_shared<const Tile15PowerCard>(*this), range](int i) {
                                               return me->readout(i, range);

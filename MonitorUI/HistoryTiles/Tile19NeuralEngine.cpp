@@ -3,7 +3,6 @@
 #include "MonitorUI/Charts/ChartHeader.h"
 #include "MonitorUI/Charts/ChartTimeLabels.h"
 #include "MonitorUI/Charts/GraphMotion.h"
-#include "MonitorUI/Charts/LiveSlide.h"
 #include "MonitorUI/Charts/SparklineLayer.h"
 #include "MonitorUI/Controls/ValueText.h"
 #include "MonitorUI/HistoryTiles/HistoryTileParts.h"
@@ -89,18 +88,14 @@ View Tile19NeuralEngine::body(BodyContext& cx) const {
   std::vector<std::pair<int, int>> spans;
   for (const auto& [first, end] : activeRuns(values)) spans.emplace_back(first, end - 1);
   SparklineLayer::Spans shading{spans, c.ane.withOpacity(0.08), 4};
-  View spark = View(LiveSlide(entry, chartsLive && GraphMotion::isOn(), int(values.size()), 0, 0, std::nullopt, false,
-                              [values, c, shading, scheme = env.colorScheme](const LiveSlideFrame& frame) {
-                                return View(SparklineLayer{values,
-                                                           {sparkTopWatts, 3, 8},
-                                                           c.ane,
-                                                           2,
-                                                           c.ane.withOpacity(0.22),
-                                                           SparklineLayer::Baseline{0.5, Theme::neutral(scheme, 0.1), 1, true},
-                                                           shading,
-                                                           false,
-                                                           frame.origin.x});
-                              }))
+  const SparklineLayer sparkline{values,
+                                 {sparkTopWatts, 3, 8},
+                                 c.ane,
+                                 2,
+                                 c.ane.withOpacity(0.22),
+                                 SparklineLayer::Baseline{0.5, Theme::neutral(env.colorScheme, 0.1), 1, true},
+                                 shading};
+  View spark = View(sparkline.liveSlide(entry, chartsLive && GraphMotion::isOn()))
                    .clipped()
                    .frame(FixedFrame{.height = 64})
                    .accessibilityElement(AccessibilityChildBehavior::ignore)

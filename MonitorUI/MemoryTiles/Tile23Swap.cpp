@@ -1,7 +1,6 @@
 #include "MonitorUI/MemoryTiles/Tile23Swap.h"
 
 #include "MonitorUI/Charts/ChartHeader.h"
-#include "MonitorUI/Charts/LiveSlide.h"
 #include "MonitorUI/Charts/SparklineLayer.h"
 #include "MonitorUI/Controls/ValueText.h"
 #include "MonitorUI/MemoryTiles/TileWell.h"
@@ -92,18 +91,9 @@ View Tile23Swap::body(BodyContext& cx) const {
   }
   const Color line = style.color;
   const Color baseline = Theme::neutral(scheme, 0.1);
-  LiveSlideContent content = [samples, line, baseline](const LiveSlideFrame& frame) -> View {
-    return SparklineLayer{samples,
-                          {kScaleTop, 3, 6},
-                          line,
-                          2,
-                          line.withOpacity(0.18),
-                          SparklineLayer::Baseline{2.5, baseline, 1, false},
-                          std::nullopt,
-                          false,
-                          frame.origin.x};
-  };
-  children.push_back(View(LiveSlide(entry, chartsLive, int(samples.size()), 0, 0, std::nullopt, false, std::move(content)))
+  const SparklineLayer sparkline{
+      samples, {kScaleTop, 3, 6}, line, 2, line.withOpacity(0.18), SparklineLayer::Baseline{2.5, baseline, 1, false}};
+  children.push_back(View(sparkline.liveSlide(entry, chartsLive))
                          .frame(FlexibleFrame{.maxWidth = kInfinity, .minHeight = 44, .maxHeight = 44})
                          .accessibilityElement(AccessibilityChildBehavior::ignore)
                          .accessibilityLabel("Swap, last 5 minutes"));

@@ -369,5 +369,43 @@ TEST(SparklineLayer, ChangesOnlyAroundMovedPointsWhenNothingElseChanged) {
   for (const Case& c : cases) EXPECT_EQ(c.now.changeFrom(before, canvas), c.expected) << c.name;
 }
 
+// A kept picture is drawn from its strip: layers whose strips agree, the later slid some steps,
+// must draw alike where both lie, and spans drawn otherwise must not agree.
+TEST(SparklineLayer, KeptStripsAgreeExactlyWhenTheSpansDrawAlike) {
+  // Whether `later`'s strip is `earlier`'s moved `steps` left, with the same look.
+  const auto slid = [](const SparklineLayer& earlier, const SparklineLayer& later, int steps) {
+    const LiveSlideStrip a = earlier.keptStrip(), b = later.keptStrip();
+    if (a.look != b.look || a.series.size() != b.series.size()) return false;
+    for (std::size_t k = 0; k < a.series.size(); ++k)
+      if (!std::equal(a.series[k].begin() + steps, a.series[k].end(), b.series[k].begin())) return false;
+    return true;
+  };
+  const auto layer = [](std::vector<std::optional<double>> values, std::vector<std::pair<int, int>> runs) {
+    return SparklineLayer{.values = std::move(values), .spans = SparklineLayer::Spans{.runs = std::move(runs), .radius = 4}};
+  };
+  const std::vector<std::optional<double>> flat(8, 1.0);
+  SparklineLayer recoloured = layer(flat, {{1, 3}});
+  recoloured.spans->color = Color::sRGB(1, 0, 0);
+  struct Case {
+    const char* name;
+    SparklineLayer earlier, later;
+    int steps;
+    bool agree;
+  };
+  const Case cases[] = {
+      {"the same spans", layer(flat, {{1, 3}}), layer(flat, {{1, 3}}), 0, true},
+      {"a span one value longer", layer(flat, {{1, 3}}), layer(flat, {{1, 4}}), 0, false},
+      {"two spans for one", layer(flat, {{1, 5}}), layer(flat, {{1, 2}, {3, 5}}), 0, false},
+      {"a span of one value draws nothing", layer(flat, {}), layer(flat, {{2, 2}}), 0, true},
+      {"a span ending on a missing value draws nothing", layer({1, 1, kNone, 1}, {}), layer({1, 1, kNone, 1}, {{0, 2}}), 0, true},
+      {"another colour", layer(flat, {{1, 3}}), recoloured, 0, false},
+      {"slid a step", layer(flat, {{2, 4}}), layer(flat, {{1, 3}, {6, 7}}), 1, true},
+      {"a span growing at the newest value, slid", layer(flat, {{5, 7}}), layer(flat, {{4, 7}}), 1, true},
+      {"a span cut at the oldest value, slid", layer(flat, {{0, 3}}), layer(flat, {{0, 2}}), 1, true},
+      {"a span's start slid off", layer(flat, {{1, 3}}), layer(flat, {{0, 2}}), 1, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(slid(c.earlier, c.later, c.steps), c.agree) << c.name;
+}
+
 }  // namespace
 }  // namespace vorbel

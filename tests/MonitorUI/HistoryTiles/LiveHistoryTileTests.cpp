@@ -1,5 +1,6 @@
-// The history tiles at the 5 min range, and the core type split, fed second by second: the charts
-// whose drawing only slides keep their sliding pictures and draw only the newest columns into them.
+// The history tiles at the 5 min range, the core type split and the sparklines, fed second by
+// second: the charts whose drawing only slides keep their sliding pictures and draw only the
+// newest columns into them.
 #include "MockSource/MockGenerator.h"
 #include "MockSource/MockHistory.h"
 #include "MonitorUI/Charts/LiveSlide.h"
@@ -8,6 +9,9 @@
 #include "MonitorUI/HistoryTiles/Tile02SmoothArea.h"
 #include "MonitorUI/HistoryTiles/Tile03MirroredNetwork.h"
 #include "MonitorUI/HistoryTiles/Tile09ThrottleChart.h"
+#include "MonitorUI/HistoryTiles/Tile15PowerDraw.h"
+#include "MonitorUI/HistoryTiles/Tile19NeuralEngine.h"
+#include "MonitorUI/MemoryTiles/Tile23Swap.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/WallClock.h"
@@ -111,7 +115,32 @@ TEST(LiveHistoryTiles, ChartsThatOnlySlideKeepTheirPictures) {
                                                              CoreType::efficiencyCore};
                                for (std::size_t i = 0; i < s.cpu->cores.size(); ++i) s.cpu->cores[i].type = kinds[i % 3];
                              },
-                             3}}) {
+                             3},
+                        // Active stretches shaded behind the line: 2 W for 5 seconds in 12.
+                        Case{"neural engine",
+                             [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
+                               return View(Tile19NeuralEngine{e, h});
+                             },
+                             1, 1,
+                             [](MetricsSnapshot& s, int n) {
+                               if (s.power) s.power->aneWatts = n % 12 < 5 ? 2.0 : 0.1 + 0.01 * (n % 7);
+                             },
+                             0},
+                        Case{"swap",
+                             [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
+                               return View(Tile23Swap{e, h});
+                             },
+                             1, 1,
+                             [](MetricsSnapshot& s, int n) {
+                               s.swap = SwapStats{std::uint64_t(1 + n % 9) << 28, std::uint64_t(8) << 30};
+                             },
+                             0},
+                        // One sparkline for the chip, its scale the typical peak.
+                        Case{"power draw",
+                             [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
+                               return View(Tile15PowerDraw(e, h));
+                             },
+                             1, 1, nullptr, 0}}) {
     for (double scale : {1.0, 2.0}) {
       FakeWallClock wall(MockHistory::referenceDate() - std::chrono::minutes(6));
       FakeClock clock;
