@@ -210,7 +210,8 @@ TEST_F(NumberRollViewTest, CharactersArePlacedWithoutMeasuringTheTextsBeforeThem
   }();
   const std::uint64_t measured = NumberRollView::textsMeasured();
   show(label("97532"));
-  EXPECT_EQ(NumberRollView::textsMeasured() - measured, 1u);  // its width, to know it fits
+  // At most its own width, to know it fits: a run before in this process may have measured it.
+  EXPECT_LE(NumberRollView::textsMeasured() - measured, 1u);
   ASSERT_EQ(view.columns().size(), placed.size());
   for (std::size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(view.columns()[i]->model().frame(), placed[i]);
 }
