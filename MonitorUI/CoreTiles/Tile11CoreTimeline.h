@@ -23,7 +23,10 @@ struct Tile11CoreTimeline {
 struct Tile11Heatmap {
   Tile11CoreTimelineModel shape;  // what lays it out (Tile11CoreTimelineModel::shape)
   std::shared_ptr<const Tile11ModelOnDemand> model;  // the cells, made when the plot is drawn
-  std::optional<MachineEntry> entry;
+  // Of the machine only what the plot shows, so a reading it does not show leaves it alone:
+  // when the newest sample was heard (none: no machine), and whether it is live (the plot slides).
+  std::optional<Instant> heardAt;
+  bool live = false;
   bool operator==(const Tile11Heatmap&) const = default;
   View body(BodyContext& cx) const;
 

@@ -90,7 +90,7 @@ TEST(CoreTileViews, TimelineMakesItsModelOnlyWhenItsPlotIsDrawn) {
       ++made;
       return Tile11CoreTimelineModel::make(groups, [] { return 2; }, [](std::int64_t) { return CoreSeconds(300, 0.5); });
     });
-    View heatmap = View(Tile11Heatmap{Tile11CoreTimelineModel::shape(groups), model, entry}).frame(FixedFrame{.width = 440});
+    View heatmap = View(Tile11Heatmap{Tile11CoreTimelineModel::shape(groups), model, entry.lastHeardAt, true}).frame(FixedFrame{.width = 440});
     graph.update(ScrollView(VStack(0, {View(Color::clear()).frame(FixedFrame{.height = 200}), heatmap}), {.position = scrolled}));
     graph.layout({480, 100});
   };
@@ -111,6 +111,38 @@ TEST(CoreTileViews, TimelineMakesItsModelOnlyWhenItsPlotIsDrawn) {
   graph.draw(painter);
   graph.draw(painter);
   EXPECT_EQ(made, outOfSight + 1);
+}
+
+// The heatmap holds of the machine only what its plot shows: the same sample again leaves its
+// body alone, while a newer sample or a machine no longer live changes what it shows.
+TEST(CoreTileViews, HeatmapChangesOnlyWithWhatItsPlotShows) {
+  using namespace std::chrono_literals;
+  FakeClock clock;
+  LayerEngine engine{clock};
+  EnvironmentValues env;
+  env.set<LayerEngineKey>(&engine);
+  env.set<ContinuousClockKey>(&clock);
+  env.set<ChartsLiveKey>(true);
+  const std::vector<Tile11CoreGroup> groups{{CoreType::general, {0, 1}}};
+  auto model = std::make_shared<const Tile11ModelOnDemand>(
+      [&] { return Tile11CoreTimelineModel::make(groups, [] { return 2; }, [](std::int64_t) { return CoreSeconds(300, 0.5); }); });
+  const Instant heard = clock.now();
+  const auto heatmap = [&](std::optional<Instant> heardAt, bool live) {
+    return View(Tile11Heatmap{Tile11CoreTimelineModel::shape(groups), model, heardAt, live}).frame(FixedFrame{.width = 440});
+  };
+  struct Case {
+    const char* name;
+    std::optional<Instant> heardAt;
+    bool live;
+    bool changes;
+  };
+  for (const Case& c : {Case{"the same sample", heard, true, false}, Case{"a newer sample", heard + 1s, true, true},
+                        Case{"no longer live", heard, false, true}, Case{"no machine", std::nullopt, false, true}}) {
+    ViewGraph graph(env);
+    graph.update(heatmap(heard, true));
+    graph.layout({440, 100});
+    EXPECT_EQ(graph.update(heatmap(c.heardAt, c.live)), c.changes) << c.name;
+  }
 }
 
 TEST(CoreTileViews, DetailTilesLayOutEveryCore) {
