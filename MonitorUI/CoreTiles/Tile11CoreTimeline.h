@@ -1,6 +1,7 @@
 #pragma once
 // The detail window's per-core heatmap of the last five minutes: a header, one row per core
 // grouped by core type, five-second cells that slide live, and a legend.
+#include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/CoreTiles/Tile11CoreTimelineModel.h"
 #include "Platform/ViewKit/Canvas.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
@@ -23,10 +24,7 @@ struct Tile11CoreTimeline {
 struct Tile11Heatmap {
   Tile11CoreTimelineModel shape;  // what lays it out (Tile11CoreTimelineModel::shape)
   std::shared_ptr<const Tile11ModelOnDemand> model;  // the cells, made when the plot is drawn
-  // Of the machine only what the plot shows, so a reading it does not show leaves it alone:
-  // when the newest sample was heard (none: no machine), and whether it is live (the plot slides).
-  std::optional<Instant> heardAt;
-  bool live = false;
+  LiveChartMachine machine;  // of the machine only what the plot shows
   bool operator==(const Tile11Heatmap&) const = default;
   View body(BodyContext& cx) const;
 

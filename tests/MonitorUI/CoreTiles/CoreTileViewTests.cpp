@@ -90,7 +90,7 @@ TEST(CoreTileViews, TimelineMakesItsModelOnlyWhenItsPlotIsDrawn) {
       ++made;
       return Tile11CoreTimelineModel::make(groups, [] { return 2; }, [](std::int64_t) { return CoreSeconds(300, 0.5); });
     });
-    View heatmap = View(Tile11Heatmap{Tile11CoreTimelineModel::shape(groups), model, entry.lastHeardAt, true}).frame(FixedFrame{.width = 440});
+    View heatmap = View(Tile11Heatmap{Tile11CoreTimelineModel::shape(groups), model, LiveChartMachine::of(entry)}).frame(FixedFrame{.width = 440});
     graph.update(ScrollView(VStack(0, {View(Color::clear()).frame(FixedFrame{.height = 200}), heatmap}), {.position = scrolled}));
     graph.layout({480, 100});
   };
@@ -113,8 +113,8 @@ TEST(CoreTileViews, TimelineMakesItsModelOnlyWhenItsPlotIsDrawn) {
   EXPECT_EQ(made, outOfSight + 1);
 }
 
-// The heatmap holds of the machine only what its plot shows: the same sample again leaves its
-// body alone, while a newer sample or a machine no longer live changes what it shows.
+// The heatmap holds of the machine only what its plot shows: a new reading of something else
+// (memory) leaves its body alone, while a newer sample or a machine no longer live changes it.
 TEST(CoreTileViews, HeatmapChangesOnlyWithWhatItsPlotShows) {
   using namespace std::chrono_literals;
   FakeClock clock;
@@ -126,23 +126,32 @@ TEST(CoreTileViews, HeatmapChangesOnlyWithWhatItsPlotShows) {
   const std::vector<Tile11CoreGroup> groups{{CoreType::general, {0, 1}}};
   auto model = std::make_shared<const Tile11ModelOnDemand>(
       [&] { return Tile11CoreTimelineModel::make(groups, [] { return 2; }, [](std::int64_t) { return CoreSeconds(300, 0.5); }); });
-  const Instant heard = clock.now();
-  const auto heatmap = [&](std::optional<Instant> heardAt, bool live) {
-    return View(Tile11Heatmap{Tile11CoreTimelineModel::shape(groups), model, heardAt, live}).frame(FixedFrame{.width = 440});
+  const auto heatmap = [&](const std::optional<MachineEntry>& entry) {
+    return View(Tile11Heatmap{Tile11CoreTimelineModel::shape(groups), model, LiveChartMachine::of(entry)})
+        .frame(FixedFrame{.width = 440});
   };
+  const MachineEntry shown{.status = MachineStatus::live, .snapshot = MetricsSnapshot{}, .lastHeardAt = clock.now()};
   struct Case {
     const char* name;
-    std::optional<Instant> heardAt;
-    bool live;
+    std::function<void(MachineEntry&)> change;
     bool changes;
   };
-  for (const Case& c : {Case{"the same sample", heard, true, false}, Case{"a newer sample", heard + 1s, true, true},
-                        Case{"no longer live", heard, false, true}, Case{"no machine", std::nullopt, false, true}}) {
+  const std::vector<Case> cases{
+      {"memory read anew", [](MachineEntry& e) { e.snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
+      {"a newer sample", [](MachineEntry& e) { e.lastHeardAt = *e.lastHeardAt + 1s; }, true},
+      {"no longer live", [](MachineEntry& e) { e.status = MachineStatus::offline; }, true}};
+  for (const Case& c : cases) {
     ViewGraph graph(env);
-    graph.update(heatmap(heard, true));
+    graph.update(heatmap(shown));
     graph.layout({440, 100});
-    EXPECT_EQ(graph.update(heatmap(c.heardAt, c.live)), c.changes) << c.name;
+    MachineEntry next = shown;
+    c.change(next);
+    EXPECT_EQ(graph.update(heatmap(next)), c.changes) << c.name;
   }
+  ViewGraph graph(env);
+  graph.update(heatmap(shown));
+  graph.layout({440, 100});
+  EXPECT_TRUE(graph.update(heatmap(std::nullopt))) << "no machine";
 }
 
 TEST(CoreTileViews, DetailTilesLayOutEveryCore) {

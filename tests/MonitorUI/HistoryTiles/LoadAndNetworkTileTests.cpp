@@ -2,12 +2,17 @@
 // gaps at missing samples, the live dot, the guide labels over a full area and the hover readouts.
 #include "MonitorUI/Charts/ChartGrid.h"
 #include "MonitorUI/Charts/NowDot.h"
+#include "MonitorUI/DetailWindow/DetailEnvironment.h"
 #include "MonitorUI/DetailWindow/HistoryRange.h"
 #include "MonitorUI/HistoryTiles/HistoryTileParts.h"
 #include "MonitorUI/HistoryTiles/Tile02SmoothArea.h"
 #include "MonitorUI/HistoryTiles/Tile03MirroredNetwork.h"
 #include "MonitorUI/Theme/ThemeCharts.h"
+#include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/ThemeColors.h"
+#include "Platform/Base/FakeClock.h"
+#include "Platform/ViewKit/Layers/FrameDriver.h"
+#include "Platform/ViewKit/Layers/LayerHost.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
@@ -74,6 +79,39 @@ TEST(LoadAreaPlot, TheLiveDotRidesTheNewestValueWithTheTwoBefore) {
   EXPECT_FALSE(Area::nowMark({}, 400, 180));
 }
 
+// A live tile's wells hold of the machine only what they show: a new reading of something else
+// (memory) runs the tile's body but leaves its wells, and so the window, as they are; a newer
+// sample or a machine no longer live changes them.
+TEST(LoadAreaTile, AReadingItsWellsDoNotShowLeavesThemAlone) {
+  using namespace std::chrono_literals;
+  FakeClock clock;
+  FakeWallClock wall{at(0)};
+  LayerEngine engine{clock};
+  EnvironmentValues env;
+  env.set<LayerEngineKey>(&engine);
+  env.set<ContinuousClockKey>(&clock);
+  env.set<WallClockKey>(&wall);
+  env.set<ChartsLiveKey>(true);
+  const MachineEntry shown{.status = MachineStatus::live, .snapshot = MetricsSnapshot{}, .lastHeardAt = clock.now()};
+  struct Case {
+    const char* name;
+    std::function<void(MachineEntry&)> change;
+    bool changes;
+  };
+  const std::vector<Case> cases{
+      {"memory read anew", [](MachineEntry& e) { e.snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
+      {"a newer sample", [](MachineEntry& e) { e.lastHeardAt = *e.lastHeardAt + 1s; }, true},
+      {"no longer live", [](MachineEntry& e) { e.status = MachineStatus::offline; }, true}};
+  for (const Case& c : cases) {
+    ViewGraph graph(env);
+    graph.update(View(Tile02SmoothArea(shown, nullptr, {ChipPart::cpu, ChipPart::gpu})));
+    graph.layout({700, 600});
+    MachineEntry next = shown;
+    c.change(next);
+    EXPECT_EQ(graph.update(View(Tile02SmoothArea(next, nullptr, {ChipPart::cpu, ChipPart::gpu}))), c.changes) << c.name;
+  }
+}
+
 // At the 24 h range a new second moves only the newest point: the plot damages the columns
 // around it and, of them, only the rows its line moved through, not its whole height.
 TEST(LoadAreaPlot, ANewSecondAtADayDamagesOnlyTheRowsTheNewestPointMovedThrough) {
@@ -85,7 +123,7 @@ TEST(LoadAreaPlot, ANewSecondAtADayDamagesOnlyTheRowsTheNewestPointMovedThrough)
   const Size size{800, 300};
   const auto show = [&](double newest) {
     samples.back().value = newest;
-    graph.update(View(Tile02AreaWell{std::nullopt, StatKind::cpuLoad, samples}));
+    graph.update(View(Tile02AreaWell{{}, StatKind::cpuLoad, samples}));
     graph.layout(size);
   };
   show(0.40);
@@ -138,7 +176,7 @@ TEST(LoadAreaPlot, ANewSampleRepaintedInItsDamageLooksExactlyAsDrawnWhole) {
   const double valueColumn = size.width - 20 - Theme::Tile02::valueColumnWidth;  // after the well's padding
   const double dotReach = stillNowDotArea({}, NowDot::radius, Theme::Tile02::haloRadius).width() / 2;
   const auto well = [](const std::vector<TimedValue>& samples) {
-    return View(Tile02AreaWell{std::nullopt, StatKind::cpuLoad, samples});
+    return View(Tile02AreaWell{{}, StatKind::cpuLoad, samples});
   };
   for (double scale : {1.0, 2.0})
     for (const Case& c : cases) {
@@ -184,7 +222,7 @@ TEST(LoadAreaPlot, ANewSampleRepaintedInItsDamageLooksExactlyAsDrawnWhole) {
 }
 
 TEST(LoadAreaReadout, TheNewestSampleReadsLiveAndMissingSamplesReadNothing) {
-  const Tile02AreaWell well{std::nullopt, StatKind::cpuLoad, {{at(0), 0.25}, {at(60), std::nullopt}, {at(120), 0.5}}};
+  const Tile02AreaWell well{{}, StatKind::cpuLoad, {{at(0), 0.25}, {at(60), std::nullopt}, {at(120), 0.5}}};
   using Moment = ChartHoverReadout::Moment;
   EXPECT_EQ(well.readout(0, HistoryRange::hour), ChartHoverReadout(Moment::minute(at(0)), "25%"));
   EXPECT_EQ(well.readout(2, HistoryRange::hour), ChartHoverReadout(Moment::second(at(120)), "50%"));
@@ -202,7 +240,7 @@ TEST(LoadAreaGuides, TheLabelsStayReadableOverAFullArea) {
   EnvironmentValues env;
   env.colorScheme = ColorScheme::dark;
   const double scale = 2;
-  const QImage image = renderImage(View(Tile02AreaWell{std::nullopt, StatKind::cpuLoad, samples}).frame(FixedFrame{.width = 600}),
+  const QImage image = renderImage(View(Tile02AreaWell{{}, StatKind::cpuLoad, samples}).frame(FixedFrame{.width = 600}),
                                    {.scale = scale, .environment = env});
   ASSERT_FALSE(image.isNull());
   // The heat-coloured line runs along the plot's top at full load, 14 below it and 2.5 wide.
