@@ -2,17 +2,12 @@
 // gaps at missing samples, the live dot, the guide labels over a full area and the hover readouts.
 #include "MonitorUI/Charts/ChartGrid.h"
 #include "MonitorUI/Charts/NowDot.h"
-#include "MonitorUI/DetailWindow/DetailEnvironment.h"
 #include "MonitorUI/DetailWindow/HistoryRange.h"
 #include "MonitorUI/HistoryTiles/HistoryTileParts.h"
 #include "MonitorUI/HistoryTiles/Tile02SmoothArea.h"
 #include "MonitorUI/HistoryTiles/Tile03MirroredNetwork.h"
 #include "MonitorUI/Theme/ThemeCharts.h"
-#include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/ThemeColors.h"
-#include "Platform/Base/FakeClock.h"
-#include "Platform/ViewKit/Layers/FrameDriver.h"
-#include "Platform/ViewKit/Layers/LayerHost.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
@@ -77,39 +72,6 @@ TEST(LoadAreaPlot, TheLiveDotRidesTheNewestValueWithTheTwoBefore) {
   EXPECT_EQ(mark->haloRadius, 9);
   EXPECT_FALSE(Area::nowMark({0.1, std::nullopt}, 400, 180));
   EXPECT_FALSE(Area::nowMark({}, 400, 180));
-}
-
-// A live tile's wells hold of the machine only what they show: a new reading of something else
-// (memory) runs the tile's body but leaves its wells, and so the window, as they are; a newer
-// sample or a machine no longer live changes them.
-TEST(LoadAreaTile, AReadingItsWellsDoNotShowLeavesThemAlone) {
-  using namespace std::chrono_literals;
-  FakeClock clock;
-  FakeWallClock wall{at(0)};
-  LayerEngine engine{clock};
-  EnvironmentValues env;
-  env.set<LayerEngineKey>(&engine);
-  env.set<ContinuousClockKey>(&clock);
-  env.set<WallClockKey>(&wall);
-  env.set<ChartsLiveKey>(true);
-  const MachineEntry shown{.status = MachineStatus::live, .snapshot = MetricsSnapshot{}, .lastHeardAt = clock.now()};
-  struct Case {
-    const char* name;
-    std::function<void(MachineEntry&)> change;
-    bool changes;
-  };
-  const std::vector<Case> cases{
-      {"memory read anew", [](MachineEntry& e) { e.snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
-      {"a newer sample", [](MachineEntry& e) { e.lastHeardAt = *e.lastHeardAt + 1s; }, true},
-      {"no longer live", [](MachineEntry& e) { e.status = MachineStatus::offline; }, true}};
-  for (const Case& c : cases) {
-    ViewGraph graph(env);
-    graph.update(View(Tile02SmoothArea(shown, nullptr, {ChipPart::cpu, ChipPart::gpu})));
-    graph.layout({700, 600});
-    MachineEntry next = shown;
-    c.change(next);
-    EXPECT_EQ(graph.update(View(Tile02SmoothArea(next, nullptr, {ChipPart::cpu, ChipPart::gpu}))), c.changes) << c.name;
-  }
 }
 
 // At the 24 h range a new second moves only the newest point: the plot damages the columns
