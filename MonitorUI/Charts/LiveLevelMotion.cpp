@@ -42,13 +42,27 @@ std::unordered_map<std::string, Change> changes(const std::vector<LiveLevelMark>
 
 }  // namespace LiveLevelMotion
 
+namespace {
+bool gate(bool graphMotionOn, bool reduceMotion, bool chartsLive, const LiveChartMachine& machine) {
+  return graphMotionOn && !reduceMotion && chartsLive && machine.liveAt;
+}
+}  // namespace
+
+LiveChartMachine LiveChartMachine::of(const std::optional<MachineEntry>& entry) {
+  if (!entry) return {};
+  return {true, entry->status == MachineStatus::live ? entry->lastHeardAt : std::nullopt};
+}
+
 bool liveLevelMoves(bool graphMotionOn, bool reduceMotion, bool chartsLive, const std::optional<MachineEntry>& entry) {
-  if (!graphMotionOn || reduceMotion) return false;
-  return chartsLive && entry && entry->status == MachineStatus::live && entry->lastHeardAt.has_value();
+  return gate(graphMotionOn, reduceMotion, chartsLive, LiveChartMachine::of(entry));
 }
 
 bool liveLevelMoves(const EnvironmentValues& env, const std::optional<MachineEntry>& entry) {
-  return liveLevelMoves(GraphMotion::isOn(), env.reduceMotion, env.get<ChartsLiveKey>(), entry);
+  return liveLevelMoves(env, LiveChartMachine::of(entry));
+}
+
+bool liveLevelMoves(const EnvironmentValues& env, const LiveChartMachine& machine) {
+  return gate(GraphMotion::isOn(), env.reduceMotion, env.get<ChartsLiveKey>(), machine);
 }
 
 }  // namespace vorbel

@@ -25,10 +25,20 @@ std::unordered_map<std::string, Change> changes(const std::vector<LiveLevelMark>
 
 }  // namespace LiveLevelMotion
 
+// Of a machine, what a live chart moves by, compared by value: a chart that holds this rather
+// than the whole entry stays as it is when a reading it does not show changes.
+struct LiveChartMachine {
+  bool shown = false;             // there is a machine
+  std::optional<Instant> liveAt;  // its newest sample's time, while it is live
+  static LiveChartMachine of(const std::optional<MachineEntry>& entry);
+  bool operator==(const LiveChartMachine&) const = default;
+};
+
 // The gate of a live level: it moves only while graph motion is on, reduce motion is off, the
 // charts are live and the machine is live with a heard sample.
 bool liveLevelMoves(bool graphMotionOn, bool reduceMotion, bool chartsLive, const std::optional<MachineEntry>& entry);
 // The same with the switches of the environment and the process.
 bool liveLevelMoves(const EnvironmentValues& environment, const std::optional<MachineEntry>& entry);
+bool liveLevelMoves(const EnvironmentValues& environment, const LiveChartMachine& machine);
 
 }  // namespace vorbel

@@ -1,6 +1,7 @@
 #include "MonitorUI/Charts/LiveSlide.h"
 
 #include "MonitorUI/Charts/LiveLayerView.h"
+#include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 
 #include <algorithm>
@@ -15,7 +16,12 @@ constexpr int kMostStepsFound = 16;
 
 LiveSlide::LiveSlide(const std::optional<MachineEntry>& entry, bool chartsLive, int slots, double trailing,
                      double overhang, std::optional<double> step, bool endsAtPlot, LiveSlideContent content)
-    : lastHeardAt(chartsLive && entry && entry->status == MachineStatus::live ? entry->lastHeardAt : std::nullopt),
+    : LiveSlide(chartsLive ? LiveChartMachine::of(entry).liveAt : std::nullopt, slots, trailing, overhang, step,
+                endsAtPlot, std::move(content)) {}
+
+LiveSlide::LiveSlide(std::optional<Instant> lastHeardAt, int slots, double trailing, double overhang,
+                     std::optional<double> step, bool endsAtPlot, LiveSlideContent content)
+    : lastHeardAt(lastHeardAt),
       slots(slots),
       trailing(trailing),
       overhang(overhang),

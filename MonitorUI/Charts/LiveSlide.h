@@ -47,6 +47,9 @@ struct LiveSlide {
   // Moves only for a live machine with a heard sample while the charts are live.
   LiveSlide(const std::optional<MachineEntry>& entry, bool chartsLive, int slots, double trailing, double overhang,
             std::optional<double> step, bool endsAtPlot, LiveSlideContent content);
+  // Moves with samples heard at `lastHeardAt`; none: does not move.
+  LiveSlide(std::optional<Instant> lastHeardAt, int slots, double trailing, double overhang, std::optional<double> step,
+            bool endsAtPlot, LiveSlideContent content);
 
   View body(BodyContext& cx) const;
 };

@@ -2,6 +2,7 @@
 
 #include "MonitorUI/Charts/ChartChange.h"
 #include "MonitorUI/Charts/ChartGradients.h"
+#include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/Charts/LiveScroll.h"
 
 #include <algorithm>
@@ -97,7 +98,11 @@ struct LookHash {
 }  // namespace
 
 LiveSlide SparklineLayer::liveSlide(const std::optional<MachineEntry>& entry, bool chartsLive) const {
-  LiveSlide slide(entry, chartsLive, int(values.size()), 0, 0, std::nullopt, false,
+  return liveSlide(chartsLive ? LiveChartMachine::of(entry).liveAt : std::nullopt);
+}
+
+LiveSlide SparklineLayer::liveSlide(std::optional<Instant> slidesAt) const {
+  LiveSlide slide(slidesAt, int(values.size()), 0, 0, std::nullopt, false,
                   [layer = *this](const LiveSlideFrame& frame) {
                     SparklineLayer placed = layer;
                     placed.leading = frame.origin.x;

@@ -61,6 +61,8 @@ struct SparklineLayer {
   // The series sliding live, placed in each frame the slide hands it. It draws a sample from the
   // values around it alone, so the slide keeps its pictures and draws only the newest columns.
   LiveSlide liveSlide(const std::optional<MachineEntry>& entry, bool chartsLive) const;
+  // The same moving with samples heard at `slidesAt`; none: drawn still.
+  LiveSlide liveSlide(std::optional<Instant> slidesAt) const;
   // What a kept picture is drawn from: the values and, with spans, which of them a span joins.
   LiveSlideStrip keptStrip() const;
 

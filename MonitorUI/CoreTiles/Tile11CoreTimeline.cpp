@@ -82,21 +82,19 @@ View cellsCanvas(CellsKey key) {
                 CanvasChange<CellsKey>(cellsChange));
 }
 
-// The model and entry are shared by the closures, not copied into each: the reader runs at every
-// placement and the slide at every picture. The model is made at the first picture.
-View plot(std::shared_ptr<const Tile11ModelOnDemand> shared, const std::optional<MachineEntry>& entry, double rowScale,
-          bool live) {
-  std::optional<Instant> heardAt = entry ? entry->lastHeardAt : std::nullopt;
-  return GeometryReader([shared, entry, heardAt, rowScale, live](const GeometryProxy& proxy) {
+// The model is shared by the closures, not copied into each: the reader runs at every placement
+// and the slide at every picture. The model is made at the first picture.
+View plot(std::shared_ptr<const Tile11ModelOnDemand> shared, std::optional<Instant> slidesAt, double rowScale) {
+  return GeometryReader([shared, slidesAt, rowScale](const GeometryProxy& proxy) {
     const double quotient = proxy.size.width / kPlotUnits;
     const double stretch = proxy.size.width > 0 && std::isfinite(quotient) && quotient > 1 ? quotient : 1;
-    return View(LiveSlide(entry, live, 60, 0, 0, kSecondUnits * stretch, false,
-                          [shared, heardAt, rowScale, stretch](const LiveSlideFrame& frame) {
+    return View(LiveSlide(slidesAt, 60, 0, 0, kSecondUnits * stretch, false,
+                          [shared, slidesAt, rowScale, stretch](const LiveSlideFrame& frame) {
                             const Model& m = shared->get();
                             const Tile11Placement place{frame.origin.x, stretch, rowScale, m.labelTops};
                             const bool sliding = frame.origin.x > 0;
                             ViewList layers{cellsCanvas({sliding ? m.finished : m.cells, place})};
-                            if (sliding) layers.push_back(Tile11NewestColumn{m.newest, place, heardAt});
+                            if (sliding) layers.push_back(Tile11NewestColumn{m.newest, place, slidesAt});
                             return ZStack(std::move(layers));
                           }));
   });
@@ -131,8 +129,9 @@ View Tile11Heatmap::body(BodyContext& cx) const {
     return Text("No core data").font(Font::system(Theme::Tile11::labelText, FontWeight::medium)).foregroundColor(c.text3Mid);
   }
   const double rowScale = rowScaleOf(cx.environment().get<DetailChartSizeKey>());
-  const bool live = GraphMotion::isOn() && cx.environment().get<ChartsLiveKey>();
-  return ZStack(Alignment::topLeading(), {labelCanvas(shape, rowScale, c.text3Mid), plot(model, entry, rowScale, live).clipped()})
+  const bool slides = GraphMotion::isOn() && cx.environment().get<ChartsLiveKey>();
+  return ZStack(Alignment::topLeading(), {labelCanvas(shape, rowScale, c.text3Mid),
+                                          plot(model, slides ? machine.liveAt : std::nullopt, rowScale).clipped()})
       .frame(FlexibleFrame{.minWidth = kPlotUnits, .maxWidth = kInfinity})
       .frame(FixedFrame{.height = height(shape, rowScale)})
       .accessibilityElement(AccessibilityChildBehavior::ignore)
@@ -190,7 +189,7 @@ View Tile11CoreTimeline::body(BodyContext& cx) const {
   View header = View(ChartHeader{"Core load, all cores", symbolName(StatKind::cpuLoad), "5 min", LabelMode::both}).opacity(entry ? 1 : 0);
   const Tile11CoreGroup::Memory seen{machine, fresh};
   return coreTileWell(VStack(HorizontalAlignment::leading, size.space(T::legendGap),
-                {VStack(HorizontalAlignment::leading, size.space(T::headerGap), {header, View(Tile11Heatmap{Model::shape(shown), std::move(model), entry})}),
+                {VStack(HorizontalAlignment::leading, size.space(T::headerGap), {header, View(Tile11Heatmap{Model::shape(shown), std::move(model), LiveChartMachine::of(entry)})}),
                  View(Tile11Legend{})}),
                       size.wellPadding(), cx.environment().colorScheme)
       .onChange(seen, [remembered, seen] { remembered.set(remembered->remember(seen)); }, true);

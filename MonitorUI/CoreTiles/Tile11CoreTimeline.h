@@ -1,6 +1,7 @@
 #pragma once
 // The detail window's per-core heatmap of the last five minutes: a header, one row per core
 // grouped by core type, five-second cells that slide live, and a legend.
+#include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/CoreTiles/Tile11CoreTimelineModel.h"
 #include "Platform/ViewKit/Canvas.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
@@ -23,7 +24,7 @@ struct Tile11CoreTimeline {
 struct Tile11Heatmap {
   Tile11CoreTimelineModel shape;  // what lays it out (Tile11CoreTimelineModel::shape)
   std::shared_ptr<const Tile11ModelOnDemand> model;  // the cells, made when the plot is drawn
-  std::optional<MachineEntry> entry;
+  LiveChartMachine machine;  // of the machine only what the plot shows
   bool operator==(const Tile11Heatmap&) const = default;
   View body(BodyContext& cx) const;
 

@@ -114,7 +114,7 @@ void drawLines(GraphicsContext& g, const Model& layout, const Tile13Series& seri
 struct Tile13StretchedGrid {
   Model layout;
   Tile13Series series;
-  std::optional<MachineEntry> entry;
+  LiveChartMachine machine;
   double stretch = 1;
   std::vector<Reading> readings;
   bool operator==(const Tile13StretchedGrid&) const = default;
@@ -163,7 +163,7 @@ View Tile13StretchedGrid::body(BodyContext& cx) const {
   const StillKey key{layout, stretch, live ? std::nullopt : std::optional(readings)};
   const int slots = series.empty() ? 0 : static_cast<int>(series.begin()->second.size());
   ViewList layers{View(StillCanvas<StillKey>{key, [key, scheme](GraphicsContext& g, Size) { drawStill(g, key, scheme); }}),
-                  View(LiveSlide(entry, chartsLive, slots, 0, 0, Model::secondStep * stretch, false,
+                  View(LiveSlide(chartsLive ? machine.liveAt : std::nullopt, slots, 0, 0, Model::secondStep * stretch, false,
                                  [layout = layout, series = series, readings = readings, stretch = stretch](const LiveSlideFrame& frame) {
                                    return Canvas([=](GraphicsContext& g, Size) { drawLines(g, layout, series, readings, stretch, frame); });
                                  }))};
@@ -193,7 +193,7 @@ View Tile13StretchedGrid::body(BodyContext& cx) const {
 }
 
 View Tile13Grid::body() const {
-  return GeometryReader([layout = layout, series = series, entry = entry](const GeometryProxy& proxy) {
+  return GeometryReader([layout = layout, series = series, machine = machine](const GeometryProxy& proxy) {
            const double quotient = proxy.size.width / Model::gridWidth;
            const double stretch = std::isfinite(quotient) && quotient > 1 ? quotient : 1;
            std::vector<Reading> readings;
@@ -201,7 +201,7 @@ View Tile13Grid::body() const {
              const auto found = series.find(p.cell.core);
              readings.emplace_back(found == series.end() ? CoreSeconds{} : found->second);
            }
-           return View(Tile13StretchedGrid{layout, series, entry, stretch, readings});
+           return View(Tile13StretchedGrid{layout, series, machine, stretch, readings});
          })
       // The ideal height is what the reader gets where no height is proposed (a scrolling column).
       .frame(FlexibleFrame{.minWidth = Model::gridWidth, .maxWidth = kInfinity, .minHeight = layout.height,
@@ -224,7 +224,7 @@ View Tile13PerCoreLines::body(BodyContext& cx) const {
   View header = View(ChartHeader{"Core load, each core", symbolName(StatKind::cpuLoad), window, LabelMode::both}).opacity(entry ? 1 : 0);
   View content = layout.placed.empty()
                      ? View(Text("No core data").font(Font::system(12, FontWeight::medium)).foregroundColor(c.text3Mid))
-                     : View(Tile13Grid{layout, tile13Series(layout.placed, env.get<ChartsLiveKey>() ? history.get() : nullptr), entry});
+                     : View(Tile13Grid{layout, tile13Series(layout.placed, env.get<ChartsLiveKey>() ? history.get() : nullptr), LiveChartMachine::of(entry)});
   const Tile11CoreGroup::Memory seen{machine, fresh};
   return coreTileWell(VStack(HorizontalAlignment::leading, 10, {header, content}),
                       size.wellPadding(), cx.environment().colorScheme)

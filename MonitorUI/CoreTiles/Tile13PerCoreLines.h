@@ -1,6 +1,7 @@
 #pragma once
 // The detail window's per-core lines: one cell per core with its number, its load now (held
 // steady and rolling while live) and a small chart of its last minute, coloured by heat.
+#include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/CoreTiles/Tile13PerCoreLinesModel.h"
 #include "Platform/ViewKit/View.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
@@ -25,7 +26,7 @@ struct Tile13PerCoreLines {
 struct Tile13Grid {
   Tile13PerCoreLinesModel layout;
   Tile13Series series;
-  std::optional<MachineEntry> entry;
+  LiveChartMachine machine;  // of the machine only what the charts move by
   bool operator==(const Tile13Grid&) const = default;
   View body() const;
 

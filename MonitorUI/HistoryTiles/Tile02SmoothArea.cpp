@@ -194,26 +194,26 @@ View Tile02AreaWell::body(BodyContext& cx) const {
   const auto shared = std::make_shared<const Values>(valuesOf(samples));
   const Values& values = *shared;
   const bool live = range == HistoryRange::fiveMinutes;
-  const bool moves = live && liveLevelMoves(env, entry);
+  const bool moves = live && liveLevelMoves(env, machine);
   const double plotHeight = size.plotHeight(T::chartHeight);
   const WallTime now = env.get<WallClockKey>()->now();
   const ChartTimeLabels labels = timeLabels(range, now, env.calendar, env.locale, env.timeZone);
   const int labelCount = labels.count();
 
-  LiveSlide slide(live ? entry : std::nullopt, chartsLive, int(values.size()), 0, T::haloRadius, std::nullopt, moves,
+  LiveSlide slide(live && chartsLive ? machine.liveAt : std::nullopt, int(values.size()), 0, T::haloRadius, std::nullopt, moves,
                   [shared, moves](const LiveSlideFrame& frame) { return plotCanvas({shared, frame, !moves}); });
   // The y axis is fixed: a sample once drawn stays as it is while the chart slides.
   if (live) slide.strip = LiveSlideStrip{{values}, 0, 2, reachBeyondPoints(!moves)};
   ViewList plotLayers{View(std::move(slide))};
   if (moves)
-    plotLayers.push_back(LiveNowDot{entry->lastHeardAt, LiveNowDot::Travel::alongSlide, [shared](Size s) {
+    plotLayers.push_back(LiveNowDot{machine.liveAt, LiveNowDot::Travel::alongSlide, [shared](Size s) {
                                       return Tile02SmoothAreaModel::nowMark(*shared, s.width, s.height);
                                     }});
   plotLayers.push_back(StillCanvas<int>{0, [](GraphicsContext& g, Size s) { drawGridLabels(g, s); }});
   // The hover's readout shares one copy of the samples (the machine is no part of it): the hover
   // and its geometry reader copy the closure at every placement.
   plotLayers.push_back(ChartHover{ChartHoverAxis::live(int(values.size())), 0,
-                                  [well = std::make_shared<const Tile02AreaWell>(std::nullopt, kind, samples),
+                                  [well = std::make_shared<const Tile02AreaWell>(Tile02AreaWell{{}, kind, samples}),
                                    range](int i) {
                                     return well->readout(i, range);
                                   }});
@@ -222,7 +222,7 @@ View Tile02AreaWell::body(BodyContext& cx) const {
                     drawGrid(g, s, labelCount);
                   }}))
                   .frame(FixedFrame{.height = plotHeight});
-  if (kind == StatKind::gpuLoad && isUnreported(UnreportedReading::gpuUse, entry))
+  if (unreported)
     plot = unreportedNote(UnreportedReading::gpuUse, plotHeight, env);
 
   const std::optional<double> newest = newestValue(values);
@@ -241,7 +241,7 @@ View Tile02AreaWell::body(BodyContext& cx) const {
   const std::optional<ChipPart> chipPart = part(kind);
   View header = View(ChartHeader{label(kind), std::string(symbolName(chipPart.value_or(ChipPart::cpu))), label(range),
                                  LabelMode::both})
-                    .opacity(entry ? 1 : 0);
+                    .opacity(machine.shown ? 1 : 0);
   View plotColumn = VStack(HorizontalAlignment::center, size.space(8), {plot, View(labels)});
   View row = HStack(VerticalAlignment::top, size.space(16), {plotColumn, value});
   return inChartWell(VStack(HorizontalAlignment::leading, size.tileGap(), {header, row}), size.wellPadding(),
@@ -256,7 +256,8 @@ View Tile02SmoothArea::body(BodyContext& cx) const {
   for (ChipPart p : parts) {
     if (p == ChipPart::neuralEngine) continue;
     const StatKind kind = p == ChipPart::cpu ? StatKind::cpuLoad : StatKind::gpuLoad;
-    wells.push_back(View(Tile02AreaWell{entry, kind, readSeries(loadKey(p))}).id(int(p)));
+    const bool unreported = kind == StatKind::gpuLoad && isUnreported(UnreportedReading::gpuUse, entry);
+    wells.push_back(View(Tile02AreaWell{LiveChartMachine::of(entry), kind, readSeries(loadKey(p)), unreported}).id(int(p)));
   }
   return VStack(HorizontalAlignment::leading, env.get<DetailChartSizeKey>().tileGap(), std::move(wells));
 }

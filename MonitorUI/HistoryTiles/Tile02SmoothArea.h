@@ -5,6 +5,7 @@
 // the plot slides one sample a second and a dot rides its newest point.
 #include "MonitorUI/Charts/ChartHoverReadout.h"
 #include "MonitorUI/Charts/ChartPath.h"
+#include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/Charts/LiveNowDotMark.h"
 #include "MonitorUI/DetailWindow/HistoryRange.h"
 #include "Platform/ViewKit/View.h"
@@ -41,11 +42,13 @@ std::optional<LiveNowDotMark> nowMark(const std::vector<std::optional<double>>& 
 
 }  // namespace Tile02SmoothAreaModel
 
-// One part's well.
+// One part's well. Of the machine it holds only what it shows, so a sample changes it only
+// where it moves the chart.
 struct Tile02AreaWell {
-  std::optional<MachineEntry> entry;
+  LiveChartMachine machine;
   StatKind kind = StatKind::cpuLoad;
   std::vector<TimedValue> samples;
+  bool unreported = false;  // the machine does not report the part's use
 
   // The load and time of a sample, none where it has no value.
   std::optional<ChartHoverReadout> readout(int index, HistoryRange range) const;

@@ -144,7 +144,7 @@ View Tile15PowerCard::body(BodyContext& cx) const {
                                     .accessibilityHidden(),
                                 Text(card.spec.part).font(Font::system(size.text(13), FontWeight::semibold))})
                             .foregroundStyle(c.chartHeaderName),
-                        Text(countedParts(entry)).font(Font::system(size.text(12))).foregroundStyle(c.text3Mid)})
+                        Text(parts).font(Font::system(size.text(12))).foregroundStyle(c.text3Mid)})
                     .lineLimit(1);
   View value = HStack(VerticalAlignment::center, size.space(4),
                       {View(StateGlyph{card.level(), symbolName(StatKind::power), size.text(16), valueColor}),
@@ -155,8 +155,8 @@ View Tile15PowerCard::body(BodyContext& cx) const {
   const double sparkHeight = std::max(T::smallestSparkHeight, size.plotHeight(T::sparkHeight));
   const SparklineLayer sparkline{values, {top, 2, 4}, c.text2, T::sparkLineWidth, c.text2.withOpacity(T::sparkFillOpacity),
                                  std::nullopt, std::nullopt, heatGradient};
-  View spark = View(sparkline.liveSlide(range == HistoryRange::fiveMinutes ? entry : std::nullopt,
-                                        env.get<ChartsLiveKey>() && GraphMotion::isOn()))
+  const bool slides = range == HistoryRange::fiveMinutes && env.get<ChartsLiveKey>() && GraphMotion::isOn();
+  View spark = View(sparkline.liveSlide(slides ? machine.liveAt : std::nullopt))
                    .overlay(View(ChartHover{ChartHoverAxis::live(int(values.size())), 0,
                                             [me = std::make_shared<const Tile15PowerCard>(*this), range](int i) {
                                               return me->readout(i, range);
@@ -164,12 +164,12 @@ View Tile15PowerCard::body(BodyContext& cx) const {
                    .frame(FixedFrame{.height = sparkHeight})
                    .clipped()
                    .accessibilityHidden();
-  if (isUnreported(UnreportedReading::chipPower, entry)) spark = unreportedNote(UnreportedReading::chipPower, sparkHeight, env);
+  if (unreported) spark = unreportedNote(UnreportedReading::chipPower, sparkHeight, env);
   ViewList sections{header, value, spark};
   if (card.spec.limitWatts) {
     const double fill = std::clamp(card.share().value_or(0), 0.0, 1.0);
     sections.push_back(VStack(HorizontalAlignment::leading, size.space(4),
-                              {View(LiveBar{fill, barColor, c.trackApp, 3, liveLevelMoves(env, entry), LiveLevelPace::flowing})
+                              {View(LiveBar{fill, barColor, c.trackApp, 3, liveLevelMoves(env, machine), LiveLevelPace::flowing})
                                    .frame(FixedFrame{.height = 6})
                                    .clipShape(Capsule())
                                    .accessibilityHidden(),
@@ -205,6 +205,9 @@ View Tile15PowerDraw::body(BodyContext& cx) const {
     values.push_back(valuesOf(samples.back()));
   }
   const std::vector<Card> all = cards(list, values);
+  const LiveChartMachine machine = LiveChartMachine::of(entry);
+  const std::string parts = countedParts(entry);
+  const bool unreported = isUnreported(UnreportedReading::chipPower, entry);
   const int columns = std::clamp(int(all.size()), 1, T::columns);
   ViewList gridRows;
   for (const auto& row : rows(int(all.size()), columns)) {
@@ -212,7 +215,7 @@ View Tile15PowerDraw::body(BodyContext& cx) const {
     for (std::size_t i = 0; i < row.size(); ++i) {
       const std::optional<int> k = row[i];
       View slot = k && std::size_t(*k) < all.size()
-                      ? View(Tile15PowerCard{all[std::size_t(*k)], samples[std::size_t(*k)], entry})
+                      ? View(Tile15PowerCard{all[std::size_t(*k)], samples[std::size_t(*k)], machine, parts, unreported})
                       : View(Color::clear()).frame(FlexibleFrame{.maxWidth = infinity});
       slots.push_back(slot.id(int(i)));
     }

@@ -3,6 +3,7 @@
 // each with the newest draw, a sparkline over the history range and, where the chip has a
 // typical peak, a bar filling towards it; under the grid a caption naming range and scale.
 #include "MonitorUI/Charts/ChartHoverReadout.h"
+#include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/DetailWindow/HistoryRange.h"
 #include "Platform/ViewKit/View.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
@@ -68,11 +69,14 @@ struct Tile15PowerDraw {
   bool operator==(const Tile15PowerDraw&) const = default;
 };
 
-// One card.
+// One card. Of the machine it holds only what it shows, so a sample changes it only where it
+// moves the chart or the figure.
 struct Tile15PowerCard {
   Tile15PowerDrawModel::Card card;
   std::vector<TimedValue> samples;
-  std::optional<MachineEntry> entry;
+  LiveChartMachine machine;
+  std::string parts;        // what the package's draw counts (countedParts)
+  bool unreported = false;  // the machine does not report chip power
 
   std::optional<ChartHoverReadout> readout(int index, HistoryRange range) const;
   View body(BodyContext& cx) const;

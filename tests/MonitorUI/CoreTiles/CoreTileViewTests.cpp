@@ -90,7 +90,7 @@ TEST(CoreTileViews, TimelineMakesItsModelOnlyWhenItsPlotIsDrawn) {
       ++made;
       return Tile11CoreTimelineModel::make(groups, [] { return 2; }, [](std::int64_t) { return CoreSeconds(300, 0.5); });
     });
-    View heatmap = View(Tile11Heatmap{Tile11CoreTimelineModel::shape(groups), model, entry}).frame(FixedFrame{.width = 440});
+    View heatmap = View(Tile11Heatmap{Tile11CoreTimelineModel::shape(groups), model, LiveChartMachine::of(entry)}).frame(FixedFrame{.width = 440});
     graph.update(ScrollView(VStack(0, {View(Color::clear()).frame(FixedFrame{.height = 200}), heatmap}), {.position = scrolled}));
     graph.layout({480, 100});
   };
@@ -111,6 +111,50 @@ TEST(CoreTileViews, TimelineMakesItsModelOnlyWhenItsPlotIsDrawn) {
   graph.draw(painter);
   graph.draw(painter);
   EXPECT_EQ(made, outOfSight + 1);
+}
+
+// The timeline's heatmap and the per-core lines hold of the machine only what they show: a new
+// reading of something else (memory) leaves them, and so the window, as they are, while a newer
+// sample or a machine no longer live changes them.
+TEST(CoreTileViews, ChartsChangeOnlyWithWhatTheyShow) {
+  using namespace std::chrono_literals;
+  FakeClock clock;
+  LayerEngine engine{clock};
+  EnvironmentValues env;
+  env.set<LayerEngineKey>(&engine);
+  env.set<ContinuousClockKey>(&clock);
+  env.set<ChartsLiveKey>(true);
+  const CoreMachine m = coreMachine(4, 0, 60);
+  const std::vector<Tile11CoreGroup> groups{{CoreType::general, {0, 1}}};
+  auto model = std::make_shared<const Tile11ModelOnDemand>(
+      [&] { return Tile11CoreTimelineModel::make(groups, [] { return 2; }, [](std::int64_t) { return CoreSeconds(300, 0.5); }); });
+  const std::vector<std::pair<const char*, std::function<View(const std::optional<MachineEntry>&)>>> charts{
+      {"heatmap",
+       [&](const std::optional<MachineEntry>& e) {
+         return View(Tile11Heatmap{Tile11CoreTimelineModel::shape(groups), model, LiveChartMachine::of(e)});
+       }},
+      {"per-core lines", [&](const std::optional<MachineEntry>& e) { return View(Tile13PerCoreLines{e, m.history}); }}};
+  struct Case {
+    const char* name;
+    std::function<void(std::optional<MachineEntry>&)> change;
+    bool changes;
+  };
+  const std::vector<Case> cases{
+      {"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
+      {"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + 1s; }, true},
+      {"no longer live", [](auto& e) { e->status = MachineStatus::offline; }, true},
+      {"no machine", [](auto& e) { e.reset(); }, true}};
+  for (const auto& [chart, view] : charts) {
+    for (const Case& c : cases) {
+      std::optional<MachineEntry> entry = m.entry;
+      entry->lastHeardAt = clock.now();
+      ViewGraph graph(env);
+      graph.update(View(view(entry)).frame(FixedFrame{.width = 600}));
+      graph.layout({600, 400});
+      c.change(entry);
+      EXPECT_EQ(graph.update(View(view(entry)).frame(FixedFrame{.width = 600})), c.changes) << chart << ": " << c.name;
+    }
+  }
 }
 
 TEST(CoreTileViews, DetailTilesLayOutEveryCore) {

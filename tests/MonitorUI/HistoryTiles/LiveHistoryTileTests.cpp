@@ -58,6 +58,46 @@ std::vector<const LiveSlideView*> slidesFedSecondBySecond(Make make, Shape shape
   return slides;
 }
 
+// The load and power tiles' parts hold of the machine only what they show: a new reading of
+// something else (memory) runs the tiles' bodies but leaves their parts, and so the window, as
+// they are, while a newer sample or a machine no longer live changes them.
+TEST(LiveHistoryTiles, AReadingTheirPartsDoNotShowLeavesThemAlone) {
+  using namespace std::chrono_literals;
+  FakeClock clock;
+  FakeWallClock wall{MockHistory::referenceDate()};
+  LayerEngine engine{clock};
+  EnvironmentValues env;
+  env.set<LayerEngineKey>(&engine);
+  env.set<ContinuousClockKey>(&clock);
+  env.set<WallClockKey>(&wall);
+  env.set<ChartsLiveKey>(true);
+  const std::vector<std::pair<const char*, Make>> tiles{
+      {"load", [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
+         return View(Tile02SmoothArea(e, h, {ChipPart::cpu, ChipPart::gpu}));
+       }},
+      {"power", [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) { return View(Tile15PowerDraw(e, h)); }}};
+  struct Case {
+    const char* name;
+    void (*change)(MachineEntry&);
+    bool changes;
+  };
+  const std::vector<Case> cases{
+      {"memory read anew", [](MachineEntry& e) { e.snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
+      {"a newer sample", [](MachineEntry& e) { e.lastHeardAt = *e.lastHeardAt + 1s; }, true},
+      {"no longer live", [](MachineEntry& e) { e.status = MachineStatus::offline; }, true}};
+  const MachineEntry shown{MachineInfo::demo(), MachineStatus::live, MetricsSnapshot{}, clock.now()};
+  for (const auto& [tile, make] : tiles) {
+    for (const Case& c : cases) {
+      ViewGraph graph(env);
+      graph.update(make(shown, nullptr));
+      graph.layout({900, 600});
+      MachineEntry next = shown;
+      c.change(next);
+      EXPECT_EQ(graph.update(make(next, nullptr)), c.changes) << tile << ": " << c.name;
+    }
+  }
+}
+
 // A kept picture has the chart further right in it with every sample (a picture drawn whole at
 // each sample has it one step in), and shows what one drawn whole shows.
 TEST(LiveHistoryTiles, ChartsThatOnlySlideKeepTheirPictures) {

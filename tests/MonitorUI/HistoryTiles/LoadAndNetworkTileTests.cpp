@@ -85,7 +85,7 @@ TEST(LoadAreaPlot, ANewSecondAtADayDamagesOnlyTheRowsTheNewestPointMovedThrough)
   const Size size{800, 300};
   const auto show = [&](double newest) {
     samples.back().value = newest;
-    graph.update(View(Tile02AreaWell{std::nullopt, StatKind::cpuLoad, samples}));
+    graph.update(View(Tile02AreaWell{{}, StatKind::cpuLoad, samples}));
     graph.layout(size);
   };
   show(0.40);
@@ -138,7 +138,7 @@ TEST(LoadAreaPlot, ANewSampleRepaintedInItsDamageLooksExactlyAsDrawnWhole) {
   const double valueColumn = size.width - 20 - Theme::Tile02::valueColumnWidth;  // after the well's padding
   const double dotReach = stillNowDotArea({}, NowDot::radius, Theme::Tile02::haloRadius).width() / 2;
   const auto well = [](const std::vector<TimedValue>& samples) {
-    return View(Tile02AreaWell{std::nullopt, StatKind::cpuLoad, samples});
+    return View(Tile02AreaWell{{}, StatKind::cpuLoad, samples});
   };
   for (double scale : {1.0, 2.0})
     for (const Case& c : cases) {
@@ -184,7 +184,7 @@ TEST(LoadAreaPlot, ANewSampleRepaintedInItsDamageLooksExactlyAsDrawnWhole) {
 }
 
 TEST(LoadAreaReadout, TheNewestSampleReadsLiveAndMissingSamplesReadNothing) {
-  const Tile02AreaWell well{std::nullopt, StatKind::cpuLoad, {{at(0), 0.25}, {at(60), std::nullopt}, {at(120), 0.5}}};
+  const Tile02AreaWell well{{}, StatKind::cpuLoad, {{at(0), 0.25}, {at(60), std::nullopt}, {at(120), 0.5}}};
   using Moment = ChartHoverReadout::Moment;
   EXPECT_EQ(well.readout(0, HistoryRange::hour), ChartHoverReadout(Moment::minute(at(0)), "25%"));
   EXPECT_EQ(well.readout(2, HistoryRange::hour), ChartHoverReadout(Moment::second(at(120)), "50%"));
@@ -202,7 +202,7 @@ TEST(LoadAreaGuides, TheLabelsStayReadableOverAFullArea) {
   EnvironmentValues env;
   env.colorScheme = ColorScheme::dark;
   const double scale = 2;
-  const QImage image = renderImage(View(Tile02AreaWell{std::nullopt, StatKind::cpuLoad, samples}).frame(FixedFrame{.width = 600}),
+  const QImage image = renderImage(View(Tile02AreaWell{{}, StatKind::cpuLoad, samples}).frame(FixedFrame{.width = 600}),
                                    {.scale = scale, .environment = env});
   ASSERT_FALSE(image.isNull());
   // The heat-coloured line runs along the plot's top at full load, 14 below it and 2.5 wide.
