@@ -54,10 +54,31 @@ bool skippableAncestors(const Node& host) {
 
 }  // namespace
 
+namespace {
+thread_local std::uint64_t lookedAtOnTheWay = 0;
+}  // namespace
+
 bool holdsNode(const Node& node, const Node& inner) {
   for (const Node* n = &inner; n; n = n->parent)
     if (n == &node) return true;
   return false;
+}
+
+std::uint64_t viewsLookedAtOnTheWay() { return lookedAtOnTheWay; }
+
+bool BackdropPass::leadsToResume(const Node& node) {
+  ++lookedAtOnTheWay;
+  const bool fromTaken = node.parent ? wayTaken < wayToResume.size() && wayToResume[wayTaken] == node.parent
+                                     : wayTaken == 0;
+  if (!fromTaken) {
+    // Reached other than through the views on the way: looked up whole.
+    lookedAtOnTheWay += 1;
+    return resumeAt && holdsNode(node, *resumeAt);
+  }
+  const std::size_t next = node.parent ? wayTaken + 1 : 0;
+  if (next >= wayToResume.size() || wayToResume[next] != &node) return false;
+  wayTaken = next;
+  return true;
 }
 
 std::optional<BackdropPass> KeptBackdrops::begin(QPainter& painter, const Rect& dirty, Size graphSize) {
@@ -81,6 +102,8 @@ std::optional<BackdropPass> KeptBackdrops::begin(QPainter& painter, const Rect& 
     // The pass must reach the host to copy the picture back.
     if (p.toDevice == pass.toDevice && holdsWhole(p.held, pass.dirty) && p.host->bounds.intersects(shown)) {
       pass.resumeAt = p.host;
+      for (const Node* n = p.host; n; n = n->parent) pass.wayToResume.push_back(n);
+      std::reverse(pass.wayToResume.begin(), pass.wayToResume.end());
       pass.picture = i;
       if (holdsWhole(p.insideHeld, pass.dirty)) {
         pass.inside = p.stillShows();
