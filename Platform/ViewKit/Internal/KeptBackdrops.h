@@ -55,8 +55,9 @@ struct BackdropPass {
   bool inside = false;       // the picture is the one kept inside the host (see resumesInside)
   bool fromPicture = false;  // started from a kept picture: nothing to keep
   std::vector<const Node*> hostsDrawn;  // the hosts drawn so far, beneath those to come
-  // The views from the graph's root down to `resumeAt`, and how far down them the pass went.
-  std::vector<const Node*> wayToResume;
+  // The views from the graph's root down to `resumeAt` (kept with its picture: a view's
+  // ancestors stay for its life), and how far down them the pass went.
+  std::shared_ptr<const std::vector<const Node*>> wayToResume;
   std::size_t wayTaken = 0;
 
   // Whether `node`, reached while the pass resumes, is `resumeAt` or holds it (the pass goes
@@ -106,6 +107,7 @@ class KeptBackdrops {
   struct Picture {
     const Node* host = nullptr;
     std::weak_ptr<Node*> alive;  // expires with the host
+    std::shared_ptr<const std::vector<const Node*>> way;  // from the graph's root down to the host
     Rect area;       // points
     QRect pixels;    // device pixels
     QTransform toDevice;
