@@ -349,7 +349,7 @@ void drawNode(const Node& node, DrawContext& cx) {
     // A picture kept inside the host's own drawing, the host puts back itself.
     if (&node == pass->resumeAt) {
       if (!pass->owner->resumesInside(*pass)) pass->owner->restore(*pass);
-    } else if (!holdsNode(node, *pass->resumeAt)) {
+    } else if (!pass->leadsToResume(node)) {
       return;
     }
   }

@@ -54,10 +54,31 @@ bool skippableAncestors(const Node& host) {
 
 }  // namespace
 
+namespace {
+thread_local std::uint64_t lookedAtOnTheWay = 0;
+}  // namespace
+
 bool holdsNode(const Node& node, const Node& inner) {
   for (const Node* n = &inner; n; n = n->parent)
     if (n == &node) return true;
   return false;
+}
+
+std::uint64_t viewsLookedAtOnTheWay() { return lookedAtOnTheWay; }
+
+bool BackdropPass::leadsToResume(const Node& node) {
+  ++lookedAtOnTheWay;
+  const std::vector<const Node*>& way = *wayToResume;
+  const bool fromTaken = node.parent ? wayTaken < way.size() && way[wayTaken] == node.parent : wayTaken == 0;
+  if (!fromTaken) {
+    // Reached other than through the views on the way: looked up whole.
+    lookedAtOnTheWay += 1;
+    return holdsNode(node, *resumeAt);
+  }
+  const std::size_t next = node.parent ? wayTaken + 1 : 0;
+  if (next >= way.size() || way[next] != &node) return false;
+  wayTaken = next;
+  return true;
 }
 
 std::optional<BackdropPass> KeptBackdrops::begin(QPainter& painter, const Rect& dirty, Size graphSize) {
@@ -81,6 +102,7 @@ std::optional<BackdropPass> KeptBackdrops::begin(QPainter& painter, const Rect& 
     // The pass must reach the host to copy the picture back.
     if (p.toDevice == pass.toDevice && holdsWhole(p.held, pass.dirty) && p.host->bounds.intersects(shown)) {
       pass.resumeAt = p.host;
+      pass.wayToResume = p.way;
       pass.picture = i;
       if (holdsWhole(p.insideHeld, pass.dirty)) {
         pass.inside = p.stillShows();
@@ -116,6 +138,10 @@ void KeptBackdrops::keepBeneath(const Node& host, BackdropPass& pass, const QPai
     picture = &kept_.emplace_back();
     picture->host = &host;
     picture->alive = const_cast<Node&>(host).handle();
+    auto way = std::make_shared<std::vector<const Node*>>();
+    for (const Node* n = &host; n; n = n->parent) way->push_back(n);
+    std::reverse(way->begin(), way->end());
+    picture->way = std::move(way);
   }
   if (picture->pixels != pixels || picture->toDevice != pass.toDevice || picture->image.format() != pass.device->format()) {
     const QRectF area = pass.toDevice.inverted().mapRect(QRectF(pixels));

@@ -28,6 +28,7 @@
 #include <QTransform>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +55,15 @@ struct BackdropPass {
   bool inside = false;       // the picture is the one kept inside the host (see resumesInside)
   bool fromPicture = false;  // started from a kept picture: nothing to keep
   std::vector<const Node*> hostsDrawn;  // the hosts drawn so far, beneath those to come
+  // The views from the graph's root down to `resumeAt` (kept with its picture: a view's
+  // ancestors stay for its life), and how far down them the pass went.
+  std::shared_ptr<const std::vector<const Node*>> wayToResume;
+  std::size_t wayTaken = 0;
+
+  // Whether `node`, reached while the pass resumes, is `resumeAt` or holds it (the pass goes
+  // into it then). The pass reaches the children of the views on the way alone, so each is
+  // told apart by the next view on the way, however deep the host lies.
+  bool leadsToResume(const Node& node);
 };
 
 class KeptBackdrops {
@@ -97,6 +107,7 @@ class KeptBackdrops {
   struct Picture {
     const Node* host = nullptr;
     std::weak_ptr<Node*> alive;  // expires with the host
+    std::shared_ptr<const std::vector<const Node*>> way;  // from the graph's root down to the host
     Rect area;       // points
     QRect pixels;    // device pixels
     QTransform toDevice;
@@ -122,5 +133,8 @@ class KeptBackdrops {
 
 // Whether `node` is `inner` or holds it.
 bool holdsNode(const Node& node, const Node& inner);
+// How many views the passes of this thread looked at so far to tell whether they lead to the
+// host a kept picture lies beneath: for tests.
+std::uint64_t viewsLookedAtOnTheWay();
 
 }  // namespace vorbel

@@ -4,6 +4,7 @@
 #include "Platform/Base/FakeClock.h"
 #include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
+#include "Platform/ViewKit/Internal/KeptBackdrops.h"
 #include "Platform/ViewKit/Layers/LayerRenderer.h"
 #include "tests/Platform/ViewKit/Layers/DigitRoll.h"
 #include "tests/Platform/ViewKit/Layers/SelfMovedHost.h"
@@ -264,6 +265,61 @@ TEST(KeptBackdrops, FramesStartFromTheStillLayersBeneathTheMovingOnes) {
     SCOPED_TRACE("a slide under a hover, the hosts beneath it kept whole");
     expectFramesFromKeptPicturesShowTheWhole<RollOverStillCells<true>>({}, 6);
   }
+}
+
+// A host deep inside a window, beneath a view at every level around it: a pass starting from
+// the picture kept beneath it finds its way there looking at each view once, however deep, and
+// shows what drawing the whole window shows.
+TEST(KeptBackdrops, APassFindsItsWayToADeepHostLookingAtEachViewOnce) {
+  FakeClock clock;
+  LayerEngine engine(clock);
+  EnvironmentValues env;
+  env.set<LayerEngineKey>(&engine);
+  env.displayScale = 1;
+  ViewGraph graph(env);
+  graph.setKeepsPictures(true);
+  View nested = selfMovedHost<SlidingStrip>().frame(FixedFrame{.width = 100, .height = 40});
+  for (int level = 0; level < 40; ++level) {
+    const View beneath = Rectangle().fill(Color::sRGB(0.02 * level, 0.3, 0.4)).frame(FixedFrame{.width = 6, .height = 30});
+    nested = ZStack(Alignment::topLeading(), {beneath, nested});
+  }
+  const Size size{120, 64};
+  graph.update(ZStack(Alignment::topLeading(), {Rectangle().fill(Color::sRGB(0.12, 0.13, 0.15)), nested})
+                   .frame(FixedFrame{.width = size.width, .height = size.height}));
+  graph.layout(size);
+  graph.takeDamagedAreas();
+  const auto blank = [&] {
+    QImage image(int(size.width), int(size.height), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+  };
+  QImage window = blank();
+  const auto paint = [&](const Rect& area) {
+    QPainter p(&window);
+    graph.draw(p, area);
+  };
+  paint({{0, 0}, size});
+  dynamic_cast<SlidingStrip*>(liveLayerHosts(graph)[0])->move();
+  std::uint64_t lookedAt = 0;
+  for (int frame = 0; frame < 6; ++frame) {
+    clock.advance(std::chrono::microseconds(66'667));
+    engine.tick();
+    graph.layout(size);
+    for (const Rect& area : graph.takeDamagedAreas()) {
+      const Rect pixels{{std::floor(area.minX()), std::floor(area.minY())},
+                        {std::ceil(area.maxX()) - std::floor(area.minX()), std::ceil(area.maxY()) - std::floor(area.minY())}};
+      const std::uint64_t before = viewsLookedAtOnTheWay();
+      paint(pixels);
+      EXPECT_LE(viewsLookedAtOnTheWay() - before, graph.nodeCount()) << "frame " << frame;
+      lookedAt += viewsLookedAtOnTheWay() - before;
+    }
+    QImage whole = blank();
+    QPainter p(&whole);
+    graph.draw(p);
+    p.end();
+    EXPECT_TRUE(window == whole) << "frame " << frame;
+  }
+  EXPECT_GT(lookedAt, 0u);  // the frames started from the picture
 }
 
 // A window that closes lets its pictures go with its tree.
