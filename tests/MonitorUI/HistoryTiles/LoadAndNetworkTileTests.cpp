@@ -179,7 +179,9 @@ TEST(LoadAreaPlot, ANewSampleRepaintedInItsDamageLooksExactlyAsDrawnWhole) {
       std::optional<Rect> plot;
       for (const Rect& area : damaged)
         if (area.minX() < valueColumn) plot = plot ? plot->unionWith(area) : area;
-      if (plot) EXPECT_LE(plot->width(), 2 * dotReach);
+      if (plot) {
+        EXPECT_LE(plot->width(), 2 * dotReach);
+      }
     }
 }
 
