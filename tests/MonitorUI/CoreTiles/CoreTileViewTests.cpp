@@ -57,6 +57,26 @@ std::vector<View> cardTiles(const CoreMachine& m) {
           Tile12PerCoreBars{m.entry, m.history, LabelMode::both}, Tile14TopApps{m.entry, nullptr, LabelMode::both}};
 }
 
+// Live charts on a fake clock, with a layer engine on it.
+struct LiveCharts {
+  FakeClock clock;
+  LayerEngine engine{clock};
+  EnvironmentValues env;
+  LiveCharts() {
+    env.set<LayerEngineKey>(&engine);
+    env.set<ContinuousClockKey>(&clock);
+    env.set<ChartsLiveKey>(true);
+  }
+};
+
+// A timeline of cores half loaded for 300 seconds, made when first read; `made` counts how often.
+std::shared_ptr<const Tile11ModelOnDemand> halfLoadedTimeline(std::vector<Tile11CoreGroup> groups, int* made = nullptr) {
+  return std::make_shared<const Tile11ModelOnDemand>([groups = std::move(groups), made] {
+    if (made) ++*made;
+    return Tile11CoreTimelineModel::make(groups, [] { return 2; }, [](std::int64_t) { return CoreSeconds(300, 0.5); });
+  });
+}
+
 TEST(CoreTileViews, CardTilesFitTheSectionAtEveryCoreCount) {
   for (const auto& [performance, efficiency] : std::vector<std::pair<int, int>>{{2, 0}, {4, 4}, {48, 16}, {192, 0}}) {
     const CoreMachine m = coreMachine(performance, efficiency, 3);
@@ -74,22 +94,16 @@ TEST(CoreTileViews, CardTilesFitTheSectionAtEveryCoreCount) {
 // drawn.
 TEST(CoreTileViews, TimelineMakesItsModelOnlyWhenItsPlotIsDrawn) {
   using namespace std::chrono_literals;
-  FakeClock clock;
-  LayerEngine engine{clock};
-  EnvironmentValues env;
-  env.set<LayerEngineKey>(&engine);
-  env.set<ContinuousClockKey>(&clock);
-  env.set<ChartsLiveKey>(true);
+  LiveCharts live;
+  FakeClock& clock = live.clock;
+  const EnvironmentValues& env = live.env;
   ViewGraph graph(env);
   const std::vector<Tile11CoreGroup> groups{{CoreType::general, {0, 1, 2, 3}}};
   auto scrolled = std::make_shared<ScrollPosition>();
   int made = 0;
   const auto show = [&] {
     const MachineEntry entry{.status = MachineStatus::live, .lastHeardAt = clock.now()};
-    auto model = std::make_shared<const Tile11ModelOnDemand>([&] {
-      ++made;
-      return Tile11CoreTimelineModel::make(groups, [] { return 2; }, [](std::int64_t) { return CoreSeconds(300, 0.5); });
-    });
+    const auto model = halfLoadedTimeline(groups, &made);
     View heatmap = View(Tile11Heatmap{Tile11CoreTimelineModel::shape(groups), model, LiveChartMachine::of(entry)}).frame(FixedFrame{.width = 440});
     graph.update(ScrollView(VStack(0, {View(Color::clear()).frame(FixedFrame{.height = 200}), heatmap}), {.position = scrolled}));
     graph.layout({480, 100});
@@ -118,16 +132,12 @@ TEST(CoreTileViews, TimelineMakesItsModelOnlyWhenItsPlotIsDrawn) {
 // sample or a machine no longer live changes them.
 TEST(CoreTileViews, ChartsChangeOnlyWithWhatTheyShow) {
   using namespace std::chrono_literals;
-  FakeClock clock;
-  LayerEngine engine{clock};
-  EnvironmentValues env;
-  env.set<LayerEngineKey>(&engine);
-  env.set<ContinuousClockKey>(&clock);
-  env.set<ChartsLiveKey>(true);
+  LiveCharts live;
+  FakeClock& clock = live.clock;
+  const EnvironmentValues& env = live.env;
   const CoreMachine m = coreMachine(4, 0, 60);
   const std::vector<Tile11CoreGroup> groups{{CoreType::general, {0, 1}}};
-  auto model = std::make_shared<const Tile11ModelOnDemand>(
-      [&] { return Tile11CoreTimelineModel::make(groups, [] { return 2; }, [](std::int64_t) { return CoreSeconds(300, 0.5); }); });
+  const auto model = halfLoadedTimeline(groups);
   const std::vector<std::pair<const char*, std::function<View(const std::optional<MachineEntry>&)>>> charts{
       {"heatmap",
        [&](const std::optional<MachineEntry>& e) {
