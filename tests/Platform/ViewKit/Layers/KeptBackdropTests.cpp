@@ -101,6 +101,20 @@ struct RollOverStillCells : LayerHostView {
 };
 
 // What a tile shows besides its moving host.
+// A graph that keeps pictures, its layers on an engine driven by a fake clock.
+struct KeptGraph {
+  FakeClock clock;
+  LayerEngine engine{clock};
+  ViewGraph graph;
+  explicit KeptGraph(double scale) : graph(environment(engine, scale)) { graph.setKeepsPictures(true); }
+  static EnvironmentValues environment(LayerEngine& engine, double scale) {
+    EnvironmentValues env;
+    env.set<LayerEngineKey>(&engine);
+    env.displayScale = scale;
+    return env;
+  }
+};
+
 struct Around {
   std::optional<double> hoverX;  // a hover guide above the host, where the pointer is
   bool rollAbove = false;         // a rolling figure above the host, moving too
@@ -149,13 +163,10 @@ std::vector<std::uint64_t> expectFramesFromKeptPicturesShowTheWhole(Around aroun
   const Size size{120, 64};
   for (double scale : {1.0, 2.0}) {
     SCOPED_TRACE("scale " + std::to_string(scale));
-    FakeClock clock;
-    LayerEngine engine(clock);
-    EnvironmentValues env;
-    env.set<LayerEngineKey>(&engine);
-    env.displayScale = scale;
-    ViewGraph graph(env);
-    graph.setKeepsPictures(true);
+    KeptGraph kept(scale);
+    FakeClock& clock = kept.clock;
+    LayerEngine& engine = kept.engine;
+    ViewGraph& graph = kept.graph;
     auto beneathDrawn = std::make_shared<int>(0);
     graph.update(tile<V>(beneathDrawn, around));
     graph.layout(size);
@@ -271,13 +282,10 @@ TEST(KeptBackdrops, FramesStartFromTheStillLayersBeneathTheMovingOnes) {
 // the picture kept beneath it finds its way there looking at each view once, however deep, and
 // shows what drawing the whole window shows.
 TEST(KeptBackdrops, APassFindsItsWayToADeepHostLookingAtEachViewOnce) {
-  FakeClock clock;
-  LayerEngine engine(clock);
-  EnvironmentValues env;
-  env.set<LayerEngineKey>(&engine);
-  env.displayScale = 1;
-  ViewGraph graph(env);
-  graph.setKeepsPictures(true);
+  KeptGraph kept(1);
+  FakeClock& clock = kept.clock;
+  LayerEngine& engine = kept.engine;
+  ViewGraph& graph = kept.graph;
   View nested = selfMovedHost<SlidingStrip>().frame(FixedFrame{.width = 100, .height = 40});
   for (int level = 0; level < 40; ++level) {
     const View beneath = Rectangle().fill(Color::sRGB(0.02 * level, 0.3, 0.4)).frame(FixedFrame{.width = 6, .height = 30});
@@ -324,13 +332,9 @@ TEST(KeptBackdrops, APassFindsItsWayToADeepHostLookingAtEachViewOnce) {
 
 // A window that closes lets its pictures go with its tree.
 TEST(KeptBackdrops, ReleasingTheTreeLetsThePicturesGo) {
-  FakeClock clock;
-  LayerEngine engine(clock);
-  EnvironmentValues env;
-  env.set<LayerEngineKey>(&engine);
-  env.displayScale = 1;
-  ViewGraph graph(env);
-  graph.setKeepsPictures(true);
+  KeptGraph kept(1);
+  FakeClock& clock = kept.clock;
+  ViewGraph& graph = kept.graph;
   graph.update(tile<SlidingStrip>(std::make_shared<int>(0), {}));
   const Size size{120, 64};
   graph.layout(size);
