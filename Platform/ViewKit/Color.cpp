@@ -22,18 +22,16 @@ double fromLinear(double v) {
   return std::copysign(e, v);
 }
 
-std::atomic<std::uint64_t>& displayP3Converted() {
-  static std::atomic<std::uint64_t> count{0};
-  return count;
-}
+// Counted for tests, from any thread.
+constinit std::atomic<std::uint64_t> displayP3Converted{0};
 
 }  // namespace
 
-std::uint64_t Color::displayP3Conversions() { return displayP3Converted().load(std::memory_order_relaxed); }
+std::uint64_t Color::displayP3Conversions() { return displayP3Converted.load(std::memory_order_relaxed); }
 
 Color Color::toSRGB() const {
   if (space == ColorSpace::sRGB) return *this;
-  displayP3Converted().fetch_add(1, std::memory_order_relaxed);
+  displayP3Converted.fetch_add(1, std::memory_order_relaxed);
   // Every paint converts the same few colours again, at six powers each: the latest are kept,
   // one per slot their components hash to.
   struct Converted {

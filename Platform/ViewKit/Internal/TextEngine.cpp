@@ -131,13 +131,11 @@ std::uint32_t FontFace::glyphFor(char32_t codepoint) const {
 }
 
 namespace {
-std::atomic<std::uint64_t>& fontFilesReadCount() {
-  static std::atomic<std::uint64_t> count{0};
-  return count;
-}
+// Counted for tests, from any thread.
+constinit std::atomic<std::uint64_t> fontFilesReadCount{0};
 }  // namespace
 
-std::uint64_t FontFace::fontFilesRead() { return fontFilesReadCount().load(std::memory_order_relaxed); }
+std::uint64_t FontFace::fontFilesRead() { return fontFilesReadCount.load(std::memory_order_relaxed); }
 
 QRawFont FontFace::rawFont(double pixelSize) const {
   std::lock_guard lock(caches_->mutex);
@@ -149,7 +147,7 @@ QRawFont FontFace::rawFont(double pixelSize) const {
   QRawFont raw = caches_->raw.empty() ? QRawFont() : caches_->raw.begin()->second;
   if (raw.isValid()) raw.setPixelSize(pixelSize);
   if (!raw.isValid()) {
-    fontFilesReadCount().fetch_add(1, std::memory_order_relaxed);
+    fontFilesReadCount.fetch_add(1, std::memory_order_relaxed);
     raw = QRawFont(caches_->data, pixelSize, QFont::PreferNoHinting);
   }
   caches_->raw.emplace(pixelSize, raw);

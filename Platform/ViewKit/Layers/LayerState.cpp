@@ -152,19 +152,14 @@ const std::array kKeys = {
 #undef VORBEL_COLOR_KEY
 #undef VORBEL_VALUE_KEY
 
+// Counted for tests, from any thread.
+constinit std::atomic<std::uint64_t> keyPathsParsedCount{0};
 }  // namespace
 
-namespace {
-std::atomic<std::uint64_t>& keyPathsParsedCount() {
-  static std::atomic<std::uint64_t> count{0};
-  return count;
-}
-}  // namespace
-
-std::uint64_t LayerKeyPath::parsedNames() { return keyPathsParsedCount().load(std::memory_order_relaxed); }
+std::uint64_t LayerKeyPath::parsedNames() { return keyPathsParsedCount.load(std::memory_order_relaxed); }
 
 std::optional<LayerKeyPath> LayerKeyPath::parse(std::string_view name) {
-  keyPathsParsedCount().fetch_add(1, std::memory_order_relaxed);
+  keyPathsParsedCount.fetch_add(1, std::memory_order_relaxed);
   for (std::size_t i = 0; i < kKeys.size(); ++i) {
     if (kKeys[i].name == name) return LayerKeyPath(int(i));
   }
