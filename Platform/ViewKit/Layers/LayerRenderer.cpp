@@ -24,33 +24,6 @@ double clampedRadius(const Rect& r, double radius) {
   return std::max(0.0, std::min({radius, r.width() / 2, r.height() / 2}));
 }
 
-// The corners of an outline, one bit each, in the order it goes round.
-enum Corner : unsigned { topLeft = 1, topRight = 2, bottomRight = 4, bottomLeft = 8, allCorners = 15 };
-
-// `r` with the `rounded` corners rounded by `c` and the others square, going round as
-// QPainterPath::addRoundedRect does, so a corner comes out the same either way.
-QPainterPath makeRoundedRect(const Rect& r, double c, unsigned rounded) {
-  QPainterPath p;
-  if (c <= 0 || rounded == 0) {
-    p.addRect(toQRect(r));
-  } else if (rounded == allCorners) {
-    p.addRoundedRect(toQRect(r), c, c);
-  } else {
-    const double x = r.minX(), y = r.minY(), w = r.width(), h = r.height(), d = 2 * c;
-    const auto corner = [&](Corner which, QRectF arc, double startAngle, QPointF square) {
-      if (rounded & which) p.arcTo(arc, startAngle, -90);
-      else p.lineTo(square);
-    };
-    p.arcMoveTo(x, y, d, d, 180);
-    corner(topLeft, {x, y, d, d}, 180, {x, y});
-    corner(topRight, {x + w - d, y, d, d}, 90, {x + w, y});
-    corner(bottomRight, {x + w - d, y + h - d, d, d}, 0, {x + w, y + h});
-    corner(bottomLeft, {x, y + h - d, d, d}, 270, {x, y + h});
-    p.closeSubpath();
-  }
-  return p;
-}
-
 struct OutlineKey {
   Rect rect;
   double radius;
@@ -84,7 +57,7 @@ QPainterPath roundedRect(const Rect& r, double radius, unsigned rounded = allCor
   const OutlineKey key{r, clampedRadius(r, radius), rounded};
   if (auto found = made.find(key); found != made.end()) return found->second;
   if (made.size() >= capacity) made.clear();
-  return made.emplace(key, makeRoundedRect(r, key.radius, rounded)).first->second;
+  return made.emplace(key, roundedOutline(toQRect(r), key.radius, rounded)).first->second;
 }
 
 // Where a contents image of `image` pixels lands in `bounds` for the gravity.
@@ -260,9 +233,11 @@ void paintRounded(QPainter& p, double time, const Rect& r, double radius, unsign
       on.strokePath(roundedRect(r, radius, rounded), QPen(color, lineWidth));
       return;
     }
-    const QPainterPath outline = roundedRect(r, radius, rounded);
-    const std::optional<QPainterPath> cut = outlineCutToClipRows(on, outline);
-    const QPainterPath& filled = cut ? *cut : outline;
+    // A fill cut to the clip's rows is built as such: a bar on its way has a new one each frame.
+    const std::optional<ClipRows> rows = clipRowsOf(on);
+    const std::optional<QPainterPath> cut =
+        rows ? roundedOutlineInRows(toQRect(r), clampedRadius(r, radius), rounded, *rows) : std::nullopt;
+    const QPainterPath filled = cut ? *cut : roundedRect(r, radius, rounded);
     drawCounts.roundedRows += std::uint64_t(on.deviceTransform().mapRect(filled.controlPointRect()).toAlignedRect().height());
     on.fillPath(filled, color);
   };

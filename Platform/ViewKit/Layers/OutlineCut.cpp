@@ -2,52 +2,67 @@
 
 #include <QPainter>
 
-#include <array>
+#include <algorithm>
 #include <cmath>
 
 namespace vorbel {
+namespace {
 
-std::optional<QPainterPath> outlineCutToClipRows(const QPainter& painter, const QPainterPath& outline) {
-  // A rounded rectangle has 17 vertices; larger outlines are left whole.
-  constexpr int kMostVertices = 32;
-  const int count = outline.elementCount();
-  if (!painter.hasClipping() || count > kMostVertices) return std::nullopt;
+// The outline of `r` as roundedOutline goes round it, with its square corners at the top at
+// `top` and those at the bottom at `bottom`, and a square top left's starting point between.
+QPainterPath outlineBetween(const QRectF& r, double c, unsigned rounded, double top, double bottom) {
+  QPainterPath p;
+  const double x = r.x(), y = r.y(), w = r.width(), h = r.height(), d = 2 * c;
+  const auto corner = [&](Corner which, QRectF arc, double startAngle, QPointF square) {
+    if (rounded & which) p.arcTo(arc, startAngle, -90);
+    else p.lineTo(square);
+  };
+  p.arcMoveTo(x, y, d, d, 180);
+  if (!(rounded & topLeft)) {
+    const QPointF start = p.elementAt(0);
+    if (const double within = std::clamp(start.y(), top, bottom); within != start.y()) p.setElementPositionAt(0, start.x(), within);
+  }
+  corner(topLeft, {x, y, d, d}, 180, {x, top});
+  corner(topRight, {x + w - d, y, d, d}, 90, {x + w, top});
+  corner(bottomRight, {x + w - d, y + h - d, d, d}, 0, {x + w, bottom});
+  corner(bottomLeft, {x, y + h - d, d, d}, 270, {x, bottom});
+  p.closeSubpath();
+  return p;
+}
+
+}  // namespace
+
+std::optional<ClipRows> clipRowsOf(const QPainter& painter) {
+  if (!painter.hasClipping()) return std::nullopt;
   const QTransform& t = painter.deviceTransform();
   if (t.type() > QTransform::TxScale || t.m22() <= 0) return std::nullopt;
   const QRectF clip = t.mapRect(painter.clipBoundingRect());
-  // A row clear of the clip on each side: a vertex moved onto a cut lands within a hair of it.
+  // A row clear of the clip on each side: a corner moved onto a cut lands within a hair of it.
   const double top = std::floor(clip.top()) - 1, bottom = std::ceil(clip.bottom()) + 1;
-  // Each vertex, and where it lies: above the cut rows (-1), within them (0) or below (1).
-  std::array<QPainterPath::Element, kMostVertices> vertices;
-  std::array<int, kMostVertices> side;
-  bool beyond = false;
-  for (int i = 0; i < count; ++i) {
-    vertices[i] = outline.elementAt(i);
-    const double y = t.m22() * vertices[i].y + t.dy();
-    side[i] = y < top ? -1 : y > bottom ? 1 : 0;
-    beyond = beyond || side[i] != 0;
+  return ClipRows{(top - t.dy()) / t.m22(), (bottom - t.dy()) / t.m22()};
+}
+
+QPainterPath roundedOutline(const QRectF& r, double c, unsigned rounded) {
+  if (c <= 0 || rounded == 0) {
+    QPainterPath p;
+    p.addRect(r);
+    return p;
   }
-  if (!beyond) return std::nullopt;
-  // A side from a vertex to one on another side of a cut must be vertical; a curve, with the
-  // point it starts from, must lie within the cut rows.
-  const auto crossesStraight = [&](int from, int to) { return side[from] == side[to] || vertices[from].x == vertices[to].x; };
-  int subpathStart = 0;
-  for (int i = 0; i < count; ++i) {
-    const QPainterPath::Element& e = vertices[i];
-    if (e.isMoveTo()) {
-      if (i > 0 && !crossesStraight(i - 1, subpathStart)) return std::nullopt;  // the fill closes it
-      subpathStart = i;
-    } else if (e.isLineTo()) {
-      if (!crossesStraight(i - 1, i)) return std::nullopt;
-    } else if (side[i] != 0 || (e.isCurveTo() && side[i - 1] != 0)) {
-      return std::nullopt;
-    }
+  if (rounded == allCorners) {
+    QPainterPath p;
+    p.addRoundedRect(r, c, c);
+    return p;
   }
-  if (!crossesStraight(count - 1, subpathStart)) return std::nullopt;
-  QPainterPath cut = outline;
-  for (int i = 0; i < count; ++i)
-    if (side[i] != 0) cut.setElementPositionAt(i, vertices[i].x, ((side[i] < 0 ? top : bottom) - t.dy()) / t.m22());
-  return cut;
+  return outlineBetween(r, c, rounded, r.top(), r.bottom());
+}
+
+std::optional<QPainterPath> roundedOutlineInRows(const QRectF& r, double c, unsigned rounded, const ClipRows& rows) {
+  // Without a rounded corner Qt may fill the outline as a rectangle, with edges of its own.
+  if (c <= 0 || rounded == 0 || r.bottom() <= rows.top || r.top() >= rows.bottom) return std::nullopt;
+  const bool cutTop = !(rounded & (topLeft | topRight)) && r.top() < rows.top;
+  const bool cutBottom = !(rounded & (bottomLeft | bottomRight)) && r.bottom() > rows.bottom;
+  if (!cutTop && !cutBottom) return std::nullopt;
+  return outlineBetween(r, c, rounded, cutTop ? rows.top : r.top(), cutBottom ? rows.bottom : r.bottom());
 }
 
 }  // namespace vorbel

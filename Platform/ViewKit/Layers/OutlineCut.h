@@ -1,12 +1,14 @@
 #pragma once
-// A filled outline cut down to the rows of the device a painter's clip reaches. Qt rasterises
-// every row an outline spans, however few of them the clip lets through: a per-core bar 130
-// pixels tall, repainted in a band of a few rows at its moving top, was rasterised whole at
-// every frame. Where only vertical straight sides cross a whole device row, the pixels in the
-// rows on one side of it do not depend on how far the sides go on the other: Qt's rasteriser
-// gives a vertical edge the same coverage in each row it crosses. Moving the vertices beyond
-// such rows onto them therefore fills the rows the clip reaches with the very same pixels.
+// Rounded outlines, whole or cut down to the rows of the device a painter's clip reaches. Qt
+// rasterises every row an outline spans, however few of them the clip lets through: a per-core
+// bar 130 pixels tall, repainted in a band of a few rows at its moving top, was rasterised whole
+// at every frame. Qt gives each pixel row the coverage of the edges that cross it alone, and a
+// vertical edge the same coverage in each row it crosses. Moving the square corners of an end
+// of the outline that lies beyond the rows onto a whole device row past them changes only
+// vertical sides and an edge along a row boundary there, so the rows the clip reaches get the
+// very same pixels. An end with a rounded corner is left where it is: its curve may reach in.
 #include <QPainterPath>
+#include <QRectF>
 
 #include <optional>
 
@@ -14,10 +16,22 @@ class QPainter;
 
 namespace vorbel {
 
-// `outline` (in the painter's coordinates) with its vertices above and below the rows the
-// painter's clip reaches (and a row more on each side, for rounding) moved onto those rows.
-// None when there is nothing to cut, or when cutting could change a pixel the clip lets
-// through: a curve or a slanted side crosses the cut, or the painter turns or shears.
-std::optional<QPainterPath> outlineCutToClipRows(const QPainter& painter, const QPainterPath& outline);
+// The corners of an outline, one bit each, in the order it goes round.
+enum Corner : unsigned { topLeft = 1, topRight = 2, bottomRight = 4, bottomLeft = 8, allCorners = 15 };
+
+// The device rows a painter's clip reaches, and a row more on each side for rounding, in the
+// painter's coordinates.
+struct ClipRows {
+  double top = 0, bottom = 0;
+};
+// None when the painter has no clip, or turns, shears or flips what it draws.
+std::optional<ClipRows> clipRowsOf(const QPainter& painter);
+
+// `r` with the `rounded` corners rounded by `radius` and the others square, going round as
+// QPainterPath::addRoundedRect does, so a corner comes out the same either way.
+QPainterPath roundedOutline(const QRectF& r, double radius, unsigned rounded);
+// The same with each end whose corners are square and that lies beyond `rows` moved onto them;
+// none when no end moves.
+std::optional<QPainterPath> roundedOutlineInRows(const QRectF& r, double radius, unsigned rounded, const ClipRows& rows);
 
 }  // namespace vorbel

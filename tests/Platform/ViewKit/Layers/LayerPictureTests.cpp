@@ -160,19 +160,26 @@ TEST_F(LayerPictures, ASmallBorderedCellRepaintedInABandShowsTheRowsOfTheWholeDr
 }
 
 // A tall bar whose top moves is repainted in a band at its top at every frame: its outline is
-// rasterised in the rows of the band and a row or two around them, not down to its foot.
+// rasterised in the rows of the band and a row or two around them, not down to its foot, also
+// when the band reaches only the last row of its rounded top.
 TEST_F(LayerPictures, ATallBarRepaintedInABandIsRasterisedInTheBandsRows) {
   auto bar = add({{4.3, 2.6}, {11.4, 36.2}}, QColor(40, 200, 120));
   bar->setCornerRadius(3);
-  QImage image(int(40 * kScale), int(40 * kScale), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::black);
-  constexpr int band = 12;  // device pixels across the bar's top
-  const std::uint64_t rowsBefore = layerDrawCounts().roundedRows;
-  QPainter painter(&image);
-  painter.setClipRect(QRect(0, 2, image.width(), band));
-  painter.scale(kScale, kScale);
-  drawLayerTree(painter, *root);
-  EXPECT_LE(layerDrawCounts().roundedRows - rowsBefore, std::uint64_t(band + 4));
+  struct Band {
+    int top, rows;   // device pixels
+    int mostRasterised;
+  };
+  // The top's corners span device rows 5.2 to 11.2.
+  for (const Band& band : {Band{2, 12, 12 + 4}, Band{11, 12, 12 + 6 + 4}}) {
+    QImage image(int(40 * kScale), int(40 * kScale), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    const std::uint64_t rowsBefore = layerDrawCounts().roundedRows;
+    QPainter painter(&image);
+    painter.setClipRect(QRect(0, band.top, image.width(), band.rows));
+    painter.scale(kScale, kScale);
+    drawLayerTree(painter, *root);
+    EXPECT_LE(layerDrawCounts().roundedRows - rowsBefore, std::uint64_t(band.mostRasterised)) << "band at " << band.top;
+  }
 }
 
 // Rounded outlines that keep their size are drawn again, frame after frame, from pictures kept
