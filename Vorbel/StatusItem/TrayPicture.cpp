@@ -124,9 +124,8 @@ QImage withContrastEdge(const QImage& picture) {
   // How far the disc of the radius reaches sideways in each of its rows.
   std::vector<int> reach(std::size_t(2 * radius + 1), 0);
   for (int dy = -radius; dy <= radius; ++dy) {
-    while ((reach[std::size_t(dy + radius)] + 1) * (reach[std::size_t(dy + radius)] + 1) + dy * dy <= radius * radius) {
-      ++reach[std::size_t(dy + radius)];
-    }
+    int& across = reach[std::size_t(dy + radius)];
+    while ((across + 1) * (across + 1) + dy * dy <= radius * radius) ++across;
   }
   QImage edged(source.size(), QImage::Format_ARGB32_Premultiplied);
   edged.fill(Qt::transparent);
@@ -138,7 +137,9 @@ QImage withContrastEdge(const QImage& picture) {
       for (int sy = std::max(0, y - radius); sy <= std::min(height - 1, y + radius) && alpha < 255; ++sy) {
         const int across = reach[std::size_t(sy - y + radius)];
         const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
-        for (int sx = std::max(0, x - across); sx <= std::min(width - 1, x + across); ++sx) alpha = std::max(alpha, qAlpha(in[sx]));
+        for (int sx = std::max(0, x - across); sx <= std::min(width - 1, x + across); ++sx) {
+          alpha = std::max(alpha, qAlpha(in[sx]));
+        }
       }
       out[x] = qRgba(0, 0, 0, alpha);
     }
