@@ -1,9 +1,12 @@
 #pragma once
-// Loads the installed fonts' configuration on a thread of its own while the program starts up.
-// The first text drawn with one of the kit's own font files needs it too (Qt asks it how to
-// hint and smooth the glyphs), and loaded there it would hold up the first picture by the parse
-// of every configuration file the system has. Made once, before the application object.
+// FontConfigurationPreload: loads the installed fonts' configuration on a thread of its own.
+// The first text drawn with one of the kit's own font files needs it (Qt asks it how to hint
+// and smooth the glyphs), and loaded there it would hold that drawing up by the parse of every
+// configuration file the system has. The app starts it once its tray item's first picture is
+// on the screen, which draws no text; text drawn while it runs waits for it instead of loading
+// the same configuration a second time beside it.
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace vorbel {
@@ -18,13 +21,17 @@ class FontConfigurationPreload {
   // Waits for the load, as `waitUntilLoaded` does.
   ~FontConfigurationPreload();
 
-  // Returns once the load has ended; at once when it had. Called before the first text is drawn,
-  // so that the drawing does not load the same configuration a second time beside it.
+  // Returns once the load has ended; at once when it had.
   void waitUntilLoaded();
+
+  // Returns once the load of the preload now alive has ended; at once when there is none or it
+  // had ended. Any thread may ask.
+  static void waitForLoadUnderWay();
 
   static void loadInstalledFontConfiguration();
 
  private:
+  std::shared_future<void> loaded_;
   std::thread thread_;
 };
 

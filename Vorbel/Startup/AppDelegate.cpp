@@ -361,6 +361,8 @@ void AppDelegate::didFinishLaunching() {
 void AppDelegate::startBehindTheTray() {
   if (startedBehindTheTray_ || terminated_) return;
   startedBehindTheTray_ = true;
+  // First: the windows, the welcome and the first sample's strip draw text, which waits for it.
+  if (environment_.preloadFontConfiguration) environment_.preloadFontConfiguration();
   // Its questions to the bus and the display are round trips the first picture need not wait
   // for; the tray fallback first asks it at the first sample.
   if (!environment_.trayHostAvailable) trayHostWatch_ = std::make_unique<TrayHostWatch>();

@@ -96,6 +96,9 @@ struct AppEnvironment {
   // runner scans and Ollama probes, the histories, the windows) starts then, so the first
   // picture waits for none of it.
   std::function<void(std::function<void()> then)> afterTrayFirstShown;
+  // Starts loading the fonts' configuration beside the main thread; the first picture draws no
+  // text, so it starts with what the tray does not draw. None: Qt loads it at the first text.
+  std::function<void()> preloadFontConfiguration;
 
   // This machine's sampler once a second, its GPU limit, the process's zone and locale.
   static AppEnvironment standard(LaunchArguments arguments, MainExecutor& main, DesktopServices& desktop,

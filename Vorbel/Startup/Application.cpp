@@ -124,8 +124,6 @@ ApplicationEnd runApplication(int& argc, char** argv) {
     std::fprintf(stderr, "vorbel: no display to show the monitor on: start it inside a desktop session\n");
     return {1, false};
   }
-  // Beside the start, on a core of its own where one is free: the tray item's first text needs it.
-  FontConfigurationPreload fontConfiguration;
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vorbel");
   QApplication::setDesktopFileName(QString::fromUtf8(AppIdentity::bundleID.data(), qsizetype(AppIdentity::bundleID.size())));
@@ -137,6 +135,9 @@ ApplicationEnd runApplication(int& argc, char** argv) {
   resourceFolder();
 
   const Logger log("Application");
+  // Loaded beside what starts once the tray item's first picture is shown, on a core of its own
+  // where one is free.
+  std::optional<FontConfigurationPreload> fontConfiguration;
   AfterTrayFirstShown afterFirstShown(std::chrono::seconds(2));
   StatusItem::setOnFirstShown([&log, &afterFirstShown] {
     afterFirstShown.shown();
@@ -175,6 +176,9 @@ ApplicationEnd runApplication(int& argc, char** argv) {
   environment.info = InfoDictionary::installed();
   environment.paletteScheme = applicationPaletteScheme;
   environment.afterTrayFirstShown = [&afterFirstShown](std::function<void()> then) { afterFirstShown.add(std::move(then)); };
+  environment.preloadFontConfiguration = [&fontConfiguration] {
+    if (!fontConfiguration) fontConfiguration.emplace();
+  };
   // Quits as the Quit command does; the caller starts the program again once this copy has let
   // go of everything, its claim to be the running copy too.
   bool startAgain = false;
@@ -186,8 +190,6 @@ ApplicationEnd runApplication(int& argc, char** argv) {
   delegate = &app_delegate;
   screens.setOnChange([&app_delegate] { app_delegate.screensChanged(); });
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { app_delegate.willTerminate(); });
-  // Loading it again beside the preload would cost the start twice what waiting does.
-  fontConfiguration.waitUntilLoaded();
   app_delegate.didFinishLaunching();
   // Starting ran code and read tables and heap it needs no more; once the app has settled they
   // leave it (what the tray runs every second is read in again at once).

@@ -51,7 +51,8 @@ StatusItemController::StatusItemController(AppModel& model, AppSettings& setting
   }
   room_ = item_.iconRoom();
   shown_ = steadier_.strip(model_.board(), settings_.menuBarLayout(), settings_.menuBarLabels());
-  measure();
+  refit();
+  draw();
   item_.setOnClick([this](const StatusItemClick& click) { buttonClicked(click); });
   item_.setOnRoomChanged([this] { checkRoom(); });
   dropdown_.setOnShownChanged([this](bool shown) {
@@ -162,11 +163,19 @@ void StatusItemController::refit() { fitted_ = fitStrip(shown_, length_, room_.s
 
 View StatusItemController::stripView() const { return View(MenuBarStripView{shown_, true}); }
 
+bool StatusItemController::stripReads() const { return shown_.slots.empty() || TrayStripFit::showsAReading(shown_); }
+
 void StatusItemController::draw() {
+  // The strip is measured when it is first drawn: measuring lays out its texts, which the mark
+  // standing in until a reading comes (the item's first picture among them) does without.
+  if (!measuredLayout_ && stripReads()) {
+    measure();
+    return;
+  }
   const bool marked = highlighted() == ClickedItem::strip;
   // A strip of no width would leave nothing to click, and one of which this machine reads
   // nothing would be dashes or empty tracks: the app's mark stands in.
-  const bool showsMark = length_ <= 0 || (!shown_.slots.empty() && !TrayStripFit::showsAReading(shown_));
+  const bool showsMark = length_ <= 0 || !stripReads();
   TrayContent content{fitted_.fit.applied(shown_), fitted_, room_, look_, marked, showsMark};
   if (drawn_ == content) return;
   drawn_ = content;

@@ -80,7 +80,7 @@ class StatusItemController {
   // Whether the icon shows one of the strip's readings alone (a square room, or one too narrow
   // for more): the rest are only in the tooltip.
   bool iconShowsOneReading() const { return fitted_.fit.bare; }
-  // The width the strip is drawn at; -1 before the first measure.
+  // The width the strip is drawn at; -1 before the first measure, which waits for a reading.
   double length() const { return length_; }
   int redraws() const { return redraws_; }
   int measures() const { return measures_; }
@@ -126,6 +126,8 @@ class StatusItemController {
 
  private:
   View stripView() const;
+  // Whether the strip shows one of this machine's readings, or no slot at all.
+  bool stripReads() const;
   void refit();
   void draw();
   void lookFor(const Appearance& appearance);

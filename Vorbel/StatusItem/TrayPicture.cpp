@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "MonitorUI/MenuBar/MenuBarStripView.h"
 #include "MonitorUI/Theme/ThemeColors.h"
@@ -118,20 +119,26 @@ QImage withContrastEdge(const QImage& picture) {
   QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   source.setDevicePixelRatio(1);
   const int radius = std::max(1, int(std::lround(ratio)));
+  const int width = source.width();
+  const int height = source.height();
+  // How far the disc of the radius reaches sideways in each of its rows.
+  std::vector<int> reach(std::size_t(2 * radius + 1), 0);
+  for (int dy = -radius; dy <= radius; ++dy) {
+    int& across = reach[std::size_t(dy + radius)];
+    while ((across + 1) * (across + 1) + dy * dy <= radius * radius) ++across;
+  }
   QImage edged(source.size(), QImage::Format_ARGB32_Premultiplied);
   edged.fill(Qt::transparent);
   // Each pixel of the edge is black, as opaque as the most opaque drawn pixel within the radius.
-  for (int y = 0; y < source.height(); ++y) {
+  for (int y = 0; y < height; ++y) {
     auto* out = reinterpret_cast<QRgb*>(edged.scanLine(y));
-    for (int x = 0; x < source.width(); ++x) {
+    for (int x = 0; x < width; ++x) {
       int alpha = 0;
-      for (int dy = -radius; dy <= radius && alpha < 255; ++dy) {
-        const int sy = y + dy;
-        if (sy < 0 || sy >= source.height()) continue;
+      for (int sy = std::max(0, y - radius); sy <= std::min(height - 1, y + radius) && alpha < 255; ++sy) {
+        const int across = reach[std::size_t(sy - y + radius)];
         const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
-        for (int dx = -radius; dx <= radius; ++dx) {
-          const int sx = x + dx;
-          if (sx >= 0 && sx < source.width() && dx * dx + dy * dy <= radius * radius) alpha = std::max(alpha, qAlpha(in[sx]));
+        for (int sx = std::max(0, x - across); sx <= std::min(width - 1, x + across); ++sx) {
+          alpha = std::max(alpha, qAlpha(in[sx]));
         }
       }
       out[x] = qRgba(0, 0, 0, alpha);

@@ -1,6 +1,7 @@
 #include "Platform/ViewKit/Internal/TextEngine.h"
 
 #include "Platform/Base/Log.h"
+#include "Platform/ViewKit/FontConfigurationPreload.h"
 #include "Platform/ViewKit/Internal/InstalledFonts.h"
 
 #include <QFile>
@@ -141,6 +142,9 @@ QRawFont FontFace::rawFont(double pixelSize) const {
   std::lock_guard lock(caches_->mutex);
   auto it = caches_->raw.find(pixelSize);
   if (it != caches_->raw.end()) return it->second;
+  // Each new size asks the fonts' configuration how to render: one being loaded beside is
+  // waited for, not loaded a second time here.
+  FontConfigurationPreload::waitForLoadUnderWay();
   // Another size of the font already read shares its parsed face: reading the file again costs
   // as much as drawing a figure, and a figure shrunk to fit its width meets a new size with
   // nearly every value.
@@ -358,6 +362,7 @@ void FontFace::releaseShapingTables() const {
 void registerFonts() {
   static std::once_flag once;
   std::call_once(once, [] {
+    FontConfigurationPreload::waitForLoadUnderWay();  // Qt's font list reads that configuration
     for (const char* w : {"Thin", "ExtraLight", "Light", "Regular", "Medium", "SemiBold", "Bold", "ExtraBold", "Black"}) {
       QFontDatabase::addApplicationFont(QString(kFontFolder) + kInterDir + "Inter-" + w + ".otf");
       if (std::string(w) != "Black")

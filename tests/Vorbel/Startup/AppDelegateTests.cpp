@@ -65,6 +65,7 @@ class AppDelegateTest : public ::testing::Test {
     environment.placedWidgets = folder.path() / "placed-widgets.json";
     environment.reloadWidgets = [this] { ++widgetReloads; };
     environment.afterTrayFirstShown = afterTrayFirstShown;
+    environment.preloadFontConfiguration = [this] { ++fontPreloads; };
     environment.info = info;
     return std::make_unique<AppDelegate>(std::move(environment));
   }
@@ -112,6 +113,7 @@ class AppDelegateTest : public ::testing::Test {
   int samplesSent = 0;
   // How the delegate waits for the tray item's first picture; none: it does not wait.
   std::function<void(std::function<void()>)> afterTrayFirstShown;
+  int fontPreloads = 0;
   InfoDictionary info;  // empty: no update feed, no usage sharing
 };
 
@@ -184,8 +186,9 @@ TEST_F(AppDelegateTest, NothingIsShownOrStartedUntilLaunchingHasFinished) {
 }
 
 // The tray item's first picture waits for nothing it does not draw: the sampler (with its
-// runner scans and Ollama probes), the histories, the alerts, the update check, the main menu
-// and the windows start once it is on the screen, and not at all when the app quits before.
+// runner scans and Ollama probes), the histories, the alerts, the update check, the main menu,
+// the windows and the fonts' configuration (the picture has no text) start once it is on the
+// screen, and not at all when the app quits before.
 // Nothing listens to the notification server or to sleep before either, so neither connects,
 // subscribes or asks for the sleep lock before the picture.
 TEST_F(AppDelegateTest, WhatTheTrayDoesNotDrawStartsOnceItsFirstPictureIsShown) {
@@ -196,6 +199,7 @@ TEST_F(AppDelegateTest, WhatTheTrayDoesNotDrawStartsOnceItsFirstPictureIsShown) 
   for (const bool quitFirst : {false, true}) {
     SCOPED_TRACE(quitFirst ? "quit before the picture" : "picture shown");
     pictureShown = nullptr;
+    fontPreloads = 0;
     auto delegate = make();  // a first start: the welcome window would show
     delegate->didFinishLaunching();
     ASSERT_NE(delegate->statusItem(), nullptr);
@@ -210,8 +214,10 @@ TEST_F(AppDelegateTest, WhatTheTrayDoesNotDrawStartsOnceItsFirstPictureIsShown) 
     EXPECT_FALSE(notifications.onClick || sleepWake.willSleep || sleepWake.didWake || sleepWake.screensDidWake)
         << "nothing heard from the notification server or of sleep yet";
     EXPECT_EQ(notifications.asked, 0);
+    EXPECT_EQ(fontPreloads, 0);
     if (quitFirst) delegate->willTerminate();
     pictureShown();
+    EXPECT_EQ(fontPreloads, quitFirst ? 0 : 1);
     EXPECT_EQ(delegate->model().isRunning(), !quitFirst);
     EXPECT_EQ(delegate->alerts() != nullptr, !quitFirst);
     EXPECT_EQ(delegate->welcome() != nullptr, !quitFirst);

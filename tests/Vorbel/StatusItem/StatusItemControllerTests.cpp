@@ -72,11 +72,19 @@ class StatusItemControllerTest : public ::testing::Test, protected testing::FedM
   int seconds = 0;
 };
 
-TEST_F(StatusItemControllerTest, TheFirstMeasureAlwaysSetsTheWidth) {
+// The item's first picture, before any reading, is the app's mark, which needs no text laid
+// out: the strip is measured once it first reads something, and drawn in the same turn.
+TEST_F(StatusItemControllerTest, TheStripIsFirstMeasuredWhenItFirstReadsSomething) {
   StatusItemController controller(model, settings, dropdown, main);
+  ASSERT_TRUE(controller.drawn().has_value());
+  EXPECT_TRUE(controller.drawn()->showsMark);
+  EXPECT_EQ(controller.measures(), 0);
+  EXPECT_TRUE(controller.item().isVisible() || !StatusItem::hostAvailable());
+
+  for (int i = 0; i < 3 && controller.drawn()->showsMark; ++i) sample(0.20);
+  EXPECT_FALSE(controller.drawn()->showsMark);
   EXPECT_EQ(controller.measures(), 1);
   EXPECT_GT(controller.length(), 0);
-  EXPECT_TRUE(controller.item().isVisible() || !StatusItem::hostAvailable());
 }
 
 TEST_F(StatusItemControllerTest, ANewValueRedrawsWithoutMeasuringAndAnEqualStripRedrawsNothing) {
