@@ -25,13 +25,18 @@ bool isExecutableFile(const fs::path& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0111) != 0;
 }
 
+// Without a switch, Ollama is always watched.
+bool isOn(const OllamaSwitch* ollamaSwitch) { return !ollamaSwitch || ollamaSwitch->isOn(); }
+
+OllamaReading watchingOff() { return {std::nullopt, OllamaAbsence::off}; }
+
 // Below `root`, for tests on fixture trees.
 fs::path under(const fs::path& root, const fs::path& path) { return root / path.relative_path(); }
 
 }  // namespace
 
-OllamaPoller::OllamaPoller(PollStep step, const Clock& clock)
-    : step_(std::move(step)), clock_(&clock), builtAt_(clock.now()) {
+OllamaPoller::OllamaPoller(PollStep step, const Clock& clock, std::function<bool()> isWatching)
+    : step_(std::move(step)), isWatching_(std::move(isWatching)), clock_(&clock), builtAt_(clock.now()) {
   firstPoll_ = Task([this](std::stop_token stop) {
     std::optional<OllamaReading> reading;
     if (!stop.stop_requested()) {
@@ -62,7 +67,7 @@ OllamaPoller::OllamaPoller(std::shared_ptr<OllamaSwitch> ollamaSwitch, std::shar
     : OllamaPoller(
           [ollamaSwitch, probe, &clock](std::stop_token stop) {
             PollConfiguration configuration;
-            configuration.isWatching = [&] { return !ollamaSwitch || ollamaSwitch->isOn(); };
+            configuration.isWatching = [&] { return isOn(ollamaSwitch.get()); };
             configuration.absence = [&] {
               return absenceFromInstall("/", userHomeFolder(), [&] { return probe->isOllamaListening(); });
             };
@@ -70,12 +75,17 @@ OllamaPoller::OllamaPoller(std::shared_ptr<OllamaSwitch> ollamaSwitch, std::shar
             configuration.fetch = [&](std::stop_token fetchStop) { return probe->fetchModels(fetchStop); };
             return pollOnce(configuration, clock, stop);
           },
-          clock) {}
+          clock, [ollamaSwitch] { return isOn(ollamaSwitch.get()); }) {}
 
 OllamaPoller::~OllamaPoller() {
   pollingTask_.cancel();
   firstPoll_.cancel();
   // Joined in reverse order of construction by the Task members.
+}
+
+OllamaReading OllamaPoller::latestResult() const {
+  if (isWatching_ && !isWatching_()) return watchingOff();
+  return latest_.get();
 }
 
 std::optional<OllamaReading> OllamaPoller::awaitFirst(std::stop_token stop) {
@@ -91,8 +101,10 @@ std::optional<OllamaReading> OllamaPoller::waitForFirstPoll(std::stop_token stop
 
 OllamaReading OllamaPoller::pollOnce(const PollConfiguration& configuration, const Clock& clock,
                                      std::stop_token stop) {
-  if (!configuration.isWatching()) return {std::nullopt, OllamaAbsence::off};
+  if (!configuration.isWatching()) return watchingOff();
   const auto answer = raceAgainstClock(configuration.timeout, configuration.fetch, clock, stop);
+  // Turned off while the read was under way: its answer is dropped and nothing more is asked.
+  if (!configuration.isWatching()) return watchingOff();
   if (answer && *answer) return {OllamaStats{std::move(**answer)}, std::nullopt};
   if (configuration.isRuledOut()) return {std::nullopt, OllamaAbsence::notOllama};
   return {std::nullopt, configuration.absence()};

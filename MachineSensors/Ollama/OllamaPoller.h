@@ -46,7 +46,9 @@ class OllamaPoller {
     std::function<std::optional<std::vector<OllamaModel>>(std::stop_token)> fetch;
   };
 
-  explicit OllamaPoller(PollStep step, const Clock& clock = ContinuousClock::shared());
+  // `isWatching`, when given, is asked at each read of the newest reading.
+  explicit OllamaPoller(PollStep step, const Clock& clock = ContinuousClock::shared(),
+                        std::function<bool()> isWatching = {});
   // The sampler's poller: watching while the switch is on (always without one), the running
   // models read through the probe within a second, the absence from the install places and
   // the Ollama process the probe finds listening.
@@ -56,14 +58,17 @@ class OllamaPoller {
   OllamaPoller(const OllamaPoller&) = delete;
   OllamaPoller& operator=(const OllamaPoller&) = delete;
 
-  const LatestValue<OllamaReading>& latestResult() const { return latest_; }
+  // The newest poll's reading; off as soon as watching is turned off, so what an earlier poll
+  // read is not shown (nor acted on) until the next poll.
+  OllamaReading latestResult() const;
 
   // Waits for the first poll's reading. When `stop` comes first the first poll is cancelled
   // and the result is none.
   std::optional<OllamaReading> waitForFirstPoll(std::stop_token stop);
 
-  // One poll: off when not watching (nothing asked); the models when the fetch answered within
-  // the time limit; else notOllama when the probe ruled the port out, else the install absence.
+  // One poll: off when not watching (nothing asked), also when watching ended while the fetch
+  // was under way (its answer dropped); the models when the fetch answered within the time
+  // limit; else notOllama when the probe ruled the port out, else the install absence.
   static OllamaReading pollOnce(const PollConfiguration& configuration, const Clock& clock,
                                 std::stop_token stop = {});
 
@@ -79,6 +84,7 @@ class OllamaPoller {
   std::optional<OllamaReading> awaitFirst(std::stop_token stop);
 
   PollStep step_;
+  std::function<bool()> isWatching_;
   const Clock* clock_;
   Instant builtAt_;
   LatestValue<OllamaReading> latest_;

@@ -64,7 +64,7 @@ MacReadings MacReaders::tick(std::stop_token stop) {
   // The Ollama poller's newest reading, read once so the runners and the Ollama part of one
   // snapshot come from the same poll.
   OllamaReading ollama;
-  if (localAI_.ollama) ollama = localAI_.ollama->latestResult().get();
+  if (localAI_.ollama) ollama = localAI_.ollama->latestResult();
 
   // 3. Runners.
   std::vector<RunnerState> runnerStates;

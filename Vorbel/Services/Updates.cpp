@@ -1,6 +1,7 @@
 #include "Vorbel/Services/Updates.h"
 
 #include <charconv>
+#include <utility>
 
 #include "MonitorModel/CheckRun.h"
 #include "Platform/Base/Json.h"
@@ -86,8 +87,16 @@ void Updates::setChecksAutomatically(bool on) {
   checksAutomatically_ = on;
   if (!isAvailable()) return;
   if (services_.defaults) services_.defaults->set(checksAutomaticallyKey, on);
-  if (!on) schedule_ = Task();
-  else if (started_) schedule();
+  if (on) {
+    if (started_) schedule();
+    return;
+  }
+  schedule_ = Task();
+  // A scheduled check under way is cut short, and whatever it brings back is dropped.
+  if (automaticCheckUnderWay_) {
+    check_.cancel();
+    dropsCheckUnderWay_ = true;
+  }
 }
 
 void Updates::schedule() {
@@ -108,6 +117,7 @@ void Updates::checkNow() {
 void Updates::check(bool userStarted) {
   if (!canCheck()) return;  // one check at a time
   canCheck_ = false;
+  automaticCheckUnderWay_ = !userStarted;
   std::weak_ptr<int> alive = alive_;
   HttpsRequest request{.url = feed_,
                        .timeLimit = services_.timeLimit,
@@ -125,6 +135,12 @@ void Updates::check(bool userStarted) {
 
 void Updates::finished(bool userStarted, const Expected<UpdateFeedEntry, std::string>& entry) {
   canCheck_ = true;
+  automaticCheckUnderWay_ = false;
+  if (std::exchange(dropsCheckUnderWay_, false)) {
+    // Turned on again meanwhile: the schedule's first check found this one under way.
+    if (checksAutomatically() && started_) check(false);
+    return;
+  }
   lastChecked_ = services_.wallClock.now();
   if (!entry) {
     log().error("Could not check for updates: {}", entry.error());

@@ -6,7 +6,8 @@
 // version makes it the ready version the dropdown offers; a check the user asked for opens the
 // release page of a newer version in the browser. Nothing downloaded is ever run or installed.
 // Whether checks run automatically is kept in the settings, so a user who turned them off is
-// not checked for at the next launch either. Off, touching nothing, for a build without a feed
+// not checked for at the next launch either; turning them off also ends a scheduled check under
+// way, and drops what it brings back. Off, touching nothing, for a build without a feed
 // and for a check run. Main thread only.
 #include <functional>
 #include <memory>
@@ -89,6 +90,8 @@ class Updates : public Observable {
   Observed<std::optional<WallTime>> lastChecked_{registrar()};
   Observed<bool> checksAutomatically_{registrar(), true};
   bool started_ = false;
+  bool automaticCheckUnderWay_ = false;
+  bool dropsCheckUnderWay_ = false;  // automatic checks were turned off while it ran
   Task schedule_;
   Task check_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -31,30 +31,42 @@ struct PollCase {
   Models fetched;
   bool ruledOut;
   OllamaReading reading;
+  bool turnedOffInRead = false;  // the user turns watching off while the fetch runs
 };
 
 TEST(OllamaPollOnce, GivesTheModelsOrWhyThereAreNone) {
   const std::vector<OllamaModel> loaded{{.name = "m", .sizeBytes = 3}};
+  const OllamaReading off{std::nullopt, OllamaAbsence::off};
   const std::vector<PollCase> cases{
-      {"off", false, loaded, false, {std::nullopt, OllamaAbsence::off}},
+      {"off", false, loaded, false, off},
       {"loaded", true, loaded, true, {OllamaStats{loaded}, std::nullopt}},
       {"nothing loaded", true, std::vector<OllamaModel>{}, false, {OllamaStats{}, std::nullopt}},
       {"not answering", true, std::nullopt, false, {std::nullopt, OllamaAbsence::commandNotRunning}},
       {"another server", true, std::nullopt, true, {std::nullopt, OllamaAbsence::notOllama}},
+      {"answered after turning off", true, loaded, false, off, true},
+      {"not answering after turning off", true, std::nullopt, false, off, true},
   };
   FakeClock clock;
   for (const PollCase& c : cases) {
-    int fetches = 0;
+    int fetches = 0, absenceChecks = 0;
+    std::atomic<bool> watching = c.watching;
     OllamaPoller::PollConfiguration configuration;
-    configuration.isWatching = [&] { return c.watching; };
-    configuration.absence = [] { return OllamaAbsence::commandNotRunning; };
+    configuration.isWatching = [&] { return watching.load(); };
+    configuration.absence = [&] {
+      ++absenceChecks;
+      return OllamaAbsence::commandNotRunning;
+    };
     configuration.isRuledOut = [&] { return c.ruledOut; };
     configuration.fetch = [&](std::stop_token) {
       ++fetches;
+      if (c.turnedOffInRead) watching = false;
       return c.fetched;
     };
     EXPECT_EQ(OllamaPoller::pollOnce(configuration, clock), c.reading) << c.name;
     EXPECT_EQ(fetches, c.watching ? 1 : 0) << c.name;
+    if (c.reading.absence == OllamaAbsence::off) {
+      EXPECT_EQ(absenceChecks, 0) << c.name;  // nothing probed once watching is off
+    }
     EXPECT_EQ(clock.sleeperCount(), 0u) << c.name;  // the timer ended with the poll
   }
 }

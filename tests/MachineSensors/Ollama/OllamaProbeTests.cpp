@@ -147,9 +147,11 @@ TEST(OllamaPollerWithProbe, TheFirstPollCarriesTheLoadedModelsOrWhyNot) {
     OllamaPoller poller(ollamaSwitch, probe);
     const std::vector<OllamaModel> loaded{{.name = "m", .sizeBytes = 1}};
     EXPECT_EQ(poller.waitForFirstPoll({}), (OllamaReading{OllamaStats{loaded}, std::nullopt}));
-    EXPECT_EQ(poller.latestResult().get(), (OllamaReading{OllamaStats{loaded}, std::nullopt}));
+    EXPECT_EQ(poller.latestResult(), (OllamaReading{OllamaStats{loaded}, std::nullopt}));
+    // Turned off: what the last poll read is not handed on while the next poll is seconds away.
+    ollamaSwitch->set(false);
+    EXPECT_EQ(poller.latestResult(), (OllamaReading{std::nullopt, OllamaAbsence::off}));
   }
-  ollamaSwitch->set(false);
   const int reads = server.psReads;
   OllamaPoller off(ollamaSwitch, probe);
   EXPECT_EQ(off.waitForFirstPoll({}), (OllamaReading{std::nullopt, OllamaAbsence::off}));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include "MonitorModel/AppSettings.h"
@@ -265,6 +266,37 @@ TEST_F(UpdatesTest, ChecksFollowTheDailyScheduleOnlyWhileAutomatic) {
   updates->setChecksAutomatically(false);
   EXPECT_EQ(clock.sleeperCount(), 0u);
   EXPECT_FALSE(updates->checksAutomatically());
+}
+
+// Turned off while a scheduled check is under way: whenever its answer comes, nothing of it is
+// offered. Turned on again before it ended, a fresh check takes its place.
+TEST_F(UpdatesTest, AScheduledCheckUnderWayWhenAutomaticChecksAreTurnedOffIsDropped) {
+  peer.answer(200, R"({"version": "1.3.0", "url": "https://example.com/releases/1.3.0"})");
+  const auto runUntil = [&](const std::function<bool()>& done) {
+    while (!done() && main.waitForWork()) main.runUntilIdle();
+    return done();
+  };
+  for (const bool onAgain : {false, true}) {
+    SCOPED_TRACE(onAgain ? "turned on again" : "left off");
+    LogCapture log;
+    auto updates = make(peer.url("/feed"));
+    runPosted(main);  // starts the check
+    updates->setChecksAutomatically(false);
+    if (onAgain) {
+      updates->setChecksAutomatically(true);
+      ASSERT_TRUE(runUntil([&] { return updates->readyVersion().has_value(); }));
+      EXPECT_EQ(updates->readyVersion(), "1.3.0");
+      continue;
+    }
+    ASSERT_TRUE(runUntil([&] { return updates->canCheck(); }));  // its end, answered or cut short
+    EXPECT_EQ(updates->readyVersion(), std::nullopt);
+    EXPECT_EQ(updates->lastChecked(), std::nullopt);
+    EXPECT_FALSE(log.contains("updates", "Update 1.3.0 is ready"));
+
+    updates->checkNow();  // the user's own check still goes
+    runPosted(main);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/releases/1.3.0"});
+  }
 }
 
 // Launches one after another over one settings store: a switch turned off stays off, and then
