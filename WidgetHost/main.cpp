@@ -3,6 +3,7 @@
 #include "Platform/Base/BuildInfo.h"
 #include "Platform/Base/FileLock.h"
 #include "Platform/Base/Log.h"
+#include "Platform/Desktop/App/DesktopPlatform.h"
 #include "Platform/Desktop/WidgetHost/WidgetReloadSignal.h"
 #include "Platform/Base/WallClock.h"
 #include "WidgetHost/HostPaths.h"
@@ -227,7 +228,7 @@ std::string platformFor(Command::Mode mode) {
   // Windows are placed exactly, which Wayland does not allow a client. A display that cannot be
   // reached leaves Qt with the offscreen platform instead of ending the program.
   if (std::getenv("DISPLAY")) return "xcb;offscreen";
-  return std::getenv("WAYLAND_DISPLAY") ? "wayland" : "";
+  return std::getenv("WAYLAND_DISPLAY") ? std::string(kWaylandOrOffscreen) : "";
 }
 
 // Started at login for a user who never placed a widget: nothing to show, not even the window
@@ -277,7 +278,9 @@ int main(int argc, char** argv) {
   application.setQuitOnLastWindowClosed(false);
   if (command->mode == Command::Mode::show && QGuiApplication::platformName() == QStringLiteral("offscreen") &&
       platform != "offscreen") {
-    return noDisplay();
+    if (platform != kWaylandOrOffscreen) return noDisplay();
+    std::cerr << "vorbel-widget-host: " << kNoWaylandWindows << "\n";
+    return 1;
   }
   std::shared_ptr<WidgetPlugin> plugin = loadPlugin(*command);
   if (!plugin) return 1;

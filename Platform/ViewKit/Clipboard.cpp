@@ -8,15 +8,20 @@ namespace {
 
 class SystemClipboard final : public Clipboard {
  public:
-  std::string text() const override {
-    const QClipboard* clipboard = current();
-    return clipboard ? clipboard->text().toStdString() : std::string();
-  }
-  void setText(const std::string& text) override {
-    if (QClipboard* clipboard = current()) clipboard->setText(QString::fromStdString(text));
-  }
+  std::string text() const override { return read(QClipboard::Clipboard); }
+  void setText(const std::string& text) override { write(QClipboard::Clipboard, text); }
+  std::string selectionText() const override { return read(QClipboard::Selection); }
+  void setSelectionText(const std::string& text) override { write(QClipboard::Selection, text); }
 
  private:
+  // Qt answers an empty text and ignores writes for a mode the desktop lacks.
+  static std::string read(QClipboard::Mode mode) {
+    const QClipboard* clipboard = current();
+    return clipboard ? clipboard->text(mode).toStdString() : std::string();
+  }
+  static void write(QClipboard::Mode mode, const std::string& text) {
+    if (QClipboard* clipboard = current()) clipboard->setText(QString::fromStdString(text), mode);
+  }
   // Qt's clipboard exists only inside a GUI application.
   static QClipboard* current() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;

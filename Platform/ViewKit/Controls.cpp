@@ -188,7 +188,8 @@ class TextFieldNode final : public ViewNode, public Responder {
     node.graph->schedule(LifecyclePhase::disappear, onCommit_);
   }
   // A click places the caret, a shift-click or a drag selects up to it, a double click selects
-  // a word.
+  // a word. What the mouse or the keys select becomes the primary selection, as on any X11
+  // desktop, which a middle click pastes here or elsewhere.
   bool takesPress(const Node& node) const override { return node.env.isEnabled; }
   void pressBegan(Node& node, const PointerEvent& e) const override {
     LineEditor& line = editor(node);
@@ -204,6 +205,13 @@ class TextFieldNode final : public ViewNode, public Responder {
     line.moveCaret(positionAt(node, now), true);
     node.graph->setNeedsDisplay(node);
   }
+  void pressEnded(Node& node, Point, Point, bool) const override { offerSelection(node); }
+  void pasteSelection(Node& node, Point at) const override {
+    LineEditor& line = editor(node);
+    line.moveCaret(positionAt(node, at), false);
+    line.insert(QString::fromStdString(clipboardOf(node).selectionText()));
+    tookEdit(node);
+  }
   KeyPressResult keyPressed(Node& node, const KeyPress& key) const override {
     if (key.key == Key::returnKey) {
       auto submit = node.env.get<SubmitActionKey>();
@@ -211,11 +219,9 @@ class TextFieldNode final : public ViewNode, public Responder {
       commit(node);
       return KeyPressResult::handled;
     }
-    Clipboard* clipboard = node.env.get<ClipboardKey>();
-    LineEditor& line = editor(node);
-    if (line.apply(key, clipboard ? *clipboard : Clipboard::system()) == KeyPressResult::ignored)
-      return KeyPressResult::ignored;
+    if (editor(node).apply(key, clipboardOf(node)) == KeyPressResult::ignored) return KeyPressResult::ignored;
     tookEdit(node);
+    offerSelection(node);
     return KeyPressResult::handled;
   }
   bool compose(Node& node, const TextComposition& c) const override {
@@ -362,6 +368,17 @@ class TextFieldNode final : public ViewNode, public Responder {
     const double right = widthBefore(node, line, *after) - x;
     const double left = x - widthBefore(node, line, *(after - 1));
     return left <= right ? *(after - 1) : *after;
+  }
+  static Clipboard& clipboardOf(const Node& node) {
+    Clipboard* clipboard = node.env.get<ClipboardKey>();
+    return clipboard ? *clipboard : Clipboard::system();
+  }
+  // The selected text becomes the primary selection; selecting nothing leaves it as it was.
+  void offerSelection(Node& node) const {
+    const LineEditor& line = editor(node);
+    if (line.hasSelection())
+      clipboardOf(node).setSelectionText(
+          line.text().mid(line.selectionStart(), line.selectionEnd() - line.selectionStart()).toStdString());
   }
   static bool edited(const Node& node) { return node.hooks && static_cast<const Editing*>(node.hooks.get())->edited; }
   void commit(Node& node) const {

@@ -379,6 +379,23 @@ std::optional<std::string> ViewGraph::tooltipAt(Point point) const {
   return std::nullopt;
 }
 
+namespace {
+
+// A middle click: the text field under it takes the focus and the primary selection. Elsewhere
+// it does nothing; it presses no button.
+bool pasteSelectionAt(ViewGraph& graph, Node* hit, Point at) {
+  Node* field = upFrom(hit, [](Node& n) {
+    const Responder* r = responder(n);
+    return r && r->editsText(n) && r->isFocusStop(n);
+  });
+  if (!field) return false;
+  setFocus(graph, field);
+  responder(*field)->pasteSelection(*field, at);
+  return true;
+}
+
+}  // namespace
+
 bool ViewGraph::handlePointer(const PointerEvent& e) {
   if (!root_) return false;
   auto& in = *interaction_;
@@ -403,6 +420,7 @@ bool ViewGraph::handlePointer(const PointerEvent& e) {
         if (items) vorbel::showMenu(*this, *items, e.location);
         return items != nullptr;
       }
+      if (e.button == PointerEvent::Button::middle) return pasteSelectionAt(*this, hit, e.location);
       Node* focusTarget = upFrom(hit, [](Node& n) {
         const Responder* r = responder(n);
         return r && r->isFocusStop(n) && r->focusesOnClick(n);

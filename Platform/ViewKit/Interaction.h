@@ -29,7 +29,8 @@ constexpr bool contains(KeyModifiers set, KeyModifiers m) {
 
 struct PointerEvent {
   enum class Kind { press, move, release, scroll, exit };
-  enum class Button { primary, secondary };
+  // The middle button only pastes the primary selection into a text field (Linux desktops).
+  enum class Button { primary, secondary, middle };
   Kind kind = Kind::move;
   Point location;  // in the root view's points
   Button button = Button::primary;

@@ -45,6 +45,9 @@ View stripCell(const MenuBarStripModel& model, ColorScheme scheme, double width)
   return column(std::move(strip), width);
 }
 
+// Each sheet's title names the strip where a Linux desktop shows it.
+constexpr std::string_view kStripTitle = "Tray strip, ";
+
 View sheet(const std::string& title, Columns columns, const std::vector<SampleRow>& rows) {
   const Theme::Colors& c = Theme::colors(ColorScheme::dark);
   auto header = [&](const std::string& text, double width) {
@@ -87,7 +90,7 @@ View MenuBarSheet::body() const {
   };
   std::vector<SampleRow> rows;
   for (const Scene& scene : scenes) rows.push_back({scene.label, stripOf(stripBoard(scene.level), layout, scene.labels)});
-  return sheet("Menu bar strip, " + std::string(rawValue(style)), {150, 260}, rows);
+  return sheet(std::string(kStripTitle) + std::string(rawValue(style)), {150, 260}, rows);
 }
 
 std::vector<MenuBarNewItemsSheet::Row> MenuBarNewItemsSheet::rows() {
@@ -139,7 +142,7 @@ MachineBoard MenuBarNewItemsSheet::board(const Row& row) {
 View MenuBarNewItemsSheet::body() const {
   std::vector<SampleRow> shown;
   for (const Row& row : rows()) shown.push_back({row.label, stripOf(board(row), row.layout, row.labels)});
-  return sheet("Menu bar strip, stats that start hidden", {190, 560}, shown);
+  return sheet(std::string(kStripTitle) + "stats that start hidden", {190, 560}, shown);
 }
 
 }  // namespace vorbel

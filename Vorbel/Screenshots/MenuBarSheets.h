@@ -19,7 +19,7 @@ struct MenuBarSheet {
   View body() const;
 };
 
-// "Menu bar strip, stats that start hidden": seventeen sample rows.
+// "Tray strip, stats that start hidden": seventeen sample rows.
 struct MenuBarNewItemsSheet {
   using Moment = MenuBarScreenshots::Moment;
 

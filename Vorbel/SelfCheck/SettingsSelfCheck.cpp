@@ -222,7 +222,7 @@ CheckStep<void> checkClosing(Run& run) {
   run.check("Esc closes", pressEscape(run) && !isVisible(run));
   openWindow(run);
   co_await run.wait(kBeforeCloseKey);
-  run.check("Cmd-W closes", pressCloseKey(run) && !isVisible(run));
+  run.check("Ctrl+W closes", pressCloseKey(run) && !isVisible(run));
 }
 
 CheckTask runChecks(std::shared_ptr<Run> run) {

@@ -120,11 +120,19 @@ ApplicationEnd runApplication(int& argc, char** argv) {
   const LaunchArguments arguments = launchArguments(argc, argv);
   // Qt would end the program with an abort and advice to reinstall; a user started it outside
   // a desktop session, which a plain sentence says. Qt's own "-platform" option names one.
-  if (selectDesktopPlatform().noDisplay && !hasArgument(arguments, "-platform")) {
+  const PlatformChoice platform = selectDesktopPlatform();
+  if (platform.noDisplay && !hasArgument(arguments, "-platform")) {
     std::fprintf(stderr, "vorbel: no display to show the monitor on: start it inside a desktop session\n");
     return {1, false};
   }
   QApplication app(argc, argv);
+  if (const auto unreachable = unreachableDisplayText(platform, QGuiApplication::platformName().toStdString())) {
+    std::fprintf(stderr, "%s\n", unreachable->c_str());
+    return {1, false};
+  }
+  // The platform chosen for the app is not handed down to the programs it starts (a browser,
+  // the widget host): each chooses its own.
+  if (platform.platform) ::unsetenv("QT_QPA_PLATFORM");
   QApplication::setApplicationName("Vorbel");
   QApplication::setDesktopFileName(QString::fromUtf8(AppIdentity::bundleID.data(), qsizetype(AppIdentity::bundleID.size())));
   QApplication::setQuitOnLastWindowClosed(false);

@@ -4,9 +4,11 @@
 // on its rounded translucent ground with 12-point corners, the shadow window below it (the
 // shadow where the display composites, the translucency only where it also blurs behind windows,
 // like the dropdown's), and the context menu built from the controller's menu. Made once by the controller and kept.
+// A compositor that starts or ends while the panel shows changes its look at once.
 #include <QMenu>
 
 #include "Platform/Desktop/Hosting/HostingView.h"
+#include "Platform/Desktop/Windows/CompositorWatch.h"
 #include "Platform/Desktop/Windows/Panel.h"
 #include "Platform/Desktop/Windows/ShadowWindow.h"
 #include "Vorbel/Dropdown/DropdownBackground.h"
@@ -43,6 +45,9 @@ class FloatingPanel final : public FloatingPanelSurface {
   Panel panel_{PanelKind::floating};
   DropdownBackground* background_;  // owned by the panel
   std::function<Compositing()> compositing_;
+  CompositorWatch compositorWatch_{[this] {
+    if (isVisible()) show();
+  }};
 };
 
 }  // namespace vorbel

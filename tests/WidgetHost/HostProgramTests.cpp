@@ -153,6 +153,7 @@ TEST_F(HostProgramTest, AnswersWithoutADisplayAndTakesItsOwnPluginOption) {
       {{"--plugin"}, {}, 2, "unknown or incomplete argument --plugin"},
       {{}, {}, 1, "no display to show the widgets on"},
       {{}, {"DISPLAY=:4097"}, 1, "no display to show the widgets on"},
+      {{}, {"WAYLAND_DISPLAY=vorbel-test-no-compositor"}, 1, "Qt cannot show windows on Wayland here"},
   };
   for (const Case& c : cases) {
     const std::string named = c.arguments.empty() ? "(show)" : c.arguments.front() + (c.display.empty() ? "" : " " + c.display.front());

@@ -29,7 +29,13 @@ PlatformChoice choosePlatform(const std::optional<std::string>& requested,
   }
   if (display) return {"xcb", false};
   if (!waylandDisplay) return {std::nullopt, false, true};
-  return {std::nullopt, true};
+  // Named, for Qt would try X11 first on some desktops (GNOME), where no X display is here.
+  return {std::string(kWaylandOrOffscreen), true};
+}
+
+std::optional<std::string> unreachableDisplayText(const PlatformChoice& choice, const std::string& platformName) {
+  if (choice.platform != kWaylandOrOffscreen || platformName != "offscreen") return std::nullopt;
+  return "vorbel: " + std::string(kNoWaylandWindows);
 }
 
 PlatformChoice selectDesktopPlatform() {

@@ -1,9 +1,13 @@
 #pragma once
 // Which Qt platform the app runs on. Panels and the dropdown must be placed at exact screen
 // positions, which only X11 allows, so the app asks for xcb whenever an X display is there
-// (XWayland included). A Wayland-only session runs with the compositor's placement.
+// (XWayland included). A Wayland-only session runs with the compositor's placement; where Qt
+// cannot show windows there (its Wayland plug-in, Debian's qt6-wayland, is not installed, or
+// the compositor does not answer) it falls back to the offscreen platform, and the app says so
+// plainly instead of Qt's abort.
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vorbel {
 
@@ -18,6 +22,17 @@ struct PlatformChoice {
 PlatformChoice choosePlatform(const std::optional<std::string>& requested,
                               const std::optional<std::string>& display,
                               const std::optional<std::string>& waylandDisplay);
+
+// Wayland, or where Qt cannot show windows there the offscreen platform, which a program reports
+// with the words below.
+inline constexpr std::string_view kWaylandOrOffscreen = "wayland;offscreen";
+inline constexpr std::string_view kNoWaylandWindows =
+    "this Wayland session has no X display, and Qt cannot show windows on Wayland here: install Qt's "
+    "Wayland support (the qt6-wayland package) or turn on XWayland";
+
+// What the app says when Qt could not show windows on the platform chosen for it and fell back
+// to the offscreen one; none when it did not fall back.
+std::optional<std::string> unreachableDisplayText(const PlatformChoice& choice, const std::string& platformName);
 
 // Reads the environment, sets QT_QPA_PLATFORM when needed, turns off Qt's X11 shared-memory
 // flushes (unless the user chose) and logs once when the compositor places the windows. Call

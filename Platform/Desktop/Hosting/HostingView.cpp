@@ -66,6 +66,15 @@ KeyModifiers toModifiers(Qt::KeyboardModifiers m) {
   return out;
 }
 
+std::optional<PointerEvent::Button> pointerButton(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton: return PointerEvent::Button::primary;
+    case Qt::RightButton: return PointerEvent::Button::secondary;
+    case Qt::MiddleButton: return PointerEvent::Button::middle;
+    default: return std::nullopt;
+  }
+}
+
 std::optional<KeyPress> toKeyPress(const QKeyEvent& e) {
   KeyPress k{Key::character, e.text().toStdString(), toModifiers(e.modifiers())};
   switch (e.key()) {
@@ -437,8 +446,9 @@ void HostingView::mouseDoubleClickEvent(QMouseEvent* e) { press(e, 2); }
 
 void HostingView::press(QMouseEvent* e, int clickCount) {
   commitComposition();
-  auto button = e->button() == Qt::RightButton ? PointerEvent::Button::secondary : PointerEvent::Button::primary;
-  if (!graph_.handlePointer({.kind = PointerEvent::Kind::press, .location = toPoint(e->position()), .button = button,
+  const std::optional<PointerEvent::Button> button = pointerButton(e->button());
+  if (!button) return e->ignore();  // the side buttons (back, forward) mean nothing to views
+  if (!graph_.handlePointer({.kind = PointerEvent::Kind::press, .location = toPoint(e->position()), .button = *button,
                              .modifiers = toModifiers(e->modifiers()), .clickCount = clickCount}))
     e->ignore();
   flush();
@@ -450,6 +460,7 @@ void HostingView::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void HostingView::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return e->ignore();  // only the primary button's press lasts
   graph_.handlePointer({.kind = PointerEvent::Kind::release, .location = toPoint(e->position())});
   flush();
 }

@@ -41,6 +41,9 @@ class Responder {
   // A text field's side of input methods (ViewGraph::textInputState and compose).
   virtual std::optional<TextInputState> textInputState(const Node&) const { return std::nullopt; }
   virtual bool compose(Node&, const TextComposition&) const { return false; }
+  // A middle click on a text field, once it has the focus: the desktop's primary selection is
+  // typed where the click landed.
+  virtual void pasteSelection(Node&, Point) const {}
 };
 
 // Views that scroll their content (ScrollView).

@@ -10,8 +10,11 @@ namespace vorbel::testing {
 
 struct FakeClipboard final : Clipboard {
   std::string held;
+  std::string selected;  // the primary selection
   std::string text() const override { return held; }
   void setText(const std::string& text) override { held = text; }
+  std::string selectionText() const override { return selected; }
+  void setSelectionText(const std::string& text) override { selected = text; }
 };
 
 }  // namespace vorbel::testing

@@ -583,6 +583,70 @@ TEST(TextFields, ClicksPlaceTheCaretAndShiftClicksDragsAndDoubleClicksSelect) {
   EXPECT_EQ(f.text, "hello there");
 }
 
+// As on any X11 desktop, what is selected becomes the primary selection (whether by the keys or
+// the mouse), and a middle click types the primary selection where it lands.
+TEST(TextFields, WhatIsSelectedBecomesThePrimarySelection) {
+  struct Case {
+    const char* name;
+    std::function<void(EditedField&)> select;
+    std::string primary;
+  };
+  const auto drag = [](EditedField& f, const std::string& from, const std::string& to) {
+    f.window.graph.handlePointer({.kind = Kind::press, .location = f.after(from)});
+    f.window.graph.handlePointer({.kind = Kind::move, .location = f.after(to)});
+    f.window.graph.handlePointer({.kind = Kind::release, .location = f.after(to)});
+  };
+  const std::vector<Case> cases{
+      {"Shift and arrows", [](EditedField& f) { f.window.key(Key::leftArrow, KeyModifiers::shift); }, "d"},
+      {"Ctrl+A", [](EditedField& f) { f.window.graph.handleKey(ctrl("a")); }, "hello world"},
+      {"a drag", [&](EditedField& f) { drag(f, "h", "hell"); }, "ell"},
+      {"a double click",
+       [](EditedField& f) {
+         f.window.graph.handlePointer({.kind = Kind::press, .location = f.after("hel"), .clickCount = 2});
+         f.window.graph.handlePointer({.kind = Kind::release, .location = f.after("hel")});
+       },
+       "hello"},
+      {"typing selects nothing", [](EditedField& f) { f.window.type("!"); }, "kept"},
+      {"a click selects nothing", [](EditedField& f) { f.window.click(f.after("he")); }, "kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditedField f("hello world", "clipboard");
+    f.clipboard.selected = "kept";
+    c.select(f);
+    EXPECT_EQ(f.clipboard.selected, c.primary);
+    EXPECT_EQ(f.clipboard.held, "clipboard");
+  }
+}
+
+TEST(TextFields, AMiddleClickTypesThePrimarySelectionWhereItLandsAndPressesNothingElse) {
+  std::string first = "hello world", second;
+  int taps = 0;
+  FakeClipboard clipboard;
+  clipboard.selected = "big ";
+  EnvironmentValues env;
+  env.set<ClipboardKey>(&clipboard);
+  Window w(VStack({TextField("First", bound(first)).textFieldStyle(TextFieldStyle::plain).accessibilityIdentifier("first")
+                       .frame(FixedFrame{.width = 300, .height = 40}),
+                   TextField("Second", bound(second)).accessibilityIdentifier("second").frame(FixedFrame{.width = 300}),
+                   Button("Tap", [&] { ++taps; }).accessibilityIdentifier("tap")}),
+           std::nullopt, env);
+  w.graph.focus("second");
+  const Rect field = *w.graph.frameOf("first");
+  const double beforeWorld =
+      layoutText("hello ", resolveText(TextAttributes{}, EnvironmentValues{}).style, TextOptions{.lineLimit = 1},
+                 ProposedSize::unspecified())
+          .size.width;
+  w.click({field.minX() + beforeWorld, field.midY()}, PointerEvent::Button::middle);
+  EXPECT_EQ(first, "hello big world");
+  const AccessibilityNode tree = w.graph.accessibilityTree();
+  EXPECT_EQ(tree.find("First")->textSelection, (TextSelection{10, 10})) << "the caret after what was pasted";
+  EXPECT_EQ(w.graph.focusedId(), "first") << "the field clicked takes the focus";
+  w.click(w.centre("tap"), PointerEvent::Button::middle);
+  EXPECT_EQ(taps, 0);
+  EXPECT_EQ(clipboard.held, "");
+}
+
 TEST(TextFields, TheSelectionIsDrawnBehindTheText) {
   EditedField f("hello world");
   // The middle of the space before "world": no ink of its own.

@@ -153,6 +153,17 @@ TEST(VorbelProgramTest, TheCommandLineModesEndBeforeTheAppStartsAndNeedNoDisplay
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
     EXPECT_EQ(said.find(noAppGroup) != std::string::npos, c.reportRuns) << said;
   }
+  // A Wayland session whose compositor Qt cannot show windows on (here none answers) is named
+  // instead of Qt's abort.
+  {
+    std::vector<std::string> wayland = withHomes;
+    wayland.push_back("WAYLAND_DISPLAY=vorbel-test-no-compositor");
+    const std::string log = (folder.root() / "wayland.log").string();
+    ChildProcess program({VORBEL_PROGRAM, "-mock"}, wayland, log);
+    ASSERT_EQ(program.wait(120'000), 1) << testing::readAll(log);
+    EXPECT_NE(testing::readAll(log).find("vorbel: this Wayland session has no X display"), std::string::npos)
+        << testing::readAll(log);
+  }
   // A command-line life touches no settings and no history.
   EXPECT_FALSE(std::filesystem::exists(folder.root() / "config"));
   EXPECT_FALSE(std::filesystem::exists(folder.root() / "data"));

@@ -221,7 +221,7 @@ TEST(DesktopPlatformTest, XcbWheneverThereIsAnXDisplayUnlessTheUserChoseAndNoneW
   const Case cases[] = {
       {"X11 session", {}, ":0", {}, {"xcb", false}},
       {"Wayland with XWayland", {}, ":0", "wayland-0", {"xcb", false}},
-      {"Wayland only", {}, {}, "wayland-0", {std::nullopt, true}},
+      {"Wayland only", {}, {}, "wayland-0", {"wayland;offscreen", true}},
       {"user chose Wayland", "wayland", ":0", "wayland-0", {std::nullopt, true}},
       {"user chose offscreen", "offscreen", ":0", {}, {std::nullopt, false}},
       {"no display at all", {}, {}, {}, {std::nullopt, false, true}},
@@ -230,6 +230,18 @@ TEST(DesktopPlatformTest, XcbWheneverThereIsAnXDisplayUnlessTheUserChoseAndNoneW
   for (const Case& c : cases) {
     EXPECT_EQ(choosePlatform(c.requested, c.display, c.wayland), c.expected) << c.label;
   }
+}
+
+// Only where the app chose Wayland for itself and Qt fell back does the app say why it cannot start.
+TEST(DesktopPlatformTest, AWaylandSessionWhereQtCannotShowWindowsIsNamedPlainly) {
+  const PlatformChoice waylandOnly = choosePlatform({}, {}, "wayland-0");
+  const auto says = unreachableDisplayText(waylandOnly, "offscreen");
+  ASSERT_TRUE(says.has_value());
+  EXPECT_NE(says->find("qt6-wayland"), std::string::npos) << *says;
+  EXPECT_NE(says->find("XWayland"), std::string::npos) << *says;
+  EXPECT_EQ(unreachableDisplayText(waylandOnly, "wayland"), std::nullopt);
+  EXPECT_EQ(unreachableDisplayText(choosePlatform("offscreen", {}, "wayland-0"), "offscreen"), std::nullopt);
+  EXPECT_EQ(unreachableDisplayText(choosePlatform({}, ":0", "wayland-0"), "xcb"), std::nullopt);
 }
 
 // The most send buffer the kernel grants a process without privileges: twice the limit it reads.

@@ -12,6 +12,7 @@
 #include "Platform/ViewKit/Text.h"
 #include "Support/MenuSchemes.h"
 #include "Support/ScopedEnvironment.h"
+#include "tests/Platform/ViewKit/FakeClipboard.h"
 
 #include <QAccessible>
 #include <QBackingStore>
@@ -36,16 +37,16 @@ Binding<T> bound(T& v) {
   return Binding<T>([&v] { return v; }, [&v](T n) { v = std::move(n); });
 }
 
-void click(QWidget& w, QPointF at) {
-  QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+void click(QWidget& w, QPointF at, Qt::MouseButton button = Qt::LeftButton) {
+  QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), button, button, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(&w, &press);
   QApplication::sendEvent(&w, &release);
 }
 
 struct Shown {
   HostingView view;
-  explicit Shown(View v) {
+  explicit Shown(View v, EnvironmentValues environment = userEnvironment()) : view(nullptr, std::move(environment)) {
     view.setRootView(std::move(v));
     view.flush();
     view.resize(view.sizeHint());
@@ -129,6 +130,29 @@ TEST(HostingView, TextFieldsPasteWithShiftInsertAndSelectAWordOnADoubleClick) {
   QKeyEvent typed(QEvent::KeyPress, Qt::Key_T, Qt::NoModifier, "third");
   QApplication::sendEvent(&s.view, &typed);
   EXPECT_EQ(text, "third second");
+}
+
+// The middle button pastes the primary selection into a field, as on any X11 desktop, and
+// presses nothing else; nor do the side buttons (back, forward).
+TEST(HostingView, TheMiddleButtonPastesThePrimarySelectionAndPressesNothingElse) {
+  std::string text;
+  int taps = 0;
+  testing::FakeClipboard clipboard;
+  clipboard.selected = "picked";
+  EnvironmentValues environment = userEnvironment();
+  environment.set<ClipboardKey>(&clipboard);
+  Shown s(VStack(0, {Button("Tap", [&] { ++taps; }).buttonStyle(ButtonStyle::plain).frame(FixedFrame{.width = 80, .height = 20}),
+                     TextField("Name", bound(text)).frame(FixedFrame{.width = 80, .height = 20})}),
+          environment);
+  const QPointF onButton(40, 10), onField(40, 30);
+  for (Qt::MouseButton button : {Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton}) click(s.view, onButton, button);
+  EXPECT_EQ(taps, 0);
+  click(s.view, onField, Qt::BackButton);
+  EXPECT_EQ(text, "");
+  click(s.view, onField, Qt::MiddleButton);
+  EXPECT_EQ(text, "picked");
+  click(s.view, onButton);
+  EXPECT_EQ(taps, 1);
 }
 
 TEST(HostingView, HidingTheWindowCommitsWhatWasTypedIntoItsFocusedField) {

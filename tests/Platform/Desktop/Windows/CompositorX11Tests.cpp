@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Platform/Desktop/Windows/Compositor.h"
+#include "Platform/Desktop/Windows/CompositorWatch.h"
 #include "Platform/Desktop/Windows/Panel.h"
 #include "Platform/Desktop/Windows/ShadowWindow.h"
 #include "Platform/Desktop/Windows/X11Selections.h"
@@ -92,6 +95,42 @@ TEST(CompositorHintsX11Child, TheDisplaysCompositingAndBlurAreReadFromTheServer)
   xcb_flush(connection);
 }
 
+// Runs the event loop until `done` holds, for at most ten seconds: the X server answers in
+// its own time.
+bool waitFor(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done() && std::chrono::steady_clock::now() < deadline) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  return done();
+}
+
+// A compositor that starts or ends while the app runs is reported (once per change), and a
+// change of another selection (text selected elsewhere) is not.
+TEST(CompositorHintsX11Child, ACompositorStartingOrEndingIsReported) {
+  if (!std::getenv(kX11Child)) GTEST_SKIP() << "runs inside the X11 test below";
+  xcb_connection_t* connection = x11Connection();
+  ASSERT_TRUE(connection);
+  int changes = 0;
+  CompositorWatch watch([&changes] { ++changes; });
+  ASSERT_TRUE(watch.watches());
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  const xcb_window_t manager = xcb_generate_id(connection);
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, manager, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, 0, nullptr);
+  const auto own = [&](const std::string& selection, xcb_window_t owner) {
+    xcb_set_selection_owner(connection, owner, x11Atom(connection, selection), XCB_CURRENT_TIME);
+    xcb_flush(connection);
+  };
+  own("PRIMARY", manager);
+  own(compositorSelection(displayScreen()), manager);
+  EXPECT_TRUE(waitFor([&] { return changes >= 1; })) << "a compositor started";
+  EXPECT_EQ(changes, 1) << "the other selection's change came first and was not reported";
+  EXPECT_TRUE(displayComposites());
+  xcb_destroy_window(connection, manager);  // the compositor ends without a word
+  xcb_flush(connection);
+  EXPECT_TRUE(waitFor([&] { return changes >= 2; })) << "the compositor ended";
+  EXPECT_FALSE(displayComposites());
+}
+
 void runChildUnderX11(const std::string& filter) {
   if (std::getenv(kX11Child)) GTEST_SKIP() << "this is the child";
   if (!XvfbDisplay::installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
@@ -112,6 +151,10 @@ TEST(CompositorHintsUnderX11Test, TheShadowWindowAndThePanelsRefuseTheCompositor
 
 TEST(CompositorHintsUnderX11Test, TheDisplaysCompositingAndBlurAreReadFromTheServer) {
   runChildUnderX11("CompositorHintsX11Child.TheDisplaysCompositingAndBlurAreReadFromTheServer");
+}
+
+TEST(CompositorHintsUnderX11Test, ACompositorStartingOrEndingIsReported) {
+  runChildUnderX11("CompositorHintsX11Child.ACompositorStartingOrEndingIsReported");
 }
 
 }  // namespace
