@@ -34,19 +34,22 @@ ChartPoints LiveScroll::points(const std::vector<std::optional<double>>& values,
                                const ChartYMapping& y) const {
   const std::size_t n = values.size();
   if (n < 3) return ChartPath::points(values, width, y);
-  const double s = width / static_cast<double>(n - 2);
   ChartPoints out;
   out.reserve(n);
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    if (values[i]) {
-      out.push_back(Point{s * static_cast<double>(i) - progress_ * s, y(*values[i])});
-    } else {
-      out.push_back(std::nullopt);
-    }
-  }
-  const auto newest = nowValue(values[n - 2], values[n - 1]);
-  out.push_back(newest ? std::optional<Point>(Point{width, y(*newest)}) : std::nullopt);
+  for (std::size_t i = 0; i < n; ++i) out.push_back(point(values, i, width, y));
   return out;
+}
+
+std::optional<Point> LiveScroll::point(const std::vector<std::optional<double>>& values, std::size_t index, double width,
+                                       const ChartYMapping& y) const {
+  const std::size_t n = values.size();
+  if (index + 1 == n) {
+    const auto newest = nowValue(values[n - 2], values[n - 1]);
+    return newest ? std::optional<Point>(Point{width, y(*newest)}) : std::nullopt;
+  }
+  if (!values[index]) return std::nullopt;
+  const double s = width / static_cast<double>(n - 2);
+  return Point{s * static_cast<double>(index) - progress_ * s, y(*values[index])};
 }
 
 }  // namespace vorbel

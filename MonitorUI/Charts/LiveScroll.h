@@ -32,6 +32,10 @@ class LiveScroll {
   // all but the newest shifted left by the phase, and the newest at the right edge with its
   // value eased. Fewer values fall back on the even spread.
   ChartPoints points(const std::vector<std::optional<double>>& values, double width, const ChartYMapping& y) const;
+  // The point at `index` of points() for three or more values: it depends on that value alone,
+  // and the newest on the one before too.
+  std::optional<Point> point(const std::vector<std::optional<double>>& values, std::size_t index, double width,
+                             const ChartYMapping& y) const;
 
   bool operator==(const LiveScroll&) const = default;
 

@@ -28,6 +28,7 @@
 #include "ZidedezUzar/Snapshot/StatFormat.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace vorbel {
@@ -41,12 +42,45 @@ double y(double value, double height) {
   return (height - T::bottomInset) - (height - T::bottomInset - T::topInset) * v;
 }
 
-Frame frame(const std::vector<std::optional<double>>& values, double width, double height) {
-  Frame f;
-  f.points = LiveScroll::resting.points(values, width, [height](double v) { return y(v, height); });
-  f.now = newestValue(values);
+namespace {
+
+// Counted for tests, from any thread.
+constinit std::atomic<std::uint64_t> pointsPlacedCount{0};
+
+// The height of each point placed in a plot of that height, counted.
+ChartYMapping placing(double height) {
+  return [height](double v) {
+    pointsPlacedCount.fetch_add(1, std::memory_order_relaxed);
+    return y(v, height);
+  };
+}
+
+Frame withNewest(ChartPoints points, const std::vector<std::optional<double>>& values, double width, double height) {
+  Frame f{std::move(points), newestValue(values), std::nullopt};
   if (f.now) f.nowPoint = Point{width, y(*f.now, height)};
   return f;
+}
+
+}  // namespace
+
+std::uint64_t pointsPlaced() { return pointsPlacedCount.load(std::memory_order_relaxed); }
+
+Frame frame(const std::vector<std::optional<double>>& values, double width, double height) {
+  return withNewest(LiveScroll::resting.points(values, width, placing(height)), values, width, height);
+}
+
+Frame frameAfter(const Frame& before, const std::vector<std::optional<double>>& valuesBefore,
+                 const std::vector<std::optional<double>>& values, double width, double height) {
+  const std::size_t n = values.size();
+  if (n < 3 || valuesBefore.size() != n || before.points.size() != n) return frame(values, width, height);
+  ChartPoints points = before.points;
+  const ChartYMapping placed = placing(height);
+  for (std::size_t i = 0; i < n; ++i) {
+    // The newest point eases from the value before it.
+    const bool moved = values[i] != valuesBefore[i] || (i + 1 == n && values[i - 1] != valuesBefore[i - 1]);
+    if (moved) points[i] = LiveScroll::resting.point(values, i, width, placed);
+  }
+  return withNewest(std::move(points), values, width, height);
 }
 
 std::optional<LiveNowDotMark> nowMark(const std::vector<std::optional<double>>& values, double width, double height) {
@@ -86,6 +120,13 @@ struct PlotInputs {
   const Tile02SmoothAreaModel::Frame& frame() const {
     if (!*points) *points = Tile02SmoothAreaModel::frame(*values, slide.plot.width, slide.plot.height);
     return **points;
+  }
+  // The frame, worked out from `before`'s at the same plot size: only the points whose values
+  // changed are placed again.
+  const Tile02SmoothAreaModel::Frame& frameAfter(const PlotInputs& before) const {
+    if (!*points && before.slide.plot == slide.plot)
+      *points = Tile02SmoothAreaModel::frameAfter(before.frame(), *before.values, *values, slide.plot.width, slide.plot.height);
+    return frame();
   }
   bool operator==(const PlotInputs& o) const {
     return (values == o.values || *values == *o.values) && slide == o.slide && showsDot == o.showsDot;
@@ -137,7 +178,7 @@ Rect dotArea(const Tile02SmoothAreaModel::Frame& f) {
 std::optional<Rect> plotChange(const PlotInputs& before, const PlotInputs& now, Size) {
   if (before.slide != now.slide || before.showsDot != now.showsDot) return std::nullopt;
   const double w = now.slide.plot.width, h = now.slide.plot.height;
-  const auto &was = before.frame(), &is = now.frame();
+  const auto &was = before.frame(), &is = now.frameAfter(before);
   std::optional<Rect> part = ChartChange::rowsOfArea(was.points, is.points, w, h, lineReach);
   if (now.showsDot && (was.nowPoint != is.nowPoint || dotColor(was) != dotColor(is)))
     part = ChartChange::together(part, ChartChange::together(dotArea(was), dotArea(is)));

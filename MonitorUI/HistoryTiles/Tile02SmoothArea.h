@@ -13,6 +13,7 @@
 #include "ZidedezUzar/Snapshot/ChipPart.h"
 #include "ZidedezUzar/Snapshot/StatKind.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +38,13 @@ double y(double value, double height);
 // The newest value on the right edge, the others one step apart, the oldest of three or more
 // one step left of the plot.
 Frame frame(const std::vector<std::optional<double>>& values, double width, double height);
+// frame(values, width, height) from `before`, the frame of `valuesBefore` at the same width and
+// height: only the points whose values changed are placed again (over a day, a new second
+// changes the newest of 1,441).
+Frame frameAfter(const Frame& before, const std::vector<std::optional<double>>& valuesBefore,
+                 const std::vector<std::optional<double>>& values, double width, double height);
+// How many points frame() and frameAfter() have placed so far; from any thread.
+std::uint64_t pointsPlaced();
 // The live dot on the newest value, with the two values before it to ride along.
 std::optional<LiveNowDotMark> nowMark(const std::vector<std::optional<double>>& values, double width, double height);
 

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -120,7 +121,7 @@ QImage BlurredPictures::blurred(Source& source, double sigma) {
   if (halves == 0) return source.picture_;
   if (!source.colour_) return keptOrBlurred(source, halves);
   if (halves != source.colouredHalves_) {
-    source.coloured_ = coloured(keptOrBlurred(source, halves), *source.colour_);
+    source.coloured_ = keptOrBlurred(source, halves);
     source.colouredHalves_ = halves;
   }
   return source.coloured_;
@@ -135,21 +136,54 @@ QImage BlurredPictures::keptOrBlurred(Source& source, int halves) {
       source.blurredFrom_ = it->original;
       if (!source.colour_) source.picture_ = it->original;
       kept_.splice(kept_.begin(), kept_, it);
-      return it->blurred;
+      return shownAndTrimmed(source.colour_);
     }
   }
   QImage result = source.blurredFrom_.copy();
   gaussianBlur(result, halves / 2.0, source.colour_ ? BlurChannels::alpha : BlurChannels::all);
   std::lock_guard lock(mutex_);
   const std::size_t size = bytesOf(source.blurredFrom_) + bytesOf(result);
-  if (size > byteLimit_) return result;
-  kept_.push_front({source.hash_, halves, source.blurredFrom_, result});
+  if (size > byteLimit_) {
+    if (!source.colour_) return result;
+    ++colourings_;
+    return coloured(result, *source.colour_);
+  }
+  kept_.push_front({source.hash_, halves, source.blurredFrom_, result, {}});
   bytes_ += size;
-  while (bytes_ > byteLimit_) {
-    bytes_ -= bytesOf(kept_.back().original) + bytesOf(kept_.back().blurred);
+  return shownAndTrimmed(source.colour_);
+}
+
+QImage BlurredPictures::shownAndTrimmed(std::optional<QRgb> colour) {
+  QImage picture = shown(kept_.front(), colour);
+  while (bytes_ > byteLimit_ && !kept_.empty()) {
+    bytes_ -= keptBytes(kept_.back());
     kept_.pop_back();
   }
-  return result;
+  return picture;
+}
+
+QImage BlurredPictures::shown(Kept& kept, std::optional<QRgb> colour) {
+  if (!colour) return kept.blurred;
+  auto& inColours = kept.coloured;
+  const auto found = std::find_if(inColours.begin(), inColours.end(), [&](const auto& c) { return c.first == *colour; });
+  if (found != inColours.end()) {
+    std::rotate(inColours.begin(), found, found + 1);
+    return inColours.front().second;
+  }
+  ++colourings_;
+  inColours.insert(inColours.begin(), {*colour, coloured(kept.blurred, *colour)});
+  bytes_ += bytesOf(inColours.front().second);
+  if (inColours.size() > coloursPerBlur) {
+    bytes_ -= bytesOf(inColours.back().second);
+    inColours.pop_back();
+  }
+  return inColours.front().second;
+}
+
+std::size_t BlurredPictures::keptBytes(const Kept& kept) {
+  std::size_t size = bytesOf(kept.original) + bytesOf(kept.blurred);
+  for (const auto& [colour, picture] : kept.coloured) size += bytesOf(picture);
+  return size;
 }
 
 BlurredPictures::Analysis BlurredPictures::analysed(const QImage& picture) {
@@ -183,6 +217,11 @@ BlurredPictures::Analysis BlurredPictures::analysed(const QImage& picture) {
 std::size_t BlurredPictures::count() const {
   std::lock_guard lock(mutex_);
   return kept_.size();
+}
+
+std::uint64_t BlurredPictures::colourings() const {
+  std::lock_guard lock(mutex_);
+  return colourings_;
 }
 
 void BlurredPictures::clear() {

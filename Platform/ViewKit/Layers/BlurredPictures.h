@@ -10,9 +10,12 @@
 #include <QImage>
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vorbel {
 
@@ -56,17 +59,31 @@ class BlurredPictures {
   // from blurring its channels by rounding alone.
   QImage blurred(Source& source, double sigma);
   std::size_t count() const;
+  // How many blurs were coloured so far.
+  std::uint64_t colourings() const;
   // Lets every kept picture go (a window closed: what it blurred is not drawn now).
   void clear();
 
  private:
+  // A blur of a picture in one colour keeps its colourings for the last few colours asked: a
+  // figure's digits roll in again and again, each time on a new layer and source, in the few
+  // colours of its recent values.
+  static constexpr std::size_t coloursPerBlur = 4;
   struct Kept {
     std::size_t hash;
     int sigmaHalves;
     QImage original;
     QImage blurred;
+    std::vector<std::pair<QRgb, QImage>> coloured;  // most recently asked first
   };
+  // The blur of the source's picture (of its coverage in its colour, for one in one colour).
   QImage keptOrBlurred(Source& source, int sigmaHalves);
+  // A kept blur as shown: itself, or its coverage in `colour`. Under the lock.
+  QImage shown(Kept& kept, std::optional<QRgb> colour);
+  // The most recently used blur as shown, the least recently used let go past the byte limit.
+  // Under the lock.
+  QImage shownAndTrimmed(std::optional<QRgb> colour);
+  static std::size_t keptBytes(const Kept& kept);
   // What was found of a picture with the pixels of `picture` (premultiplied), found anew when none.
   Analysis analysed(const QImage& picture);
 
@@ -81,6 +98,7 @@ class BlurredPictures {
   std::list<Kept> kept_;  // most recently used first
   std::list<Analysed> analysed_;  // most recently used first, up to a quarter of the byte limit
   std::size_t analysedBytes_ = 0;
+  std::uint64_t colourings_ = 0;
 };
 
 }  // namespace vorbel

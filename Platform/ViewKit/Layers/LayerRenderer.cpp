@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <list>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -464,14 +465,66 @@ bool addLayersBefore(const Layer& layer, const Layer* at, int depth, double time
   return false;
 }
 
-// A blurred layer's pictures, kept while its body shows the same and is drawn at the same
-// scale and turn: a rolling digit moves, fades and blurs at every frame, its glyph does not.
-struct BlurredPicture {
+// What a blurred layer's body is painted from: its area, its states (images by identity) and the
+// drawing's scale, turn and render hints. Two layers alike in these paint the same pixels.
+struct BlurredBody {
   Rect area;                      // what the picture covers, in the layer's space
   std::vector<LayerState> body;   // the layer, its place, fade and blur left out, and its sublayers
   QTransform linear;              // the drawing transform without its translation
-  QPoint origin;                  // the whole device pixel the body was painted at
-  QPoint offset;                  // where the body's picture lay on the device, painted at origin
+  double ratio = 1;               // device pixels per point
+  QPainter::RenderHints hints;
+  bool operator==(const BlurredBody&) const = default;
+};
+
+// A body's picture, painted at a whole device pixel, and where it lies from that pixel.
+struct SharpBody {
+  QPoint offset;
+  BlurredPictures::Source sharp;
+};
+
+// The bodies of blurred layers painted lately on this thread, kept by what they are painted
+// from: a rolling figure makes a new layer for each digit rolling in or out, and shows a few
+// glyphs again and again; a glyph seen lately is neither painted nor read for its pixels again.
+// The least recently used go once their pictures pass a megabyte.
+class SharpBodies {
+ public:
+  static SharpBodies& forThread() {
+    thread_local SharpBodies bodies;
+    return bodies;
+  }
+  template <class Paint>
+  const SharpBody& found(const BlurredBody& key, Paint paint) {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+      if (it->first != key) continue;
+      kept_.splice(kept_.begin(), kept_, it);
+      return it->second;
+    }
+    kept_.emplace_front(key, paint());
+    bytes_ += bytesOf(kept_.front().second);
+    while (bytes_ > byteLimit && kept_.size() > 1) {
+      bytes_ -= bytesOf(kept_.back().second);
+      kept_.pop_back();
+    }
+    return kept_.front().second;
+  }
+  void clear() {
+    kept_.clear();
+    bytes_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t byteLimit = 1 << 20;
+  static std::size_t bytesOf(const SharpBody& body) { return std::size_t(body.sharp.picture().sizeInBytes()); }
+  std::list<std::pair<BlurredBody, SharpBody>> kept_;  // most recently used first
+  std::size_t bytes_ = 0;
+};
+
+// A blurred layer's pictures, kept while its body shows the same and is drawn at the same
+// scale and turn: a rolling digit moves, fades and blurs at every frame, its glyph does not.
+struct BlurredPicture {
+  BlurredBody from;
+  QPoint origin;                  // the whole device pixel the body was placed at
+  QPoint offset;                  // where the body's picture lay on the device, placed at origin
   BlurredPictures::Source sharp;  // the body, not blurred
   double sigma = -1;              // of `picture`, in device pixels
   QImage picture;                 // placed by `offset`, not by its own: moving it copies no pixels
@@ -489,29 +542,38 @@ std::vector<LayerState> bodyStates(const Layer& layer, double time) {
   return states;
 }
 
+// The body painted with its device origin on the whole pixel `origin`, and where its picture
+// lies from that pixel. Painted on whole device pixels: a layer gliding by fractions of a pixel
+// then shows the same pixels at every step, only shifted (blurred, the half pixel at most that
+// it lands off is not seen).
+SharpBody paintedBody(QPainter& p, const Layer& layer, const LayerState& s, double time, const BlurredBody& from,
+                      QPoint origin) {
+  ++drawCounts.blurredBodies;
+  const QTransform device = p.deviceTransform();
+  p.save();
+  p.setTransform(p.transform() *
+                 QTransform::fromTranslate((origin.x() - device.dx()) / from.ratio, (origin.y() - device.dy()) / from.ratio));
+  QImage sharp = paintLayer(p, from.area, 1, [&](QPainter& lp) { drawBody(lp, layer, s, time); }, LayerExtent::whole);
+  p.restore();
+  const QPoint offset = sharp.offset() - origin;
+  sharp.setDevicePixelRatio(from.ratio);  // drawn at that ratio frame after frame without a copy
+  return {offset, BlurredPictures::Source(sharp)};
+}
+
 // The blurred picture and where it lies on the device.
 std::pair<const QImage&, QPoint> blurredPicture(QPainter& p, const Layer& layer, const LayerState& s, double time,
                                                 const Rect& area) {
-  std::vector<LayerState> body = bodyStates(layer, time);
   const QTransform t = p.transform();
-  const QTransform linear(t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), 0, 0, t.m33());
   const QTransform device = p.deviceTransform();
+  BlurredBody from{area, bodyStates(layer, time), QTransform(t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), 0, 0, t.m33()),
+                   p.device() ? p.device()->devicePixelRatioF() : 1, p.renderHints()};
   const QPoint origin(int(std::lround(device.dx())), int(std::lround(device.dy())));
   auto& slot = layer.renderCache();
   auto* kept = static_cast<BlurredPicture*>(slot.get());
-  if (!kept || kept->area != area || kept->body != body || kept->linear != linear) {
-    // Painted on whole device pixels: a layer gliding by fractions of a pixel then shows the
-    // same pixels at every step, only shifted (blurred, the half pixel at most that it lands
-    // off is not seen).
-    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
-    p.save();
-    p.setTransform(t * QTransform::fromTranslate((origin.x() - device.dx()) / ratio, (origin.y() - device.dy()) / ratio));
-    QImage sharp = paintLayer(p, area, 1, [&](QPainter& lp) { drawBody(lp, layer, s, time); }, LayerExtent::whole);
-    p.restore();
-    const QPoint offset = sharp.offset();
-    sharp.setDevicePixelRatio(ratio);  // drawn at that ratio frame after frame without a copy
-    auto made = std::make_shared<BlurredPicture>(
-        BlurredPicture{area, std::move(body), linear, origin, offset, BlurredPictures::Source(sharp)});
+  if (!kept || kept->from != from) {
+    const SharpBody& body =
+        SharpBodies::forThread().found(from, [&] { return paintedBody(p, layer, s, time, from, origin); });
+    auto made = std::make_shared<BlurredPicture>(BlurredPicture{std::move(from), origin, origin + body.offset, body.sharp});
     kept = made.get();
     slot = std::move(made);
   }
@@ -721,6 +783,7 @@ void releaseDrawingStores() {
   OutlinePictures::forThread().clear();
   MaskedPictures::forThread().clear();
   BlurredPictures::shared().clear();
+  SharpBodies::forThread().clear();
   for (const auto& release : addedDrawingStores()) release();
 }
 

@@ -70,13 +70,14 @@ std::optional<Rect> changedLayerArea(const Layer& layer, const std::vector<Layer
                                      const std::vector<LayerState>& now, const LayerStatesAlike& alike,
                                      std::vector<bool>& within, const std::vector<std::size_t>* still = nullptr);
 
-// How many layers this thread has drawn so far, how many of them filled a rounded outline, and
-// the device rows those outlines spanned as rasterised: what a frame draws again, for tests and
-// benchmarks.
+// How many layers this thread has drawn so far, how many of them filled a rounded outline, the
+// device rows those outlines spanned as rasterised, and how many blurred layers' bodies were
+// painted to be blurred: what a frame draws again, for tests and benchmarks.
 struct LayerDrawCounts {
   std::uint64_t layers = 0;
   std::uint64_t rounded = 0;
   std::uint64_t roundedRows = 0;
+  std::uint64_t blurredBodies = 0;
 };
 LayerDrawCounts layerDrawCounts();
 
@@ -85,8 +86,9 @@ LayerDrawCounts layerDrawCounts();
 QImage renderLayerTree(const Layer& layer, Size size, double scale, double time);
 QImage renderLayerTree(const Layer& layer, Size size, double scale);
 
-// Lets go of what drawing keeps for the frames to come, the outlines of this thread and the
-// blurred pictures (a window closed, whose layers nobody draws now); drawing makes them again.
+// Lets go of what drawing keeps for the frames to come, the outlines and blurred bodies of this
+// thread and the blurred pictures (a window closed, whose layers nobody draws now); drawing
+// makes them again.
 void releaseDrawingStores();
 // Adds a store of the views above the kit (their own pictures) that releaseDrawingStores empties
 // with `release` from then on. Main thread only.

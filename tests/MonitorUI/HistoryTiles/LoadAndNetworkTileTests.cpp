@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 
@@ -99,6 +100,63 @@ TEST(LoadAreaPlot, ANewSecondAtADayDamagesOnlyTheRowsTheNewestPointMovedThrough)
   ASSERT_TRUE(plot);
   EXPECT_LT(plot->width(), 40);
   EXPECT_LT(plot->height(), 60) << "of a plot " << Theme::Tile02::chartHeight << " high";
+}
+
+// A frame worked out from the one before places again only the points whose values changed,
+// and is the frame worked out whole, whatever changed.
+TEST(LoadAreaPlot, AFrameFromTheOneBeforeIsTheFrameWorkedOutWhole) {
+  struct Case {
+    const char* change;
+    Values before, now;
+    std::uint64_t placed;
+  };
+  const Values day = [] {
+    Values v;
+    for (int i = 0; i <= 1440; ++i) v.push_back(0.4 + 0.2 * std::sin(i * 0.1));
+    return v;
+  }();
+  const auto with = [&](std::size_t i, std::optional<double> value) {
+    Values v = day;
+    v[i] = value;
+    return v;
+  };
+  const Case cases[] = {
+      {"the newest", day, with(1440, 0.9), 1},
+      {"one before the newest, which the newest eases from", day, with(1439, 0.9), 2},
+      {"a minute in the middle", day, with(700, 0.1), 1},
+      {"a minute gone missing", day, with(700, std::nullopt), 0},
+      {"a missing newest", day, with(1440, std::nullopt), 0},
+      {"nothing", day, day, 0},
+      {"one value more", day, [&] { Values v = day; v.push_back(0.5); return v; }(), 1442},
+      {"two values", {0.1, 0.2}, {0.1, 0.3}, 2},
+  };
+  for (const Case& c : cases) {
+    const Area::Frame before = Area::frame(c.before, 740, 150);
+    const std::uint64_t placed = Area::pointsPlaced();
+    const Area::Frame after = Area::frameAfter(before, c.before, c.now, 740, 150);
+    EXPECT_EQ(Area::pointsPlaced() - placed, c.placed) << c.change;
+    EXPECT_EQ(after, Area::frame(c.now, 740, 150)) << c.change;
+  }
+}
+
+// A window's 24 h load chart takes in a new second placing the newest point alone, not the day
+// of minutes before it again.
+TEST(LoadAreaPlot, ANewSecondAtADayPlacesTheNewestPointAlone) {
+  std::vector<TimedValue> samples;
+  for (int i = 0; i <= 1440; ++i) samples.push_back({at(60 * i), 0.4 + 0.02 * std::sin(i * 0.1)});
+  EnvironmentValues env;
+  env.set<HistoryRangeKey>(HistoryRange::day);
+  ViewGraph graph(env);
+  const auto show = [&](double newest) {
+    samples.back().value = newest;
+    graph.update(View(Tile02AreaWell{{}, StatKind::cpuLoad, samples}));
+    graph.layout({800, 300});
+  };
+  show(0.40);
+  show(0.41);
+  const std::uint64_t placed = Area::pointsPlaced();
+  show(0.43);
+  EXPECT_EQ(Area::pointsPlaced() - placed, 1u);
 }
 
 // A day of minutes and the newest second, as the 24 h chart shows them; `newest` last.

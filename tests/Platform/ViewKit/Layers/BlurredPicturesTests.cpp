@@ -112,6 +112,30 @@ TEST(BlurredPictures, APictureSeenBeforeSharesWhatWasFoundOfIt) {
   EXPECT_NE(red.picture().constBits(), white.picture().constBits());
 }
 
+// A figure's digits roll in again and again, each time on a new layer and source, in the few
+// colours of its recent values: a kept blur is coloured once for each of its last four colours,
+// and shows as coloured anew.
+TEST(BlurredPictures, AKeptBlurIsColouredOnceForEachOfItsLatestColours) {
+  const QColor colours[] = {Qt::white, QColor(94, 217, 170), QColor(255, 160, 70), QColor(230, 90, 80),
+                            QColor(120, 140, 255)};
+  struct Step {
+    int colour;
+    std::uint64_t coloured;
+  };
+  const Step steps[] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {4, 0}, {0, 1}, {2, 0}, {1, 1}};
+  BlurredPictures pictures;
+  for (const Step& step : steps) {
+    BlurredPictures::Source source(digit(colours[step.colour]));
+    const std::uint64_t before = pictures.colourings();
+    const QImage blurred = pictures.blurred(source, 2);
+    EXPECT_EQ(pictures.colourings() - before, step.coloured) << step.colour;
+    BlurredPictures apart;
+    BlurredPictures::Source fresh(digit(colours[step.colour]));
+    EXPECT_EQ(blurred, apart.blurred(fresh, 2)) << step.colour;
+  }
+  EXPECT_EQ(pictures.count(), 1u);
+}
+
 TEST(BlurredPictures, UnderAQuarterOfAPixelIsThePictureItself) {
   BlurredPictures pictures;
   BlurredPictures::Source red(square(Qt::red));

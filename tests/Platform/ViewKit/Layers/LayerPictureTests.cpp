@@ -479,6 +479,65 @@ TEST_F(LayerPictures, ABlurredLayerIsDrawnAnewWhenAnythingItShowsChanges) {
   }
 }
 
+// A rolling figure makes a new layer for every digit rolling in or out, each showing one of a
+// few glyphs: the body of a blurred layer painted from what one painted lately was (the same
+// image, size and scale) is not painted again wherever it lies, however faded or blurred within
+// the same spread, and shows as painted anew would.
+TEST_F(LayerPictures, ABlurredBodyLikeOnePaintedLatelyIsNotPaintedAgain) {
+  const auto glyph = [](int width) {
+    QImage image(width, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(40, 200, 120));
+    painter.drawEllipse(QRectF(2.5, 3, width - 5, 26));
+    return std::make_shared<const QImage>(image);
+  };
+  const LayerImage seven = glyph(20), wide = glyph(24);
+  struct Case {
+    const char* what;
+    std::function<void(Layer&)> change;
+    std::uint64_t painted;
+  };
+  const Case cases[] = {
+      {"the same", [](Layer&) {}, 0},
+      {"moved by a fraction of a pixel, faded and blurred more, as in a roll",
+       [](Layer& l) {
+         l.setFrame({{13.3, 17.75}, {10, 16}});
+         l.setOpacity(0.4);
+         l.setBlurRadius(2.6);
+       },
+       0},
+      {"another image", [&](Layer& l) { l.setContents(glyph(20), kScale); }, 1},
+      {"another size", [&](Layer& l) { l.setContents(wide, kScale); l.setFrame({{10, 10}, {12, 16}}); }, 1},
+      {"blurred beyond the spread", [](Layer& l) { l.setBlurRadius(3); }, 1},
+  };
+  const auto rolling = [&](const Case& c) {
+    auto digit = Layer::make();
+    digit->setContents(seven, kScale);
+    digit->setFrame({{10, 10}, {10, 16}});
+    digit->setBlurRadius(2);
+    c.change(*digit);
+    root->addSublayer(digit);
+    return digit;
+  };
+  for (const Case& c : cases) {
+    releaseDrawingStores();
+    auto first = rolling(cases[0]);
+    picture();
+    first->removeFromSuperlayer();
+    auto digit = rolling(c);
+    const std::uint64_t before = layerDrawCounts().blurredBodies;
+    const QImage shown = picture();
+    EXPECT_EQ(layerDrawCounts().blurredBodies - before, c.painted) << c.what;
+    digit->removeFromSuperlayer();
+    releaseDrawingStores();
+    auto fresh = rolling(c);
+    EXPECT_EQ(picture(), shown) << c.what;
+    fresh->removeFromSuperlayer();
+  }
+}
+
 TEST(GaussianBlur, KeepsTheInkAndSpreadsItEvenlyByItsDeviation) {
   QImage dot(81, 81, QImage::Format_ARGB32_Premultiplied);
   dot.fill(Qt::transparent);
