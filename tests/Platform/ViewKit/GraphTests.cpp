@@ -515,7 +515,7 @@ TEST(ViewGraphLayout, AChangeThatStopsPartWayUpLaysOutAsAFreshGraph) {
        VStack(HorizontalAlignment::leading, 0, {named("title", "title"), reading("1")})},
       {"a reading of its ideal size that shrinks", VStack(0, {reading("123456").fixedSize(), named("%", "unit")}),
        VStack(0, {reading("1").fixedSize(), named("%", "unit")})},
-      {"a reading on a new alignment guide", leadingBy(0), leadingBy(10)},
+      {"a reading on a new alignment guide", leadingBy(0), leadingBy(40)},
       {"a reading of a higher layout priority", ranked(0), ranked(1)},
   };
   for (const Case& c : cases) {
