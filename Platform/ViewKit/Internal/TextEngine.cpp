@@ -521,12 +521,13 @@ struct Measurer {
     const SpanFont& f = fonts[r.span];
     return g.advance * f.size / r.face->unitsPerEm() + f.tracking;
   }
-  double width(const Styled& s) const {
+  double width(const std::vector<Run>& rs) const {
     double w = 0;
-    for (const Run& r : runs(s))
+    for (const Run& r : rs)
       for (const auto& g : *r.glyphs) w += advance(r, g);
     return w;
   }
+  double width(const Styled& s) const { return width(runs(s)); }
   // Width of s[0, i) for every i, from one shaping (kerning across a cut is approximate).
   std::vector<double> prefixWidths(const Styled& s) const {
     std::vector<double> perUnit(s.size() + 1, 0.0);
@@ -555,11 +556,12 @@ struct Measurer {
     for (size_t i = 0; i < fonts.size(); ++i) h = std::max(h, lineHeightOf(std::uint16_t(i)));
     return h;
   }
-  TextLine line(const Styled& s) const {
+  // The line of `s`, from its runs.
+  TextLine line(const Styled& s, std::vector<Run> rs) const {
     TextLine line;
     line.text = s.text.toStdString();
     double pen = 0;
-    for (const Run& r : inVisualOrder(runs(s))) {
+    for (const Run& r : inVisualOrder(std::move(rs))) {
       double scale = fonts[r.span].size / r.face->unitsPerEm();
       for (const auto& g : *r.glyphs) {
         line.glyphs.push_back(g.id);
@@ -647,6 +649,7 @@ struct Attempt {
   std::vector<Styled> lines;
   bool fits = true;
   bool truncated = false;
+  bool wholeParagraphs = true;  // each went on one line as it fitted whole
 };
 
 // `width` is infinite when lines are not wrapped.
@@ -678,6 +681,7 @@ Attempt breakLines(const std::vector<Styled>& paragraphs, double width, std::opt
         a.lines.push_back(wraps ? trimmedEnd(rest) : rest);
         break;
       }
+      a.wholeParagraphs = false;
       // Farthest break opportunity whose line (without trailing spaces) fits.
       qsizetype end = -1;
       for (qsizetype b : breaks) {
@@ -725,7 +729,43 @@ std::vector<Styled> paragraphsOf(const std::vector<TextSpan>& spans) {
   return out;
 }
 
+// The width lines wrap at: infinite when they do not.
+double wrapWidth(ProposedSize proposal) {
+  return proposal.width && std::isfinite(*proposal.width) ? std::max(0.0, *proposal.width) : kInfinity;
+}
+
+// The lines allowed by the options and by how many lines of `lineHeight` the proposal's height holds.
+std::optional<int> linesAllowed(const TextOptions& options, ProposedSize proposal, double lineHeight) {
+  std::optional<int> maxLines = options.lineLimit;
+  if (proposal.height && std::isfinite(*proposal.height)) {
+    int byHeight = std::max(1, int(std::floor((*proposal.height + 1e-9) / lineHeight)));
+    maxLines = std::min(maxLines.value_or(byHeight), byHeight);
+  }
+  return maxLines;
+}
+
+bool endsInSpace(const Styled& s) { return !s.isEmpty() && s.text.back().isSpace(); }
+
+// Counted for tests, from any thread.
+constinit std::atomic<std::uint64_t> textsLaidOutCount{0};
+
 }  // namespace
+
+std::uint64_t textsLaidOut() { return textsLaidOutCount.load(std::memory_order_relaxed); }
+
+bool layoutServes(const TextLayout& layout, const TextOptions& options, ProposedSize proposal) {
+  if (!layout.wholeParagraphs) return false;
+  const TextLayout::WholeParagraphs& whole = *layout.wholeParagraphs;
+  const double width = wrapWidth(proposal);
+  const bool unwrapped = !std::isfinite(width);
+  // Wrapped lines leave trailing spaces out, unwrapped ones keep them.
+  if (unwrapped != whole.unwrapped && whole.trailingSpaces) return false;
+  // As line breaking decides whether a paragraph fits whole.
+  if (!unwrapped && !(whole.fitFrom <= width + 1e-9)) return false;
+  // The last line allowed would take the paragraphs left, cut.
+  const int limit = linesAllowed(options, proposal, layout.lineHeight).value_or(std::numeric_limits<int>::max());
+  return limit < 1 || limit >= whole.count;
+}
 
 TextLayout layoutText(const std::string& text, const TextStyle& style, const TextOptions& options,
                       ProposedSize proposal) {
@@ -735,8 +775,9 @@ TextLayout layoutText(const std::string& text, const TextStyle& style, const Tex
 TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& options, ProposedSize proposal) {
   TextLayout layout;
   if (spans.empty()) return layout;
+  textsLaidOutCount.fetch_add(1, std::memory_order_relaxed);
   std::vector<Styled> paragraphs = paragraphsOf(spans);
-  const double width = proposal.width && std::isfinite(*proposal.width) ? std::max(0.0, *proposal.width) : kInfinity;
+  const double width = wrapWidth(proposal);
 
   auto measurerAt = [&](double factor) {
     Measurer m;
@@ -749,12 +790,7 @@ TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& opt
   };
   auto attemptAt = [&](double factor) {
     Measurer m = measurerAt(factor);
-    std::optional<int> maxLines = options.lineLimit;
-    if (proposal.height && std::isfinite(*proposal.height)) {
-      int byHeight = std::max(1, int(std::floor((*proposal.height + 1e-9) / m.tallestLine())));
-      maxLines = std::min(maxLines.value_or(byHeight), byHeight);
-    }
-    return breakLines(paragraphs, width, maxLines, options.truncation, m);
+    return breakLines(paragraphs, width, linesAllowed(options, proposal, m.tallestLine()), options.truncation, m);
   };
 
   double factor = 1;
@@ -787,11 +823,20 @@ TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& opt
   layout.ascent = m.ascentOf(0);
   layout.lineHeight = m.tallestLine();
   layout.truncated = attempt.truncated;
+  const bool whole = factor == 1 && attempt.wholeParagraphs && !attempt.truncated;
+  if (whole) {
+    layout.wholeParagraphs = TextLayout::WholeParagraphs{0, int(paragraphs.size()), !std::isfinite(width),
+                                                         std::any_of(paragraphs.begin(), paragraphs.end(), endsInSpace)};
+  }
   bool empty = paragraphs.size() == 1 && paragraphs[0].isEmpty();
   if (empty) return layout;  // an empty string takes no space
   double maxWidth = 0, top = 0;
   for (const Styled& s : attempt.lines) {
-    TextLine line = m.line(s);
+    std::vector<Run> runs = m.runs(s);
+    // Each line is a whole paragraph: its width as line breaking measures it (the runs in
+    // logical order). Lines that keep trailing spaces answer no width (see layoutServes).
+    if (whole) layout.wholeParagraphs->fitFrom = std::max(layout.wholeParagraphs->fitFrom, m.width(runs));
+    TextLine line = m.line(s, std::move(runs));
     line.top = top;
     top += line.height;
     maxWidth = std::max(maxWidth, line.width);

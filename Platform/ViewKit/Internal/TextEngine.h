@@ -61,6 +61,7 @@ struct TextLine {
   double top = 0;     // below the top of the text
   double ascent = 0;  // baseline below the line's top: the tallest span's on the line
   double height = 0;
+  bool operator==(const TextLine&) const = default;
 };
 
 struct TextLayout {
@@ -72,6 +73,15 @@ struct TextLayout {
   bool truncated = false;
   const FontFace* face = nullptr;   // the first span's font
   std::vector<double> spanSizes;    // point size of each span, after any scaling down
+  // Set when every paragraph went whole on one line at full size, nothing cut: what decides
+  // which other proposals lay out the same lines (see layoutServes).
+  struct WholeParagraphs {
+    double fitFrom = 0;           // the least width their lines fit (lines without trailing spaces)
+    int count = 0;
+    bool unwrapped = false;       // laid out for no width: the lines keep trailing spaces
+    bool trailingSpaces = false;  // some paragraph ends in spaces
+  };
+  std::optional<WholeParagraphs> wholeParagraphs;
 };
 
 // Lays out `text` for a proposal: unspecified (or infinite) width gives the ideal, unwrapped
@@ -82,6 +92,12 @@ TextLayout layoutText(const std::string& text, const TextStyle& style, const Tex
 // the spans of a line share one baseline (the line is as tall as its tallest span), and lines
 // wrap and truncate over the whole. Scaling down shrinks every span alike.
 TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& options, ProposedSize proposal);
+// Whether `layout`, laid out by layoutText with `options` for some proposal, is exactly what
+// `proposal` gives too, so a text is laid out once for every width that holds its whole lines
+// (its ideal width and wider ones).
+bool layoutServes(const TextLayout& layout, const TextOptions& options, ProposedSize proposal);
+// How many times layoutText laid a text out (for tests).
+std::uint64_t textsLaidOut();
 // Draws the lines in `frame` (points), each aligned inside the frame's width.
 void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
               const QBrush& brush);
