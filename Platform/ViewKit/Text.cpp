@@ -113,7 +113,7 @@ class TextNode final : public ViewNode {
       return *shared;
     }
     ResolvedPieces r = resolvePieces(pieces_, node.env);
-    cache.add(p, std::make_shared<const TextLayout>(layoutText(r.spans, r.options, p)));
+    cache.add(p, sharedLayout(r.spans, r.options, p));
     return *cache.layouts.back().second;
   }
   std::vector<TextAttributes> pieces_;

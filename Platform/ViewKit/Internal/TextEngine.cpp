@@ -71,6 +71,51 @@ std::string facePath(const Font& font) {
   return std::string(kInterDir) + "Inter-" + weight + ".otf";
 }
 
+// Least-width layouts by everything layoutText reads: the spans (texts and styles), the options
+// and the proposal. Bounded: forgotten all at once when full, as it fills again from what shows.
+class LeastWidthLayouts {
+ public:
+  static constexpr size_t kCapacity = 256;
+  struct Key {
+    std::vector<TextSpan> spans;
+    TextOptions options;
+    ProposedSize proposal;
+    bool operator==(const Key&) const = default;
+  };
+  std::shared_ptr<const TextLayout> find(const Key& key) {
+    std::lock_guard lock(mutex_);
+    auto it = layouts_.find(key);
+    return it == layouts_.end() ? nullptr : it->second;
+  }
+  void keep(Key key, std::shared_ptr<const TextLayout> layout) {
+    std::lock_guard lock(mutex_);
+    if (layouts_.size() >= kCapacity) layouts_.clear();
+    layouts_.emplace(std::move(key), std::move(layout));
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    layouts_.clear();
+  }
+
+ private:
+  // Equal keys hash alike; the hash reads only what mostly tells texts apart.
+  struct Hash {
+    size_t operator()(const Key& key) const {
+      size_t h = std::hash<double>{}(key.proposal.height.value_or(-1));
+      for (const TextSpan& span : key.spans)
+        h = h * 31 + std::hash<std::string>{}(span.text) + std::hash<double>{}(span.style.font.size);
+      return h;
+    }
+  };
+  std::mutex mutex_;
+  std::unordered_map<Key, std::shared_ptr<const TextLayout>, Hash> layouts_;
+};
+
+LeastWidthLayouts& leastWidthLayouts() {
+  static LeastWidthLayouts& kept = *new LeastWidthLayouts;  // used until the process ends, as faces are
+  return kept;
+}
+
 }  // namespace
 
 struct FontFace::Caches {
@@ -257,6 +302,7 @@ void setFontSources(FontSources sources) {
   c.sources = std::move(sources);
   c.forFile.clear();
   c.installed.clear();
+  leastWidthLayouts().clear();  // laid out in the faces chosen before
 }
 
 const FontFace& fontFace(const Font& font) {
@@ -332,6 +378,7 @@ void forEveryFace(const std::function<void(const FontFace&)>& action) {
 
 void releaseTextCaches() {
   forEveryFace([](const FontFace& face) { face.releaseCaches(); });
+  leastWidthLayouts().clear();
 }
 
 void releaseShapingTables() {
@@ -765,6 +812,17 @@ bool layoutServes(const TextLayout& layout, const TextOptions& options, Proposed
   // The last line allowed would take the paragraphs left, cut.
   const int limit = linesAllowed(options, proposal, layout.lineHeight).value_or(std::numeric_limits<int>::max());
   return limit < 1 || limit >= whole.count;
+}
+
+std::shared_ptr<const TextLayout> sharedLayout(const std::vector<TextSpan>& spans, const TextOptions& options,
+                                               ProposedSize proposal) {
+  if (proposal.width != 0.0) return std::make_shared<const TextLayout>(layoutText(spans, options, proposal));
+  LeastWidthLayouts::Key key{spans, options, proposal};
+  LeastWidthLayouts& kept = leastWidthLayouts();
+  if (std::shared_ptr<const TextLayout> layout = kept.find(key)) return layout;
+  auto layout = std::make_shared<const TextLayout>(layoutText(spans, options, proposal));
+  kept.keep(std::move(key), layout);
+  return layout;
 }
 
 TextLayout layoutText(const std::string& text, const TextStyle& style, const TextOptions& options,

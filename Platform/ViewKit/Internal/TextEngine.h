@@ -96,6 +96,11 @@ TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& opt
 // `proposal` gives too, so a text is laid out once for every width that holds its whole lines
 // (its ideal width and wider ones).
 bool layoutServes(const TextLayout& layout, const TextOptions& options, ProposedSize proposal);
+// The layout for `proposal`, as layoutText gives it, to keep. A row asks every text for its least
+// width (a proposed width of zero), which breaks it between characters: that answer is kept per
+// spans, options and proposal and shared, by texts alike and by a reading that shows a value again.
+std::shared_ptr<const TextLayout> sharedLayout(const std::vector<TextSpan>& spans, const TextOptions& options,
+                                               ProposedSize proposal);
 // How many times layoutText laid a text out (for tests).
 std::uint64_t textsLaidOut();
 // Draws the lines in `frame` (points), each aligned inside the frame's width.
@@ -133,8 +138,8 @@ void setFontSources(FontSources sources);
 const FontFace& symbolFace();
 // Loads the kit's fonts into QFontDatabase once (so Qt widgets use the same files).
 void registerFonts();
-// Lets the shaped texts and sized fonts that every face keeps go (when a window closed, whose
-// texts nobody draws now); they are made again as texts are drawn.
+// Lets the shaped texts and sized fonts that every face keeps go, and the kept least-width layouts
+// (when a window closed, whose texts nobody draws now); they are made again as texts are drawn.
 void releaseTextCaches();
 // Lets go of what shaping taught every face (lookup tables and shaping plans, about 190 KiB after
 // every window was open): rarely, after a window closed, as loading them again costs. Main thread

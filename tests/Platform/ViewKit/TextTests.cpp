@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <tuple>
 
 namespace vorbel {
 namespace {
@@ -353,6 +354,7 @@ TEST(TextLayoutSharing, AChangedReadingIsLaidOutOncePerWidthThatWrapsItDifferent
   for (const Case& c : cases) {
     for (const char* next : {"34", "1234"}) {
       SCOPED_TRACE(std::string(c.name) + " to " + next);
+      releaseTextCaches();  // no least width kept from earlier
       ViewGraph graph;
       QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
       QPainter painter(&image);
@@ -366,6 +368,70 @@ TEST(TextLayoutSharing, AChangedReadingIsLaidOutOncePerWidthThatWrapsItDifferent
       EXPECT_EQ(textsLaidOut() - before, c.layouts);
     }
   }
+}
+
+// A kept least-width layout is what laying the text out gives, whatever was kept before it: over
+// texts, styles differing in one thing each, options and heights, each asked for after all its
+// neighbours were kept.
+TEST(TextLayoutSharing, AKeptLeastWidthLayoutIsWhatLayingOutGives) {
+  const std::vector<std::string> texts = {"Memory pressure", "12.5 GB", "", "CPU 42 %  ", "Fan\nspeed",
+                                          "averylongwordwithoutspaces", "\u05E9\u05DC\u05D5\u05DD 42", "\u6E29\u5EA6 42\u00B0C"};
+  const TextStyle plain{Font::system(13)};
+  std::vector<std::vector<TextSpan>> variants;
+  for (const std::string& text : texts) {
+    TextStyle bold = plain, larger = plain, tracked = plain, mono = plain, digits = plain;
+    bold.font.weight = FontWeight::bold;
+    larger.font.size = 17;
+    tracked.tracking = 0.5;
+    mono.font.design = FontDesign::monospaced;
+    digits.font.monospacedDigits = true;
+    for (const TextStyle& style : {plain, bold, larger, tracked, mono, digits}) variants.push_back({{text, style}});
+    variants.push_back({{text, plain}, {" MB", bold}});
+  }
+  const std::vector<TextOptions> optionSets = {
+      {}, {1}, {2}, {1, TruncationMode::middle}, {1, TruncationMode::head}, {1, TruncationMode::tail, 0.5}, {std::nullopt, TruncationMode::tail, 0.7},
+  };
+  const std::vector<std::optional<double>> heights = {std::nullopt, 0, 16, 34, 40.5, kInfinity};
+  for (size_t from = 0; from < variants.size(); from += 7) {  // one text's variants at a time: all of them kept
+    releaseTextCaches();
+    std::vector<std::tuple<const std::vector<TextSpan>*, TextOptions, ProposedSize>> asks;
+    for (size_t v = from; v < from + 7; ++v) {
+      for (const TextOptions& options : optionSets) {
+        for (const auto& height : heights) asks.emplace_back(&variants[v], options, ProposedSize{0.0, height});
+      }
+    }
+    ASSERT_LE(asks.size(), 300u);
+    for (const auto& [spans, options, p] : asks) sharedLayout(*spans, options, p);
+    for (const auto& [spans, options, p] : asks) {
+      SCOPED_TRACE(::testing::Message() << (*spans)[0].text << " / " << spans->size() << " spans, weight "
+                                        << int((*spans)[0].style.font.weight) << ", size " << (*spans)[0].style.font.size
+                                        << ", limit " << options.lineLimit.value_or(-1) << ", mode " << int(options.truncation)
+                                        << ", scale " << options.minimumScaleFactor << ", height " << p.height.value_or(-1));
+      expectSameLayout(*sharedLayout(*spans, options, p), layoutText(*spans, options, p));
+    }
+  }
+}
+
+// A reading in a row that shows a value again, or a label alike in another row, is measured for its
+// least width from what was kept: only its own ideal layout is made again.
+TEST(TextLayoutSharing, ARowMeasuresATextItMeasuredAlikeBeforeForItsLeastWidthFromWhatWasKept) {
+  const auto row = [](const char* figure) { return View(HStack(4, {Text(figure).monospacedDigit(), Text("%")})); };
+  releaseTextCaches();
+  ViewGraph graph;
+  for (const char* figure : {"12", "34"}) {
+    graph.update(row(figure));
+    graph.layout({200, 100});
+  }
+  std::uint64_t before = textsLaidOut();
+  graph.update(row("12"));
+  graph.layout({200, 100});
+  EXPECT_EQ(textsLaidOut() - before, 1u);
+
+  ViewGraph another;  // its "12" and "%" were measured alike in the first graph
+  before = textsLaidOut();
+  another.update(row("12"));
+  another.layout({200, 100});
+  EXPECT_EQ(textsLaidOut() - before, 2u);  // the ideal of each
 }
 
 TEST(TextView, EnvironmentSettingsReachTheText) {
