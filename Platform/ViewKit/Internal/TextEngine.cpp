@@ -72,7 +72,7 @@ std::string facePath(const Font& font) {
 }
 
 // Least-width layouts by everything layoutText reads: the spans (texts and styles), the options
-// and the proposal. Bounded: forgotten all at once when full, as it fills again from what shows.
+// and the proposal (its height only where it limits the lines). Bounded: forgotten all at once when full, as it fills again from what shows.
 class LeastWidthLayouts {
  public:
   static constexpr size_t kCapacity = 256;
@@ -791,6 +791,14 @@ std::optional<int> linesAllowed(const TextOptions& options, ProposedSize proposa
   return maxLines;
 }
 
+// The proposed height as linesAllowed reads it: none where it limits nothing (not finite, or the
+// options allow at most one line, which every height holds).
+std::optional<double> limitingHeight(const TextOptions& options, ProposedSize proposal) {
+  if (!proposal.height || !std::isfinite(*proposal.height)) return std::nullopt;
+  if (options.lineLimit && *options.lineLimit <= 1) return std::nullopt;
+  return proposal.height;
+}
+
 bool endsInSpace(const Styled& s) { return !s.isEmpty() && s.text.back().isSpace(); }
 
 // Counted for tests, from any thread.
@@ -817,7 +825,8 @@ bool layoutServes(const TextLayout& layout, const TextOptions& options, Proposed
 std::shared_ptr<const TextLayout> sharedLayout(const std::vector<TextSpan>& spans, const TextOptions& options,
                                                ProposedSize proposal) {
   if (proposal.width != 0.0) return std::make_shared<const TextLayout>(layoutText(spans, options, proposal));
-  LeastWidthLayouts::Key key{spans, options, proposal};
+  // Proposals whose heights limit the lines alike lay out the same.
+  LeastWidthLayouts::Key key{spans, options, {proposal.width, limitingHeight(options, proposal)}};
   LeastWidthLayouts& kept = leastWidthLayouts();
   if (std::shared_ptr<const TextLayout> layout = kept.find(key)) return layout;
   auto layout = std::make_shared<const TextLayout>(layoutText(spans, options, proposal));

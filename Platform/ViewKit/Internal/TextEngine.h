@@ -98,7 +98,8 @@ TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& opt
 bool layoutServes(const TextLayout& layout, const TextOptions& options, ProposedSize proposal);
 // The layout for `proposal`, as layoutText gives it, to keep. A row asks every text for its least
 // width (a proposed width of zero), which breaks it between characters: that answer is kept per
-// spans, options and proposal and shared, by texts alike and by a reading that shows a value again.
+// spans, options and proposal and shared, by texts alike and by a reading that shows a value again;
+// heights that limit the lines alike (none, or any when one line at most is allowed) share it too.
 std::shared_ptr<const TextLayout> sharedLayout(const std::vector<TextSpan>& spans, const TextOptions& options,
                                                ProposedSize proposal);
 // How many times layoutText laid a text out (for tests).

@@ -412,8 +412,8 @@ TEST(TextLayoutSharing, AKeptLeastWidthLayoutIsWhatLayingOutGives) {
   }
 }
 
-// A reading in a row that shows a value again, or a label alike in another row, is measured for its
-// least width from what was kept: only its own ideal layout is made again.
+// A reading in a row that shows a value again, a label alike in another row, or a one-line text
+// offered other heights is measured for its least width from what was kept.
 TEST(TextLayoutSharing, ARowMeasuresATextItMeasuredAlikeBeforeForItsLeastWidthFromWhatWasKept) {
   const auto row = [](const char* figure) { return View(HStack(4, {Text(figure).monospacedDigit(), Text("%")})); };
   releaseTextCaches();
@@ -432,6 +432,14 @@ TEST(TextLayoutSharing, ARowMeasuresATextItMeasuredAlikeBeforeForItsLeastWidthFr
   another.update(row("12"));
   another.layout({200, 100});
   EXPECT_EQ(textsLaidOut() - before, 2u);  // the ideal of each
+
+  // Held to one line, every height proposed across the row lays its texts out alike.
+  another.update(row("12").lineLimit(1));
+  another.layout({200, 100});
+  before = textsLaidOut();
+  another.layout({200, 60});
+  another.layout({200, kInfinity});
+  EXPECT_EQ(textsLaidOut() - before, 0u);
 }
 
 TEST(TextView, EnvironmentSettingsReachTheText) {
