@@ -22,6 +22,7 @@ class GridRowNode final : public ViewNode {
   }
   bool laysOutAlike(const ViewNode& o) const override { return row_.alignment == static_cast<const GridRowNode&>(o).row_.alignment; }
   ViewList childViews(Node&) const override { return row_.cells; }
+  bool setsWhatContainersRead() const override { return true; }
   std::optional<Axis> childStackAxis(const Node&) const override { return Axis::horizontal; }
   LayoutPlan plan(Node& node, ProposedSize p) const override { return stack_.node()->plan(node, p); }
   std::optional<VerticalAlignment> alignment() const { return row_.alignment; }
@@ -57,6 +58,7 @@ class GridCellNode final : public Modifier<GridCellNode> {
     const auto& c = static_cast<const GridCellNode&>(o);
     return settings_ == c.settings_ && contentEquals(c);
   }
+  bool setsWhatContainersRead() const override { return true; }
   void addTo(CellSettings& s) const {
     if (!s.columns) s.columns = settings_.columns;
     if (!s.columnAlignment) s.columnAlignment = settings_.columnAlignment;

@@ -6,6 +6,7 @@
 #include "Platform/ViewKit/Internal/ViewNode.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace vorbel {
@@ -16,10 +17,12 @@ ResolvedText resolveText(const TextAttributes& a, const EnvironmentValues& env) 
   if (a.weight) r.style.font.weight = *a.weight;
   r.style.font.monospacedDigits = r.style.font.monospacedDigits || a.monospacedDigit || env.monospacedDigit;
   r.style.tracking = a.tracking.value_or(env.tracking);
-  r.options.lineLimit = env.lineLimit;
-  r.options.truncation = env.truncationMode;
-  r.options.minimumScaleFactor = env.minimumScaleFactor;
+  r.options = textOptions(env);
   return r;
+}
+
+TextOptions textOptions(const EnvironmentValues& env) {
+  return {env.lineLimit, env.truncationMode, env.minimumScaleFactor};
 }
 
 ResolvedPieces resolvePieces(const std::vector<TextAttributes>& pieces, const EnvironmentValues& env) {
@@ -88,18 +91,30 @@ class TextNode final : public ViewNode {
   }
 
  private:
+  // The layouts of the latest proposals; proposals that lay out alike (the ideal width and wider
+  // ones) share one, so measuring at several and drawing at one lays the text out once.
   struct Cache {
-    std::vector<std::pair<ProposedSize, TextLayout>> layouts;
+    std::vector<std::pair<ProposedSize, std::shared_ptr<const TextLayout>>> layouts;
+    void add(ProposedSize p, std::shared_ptr<const TextLayout> l) {
+      if (layouts.size() >= 6) layouts.erase(layouts.begin());
+      layouts.emplace_back(p, std::move(l));
+    }
   };
   const TextLayout& layout(Node& node, ProposedSize p) const {
     if (!node.scratch) node.scratch = std::make_shared<Cache>();
     auto& cache = *static_cast<Cache*>(node.scratch.get());
     for (const auto& [proposal, l] : cache.layouts)
-      if (proposal == p) return l;
+      if (proposal == p) return *l;
+    const TextOptions options = textOptions(node.env);
+    for (const auto& [proposal, l] : cache.layouts) {
+      if (!layoutServes(*l, options, p)) continue;
+      std::shared_ptr<const TextLayout> shared = l;  // kept past a full cache's erasing
+      cache.add(p, shared);
+      return *shared;
+    }
     ResolvedPieces r = resolvePieces(pieces_, node.env);
-    if (cache.layouts.size() >= 6) cache.layouts.erase(cache.layouts.begin());
-    cache.layouts.emplace_back(p, layoutText(r.spans, r.options, p));
-    return cache.layouts.back().second;
+    cache.add(p, sharedLayout(r.spans, r.options, p));
+    return *cache.layouts.back().second;
   }
   std::vector<TextAttributes> pieces_;
 };

@@ -28,9 +28,23 @@ Node::~Node() {
 }
 
 void Node::clearLayoutCache() {
-  forgetSizes();
+  dropAnswers();
+  answersComplete = true;  // the ancestors work theirs out anew from what it answers next
   scratch.reset();
   markNeedsPlacement();
+}
+
+bool Node::remeasuredAlike() {
+  const bool known = answersComplete && cacheCount > 0;
+  const std::array<LayoutCacheEntry, 4> sizes = cache;
+  const int count = cacheCount;
+  std::vector<BaselineAnswer> given = std::move(baselines);
+  clearLayoutCache();
+  if (!known) return false;
+  for (int i = 0; i < count; ++i)
+    if (measure(sizes[i].proposal) != sizes[i].size) return false;
+  return std::all_of(given.begin(), given.end(),
+                     [&](const BaselineAnswer& b) { return baseline(b.proposal, b.last) == b.value; });
 }
 
 void Node::markNeedsPlacement() {
@@ -59,10 +73,24 @@ Size Node::measure(ProposedSize proposal) {
   for (int i = 0; i < cacheCount; ++i)
     if (cache[i].proposal == proposal) return cache[i].size;
   Size size = view->sizeThatFits(*this, proposal);
+  if (cacheCount == int(cache.size())) answersComplete = false;  // an answer pushed out
   cache[cacheNext] = {proposal, size};
   cacheNext = (cacheNext + 1) % int(cache.size());
   cacheCount = std::min(cacheCount + 1, int(cache.size()));
   return size;
+}
+
+std::optional<double> Node::baseline(ProposedSize proposal, bool last) {
+  constexpr std::size_t kBaselinesNoted = 4;
+  std::optional<double> value = view->baseline(*this, proposal, last);
+  const bool noted = std::any_of(baselines.begin(), baselines.end(),
+                                 [&](const BaselineAnswer& b) { return b.proposal == proposal && b.last == last; });
+  if (noted) return value;
+  if (baselines.size() < kBaselinesNoted)
+    baselines.push_back({proposal, last, value});
+  else
+    answersComplete = false;
+  return value;
 }
 
 // A subtree whose views, proposal and size are unchanged since it was last placed keeps its
@@ -149,6 +177,7 @@ class AlignmentGuideNode final : public Modifier<AlignmentGuideNode> {
   AlignmentGuideNode(View content, GuideKey key, std::function<double(const ViewDimensions&)> value)
       : Modifier(std::move(content)), key_(key), value_(std::move(value)) {}
   bool equals(const ViewNode&) const override { return false; }  // the value function cannot be compared
+  bool setsWhatContainersRead() const override { return true; }
   const GuideKey& key() const { return key_; }
   double value(Node& node, ProposedSize p) const {
     Size s = node.measure(p);
@@ -255,6 +284,13 @@ const std::string* ownIdentifier(const Node& node) {
 
 bool isList(const Node& node) {
   return node.view->passesListThrough() && (node.children.size() != 1 || isList(*node.children[0]));
+}
+
+ContainerReading containerReading(const Node& node) {
+  bool settings = false;
+  for (const Node* n = &node; n && !settings; n = wrapsOne(*n) ? n->children[0].get() : nullptr)
+    settings = n->view->setsWhatContainersRead();
+  return {node.priority(), isList(node), settings};
 }
 
 void collectSubviews(Node& node, std::vector<Node*>& out) {
@@ -872,6 +908,7 @@ class PriorityNode final : public Modifier<PriorityNode> {
     return priority_ == as<PriorityNode>(o).priority_ && contentEquals(as<PriorityNode>(o));
   }
   std::optional<double> layoutPriority(const Node&) const override { return priority_; }
+  bool setsWhatContainersRead() const override { return true; }
 
  private:
   double priority_;

@@ -61,11 +61,32 @@ void freshenPathTo(Node& node) {
 
 bool resolveChildrenHere(Node& node, std::vector<KeyedView> flat);
 
+// What the node's container reads of it before it or something inside changes, when it has
+// sizes that stand for all it answered (see relaidOutOtherwise).
+std::optional<ContainerReading> readingBeforeChange(const Node& node) {
+  if (node.cacheCount == 0 || !node.answersComplete) return std::nullopt;
+  return containerReading(node);
+}
+
+// The node lays out anew after a change in it or inside it; answers whether its ancestors must
+// too. They need not when their container reads of it as `before` and, measured again, it gives
+// every size and baseline it gave them as before (a reading whose new text keeps its width, a
+// text that grew inside a fixed frame): the change stops here, placed and drawn again.
+bool relaidOutOtherwise(Node& node, const std::optional<ContainerReading>& before) {
+  const bool comparable = before && !before->list && !before->settings && containerReading(node) == *before;
+  if (!comparable) {
+    node.clearLayoutCache();
+    return true;
+  }
+  return !node.remeasuredAlike();
+}
+
 // `redraw`: what the view itself draws may have changed (its description, environment or state).
 // `layoutKept`: the view itself lays out as before; its sizes then stay unless its children's
 // changed, so a figure whose body runs at every sample costs no layout above it when nothing
-// in it moved. Answers whether the node's sizes changed.
-bool resolveNode(Node& node, bool redraw, bool layoutKept = false) {
+// in it moved. `before`: what its container read of it (readingBeforeChange), when known.
+// Answers whether the node's sizes changed.
+bool resolveNode(Node& node, bool redraw, bool layoutKept = false, const std::optional<ContainerReading>& before = {}) {
   if (redraw && node.view->drawsItself()) node.contentChanged = true;
   if (node.graph) node.graph->interaction().resolved = true;
   node.dirty = false;
@@ -77,10 +98,7 @@ bool resolveNode(Node& node, bool redraw, bool layoutKept = false) {
     return false;
   }
   const bool childrenChanged = madeWhenPlaced || resolveChildrenHere(node, flatten(childViews));
-  if (!layoutKept || childrenChanged) {
-    node.clearLayoutCache();
-    return true;
-  }
+  if (!layoutKept || childrenChanged) return relaidOutOtherwise(node, before);
   if (node.contentChanged) node.markNeedsPlacement();  // placed again to be drawn again
   return false;
 }
@@ -119,6 +137,7 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValu
         return {std::move(old), *changed};
       }
     }
+    const std::optional<ContainerReading> before = readingBeforeChange(*old);
     std::shared_ptr<const ViewNode> previous = std::move(old->view);
     old->view = kv.view.node();
     const bool drawnEnvChanged = envChange == EnvironmentValues::Difference::drawn;
@@ -131,7 +150,7 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValu
     old->envStale = false;
     old->stackAxis = axis;
     old->key = std::move(kv.key);
-    bool changed = resolveNode(*old, redraw, layoutKept);
+    bool changed = resolveNode(*old, redraw, layoutKept, before);
     return {std::move(old), changed};
   }
   auto node = std::make_unique<Node>();
@@ -161,6 +180,7 @@ bool passEnvironmentOn(Node& node) {
   std::optional<EnvironmentValues> adjusted;
   const EnvironmentValues& env = childEnvironment(node, adjusted);
   std::optional<Axis> axis = node.view->childStackAxis(node);
+  const std::optional<ContainerReading> before = readingBeforeChange(node);
   node.dirtyDescendant = false;
   bool changed = false;
   for (auto& child : node.children) {
@@ -174,12 +194,12 @@ bool passEnvironmentOn(Node& node) {
     changed = u.changed || changed;
   }
   noteReadsBelow(node);
-  if (changed) node.clearLayoutCache();
-  return changed;
+  return changed && relaidOutOtherwise(node, before);
 }
 
 bool refreshNode(Node& node) {
-  if (node.dirty) return resolveNode(node, true, node.view->laysOutAsItsChildren());
+  const std::optional<ContainerReading> before = readingBeforeChange(node);
+  if (node.dirty) return resolveNode(node, true, node.view->laysOutAsItsChildren(), before);
   node.dirtyDescendant = false;
   bool changed = false;
   for (auto& child : node.children)
@@ -187,8 +207,7 @@ bool refreshNode(Node& node) {
       freshenEnvironment(*child);
       changed = refreshNode(*child) || changed;
     }
-  if (changed) node.clearLayoutCache();
-  return changed;
+  return changed && relaidOutOtherwise(node, before);
 }
 
 void pruneEmpty(std::vector<AccessibilityNode>& nodes) {

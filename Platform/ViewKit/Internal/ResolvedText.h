@@ -14,6 +14,8 @@ struct ResolvedText {
   TextOptions options;
 };
 ResolvedText resolveText(const TextAttributes& a, const EnvironmentValues& env);
+// How the environment has texts wrap, cut and shrink.
+TextOptions textOptions(const EnvironmentValues& env);
 
 // Every piece of a text in its resolved style, and the paragraph's options.
 struct ResolvedPieces {

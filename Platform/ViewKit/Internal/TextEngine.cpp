@@ -72,6 +72,51 @@ std::string facePath(const Font& font) {
   return std::string(kInterDir) + "Inter-" + weight + ".otf";
 }
 
+// Least-width layouts by everything layoutText reads: the spans (texts and styles), the options
+// and the proposal (its height only where it limits the lines). Bounded: forgotten all at once when full, as it fills again from what shows.
+class LeastWidthLayouts {
+ public:
+  static constexpr size_t kCapacity = 256;
+  struct Key {
+    std::vector<TextSpan> spans;
+    TextOptions options;
+    ProposedSize proposal;
+    bool operator==(const Key&) const = default;
+  };
+  std::shared_ptr<const TextLayout> find(const Key& key) {
+    std::lock_guard lock(mutex_);
+    auto it = layouts_.find(key);
+    return it == layouts_.end() ? nullptr : it->second;
+  }
+  void keep(Key key, std::shared_ptr<const TextLayout> layout) {
+    std::lock_guard lock(mutex_);
+    if (layouts_.size() >= kCapacity) layouts_.clear();
+    layouts_.emplace(std::move(key), std::move(layout));
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    layouts_.clear();
+  }
+
+ private:
+  // Equal keys hash alike; the hash reads only what mostly tells texts apart.
+  struct Hash {
+    size_t operator()(const Key& key) const {
+      size_t h = std::hash<double>{}(key.proposal.height.value_or(-1));
+      for (const TextSpan& span : key.spans)
+        h = h * 31 + std::hash<std::string>{}(span.text) + std::hash<double>{}(span.style.font.size);
+      return h;
+    }
+  };
+  std::mutex mutex_;
+  std::unordered_map<Key, std::shared_ptr<const TextLayout>, Hash> layouts_;
+};
+
+LeastWidthLayouts& leastWidthLayouts() {
+  static LeastWidthLayouts& kept = *new LeastWidthLayouts;  // used until the process ends, as faces are
+  return kept;
+}
+
 }  // namespace
 
 struct FontFace::Caches {
@@ -261,6 +306,7 @@ void setFontSources(FontSources sources) {
   c.sources = std::move(sources);
   c.forFile.clear();
   c.installed.clear();
+  leastWidthLayouts().clear();  // laid out in the faces chosen before
 }
 
 const FontFace& fontFace(const Font& font) {
@@ -336,6 +382,7 @@ void forEveryFace(const std::function<void(const FontFace&)>& action) {
 
 void releaseTextCaches() {
   forEveryFace([](const FontFace& face) { face.releaseCaches(); });
+  leastWidthLayouts().clear();
 }
 
 void releaseShapingTables() {
@@ -526,12 +573,13 @@ struct Measurer {
     const SpanFont& f = fonts[r.span];
     return g.advance * f.size / r.face->unitsPerEm() + f.tracking;
   }
-  double width(const Styled& s) const {
+  double width(const std::vector<Run>& rs) const {
     double w = 0;
-    for (const Run& r : runs(s))
+    for (const Run& r : rs)
       for (const auto& g : *r.glyphs) w += advance(r, g);
     return w;
   }
+  double width(const Styled& s) const { return width(runs(s)); }
   // Width of s[0, i) for every i, from one shaping (kerning across a cut is approximate).
   std::vector<double> prefixWidths(const Styled& s) const {
     std::vector<double> perUnit(s.size() + 1, 0.0);
@@ -560,11 +608,12 @@ struct Measurer {
     for (size_t i = 0; i < fonts.size(); ++i) h = std::max(h, lineHeightOf(std::uint16_t(i)));
     return h;
   }
-  TextLine line(const Styled& s) const {
+  // The line of `s`, from its runs.
+  TextLine line(const Styled& s, std::vector<Run> rs) const {
     TextLine line;
     line.text = s.text.toStdString();
     double pen = 0;
-    for (const Run& r : inVisualOrder(runs(s))) {
+    for (const Run& r : inVisualOrder(std::move(rs))) {
       double scale = fonts[r.span].size / r.face->unitsPerEm();
       for (const auto& g : *r.glyphs) {
         line.glyphs.push_back(g.id);
@@ -652,6 +701,7 @@ struct Attempt {
   std::vector<Styled> lines;
   bool fits = true;
   bool truncated = false;
+  bool wholeParagraphs = true;  // each went on one line as it fitted whole
 };
 
 // `width` is infinite when lines are not wrapped.
@@ -683,6 +733,7 @@ Attempt breakLines(const std::vector<Styled>& paragraphs, double width, std::opt
         a.lines.push_back(wraps ? trimmedEnd(rest) : rest);
         break;
       }
+      a.wholeParagraphs = false;
       // Farthest break opportunity whose line (without trailing spaces) fits.
       qsizetype end = -1;
       for (qsizetype b : breaks) {
@@ -730,7 +781,63 @@ std::vector<Styled> paragraphsOf(const std::vector<TextSpan>& spans) {
   return out;
 }
 
+// The width lines wrap at: infinite when they do not.
+double wrapWidth(ProposedSize proposal) {
+  return proposal.width && std::isfinite(*proposal.width) ? std::max(0.0, *proposal.width) : kInfinity;
+}
+
+// The lines allowed by the options and by how many lines of `lineHeight` the proposal's height holds.
+std::optional<int> linesAllowed(const TextOptions& options, ProposedSize proposal, double lineHeight) {
+  std::optional<int> maxLines = options.lineLimit;
+  if (proposal.height && std::isfinite(*proposal.height)) {
+    int byHeight = std::max(1, int(std::floor((*proposal.height + 1e-9) / lineHeight)));
+    maxLines = std::min(maxLines.value_or(byHeight), byHeight);
+  }
+  return maxLines;
+}
+
+// The proposed height as linesAllowed reads it: none where it limits nothing (not finite, or the
+// options allow at most one line, which every height holds).
+std::optional<double> limitingHeight(const TextOptions& options, ProposedSize proposal) {
+  if (!proposal.height || !std::isfinite(*proposal.height)) return std::nullopt;
+  if (options.lineLimit && *options.lineLimit <= 1) return std::nullopt;
+  return proposal.height;
+}
+
+bool endsInSpace(const Styled& s) { return !s.isEmpty() && s.text.back().isSpace(); }
+
+// Counted for tests, from any thread.
+constinit std::atomic<std::uint64_t> textsLaidOutCount{0};
+
 }  // namespace
+
+std::uint64_t textsLaidOut() { return textsLaidOutCount.load(std::memory_order_relaxed); }
+
+bool layoutServes(const TextLayout& layout, const TextOptions& options, ProposedSize proposal) {
+  if (!layout.wholeParagraphs) return false;
+  const TextLayout::WholeParagraphs& whole = *layout.wholeParagraphs;
+  const double width = wrapWidth(proposal);
+  const bool unwrapped = !std::isfinite(width);
+  // Wrapped lines leave trailing spaces out, unwrapped ones keep them.
+  if (unwrapped != whole.unwrapped && whole.trailingSpaces) return false;
+  // As line breaking decides whether a paragraph fits whole.
+  if (!unwrapped && !(whole.fitFrom <= width + 1e-9)) return false;
+  // The last line allowed would take the paragraphs left, cut.
+  const int limit = linesAllowed(options, proposal, layout.lineHeight).value_or(std::numeric_limits<int>::max());
+  return limit < 1 || limit >= whole.count;
+}
+
+std::shared_ptr<const TextLayout> sharedLayout(const std::vector<TextSpan>& spans, const TextOptions& options,
+                                               ProposedSize proposal) {
+  if (proposal.width != 0.0) return std::make_shared<const TextLayout>(layoutText(spans, options, proposal));
+  // Proposals whose heights limit the lines alike lay out the same.
+  LeastWidthLayouts::Key key{spans, options, {proposal.width, limitingHeight(options, proposal)}};
+  LeastWidthLayouts& kept = leastWidthLayouts();
+  if (std::shared_ptr<const TextLayout> layout = kept.find(key)) return layout;
+  auto layout = std::make_shared<const TextLayout>(layoutText(spans, options, proposal));
+  kept.keep(std::move(key), layout);
+  return layout;
+}
 
 TextLayout layoutText(const std::string& text, const TextStyle& style, const TextOptions& options,
                       ProposedSize proposal) {
@@ -740,8 +847,9 @@ TextLayout layoutText(const std::string& text, const TextStyle& style, const Tex
 TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& options, ProposedSize proposal) {
   TextLayout layout;
   if (spans.empty()) return layout;
+  textsLaidOutCount.fetch_add(1, std::memory_order_relaxed);
   std::vector<Styled> paragraphs = paragraphsOf(spans);
-  const double width = proposal.width && std::isfinite(*proposal.width) ? std::max(0.0, *proposal.width) : kInfinity;
+  const double width = wrapWidth(proposal);
 
   auto measurerAt = [&](double factor) {
     Measurer m;
@@ -754,12 +862,7 @@ TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& opt
   };
   auto attemptAt = [&](double factor) {
     Measurer m = measurerAt(factor);
-    std::optional<int> maxLines = options.lineLimit;
-    if (proposal.height && std::isfinite(*proposal.height)) {
-      int byHeight = std::max(1, int(std::floor((*proposal.height + 1e-9) / m.tallestLine())));
-      maxLines = std::min(maxLines.value_or(byHeight), byHeight);
-    }
-    return breakLines(paragraphs, width, maxLines, options.truncation, m);
+    return breakLines(paragraphs, width, linesAllowed(options, proposal, m.tallestLine()), options.truncation, m);
   };
 
   double factor = 1;
@@ -792,11 +895,20 @@ TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& opt
   layout.ascent = m.ascentOf(0);
   layout.lineHeight = m.tallestLine();
   layout.truncated = attempt.truncated;
+  const bool whole = factor == 1 && attempt.wholeParagraphs && !attempt.truncated;
+  if (whole) {
+    layout.wholeParagraphs = TextLayout::WholeParagraphs{0, int(paragraphs.size()), !std::isfinite(width),
+                                                         std::any_of(paragraphs.begin(), paragraphs.end(), endsInSpace)};
+  }
   bool empty = paragraphs.size() == 1 && paragraphs[0].isEmpty();
   if (empty) return layout;  // an empty string takes no space
   double maxWidth = 0, top = 0;
   for (const Styled& s : attempt.lines) {
-    TextLine line = m.line(s);
+    std::vector<Run> runs = m.runs(s);
+    // Each line is a whole paragraph: its width as line breaking measures it (the runs in
+    // logical order). Lines that keep trailing spaces answer no width (see layoutServes).
+    if (whole) layout.wholeParagraphs->fitFrom = std::max(layout.wholeParagraphs->fitFrom, m.width(runs));
+    TextLine line = m.line(s, std::move(runs));
     line.top = top;
     top += line.height;
     maxWidth = std::max(maxWidth, line.width);

@@ -61,6 +61,7 @@ struct TextLine {
   double top = 0;     // below the top of the text
   double ascent = 0;  // baseline below the line's top: the tallest span's on the line
   double height = 0;
+  bool operator==(const TextLine&) const = default;
 };
 
 struct TextLayout {
@@ -72,6 +73,15 @@ struct TextLayout {
   bool truncated = false;
   const FontFace* face = nullptr;   // the first span's font
   std::vector<double> spanSizes;    // point size of each span, after any scaling down
+  // Set when every paragraph went whole on one line at full size, nothing cut: what decides
+  // which other proposals lay out the same lines (see layoutServes).
+  struct WholeParagraphs {
+    double fitFrom = 0;           // the least width their lines fit (lines without trailing spaces)
+    int count = 0;
+    bool unwrapped = false;       // laid out for no width: the lines keep trailing spaces
+    bool trailingSpaces = false;  // some paragraph ends in spaces
+  };
+  std::optional<WholeParagraphs> wholeParagraphs;
 };
 
 // Lays out `text` for a proposal: unspecified (or infinite) width gives the ideal, unwrapped
@@ -82,6 +92,18 @@ TextLayout layoutText(const std::string& text, const TextStyle& style, const Tex
 // the spans of a line share one baseline (the line is as tall as its tallest span), and lines
 // wrap and truncate over the whole. Scaling down shrinks every span alike.
 TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& options, ProposedSize proposal);
+// Whether `layout`, laid out by layoutText with `options` for some proposal, is exactly what
+// `proposal` gives too, so a text is laid out once for every width that holds its whole lines
+// (its ideal width and wider ones).
+bool layoutServes(const TextLayout& layout, const TextOptions& options, ProposedSize proposal);
+// The layout for `proposal`, as layoutText gives it, to keep. A row asks every text for its least
+// width (a proposed width of zero), which breaks it between characters: that answer is kept per
+// spans, options and proposal and shared, by texts alike and by a reading that shows a value again;
+// heights that limit the lines alike (none, or any when one line at most is allowed) share it too.
+std::shared_ptr<const TextLayout> sharedLayout(const std::vector<TextSpan>& spans, const TextOptions& options,
+                                               ProposedSize proposal);
+// How many times layoutText laid a text out (for tests).
+std::uint64_t textsLaidOut();
 // Draws the lines in `frame` (points), each aligned inside the frame's width.
 void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
               const QBrush& brush);
@@ -117,8 +139,8 @@ void setFontSources(FontSources sources);
 const FontFace& symbolFace();
 // Loads the kit's fonts into QFontDatabase once (so Qt widgets use the same files).
 void registerFonts();
-// Lets the shaped texts and sized fonts that every face keeps go (when a window closed, whose
-// texts nobody draws now); they are made again as texts are drawn.
+// Lets the shaped texts and sized fonts that every face keeps go, and the kept least-width layouts
+// (when a window closed, whose texts nobody draws now); they are made again as texts are drawn.
 void releaseTextCaches();
 // Lets go of what shaping taught every face (lookup tables and shaping plans, about 190 KiB after
 // every window was open): rarely, after a window closed, as loading them again costs. Main thread

@@ -113,6 +113,9 @@ class ViewNode {
   // Whether the view paints under its children itself (a shadow, a bezel): their pictures kept
   // (KeptBackdrops.h) cannot skip it.
   virtual bool paintsUnderChildren() const { return false; }
+  // Whether the view sets something its container reads besides sizes and baselines (a layout
+  // priority, an alignment guide, a grid row's or cell's settings).
+  virtual bool setsWhatContainersRead() const { return false; }
   // Children drawn later lie on top; a background lies under its content.
   virtual bool drawsChildrenInOrder() const { return true; }
   // Whether the view draws anything itself or changes how its children are drawn (a clip, an
@@ -202,6 +205,11 @@ struct LayoutCacheEntry {
   ProposedSize proposal;
   Size size;
 };
+struct BaselineAnswer {
+  ProposedSize proposal;
+  bool last = false;
+  std::optional<double> value;
+};
 
 struct Node {
   ~Node();
@@ -253,14 +261,20 @@ struct Node {
   Size measure(ProposedSize proposal);
   // Places the view with its top-leading corner at `origin` (absolute), for `proposal`.
   void place(Point origin, ProposedSize proposal);
-  std::optional<double> baseline(ProposedSize proposal, bool last) { return view->baseline(*this, proposal, last); }
+  // The baseline for that proposal (noted as an answer given, see remeasuredAlike).
+  std::optional<double> baseline(ProposedSize proposal, bool last);
   double priority() const { return view->layoutPriority(*this).value_or(0); }
+  // Drops the layout cache, as the node's ancestors drop theirs (or measure it anew).
   void clearLayoutCache();
-  // Drops the cached sizes only (the view's own layout cache stays).
+  // Drops the cached sizes only (the view's own layout cache stays), leaving its ancestors'.
   void forgetSizes() {
-    cacheCount = 0;
-    cacheNext = 0;
+    dropAnswers();
+    answersComplete = false;
   }
+  // Drops the layout cache and measures the node again for every proposal its sizes and
+  // baselines were asked for: true when each answer is as before, so what its ancestors worked
+  // out from them holds (a reading whose new text keeps its width).
+  bool remeasuredAlike();
   // The node (and so its ancestors) must be placed again at the next layout.
   void markNeedsPlacement();
   // Moves the node and what is inside; true when its bounds simply moved along.
@@ -273,6 +287,17 @@ struct Node {
   std::array<LayoutCacheEntry, 4> cache;
   int cacheCount = 0;
   int cacheNext = 0;
+  std::vector<BaselineAnswer> baselines;  // given since the sizes were last dropped
+  // Whether the sizes and baselines kept are all the node gave since its ancestors last worked
+  // theirs out anew: none pushed out by newer ones, none forgotten while theirs stayed.
+  bool answersComplete = true;
+
+ private:
+  void dropAnswers() {
+    cacheCount = 0;
+    cacheNext = 0;
+    baselines.clear();
+  }
 };
 
 // Draws a node (skipping it when it lies outside the area being redrawn), and the focus ring
@@ -289,6 +314,14 @@ const std::string* ownIdentifier(const Node& node);
 
 // Whether a live node stands for several (or no) subviews rather than one.
 bool isList(const Node& node);
+// What a container reads of a subview besides its sizes and baselines.
+struct ContainerReading {
+  double priority = 0;
+  bool list = false;
+  bool settings = false;  // set on it or on a view it wraps (setsWhatContainersRead)
+  bool operator==(const ContainerReading&) const = default;
+};
+ContainerReading containerReading(const Node& node);
 // The subviews a container lays out: its children, with lists spread into their views.
 std::vector<Node*> subviews(Node& node);
 void collectSubviews(Node& node, std::vector<Node*>& out);

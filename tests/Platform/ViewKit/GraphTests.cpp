@@ -460,6 +460,8 @@ TEST(ViewGraphLayout, AViewDrawnAnewAtTheSameSizeLeavesTheSizesAroundIt) {
       {"a new value only bodies read", Text("CPU").environment<BeatKey>(1), Text("CPU").environment<BeatKey>(2), false, false},
       {"a geometry reader made anew", GeometryReader([](const GeometryProxy&) { return View(Text("CPU")); }),
        GeometryReader([](const GeometryProxy&) { return View(Text("GPU")); }), false},
+      {"a new reading of the same width", Text("12").monospacedDigit(), Text("34").monospacedDigit(), false},
+      {"a wider reading in a fixed frame", Text("1").frame(FixedFrame{.width = 40}), Text("123").frame(FixedFrame{.width = 40}), false},
       {"a wider reading", Text("12").monospacedDigit(), Text("123").monospacedDigit(), true},
       {"a reading on two lines", Text("12"), Text("1\n2"), true},
   };
@@ -478,6 +480,58 @@ TEST(ViewGraphLayout, AViewDrawnAnewAtTheSameSizeLeavesTheSizesAroundIt) {
     g.layout({200, 200});
     EXPECT_EQ(*measured > first, c.measuredAgain);
     EXPECT_EQ(g.takeDamage().has_value(), c.redrawn);
+  }
+}
+
+// A changed view whose size changes, or whose container reads more of it than its size,
+// lays out exactly as the same view laid out afresh, however far up the change stops.
+TEST(ViewGraphLayout, AChangeThatStopsPartWayUpLaysOutAsAFreshGraph) {
+  const auto named = [](const std::string& text, const char* name) { return Text(text).accessibilityIdentifier(name); };
+  const auto reading = [&](const std::string& text) { return named(text, "reading"); };
+  const auto beside = [&](const View& v) {
+    return HStack(VerticalAlignment::firstTextBaseline, 4, {v, named("%", "unit")});
+  };
+  const auto leadingBy = [&](double indent) {
+    return VStack(HorizontalAlignment::leading, 0,
+                  {named("title", "title"), reading("42").alignmentGuide(HorizontalAlignment::leading,
+                                                                         [indent](const ViewDimensions&) { return -indent; })});
+  };
+  const auto ranked = [&](double priority) {
+    return HStack(0, {named("a long title that must give way", "title"), reading("a long reading").layoutPriority(priority)})
+        .frame(FixedFrame{.width = 120});
+  };
+  struct Case {
+    const char* name;
+    View before, after;
+  };
+  const Case cases[] = {
+      {"a text growing past its fixed frame", beside(reading("1").frame(FixedFrame{.width = 20})),
+       beside(reading("12345").frame(FixedFrame{.width = 20}))},
+      {"a text in a flexible stack", HStack(0, {reading("1"), Spacer(), named("%", "unit")}),
+       HStack(0, {reading("1234"), Spacer(), named("%", "unit")})},
+      {"a taller text in a baseline row of a fixed frame", beside(reading("1")).frame(FixedFrame{.width = 100, .height = 60}),
+       beside(reading("1\n2")).frame(FixedFrame{.width = 100, .height = 60})},
+      {"a narrower reading under a title", VStack(HorizontalAlignment::leading, 0, {named("title", "title"), reading("a long reading")}),
+       VStack(HorizontalAlignment::leading, 0, {named("title", "title"), reading("1")})},
+      {"a reading of its ideal size that shrinks", VStack(0, {reading("123456").fixedSize(), named("%", "unit")}),
+       VStack(0, {reading("1").fixedSize(), named("%", "unit")})},
+      {"a reading on a new alignment guide", leadingBy(0), leadingBy(40)},
+      {"a reading of a higher layout priority", ranked(0), ranked(1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewGraph changed, fresh;
+    changed.update(c.before);
+    changed.layout({200, 200});
+    changed.takeDamage();
+    changed.update(c.after);
+    changed.layout({200, 200});
+    fresh.update(c.after);
+    fresh.layout({200, 200});
+    for (const char* name : {"reading", "unit", "title"}) EXPECT_EQ(changed.frameOf(name), fresh.frameOf(name)) << name;
+    const std::optional<Rect> damage = changed.takeDamage();
+    ASSERT_TRUE(damage.has_value());
+    EXPECT_EQ(damage->unionWith(*fresh.frameOf("reading")), *damage);
   }
 }
 

@@ -4,12 +4,17 @@
 #include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <set>
+#include <tuple>
 
 namespace vorbel {
 namespace {
@@ -247,6 +252,194 @@ TEST(TextScaling, MinimumScaleFactorShrinksBeforeTruncating) {
   TextLayout t = lay(s, {full * 0.3, std::nullopt}, {1, TruncationMode::tail, 0.5}, {Font::system(20)});
   EXPECT_TRUE(t.truncated);
   EXPECT_DOUBLE_EQ(t.pointSize, 10);
+}
+
+// Everything a text's layout shows or sizes by, for any proposal.
+void expectSameLayout(const TextLayout& a, const TextLayout& b) {
+  EXPECT_EQ(a.lines, b.lines);
+  EXPECT_EQ(a.size, b.size);
+  EXPECT_EQ(a.pointSize, b.pointSize);
+  EXPECT_EQ(a.ascent, b.ascent);
+  EXPECT_EQ(a.lineHeight, b.lineHeight);
+  EXPECT_EQ(a.truncated, b.truncated);
+  EXPECT_EQ(a.face, b.face);
+  EXPECT_EQ(a.spanSizes, b.spanSizes);
+}
+
+// A layout made for one proposal answers another only when laying out for that one gives exactly
+// the same: over texts (several paragraphs, trailing spaces, right to left, pieces in two
+// styles), fonts, options and proposals around each text's own widths.
+TEST(TextLayoutSharing, AProposalIsAnsweredFromAnotherOnlyWhenItLaysOutTheSame) {
+  const TextStyle small{Font::system(11, FontWeight::bold)}, mono{Font::system(12, FontWeight::regular, FontDesign::monospaced), 0.5};
+  TextStyle digits = mono;
+  digits.font.monospacedDigits = true;
+  const std::vector<std::vector<TextSpan>> texts = {
+      {{"Memory pressure", {Font::system(13)}}},
+      {{"12.5 GB", digits}},
+      {{"", {Font::system(13)}}},
+      {{"CPU 42 %  ", {Font::system(13)}}},
+      {{"Fan\nspeed", small}},
+      {{"two words\n\nand  \nmore", mono}},
+      {{"averylongwordwithoutspaces", small}},
+      {{"\u05E9\u05DC\u05D5\u05DD 42 abc", {Font::system(13)}}},
+      {{"\u6E29\u5EA6 42\u00B0C", {Font::system(12)}}},
+      {{"Fan ", small}, {"1,204", {Font::system(20), 0.3}}, {" rpm", small}},
+  };
+  const std::vector<TextOptions> optionSets = {
+      {}, {1}, {2}, {0}, {1, TruncationMode::middle}, {1, TruncationMode::tail, 0.5}, {std::nullopt, TruncationMode::head, 0.7},
+  };
+  int shared = 0;
+  for (const auto& spans : texts) {
+    for (const TextOptions& options : optionSets) {
+      SCOPED_TRACE(spans.front().text + " / limit " + std::to_string(options.lineLimit.value_or(-1)) + " scale " +
+                   std::to_string(options.minimumScaleFactor));
+      const TextLayout ideal = layoutText(spans, options, {});
+      const double w = ideal.size.width, line = ideal.lineHeight;
+      std::vector<std::optional<double>> widths = {std::nullopt, kInfinity, 0, 1e6, w / 2, w - 0.5, w - 2e-9, w - 1e-9, w - 1e-12, w,
+                                                   w + 1e-12, w + 0.3, std::floor(w), std::ceil(w), std::floor(w * 2) / 2,
+                                                   std::ceil(w * 2) / 2};
+      std::vector<std::optional<double>> heights = {std::nullopt, 0, line, 2 * line - 1e-6, 2 * line, 3.5 * line, kInfinity};
+      std::vector<ProposedSize> proposals;
+      for (const auto& width : widths) {
+        for (const auto& height : heights) proposals.push_back({width, height});
+      }
+      std::vector<TextLayout> layouts;
+      for (const ProposedSize& p : proposals) layouts.push_back(layoutText(spans, options, p));
+      for (size_t made = 0; made < proposals.size(); ++made) {
+        if (layouts[made].wholeParagraphs) {
+          EXPECT_TRUE(layoutServes(layouts[made], options, proposals[made]));  // it answers its own proposal
+        }
+        for (size_t asked = 0; asked < proposals.size(); ++asked) {
+          if (!layoutServes(layouts[made], options, proposals[asked])) continue;
+          SCOPED_TRACE(::testing::Message() << "made at " << proposals[made].width.value_or(-1) << " x "
+                                            << proposals[made].height.value_or(-1) << ", asked at "
+                                            << proposals[asked].width.value_or(-1) << " x " << proposals[asked].height.value_or(-1));
+          expectSameLayout(layouts[made], layouts[asked]);
+          shared += made != asked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(shared, 0);
+}
+
+// The ideal layout answers every width that holds the text whole, at the proposed heights alike.
+TEST(TextLayoutSharing, TheIdealLayoutAnswersItsWidthAndWiderOnes) {
+  const TextLayout ideal = lay("Memory pressure", {});
+  for (ProposedSize p : {ProposedSize{ideal.size.width, std::nullopt}, ProposedSize{ideal.size.width, 0.0},
+                         ProposedSize{std::ceil(ideal.size.width), ideal.lineHeight}, ProposedSize{kInfinity, kInfinity}}) {
+    EXPECT_TRUE(layoutServes(ideal, {}, p));
+  }
+  EXPECT_FALSE(layoutServes(ideal, {}, {ideal.size.width - 0.01, std::nullopt}));
+  EXPECT_FALSE(layoutServes(lay("Memory pressure  ", {}), {}, {500.0, std::nullopt}));  // its line keeps trailing spaces
+  EXPECT_FALSE(layoutServes(lay("Memory\npressure", {}), {}, {500.0, 10.0}));  // cut to the one line its height holds
+}
+
+// A reading that changes is laid out once for all the proposals its container measures it at
+// and draws it at that hold it whole; only narrower ones (a row's probe of its least width)
+// lay it out apart.
+TEST(TextLayoutSharing, AChangedReadingIsLaidOutOncePerWidthThatWrapsItDifferently) {
+  const auto reading = [](const char* figure) { return Text(figure).monospacedDigit(); };
+  struct Case {
+    const char* name;
+    std::function<View(View)> around;
+    std::uint64_t layouts;
+  };
+  const Case cases[] = {
+      {"alone", [](View v) { return v; }, 1},
+      {"in a column", [](View v) { return View(VStack(0, {Text("title"), v})); }, 1},
+      {"in a fixed frame", [](View v) { return v.frame(FixedFrame{.width = 40}); }, 1},
+      {"in a row", [](View v) { return View(HStack(4, {v, Text("%")})); }, 2},
+  };
+  for (const Case& c : cases) {
+    for (const char* next : {"34", "1234"}) {
+      SCOPED_TRACE(std::string(c.name) + " to " + next);
+      releaseTextCaches();  // no least width kept from earlier
+      ViewGraph graph;
+      QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+      QPainter painter(&image);
+      graph.update(c.around(reading("12")));
+      graph.layout({200, 100});
+      graph.draw(painter);
+      const std::uint64_t before = textsLaidOut();
+      graph.update(c.around(reading(next)));
+      graph.layout({200, 100});
+      graph.draw(painter);
+      EXPECT_EQ(textsLaidOut() - before, c.layouts);
+    }
+  }
+}
+
+// A kept least-width layout is what laying the text out gives, whatever was kept before it: over
+// texts, styles differing in one thing each, options and heights, each asked for after all its
+// neighbours were kept.
+TEST(TextLayoutSharing, AKeptLeastWidthLayoutIsWhatLayingOutGives) {
+  const std::vector<std::string> texts = {"Memory pressure", "12.5 GB", "", "CPU 42 %  ", "Fan\nspeed",
+                                          "averylongwordwithoutspaces", "\u05E9\u05DC\u05D5\u05DD 42", "\u6E29\u5EA6 42\u00B0C"};
+  const TextStyle plain{Font::system(13)};
+  std::vector<std::vector<TextSpan>> variants;
+  for (const std::string& text : texts) {
+    TextStyle bold = plain, larger = plain, tracked = plain, mono = plain, digits = plain;
+    bold.font.weight = FontWeight::bold;
+    larger.font.size = 17;
+    tracked.tracking = 0.5;
+    mono.font.design = FontDesign::monospaced;
+    digits.font.monospacedDigits = true;
+    for (const TextStyle& style : {plain, bold, larger, tracked, mono, digits}) variants.push_back({{text, style}});
+    variants.push_back({{text, plain}, {" MB", bold}});
+  }
+  const std::vector<TextOptions> optionSets = {
+      {}, {1}, {2}, {1, TruncationMode::middle}, {1, TruncationMode::head}, {1, TruncationMode::tail, 0.5}, {std::nullopt, TruncationMode::tail, 0.7},
+  };
+  const std::vector<std::optional<double>> heights = {std::nullopt, 0, 16, 34, 40.5, kInfinity};
+  for (size_t from = 0; from < variants.size(); from += 7) {  // one text's variants at a time: all of them kept
+    releaseTextCaches();
+    std::vector<std::tuple<const std::vector<TextSpan>*, TextOptions, ProposedSize>> asks;
+    for (size_t v = from; v < from + 7; ++v) {
+      for (const TextOptions& options : optionSets) {
+        for (const auto& height : heights) asks.emplace_back(&variants[v], options, ProposedSize{0.0, height});
+      }
+    }
+    ASSERT_LE(asks.size(), 300u);
+    for (const auto& [spans, options, p] : asks) sharedLayout(*spans, options, p);
+    for (const auto& [spans, options, p] : asks) {
+      SCOPED_TRACE(::testing::Message() << (*spans)[0].text << " / " << spans->size() << " spans, weight "
+                                        << int((*spans)[0].style.font.weight) << ", size " << (*spans)[0].style.font.size
+                                        << ", limit " << options.lineLimit.value_or(-1) << ", mode " << int(options.truncation)
+                                        << ", scale " << options.minimumScaleFactor << ", height " << p.height.value_or(-1));
+      expectSameLayout(*sharedLayout(*spans, options, p), layoutText(*spans, options, p));
+    }
+  }
+}
+
+// A reading in a row that shows a value again, a label alike in another row, or a one-line text
+// offered other heights is measured for its least width from what was kept.
+TEST(TextLayoutSharing, ARowMeasuresATextItMeasuredAlikeBeforeForItsLeastWidthFromWhatWasKept) {
+  const auto row = [](const char* figure) { return View(HStack(4, {Text(figure).monospacedDigit(), Text("%")})); };
+  releaseTextCaches();
+  ViewGraph graph;
+  for (const char* figure : {"12", "34"}) {
+    graph.update(row(figure));
+    graph.layout({200, 100});
+  }
+  std::uint64_t before = textsLaidOut();
+  graph.update(row("12"));
+  graph.layout({200, 100});
+  EXPECT_EQ(textsLaidOut() - before, 1u);
+
+  ViewGraph another;  // its "12" and "%" were measured alike in the first graph
+  before = textsLaidOut();
+  another.update(row("12"));
+  another.layout({200, 100});
+  EXPECT_EQ(textsLaidOut() - before, 2u);  // the ideal of each
+
+  // Held to one line, every height proposed across the row lays its texts out alike.
+  another.update(row("12").lineLimit(1));
+  another.layout({200, 100});
+  before = textsLaidOut();
+  another.layout({200, 60});
+  another.layout({200, kInfinity});
+  EXPECT_EQ(textsLaidOut() - before, 0u);
 }
 
 TEST(TextView, EnvironmentSettingsReachTheText) {
