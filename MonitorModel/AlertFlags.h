@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "MonitorModel/AlertKind.h"
 #include "ZidedezUzar/Board/AlertRule.h"
 #include "ZidedezUzar/Board/MachineID.h"
 #include "ZidedezUzar/Layouts/FloatingPanelWarning.h"
@@ -26,6 +27,11 @@ struct AlertFlags {
   static AlertFlags allOff() { return {}; }
   // The settings' switches as they stand now; all off for a made-up machine.
   static AlertFlags of(const MachineID& machine, const AppSettings& settings, const AppModel& model);
+  // The settings' switches as they stand now, as for any machine not made up.
+  static AlertFlags of(const AppSettings& settings);
+
+  // Whether the switch of alerts of `kind` is on.
+  bool allows(const AlertKind& kind) const;
 
   bool operator==(const AlertFlags&) const = default;
 };

@@ -28,6 +28,11 @@ std::optional<std::string> Placements::change(const std::function<bool(PlacedWid
   // Held from the read to the write: another program's edit waits for it, and then reads ours.
   std::error_code lockError;
   const FileLock lock = file_.lockForEditing(lockError);
+  // Without the lock an edit could write over another's, or be written over: none is made.
+  // Without a home there is no file to guard, and changes live only as long as the host runs.
+  if (!lock.held() && !file_.path().empty()) {
+    return file_.path().string() + " was not changed: its folder could not be locked: " + lockError.message();
+  }
   std::optional<std::string> readError;
   if (!unsaved_) {
     // As at start: a file that no longer decodes is set aside, and the widgets known are kept.

@@ -28,6 +28,7 @@ class Placements {
   bool refresh();
 
   // Each answers the error of its save, if any. `add` gives the new widget an id of its own.
+  // A change made while the file's lock cannot be taken is not made, and answers why.
   std::optional<std::string> add(PlacedWidget widget, std::string* id = nullptr);
   std::optional<std::string> remove(const std::string& id);
   std::optional<std::string> configure(const std::string& id, WidgetConfiguration configuration);

@@ -70,7 +70,10 @@ bool sendAll(int fd, std::string_view bytes) {
 
 PinOutcome awaitPin(const PinChecks& checks, int fd, std::uint16_t peerPort, const Clock& clock, Instant deadline,
                     const std::function<bool()>& stopped) {
-  constexpr int kChecksOnceAccepted = 5;
+  // The accepting process lists its descriptor only as its accept call returns, and a busy
+  // machine may hold that thread off the processor for a while. Nothing is sent before the
+  // owner is seen, so waiting longer only delays the failure when another process took it.
+  constexpr int kChecksOnceAccepted = 200;
   constexpr auto kPause = std::chrono::milliseconds(5);
   // A server that has not accepted within the first quarter second is busy: asking 40 times a
   // second is enough then.
@@ -81,7 +84,9 @@ PinOutcome awaitPin(const PinChecks& checks, int fd, std::uint16_t peerPort, con
     if (stopped()) return PinOutcome::stopped;
     if (checks.owns(peerPort)) return PinOutcome::pinned;
     if (!checks.awaitsAccept(peerPort)) {
-      if (++acceptedChecks == kChecksOnceAccepted) return stopped() ? PinOutcome::stopped : PinOutcome::notPinned;
+      if (++acceptedChecks == kChecksOnceAccepted || clock.now() >= deadline) {
+        return stopped() ? PinOutcome::stopped : PinOutcome::notPinned;
+      }
       std::this_thread::sleep_for(kPause);
       continue;
     }

@@ -35,8 +35,9 @@ struct PinChecks {
 // A connection that sits in the listener's queue belongs to nobody yet, and a busy server may
 // take its time to accept it: that wait lasts until `deadline` on `clock` (`timedOut`), or until
 // the connection ends (`connectionLost`). Once someone has accepted it, the expected process must
-// be seen owning it within 5 checks, 5 ms apart (`notPinned`): the kernel lists the accepted
-// socket a moment before the descriptor that holds it. `stopped` is asked before each check, so
+// be seen owning it within 200 checks, 5 ms apart, and before `deadline` (`notPinned`): the
+// kernel lists the accepted socket a moment before the descriptor that holds it, and a server
+// thread held off a busy processor makes that moment long. `stopped` is asked before each check, so
 // a caller's stop ends the wait within one pause.
 PinOutcome awaitPin(const PinChecks& checks, int fd, std::uint16_t peerPort, const Clock& clock, Instant deadline,
                     const std::function<bool()>& stopped);

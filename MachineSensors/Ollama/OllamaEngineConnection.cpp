@@ -42,7 +42,9 @@ std::optional<HttpAnswer> OllamaEngineConnection::fetch(Route route) const {
     if (deadline <= now) return std::nullopt;
     pollfd ready{fd, POLLIN, 0};
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-    if (::poll(&ready, 1, static_cast<int>(left)) <= 0) return std::nullopt;
+    const int polled = ::poll(&ready, 1, static_cast<int>(left));
+    if (polled < 0 && errno != EINTR) return std::nullopt;
+    if (polled <= 0) continue;  // the clock alone says when the time is up
     const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
     if (got < 0) return std::nullopt;
     if (got == 0) break;

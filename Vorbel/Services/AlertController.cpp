@@ -16,14 +16,21 @@ const Logger& log() {
   return logger;
 }
 
+using SwitchesNow = AlertController::SwitchesNow;
+
+// Posts `alert` for as long as its switch stays on.
+void postAlert(NotificationPoster& poster, const Alert& alert, const std::shared_ptr<const SwitchesNow>& switches) {
+  poster.postWhileWanted(OutgoingNotification::of(alert), [switches, kind = alert.kind] { return switches->allow(kind); });
+}
+
 // Owns the decider: the only reader of the channel, so the decider needs no lock.
-void consume(ChannelReceiver<BoardCheck> checks, std::shared_ptr<NotificationPoster> poster, const Clock& clock,
-             std::stop_token stop) {
+void consume(ChannelReceiver<BoardCheck> checks, std::shared_ptr<NotificationPoster> poster,
+             std::shared_ptr<const SwitchesNow> switches, const Clock& clock, std::stop_token stop) {
   AlertDecider decider;
   while (std::optional<BoardCheck> check = checks.receive(stop)) {
     for (const auto& [entry, flags] : check->entries) {
       for (const Alert& alert : decider.alerts(entry, entry.lastHeardAt.value_or(clock.now()), flags)) {
-        poster->post(OutgoingNotification::of(alert));
+        postAlert(*poster, alert, switches);
       }
     }
   }
@@ -63,12 +70,15 @@ AlertController::AlertController(AppModel& model, AppSettings& settings, WindowR
       services_(std::move(services)),
       checks_(std::move(channel.sender)),
       sleepAlerts_(model, settings, services_.wallClock, services_.timeZone,
-                   [poster = services_.poster](const Alert& alert) { poster->post(OutgoingNotification::of(alert)); }),
-      consumer_([receiver = std::move(channel.receiver), poster = services_.poster,
+                   [poster = services_.poster, switches = switches_](const Alert& alert) {
+                     postAlert(*poster, alert, switches);
+                   }),
+      consumer_([receiver = std::move(channel.receiver), poster = services_.poster, switches = switches_,
                  &clock = services_.clock](std::stop_token stop) mutable {
-        consume(std::move(receiver), std::move(poster), clock, std::move(stop));
+        consume(std::move(receiver), std::move(poster), std::move(switches), clock, std::move(stop));
       }) {
   services_.center.setOnClick([clicks = clicksThrough(router)](const NotificationClick& click) { clicks.clicked(click); });
+  watchSwitches();
   watchBoard();
   watchSleep();
 }
@@ -91,6 +101,21 @@ BoardCheck AlertController::check(const MachineBoard& board, const AppSettings& 
     check.entries.emplace_back(std::move(entry), std::move(flags));
   }
   return check;
+}
+
+void AlertController::SwitchesNow::set(AlertFlags flags) {
+  std::lock_guard lock(mutex_);
+  flags_ = std::move(flags);
+}
+
+bool AlertController::SwitchesNow::allow(const AlertKind& kind) const {
+  std::lock_guard lock(mutex_);
+  return flags_.allows(kind);
+}
+
+void AlertController::watchSwitches() {
+  followChanges(services_.main, alive_, [this] { return AlertFlags::of(settings_); },
+                [switches = switches_](AlertFlags flags) { switches->set(std::move(flags)); });
 }
 
 void AlertController::watchBoard() {

@@ -2,10 +2,12 @@
 // Turns the machine board into user notifications. Every change of the board becomes one check
 // (copies of the entries with the alert switches that apply to each), handed through a
 // newest-only channel to one consumer thread that alone owns the alert decider and posts each
-// alert through the controller's poster. Sleep and wake come from the desktop, so work cut
+// alert through the controller's poster, which drops an alert that waits (for the desktop's
+// leave to show notifications) once its switch is off. Sleep and wake come from the desktop, so work cut
 // short by sleep is reported on wake. It also routes clicks on the application's notifications
 // to the windows. Not made in a check run. Created and destroyed on the main thread.
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,7 +62,19 @@ class AlertController {
   // The check of the board as it stands, with the switches in force now.
   static BoardCheck check(const MachineBoard& board, const AppSettings& settings, const AppModel& model);
 
+  // The alert switches as they stand, followed on the main thread and read by the poster's.
+  class SwitchesNow {
+   public:
+    void set(AlertFlags flags);
+    bool allow(const AlertKind& kind) const;
+
+   private:
+    mutable std::mutex mutex_;
+    AlertFlags flags_;
+  };
+
  private:
+  void watchSwitches();
   void watchBoard();
   void watchSleep();
 
@@ -68,6 +82,7 @@ class AlertController {
   AppSettings& settings_;
   Services services_;
   ChannelSender<BoardCheck> checks_;
+  std::shared_ptr<SwitchesNow> switches_ = std::make_shared<SwitchesNow>();
   SleepAlerts sleepAlerts_;
   Task consumer_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

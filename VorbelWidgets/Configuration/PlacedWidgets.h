@@ -86,7 +86,7 @@ class PlacedWidgetsFile {
   // The lock every program holds while it reads, changes and writes the file again, so that
   // two edits at once (the host's and `--add`'s) do not write over each other. Waits for
   // another holder; creates the folder (0700). Holds nothing when the folder cannot be made
-  // or locked (`error` says why): the edit then goes on without it.
+  // or locked (`error` says why): no edit is made then.
   FileLock lockForEditing(std::error_code& error) const;
 
  private:

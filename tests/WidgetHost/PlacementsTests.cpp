@@ -1,6 +1,9 @@
 // The host's placed widgets: every change saved at once, over nothing another program wrote
 // meanwhile, and a file it could not use never written over.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -95,6 +98,42 @@ TEST(Placements, EditsAtTheSameTimeKeepEveryWidget) {
   });
   writers.clear();
   EXPECT_EQ(file.read().value().widgets.size(), std::size_t{adds + 1});
+}
+
+// Runs `work` on a thread of its own that cannot pass over file permissions, so that a test run
+// as root meets them as any user does: capabilities belong to each thread.
+void withoutPassingPermissions(const std::function<void()>& work) {
+  std::jthread([&] {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    ASSERT_EQ(::syscall(SYS_capget, &header, data), 0);
+    for (const unsigned capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+      data[capability / 32].effective &= ~(1u << (capability % 32));
+    }
+    ASSERT_EQ(::syscall(SYS_capset, &header, data), 0);
+    work();
+  });
+}
+
+TEST(Placements, AChangeThatCannotTakeTheFilesLockIsNotMadeAndSaysWhy) {
+  TempFolder folder;
+  const std::filesystem::path widgets = folder.path() / "widgets";
+  const PlacedWidgetsFile file(widgets / "placed-widgets.json");
+  Placements host(file);
+  std::string id;
+  ASSERT_FALSE(host.add(stat("power"), &id));
+  const PlacedWidgets before = host.placed();
+
+  // The folder can still be written into, but not opened to be locked.
+  std::filesystem::permissions(widgets, std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec);
+  withoutPassingPermissions([&] {
+    const auto error = host.move(id, 5, 6);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("could not be locked"), std::string::npos) << *error;
+  });
+  std::filesystem::permissions(widgets, std::filesystem::perms::owner_all);
+  EXPECT_EQ(host.placed(), before);
+  EXPECT_EQ(file.read().value(), before);
 }
 
 TEST(Placements, RefreshTakesInTheFileOnlyWhenItReads) {

@@ -19,12 +19,15 @@ const Logger& log() {
 // Why a notification was not posted, as the log tells it.
 constexpr std::string_view turnedOff = "Notifications are off for Vorbel";
 constexpr std::string_view noServer = "No notification service answered";
+constexpr std::string_view unwanted = "No longer wanted";
 
 // One post with whoever wants to know how it went.
 struct Posting {
   OutgoingNotification notification;
   NotificationPermission::Outcome outcome;
+  NotificationPoster::StillWanted stillWanted;
 
+  bool wanted() const { return !stillWanted || stillWanted(); }
   void tell(bool shown) const {
     if (outcome) outcome(shown);
   }
@@ -53,7 +56,13 @@ struct NotificationPermission::State : std::enable_shared_from_this<State> {
     return std::exchange(pending, {});
   }
 
+  // A post that waited may have lost its reason meanwhile: it is asked again as it goes out.
   void deliver(const Posting& p, std::function<void()> then = {}) {
+    if (!p.wanted()) {
+      p.reportNotPosted(unwanted);
+      if (then) then();
+      return;
+    }
     center.add(p.notification, [p, then = std::move(then)](NotificationCenter::ErrorText error) {
       const OutgoingNotification& n = p.notification;
       if (error) log().error("Could not post {}: {}", n.title, *error);
@@ -104,8 +113,12 @@ NotificationPermission::Answer NotificationPermission::answer() const {
 
 void NotificationPermission::post(const OutgoingNotification& n) { post(n, {}); }
 
-void NotificationPermission::post(const OutgoingNotification& n, Outcome outcome) {
-  Posting posting{n, std::move(outcome)};
+void NotificationPermission::postWhileWanted(const OutgoingNotification& n, StillWanted stillWanted) {
+  post(n, {}, std::move(stillWanted));
+}
+
+void NotificationPermission::post(const OutgoingNotification& n, Outcome outcome, StillWanted stillWanted) {
+  Posting posting{n, std::move(outcome), std::move(stillWanted)};
   Answer seen;
   {
     std::lock_guard lock(state_->mutex);

@@ -1,7 +1,7 @@
 #pragma once
 // Posts through the desktop's notification centre, asking it once, on the first post, whether
 // notifications may be shown. Posts made while that question is open wait and are delivered in
-// order (or dropped) when the answer comes; after a refusal every post looks at the centre
+// order (or dropped) when the answer comes, each only if it is still wanted then; after a refusal every post looks at the centre
 // again, so notifications allowed later are shown without a restart. Every post is logged as
 // posted, failed or dropped under "alerts". Each owner keeps its own permission object.
 #include <functional>
@@ -24,8 +24,9 @@ class NotificationPermission final : public NotificationPoster {
   ~NotificationPermission() override;
 
   void post(const OutgoingNotification& notification) override;
+  void postWhileWanted(const OutgoingNotification& notification, StillWanted stillWanted) override;
   // Posts as above and tells `outcome` how it went.
-  void post(const OutgoingNotification& notification, Outcome outcome);
+  void post(const OutgoingNotification& notification, Outcome outcome, StillWanted stillWanted = {});
   Answer answer() const;
 
  private:

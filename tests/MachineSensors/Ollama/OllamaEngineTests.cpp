@@ -4,6 +4,7 @@
 
 #include "MachineSensors/Ollama/ExecutableTrust.h"
 #include "MachineSensors/Ollama/OllamaEngineConnection.h"
+#include "Platform/Base/FakeClock.h"
 #include "MachineSensors/Ollama/OllamaEngineDefault.h"
 #include "MachineSensors/Sampling/FixtureTree.h"
 #include "Support/LoopbackPeers.h"
@@ -149,9 +150,13 @@ TEST(OllamaEngineConnectionTests, AsksTheSupervisingOllamaOverAPinnedConnection)
                                 {"ok", "100", HttpAnswer{200, "{\"models\":[]}"}},
                                 {"chunked", "0", std::nullopt},
                                 {"short", "0", std::nullopt}};
+  // The fetch's second passes on a clock of the test's: however slow a loaded machine makes the
+  // stand-in, only the connection's own verdict counts.
+  FakeClock clock;
   for (const auto& [reply, acceptDelay, answer] : cases) {
     FakeRunnerProcess ollama({"--reply", (files.root() / reply).string(), "--accept-delay", acceptDelay});
     OllamaEngineConnection connection;
+    connection.clock = &clock;
     connection.server = LlamaServerProcess{.pid = 1, .port = 1, .supervisor = ollama.pid(), .supervisorPort = ollama.port()};
     EXPECT_EQ(connection.fetch(OllamaEngineConnection::Route::residency), answer) << reply;
     connection.isCurrent = [] { return false; };

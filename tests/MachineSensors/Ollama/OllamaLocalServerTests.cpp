@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "MachineSensors/Ollama/HttpHead.h"
+#include "MachineSensors/Ollama/LoopbackConnection.h"
 #include "MachineSensors/Ollama/OllamaClient.h"
 #include "MachineSensors/Ollama/Linux/OllamaProcesses.h"
 #include "MachineSensors/Sampling/FixtureTree.h"
@@ -280,6 +281,25 @@ TEST(OllamaLocalServerPinned, AnOllamaThatNeverAcceptsRunsIntoTheDeadlineOrTheSt
   ASSERT_FALSE(stopped);
   EXPECT_EQ(stopped.error().kind, Kind::cancelled);
   EXPECT_EQ(looks, 3);
+}
+
+// Between taking a connection from its queue and listing the descriptor that holds it, the
+// accepting thread may be held off a busy processor: its owner is looked for well past that.
+TEST(OllamaLocalServerPinned, TheOwnerOfAnAcceptedConnectionMayShowItselfLate) {
+  FakeClock clock;
+  struct Case {
+    const char* name;
+    int ownerSeenAtLook;
+    PinOutcome outcome;
+  };
+  for (const Case& c : std::vector<Case>{{"at once", 1, PinOutcome::pinned},
+                                         {"after a tenth of a second", 20, PinOutcome::pinned},
+                                         {"never: another process holds it", 0, PinOutcome::notPinned}}) {
+    int looks = 0;
+    const PinChecks checks{[&](std::uint16_t) { return ++looks == c.ownerSeenAtLook; },
+                           [](std::uint16_t) { return false; }};  // accepted already
+    EXPECT_EQ(awaitPin(checks, -1, 1, clock, clock.now() + kLong, [] { return false; }), c.outcome) << c.name;
+  }
 }
 
 // OLLAMA_HOST=[::1]:PORT: Ollama listens on the IPv6 loopback alone and is read there.

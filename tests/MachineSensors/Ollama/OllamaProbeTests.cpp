@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "Platform/Base/FakeClock.h"
 #include "Support/LoopbackPeers.h"
 #include "Support/ThisProcessAsOllama.h"
 
@@ -143,8 +144,10 @@ TEST(OllamaPollerWithProbe, TheFirstPollCarriesTheLoadedModelsOrWhyNot) {
   const auto probe = std::make_shared<OllamaProbe>(
       [port = server.fake.port()] { return OllamaEndpoint{port, std::nullopt}; }, [](int) { return OllamaHost::ipv4; },
       thisProcessLocated());
+  // The poll's second passes on a clock of the test's, so a loaded machine cannot run it out.
+  FakeClock clock;
   {
-    OllamaPoller poller(ollamaSwitch, probe);
+    OllamaPoller poller(ollamaSwitch, probe, clock);
     const std::vector<OllamaModel> loaded{{.name = "m", .sizeBytes = 1}};
     EXPECT_EQ(poller.waitForFirstPoll({}), (OllamaReading{OllamaStats{loaded}, std::nullopt}));
     EXPECT_EQ(poller.latestResult(), (OllamaReading{OllamaStats{loaded}, std::nullopt}));
@@ -153,7 +156,7 @@ TEST(OllamaPollerWithProbe, TheFirstPollCarriesTheLoadedModelsOrWhyNot) {
     EXPECT_EQ(poller.latestResult(), (OllamaReading{std::nullopt, OllamaAbsence::off}));
   }
   const int reads = server.psReads;
-  OllamaPoller off(ollamaSwitch, probe);
+  OllamaPoller off(ollamaSwitch, probe, clock);
   EXPECT_EQ(off.waitForFirstPoll({}), (OllamaReading{std::nullopt, OllamaAbsence::off}));
   EXPECT_EQ(server.psReads, reads);  // nothing asked
 }
@@ -164,7 +167,8 @@ TEST(OllamaPollerWithProbe, AListeningOllamaWhoseAnswerFailsIsNotCalledUninstall
   const auto probe = std::make_shared<OllamaProbe>(
       [port = ollama.port()] { return OllamaEndpoint{port, std::nullopt}; }, [](int) { return OllamaHost::ipv4; },
       [](int port) { return OllamaLocalServer::locate(port); });
-  OllamaPoller poller(std::make_shared<OllamaSwitch>(true), probe);
+  FakeClock clock;
+  OllamaPoller poller(std::make_shared<OllamaSwitch>(true), probe, clock);
   const auto reading = poller.waitForFirstPoll({});
   ASSERT_TRUE(reading);
   EXPECT_EQ(reading->stats, std::nullopt);

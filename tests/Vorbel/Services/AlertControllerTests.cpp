@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
+#include <semaphore>
 
 #include "Vorbel/FedModel.h"
 #include "MonitorModel/AppSettings.h"
@@ -38,6 +40,36 @@ class RecordingPoster final : public NotificationPoster {
  private:
   mutable std::mutex mutex_;
   std::vector<OutgoingNotification> posted_;
+};
+
+// Keeps the question whether notifications may be shown open until the test answers it, as a
+// desktop slow to reply does; everything else answers at once.
+class SlowToAnswerCenter final : public NotificationCenter {
+ public:
+  std::vector<std::string> posted;
+
+  void requestAuthorization(std::function<void(bool, ErrorText)> done) override {
+    pendingAnswer_ = std::move(done);
+    asked_.release();
+  }
+  void authorizationStatus(std::function<void(NotificationAuthorization)> done) override {
+    done(NotificationAuthorization::authorized);
+  }
+  void add(const DesktopNotification& n, std::function<void(ErrorText)> done) override {
+    posted.push_back(n.identifier);
+    done(std::nullopt);
+  }
+  void setOnClick(std::function<void(const NotificationClick&)>) override {}
+
+  // Waits for the question, asked from the controller's consumer thread, then allows.
+  void allowOnceAsked() {
+    asked_.acquire();
+    std::exchange(pendingAnswer_, {})(true, std::nullopt);
+  }
+
+ private:
+  std::binary_semaphore asked_{0};
+  std::function<void(bool, ErrorText)> pendingAnswer_;
 };
 
 class FakeDetail final : public DetailWindow {
@@ -103,6 +135,30 @@ TEST_F(AlertControllerTest, ASwitchTurnedOffStopsItsAlertsFromTheNextBoardChange
   make(center, recorder);
   feed(criticalPressure(0));
   EXPECT_TRUE(postsOnceDone().empty());
+}
+
+TEST_F(AlertControllerTest, AnAlertWaitingForLeaveToNotifyGoesOutOnlyIfItsSwitchIsStillOn) {
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;
+    std::vector<std::string> posted;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"its switch turned off", [&] { settings.setAlertsMemoryPressure(false); }, {}},
+           {"another switch turned off", [&] { settings.setAlertsHotChip(false); }, {"this-mac.memory.critical"}},
+       }) {
+    SCOPED_TRACE(c.name);
+    settings.setAlertsMemoryPressure(true);
+    settings.setAlertsHotChip(true);
+    SlowToAnswerCenter desktop;
+    make(desktop, std::make_shared<NotificationPermission>(desktop));
+    feed(criticalPressure(0));
+    c.meanwhile();
+    runPosted(fed.main);
+    desktop.allowOnceAsked();
+    EXPECT_EQ(desktop.posted, c.posted);
+    controller.reset();  // before the centre it listens to
+  }
 }
 
 TEST_F(AlertControllerTest, TheCheckCopiesEveryEntryWithItsSwitchesInBoardOrder) {

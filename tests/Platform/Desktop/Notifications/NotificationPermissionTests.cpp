@@ -70,6 +70,18 @@ TEST_F(NotificationPermissionTest, PostsWhileTheQuestionIsOpenAreDeliveredInOrde
   EXPECT_EQ(alertLines(log).front(), "Posted: Title a, Body a");
 }
 
+TEST_F(NotificationPermissionTest, APostThatWaitedGoesOutOnlyIfStillWantedWhenAllowed) {
+  bool wanted = true;
+  std::vector<bool> shown;
+  permission.post(note("a"), [&](bool s) { shown.push_back(s); }, [&] { return wanted; });
+  permission.post(note("b"));
+  wanted = false;
+  center.answer(true);
+  EXPECT_EQ(center.posted, std::vector<std::string>{"b"});
+  EXPECT_EQ(shown, std::vector<bool>{false});
+  EXPECT_EQ(alertLines(log).front(), "No longer wanted; not posted: Title a, Body a");
+}
+
 TEST_F(NotificationPermissionTest, ARefusalOrAFailedQuestionDropsWhatWaitedAndLogsEachInOrder) {
   struct Case {
     const char* name;
