@@ -77,22 +77,35 @@ TEST(LoadAreaPlot, TheLiveDotRidesTheNewestValueWithTheTwoBefore) {
 
 // At the 24 h range a new second moves only the newest point: the plot damages the columns
 // around it and, of them, only the rows its line moved through, not its whole height.
-TEST(LoadAreaPlot, ANewSecondAtADayDamagesOnlyTheRowsTheNewestPointMovedThrough) {
-  std::vector<TimedValue> samples;
-  for (int i = 0; i <= 1440; ++i) samples.push_back({at(60 * i), 0.4 + 0.02 * std::sin(i * 0.1)});
-  EnvironmentValues env;
-  env.set<HistoryRangeKey>(HistoryRange::day);
-  ViewGraph graph(env);
-  const Size size{800, 300};
-  const auto show = [&](double newest) {
+// A window's load chart over a day of minutes, whose newest value each second sets.
+struct DayLoadWell {
+  static constexpr Size size{800, 300};
+  std::vector<TimedValue> samples = [] {
+    std::vector<TimedValue> day;
+    for (int i = 0; i <= 1440; ++i) day.push_back({at(60 * i), 0.4 + 0.02 * std::sin(i * 0.1)});
+    return day;
+  }();
+  ViewGraph graph{[] {
+    EnvironmentValues env;
+    env.set<HistoryRangeKey>(HistoryRange::day);
+    return env;
+  }()};
+
+  void show(double newest) {
     samples.back().value = newest;
     graph.update(View(Tile02AreaWell{{}, StatKind::cpuLoad, samples}));
     graph.layout(size);
-  };
-  show(0.40);
-  show(0.40);
+  }
+};
+
+TEST(LoadAreaPlot, ANewSecondAtADayDamagesOnlyTheRowsTheNewestPointMovedThrough) {
+  DayLoadWell well;
+  ViewGraph& graph = well.graph;
+  const Size size = DayLoadWell::size;
+  well.show(0.40);
+  well.show(0.40);
   graph.takeDamage();
-  show(0.43);
+  well.show(0.43);
   const double valueColumn = size.width - 20 - Theme::Tile02::valueColumnWidth;  // after the well's padding
   std::optional<Rect> plot;
   for (const Rect& area : graph.takeDamagedAreas())
@@ -142,20 +155,11 @@ TEST(LoadAreaPlot, AFrameFromTheOneBeforeIsTheFrameWorkedOutWhole) {
 // A window's 24 h load chart takes in a new second placing the newest point alone, not the day
 // of minutes before it again.
 TEST(LoadAreaPlot, ANewSecondAtADayPlacesTheNewestPointAlone) {
-  std::vector<TimedValue> samples;
-  for (int i = 0; i <= 1440; ++i) samples.push_back({at(60 * i), 0.4 + 0.02 * std::sin(i * 0.1)});
-  EnvironmentValues env;
-  env.set<HistoryRangeKey>(HistoryRange::day);
-  ViewGraph graph(env);
-  const auto show = [&](double newest) {
-    samples.back().value = newest;
-    graph.update(View(Tile02AreaWell{{}, StatKind::cpuLoad, samples}));
-    graph.layout({800, 300});
-  };
-  show(0.40);
-  show(0.41);
+  DayLoadWell well;
+  well.show(0.40);
+  well.show(0.41);
   const std::uint64_t placed = Area::pointsPlaced();
-  show(0.43);
+  well.show(0.43);
   EXPECT_EQ(Area::pointsPlaced() - placed, 1u);
 }
 
