@@ -42,6 +42,7 @@ RunReview::RunReview(Services services)
     : services_(std::move(services)), self_(std::make_shared<RunReview*>(this)), generation_(Uuid::random()) {
   showsLive_ = services_.defaults.boolValue(showsLiveKey).value_or(false);
   notifies_ = services_.defaults.boolValue(notifiesKey).value_or(false);
+  notifiesNow_->set(notifies());
 }
 
 RunReview::~RunReview() {
@@ -118,6 +119,7 @@ void RunReview::setCanFollow(bool value) {
 
 void RunReview::setNotifies(bool value) {
   notifies_ = value;
+  notifiesNow_->set(value);
   services_.defaults.set(notifiesKey, value);
 }
 
@@ -354,7 +356,10 @@ void RunReview::notifySlowdown(const RecordedComparison& comparison, const std::
                            (episodes.size() == 1 ? "episode" : "episodes") + " in the recording. Final request: " + last + ".",
                        {{std::string(requestKey), identity(comparison.runs[std::size_t(episodes.back())])}},
                        false};
-  if (services_.notifications) services_.notifications->post(n);
+  // Asking the desktop whether it may show notices can take a while: one turned off meanwhile is dropped.
+  if (services_.notifications) {
+    services_.notifications->postWhileWanted(n, wantedWhile<bool>(notifiesNow_, [](bool on) { return on; }));
+  }
 }
 
 void RunReview::showRequest(const std::string& wanted) {

@@ -7,6 +7,7 @@
 // reset came in between.
 #include "MonitorModel/NotificationPoster.h"
 #include "MonitorModel/Review/RecorderFollowSession.h"
+#include "MonitorModel/SwitchesNow.h"
 #include "Platform/Base/DefaultsStore.h"
 #include "Platform/Base/Observable.h"
 #include "Platform/Base/Uuid.h"
@@ -132,6 +133,8 @@ class RunReview : public Observable {
   Observed<bool> followConfirmed_{registrar(), false};
   Observed<std::optional<std::string>> pinnedModel_{registrar()};
   Observed<bool> notifies_{registrar(), false};
+  // The notices' switch as the thread that posts a notice that waited reads it.
+  std::shared_ptr<SwitchesNow<bool>> notifiesNow_ = std::make_shared<SwitchesNow<bool>>();
   std::optional<Uuid> sessionID_;
   Uuid generation_;
   std::unique_ptr<std::jthread> reader_;

@@ -16,16 +16,17 @@ const Logger& log() {
   return logger;
 }
 
-using SwitchesNow = AlertController::SwitchesNow;
+using AlertSwitches = AlertController::SwitchesNow;
 
 // Posts `alert` for as long as its switch stays on.
-void postAlert(NotificationPoster& poster, const Alert& alert, const std::shared_ptr<const SwitchesNow>& switches) {
-  poster.postWhileWanted(OutgoingNotification::of(alert), [switches, kind = alert.kind] { return switches->allow(kind); });
+void postAlert(NotificationPoster& poster, const Alert& alert, const std::shared_ptr<const AlertSwitches>& switches) {
+  poster.postWhileWanted(OutgoingNotification::of(alert),
+                         wantedWhile(switches, [kind = alert.kind](const AlertFlags& flags) { return flags.allows(kind); }));
 }
 
 // Owns the decider: the only reader of the channel, so the decider needs no lock.
 void consume(ChannelReceiver<BoardCheck> checks, std::shared_ptr<NotificationPoster> poster,
-             std::shared_ptr<const SwitchesNow> switches, const Clock& clock, std::stop_token stop) {
+             std::shared_ptr<const AlertSwitches> switches, const Clock& clock, std::stop_token stop) {
   AlertDecider decider;
   while (std::optional<BoardCheck> check = checks.receive(stop)) {
     for (const auto& [entry, flags] : check->entries) {
@@ -101,16 +102,6 @@ BoardCheck AlertController::check(const MachineBoard& board, const AppSettings& 
     check.entries.emplace_back(std::move(entry), std::move(flags));
   }
   return check;
-}
-
-void AlertController::SwitchesNow::set(AlertFlags flags) {
-  std::lock_guard lock(mutex_);
-  flags_ = std::move(flags);
-}
-
-bool AlertController::SwitchesNow::allow(const AlertKind& kind) const {
-  std::lock_guard lock(mutex_);
-  return flags_.allows(kind);
 }
 
 void AlertController::watchSwitches() {

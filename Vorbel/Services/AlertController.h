@@ -7,7 +7,6 @@
 // short by sleep is reported on wake. It also routes clicks on the application's notifications
 // to the windows. Not made in a check run. Created and destroyed on the main thread.
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "MonitorModel/AlertFlags.h"
 #include "MonitorModel/NotificationPoster.h"
 #include "MonitorModel/SleepAlerts.h"
+#include "MonitorModel/SwitchesNow.h"
 #include "Platform/Base/Channel.h"
 #include "Platform/Base/Clock.h"
 #include "Platform/Base/MainExecutor.h"
@@ -63,15 +63,7 @@ class AlertController {
   static BoardCheck check(const MachineBoard& board, const AppSettings& settings, const AppModel& model);
 
   // The alert switches as they stand, followed on the main thread and read by the poster's.
-  class SwitchesNow {
-   public:
-    void set(AlertFlags flags);
-    bool allow(const AlertKind& kind) const;
-
-   private:
-    mutable std::mutex mutex_;
-    AlertFlags flags_;
-  };
+  using SwitchesNow = vorbel::SwitchesNow<AlertFlags>;
 
  private:
   void watchSwitches();

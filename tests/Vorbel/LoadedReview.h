@@ -13,7 +13,7 @@
 namespace vorbel::testing {
 
 struct LoadedReview {
-  explicit LoadedReview(ManualExecutor& main) : main(main) {}
+  explicit LoadedReview(ManualExecutor& main, NotificationPoster* notices = nullptr) : main(main), notices(notices) {}
 
   // Imports recordings at these decode rates (tokens a second), oldest first; the newest is
   // selected.
@@ -30,12 +30,13 @@ struct LoadedReview {
   }
 
   ManualExecutor& main;
+  NotificationPoster* notices;
   TempFolder store;
   DefaultsStore defaults{"com.kelmora.vorbel", store.path()};
   FakeClock clock;
   FakeWallClock wall;
   TempFolder folder;
-  RunReview review{RunReview::Services{defaults, main, clock, wall}};
+  RunReview review{RunReview::Services{defaults, main, clock, wall, notices}};
 };
 
 }  // namespace vorbel::testing

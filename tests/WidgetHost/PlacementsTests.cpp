@@ -1,9 +1,6 @@
 // The host's placed widgets: every change saved at once, over nothing another program wrote
 // meanwhile, and a file it could not use never written over.
 #include <gtest/gtest.h>
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -11,12 +8,14 @@
 #include <thread>
 
 #include "Platform/Base/TempFolder.h"
+#include "Support/WithoutPassingPermissions.h"
 #include "WidgetHost/Placements.h"
 
 namespace vorbel {
 namespace {
 
 using testing::TempFolder;
+using testing::withoutPassingPermissions;
 
 PlacedWidget stat(std::string value) {
   return {{}, "stat", WidgetFamily::systemSmall, {{"machine", "brambel"}, {"stat", std::move(value)}}, std::nullopt, std::nullopt};
@@ -98,21 +97,6 @@ TEST(Placements, EditsAtTheSameTimeKeepEveryWidget) {
   });
   writers.clear();
   EXPECT_EQ(file.read().value().widgets.size(), std::size_t{adds + 1});
-}
-
-// Runs `work` on a thread of its own that cannot pass over file permissions, so that a test run
-// as root meets them as any user does: capabilities belong to each thread.
-void withoutPassingPermissions(const std::function<void()>& work) {
-  std::jthread([&] {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    ASSERT_EQ(::syscall(SYS_capget, &header, data), 0);
-    for (const unsigned capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-      data[capability / 32].effective &= ~(1u << (capability % 32));
-    }
-    ASSERT_EQ(::syscall(SYS_capset, &header, data), 0);
-    work();
-  });
 }
 
 TEST(Placements, AChangeThatCannotTakeTheFilesLockIsNotMadeAndSaysWhy) {

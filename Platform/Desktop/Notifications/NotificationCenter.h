@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MonitorModel/OutgoingNotification.h"
@@ -44,9 +45,11 @@ class NotificationCenter {
   virtual void setOnClick(std::function<void(const NotificationClick&)> onClick) = 0;
 };
 
-// Answers at once with preset results and records what was posted.
+// Answers at once with preset results (or holds the permission question open until
+// `answerHeld`, as a desktop slow to reply does) and records what was posted. One thread only.
 class FakeNotificationCenter final : public NotificationCenter {
  public:
+  bool holdsQuestion = false;
   bool granted = true;
   ErrorText askError;
   NotificationAuthorization status = NotificationAuthorization::authorized;
@@ -57,8 +60,14 @@ class FakeNotificationCenter final : public NotificationCenter {
 
   void requestAuthorization(std::function<void(bool, ErrorText)> done) override {
     ++asked;
-    done(granted, askError);
+    if (holdsQuestion) {
+      heldAnswer_ = std::move(done);
+    } else {
+      done(granted, askError);
+    }
   }
+  // Gives the preset answer to the question held open.
+  void answerHeld() { std::exchange(heldAnswer_, {})(granted, askError); }
   void authorizationStatus(std::function<void(NotificationAuthorization)> done) override { done(status); }
   void add(const DesktopNotification& notification, std::function<void(ErrorText)> done) override {
     if (!postError) posted.push_back(notification);
@@ -76,6 +85,9 @@ class FakeNotificationCenter final : public NotificationCenter {
     }
     return false;
   }
+
+ private:
+  std::function<void(bool, ErrorText)> heldAnswer_;
 };
 
 }  // namespace vorbel

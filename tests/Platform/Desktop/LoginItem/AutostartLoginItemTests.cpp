@@ -11,6 +11,7 @@
 #include "Platform/Desktop/Services/DesktopServices.h"
 #include "Support/FixtureTree.h"
 #include "Support/ScopedEnvironment.h"
+#include "Support/WithoutPassingPermissions.h"
 
 namespace vorbel {
 namespace {
@@ -110,13 +111,14 @@ TEST_F(AutostartLoginItemTest, AnEntryTheUserSwitchedOffReadsOff) {
 }
 
 TEST_F(AutostartLoginItemTest, AFolderThatCannotBeWrittenIsUnavailable) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes every folder";
   config_.folder("autostart");
   ::chmod((config_.root() / "autostart").c_str(), 0555);
-  EXPECT_EQ(item_.status(), LoginItemStatus::unavailable);
-  const auto result = item_.registerItem();
-  ASSERT_FALSE(result.has_value());
-  EXPECT_NE(result.error().find("Could not write"), std::string::npos) << result.error();
+  testing::withoutPassingPermissions([&] {
+    EXPECT_EQ(item_.status(), LoginItemStatus::unavailable);
+    const auto result = item_.registerItem();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_NE(result.error().find("Could not write"), std::string::npos) << result.error();
+  });
   ::chmod((config_.root() / "autostart").c_str(), 0755);
 }
 
