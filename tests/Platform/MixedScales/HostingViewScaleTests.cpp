@@ -1,0 +1,94 @@
+// A hosted view whose window moves between screens of different scales.
+#include "Platform/Desktop/Hosting/HostingView.h"
+#include "Platform/ViewKit/Shape.h"
+#include "Platform/ViewKit/Text.h"
+
+#include <QApplication>
+#include <QBackingStore>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+namespace vorbel {
+namespace {
+
+QScreen* screenAt(double scale) {
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (screen->devicePixelRatio() == scale) return screen;
+  }
+  return nullptr;
+}
+
+// Text and edges at half points: laid out for one scale, they fall elsewhere at the other.
+View halfPointContent() {
+  return VStack(0.5, {Text("CPU 42%").padding(2.5),
+                      Rectangle().fill(ShapeStyle::foreground()).frame(FixedFrame{.width = 30.5, .height = 7.5}),
+                      Text("GPU 7%").padding(Edge::leading, 3.5)})
+      .padding(1.5);
+}
+
+// A window of the view shown on the screen of `scale`.
+struct Shown {
+  HostingView view;
+  explicit Shown(double scale) {
+    view.setRootView(halfPointContent());
+    view.flush();
+    view.resize(view.sizeHint());
+    moveTo(scale);
+    view.show();
+    QCoreApplication::processEvents();
+  }
+  void moveTo(double scale) {
+    const QScreen* screen = screenAt(scale);
+    ASSERT_NE(screen, nullptr);
+    view.move(screen->geometry().topLeft() + QPoint(20, 20));
+    QCoreApplication::processEvents();
+  }
+  // What the window shows, at its device pixels.
+  QImage pixels() {
+    QBackingStore* store = view.backingStore();
+    if (!store || store->paintDevice()->devType() != QInternal::Image) return {};
+    const double ratio = view.devicePixelRatioF();
+    QImage image = static_cast<QImage*>(store->paintDevice())
+                       ->copy(QRectF(0, 0, view.width() * ratio, view.height() * ratio).toRect())
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(1);
+    return image;
+  }
+};
+
+// Moved to a screen of another scale, the window's next frame is what a window opened there
+// shows: laid out and drawn at that screen's ratio, without waiting for anything to change.
+TEST(HostingViewScale, AWindowMovedToAScreenOfAnotherScaleDrawsAtItsRatio) {
+  struct Case {
+    double from, to;
+  };
+  for (const Case c : {Case{1, 2}, Case{2, 1}}) {
+    SCOPED_TRACE("from scale " + std::to_string(c.from) + " to " + std::to_string(c.to));
+    Shown fresh(c.to);
+    Shown moved(c.from);
+    const int paints = moved.view.paintCount();
+    moved.moveTo(c.to);
+    ASSERT_EQ(moved.view.devicePixelRatioF(), c.to);
+    EXPECT_EQ(moved.view.graph().environment().displayScale, c.to);
+    EXPECT_GT(moved.view.paintCount(), paints);
+    const QImage shown = moved.pixels();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(shown == fresh.pixels());
+  }
+}
+
+// Its screen tells of a change that leaves its scale as it was (a new frame, the same dots per
+// inch): nothing is laid out or drawn again.
+TEST(HostingViewScale, AScreenChangeThatKeepsTheScaleRedrawsNothing) {
+  Shown shown(2);
+  QScreen* screen = shown.view.screen();
+  const int flushes = shown.view.flushCount(), paints = shown.view.paintCount();
+  Q_EMIT screen->logicalDotsPerInchChanged(screen->logicalDotsPerInch());
+  Q_EMIT screen->geometryChanged(screen->geometry());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown.view.flushCount(), flushes);
+  EXPECT_EQ(shown.view.paintCount(), paints);
+}
+
+}  // namespace
+}  // namespace vorbel
