@@ -7,5 +7,5 @@
 
 namespace {
 [[maybe_unused]] auto* const kQtEnvironment = vorbel::test_support::addQtTestEnvironment<QApplication>(
-    "platform_mixedscales_tests", "offscreen:configfile=" VORBEL_TEST_DATA_DIR "/two-screens.json");
+    "mixedscales_tests", "offscreen:configfile=" VORBEL_TEST_DATA_DIR "/two-screens.json");
 }  // namespace
