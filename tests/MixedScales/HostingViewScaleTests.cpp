@@ -8,15 +8,12 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include "tests/MixedScales/ScreenOfScale.h"
+
 namespace vorbel {
 namespace {
 
-QScreen* screenAt(double scale) {
-  for (QScreen* screen : QGuiApplication::screens()) {
-    if (screen->devicePixelRatio() == scale) return screen;
-  }
-  return nullptr;
-}
+using testing::screenOfScale;
 
 // Text and edges at half points: laid out for one scale, they fall elsewhere at the other.
 View halfPointContent() {
@@ -38,7 +35,7 @@ struct Shown {
     QCoreApplication::processEvents();
   }
   void moveTo(double scale) {
-    const QScreen* screen = screenAt(scale);
+    const QScreen* screen = screenOfScale(scale);
     ASSERT_NE(screen, nullptr);
     view.move(screen->geometry().topLeft() + QPoint(20, 20));
     QCoreApplication::processEvents();

@@ -6,15 +6,12 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include "tests/MixedScales/ScreenOfScale.h"
+
 namespace vorbel {
 namespace {
 
-QScreen* screenOfScale(double scale) {
-  for (QScreen* screen : QGuiApplication::screens()) {
-    if (screen->devicePixelRatio() == scale) return screen;
-  }
-  return nullptr;
-}
+using testing::screenOfScale;
 
 QImage pictureAt(double ratio) {
   QImage picture(QSize(40, 40) * ratio, QImage::Format_ARGB32_Premultiplied);
