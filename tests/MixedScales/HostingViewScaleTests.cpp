@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "tests/MixedScales/ScreenOfScale.h"
 
@@ -23,30 +26,41 @@ View halfPointContent() {
       .padding(1.5);
 }
 
-// A window of the view shown on the screen of `scale`.
+// The view shown on the screen of `scale`: as a window of its own, or as the content of one
+// (as the app's windows hold it).
 struct Shown {
-  HostingView view;
-  explicit Shown(double scale) {
-    view.setRootView(halfPointContent());
-    view.flush();
-    view.resize(view.sizeHint());
+  QWidget window;
+  std::unique_ptr<HostingView> own;  // a window of its own
+  HostingView* view;
+  Shown(double scale, bool asContent)
+      : own(asContent ? nullptr : std::make_unique<HostingView>()), view(own ? own.get() : new HostingView(&window)) {
+    if (asContent) {
+      auto* layout = new QVBoxLayout(&window);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->addWidget(view);
+    }
+    view->setRootView(halfPointContent());
+    view->flush();
+    shownWindow().resize(view->sizeHint());
     moveTo(scale);
-    view.show();
+    shownWindow().show();
     QCoreApplication::processEvents();
   }
+  QWidget& shownWindow() { return *view->window(); }
   void moveTo(double scale) {
     const QScreen* screen = screenOfScale(scale);
     ASSERT_NE(screen, nullptr);
-    view.move(screen->geometry().topLeft() + QPoint(20, 20));
+    shownWindow().move(screen->geometry().topLeft() + QPoint(20, 20));
     QCoreApplication::processEvents();
   }
-  // What the window shows, at its device pixels.
+  // What the window shows of the view, at its device pixels.
   QImage pixels() {
-    QBackingStore* store = view.backingStore();
+    QBackingStore* store = shownWindow().backingStore();
     if (!store || store->paintDevice()->devType() != QInternal::Image) return {};
-    const double ratio = view.devicePixelRatioF();
+    const double ratio = view->devicePixelRatioF();
+    const QPoint at = view->mapTo(&shownWindow(), QPoint(0, 0));
     QImage image = static_cast<QImage*>(store->paintDevice())
-                       ->copy(QRectF(0, 0, view.width() * ratio, view.height() * ratio).toRect())
+                       ->copy(QRectF(at.x() * ratio, at.y() * ratio, view->width() * ratio, view->height() * ratio).toRect())
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(1);
     return image;
@@ -58,16 +72,18 @@ struct Shown {
 TEST(HostingViewScale, AWindowMovedToAScreenOfAnotherScaleDrawsAtItsRatio) {
   struct Case {
     double from, to;
+    bool asContent;
   };
-  for (const Case c : {Case{1, 2}, Case{2, 1}}) {
-    SCOPED_TRACE("from scale " + std::to_string(c.from) + " to " + std::to_string(c.to));
-    Shown fresh(c.to);
-    Shown moved(c.from);
-    const int paints = moved.view.paintCount();
+  for (const Case c : {Case{1, 2, false}, Case{2, 1, false}, Case{1, 2, true}, Case{2, 1, true}}) {
+    SCOPED_TRACE("from scale " + std::to_string(c.from) + " to " + std::to_string(c.to) +
+                 (c.asContent ? ", as a window's content" : ", as a window"));
+    Shown fresh(c.to, c.asContent);
+    Shown moved(c.from, c.asContent);
+    const int paints = moved.view->paintCount();
     moved.moveTo(c.to);
-    ASSERT_EQ(moved.view.devicePixelRatioF(), c.to);
-    EXPECT_EQ(moved.view.graph().environment().displayScale, c.to);
-    EXPECT_GT(moved.view.paintCount(), paints);
+    ASSERT_EQ(moved.view->devicePixelRatioF(), c.to);
+    EXPECT_EQ(moved.view->graph().environment().displayScale, c.to);
+    EXPECT_GT(moved.view->paintCount(), paints);
     const QImage shown = moved.pixels();
     ASSERT_FALSE(shown.isNull());
     EXPECT_TRUE(shown == fresh.pixels());
@@ -77,14 +93,14 @@ TEST(HostingViewScale, AWindowMovedToAScreenOfAnotherScaleDrawsAtItsRatio) {
 // Its screen tells of a change that leaves its scale as it was (a new frame, the same dots per
 // inch): nothing is laid out or drawn again.
 TEST(HostingViewScale, AScreenChangeThatKeepsTheScaleRedrawsNothing) {
-  Shown shown(2);
-  QScreen* screen = shown.view.screen();
-  const int flushes = shown.view.flushCount(), paints = shown.view.paintCount();
+  Shown shown(2, false);
+  QScreen* screen = shown.view->screen();
+  const int flushes = shown.view->flushCount(), paints = shown.view->paintCount();
   Q_EMIT screen->logicalDotsPerInchChanged(screen->logicalDotsPerInch());
   Q_EMIT screen->geometryChanged(screen->geometry());
   QCoreApplication::processEvents();
-  EXPECT_EQ(shown.view.flushCount(), flushes);
-  EXPECT_EQ(shown.view.paintCount(), paints);
+  EXPECT_EQ(shown.view->flushCount(), flushes);
+  EXPECT_EQ(shown.view->paintCount(), paints);
 }
 
 }  // namespace
