@@ -47,7 +47,7 @@ TEST(ScreenScaleFollowing, TheTrayItemIsAskedToDrawAgainWhenThePrimaryScreensSca
   }
 }
 
-TEST(ScreenScaleFollowing, WindowsArePlacedAnewWhenAScreensScaleChanges) {
+TEST(ScreenScaleFollowing, AScreensScaleChangeIsToldLikeAChangeOfItsFrames) {
   QtScreens screens;
   int changes = 0;
   screens.setOnChange([&] { ++changes; });
