@@ -16,6 +16,7 @@ struct WidgetHost::Shown {
   std::unique_ptr<WidgetWindow> window;
   QtHostTimer timer;
   std::optional<WidgetPlugin::Answer> answer;
+  std::size_t entry = 0;  // of the answer, shown now
   std::unique_ptr<TimelineRunner> runner;
 };
 
@@ -132,6 +133,7 @@ void WidgetHost::show(const PlacedWidget& widget) {
           .click = [this] { services_.openApp(); },
           .moved = [this, id](QPoint topLeft) { moved(id, topLeft); },
           .fillMenu = [this, id](QMenu& menu) { fillMenu(id, menu); },
+          .rescaled = [this, raw] { draw(*raw, raw->entry); },
       });
   raw->window->move(position(widget, raw->family));
   raw->runner = std::make_unique<TimelineRunner>(
@@ -152,6 +154,7 @@ void WidgetHost::show(const PlacedWidget& widget) {
 
 void WidgetHost::draw(Shown& shown, std::size_t entry) {
   if (!shown.answer || entry >= shown.answer->size()) return;
+  shown.entry = entry;
   const WidgetPlugin::Entry drawn = shown.answer->entry(entry);
   const double scale = shown.window->devicePixelRatioF();
   QImage picture = services_.plugin->render(drawn, shown.family, scale);

@@ -47,8 +47,22 @@ void WidgetWindow::applyShape() {
   }
 }
 
+void WidgetWindow::followScale() {
+  if (!picture_.isNull() && picture_.devicePixelRatio() != devicePixelRatioF() && actions_.rescaled) actions_.rescaled();
+}
+
+bool WidgetWindow::event(QEvent* event) {
+  // Sent when the window moved to another screen, before it repaints.
+  if (event->type() == QEvent::ScreenChangeInternal) {
+    screenWatch_.follow(screen());
+    followScale();
+  }
+  return QWidget::event(event);
+}
+
 void WidgetWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  screenWatch_.follow(screen());
   applyShape();
   showOnAllDesktops(*this);
   skipTaskbarAndPager(*this);

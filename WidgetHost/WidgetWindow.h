@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "MonitorUI/Theme/Theme.h"
+#include "Platform/Desktop/Windows/ScreenScaleWatch.h"
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,9 @@ class WidgetWindow : public QWidget {
     std::function<void()> click;
     std::function<void(QPoint topLeft)> moved;
     std::function<void(QMenu& menu)> fillMenu;
+    // Moved to a screen of another scale, or its screen's scale changed: its picture is to be
+    // drawn again at the new one.
+    std::function<void()> rescaled;
   };
 
   // The corner radius of every widget's rounded shape, in points.
@@ -39,6 +43,7 @@ class WidgetWindow : public QWidget {
   std::unique_ptr<QMenu> makeMenu();
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -48,6 +53,8 @@ class WidgetWindow : public QWidget {
 
  private:
   void applyShape();
+  // Asks for the picture anew when it was drawn at another ratio than the window's.
+  void followScale();
 
   Actions actions_;
   std::function<bool()> composites_;
@@ -55,6 +62,7 @@ class WidgetWindow : public QWidget {
   std::optional<QPoint> pressedAt_;  // global, while the primary button is down
   QPoint startTopLeft_;
   bool dragging_ = false;
+  ScreenScaleWatch screenWatch_{this, [this] { followScale(); }};  // the screen it is on
 };
 
 }  // namespace vorbel

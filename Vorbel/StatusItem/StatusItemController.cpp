@@ -1,8 +1,5 @@
 #include "Vorbel/StatusItem/StatusItemController.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <cmath>
 #include <cstdlib>
 
@@ -15,15 +12,10 @@ namespace vorbel {
 
 namespace {
 
-double screenPixelRatio() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->devicePixelRatio() : 1.0;
-}
-
 // Hosts that say no size draw square icons of different sizes; they get a second picture of
 // double density to scale down from.
 std::vector<double> pictureRatios(const StatusItem::IconRoom& room) {
-  std::vector<double> ratios{screenPixelRatio()};
+  std::vector<double> ratios{room.pixelRatio};
   if (!room.fromHost) ratios.push_back(2 * ratios.front());
   return ratios;
 }

@@ -343,17 +343,33 @@ void HostingView::flush() {
   scheduled_ = false;
   waiting_ = false;
   makeTree();
-  if (environment_.displayScale != devicePixelRatioF()) {
-    environment_.displayScale = devicePixelRatioF();
-    graph_.setEnvironment(environment_);
-    graph_.update(root_);
-  }
+  const bool rescaled = takeDisplayScale();
   graph_.refresh();
   relayout();
+  if (rescaled) update();  // every pixel, at the new ratio
   driver_.drawnOutsideFrame();  // the repaint it asked for shows the animations' first frame
   ++flushes_;
   announceHostingAccessibility(*this);
   followInputMethod();
+}
+
+bool HostingView::takeDisplayScale() {
+  const double ratio = devicePixelRatioF();
+  if (environment_.displayScale == ratio) return false;
+  environment_.displayScale = ratio;
+  graph_.setEnvironment(environment_);  // lets go of what it kept beneath moving views
+  graph_.update(root_);
+  return true;
+}
+
+void HostingView::followScale() {
+  if (environment_.displayScale == devicePixelRatioF() || !graph_.hasTree()) return;
+  // The pictures kept for the old ratio (outlines, glyphs, blurs) would not be drawn again.
+  releaseDrawingStores();
+  if (drawable())
+    flush();
+  else
+    waiting_ = true;  // brought to the new ratio when it shows
 }
 
 void HostingView::followInputMethod() {
@@ -410,6 +426,11 @@ bool HostingView::event(QEvent* e) {
     // After Qt has told the screen reader the widget has focus: the focused view inside has it.
     QTimer::singleShot(0, this, [this] { announceHostingAccessibility(*this, true); });
   }
+  // Sent to every widget of a window that moved to another screen, before it repaints.
+  if (e->type() == QEvent::ScreenChangeInternal) {
+    screenWatch_.follow(screen());
+    followScale();
+  }
   if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);
     if (auto text = graph_.tooltipAt(toPoint(help->pos()))) {
@@ -427,6 +448,8 @@ bool HostingView::event(QEvent* e) {
 
 void HostingView::paintEvent(QPaintEvent* e) {
   ++paints_;
+  // A ratio that changed without a word from the platform: drawn again at it right after.
+  if (environment_.displayScale != devicePixelRatioF()) QTimer::singleShot(0, this, [this] { followScale(); });
   QPainter painter(this);
   // Each damaged area on its own, band by band: views between them are neither drawn nor
   // blended twice, and no fill is large enough for Qt to hand to its thread pool.
@@ -489,6 +512,7 @@ void HostingView::showEvent(QShowEvent* e) {
   // the kit's own text engine. Not at start, where the desktop's font list costs the tray's
   // first picture its time.
   registerFonts();
+  screenWatch_.follow(screen());
   if (!graph_.hasTree() || waiting_) flush();
 }
 

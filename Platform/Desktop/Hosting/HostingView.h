@@ -13,6 +13,9 @@
 // asked for its size or is brought up to date. What must outlive a close lives in models outside
 // the tree. A view never shown builds its tree only then, too.
 //
+// It draws at the pixel ratio of the screen its window is on: moved to a screen of another scale,
+// or when its screen's scale changes, it lays out and draws again whole at the new ratio at once.
+//
 // Text fields take input methods: while one has the focus the widget accepts them, shows what
 // is being composed at the caret and tells the input method where the caret is, so its
 // candidate window opens beside the field.
@@ -26,6 +29,7 @@
 // loop while the view lives; what is still on its way when it goes is dropped.
 #include "Platform/Desktop/App/QtMainExecutor.h"
 #include "Platform/Desktop/Appearance/Appearance.h"
+#include "Platform/Desktop/Windows/ScreenScaleWatch.h"
 #include "Platform/ViewKit/Environment.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/View.h"
@@ -131,6 +135,10 @@ class HostingView : public QWidget, public ViewHost {
   // or the window goes).
   void commitComposition();
   EnvironmentValues windowEnvironment(EnvironmentValues environment);
+  // Takes the window's pixel ratio into the views' environment; whether it changed.
+  bool takeDisplayScale();
+  // Brings the view to its window's pixel ratio now when it changed, or when it shows.
+  void followScale();
   // Declared before the graph: the graph's layers go before their engine, and its views' tasks
   // and waits end before what they hand over is let go.
   QtMainExecutor main_;
@@ -151,6 +159,7 @@ class HostingView : public QWidget, public ViewHost {
   std::optional<TextInputState> textInput_;  // as the input method was last told
   std::function<void()> onSizeChange_;
   std::map<const void*, QWidget*> presented_;
+  ScreenScaleWatch screenWatch_{this, [this] { followScale(); }};  // the screen its window is on
 };
 
 // Installs the bridge that exposes hosted views to the desktop's screen reader (once).

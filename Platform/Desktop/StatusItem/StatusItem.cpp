@@ -4,10 +4,12 @@
 #include "Platform/Desktop/StatusItem/TrayHostWatch.h"
 #include "Platform/Desktop/Windows/MenuLook.h"
 #include "Platform/Desktop/Windows/QtGeometry.h"
+#include "Platform/Desktop/Windows/ScreenScaleWatch.h"
 #include "Platform/Desktop/Windows/X11Window.h"
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QIconEngine>
 #include <QPainter>
@@ -93,9 +95,10 @@ class TrayWindow {
     if (widget_ != &widget) pixels_ = QSize();
     widget_ = &widget;
     const std::optional<QSize> pixels = windowPixels(widget);
-    if (!pixels || *pixels == pixels_) return pixels;
+    if (!pixels || (*pixels == pixels_ && widget.devicePixelRatio() == ratio_)) return pixels;
+    ratio_ = widget.devicePixelRatio();  // moved to a screen of another scale
+    if (*pixels != pixels_) askForMinimumPixels(widget, QSize(pixels->height(), pixels->height()));
     pixels_ = *pixels;
-    askForMinimumPixels(widget, QSize(pixels_.height(), pixels_.height()));
     // Told after the paint: the new picture is given outside it.
     QTimer::singleShot(0, context_.get(), [this] {
       if (onResized_) onResized_();
@@ -109,10 +112,16 @@ class TrayWindow {
     const double ratio = widget_->devicePixelRatio();
     return Size{pixels_.width() / ratio, pixels_.height() / ratio};
   }
+  // The window's pixel ratio; none before it was painted.
+  std::optional<double> pixelRatio() const {
+    if (!widget_) return std::nullopt;
+    return widget_->devicePixelRatio();
+  }
 
  private:
   QPointer<QWidget> widget_;
   QSize pixels_;
+  double ratio_ = 0;
   std::function<void()> onResized_;
   std::unique_ptr<QObject> context_ = std::make_unique<QObject>();  // ends the posted call with the item
 };
@@ -198,10 +207,11 @@ struct StatusItem::Icon {
   std::unique_ptr<QSystemTrayIcon> tray;
   std::shared_ptr<std::function<void()>> build;
   std::vector<QImage> pictures;
-  std::shared_ptr<TrayWindow> window = std::make_shared<TrayWindow>([this] {
-    if (onRoomChanged) onRoomChanged();
-  });
+  std::shared_ptr<TrayWindow> window = std::make_shared<TrayWindow>([this] { roomMayHaveChanged(); });
   std::function<void()> onRoomChanged;
+  // Where the tray says nothing of its window, the icon is drawn at the primary screen's scale.
+  QObject screenContext;
+  ScreenScaleWatch primaryScreen{&screenContext, [this] { roomMayHaveChanged(); }};
   std::unique_ptr<QMenu> menu;
   bool shown = false;
   std::function<void(const StatusItemClick&)> onClick;
@@ -218,6 +228,21 @@ struct StatusItem::Icon {
     const QRect frame = tray->geometry();
     if (!frame.isValid() || frame.isEmpty()) return std::nullopt;
     return frame;
+  }
+  void roomMayHaveChanged() {
+    if (onRoomChanged) onRoomChanged();
+  }
+  void followPrimaryScreen() {
+    primaryScreen.follow(QGuiApplication::primaryScreen());
+    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, &screenContext, [this](QScreen* screen) {
+      primaryScreen.follow(screen);
+      roomMayHaveChanged();
+    });
+  }
+  double pixelRatio() const {
+    if (const std::optional<double> ratio = window->pixelRatio()) return *ratio;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
   }
   void learnTrayKind() {
     reader = geometry() ? TrayToolTipReader::qtToolTip : TrayToolTipReader::statusNotifierTitle;
@@ -290,6 +315,7 @@ struct StatusItem::Icon {
 
 StatusItem::StatusItem() : icon_(std::make_unique<Icon>()) {
   icon_->build = std::make_shared<std::function<void()>>([icon = icon_.get()] { icon->buildTray(); });
+  icon_->followPrimaryScreen();
   trayKindQuestion().whenKnown(icon_->build);
 }
 
@@ -300,9 +326,11 @@ bool StatusItem::hostAvailable() { return QSystemTrayIcon::isSystemTrayAvailable
 std::optional<TrayKind> StatusItem::boundKind() { return trayKindQuestion().kind; }
 
 StatusItem::IconRoom StatusItem::iconRoom() const {
-  if (const std::optional<Size> points = icon_->window->points()) return {*points, true};
-  if (const std::optional<QRect> frame = icon_->geometry()) return {{double(frame->width()), double(frame->height())}, true};
-  return {{kTrayIconPoints, kTrayIconPoints}, false};
+  const double ratio = icon_->pixelRatio();
+  if (const std::optional<Size> points = icon_->window->points()) return {*points, true, ratio};
+  if (const std::optional<QRect> frame = icon_->geometry())
+    return {{double(frame->width()), double(frame->height())}, true, ratio};
+  return {{kTrayIconPoints, kTrayIconPoints}, false, ratio};
 }
 
 void StatusItem::setImages(const std::vector<QImage>& images) {

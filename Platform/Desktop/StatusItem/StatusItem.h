@@ -57,16 +57,19 @@ class StatusItem {
   // at the room's size and the screen's pixel ratio has the slot's pixels, which it is shown
   // with, unscaled); StatusNotifierItem hosts say nothing and draw icons square, so a
   // square of the common tray size is assumed for them (and for a tray that has not said yet).
+  // Its pixel ratio is the tray window's, else the primary screen's.
   struct IconRoom {
     Size size;
     bool fromHost = false;
+    double pixelRatio = 1;
     bool operator==(const IconRoom&) const = default;
   };
   IconRoom iconRoom() const;
   // Runs `action` once, when a picture of any item first reaches the screen: drawn in an XEmbed
   // tray's window, or handed to a StatusNotifierItem host, which draws it. What start-up times.
   static void setOnFirstShown(std::function<void()> action);
-  // Called when an XEmbed tray has given the icon another room.
+  // Called when an XEmbed tray has given the icon another room, or its pixel ratio may have
+  // changed (the tray window or the primary screen went to another scale).
   void setOnRoomChanged(std::function<void()> onRoomChanged);
 
   // The picture in one or more sizes, each at the device pixel ratio it carries; a host takes

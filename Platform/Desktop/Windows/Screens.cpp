@@ -41,6 +41,8 @@ struct QtScreens::Watch {
     for (auto signal : {&QScreen::geometryChanged, &QScreen::availableGeometryChanged}) {
       QObject::connect(screen, signal, &context, [this] { changed(); });
     }
+    // Another scale: windows on it are placed by its frames in points anew.
+    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, &context, [this] { changed(); });
   }
   void changed() {
     if (onChange) onChange();

@@ -33,7 +33,7 @@ class Screens {
   virtual std::vector<ScreenInfo> screens() const = 0;
   virtual std::optional<Point> pointer() const = 0;  // none where the pointer cannot be read
   virtual ScreenSpace space() const = 0;
-  // Called on the main thread after a screen came, went or changed its geometry.
+  // Called on the main thread after a screen came, went or changed its geometry or scale.
   virtual void setOnChange(std::function<void()> onChange) = 0;
 };
 
