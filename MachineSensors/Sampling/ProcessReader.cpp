@@ -308,7 +308,7 @@ std::vector<ProcessSample> ProcessReader::appsSharingPagesOnce(std::vector<Proce
   for (ProcessSample& sample : samples) {
     cheap.push_back(sample.memoryBytes);
     if (sample.executablePath) {
-      processes.push_back({{sample.pid, sample.startTime}, *sample.executablePath, &sample.memoryBytes});
+      processes.push_back({{sample.pid, sample.startTime}, *sample.executablePath, &sample.memoryBytes, true, sample.parent});
     }
   }
   const auto appsNow = [&] {

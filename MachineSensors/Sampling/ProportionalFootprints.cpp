@@ -1,16 +1,39 @@
 #include "MachineSensors/Sampling/ProportionalFootprints.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace vorbel {
 
+namespace {
+
+// A process by its program and pid, or a family by its program and parent.
+struct Relative {
+  std::string_view executable;
+  std::int32_t pid = 0;
+  bool operator==(const Relative&) const = default;
+};
+struct RelativeHash {
+  std::size_t operator()(const Relative& relative) const {
+    return std::hash<std::string_view>{}(relative.executable) ^ (std::hash<std::int32_t>{}(relative.pid) << 1);
+  }
+};
+
+}  // namespace
+
 std::vector<const ProportionalFootprints::Process*> ProportionalFootprints::sharing(
     const std::vector<Process>& processes) {
-  std::unordered_map<std::string_view, std::size_t> counts;
-  for (const Process& process : processes) ++counts[process.executable];
+  std::unordered_set<Relative, RelativeHash> present;
+  std::unordered_map<Relative, std::size_t, RelativeHash> children;  // by program and parent
+  for (const Process& process : processes) {
+    present.insert({process.executable, process.key.pid});
+    ++children[{process.executable, process.parent}];
+  }
   std::vector<const Process*> sharing;
   for (const Process& process : processes) {
-    if (counts[process.executable] > 1) sharing.push_back(&process);
+    const bool forked = present.contains({process.executable, process.parent});
+    const bool forks = children.contains({process.executable, process.key.pid});
+    if (forked || forks || children.at({process.executable, process.parent}) > 1) sharing.push_back(&process);
   }
   return sharing;
 }

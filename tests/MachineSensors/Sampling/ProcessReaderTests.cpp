@@ -280,6 +280,29 @@ TEST(ProcessReaderTest, ReadsFewerSharedPagesWhileNoListIsOnScreen) {
   }
 }
 
+// Anonymous pages are shared only between processes forked from one another: a server and its
+// workers, workers whose server has ended, a chain of forks. A build's programs, each started by
+// a process of another program, share none however many run the same executable.
+TEST(ProportionalFootprintsTest, SharesPagesOnlyAmongProcessesForkedFromOneAnother) {
+  const struct {
+    std::int32_t pid, parent;
+    const char* executable;
+    bool mayShare;  // siblings may be workers whose server has ended
+  } table[] = {
+      {2, 1, "/usr/bin/ninja", false},     {3, 2, "/bin/sh", true},           {4, 2, "/bin/sh", true},
+      {5, 3, "/usr/bin/g++", false},       {6, 4, "/usr/bin/g++", false},     {7, 5, "/usr/lib/cc1plus", false},
+      {8, 6, "/usr/lib/cc1plus", false},   {10, 1, "/usr/bin/server", true},  {11, 10, "/usr/bin/server", true},
+      {12, 10, "/usr/bin/server", true},   {20, 1, "/usr/bin/worker", true},  {21, 1, "/usr/bin/worker", true},
+      {30, 9, "/usr/bin/daemon", true},    {31, 30, "/usr/bin/daemon", true}, {32, 31, "/usr/bin/helper", false},
+  };
+  std::uint64_t bytes = 0;
+  std::vector<ProportionalFootprints::Process> processes;
+  for (const auto& row : table) processes.push_back({{row.pid, 7}, row.executable, &bytes, true, row.parent});
+  std::set<std::int32_t> sharing;
+  for (const auto* process : ProportionalFootprints::sharing(processes)) sharing.insert(process->key.pid);
+  for (const auto& row : table) EXPECT_EQ(sharing.contains(row.pid), row.mayShare) << row.pid << " " << row.executable;
+}
+
 TEST(ProportionalFootprintsTest, ReadsAFewSharingProcessesAtASlowPaceAndEstimatesTheRest) {
   constexpr std::size_t batch = ProportionalFootprints::readsPerCall;
   constexpr std::uint64_t refresh = ProportionalFootprints::refreshNanoseconds;
