@@ -12,6 +12,7 @@
 #include "MachineSensors/Sampling/ProcessName.h"
 #include "MachineSensors/Sampling/SleepAssertionReader.h"
 #include "MachineSensors/Sampling/TopListDemand.h"
+#include "ZidedezUzar/Board/MemoryGrowthTracker.h"
 
 namespace vorbel {
 namespace {
@@ -80,7 +81,7 @@ std::unique_ptr<ProcessReader> ProcessReader::make(std::shared_ptr<TopListDemand
       [topLists] { return !topLists || topLists->shown(); },
       [topLists] { return topLists && topLists->allApps(); }, SystemWallClock::shared(),
       [topLists, viewers] { return readsDiskBytes(topLists.get(), viewers.get()); },
-      [topLists] { return !topLists || topLists->shown(); });
+      [topLists] { return showsAppRanks(topLists.get()); });
 }
 
 bool ProcessReader::readsDiskBytes(const TopListDemand* topLists, const IOReportDemand* viewers) {
@@ -88,6 +89,10 @@ bool ProcessReader::readsDiskBytes(const TopListDemand* topLists, const IOReport
   // apps tile; the detail window is on screen exactly while it asks for IOReport parts.
   if (!topLists) return true;
   return topLists->shown() || (viewers && viewers->shows(IOReportDemand::Viewer::detailWindow));
+}
+
+bool ProcessReader::showsAppRanks(const TopListDemand* topLists) {
+  return !topLists || topLists->shown() || topLists->allApps();
 }
 
 bool ProcessReader::isSessionProcess(const std::string& name) {
@@ -303,7 +308,7 @@ std::vector<ProcessSample> ProcessReader::appsSharingPagesOnce(std::vector<Proce
   for (ProcessSample& sample : samples) {
     cheap.push_back(sample.memoryBytes);
     if (sample.executablePath) {
-      processes.push_back({{sample.pid, sample.startTime}, *sample.executablePath, &sample.memoryBytes});
+      processes.push_back({{sample.pid, sample.startTime}, *sample.executablePath, &sample.memoryBytes, true, sample.parent});
     }
   }
   const auto appsNow = [&] {
@@ -315,13 +320,15 @@ std::vector<ProcessSample> ProcessReader::appsSharingPagesOnce(std::vector<Proce
   // The apps with what is known of their shared pages decide which processes are worth a read.
   proportional_.apply(sharing);
   std::vector<ProcessSample> grouped = appsNow();
-  markWhatMayShow(processes, roots, shownRoots(samples, roots, grouped, hasRates, hasGPU));
+  const bool shown = !listsShown_ || listsShown_();
+  const Listed listed{samples, roots, grouped, cheap};
+  markWhatMayShow(processes, roots,
+                  shown ? shownRoots(listed, hasRates, hasGPU) : watchedRoots(listed));
   std::vector<std::uint64_t> known;
   known.reserve(samples.size());
   for (std::size_t i = 0; i < samples.size(); ++i) {
     known.push_back(std::exchange(samples[i].memoryBytes, cheap[i]));
   }
-  const bool shown = !listsShown_ || listsShown_();
   const std::size_t reads = shown ? ProportionalFootprints::readsPerCall : ProportionalFootprints::readsPerCallUnseen;
   if (!proportional_.refresh(sharing, now, reads)) {
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i].memoryBytes = known[i];
@@ -334,38 +341,76 @@ std::vector<ProcessSample> ProcessReader::appsSharingPagesOnce(std::vector<Proce
 }
 
 void ProcessReader::markWhatMayShow(std::vector<ProportionalFootprints::Process>& processes, const ProcessRoots& roots,
-                                    const std::unordered_set<std::int32_t>& shownRoots) const {
+                                    const RootSet& worthReading) const {
   for (ProportionalFootprints::Process& process : processes) {
     const auto root = roots.find(process.key.pid);
-    process.mayShow = (root != roots.end() && shownRoots.contains(root->second)) ||
-                      leftoverTracker_.toolByProcess().contains(process.key);
+    process.mayShow = root != roots.end() && worthReading.roots.contains(root->second);
+    process.mayShow |= worthReading.withTools && leftoverTracker_.toolByProcess().contains(process.key);
   }
 }
 
-std::unordered_set<std::int32_t> ProcessReader::shownRoots(const std::vector<ProcessSample>& samples,
-                                                           const ProcessRoots& roots,
-                                                           const std::vector<ProcessSample>& apps, bool hasRates,
-                                                           bool hasGPU) {
-  const auto stats = makeStats(apps, topListSize, hasRates, hasGPU, {}, std::nullopt, false);
-  if (!stats) return {};
+ProcessReader::RootSet ProcessReader::shownRoots(const Listed& listed, bool hasRates, bool hasGPU) {
+  const auto stats = makeStats(listed.apps, topListSize, hasRates, hasGPU, {}, std::nullopt, false);
+  if (!stats) return {{}, true};
   std::unordered_set<std::int32_t> shownApps;
   for (const auto* list : {&stats->topByCPU, &stats->topByMemory, &stats->topByDisk}) {
     for (const ProcessUsage& row : *list) shownApps.insert(row.pid);
   }
   for (const ProcessUsage& row : stats->topByGPU.value_or(std::vector<ProcessUsage>{})) shownApps.insert(row.pid);
-  std::set<decltype(GroupKey::value)> shownGroups;
-  for (const ProcessSample& app : apps) {
-    if (shownApps.contains(app.pid)) shownGroups.insert(groupKey(app).value);
+  // The AI tools' processes too: their leftovers' memory is shown.
+  return {rootsOf(listed, shownApps), true};
+}
+
+ProcessReader::RootSet ProcessReader::watchedRoots(const Listed& listed) {
+  // The memory watch follows the apps the memory list would show, and forecasts only from a
+  // growth of at least its least one within a minute: an app whose processes' own figures add
+  // up to less cannot have grown by that much, whatever their shared pages.
+  const auto stats = makeStats(listed.apps, topListSize, false, false, {}, std::nullopt, false);
+  if (!stats) return {};
+  std::unordered_set<std::int32_t> watchedApps;
+  for (const ProcessUsage& row : stats->topByMemory) watchedApps.insert(row.pid);
+  RootSet watched;
+  for (const auto& [root, cheap] : cheapAppOfRoots(listed, rootsOf(listed, watchedApps))) {
+    if (cheap >= MemoryGrowthTracker::leastGrowthBytes) watched.roots.insert(root);
   }
-  // An app is made of root processes and their children: the roots of the apps shown.
-  std::unordered_set<std::int32_t> shown;
-  for (const ProcessSample& sample : samples) {
-    const auto root = roots.find(sample.pid);
-    if (root != roots.end() && root->second == sample.pid && shownGroups.contains(groupKey(sample).value)) {
-      shown.insert(sample.pid);
+  return watched;
+}
+
+std::unordered_map<std::int32_t, std::uint64_t> ProcessReader::cheapAppOfRoots(
+    const Listed& listed, const std::unordered_set<std::int32_t>& roots) {
+  std::unordered_map<std::int32_t, std::uint64_t> ofRoot;
+  for (std::size_t i = 0; i < listed.samples.size(); ++i) {
+    const auto root = listed.roots.find(listed.samples[i].pid);
+    if (root != listed.roots.end() && roots.contains(root->second)) ofRoot[root->second] += listed.cheap[i];
+  }
+  // An app may have several roots.
+  std::map<decltype(GroupKey::value), std::uint64_t> ofApp;
+  std::unordered_map<std::int32_t, decltype(GroupKey::value)> appOfRoot;
+  for (const ProcessSample& sample : listed.samples) {
+    if (!roots.contains(sample.pid)) continue;
+    auto key = groupKey(sample).value;
+    ofApp[key] += ofRoot[sample.pid];
+    appOfRoot.emplace(sample.pid, std::move(key));
+  }
+  for (auto& [root, bytes] : ofRoot) bytes = ofApp.at(appOfRoot.at(root));
+  return ofRoot;
+}
+
+std::unordered_set<std::int32_t> ProcessReader::rootsOf(const Listed& listed,
+                                                        const std::unordered_set<std::int32_t>& appPIDs) {
+  std::set<decltype(GroupKey::value)> groups;
+  for (const ProcessSample& app : listed.apps) {
+    if (appPIDs.contains(app.pid)) groups.insert(groupKey(app).value);
+  }
+  // An app is made of root processes and their children: the roots of the apps asked for.
+  std::unordered_set<std::int32_t> found;
+  for (const ProcessSample& sample : listed.samples) {
+    const auto root = listed.roots.find(sample.pid);
+    if (root != listed.roots.end() && root->second == sample.pid && groups.contains(groupKey(sample).value)) {
+      found.insert(sample.pid);
     }
   }
-  return shown;
+  return found;
 }
 
 void ProcessReader::capAtMemoryInUse(std::vector<ProcessSample>& apps) const {

@@ -56,7 +56,7 @@ class ProcessReader {
       std::function<std::optional<std::map<std::int32_t, std::uint64_t>>(const std::set<std::int32_t>&)>;
 
   // `readsDisk` (always when empty) says whether the disk counters are read now, `listsShown`
-  // (always when empty) whether a top list is on screen.
+  // (always when empty) whether a top list or the app picker is on screen.
   ProcessReader(ProcessFilter filter, ProcessSystem system, GPUTimes gpuTimes,
                 std::function<bool()> readsGPU, std::function<bool()> keepsAllApps,
                 const WallClock& wallClock = SystemWallClock::shared(),
@@ -70,6 +70,9 @@ class ProcessReader {
                                              std::shared_ptr<ProcessListing> processes = nullptr);
   // Whether a view that shows the apps' disk rates is on screen; true without a demand box.
   static bool readsDiskBytes(const TopListDemand* topLists, const IOReportDemand* viewers);
+  // Whether a view that ranks apps by their figures is on screen: the top lists, or the app
+  // picker, whose first choices are the busiest apps. True without a demand box.
+  static bool showsAppRanks(const TopListDemand* topLists);
 
   std::optional<ProcessStats> read();
 
@@ -112,14 +115,33 @@ class ProcessReader {
   // are read for it.
   std::vector<ProcessSample> appsSharingPagesOnce(std::vector<ProcessSample>& samples, const ProcessRoots& roots,
                                                   bool hasRates, bool hasGPU, std::uint64_t now);
-  // Marks the processes whose figure can change what is shown: those of the apps the lists
-  // show, and the AI tools' processes (their leftovers' memory is shown).
+  // One read's processes and apps, with each process's figure before any shared pages are
+  // taken off (`cheap`, in the order of `samples`).
+  struct Listed {
+    const std::vector<ProcessSample>& samples;
+    const ProcessRoots& roots;
+    const std::vector<ProcessSample>& apps;
+    const std::vector<std::uint64_t>& cheap;
+  };
+  // Root processes whose apps' figures are worth a read; with the AI tools' processes or not.
+  struct RootSet {
+    std::unordered_set<std::int32_t> roots;
+    bool withTools = false;
+  };
+  // Marks the processes whose figure can change what is shown or watched.
   void markWhatMayShow(std::vector<ProportionalFootprints::Process>& processes, const ProcessRoots& roots,
-                       const std::unordered_set<std::int32_t>& shownRoots) const;
-  // The root processes of the apps that the top lists of `apps` show.
-  static std::unordered_set<std::int32_t> shownRoots(const std::vector<ProcessSample>& samples,
-                                                     const ProcessRoots& roots,
-                                                     const std::vector<ProcessSample>& apps, bool hasRates, bool hasGPU);
+                       const RootSet& worthReading) const;
+  // While lists are on screen: the roots of the apps the top lists show, and the AI tools'
+  // processes (their leftovers' memory is shown).
+  static RootSet shownRoots(const Listed& listed, bool hasRates, bool hasGPU);
+  // While none is: the roots of the apps whose figure the memory watch can act on.
+  static RootSet watchedRoots(const Listed& listed);
+  // Each of the root processes `roots` with the figure of its whole app before any shared pages
+  // are taken off.
+  static std::unordered_map<std::int32_t, std::uint64_t> cheapAppOfRoots(const Listed& listed,
+                                                                         const std::unordered_set<std::int32_t>& roots);
+  // The root processes of the apps whose rows have the pids `appPIDs`.
+  static std::unordered_set<std::int32_t> rootsOf(const Listed& listed, const std::unordered_set<std::int32_t>& appPIDs);
   // However its processes' figures add up, an app never holds more than the memory in use.
   void capAtMemoryInUse(std::vector<ProcessSample>& apps) const;
 

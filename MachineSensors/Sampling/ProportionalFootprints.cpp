@@ -1,16 +1,47 @@
 #include "MachineSensors/Sampling/ProportionalFootprints.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace vorbel {
 
+namespace {
+
+// A process by its program and pid, or a family by its program and parent.
+std::uint64_t relative(std::uint32_t program, std::int32_t pid) {
+  return std::uint64_t{program} << 32 | static_cast<std::uint32_t>(pid);
+}
+
+}  // namespace
+
 std::vector<const ProportionalFootprints::Process*> ProportionalFootprints::sharing(
     const std::vector<Process>& processes) {
-  std::unordered_map<std::string_view, std::size_t> counts;
-  for (const Process& process : processes) ++counts[process.executable];
-  std::vector<const Process*> sharing;
+  // Programs by number, and how many processes run each.
+  std::unordered_map<std::string_view, std::uint32_t> programs;
+  std::vector<std::size_t> runningEach;
+  std::vector<std::uint32_t> programOf;
+  programOf.reserve(processes.size());
   for (const Process& process : processes) {
-    if (counts[process.executable] > 1) sharing.push_back(&process);
+    const auto [program, added] = programs.try_emplace(process.executable, runningEach.size());
+    if (added) runningEach.push_back(0);
+    ++runningEach[program->second];
+    programOf.push_back(program->second);
+  }
+  std::unordered_set<std::uint64_t> present;
+  std::unordered_map<std::uint64_t, std::size_t> children;  // by program and parent
+  for (std::size_t i = 0; i < processes.size(); ++i) {
+    if (runningEach[programOf[i]] < 2) continue;
+    present.insert(relative(programOf[i], processes[i].key.pid));
+    ++children[relative(programOf[i], processes[i].parent)];
+  }
+  std::vector<const Process*> sharing;
+  for (std::size_t i = 0; i < processes.size(); ++i) {
+    const Process& process = processes[i];
+    const auto family = children.find(relative(programOf[i], process.parent));
+    if (family == children.end()) continue;  // alone with its program
+    const bool forked = present.contains(relative(programOf[i], process.parent));
+    const bool forks = children.contains(relative(programOf[i], process.key.pid));
+    if (forked || forks || family->second > 1) sharing.push_back(&process);
   }
   return sharing;
 }

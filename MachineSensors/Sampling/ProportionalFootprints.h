@@ -5,8 +5,8 @@
 // memory. The proportional footprint (Pss_Anon of smaps_rollup) shares each page out among the
 // processes that map it, but the kernel walks the process's page tables to make it, at many
 // times the cost of statm. So it is read only for processes that run the same executable as
-// another live process (pages are shared this way only after fork(), which keeps the
-// executable) and whose figure can change what is shown, a few per read, each again after five
+// their parent, a child or a sibling (pages are shared this way only after fork(), which keeps
+// the executable) and whose figure can change what is shown, a few per read, each again after five
 // minutes at the soonest, and for one executable no more processes than one read takes: a
 // browser's dozens of processes, or thousands of idle workers, would otherwise cost more than
 // the rest of the sampling. What the reads of an executable found is remembered for as long,
@@ -36,6 +36,7 @@ class ProportionalFootprints {
     std::string_view executable;
     std::uint64_t* footprint;  // the cheap figure, corrected in place
     bool mayShow = true;       // its figure can change what is shown: worth a read
+    std::int32_t parent = 0;
   };
 
   static constexpr std::size_t readsPerCall = 8;
@@ -47,8 +48,10 @@ class ProportionalFootprints {
   // Corrects nothing without `read`.
   explicit ProportionalFootprints(Read read) : read_(std::move(read)) {}
 
-  // The processes of one read that run the same executable as another: the only ones that
-  // share pages this way.
+  // The processes of one read that may share pages this way: those that run the same
+  // executable as their parent or a child (one forked the other), or as a sibling (both forked
+  // from one parent, which may have ended since). Programs each started on their own by another
+  // (a build's compilers, each under its own driver) share none.
   static std::vector<const Process*> sharing(const std::vector<Process>& processes);
   // Reads the proportional footprints due among the sharing processes of one read that may
   // show, at most `reads` of them; `now` in nanoseconds of a clock that does not go back.

@@ -19,7 +19,6 @@ constexpr auto kKeptReads = 180s;
 constexpr auto kRateWindow = 60s;
 constexpr std::uint64_t kFreshStartDrop = 256'000'000;
 constexpr std::int64_t kSmallestRise = 20'000'000;  // a step of this or more is a rise
-constexpr double kLeastGrowth = 1'073'741'824;      // 2^30 bytes within the window
 constexpr double kLeastRate = 2'147'483'648.0 / 60;  // 2 GiB a minute
 
 std::int64_t signedDifference(std::uint64_t later, std::uint64_t earlier) {
@@ -88,7 +87,7 @@ std::optional<double> MemoryGrowthTracker::growthRate(const std::vector<Read>& a
   if (first.bytes >= last.bytes) return std::nullopt;
   const double total = static_cast<double>(last.bytes - first.bytes);
   const double elapsed = std::chrono::duration<double>(last.at - first.at).count();
-  if (elapsed < 30 || total < kLeastGrowth) return std::nullopt;
+  if (elapsed < 30 || total < static_cast<double>(leastGrowthBytes)) return std::nullopt;
 
   std::vector<std::int64_t> steps;
   for (std::size_t i = 1; i < reads.size(); ++i) {

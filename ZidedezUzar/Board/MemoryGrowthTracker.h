@@ -18,6 +18,9 @@ class MemoryGrowthTracker {
  public:
   // The longest time left, in seconds, for which a forecast is given.
   static constexpr double horizon = 300;
+  // The least growth within the last minute that makes a forecast: an app holding less memory
+  // than this cannot have grown by it.
+  static constexpr std::uint64_t leastGrowthBytes = std::uint64_t{1} << 30;
 
   // The family an app belongs to: its bundle identifier, else its name.
   static std::string key(const ProcessUsage& usage);

@@ -265,9 +265,11 @@ TEST(ProcessReaderTest, ReadsFewerSharedPagesWhileNoListIsOnScreen) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.listsShown ? "lists shown" : "no list shown");
     FixtureTree tree;
+    // Twelve forked workers of 30,000 pages each: together past what the memory watch needs.
     for (std::int32_t pid = 200; pid < 212; ++pid) {
       writeProcess(tree, pid, pid == 200 ? 1 : 200, "worker", 0, pid, "w.scope");
-      tree.write("proc/" + std::to_string(pid) + "/smaps_rollup", "Pss_Anon: 16000 kB\n");
+      tree.write("proc/" + std::to_string(pid) + "/statm", "90000 30100 100 1 0 50 0\n")
+          .write("proc/" + std::to_string(pid) + "/smaps_rollup", "Pss_Anon: 16000 kB\n");
     }
     ProcessSystem system = ProcessSystem::live(tree.root());
     system.appInfo = [](const std::string&) { return std::optional<AppInfo>(); };
@@ -276,6 +278,29 @@ TEST(ProcessReaderTest, ReadsFewerSharedPagesWhileNoListIsOnScreen) {
     ASSERT_TRUE(reader.read());
     EXPECT_EQ(reader.cachedSharedPages(), c.read);
   }
+}
+
+// Anonymous pages are shared only between processes forked from one another: a server and its
+// workers, workers whose server has ended, a chain of forks. A build's programs, each started by
+// a process of another program, share none however many run the same executable.
+TEST(ProportionalFootprintsTest, SharesPagesOnlyAmongProcessesForkedFromOneAnother) {
+  const struct {
+    std::int32_t pid, parent;
+    const char* executable;
+    bool mayShare;  // siblings may be workers whose server has ended
+  } table[] = {
+      {2, 1, "/usr/bin/ninja", false},     {3, 2, "/bin/sh", true},           {4, 2, "/bin/sh", true},
+      {5, 3, "/usr/bin/g++", false},       {6, 4, "/usr/bin/g++", false},     {7, 5, "/usr/lib/cc1plus", false},
+      {8, 6, "/usr/lib/cc1plus", false},   {10, 1, "/usr/bin/server", true},  {11, 10, "/usr/bin/server", true},
+      {12, 10, "/usr/bin/server", true},   {20, 1, "/usr/bin/worker", true},  {21, 1, "/usr/bin/worker", true},
+      {30, 9, "/usr/bin/daemon", true},    {31, 30, "/usr/bin/daemon", true}, {32, 31, "/usr/bin/helper", false},
+  };
+  std::uint64_t bytes = 0;
+  std::vector<ProportionalFootprints::Process> processes;
+  for (const auto& row : table) processes.push_back({{row.pid, 7}, row.executable, &bytes, true, row.parent});
+  std::set<std::int32_t> sharing;
+  for (const auto* process : ProportionalFootprints::sharing(processes)) sharing.insert(process->key.pid);
+  for (const auto& row : table) EXPECT_EQ(sharing.contains(row.pid), row.mayShare) << row.pid << " " << row.executable;
 }
 
 TEST(ProportionalFootprintsTest, ReadsAFewSharingProcessesAtASlowPaceAndEstimatesTheRest) {
@@ -390,10 +415,12 @@ struct FakeProcesses {
     std::uint64_t start = 0;
     std::int32_t parent = 1;
     std::uint64_t cpu = 0, read = 0;
+    std::uint64_t footprint = 4096;  // as the cheap counters give it
+    std::string executable;          // "/usr/bin/p<pid>" when empty
   };
   std::map<std::int32_t, Process> table;
   std::uint64_t now = 1'000'000'000;
-  int ownerReads = 0, identityReads = 0, diskReads = 0;
+  int ownerReads = 0, identityReads = 0, diskReads = 0, proportionalReads = 0;
 
   ProcessSystem system() {
     ProcessSystem system;
@@ -409,11 +436,17 @@ struct FakeProcesses {
     system.counters = [this](std::int32_t pid, bool withDisk) -> std::optional<ProcessCounters> {
       const Process& p = table.at(pid);
       diskReads += withDisk;
-      return ProcessCounters{p.cpu, 4096, withDisk ? p.read : 0, 0, p.start, p.parent};
+      return ProcessCounters{p.cpu, p.footprint, withDisk ? p.read : 0, 0, p.start, p.parent};
     };
     system.path = [this](std::int32_t pid) {
       ++identityReads;
-      return std::optional<std::string>("/usr/bin/p" + std::to_string(pid));
+      const std::string& executable = table.at(pid).executable;
+      return std::optional<std::string>(executable.empty() ? "/usr/bin/p" + std::to_string(pid) : executable);
+    };
+    // Forked processes share half their pages.
+    system.proportionalFootprint = [this](ProcessKey key) {
+      ++proportionalReads;
+      return std::optional<std::uint64_t>(table.at(key.pid).footprint / 2);
     };
     system.name = [](std::int32_t) { return std::optional<std::string>(); };
     system.appInfo = [](const std::string&) { return std::optional<AppInfo>(); };
@@ -445,6 +478,39 @@ TEST(ProcessReaderTest, LearnsAProcessOnceAndAgainWhenItsPidIsReused) {
   ASSERT_TRUE(third);
   EXPECT_EQ(third->topByCPU.front().cpuPercent, 0);  // no rate against the old process
   EXPECT_EQ(reader.cachedIdentities(), 2u);
+}
+
+// While no list is on screen the shared pages matter only where the memory watch can act: an
+// app among the top ones by memory whose processes' own figures add up to at least the least
+// growth it warns of. A machine full of small forked workers (a stress test, a worker pool) is
+// then never read.
+TEST(ProcessReaderTest, ReadsSharedPagesWhileNoListShowsOnlyWhereTheMemoryWatchCanAct) {
+  constexpr std::uint64_t MB = 1'000'000;
+  const struct Case {
+    const char* name;
+    bool listsShown;
+    std::uint64_t workerBytes;  // each of 64 forked workers
+    int biggerApps;             // lone apps of 3 GB each
+    int reads;
+  } cases[] = {
+      {"small workers, nothing shown", false, 4 * MB, 0, 0},
+      {"workers together past the watch's line", false, 32 * MB, 0, ProportionalFootprints::readsPerCallUnseen},
+      {"past the line but below the top apps by memory", false, 32 * MB, 5, 0},
+      {"small workers in a shown list", true, 4 * MB, 0, ProportionalFootprints::readsPerCall},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeProcesses fake;
+    for (std::int32_t pid = 200; pid < 264; ++pid) {
+      fake.table[pid] = {.start = 7, .parent = pid == 200 ? 1 : 200, .footprint = c.workerBytes,
+                         .executable = "/usr/bin/stress"};
+    }
+    for (std::int32_t pid = 100; pid < 100 + c.biggerApps; ++pid) fake.table[pid] = {.start = 7, .footprint = 3000 * MB};
+    ProcessReader reader(openFilter(), fake.system(), nullptr, [] { return false; }, [] { return false; },
+                         SystemWallClock::shared(), {}, [&] { return c.listsShown; });
+    ASSERT_TRUE(reader.read());
+    EXPECT_EQ(fake.proportionalReads, c.reads);
+  }
 }
 
 TEST(ProcessReaderTest, ReadsDiskCountersOnlyWhileTheyAreShown) {
@@ -487,6 +553,20 @@ TEST(ProcessReaderTest, DiskCountersFollowTheViewsThatShowThem) {
                {"detail window open", &hidden, &detail, true},
                {"only the panel open", &hidden, &panel, false}};
   for (const Case& c : cases) EXPECT_EQ(ProcessReader::readsDiskBytes(c.lists, c.viewers), c.reads) << c.name;
+}
+
+TEST(ProcessReaderTest, AppRanksAreShownByTheListsAndTheAppPicker) {
+  TopListDemand hidden(false), shown(true), picker(false);
+  picker.setAllApps(true);
+  const struct {
+    const char* name;
+    const TopListDemand* lists;
+    bool shows;
+  } cases[] = {{"no demand box: everything", nullptr, true},
+               {"lists hidden", &hidden, false},
+               {"lists shown", &shown, true},
+               {"app picker open", &picker, true}};
+  for (const auto& c : cases) EXPECT_EQ(ProcessReader::showsAppRanks(c.lists), c.shows) << c.name;
 }
 
 TEST(ProcessGroupingTest, FoldsChildrenAndPicksTheMainProcess) {
