@@ -372,8 +372,10 @@ class CanvasNode final : public ViewNode {
   }
 
   // Draws `part` of the picture (its pixels) again, from clear, band by band as a window paints,
-  // so that no fill of a tall picture wakes Qt's thread pool. A canvas that draws text keeps no
-  // picture, so its first band is enough to tell.
+  // so that no fill of a tall picture wakes Qt's thread pool. A narrow part (the newest columns
+  // of a chart, its line and dot) is drawn in one pass: band by band, each band would outline and
+  // rasterize the same stretch of line again. A canvas that draws text keeps no picture, so its
+  // first band is enough to tell.
   void render(const Node& node, KeptCanvas& kept, const QRect& part) const {
     QPainter lp(&kept.pixels);
     lp.setCompositionMode(QPainter::CompositionMode_Source);
@@ -384,9 +386,10 @@ class CanvasNode final : public ViewNode {
     lp.setRenderHint(QPainter::SmoothPixmapTransform);
     lp.setOpacity(kept.opacity);
     bool drewText = false;
-    for (int top = part.top(); top <= part.bottom() && !drewText; top += kPaintBandRows) {
+    const int bandRows = passRows(part);
+    for (int top = part.top(); top <= part.bottom() && !drewText; top += bandRows) {
       lp.save();
-      lp.setClipRect(QRect(part.left(), top, part.width(), std::min(kPaintBandRows, part.bottom() + 1 - top)));
+      lp.setClipRect(QRect(part.left(), top, part.width(), std::min(bandRows, part.bottom() + 1 - top)));
       lp.setTransform(kept.scale);
       lp.setClipRect(QRectF(0, 0, node.frame.width(), node.frame.height()), Qt::IntersectClip);
       GraphicsContext context(lp, node.env, &drewText);
@@ -395,6 +398,14 @@ class CanvasNode final : public ViewNode {
       lp.restore();
     }
     kept.drawsText = drewText;
+  }
+
+  // How many rows of `part` one pass of the drawing covers. A part no wider than a band is tall
+  // is crossed by a line or two, a few spans a row: up to three bands of it stay on the painting
+  // thread drawn at once.
+  static int passRows(const QRect& part) {
+    constexpr int kNarrowPassRows = 3 * kPaintBandRows;
+    return part.width() <= kPaintBandRows && part.height() <= kNarrowPassRows ? kNarrowPassRows : kPaintBandRows;
   }
 
   CanvasRenderer renderer_;
