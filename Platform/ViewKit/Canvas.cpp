@@ -372,9 +372,8 @@ class CanvasNode final : public ViewNode {
   }
 
   // Draws `part` of the picture (its pixels) again, from clear, band by band as a window paints,
-  // so that no fill of a tall picture wakes Qt's thread pool. A narrow part (the newest columns
-  // of a chart, its line and dot) is drawn in one pass: band by band, each band would outline and
-  // rasterize the same stretch of line again. A canvas that draws text keeps no picture, so its
+  // so that no fill of a tall picture wakes Qt's thread pool; a small part (the newest columns of
+  // a chart, its line and dot) in one pass. A canvas that draws text keeps no picture, so its
   // first band is enough to tell.
   void render(const Node& node, KeptCanvas& kept, const QRect& part) const {
     QPainter lp(&kept.pixels);
@@ -386,7 +385,7 @@ class CanvasNode final : public ViewNode {
     lp.setRenderHint(QPainter::SmoothPixmapTransform);
     lp.setOpacity(kept.opacity);
     bool drewText = false;
-    const int bandRows = passRows(part);
+    const int bandRows = paintPassRows(part.width(), part.height());
     for (int top = part.top(); top <= part.bottom() && !drewText; top += bandRows) {
       lp.save();
       lp.setClipRect(QRect(part.left(), top, part.width(), std::min(bandRows, part.bottom() + 1 - top)));
@@ -398,14 +397,6 @@ class CanvasNode final : public ViewNode {
       lp.restore();
     }
     kept.drawsText = drewText;
-  }
-
-  // How many rows of `part` one pass of the drawing covers. A part no wider than a band is tall
-  // is crossed by a line or two, a few spans a row: up to three bands of it stay on the painting
-  // thread drawn at once.
-  static int passRows(const QRect& part) {
-    constexpr int kNarrowPassRows = 3 * kPaintBandRows;
-    return part.width() <= kPaintBandRows && part.height() <= kNarrowPassRows ? kNarrowPassRows : kPaintBandRows;
   }
 
   CanvasRenderer renderer_;
