@@ -1,10 +1,10 @@
 #pragma once
 // A hosted window's seconds on a fake clock, for benchmarks: once a second the view takes a new
 // sample, and between samples the frames its animations ask for are drawn, each repainting only
-// the damaged areas band by band, as a hosted window does. Counts the frames, the device pixels
-// painted and the wake-ups of Qt's raster thread pool, so a benchmark shows what a second of an
-// open window costs on any machine (run it under callgrind for instruction counts that a busy
-// machine does not disturb).
+// the damaged areas band by band, as a hosted window does. Counts the frames, the passes that
+// draw the view tree (one a band), the device pixels painted and the wake-ups of Qt's raster
+// thread pool, so a benchmark shows what a second of an open window costs on any machine (run it
+// under callgrind for instruction counts that a busy machine does not disturb).
 //
 // A live machine to show in it: made-up samples of this Mac, one a second, recorded into a
 // history store that holds the five minutes (and, when asked, the day) before the first.
@@ -116,6 +116,8 @@ class LiveWindow {
   }
 
   std::uint64_t frames() const { return frames_; }
+  // How many times the view tree was drawn: once for each band (or area) of each repaint.
+  std::uint64_t paintPasses() const { return passes_; }
   double paintedPixels() const { return pixels_; }
   // How often Qt's raster thread pool woke to help painting.
   long poolWakeUps() const { return poolWakeUps_; }
@@ -143,6 +145,7 @@ class LiveWindow {
     const long sleepsBefore = poolThreadsSleepsUncounted();
     QPainter painter(&image_);
     for (const QRectF& area : mode_ == PaintMode::bands ? paintBands(damaged, scale_) : wholeAreas(damaged)) {
+      ++passes_;
       pixels_ += area.width() * area.height() * scale_ * scale_;
       graph_.draw(painter, Rect{{area.x(), area.y()}, {area.width(), area.height()}});
     }
@@ -162,6 +165,7 @@ class LiveWindow {
   ViewGraph graph_;
   QImage image_;
   std::uint64_t frames_ = 0;
+  std::uint64_t passes_ = 0;
   double pixels_ = 0;
   long poolWakeUps_ = 0;
 };
@@ -185,6 +189,7 @@ template <class Second>
 void measureSeconds(benchmark::State& state, LiveWindow& window, Second second, bool failsOnWakeUps = true) {
   for (int i = 0; i < 3; ++i) second();
   const std::uint64_t frames = window.frames();
+  const std::uint64_t passes = window.paintPasses();
   const double pixels = window.paintedPixels();
   const long wakeUps = window.poolWakeUps();
   const LayerDrawCounts layers = layerDrawCounts();
@@ -193,6 +198,7 @@ void measureSeconds(benchmark::State& state, LiveWindow& window, Second second, 
   window.measuring(false);
   const double seconds = double(state.iterations());
   state.counters["framesPerSecond"] = double(window.frames() - frames) / seconds;
+  state.counters["paintPassesPerSecond"] = double(window.paintPasses() - passes) / seconds;
   state.counters["layerDrawsPerSecond"] = double(layerDrawCounts().layers - layers.layers) / seconds;
   state.counters["roundedLayerDrawsPerSecond"] = double(layerDrawCounts().rounded - layers.rounded) / seconds;
   state.counters["kilopixelsPerSecond"] = (window.paintedPixels() - pixels) / seconds / 1000;

@@ -38,29 +38,46 @@ std::optional<std::pair<std::size_t, std::size_t>> moved(const ChartPoints& befo
   return std::pair(*first, *last);
 }
 
-}  // namespace
-
-std::optional<Rect> columns(const ChartPoints& before, const ChartPoints& now, double width, double height, double reach) {
-  if (before.size() != now.size() || !allFinite(before) || !allFinite(now)) return std::nullopt;
-  const auto changed = moved(before, now);
-  if (!changed) return Rect{};
+// The columns of the points from the first to the last that `changed`, with their neighbours.
+Rect columnsOf(const ChartPoints& before, const ChartPoints& now, std::pair<std::size_t, std::size_t> changed,
+               double width, double height, double reach) {
   // The curves begin at the oldest point: none before it bends them.
-  const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, std::ptrdiff_t(changed->first) - 2);
-  const std::ptrdiff_t to = std::ptrdiff_t(changed->second) + 2;
+  const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, std::ptrdiff_t(changed.first) - 2);
+  const std::ptrdiff_t to = std::ptrdiff_t(changed.second) + 2;
   // Either drawing's points bound the change: a point that moved sideways counts at both places.
   const double left = std::min(presentX(before, from, -1, 0), presentX(now, from, -1, 0));
   const double right = std::max(presentX(before, to, 1, width), presentX(now, to, 1, width));
   return Rect{{left - reach, -reach}, {right - left + 2 * reach, height + 2 * reach}};
 }
 
+// The first and the last index whose point differs, when both drawings can be compared point by
+// point: absent when they cannot, none inside when no point moved.
+std::optional<std::optional<std::pair<std::size_t, std::size_t>>> comparedMoves(const ChartPoints& before,
+                                                                                 const ChartPoints& now) {
+  if (before.size() != now.size() || !allFinite(before) || !allFinite(now)) return std::nullopt;
+  return moved(before, now);
+}
+
+}  // namespace
+
+std::optional<Rect> columns(const ChartPoints& before, const ChartPoints& now, double width, double height, double reach) {
+  const auto changed = comparedMoves(before, now);
+  if (!changed) return std::nullopt;
+  if (!*changed) return Rect{};
+  return columnsOf(before, now, **changed, width, height, reach);
+}
+
 std::optional<Rect> rowsOfArea(const ChartPoints& before, const ChartPoints& now, double width, double height,
                                double reach) {
-  const std::optional<Rect> part = columns(before, now, width, height, reach);
-  if (!part || part->width() <= 0) return part;
-  const auto changed = moved(before, now);
+  const auto compared = comparedMoves(before, now);
+  if (!compared) return std::nullopt;
+  if (!*compared) return Rect{};
+  const auto changed = **compared;
+  const Rect part = columnsOf(before, now, changed, width, height, reach);
+  if (part.width() <= 0) return part;
   // The segments through a moved point bend through its neighbours and theirs.
-  const std::size_t from = changed->first >= 3 ? changed->first - 3 : 0;
-  const std::size_t to = std::min(changed->second + 3, now.size() - 1);
+  const std::size_t from = changed.first >= 3 ? changed.first - 3 : 0;
+  const std::size_t to = std::min(changed.second + 3, now.size() - 1);
   double top = std::numeric_limits<double>::infinity(), bottom = -top;
   for (std::size_t i = from; i <= to; ++i) {
     if (!before[i] || !now[i]) return part;
@@ -68,9 +85,9 @@ std::optional<Rect> rowsOfArea(const ChartPoints& before, const ChartPoints& now
     bottom = std::max({bottom, before[i]->y, now[i]->y});
   }
   const double overshoot = (bottom - top) / 6;
-  const double minY = std::max(part->minY(), top - overshoot - reach);
-  const double maxY = std::min(part->maxY(), bottom + overshoot + reach);
-  return Rect{{part->minX(), minY}, {part->width(), std::max(0.0, maxY - minY)}};
+  const double minY = std::max(part.minY(), top - overshoot - reach);
+  const double maxY = std::min(part.maxY(), bottom + overshoot + reach);
+  return Rect{{part.minX(), minY}, {part.width(), std::max(0.0, maxY - minY)}};
 }
 
 std::optional<Rect> together(const std::optional<Rect>& a, const std::optional<Rect>& b) {

@@ -372,8 +372,9 @@ class CanvasNode final : public ViewNode {
   }
 
   // Draws `part` of the picture (its pixels) again, from clear, band by band as a window paints,
-  // so that no fill of a tall picture wakes Qt's thread pool. A canvas that draws text keeps no
-  // picture, so its first band is enough to tell.
+  // so that no fill of a tall picture wakes Qt's thread pool; a small part (the newest columns of
+  // a chart, its line and dot) in one pass. A canvas that draws text keeps no picture, so its
+  // first band is enough to tell.
   void render(const Node& node, KeptCanvas& kept, const QRect& part) const {
     QPainter lp(&kept.pixels);
     lp.setCompositionMode(QPainter::CompositionMode_Source);
@@ -384,9 +385,10 @@ class CanvasNode final : public ViewNode {
     lp.setRenderHint(QPainter::SmoothPixmapTransform);
     lp.setOpacity(kept.opacity);
     bool drewText = false;
-    for (int top = part.top(); top <= part.bottom() && !drewText; top += kPaintBandRows) {
+    const int bandRows = paintPassRows(part.width(), part.height());
+    for (int top = part.top(); top <= part.bottom() && !drewText; top += bandRows) {
       lp.save();
-      lp.setClipRect(QRect(part.left(), top, part.width(), std::min(kPaintBandRows, part.bottom() + 1 - top)));
+      lp.setClipRect(QRect(part.left(), top, part.width(), std::min(bandRows, part.bottom() + 1 - top)));
       lp.setTransform(kept.scale);
       lp.setClipRect(QRectF(0, 0, node.frame.width(), node.frame.height()), Qt::IntersectClip);
       GraphicsContext context(lp, node.env, &drewText);

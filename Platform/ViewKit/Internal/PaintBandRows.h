@@ -10,4 +10,14 @@ namespace vorbel {
 // outline crosses the rows many times over (a dense chart line at a high scale).
 constexpr int kPaintBandRows = 30;
 
+// A small area (a chart's newest columns, a changing figure) is painted in one pass instead: a
+// copy of a kept picture gives each row one span, so fewer than 96 rows stay on the painting
+// thread, and band by band every band would draw the same line or layers again.
+constexpr int kSmallPaintAreaSide = 3 * kPaintBandRows;
+
+// How many device rows of an area that many device pixels wide and high one pass paints.
+constexpr int paintPassRows(int columns, int rows) {
+  return columns <= kSmallPaintAreaSide && rows <= kSmallPaintAreaSide ? kSmallPaintAreaSide : kPaintBandRows;
+}
+
 }  // namespace vorbel

@@ -616,6 +616,37 @@ TEST(KeptCanvases, AChangeOfAPartDamagesAndDrawsOnlyThatPart) {
   }
 }
 
+// A change of a few columns (a chart's newest point and its dot) draws that part of the kept
+// picture in one pass, where band by band would draw its stretch of line once for every band; a
+// part taller than three bands still goes band by band, so that no fill wakes Qt's thread pool.
+TEST(KeptCanvases, ANarrowChangedPartIsDrawnInOnePass) {
+  const std::vector<double> before{10, 30, 20, 40, 25, 15, 35, 5}, after{10, 30, 20, 40, 25, 15, 12, 5};
+  struct Case {
+    double scale;
+    int passes;  // over the changed bar's column, 50 pt tall
+  };
+  for (const Case c : {Case{1, 1}, Case{2, int(std::ceil(100.0 / kPaintBandRows))}}) {
+    SCOPED_TRACE("at scale " + std::to_string(c.scale));
+    auto draws = std::make_shared<int>(0), drawnBars = std::make_shared<int>(0);
+    auto view = [&](const std::vector<double>& heights) {
+      return changingBars(heights, draws, drawnBars).frame(FixedFrame{.width = 100, .height = 50}).padding(5);
+    };
+    EnvironmentValues env;
+    env.displayScale = c.scale;
+    ViewGraph graph(env);
+    graph.setKeepsPictures(true);
+    graph.update(view(before));
+    graph.layout({110, 60});
+    (void)drawnInBands(graph, {110, 60}, c.scale, {}, Qt::black);
+    *draws = 0;
+    graph.update(view(after));
+    graph.layout({110, 60});
+    (void)graph.takeDamage();
+    (void)drawnInBands(graph, {110, 60}, c.scale, {}, Qt::black);
+    EXPECT_EQ(*draws, c.passes);
+  }
+}
+
 // A shape keeps its outline between drawings; drawn again after its frame or its corners
 // changed, it shows what a window drawing it for the first time shows.
 TEST(PixelSnapping, AShapeDrawnAgainShowsItsNewFrameAndCorners) {
