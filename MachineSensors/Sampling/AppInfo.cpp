@@ -1,5 +1,6 @@
 #include "MachineSensors/Sampling/AppInfo.h"
 
+#include <charconv>
 #include <cstdlib>
 
 #include "MachineSensors/Sampling/Linux/KernelFile.h"
@@ -11,16 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// systemd escapes "-" inside a name as "\x2d".
+// systemd escapes "-" inside a name as "\x2d": exactly two hex digits, no sign or space.
 std::string unescaped(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text.substr(i).starts_with("\\x") && i + 4 <= text.size()) {
-      const auto hex = text.substr(i + 2, 2);
-      char* end = nullptr;
-      const std::string digits(hex);
-      const long value = std::strtol(digits.c_str(), &end, 16);
-      if (end == digits.c_str() + 2) {
+      unsigned value = 0;
+      const char* digits = text.data() + i + 2;
+      if (const auto [end, error] = std::from_chars(digits, digits + 2, value, 16); error == std::errc() && end == digits + 2) {
         out.push_back(static_cast<char>(value));
         i += 3;
         continue;

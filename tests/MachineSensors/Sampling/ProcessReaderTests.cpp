@@ -623,7 +623,7 @@ TEST(AppInfoTest, FindsAppsFromCgroupUnits) {
   EXPECT_FALSE(AppInfo::read("../etc/passwd", {"/"}));
 }
 
-TEST(AppInfoTest, UnitsWhoseIdsNameNoEntryFileGiveNoCandidate) {
+TEST(AppInfoTest, CandidatesDecodeOnlyTwoHexDigitEscapesAndCanNameAnEntryFile) {
   using namespace std::string_literals;
   const struct {
     std::string unit;
@@ -631,6 +631,8 @@ TEST(AppInfoTest, UnitsWhoseIdsNameNoEntryFileGiveNoCandidate) {
   } cases[] = {
       {"app-a\\x00b-1.scope", {}},  // an escaped NUL would cut the file name short
       {"app-a\\x2db-1.scope", {"a-b"}},
+      {"app-a\\x-1b-1.scope", {"a\\x-1b", "1b"}},  // a sign or a space is no hex digit
+      {"app-a\\x 1b-1.scope", {"a\\x 1b"}},
       {"app-\\x2fetc\\x2fpasswd-1.scope", {}},
       {"app-gnome-.hidden-1.scope", {"gnome-.hidden"}},
       {"app-a"s + '\0' + "b@1.service", {}},
