@@ -1,12 +1,15 @@
 // links: machine_sensors
 // The kernel text helpers on any bytes: words and lines always move on and stay inside the
-// text, a number reads back from its own digits, and a CPU list's ranges come out in order.
+// text, a number reads back from its own digits, and a CPU list's ranges come out in order. The
+// clock files read with them (amdgpu's levels, cpufreq's time in state) take the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "MachineSensors/Sampling/Linux/CPUFreq.h"
+#include "MachineSensors/Sampling/Linux/GPUDevice.h"
 #include "MachineSensors/Sampling/Linux/KernelText.h"
 
 namespace {
@@ -59,5 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!key.empty()) (void)KernelText::keyedNumber(rest, key);
 
   (void)KernelText::cpuList(text);
+  if (const auto levels = parseDPMLevels(text)) check(!levels->levelsMHz.empty());
+  if (const auto rows = parseTimeInState(text)) check(!rows->empty());
   return 0;
 }

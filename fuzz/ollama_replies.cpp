@@ -1,7 +1,7 @@
 // links: machine_sensors
 // Feeds arbitrary bytes to every decoder of what Ollama and its environment hand us: reply
 // bodies, error bodies, the probe's telling routes, manifests, OLLAMA_HOST values, systemd
-// environments and help texts. Kept model names must be short printable text.
+// environments and help texts. Kept model names must be short printable text or empty.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (const auto models = OllamaClient::decodeModels(text)) {
     for (const OllamaModel& model : *models) {
-      if (!isShortPrintableText(model.name, OllamaClient::maxNameCharacters)) __builtin_trap();
+      // An entry is never dropped for its name: a name of nothing printable is kept empty.
+      if (!model.name.empty() && !isShortPrintableText(model.name, OllamaClient::maxNameCharacters)) __builtin_trap();
     }
   }
   (void)OllamaClient::decodeRemoteNames(text);

@@ -1,10 +1,14 @@
 // links: machine_sensors
-// The parsers of a process's /proc files on any bytes: the whole input as a status file and as
-// an smaps_rollup file, and split at NUL bytes into the texts of stat, statm and io.
+// The parsers of a process's /proc files on any bytes: the whole input as a status file, an
+// smaps_rollup file and a cgroup file (with the app ids its unit names), split at NUL bytes into
+// the texts of stat, statm and io; and as the desktop entry of the process's app.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
+#include "MachineSensors/Sampling/AppInfo.h"
 #include "MachineSensors/Sampling/ProcessFilter.h"
 #include "MachineSensors/Sampling/ProcessSystem.h"
 
@@ -23,6 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   (void)vorbel::parseProcessOwner(rest);
   (void)vorbel::parseProportionalFootprint(rest);
+  // A candidate becomes a file name in the entry folders.
+  if (const auto unit = vorbel::cgroupUnit(rest)) {
+    for (const std::string& id : vorbel::appIDCandidates(*unit)) {
+      if (!vorbel::isDesktopEntryID(id)) std::abort();
+    }
+  }
+  if (const auto app = vorbel::AppInfo::parse(rest, "org.example.App"); app && app->name.empty()) std::abort();
   const std::string_view stat = nextPart(rest);
   const std::string_view statm = nextPart(rest);
   (void)vorbel::parseProcessCounters(stat, statm, rest);

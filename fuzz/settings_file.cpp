@@ -2,8 +2,9 @@
 // The settings file from any bytes: the store and the app's settings read it without a crash,
 // whatever it holds; from a file that holds a JSON object, once the app has written every
 // setting back, a fresh store and settings read the same values again (the other files leave
-// the defaults, whose round trip is always the same). Runs in a private folder under TMPDIR (a
-// memory file system such as /dev/shm makes it faster).
+// the defaults, whose round trip is always the same). The same bytes as the stored usage summary
+// read back the same once written. Runs in a private folder under TMPDIR (a memory file system
+// such as /dev/shm makes it faster).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "MonitorModel/AppSettings.h"
+#include "MonitorModel/DailySummary.h"
 #include "Platform/Base/DefaultsStore.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/Json.h"
@@ -68,10 +70,20 @@ bool sameSettings(const vorbel::AppSettings& a, const vorbel::AppSettings& b) {
          a.detailLayout() == b.detailLayout();
 }
 
+// A summary that writes out (its texts may not be UTF-8) reads back the same.
+void checkDailySummary(std::string_view text) {
+  const auto summary = vorbel::DailySummary::fromJson(text);
+  if (!summary) return;
+  const std::string written = summary->json();
+  if (!written.empty() && vorbel::DailySummary::fromJson(written) != summary) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vorbel;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  checkDailySummary(text);
   std::filesystem::remove_all(folder());
   std::filesystem::create_directories(folder());
   std::ofstream(folder() / (std::string(kDomain) + ".json"), std::ios::binary)
@@ -80,7 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> arguments{"vorbel"};
   DefaultsStore store(kDomain, folder(), clock);
   AppSettings settings(store, arguments, "en_US");
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto parsed = parseJsonKeepingHugeNumbers(text);
   if (!parsed || !parsed->is_object()) return 0;
   writeEverySetting(settings);

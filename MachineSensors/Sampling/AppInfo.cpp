@@ -1,5 +1,6 @@
 #include "MachineSensors/Sampling/AppInfo.h"
 
+#include <charconv>
 #include <cstdlib>
 
 #include "MachineSensors/Sampling/Linux/KernelFile.h"
@@ -11,16 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// systemd escapes "-" inside a name as "\x2d".
+// systemd escapes "-" inside a name as "\x2d": exactly two hex digits, no sign or space.
 std::string unescaped(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text.substr(i).starts_with("\\x") && i + 4 <= text.size()) {
-      const auto hex = text.substr(i + 2, 2);
-      char* end = nullptr;
-      const std::string digits(hex);
-      const long value = std::strtol(digits.c_str(), &end, 16);
-      if (end == digits.c_str() + 2) {
+      unsigned value = 0;
+      const char* digits = text.data() + i + 2;
+      if (const auto [end, error] = std::from_chars(digits, digits + 2, value, 16); error == std::errc() && end == digits + 2) {
         out.push_back(static_cast<char>(value));
         i += 3;
         continue;
@@ -78,10 +77,12 @@ std::optional<AppInfo> AppInfo::parse(std::string_view text, const std::string& 
   return info;
 }
 
+bool isDesktopEntryID(std::string_view id) {
+  return !id.empty() && id.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos && !id.starts_with('.');
+}
+
 std::optional<AppInfo> AppInfo::read(const std::string& appID, const std::vector<fs::path>& folders) {
-  if (appID.empty() || appID.find('/') != std::string::npos || appID.starts_with(".")) {
-    return std::nullopt;
-  }
+  if (!isDesktopEntryID(appID)) return std::nullopt;
   for (const fs::path& folder : folders) {
     if (const auto text = readKernelText(folder / (appID + ".desktop"))) return parse(*text, appID);
   }
@@ -125,26 +126,30 @@ std::optional<std::string> cgroupUnit(std::string_view cgroupText) {
   return std::nullopt;
 }
 
-std::vector<std::string> appIDCandidates(std::string_view unit) {
+namespace {
+
+// snap.<snap>.<app>-<n>.scope -> <snap>_<app>
+std::vector<std::string> snapCandidates(std::string_view unit) {
   std::vector<std::string> candidates;
-  if (unit.starts_with("snap.")) {
-    // snap.<snap>.<app>-<n>.scope -> <snap>_<app>
-    std::string_view rest = unit.substr(5);
-    const std::size_t dot = rest.find('.');
-    if (dot == std::string_view::npos) return candidates;
-    const std::string_view snap = rest.substr(0, dot);
-    std::string_view app = rest.substr(dot + 1);
-    for (std::string_view suffix : {".scope", ".service"}) {
-      if (app.ends_with(suffix)) app.remove_suffix(suffix.size());
-    }
-    // The unit ends in "-<id>", an id that may hold dashes itself: try each cut from the right.
-    for (std::size_t dash = app.rfind('-'); dash != std::string_view::npos && dash > 0;
-         dash = app.rfind('-', dash - 1)) {
-      candidates.push_back(std::string(snap) + "_" + std::string(app.substr(0, dash)));
-    }
-    return candidates;
+  std::string_view rest = unit.substr(5);
+  const std::size_t dot = rest.find('.');
+  if (dot == std::string_view::npos) return candidates;
+  const std::string_view snap = rest.substr(0, dot);
+  std::string_view app = rest.substr(dot + 1);
+  for (std::string_view suffix : {".scope", ".service"}) {
+    if (app.ends_with(suffix)) app.remove_suffix(suffix.size());
   }
-  if (!unit.starts_with("app-")) return candidates;
+  // The unit ends in "-<id>", an id that may hold dashes itself: try each cut from the right.
+  for (std::size_t dash = app.rfind('-'); dash != std::string_view::npos && dash > 0;
+       dash = app.rfind('-', dash - 1)) {
+    candidates.push_back(std::string(snap) + "_" + std::string(app.substr(0, dash)));
+  }
+  return candidates;
+}
+
+// app-[<launcher>-]<id>-<n>.scope or app-[<launcher>-]<id>@<n>.service -> <id>
+std::vector<std::string> appCandidates(std::string_view unit) {
+  std::vector<std::string> candidates;
   std::string_view name = unit.substr(4);
   if (name.ends_with(".scope")) {
     name.remove_suffix(6);
@@ -162,6 +167,16 @@ std::vector<std::string> appIDCandidates(std::string_view unit) {
   if (const std::size_t dash = name.find('-'); dash != std::string_view::npos) {
     candidates.push_back(unescaped(name.substr(dash + 1)));
   }
+  return candidates;
+}
+
+}  // namespace
+
+std::vector<std::string> appIDCandidates(std::string_view unit) {
+  std::vector<std::string> candidates = unit.starts_with("snap.")  ? snapCandidates(unit)
+                                        : unit.starts_with("app-") ? appCandidates(unit)
+                                                                   : std::vector<std::string>();
+  std::erase_if(candidates, [](const std::string& id) { return !isDesktopEntryID(id); });
   return candidates;
 }
 

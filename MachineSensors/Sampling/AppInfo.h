@@ -30,9 +30,13 @@ struct AppInfo {
 std::vector<std::filesystem::path> desktopEntryFolders(const std::filesystem::path& root,
                                                        const std::filesystem::path& home);
 
+// Whether an id can name a desktop entry file in a folder: not empty, no "/" or NUL, not hidden.
+bool isDesktopEntryID(std::string_view id);
+
 // The systemd unit that holds a process, from /proc/PID/cgroup; none outside units.
 std::optional<std::string> cgroupUnit(std::string_view cgroupText);
-// The desktop entry ids a unit may name, most likely first; empty for units of no app.
+// The desktop entry ids a unit may name, most likely first; empty for units of no app. An id
+// whose escapes decode to something no entry file can be named is left out.
 std::vector<std::string> appIDCandidates(std::string_view unit);
 
 }  // namespace vorbel

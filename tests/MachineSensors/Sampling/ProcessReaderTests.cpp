@@ -703,6 +703,27 @@ TEST(AppInfoTest, FindsAppsFromCgroupUnits) {
   EXPECT_FALSE(AppInfo::read("../etc/passwd", {"/"}));
 }
 
+TEST(AppInfoTest, CandidatesDecodeOnlyTwoHexDigitEscapesAndCanNameAnEntryFile) {
+  using namespace std::string_literals;
+  const struct {
+    std::string unit;
+    std::vector<std::string> candidates;
+  } cases[] = {
+      {"app-a\\x00b-1.scope", {}},  // an escaped NUL would cut the file name short
+      {"app-a\\x2db-1.scope", {"a-b"}},
+      {"app-a\\x-1b-1.scope", {"a\\x-1b", "1b"}},  // a sign or a space is no hex digit
+      {"app-a\\x 1b-1.scope", {"a\\x 1b"}},
+      {"app-\\x2fetc\\x2fpasswd-1.scope", {}},
+      {"app-gnome-.hidden-1.scope", {"gnome-.hidden"}},
+      {"app-a"s + '\0' + "b@1.service", {}},
+      {"snap.fire"s + '\0' + "fox.firefox-77.scope", {}},
+      {"app-gnome-org.gnome.Terminal-123.scope", {"gnome-org.gnome.Terminal", "org.gnome.Terminal"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(appIDCandidates(c.unit), c.candidates) << c.unit;
+  }
+}
+
 TEST(ProcessFilterTest, KeepsOnlyAllowedOwners) {
   ProcessFilter filter = openFilter();
   filter.excludedUIDs = std::set<std::uint32_t>{77};
