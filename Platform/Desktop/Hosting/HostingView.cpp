@@ -6,6 +6,7 @@
 #include "Platform/Desktop/Appearance/SchemePalette.h"
 #include "Platform/Desktop/Hosting/AfterLastClose.h"
 #include "Platform/Desktop/Hosting/PaintBands.h"
+#include "Platform/Desktop/Hosting/SlidPixels.h"
 #include "Platform/Desktop/Windows/MenuTitles.h"
 #include "Platform/Desktop/Windows/MenuLook.h"
 #include "Platform/Desktop/Windows/NativeWindowRelease.h"
@@ -35,6 +36,7 @@
 #include <cstdint>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace vorbel {
 namespace {
@@ -391,7 +393,72 @@ void HostingView::relayout() {
     driver_.showedNothingNew();
     return;
   }
+  if (movesSlidPixels_) damaged = moveSlidPixels(damaged);
+  unpainted_ = true;
   update(damaged);
+}
+
+void HostingView::setMovesSlidPixels(bool moves) {
+  movesSlidPixels_ = moves;
+  picture_ = QImage();
+  update();
+}
+
+bool HostingView::pictureFits() const {
+  const double ratio = devicePixelRatioF();
+  return !picture_.isNull() && picture_.devicePixelRatio() == ratio && picture_.size() == devicePixels(rect()).size();
+}
+
+QRect HostingView::devicePixels(const QRect& logical) const {
+  const double ratio = devicePixelRatioF();
+  return QRectF(logical.x() * ratio, logical.y() * ratio, logical.width() * ratio, logical.height() * ratio).toAlignedRect();
+}
+
+namespace {
+// Areas narrower or lower than this (device pixels) are repainted: no chart slides in them.
+constexpr int kSlidAreaWidth = 64, kSlidAreaHeight = 16;
+// A chart moves this many device pixels a frame at most.
+constexpr int kMostSlidPixels = 8;
+}  // namespace
+
+QRegion HostingView::moveSlidPixels(const QRegion& damagedAnywhere) {
+  const QRegion damaged = damagedAnywhere & rect();
+  if (!pictureFits()) {
+    picture_ = QImage();  // made whole at the next paint
+    return damaged;
+  }
+  const double ratio = devicePixelRatioF();
+  const int step = int(std::lround(ratio));
+  // The pixels shown are the picture's only when every repaint asked for came; a move is in
+  // whole logical pixels.
+  const bool shown = !unpainted_ && drawable() && std::abs(ratio - step) < 1e-9;
+  std::vector<std::pair<QRect, QImage>> before;
+  for (const QRect& r : damaged) {
+    const QRect pixels = devicePixels(r);
+    if (shown && pixels.width() >= kSlidAreaWidth && pixels.height() >= kSlidAreaHeight)
+      before.emplace_back(r, picture_.copy(pixels));
+  }
+  {
+    QPainter painter(&picture_);
+    drawBands(painter, damaged);
+  }
+  QRegion left = damaged;
+  for (const auto& [area, pixels] : before) {
+    const std::optional<SlidPixels> slid = slidPixels(pixels, picture_, devicePixels(area).topLeft(), step, kMostSlidPixels / step);
+    if (!slid) continue;
+    if (slid->dx != 0) scroll(slid->dx / step, 0, area);
+    left -= area;
+    for (const QRect& d : slid->differing)
+      left += QRectF(d.x() / ratio, d.y() / ratio, d.width() / ratio, d.height() / ratio).toAlignedRect();
+  }
+  return left;
+}
+
+void HostingView::drawBands(QPainter& painter, const QRegion& region) {
+  // Each damaged area on its own, band by band: views between them are neither drawn nor
+  // blended twice, and no fill is large enough for Qt to hand to its thread pool.
+  for (const QRectF& r : paintBands(region, devicePixelRatioF()))
+    graph_.draw(painter, Rect{{r.x(), r.y()}, {r.width(), r.height()}});
 }
 
 bool HostingView::event(QEvent* e) {
@@ -427,11 +494,19 @@ bool HostingView::event(QEvent* e) {
 
 void HostingView::paintEvent(QPaintEvent* e) {
   ++paints_;
+  lastPaint_ = e->region();
+  unpainted_ = false;
   QPainter painter(this);
-  // Each damaged area on its own, band by band: views between them are neither drawn nor
-  // blended twice, and no fill is large enough for Qt to hand to its thread pool.
-  for (const QRectF& r : paintBands(e->region(), devicePixelRatioF()))
-    graph_.draw(painter, Rect{{r.x(), r.y()}, {r.width(), r.height()}});
+  if (!movesSlidPixels_) return drawBands(painter, e->region());
+  if (!pictureFits()) {
+    picture_ = QImage(devicePixels(rect()).size(), QImage::Format_ARGB32_Premultiplied);
+    picture_.setDevicePixelRatio(devicePixelRatioF());
+    picture_.fill(Qt::transparent);
+    QPainter whole(&picture_);
+    drawBands(whole, QRegion(rect()));
+  }
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const QRect& r : e->region()) painter.drawImage(QRectF(r), picture_, QRectF(devicePixels(r)));
 }
 
 void HostingView::resizeEvent(QResizeEvent* e) {
@@ -502,7 +577,10 @@ void HostingView::hideEvent(QHideEvent* e) {
   commitComposition();
   graph_.endEditing();
   flush();
-  if (!e->spontaneous()) releaseWhileHidden(true);
+  if (!e->spontaneous()) {
+    picture_ = QImage();  // drawn whole when it shows again
+    releaseWhileHidden(true);
+  }
 }
 
 void HostingView::keyPressEvent(QKeyEvent* e) {
