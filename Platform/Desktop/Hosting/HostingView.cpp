@@ -505,8 +505,11 @@ void HostingView::paintEvent(QPaintEvent* e) {
     QPainter whole(&picture_);
     drawBands(whole, QRegion(rect()));
   }
+  // Band by band too: a copy of more rows is a fill Qt hands to its thread pool.
+  const double ratio = devicePixelRatioF();
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  for (const QRect& r : e->region()) painter.drawImage(QRectF(r), picture_, QRectF(devicePixels(r)));
+  for (const QRectF& r : paintBands(e->region(), ratio))
+    painter.drawImage(r, picture_, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
 }
 
 void HostingView::resizeEvent(QResizeEvent* e) {
