@@ -417,8 +417,8 @@ QRect HostingView::devicePixels(const QRect& logical) const {
 namespace {
 // Areas narrower or lower than this (device pixels) are repainted: no chart slides in them.
 constexpr int kSlidAreaWidth = 64, kSlidAreaHeight = 16;
-// A chart moves this many device pixels a frame at most.
-constexpr int kMostSlidPixels = 8;
+// A chart moves this many device pixels a frame at most: one at each frame while it slides.
+constexpr int kMostSlidPixels = 4;
 }  // namespace
 
 QRegion HostingView::moveSlidPixels(const QRegion& damagedAnywhere) {

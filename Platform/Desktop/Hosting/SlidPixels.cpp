@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vorbel {
@@ -12,6 +13,8 @@ namespace {
 constexpr int kSampleRows = 8;
 // Rows whose differing columns are joined into one rectangle: fewer rectangles to send.
 constexpr int kBandRows = 16;
+// Pixels of a row told apart at once: a changed row is sent in pieces this wide at least.
+constexpr int kChunkPixels = 8;
 
 const std::uint32_t* row(const QImage& image, int y) { return reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)); }
 
@@ -58,6 +61,27 @@ void addRuns(const std::vector<char>& columns, QPoint at, int top, int rows, QRe
   }
 }
 
+// Marks in `columns` where the row `is` differs from the row `was` moved by `dx`, in chunks of
+// a few pixels: a row that did not change is one comparison of memory.
+void markDiffering(const std::uint32_t* is, const std::uint32_t* was, int width, int dx, std::vector<char>& columns) {
+  const int from = std::clamp(dx, 0, width), to = std::clamp(width + dx, 0, width);
+  // The columns that came into view hold nothing moved.
+  std::fill(columns.begin(), columns.begin() + from, 1);
+  std::fill(columns.begin() + to, columns.end(), 1);
+  const auto bytes = [](int pixels) { return std::size_t(pixels) * sizeof(std::uint32_t); };
+  if (from >= to || std::memcmp(is + from, was + from - dx, bytes(to - from)) == 0) return;
+  const std::uint32_t* moved = was - dx;
+  for (int x = from; x < to; x += kChunkPixels) {
+    std::uint32_t differs = 0;  // without a branch or a call for each pixel; whole chunks unrolled
+    if (x + kChunkPixels <= to) {
+      for (int i = 0; i < kChunkPixels; ++i) differs |= is[x + i] ^ moved[x + i];
+    } else {
+      for (int i = x; i < to; ++i) differs |= is[i] ^ moved[i];
+    }
+    if (differs) std::fill(columns.begin() + x, columns.begin() + std::min(to, x + kChunkPixels), 1);
+  }
+}
+
 // The pixels of `after` at `at` that differ from `before` moved by `dx`, band by band, and how
 // many the bands hold; none once they hold `fewerThan` or more.
 std::optional<std::pair<QRegion, long>> differingAfter(const QImage& before, const QImage& after, QPoint at, int dx,
@@ -68,15 +92,7 @@ std::optional<std::pair<QRegion, long>> differingAfter(const QImage& before, con
   for (int top = 0; top < height; top += kBandRows) {
     const int rows = std::min(kBandRows, height - top);
     std::fill(columns.begin(), columns.end(), 0);
-    for (int y = top; y < top + rows; ++y) {
-      const std::uint32_t* was = row(before, y);
-      const std::uint32_t* is = row(after, at.y() + y) + at.x();
-      for (int x = 0; x < width; ++x) {
-        // The columns that came into view hold nothing moved.
-        const int from = x - dx;
-        columns[x] |= from < 0 || from >= width || is[x] != was[from];
-      }
-    }
+    for (int y = top; y < top + rows; ++y) markDiffering(row(after, at.y() + y) + at.x(), row(before, y), width, dx, columns);
     addRuns(columns, at, top, rows, differing.first, differing.second);
     if (differing.second >= fewerThan) return std::nullopt;
   }

@@ -11,7 +11,7 @@
 namespace vorbel {
 namespace {
 
-constexpr int kWidth = 160, kHeight = 48;
+constexpr int kWidth = 480, kHeight = 48;
 
 // A chart of bars `shift` device pixels left of where they started, over still vertical grid
 // lines, under a still label; with `noise`, every pixel of a made-up pattern instead.
@@ -25,8 +25,8 @@ QImage chart(int shift, int scale, bool noise = false) {
     return image;
   }
   p.setPen(QColor(0x30, 0x30, 0x34));
-  for (int x : {40, 80, 120}) p.drawLine(x * scale, 0, x * scale, image.height());
-  for (int i = 0; i < 64; ++i) {
+  for (int x : {120, 240, 360}) p.drawLine(x * scale, 0, x * scale, image.height());
+  for (int i = 0; i < 160; ++i) {
     const int x = (i * 3) * scale - shift, height = ((i * 37) % 40 + 4) * scale;
     p.fillRect(x, image.height() - height, 2 * scale, height, QColor(0x52, 0x44, 0xdb, 200));
   }
