@@ -155,10 +155,16 @@ TEST(HostingView, AChartThatSlidIsMovedOnScreenAndShowsWhatAWholeRepaintShows) {
   struct Step {
     int shift;
     std::string label;
+    bool hiddenFirst = false;  // closed and shown again: its picture is made anew
   };
-  // Steps of one and two points, and one whose label changed too.
-  for (const Step& step : {Step{1, "50%"}, Step{2, "50%"}, Step{4, "50%"}, Step{5, "60%"}}) {
+  // Steps of one and two points, one whose label changed too, and one after a close.
+  for (const Step& step : {Step{1, "50%"}, Step{2, "50%"}, Step{4, "50%"}, Step{5, "60%"}, Step{6, "60%", true}}) {
     SCOPED_TRACE(step.shift);
+    if (step.hiddenFirst) {
+      s.view.hide();
+      s.view.show();
+      QCoreApplication::processEvents();
+    }
     QImage repaintedWhole;
     {
       Shown whole(slidingChart(step.shift, step.label));
