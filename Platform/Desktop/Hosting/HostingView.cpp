@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -432,19 +433,28 @@ QRegion HostingView::moveSlidPixels(const QRegion& damagedAnywhere) {
   // The pixels shown are the picture's only when every repaint asked for came; a move is in
   // whole logical pixels.
   const bool shown = !unpainted_ && drawable() && std::abs(ratio - step) < 1e-9;
-  std::vector<std::pair<QRect, QImage>> before;
+  // The areas large enough to slide, as they were: kept in the same images from frame to frame,
+  // each a few hundred kilobytes that would be mapped anew and faulted in at every frame.
+  std::vector<QRect> areas;
   for (const QRect& r : damaged) {
     const QRect pixels = devicePixels(r);
-    if (shown && pixels.width() >= kSlidAreaWidth && pixels.height() >= kSlidAreaHeight)
-      before.emplace_back(r, picture_.copy(pixels));
+    if (!shown || pixels.width() < kSlidAreaWidth || pixels.height() < kSlidAreaHeight) continue;
+    if (slidBefore_.size() <= areas.size()) slidBefore_.emplace_back();
+    QImage& before = slidBefore_[areas.size()];
+    if (before.size() != pixels.size()) before = QImage(pixels.size(), picture_.format());
+    for (int y = 0; y < pixels.height(); ++y)
+      std::memcpy(before.scanLine(y), picture_.constScanLine(pixels.y() + y) + pixels.x() * 4, std::size_t(pixels.width()) * 4);
+    areas.push_back(r);
   }
   {
     QPainter painter(&picture_);
     drawBands(painter, damaged);
   }
   QRegion left = damaged;
-  for (const auto& [area, pixels] : before) {
-    const std::optional<SlidPixels> slid = slidPixels(pixels, picture_, devicePixels(area).topLeft(), step, kMostSlidPixels / step);
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    const QRect& area = areas[i];
+    const std::optional<SlidPixels> slid =
+        slidPixels(slidBefore_[i], picture_, devicePixels(area).topLeft(), step, kMostSlidPixels / step);
     if (!slid) continue;
     if (slid->dx != 0) scroll(slid->dx / step, 0, area);
     left -= area;
@@ -582,6 +592,7 @@ void HostingView::hideEvent(QHideEvent* e) {
   flush();
   if (!e->spontaneous()) {
     picture_ = QImage();  // drawn whole when it shows again
+    slidBefore_.clear();
     releaseWhileHidden(true);
   }
 }

@@ -43,6 +43,7 @@ class QAccessibleEvent;
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace vorbel {
 
@@ -164,6 +165,7 @@ class HostingView : public QWidget, public ViewHost {
   QRegion lastPaint_;
   bool movesSlidPixels_ = false;
   QImage picture_;          // the whole view as drawn last, while it moves slid pixels
+  std::vector<QImage> slidBefore_;  // the areas that may have slid, as they were before a frame
   bool unpainted_ = false;  // a repaint asked for is still to come: the window lags the picture
   int flushes_ = 0;
   Size ideal_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace vorbel {
@@ -28,11 +27,13 @@ int alikeInRow(const QImage& before, const QImage& after, QPoint at, int y, int 
   return alike;
 }
 
-// The move either way whose sample rows keep the most pixels; 0 when none keeps any.
+// The move either way whose sample rows keep the most pixels; 0 when none keeps any. The
+// nearest that keeps nearly all is taken at once: a chart slides a step at a time.
 int likeliestMove(const QImage& before, const QImage& after, QPoint at, int stepPixels, int mostSteps) {
   const int height = before.height();
+  const int nearlyAll = kSampleRows * before.width() * 15 / 16;
   int best = 0, move = 0;
-  for (int steps = 1; steps <= mostSteps; ++steps) {
+  for (int steps = 1; steps <= mostSteps && best < nearlyAll; ++steps) {
     for (int dx : {-steps * stepPixels, steps * stepPixels}) {
       int alike = 0;
       for (int i = 0; i < kSampleRows; ++i)
@@ -62,14 +63,12 @@ void addRuns(const std::vector<char>& columns, QPoint at, int top, int rows, QRe
 }
 
 // Marks in `columns` where the row `is` differs from the row `was` moved by `dx`, in chunks of
-// a few pixels: a row that did not change is one comparison of memory.
+// a few pixels. (A row alike as a whole is rare: a grid's vertical lines differ in every row.)
 void markDiffering(const std::uint32_t* is, const std::uint32_t* was, int width, int dx, std::vector<char>& columns) {
   const int from = std::clamp(dx, 0, width), to = std::clamp(width + dx, 0, width);
   // The columns that came into view hold nothing moved.
   std::fill(columns.begin(), columns.begin() + from, 1);
   std::fill(columns.begin() + to, columns.end(), 1);
-  const auto bytes = [](int pixels) { return std::size_t(pixels) * sizeof(std::uint32_t); };
-  if (from >= to || std::memcmp(is + from, was + from - dx, bytes(to - from)) == 0) return;
   const std::uint32_t* moved = was - dx;
   for (int x = from; x < to; x += kChunkPixels) {
     std::uint32_t differs = 0;  // without a branch or a call for each pixel; whole chunks unrolled
