@@ -90,7 +90,9 @@ class LiveSlideView final : public LayerHostView {
   };
   struct Picture {
     std::shared_ptr<Layer> layer = Layer::make();
-    ViewPicture view;
+    // Rendered only while hidden (held back until its turn) or when its layer takes the new
+    // picture at once: drawn over its last, with no copy of the whole strip for each sample.
+    ViewPicture view{ViewPicture::Drawing::overLast};
     std::optional<Strip> strip;
   };
   void applyGeometry();

@@ -23,12 +23,20 @@ LayerImage ViewPicture::render(const View& view, EnvironmentValues environment, 
   const int height = static_cast<int>(std::ceil(drawn.height * scale - 1e-6));
   if (width <= 0 || height <= 0) {
     last_.reset();
+    canvas_.reset();
     return nullptr;
   }
   const bool again = last_ && last_->size() == QSize(width, height) && lastScale_ == scale;
   if (again && changed.empty()) return last_;
-  // The picture shown stays as it is: the new one starts from a copy of it.
-  auto image = again ? std::make_shared<QImage>(last_->copy()) : std::make_shared<QImage>(width, height, QImage::Format_ARGB32_Premultiplied);
+  std::shared_ptr<QImage> image;
+  if (!again) {
+    image = std::make_shared<QImage>(width, height, QImage::Format_ARGB32_Premultiplied);
+  } else if (drawing_ == Drawing::overLast) {
+    image = canvas_;
+  } else {
+    // The picture shown stays as it is: the new one starts from a copy of it.
+    image = std::make_shared<QImage>(last_->copy());
+  }
   QPainter painter(image.get());
   if (!again) {
     image->fill(Qt::transparent);
@@ -50,9 +58,25 @@ LayerImage ViewPicture::render(const View& view, EnvironmentValues environment, 
     }
   }
   painter.end();
-  last_ = image;
   lastScale_ = scale;
-  return image;
+  if (drawing_ == Drawing::overCopy) {
+    last_ = image;
+    return image;
+  }
+  canvas_ = std::move(image);
+  last_ = showCanvas();
+  return last_;
+}
+
+LayerImage ViewPicture::showCanvas() {
+  // Over the canvas's pixels without sharing its data: drawing on the canvas copies nothing.
+  struct Shown {
+    std::shared_ptr<QImage> canvas;
+    QImage pixels;
+  };
+  const QImage& c = *canvas_;
+  auto shown = std::make_shared<Shown>(Shown{canvas_, QImage(c.constBits(), c.width(), c.height(), c.bytesPerLine(), c.format())});
+  return LayerImage(shown, &shown->pixels);
 }
 
 }  // namespace vorbel

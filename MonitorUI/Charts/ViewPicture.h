@@ -5,9 +5,13 @@
 // at the size and scale of the last draws only what changed since then over a copy of it: a
 // chart's still cells are not drawn again at every sample. A caller that knows better than the
 // views what changed names the part to draw.
+// Drawn over a copy, every picture it returned keeps its pixels. Drawn over the last, it copies
+// nothing, and each earlier picture shows the newest pixels: for a layer that holds only its
+// latest picture and is hidden, or takes the new one, whenever it is rendered again.
 #include "Platform/ViewKit/Layers/LayerState.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,6 +19,9 @@ namespace vorbel {
 
 class ViewPicture {
  public:
+  enum class Drawing { overCopy, overLast };
+  explicit ViewPicture(Drawing drawing = Drawing::overCopy) : drawing_(drawing) {}
+
   // The view drawn at `size` (its ideal size when absent) at `scale` pixels per point; null
   // when the size is empty. `parts`: the only parts that differ from the last render at this
   // size and scale, whatever the views report; the rest of the last picture is kept.
@@ -22,7 +29,12 @@ class ViewPicture {
                     std::optional<std::vector<Rect>> parts = std::nullopt);
 
  private:
+  // A new picture to return for `canvas_`'s pixels, which it shares.
+  LayerImage showCanvas();
+
+  Drawing drawing_;
   ViewGraph graph_;
+  std::shared_ptr<QImage> canvas_;  // drawn over the last: the pixels every picture shows
   LayerImage last_;
   double lastScale_ = 0;
 };

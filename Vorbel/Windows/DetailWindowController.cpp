@@ -51,6 +51,8 @@ void DetailWindowController::makeWindow() {
   auto* hosting = new HostingView(nullptr, userEnvironment(ColorScheme::dark));
   hosting->setRootView(View(RunDetailRoot{selection_, scroll_, review_, reviewPlace_}));
   hosting->setOpaque(true);  // its root fills the window with the charts' well colour
+  // Its charts slide a pixel at a time, several times a second: the window system moves them.
+  hosting->setMovesSlidPixels(true);
   // Closed, it lets its views go like every window; what it opens again at lives here: the
   // grid's scroll position with the row heights it measured, and the review's place.
   window_->setContent(hosting);

@@ -6,6 +6,7 @@
 #include "Platform/Desktop/Appearance/SchemePalette.h"
 #include "Platform/Desktop/Hosting/AfterLastClose.h"
 #include "Platform/Desktop/Hosting/PaintBands.h"
+#include "Platform/Desktop/Hosting/SlidPixels.h"
 #include "Platform/Desktop/Windows/MenuTitles.h"
 #include "Platform/Desktop/Windows/MenuLook.h"
 #include "Platform/Desktop/Windows/NativeWindowRelease.h"
@@ -34,7 +35,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace vorbel {
 namespace {
@@ -407,7 +410,81 @@ void HostingView::relayout() {
     driver_.showedNothingNew();
     return;
   }
+  if (movesSlidPixels_) damaged = moveSlidPixels(damaged);
+  unpainted_ = true;
   update(damaged);
+}
+
+void HostingView::setMovesSlidPixels(bool moves) {
+  movesSlidPixels_ = moves;
+  picture_ = QImage();
+  update();
+}
+
+bool HostingView::pictureFits() const {
+  const double ratio = devicePixelRatioF();
+  return !picture_.isNull() && picture_.devicePixelRatio() == ratio && picture_.size() == devicePixels(rect()).size();
+}
+
+QRect HostingView::devicePixels(const QRect& logical) const {
+  const double ratio = devicePixelRatioF();
+  return QRectF(logical.x() * ratio, logical.y() * ratio, logical.width() * ratio, logical.height() * ratio).toAlignedRect();
+}
+
+namespace {
+// Areas narrower or lower than this (device pixels) are repainted: no chart slides in them.
+constexpr int kSlidAreaWidth = 64, kSlidAreaHeight = 16;
+// A chart moves this many device pixels a frame at most: one at each frame while it slides.
+constexpr int kMostSlidPixels = 4;
+}  // namespace
+
+QRegion HostingView::moveSlidPixels(const QRegion& damagedAnywhere) {
+  const QRegion damaged = damagedAnywhere & rect();
+  if (!pictureFits()) {
+    picture_ = QImage();  // made whole at the next paint
+    return damaged;
+  }
+  const double ratio = devicePixelRatioF();
+  const int step = int(std::lround(ratio));
+  // The pixels shown are the picture's only when every repaint asked for came; a move is in
+  // whole logical pixels.
+  const bool shown = !unpainted_ && drawable() && std::abs(ratio - step) < 1e-9;
+  // The areas large enough to slide, as they were: kept in the same images from frame to frame,
+  // each a few hundred kilobytes that would be mapped anew and faulted in at every frame.
+  std::vector<QRect> areas;
+  for (const QRect& r : damaged) {
+    const QRect pixels = devicePixels(r);
+    if (!shown || pixels.width() < kSlidAreaWidth || pixels.height() < kSlidAreaHeight) continue;
+    if (slidBefore_.size() <= areas.size()) slidBefore_.emplace_back();
+    QImage& before = slidBefore_[areas.size()];
+    if (before.size() != pixels.size()) before = QImage(pixels.size(), picture_.format());
+    for (int y = 0; y < pixels.height(); ++y)
+      std::memcpy(before.scanLine(y), picture_.constScanLine(pixels.y() + y) + pixels.x() * 4, std::size_t(pixels.width()) * 4);
+    areas.push_back(r);
+  }
+  {
+    QPainter painter(&picture_);
+    drawBands(painter, damaged);
+  }
+  QRegion left = damaged;
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    const QRect& area = areas[i];
+    const std::optional<SlidPixels> slid =
+        slidPixels(slidBefore_[i], picture_, devicePixels(area).topLeft(), step, kMostSlidPixels / step);
+    if (!slid) continue;
+    if (slid->dx != 0) scroll(slid->dx / step, 0, area);
+    left -= area;
+    for (const QRect& d : slid->differing)
+      left += QRectF(d.x() / ratio, d.y() / ratio, d.width() / ratio, d.height() / ratio).toAlignedRect();
+  }
+  return left;
+}
+
+void HostingView::drawBands(QPainter& painter, const QRegion& region) {
+  // Each damaged area on its own, band by band: views between them are neither drawn nor
+  // blended twice, and no fill is large enough for Qt to hand to its thread pool.
+  for (const QRectF& r : paintBands(region, devicePixelRatioF()))
+    graph_.draw(painter, Rect{{r.x(), r.y()}, {r.width(), r.height()}});
 }
 
 bool HostingView::event(QEvent* e) {
@@ -450,11 +527,22 @@ void HostingView::paintEvent(QPaintEvent* e) {
   ++paints_;
   // A ratio that changed without a word from the platform: drawn again at it right after.
   if (environment_.displayScale != devicePixelRatioF()) QTimer::singleShot(0, this, [this] { followScale(); });
+  lastPaint_ = e->region();
+  unpainted_ = false;
   QPainter painter(this);
-  // Each damaged area on its own, band by band: views between them are neither drawn nor
-  // blended twice, and no fill is large enough for Qt to hand to its thread pool.
-  for (const QRectF& r : paintBands(e->region(), devicePixelRatioF()))
-    graph_.draw(painter, Rect{{r.x(), r.y()}, {r.width(), r.height()}});
+  if (!movesSlidPixels_) return drawBands(painter, e->region());
+  if (!pictureFits()) {
+    picture_ = QImage(devicePixels(rect()).size(), QImage::Format_ARGB32_Premultiplied);
+    picture_.setDevicePixelRatio(devicePixelRatioF());
+    picture_.fill(Qt::transparent);
+    QPainter whole(&picture_);
+    drawBands(whole, QRegion(rect()));
+  }
+  // Band by band too: a copy of more rows is a fill Qt hands to its thread pool.
+  const double ratio = devicePixelRatioF();
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const QRectF& r : paintBands(e->region(), ratio))
+    painter.drawImage(r, picture_, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
 }
 
 void HostingView::resizeEvent(QResizeEvent* e) {
@@ -526,7 +614,11 @@ void HostingView::hideEvent(QHideEvent* e) {
   commitComposition();
   graph_.endEditing();
   flush();
-  if (!e->spontaneous()) releaseWhileHidden(true);
+  if (!e->spontaneous()) {
+    picture_ = QImage();  // drawn whole when it shows again
+    slidBefore_.clear();
+    releaseWhileHidden(true);
+  }
 }
 
 void HostingView::keyPressEvent(QKeyEvent* e) {

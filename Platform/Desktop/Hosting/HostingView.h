@@ -38,6 +38,8 @@
 #include "Platform/ViewKit/Layers/QtTimerSource.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
+#include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 class QAccessibleEvent;
@@ -45,6 +47,7 @@ class QAccessibleEvent;
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace vorbel {
 
@@ -75,6 +78,10 @@ class HostingView : public QWidget, public ViewHost {
   // Its views cover every pixel of it with an opaque colour (a window's content with a background
   // of its own): the window beneath then paints nothing under each repaint first.
   void setOpaque(bool opaque) { setAttribute(Qt::WA_OpaquePaintEvent, opaque); }
+  // Draws into a picture of the whole view kept for it and repaints from that: where a repaint
+  // shows what the window showed moved sideways (a sliding chart), the window system moves the
+  // pixels it shows and only those that differ are sent. For an opaque view whose views fill it.
+  void setMovesSlidPixels(bool moves);
   // Clicks fall through to whatever lies beneath.
   void setPassesClicksThrough(bool passes);
   bool passesClicksThrough() const { return passesClicksThrough_; }
@@ -87,6 +94,8 @@ class HostingView : public QWidget, public ViewHost {
   // Whether the view holds its tree now (see above).
   bool holdsTree() const { return graph_.hasTree(); }
   int paintCount() const { return paints_; }
+  // What the last paint covered, in logical pixels.
+  const QRegion& lastPaintRegion() const { return lastPaint_; }
   // How often the view was brought up to date: what it shows may have changed since a count.
   int flushCount() const { return flushes_; }
 
@@ -128,6 +137,13 @@ class HostingView : public QWidget, public ViewHost {
   // after its window `closed`, what drawing keeps and the clean file pages the process holds too.
   void releaseWhileHidden(bool closed = false);
   void relayout();
+  // Draws the damaged region band by band with `painter`.
+  void drawBands(QPainter& painter, const QRegion& region);
+  // Draws `damaged` into the kept picture, moves the pixels shown where it slid, and returns
+  // what is left to repaint.
+  QRegion moveSlidPixels(const QRegion& damaged);
+  bool pictureFits() const;
+  QRect devicePixels(const QRect& logical) const;
   // Keeps the input method in step with the focused text field: on or off, where the caret is;
   // a composition left in a field that lost the focus is dropped.
   void followInputMethod();
@@ -154,6 +170,11 @@ class HostingView : public QWidget, public ViewHost {
   bool afterClose_ = false;  // the release to come follows a close
   bool passesClicksThrough_ = false;
   int paints_ = 0;
+  QRegion lastPaint_;
+  bool movesSlidPixels_ = false;
+  QImage picture_;          // the whole view as drawn last, while it moves slid pixels
+  std::vector<QImage> slidBefore_;  // the areas that may have slid, as they were before a frame
+  bool unpainted_ = false;  // a repaint asked for is still to come: the window lags the picture
   int flushes_ = 0;
   Size ideal_;
   std::optional<TextInputState> textInput_;  // as the input method was last told

@@ -1,5 +1,5 @@
 // A view kept as a layer's picture: rendered again, it draws only what changed, over a copy of
-// the picture before, and shows what a fresh picture shows.
+// the picture before or over the picture itself, and shows what a fresh picture shows.
 #include "MonitorUI/Charts/ViewPicture.h"
 #include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Layout.h"
@@ -42,20 +42,31 @@ TEST(ViewPicture, RenderedAgainItDrawsOnlyWhatChangedAndShowsWhatAFreshPictureSh
   const std::vector<double> left{10, 20, 30, 15}, right{5, 25, 12, 30};
   std::vector<double> moved = right;
   moved.back() = 18;
-  for (double scale : {1.0, 2.0}) {
-    SCOPED_TRACE(scale);
-    *leftDraws = *rightDraws = 0;
-    ViewPicture picture;
-    const LayerImage first = picture.render(chart(left, right, leftDraws, rightDraws), {}, Size{120, 40}, scale);
-    const LayerImage second = picture.render(chart(left, moved, leftDraws, rightDraws), {}, Size{120, 40}, scale);
-    EXPECT_EQ(*leftDraws, 1);  // the left chart stayed: its pixels were kept
-    EXPECT_EQ(*rightDraws, 2);
-    EXPECT_NE(first.get(), second.get());  // the picture shown before stays as it was
+  auto fresh = [](const std::vector<double>& l, const std::vector<double>& r, double scale) {
     auto draws = std::make_shared<int>(0);
-    const LayerImage fresh = ViewPicture().render(chart(left, moved, draws, draws), {}, Size{120, 40}, scale);
-    EXPECT_EQ(largestChannelDifference(*second, *fresh), 0);
-    // Nothing new: the same picture.
-    EXPECT_EQ(picture.render(chart(left, moved, leftDraws, rightDraws), {}, Size{120, 40}, scale).get(), second.get());
+    return ViewPicture().render(chart(l, r, draws, draws), {}, Size{120, 40}, scale);
+  };
+  for (ViewPicture::Drawing drawing : {ViewPicture::Drawing::overCopy, ViewPicture::Drawing::overLast}) {
+    for (double scale : {1.0, 2.0}) {
+      SCOPED_TRACE(::testing::Message() << "drawing " << int(drawing) << " scale " << scale);
+      *leftDraws = *rightDraws = 0;
+      ViewPicture picture(drawing);
+      const LayerImage first = picture.render(chart(left, right, leftDraws, rightDraws), {}, Size{120, 40}, scale);
+      const LayerImage second = picture.render(chart(left, moved, leftDraws, rightDraws), {}, Size{120, 40}, scale);
+      EXPECT_EQ(*leftDraws, 1);  // the left chart stayed: its pixels were kept
+      EXPECT_EQ(*rightDraws, 2);
+      EXPECT_NE(first.get(), second.get());  // a layer given the new picture tells it changed
+      EXPECT_EQ(largestChannelDifference(*second, *fresh(left, moved, scale)), 0);
+      // Over a copy, the picture shown before stays as it was; over the last, it shows the new one.
+      const bool keeps = drawing == ViewPicture::Drawing::overCopy;
+      EXPECT_EQ(largestChannelDifference(*first, *fresh(left, keeps ? right : moved, scale)), 0);
+      // Nothing new: the same picture.
+      EXPECT_EQ(picture.render(chart(left, moved, leftDraws, rightDraws), {}, Size{120, 40}, scale).get(), second.get());
+      // Drawn again over the last after the size changed and back: whole, then in part as before.
+      picture.render(chart(left, right, leftDraws, rightDraws), {}, Size{100, 40}, scale);
+      const LayerImage back = picture.render(chart(left, right, leftDraws, rightDraws), {}, Size{120, 40}, scale);
+      EXPECT_EQ(largestChannelDifference(*back, *fresh(left, right, scale)), 0);
+    }
   }
 }
 

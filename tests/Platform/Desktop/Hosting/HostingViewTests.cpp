@@ -5,6 +5,7 @@
 #include "Platform/Desktop/QtTestSupport.h"
 #include "Platform/Desktop/Windows/MenuTitles.h"
 #include "Platform/ViewKit/Animation/Transaction.h"
+#include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Layers/BlurredPictures.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
@@ -113,6 +114,71 @@ TEST(HostingView, RoutesClicksAndKeysAndRedrawsOnlyWhenSomethingChanged) {
   s.view.flush();
   QCoreApplication::processEvents();
   EXPECT_EQ(s.view.paintCount(), paints);
+}
+
+// A chart of bars `shift` points left of where they started, over a still grid, under a label.
+View slidingChart(int shift, const std::string& label) {
+  auto rect = [](double x, double y, double w, double h) {
+    Path p;
+    p.addRect(Rect{{x, y}, {w, h}});
+    return p;
+  };
+  return ZStack(Alignment::topLeading(),
+                {Canvas(0,
+                        [rect](GraphicsContext& g, Size size) {
+                          g.fill(rect(0, 0, size.width, size.height), Shading(Color::sRGB(0.09, 0.08, 0.07)));
+                          for (double x : {60.0, 120.0, 180.0}) g.fill(rect(x, 0, 1, size.height), Shading(Color::sRGB(0.2, 0.2, 0.22)));
+                        }),
+                 Canvas(shift,
+                        [rect, shift](GraphicsContext& g, Size size) {
+                          for (int i = 0; i < 90; ++i) {
+                            const double height = double((i * 37) % 60 + 4);
+                            g.fill(rect(3.0 * i - shift, size.height - height, 2, height),
+                                   Shading(Color::sRGB(0.32, 0.27, 0.86).withOpacity(0.8)));
+                          }
+                        }),
+                 Text(label).padding(4)})
+      .frame(FixedFrame{.width = 240, .height = 80});
+}
+
+// What the window shows: its backing store's pixels over the view.
+QImage shownPixels(HostingView& view) {
+  const auto* shown = static_cast<const QImage*>(view.backingStore()->paintDevice());
+  return shown->copy(QRect(QPoint(0, 0), view.size() * view.devicePixelRatio())).convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(HostingView, AChartThatSlidIsMovedOnScreenAndShowsWhatAWholeRepaintShows) {
+  Shown s(slidingChart(0, "50%"));
+  s.view.setOpaque(true);
+  s.view.setMovesSlidPixels(true);
+  QCoreApplication::processEvents();
+  struct Step {
+    int shift;
+    std::string label;
+    bool hiddenFirst = false;  // closed and shown again: its picture is made anew
+  };
+  // Steps of one and two points, one whose label changed too, and one after a close.
+  for (const Step& step : {Step{1, "50%"}, Step{2, "50%"}, Step{4, "50%"}, Step{5, "60%"}, Step{6, "60%", true}}) {
+    SCOPED_TRACE(step.shift);
+    if (step.hiddenFirst) {
+      s.view.hide();
+      s.view.show();
+      QCoreApplication::processEvents();
+    }
+    QImage repaintedWhole;
+    {
+      Shown whole(slidingChart(step.shift, step.label));
+      repaintedWhole = shownPixels(whole.view);
+    }
+    QCoreApplication::processEvents();  // the window beneath it shown again
+    s.view.setRootView(slidingChart(step.shift, step.label));
+    s.view.flush();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownPixels(s.view), repaintedWhole);
+    long painted = 0;
+    for (const QRect& r : s.view.lastPaintRegion()) painted += long(r.width()) * r.height();
+    EXPECT_LT(painted, 240 * 80 / 2) << "the rest was moved, not painted";
+  }
 }
 
 TEST(HostingView, TextFieldsPasteWithShiftInsertAndSelectAWordOnADoubleClick) {
