@@ -1,41 +1,56 @@
 #include "Platform/ViewKit/DamageRegion.h"
 
+#include <cstddef>
 #include <limits>
 
 namespace vorbel {
 
 namespace {
+
 double area(const Rect& r) { return r.width() * r.height(); }
+
+// What drawing the two as one costs beyond drawing each: the area their union adds.
+double joiningCost(const Rect& a, const Rect& b) { return area(a.unionWith(b)) - area(a) - area(b); }
+
 }  // namespace
+
+bool DamageRegion::worthJoining(const Rect& a, const Rect& b) const {
+  return a.intersects(b) || joiningCost(a, b) <= joinSlack_;
+}
 
 void DamageRegion::add(const Rect& r) {
   if (!(r.width() > 0 && r.height() > 0)) return;
   Rect merged = r;
-  // Take in every rectangle it overlaps, again after each growth.
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (auto it = rects_.begin(); it != rects_.end(); ++it)
-      if (it->intersects(merged)) {
-        merged = merged.unionWith(*it);
-        rects_.erase(it);
-        grew = true;
-        break;
-      }
-  }
-  if (rects_.size() == kMaxRects) {
-    auto cheapest = rects_.begin();
-    double least = std::numeric_limits<double>::infinity();
-    for (auto it = rects_.begin(); it != rects_.end(); ++it)
-      if (double growth = area(it->unionWith(merged)) - area(*it); growth < least) {
-        least = growth;
-        cheapest = it;
-      }
-    merged = merged.unionWith(*cheapest);
-    rects_.erase(cheapest);
-    add(merged);  // the larger one may overlap others now
-    return;
+  // Take in every rectangle worth joining, looking again from the start after each growth.
+  for (auto it = rects_.begin(); it != rects_.end();) {
+    if (worthJoining(*it, merged)) {
+      merged = merged.unionWith(*it);
+      rects_.erase(it);
+      it = rects_.begin();
+    } else {
+      ++it;
+    }
   }
   rects_.push_back(merged);
+  if (rects_.size() > kMaxRects) joinCheapestPair();
+}
+
+void DamageRegion::joinCheapestPair() {
+  std::size_t first = 0, second = 1;
+  double least = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < rects_.size(); ++i) {
+    for (std::size_t j = i + 1; j < rects_.size(); ++j) {
+      if (const double cost = joiningCost(rects_[i], rects_[j]); cost < least) {
+        least = cost;
+        first = i;
+        second = j;
+      }
+    }
+  }
+  const Rect joined = rects_[first].unionWith(rects_[second]);
+  rects_.erase(rects_.begin() + std::ptrdiff_t(second));
+  rects_.erase(rects_.begin() + std::ptrdiff_t(first));
+  add(joined);  // the larger one may overlap others now
 }
 
 std::optional<Rect> DamageRegion::bounds() const {

@@ -1,8 +1,10 @@
 #pragma once
 // The areas of a window drawn differently: a few rectangles rather than their union, so two
 // small changes far apart (a figure at the top, another at the bottom) repaint two small
-// areas, not everything between them. Overlapping rectangles merge; past a handful the one
-// that grows least takes the next.
+// areas, not everything between them. Overlapping rectangles join, and so do those whose union
+// covers little more than the two (`joinSlack`, in square points): each area drawn on its own
+// costs a pass over the views there, which a few more pixels cost less than. Past a handful,
+// the two whose union adds least are joined.
 #include "Platform/ViewKit/Geometry.h"
 
 #include <optional>
@@ -14,6 +16,9 @@ class DamageRegion {
  public:
   static constexpr std::size_t kMaxRects = 16;
 
+  DamageRegion() = default;
+  explicit DamageRegion(double joinSlack) : joinSlack_(joinSlack) {}
+
   void add(const Rect& r);
   bool empty() const { return rects_.empty(); }
   const std::vector<Rect>& rects() const { return rects_; }
@@ -21,7 +26,11 @@ class DamageRegion {
   std::optional<Rect> bounds() const;
 
  private:
+  bool worthJoining(const Rect& a, const Rect& b) const;
+  void joinCheapestPair();
+
   std::vector<Rect> rects_;
+  double joinSlack_ = 0;
 };
 
 }  // namespace vorbel

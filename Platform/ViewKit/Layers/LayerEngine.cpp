@@ -106,8 +106,17 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
       }
     }
   }
+  lookFirstAtLastMover(aheads);
   lookAheadTogether(aheads, next);
   return next;
+}
+
+// The layer whose animation set the last frame looked ahead to most likely shows the next move
+// first too (the bar with the farthest to go): among frames due at the same time it is looked at
+// first, which spares looking at the others once it moved. The order changes only the cost.
+void LayerEngine::lookFirstAtLastMover(std::vector<LookAhead>& aheads) const {
+  const auto mover = std::find_if(aheads.begin(), aheads.end(), [this](const LookAhead& a) { return a.layer == lastMover_; });
+  if (mover != aheads.end()) std::iter_swap(aheads.begin(), mover);
 }
 
 // An animation's frames at its pace from `first` on, counted from the first so steps do not add
@@ -155,6 +164,7 @@ void LayerEngine::lookAheadTogether(std::vector<LookAhead>& aheads, std::optiona
     ++statesLookedAhead_;
     if (!ahead.looksAlikeAtPace(*a.shown, a.pixelsPerPoint)) {
       next = t;
+      lastMover_ = a.layer;
       continue;
     }
     ++a.frame;

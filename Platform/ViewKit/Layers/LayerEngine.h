@@ -91,6 +91,7 @@ class LayerEngine {
   double rateOf(const LayerAnimation& animation, bool unhurried = false) const;
   static double lookAheadTime(const LookAhead& ahead);
   static bool lookAheadDone(const LookAhead& ahead);
+  void lookFirstAtLastMover(std::vector<LookAhead>& aheads) const;
   void lookAheadTogether(std::vector<LookAhead>& aheads, std::optional<double>& next) const;
   bool endShowsMore(const Layer& layer, const Layer::Running& running, double lastFrame, double pixelsPerPoint) const;
   void changed();
@@ -105,6 +106,8 @@ class LayerEngine {
   std::vector<std::weak_ptr<Layer>> roots_;
   std::function<void()> onChange_;
   mutable std::uint64_t statesLookedAhead_ = 0;
+  // The layer whose animation, looked ahead at, set the last frame found so (only compared).
+  mutable const Layer* lastMover_ = nullptr;
 };
 
 }  // namespace vorbel

@@ -48,7 +48,7 @@ struct HostState {
   std::vector<LayerState> present;
   std::vector<std::pair<const Layer*, std::size_t>> animated;
   // For each layer, the size of its tree when no layer in it animates and each shows what was
-  // last drawn of it, else 0 (see changedLayerArea); valid while `knowsStill`.
+  // last drawn of it, else 0 (see changedLayerAreas); valid while `knowsStill`.
   std::vector<std::size_t> still;
   bool knowsStill = false;
   std::vector<bool> within;  // the layers the last frame drew again
@@ -254,16 +254,18 @@ class LayerHostNode final : public ViewNode {
       return moving ? now.looksAlikeInMotion(before, pixelsPerPoint) : now == before;
     };
     std::vector<bool>& within = state->within;
-    const std::optional<Rect> area =
-        changedLayerArea(layer, state->shown, state->present, alike, within, whole ? nullptr : &state->still);
-    if (!area) {
+    const std::optional<DamageRegion> areas =
+        changedLayerAreas(layer, state->shown, state->present, alike, within, whole ? nullptr : &state->still);
+    if (!areas) {
       redrawAll(node, *state, visible);
       return true;
     }
-    if (area->width() > 0 && area->height() > 0) {
+    if (!areas->empty()) {
       if (visible) {
-        const Rect inWindow = area->offsetBy(node.frame.minX(), node.frame.minY());
-        if (inWindow.intersects(*visible)) node.graph->addDamage(inWindow.intersectionWith(*visible), &node);
+        for (const Rect& area : areas->rects()) {
+          const Rect inWindow = area.offsetBy(node.frame.minX(), node.frame.minY());
+          if (inWindow.intersects(*visible)) node.graph->addDamage(inWindow.intersectionWith(*visible), &node);
+        }
         state->moves = true;
       }
       // Layers drawn again are remembered as drawn; the others keep what was last drawn of

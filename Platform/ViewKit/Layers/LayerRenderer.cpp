@@ -635,6 +635,12 @@ std::optional<QRectF> movedEdgeArea(const Layer& layer, const LayerState& was, c
   return strip.adjusted(-1, -1, 1, 1);
 }
 
+// The layers of a tree (cells of a grid, bars of a chart) cost much alike to draw: areas of a
+// few of them apart are drawn apart, those that nearly touch, or whose union adds little, as one.
+// Measured on a card's core cells and per-core bars: apart beyond this, each pass over the views
+// beneath costs more than the pixels it saves.
+constexpr double kLayerAreasJoinSlack = 1024;
+
 struct AreaWalk {
   const std::vector<LayerState>& before;
   const std::vector<LayerState>& now;
@@ -642,7 +648,9 @@ struct AreaWalk {
   std::vector<bool>& within;
   const std::vector<std::size_t>* still;
   std::size_t next = 0;
-  QRectF area;
+  DamageRegion areas{kLayerAreasJoinSlack};
+
+  void take(const QRectF& r) { areas.add({{r.x(), r.y()}, {r.width(), r.height()}}); }
 
   // False when the area cannot be told.
   bool visit(const Layer& layer, const QTransform& outerBefore, const QTransform& outerNow, bool outerChanged) {
@@ -663,12 +671,13 @@ struct AreaWalk {
     within.push_back(changed);
     if (changed) {
       if (const auto edge = outerChanged ? std::nullopt : movedEdgeArea(layer, was, is, inBefore, inNow)) {
-        area = area.united(*edge);
+        take(*edge);
       } else {
         const auto extentBefore = ownExtent(was);
         const auto extentNow = ownExtent(is);
         if (!extentBefore || !extentNow) return false;
-        area = area.united(inBefore.mapRect(*extentBefore)).united(inNow.mapRect(*extentNow));
+        take(inBefore.mapRect(*extentBefore));
+        take(inNow.mapRect(*extentNow));
       }
     }
     for (const auto& sub : layer.sublayers()) {
@@ -680,16 +689,14 @@ struct AreaWalk {
 
 }  // namespace
 
-std::optional<Rect> changedLayerArea(const Layer& layer, const std::vector<LayerState>& before,
-                                     const std::vector<LayerState>& now, const LayerStatesAlike& alike,
-                                     std::vector<bool>& within, const std::vector<std::size_t>* still) {
+std::optional<DamageRegion> changedLayerAreas(const Layer& layer, const std::vector<LayerState>& before,
+                                              const std::vector<LayerState>& now, const LayerStatesAlike& alike,
+                                              std::vector<bool>& within, const std::vector<std::size_t>* still) {
   within.clear();
   if (before.size() != now.size() || (still && still->size() != now.size())) return std::nullopt;
   AreaWalk walk{before, now, alike, within, still};
   if (!walk.visit(layer, QTransform(), QTransform(), false) || walk.next != now.size()) return std::nullopt;
-  const QRectF& a = walk.area;
-  if (a.isEmpty()) return Rect{};
-  return Rect{{a.x(), a.y()}, {a.width(), a.height()}};
+  return std::move(walk.areas);
 }
 
 // Runs `draw` with the painter set as every layer tree is drawn, and as it was after.

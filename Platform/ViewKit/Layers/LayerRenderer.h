@@ -2,6 +2,7 @@
 // Draws a layer tree as it is on screen (its presentation at a layer time) with QPainter:
 // into a hosted window's painter or offscreen into an image at a scale. A picture taken
 // mid-animation shows the values of that moment.
+#include "Platform/ViewKit/DamageRegion.h"
 #include "Platform/ViewKit/Geometry.h"
 #include "Platform/ViewKit/Layers/Layer.h"
 
@@ -56,19 +57,20 @@ struct LayersBefore {
 std::optional<LayersBefore> layersBefore(const Layer& root, const Layer* at, double time);
 
 // Where the layers that look different in `now` than in `before` draw, in the superlayer space
-// of `layer`, both states of each layer included, with everything inside them; an empty
-// rectangle when none differs. `before` and `now` hold the tree's states in the order of
-// `Layer::treePresentationAt`, and the tree must not have changed shape between them. `within`
-// is set, in the same order, to whether each layer's area was taken. None when it cannot be
-// told, because the lists differ in length or a layer may draw beyond its bounds (a path,
-// contents not fitted to them). `still`, when given, holds for each layer in the same order
-// the number of layers in its tree (itself first) when none of them animates and each shows
-// the same in `before` and `now`, else 0: such a tree is passed over unless a layer around it
-// changed, so a frame of a large tree costs only the layers that move.
+// of `layer`, both states of each layer included, with everything inside them: an area for each
+// changed layer, those that overlap or lie close taken together, so still layers between two
+// that moved are not drawn again; none when none differs. `before` and `now` hold the tree's
+// states in the order of `Layer::treePresentationAt`, and the tree must not have changed shape
+// between them. `within` is set, in the same order, to whether each layer's area was taken.
+// Absent when it cannot be told, because the lists differ in length or a layer may draw beyond
+// its bounds (a path, contents not fitted to them). `still`, when given, holds for each layer in
+// the same order the number of layers in its tree (itself first) when none of them animates and
+// each shows the same in `before` and `now`, else 0: such a tree is passed over unless a layer
+// around it changed, so a frame of a large tree costs only the layers that move.
 using LayerStatesAlike = std::function<bool(const LayerState& now, const LayerState& before)>;
-std::optional<Rect> changedLayerArea(const Layer& layer, const std::vector<LayerState>& before,
-                                     const std::vector<LayerState>& now, const LayerStatesAlike& alike,
-                                     std::vector<bool>& within, const std::vector<std::size_t>* still = nullptr);
+std::optional<DamageRegion> changedLayerAreas(const Layer& layer, const std::vector<LayerState>& before,
+                                              const std::vector<LayerState>& now, const LayerStatesAlike& alike,
+                                              std::vector<bool>& within, const std::vector<std::size_t>* still = nullptr);
 
 // How many layers this thread has drawn so far, how many of them filled a rounded outline, the
 // device rows those outlines spanned as rasterised, and how many blurred layers' bodies were

@@ -187,6 +187,71 @@ TEST_F(FrameDriving, ACreepingAnimationIsLookedAheadOnlyUntilAnotherFrameIsDue) 
   runUntilIdle();
 }
 
+// Bars in a row under `root`, gliding over a second at the same pace by their `distances`
+// (points), set going now: those with far to go move pixels at every frame, the others creep.
+void glideBars(Layer& root, const std::vector<double>& distances) {
+  for (const double distance : distances) {
+    auto bar = Layer::make();
+    {
+      LayerTransaction tx;
+      tx.setDisableActions();
+      root.addSublayer(bar);
+    }
+    bar->addAnimation(LayerAnimation::basic("position.x", 0.0, distance, 1).framed({7.5, 15, 15}), "glide");
+  }
+}
+
+// At every frame the next one is due where a look ahead of a window that never drew a frame
+// before finds it: what the engine keeps from frame to frame changes only the cost.
+TEST_F(FrameDriving, TheNextFrameIsWhereAFreshLookAheadFindsIt) {
+  const std::vector<double> rows[] = {
+      {100, 3, 2, 1, 0.5, 4, 3},  // one bar far ahead of creeping ones
+      {0.5, 0.7, 1.5, 2},         // creeping bars only
+      {40, 60, 10, 100, 25},      // all moving, the farthest changing
+      {100, 0.5},
+  };
+  for (const auto& distances : rows) {
+    root->setSight({.shown = true, .pixelsPerPoint = 1});
+    clock.advance(std::chrono::seconds(1));
+    const Instant start = clock.now();
+    glideBars(*root, distances);
+    for (int frame = 0; step(); ++frame) {
+      const std::optional<double> due = engine.nextFrameTime(driver.lastFrameTime());
+      FakeClock freshClock;
+      freshClock.set(start);
+      LayerEngine fresh{freshClock};
+      const std::shared_ptr<Layer> freshRoot = fresh.makeRootLayer();
+      freshRoot->setSight({.shown = true, .pixelsPerPoint = 1});
+      glideBars(*freshRoot, distances);
+      freshClock.set(clock.now());
+      fresh.tick();  // as at a frame: what ended is taken away, and the change is drawn
+      fresh.clearNeedsDisplay();
+      EXPECT_EQ(due, fresh.nextFrameTime(driver.lastFrameTime())) << distances.size() << " bars, frame " << frame;
+    }
+    LayerTransaction tx;
+    tx.setDisableActions();
+    for (const auto& bar : std::vector(root->sublayers().begin() + 1, root->sublayers().end())) bar->removeFromSuperlayer();
+  }
+}
+
+// Among frames due at the same time, the bar that moved at the last frame is looked at first:
+// once it moves again, the creeping bars beside it are not looked at.
+TEST_F(FrameDriving, TheBarThatMovedLastIsLookedAtFirst) {
+  root->setSight({.shown = true, .pixelsPerPoint = 1});
+  clock.advance(std::chrono::seconds(1));
+  std::vector<double> distances(11, 2.0);
+  distances.insert(distances.begin() + 5, 100);
+  glideBars(*root, distances);
+  ASSERT_TRUE(step());
+  ASSERT_TRUE(step());
+  for (int frame = 2; frame < 10; ++frame) {
+    const std::uint64_t looked = engine.statesLookedAhead();
+    ASSERT_TRUE(step());
+    EXPECT_LE(engine.statesLookedAhead() - looked, 2u) << "frame " << frame;
+  }
+  runUntilIdle();
+}
+
 // An animation moving in whole device pixels (a live chart's slide of a step a second) is drawn
 // where its travel reaches the next whole pixel: a slide of N pixels in at most N + 1 frames, its
 // first among them, and no frame for its end when that shows what its last pixel did.

@@ -489,6 +489,54 @@ struct ThreeMovingMarks : LayerHostView {
   }
 };
 
+// A wide still cell between two small ones at the ends of a row, which grow taller over a second.
+struct EndsGrowAroundAStillCell : LayerHostView {
+  std::shared_ptr<Layer> left = Layer::make(), middle = Layer::make(), right = Layer::make();
+  EndsGrowAroundAStillCell() {
+    const std::pair<std::shared_ptr<Layer>, Rect> cells[] = {
+        {left, {{4, 4}, {20, 10}}}, {middle, {{30, 4}, {340, 10}}}, {right, {{376, 4}, {20, 10}}}};
+    for (const auto& [cell, frame] : cells) {
+      cell->setBackgroundColor(Color::sRGB(0.2, 0.4, 0.8));
+      cell->setCornerRadius(3);
+      cell->setFrame(frame);
+      layer().addSublayer(cell);
+    }
+  }
+  void move() {
+    for (Layer* end : {left.get(), right.get()}) {
+      LayerTransaction tx;
+      tx.setDisableActions();
+      const Rect before = end->frame();
+      end->addAnimation(LayerAnimation::basic("bounds", end->bounds(), Rect{{0, 0}, {20, 30}}, 1), "grow");
+      end->setFrame({before.origin, {20, 30}});
+    }
+  }
+};
+
+// Frames damage each moving cell apart: the still one between them is not drawn again.
+TEST(LayerHost, TwoMovingCellsWithAStillOneBetweenDamageTwoAreas) {
+  FakeClock clock;
+  LayerEngine engine(clock);
+  ViewGraph graph(drivenBy(engine, 1));
+  const Size size{400, 40};
+  graph.update(selfMovedHost<EndsGrowAroundAStillCell>().frame(FixedFrame{size.width, size.height}));
+  graph.layout(size);
+  graph.takeDamage();
+  dynamic_cast<EndsGrowAroundAStillCell*>(liveLayerHosts(graph)[0])->move();
+  graph.layout(size);
+  graph.takeDamage();
+  const Rect still = Rect{{30, 4}, {340, 10}}.insetBy(2, 0);
+  for (int frame = 1; frame <= 3; ++frame) {
+    clock.advance(std::chrono::milliseconds(200));
+    graph.layout(size);
+    const std::vector<Rect> areas = graph.takeDamagedAreas();
+    ASSERT_EQ(areas.size(), 2u) << "frame " << frame;
+    for (const Rect& area : areas) {
+      EXPECT_FALSE(area.intersects(still)) << "frame " << frame;
+    }
+  }
+}
+
 // A rolling figure beside a row of still cells, each cell with a mark inside: the roll's strip
 // of digits slides up by one digit over a second, its digits still within it.
 struct RollBesideStillCells : LayerHostView {
@@ -539,7 +587,7 @@ TEST(LayerHost, FramesOfARunningRollWorkOutOnlyTheLayersThatMove) {
   }
 }
 
-// Draws frame by frame a host of `V` that `move` set going, each frame only where it was
+// Draws frame by frame a host of `V` that `move` set going, each frame only in the areas it
 // damaged, and expects the picture at every frame to be the one drawn whole.
 template <class V>
 void expectFramesDrawnWhereDamagedShowTheWhole(Size size) {
@@ -580,7 +628,7 @@ void expectFramesDrawnWhereDamagedShowTheWhole(Size size) {
     dynamic_cast<V*>(liveLayerHosts(graph)[0])->move();
     for (int frame = 0; frame < 20; ++frame) {
       graph.layout(size);
-      if (auto damage = graph.takeDamage()) paint(*damage);
+      for (const Rect& damage : graph.takeDamagedAreas()) paint(damage);
       EXPECT_TRUE(kept == whole()) << "frame " << frame << " at scale " << scale;
       clock.advance(std::chrono::microseconds(66'667));
       engine.tick();
@@ -593,6 +641,7 @@ void expectFramesDrawnWhereDamagedShowTheWhole(Size size) {
 TEST(LayerHost, FramesDrawnWhereDamagedShowWhatTheWholePictureDoes) {
   expectFramesDrawnWhereDamagedShowTheWhole<ThreeMovingMarks>({90, 30});
   expectFramesDrawnWhereDamagedShowTheWhole<RollBesideStillCells>({100, 20});
+  expectFramesDrawnWhereDamagedShowTheWhole<EndsGrowAroundAStillCell>({400, 40});
 }
 
 TEST(LayerHost, ClicksPassThroughToTheViewsBeneath) {
