@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,32 +47,44 @@ namespace vorbel::bench {
 // once, to compare the two.
 enum class PaintMode { areas, bands };
 
-// How often the threads of Qt's raster thread pool have gone back to sleep so far: once for each
-// time one woke to share a large fill of the painting thread.
-inline long poolThreadsSleeps() {
-  long sleeps = 0;
+// How often each thread of Qt's raster thread pool has gone back to sleep so far, by thread id:
+// once for each time it woke to share a large fill of the painting thread.
+using PoolSleeps = std::map<std::string, long>;
+inline PoolSleeps poolThreadsSleeps() {
+  PoolSleeps sleeps;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream name(task.path() / "comm");
     std::string comm;
     if (!std::getline(name, comm) || comm != "Thread (pooled)") continue;
     std::ifstream status(task.path() / "status");
     for (std::string line; std::getline(status, line);)
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sleeps += std::stol(line.substr(24));
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sleeps[task.path().filename()] = std::stol(line.substr(24));
   }
   return sleeps;
 }
 
 // The same, left out of callgrind's counts: reading /proc around each repaint costs more than
 // many a frame, and the counts measure the window's work alone.
-inline long poolThreadsSleepsUncounted() {
+inline PoolSleeps poolThreadsSleepsUncounted() {
 #ifdef CALLGRIND_TOGGLE_COLLECT
   CALLGRIND_TOGGLE_COLLECT;
-  const long sleeps = poolThreadsSleeps();
+  PoolSleeps sleeps = poolThreadsSleeps();
   CALLGRIND_TOGGLE_COLLECT;
   return sleeps;
 #else
   return poolThreadsSleeps();
 #endif
+}
+
+// The sleeps since `before`, thread by thread: a pool thread that ended meanwhile (Qt lets idle
+// ones go after half a minute) takes its count with it and must not make the sum go back.
+inline long poolSleepsSince(const PoolSleeps& before, const PoolSleeps& now) {
+  long sleeps = 0;
+  for (const auto& [thread, count] : now) {
+    const auto earlier = before.find(thread);
+    sleeps += count - (earlier == before.end() ? 0 : earlier->second);
+  }
+  return sleeps;
 }
 
 class LiveWindow {
@@ -142,7 +155,7 @@ class LiveWindow {
       driver_.showedNothingNew();
       return;
     }
-    const long sleepsBefore = poolThreadsSleepsUncounted();
+    const PoolSleeps sleepsBefore = poolThreadsSleepsUncounted();
     QPainter painter(&image_);
     for (const QRectF& area : mode_ == PaintMode::bands ? paintBands(damaged, scale_) : wholeAreas(damaged)) {
       ++passes_;
@@ -150,7 +163,7 @@ class LiveWindow {
       graph_.draw(painter, Rect{{area.x(), area.y()}, {area.width(), area.height()}});
     }
     painter.end();
-    poolWakeUps_ += poolThreadsSleepsUncounted() - sleepsBefore;
+    poolWakeUps_ += poolSleepsSince(sleepsBefore, poolThreadsSleepsUncounted());
   }
 
   static std::vector<QRectF> wholeAreas(const QRegion& region) { return {region.begin(), region.end()}; }
