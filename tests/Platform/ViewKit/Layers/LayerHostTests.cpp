@@ -513,17 +513,24 @@ struct EndsGrowAroundAStillCell : LayerHostView {
   }
 };
 
+// Shows a host of `V` in `graph`, then sets it moving and lays out the move's start: the
+// frames that follow are the move's.
+template <class V>
+void showAndSetMoving(ViewGraph& graph, Size size) {
+  graph.update(selfMovedHost<V>().frame(FixedFrame{size.width, size.height}));
+  graph.layout(size);
+  graph.takeDamage();
+  dynamic_cast<V*>(liveLayerHosts(graph)[0])->move();
+  graph.layout(size);
+}
+
 // Frames damage each moving cell apart: the still one between them is not drawn again.
 TEST(LayerHost, TwoMovingCellsWithAStillOneBetweenDamageTwoAreas) {
   FakeClock clock;
   LayerEngine engine(clock);
   ViewGraph graph(drivenBy(engine, 1));
   const Size size{400, 40};
-  graph.update(selfMovedHost<EndsGrowAroundAStillCell>().frame(FixedFrame{size.width, size.height}));
-  graph.layout(size);
-  graph.takeDamage();
-  dynamic_cast<EndsGrowAroundAStillCell*>(liveLayerHosts(graph)[0])->move();
-  graph.layout(size);
+  showAndSetMoving<EndsGrowAroundAStillCell>(graph, size);
   graph.takeDamage();
   const Rect still = Rect{{30, 4}, {340, 10}}.insetBy(2, 0);
   for (int frame = 1; frame <= 3; ++frame) {
@@ -570,11 +577,7 @@ TEST(LayerHost, FramesOfARunningRollWorkOutOnlyTheLayersThatMove) {
   LayerEngine engine(clock);
   ViewGraph graph(drivenBy(engine, 2));
   const Size size{100, 20};
-  graph.update(selfMovedHost<RollBesideStillCells>().frame(FixedFrame{size.width, size.height}));
-  graph.layout(size);
-  graph.takeDamage();
-  dynamic_cast<RollBesideStillCells*>(liveLayerHosts(graph)[0])->move();
-  graph.layout(size);  // the roll's start looks at every layer
+  showAndSetMoving<RollBesideStillCells>(graph, size);  // the move's start looks at every layer
   ASSERT_TRUE(graph.takeDamage());
   for (int frame = 1; frame < 10; ++frame) {
     clock.advance(std::chrono::milliseconds(100));
