@@ -42,6 +42,16 @@ DetailWindowController::DetailWindowController(AppModel& model, AppSettings& set
   followChanges(
       main_, owner, [this] { return std::make_pair(selection_->layout(), settings_.detailLayout()); },
       [this](const auto&) { syncLayout(); }, FirstValue::skip);
+  followChanges(
+      main_, owner, [this] { return selection_->range(); }, [this](const auto&) { followSlidingCharts(); },
+      FirstValue::skip);
+}
+
+// At five minutes the charts slide a pixel at a time, several times a second: the window system
+// moves what they showed. At the longer ranges nothing large slides, and the window's own copy
+// of its picture would only cost a copy of each repaint.
+void DetailWindowController::followSlidingCharts() {
+  if (hosting_) hosting_->setMovesSlidPixels(selection_->range() == HistoryRange::fiveMinutes);
 }
 
 DetailWindowController::~DetailWindowController() { alive_.reset(); }
@@ -51,8 +61,8 @@ void DetailWindowController::makeWindow() {
   auto* hosting = new HostingView(nullptr, userEnvironment(ColorScheme::dark));
   hosting->setRootView(View(RunDetailRoot{selection_, scroll_, review_, reviewPlace_}));
   hosting->setOpaque(true);  // its root fills the window with the charts' well colour
-  // Its charts slide a pixel at a time, several times a second: the window system moves them.
-  hosting->setMovesSlidPixels(true);
+  hosting_ = hosting;
+  followSlidingCharts();
   // Closed, it lets its views go like every window; what it opens again at lives here: the
   // grid's scroll position with the row heights it measured, and the review's place.
   window_->setContent(hosting);

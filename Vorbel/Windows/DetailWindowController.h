@@ -24,6 +24,8 @@
 
 namespace vorbel {
 
+class HostingView;
+
 class DetailWindowController final : public DetailWindow {
  public:
   static constexpr Size contentSize{1000, 700};
@@ -61,6 +63,7 @@ class DetailWindowController final : public DetailWindow {
   void declareDemand(bool seen);
   void syncChartSize();
   void syncLayout();
+  void followSlidingCharts();
 
   AppModel& model_;
   AppSettings& settings_;
@@ -74,6 +77,7 @@ class DetailWindowController final : public DetailWindow {
   std::shared_ptr<ScrollPosition> scroll_ = std::make_shared<ScrollPosition>();
   RunDetailRoot::ReviewPlace reviewPlace_;
   std::unique_ptr<DesktopWindow> window_;
+  HostingView* hosting_ = nullptr;  // the window's content, owned by it
   std::unique_ptr<SleepHoldsPoller> sleepHolds_;
   DetailChartSize lastSavedChartSize_;
   DetailLayout lastSavedLayout_;

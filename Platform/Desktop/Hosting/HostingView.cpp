@@ -416,6 +416,7 @@ void HostingView::relayout() {
 }
 
 void HostingView::setMovesSlidPixels(bool moves) {
+  if (moves == movesSlidPixels_) return;
   movesSlidPixels_ = moves;
   picture_ = QImage();
   update();

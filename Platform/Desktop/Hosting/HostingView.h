@@ -82,6 +82,7 @@ class HostingView : public QWidget, public ViewHost {
   // shows what the window showed moved sideways (a sliding chart), the window system moves the
   // pixels it shows and only those that differ are sent. For an opaque view whose views fill it.
   void setMovesSlidPixels(bool moves);
+  bool movesSlidPixels() const { return movesSlidPixels_; }
   // Clicks fall through to whatever lies beneath.
   void setPassesClicksThrough(bool passes);
   bool passesClicksThrough() const { return passesClicksThrough_; }

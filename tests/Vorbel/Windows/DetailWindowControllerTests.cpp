@@ -240,6 +240,25 @@ TEST_F(DetailWindowControllerTest, ChartSizeAndLayoutFollowTheSettingsBothWays) 
   EXPECT_EQ(settings.detailLayout(), layout);
 }
 
+// Only the five-minute charts slide: at the longer ranges the window keeps no copy of its
+// picture to find slid pixels in.
+TEST_F(DetailWindowControllerTest, TheWindowMovesSlidPixelsOnlyWhileItsChartsSlide) {
+  controller.show(MachineID::thisMac());
+  auto* hosting = controller.window()->widget()->findChild<HostingView*>();
+  ASSERT_TRUE(hosting);
+  const struct {
+    HistoryRange range;
+    bool moves;
+  } cases[] = {{HistoryRange::fiveMinutes, true}, {HistoryRange::day, false}, {HistoryRange::hour, false},
+               {HistoryRange::fiveMinutes, true}, {HistoryRange::month, false}};
+  for (const auto& c : cases) {
+    controller.selection()->setRange(c.range);
+    main.runUntilIdle();
+    EXPECT_EQ(hosting->movesSlidPixels(), c.moves) << minutesOf(c.range) << " minutes";
+  }
+  controller.windowWillClose();
+}
+
 // On a screen too small for its usual 1000 x 700 the window fits the available area and can
 // still be made smaller than the screen, its content filling it.
 TEST_F(DetailWindowControllerTest, OnASmallScreenTheWindowFitsAndCanBeMadeSmaller) {
