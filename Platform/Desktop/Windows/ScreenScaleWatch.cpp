@@ -7,16 +7,15 @@ ScreenScaleWatch::ScreenScaleWatch(QObject* context, std::function<void()> chang
 
 ScreenScaleWatch::~ScreenScaleWatch() { stop(); }
 
-bool ScreenScaleWatch::follow(QScreen* screen) {
-  if (screen == screen_) return false;
+void ScreenScaleWatch::follow(QScreen* screen) {
+  if (screen == screen_) return;
   stop();
   screen_ = screen;
-  if (!screen) return true;
+  if (!screen) return;
   const auto changed = [this] { changed_(); };
   connections_ = {QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, context_, changed),
                   QObject::connect(screen, &QScreen::physicalDotsPerInchChanged, context_, changed),
                   QObject::connect(screen, &QScreen::geometryChanged, context_, changed)};
-  return true;
 }
 
 void ScreenScaleWatch::stop() {

@@ -21,9 +21,8 @@ class ScreenScaleWatch {
   ScreenScaleWatch(const ScreenScaleWatch&) = delete;
   ScreenScaleWatch& operator=(const ScreenScaleWatch&) = delete;
 
-  // Follows `screen` from now on (none: nothing); whether it is another than before.
-  bool follow(QScreen* screen);
-  QScreen* followed() const { return screen_; }
+  // Follows `screen` from now on (none: nothing).
+  void follow(QScreen* screen);
 
  private:
   void stop();
