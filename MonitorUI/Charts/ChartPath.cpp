@@ -87,13 +87,14 @@ ChartPoints around(const ChartPoints& points, const std::optional<Rect>& drawn, 
   const double left = drawn->minX() - reach, right = drawn->maxX() + reach;
   const std::ptrdiff_t n = std::ssize(points);
   // The last point left of the columns and the first right of them end the curves that cross
-  // them; each of those bends through one more neighbour, kept with a spare one.
+  // them; each of those bends through one more neighbour, kept with a spare one. Searched from
+  // the newest end, where a live chart's repaints are.
   std::ptrdiff_t before = 0, after = n - 1;
-  for (std::ptrdiff_t i = 0; i < n; ++i) {
+  for (std::ptrdiff_t i = n - 1; i >= 0; --i) {
     if (!points[std::size_t(i)]) continue;
-    if (points[std::size_t(i)]->x < left) before = i;
-    if (points[std::size_t(i)]->x > right) {
-      after = i;
+    if (points[std::size_t(i)]->x > right) after = i;
+    if (points[std::size_t(i)]->x < left) {
+      before = i;
       break;
     }
   }

@@ -170,26 +170,29 @@ View Tile11Legend::body(BodyContext& cx) const {
       .accessibilityLabel("Taller, warmer cells are busier. From 5 min ago to now");
 }
 
+Tile11CoreTimeline::Tile11CoreTimeline(const std::optional<MachineEntry>& entry, std::shared_ptr<const HistoryStore> history)
+    : machineID(entry ? std::optional(entry->info.id.rawValue) : std::nullopt),
+      cores(entry && entry->snapshot && entry->snapshot->cpu ? entry->snapshot->cpu->cores : std::vector<CoreStats>{}),
+      machine(LiveChartMachine::of(entry)),
+      history(std::move(history)) {}
+
 View Tile11CoreTimeline::body(BodyContext& cx) const {
   namespace T = Theme::Tile11;
   const DetailChartSize size = cx.environment().get<DetailChartSizeKey>();
   const bool chartsLive = cx.environment().get<ChartsLiveKey>();
   State<Tile11CoreGroup::Memory> remembered = cx.state(Tile11CoreGroup::Memory{});
-  const std::optional<std::string> machine = entry ? std::optional(entry->info.id.rawValue) : std::nullopt;
-  static const std::vector<CoreStats> noCores;
-  const std::vector<Tile11CoreGroup> fresh = Tile11CoreGroup::groups(
-      entry && entry->snapshot && entry->snapshot->cpu ? entry->snapshot->cpu->cores : noCores);
-  const std::vector<Tile11CoreGroup> shown = Tile11CoreGroup::shown(fresh, machine, *remembered);
+  const std::vector<Tile11CoreGroup> fresh = Tile11CoreGroup::groups(cores);
+  const std::vector<Tile11CoreGroup> shown = Tile11CoreGroup::shown(fresh, machineID, *remembered);
   std::shared_ptr<const HistoryStore> store = chartsLive ? history : nullptr;
   auto model = std::make_shared<const Tile11ModelOnDemand>([shown, store] {
     std::optional<WallTime> newest;
     return Model::make(shown, [&newest] { return CoreTimelineSeconds::phase(newest); },
                        [&](std::int64_t core) { return CoreTimelineSeconds::coreValues(core, store.get(), newest); });
   });
-  View header = View(ChartHeader{"Core load, all cores", symbolName(StatKind::cpuLoad), "5 min", LabelMode::both}).opacity(entry ? 1 : 0);
-  const Tile11CoreGroup::Memory seen{machine, fresh};
+  View header = View(ChartHeader{"Core load, all cores", symbolName(StatKind::cpuLoad), "5 min", LabelMode::both}).opacity(machine.shown ? 1 : 0);
+  const Tile11CoreGroup::Memory seen{machineID, fresh};
   return coreTileWell(VStack(HorizontalAlignment::leading, size.space(T::legendGap),
-                {VStack(HorizontalAlignment::leading, size.space(T::headerGap), {header, View(Tile11Heatmap{Model::shape(shown), std::move(model), LiveChartMachine::of(entry)})}),
+                {VStack(HorizontalAlignment::leading, size.space(T::headerGap), {header, View(Tile11Heatmap{Model::shape(shown), std::move(model), machine})}),
                  View(Tile11Legend{})}),
                       size.wellPadding(), cx.environment().colorScheme)
       .onChange(seen, [remembered, seen] { remembered.set(remembered->remember(seen)); }, true);

@@ -14,9 +14,15 @@ namespace vorbel {
 
 class HistoryStore;
 
+// Of the machine it keeps only what it shows, not the whole entry with its process lists: the
+// detail window builds it again with every sample and compares it with the one before.
 struct Tile11CoreTimeline {
-  std::optional<MachineEntry> entry;
+  std::optional<std::string> machineID;  // none without a machine
+  std::vector<CoreStats> cores;          // the newest snapshot's
+  LiveChartMachine machine;
   std::shared_ptr<const HistoryStore> history;
+
+  Tile11CoreTimeline(const std::optional<MachineEntry>& entry, std::shared_ptr<const HistoryStore> history);
   bool operator==(const Tile11CoreTimeline&) const = default;
   View body(BodyContext& cx) const;
 };

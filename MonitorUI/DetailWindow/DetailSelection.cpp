@@ -72,10 +72,10 @@ void DetailSelection::endLayoutSession() {
   drag_.set(std::nullopt);
 }
 
-std::optional<MachineEntry> DetailSelection::shownEntry() const {
+const std::optional<MachineEntry>& DetailSelection::shownEntry() const {
+  static const std::optional<MachineEntry> none;
   const std::optional<MachineEntry>& e = entry_.get();
-  if (e && e->info.id == machine_.get()) return e;
-  return std::nullopt;
+  return e && e->info.id == machine_.get() ? e : none;
 }
 
 DetailSelection::History DetailSelection::shownHistory() const {

@@ -92,8 +92,9 @@ class DetailSelection : public Observable {
   void endLayoutSession();
 
   // The entry and history only when they belong to the shown machine (the history only while
-  // the window is visible).
-  std::optional<MachineEntry> shownEntry() const;
+  // the window is visible). The entry is the selection's own, not a copy: the tiles take of it
+  // what they show.
+  const std::optional<MachineEntry>& shownEntry() const;
   History shownHistory() const;
 
  private:

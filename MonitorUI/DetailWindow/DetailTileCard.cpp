@@ -67,12 +67,13 @@ std::optional<DetailDropEdge> detailDropEdge(const std::optional<DetailLayoutDra
 }
 
 // The sample's beat is set here, where the sample is read, not above the grid: the window around
-// the tiles then keeps its views from one second to the next.
+// the tiles then keeps its views from one second to the next. The chart is made from the
+// selection's entry itself: a tile holding a copy of it, with its process lists, would copy and
+// compare them with every sample.
 View DetailTileShownContent::body() const {
-  std::optional<MachineEntry> entry = selection->shownEntry();
+  const std::optional<MachineEntry>& entry = selection->shownEntry();
   const std::optional<Instant> beat = entry ? entry->lastHeardAt : std::nullopt;
-  return View(DetailTileContent{id, std::move(entry), selection->shownHistory(), selection->sleepHolds()})
-      .environment<SampleBeatKey>(beat);
+  return detailTileChart(id, entry, selection->shownHistory(), selection->sleepHolds()).environment<SampleBeatKey>(beat);
 }
 
 View DetailTileCard::body(BodyContext& cx) const {

@@ -56,7 +56,10 @@ const std::string& title(DetailTileID id) {
   return titles[static_cast<std::size_t>(id)];
 }
 
-View DetailTileContent::body() const {
+View DetailTileContent::body() const { return detailTileChart(id, entry, history, sleepHolds); }
+
+View detailTileChart(DetailTileID id, const std::optional<MachineEntry>& entry,
+                     const std::shared_ptr<const HistoryStore>& history, const SleepHoldsReading& sleepHolds) {
   using ID = DetailTileID;
   const HistoryRangeNote liveOnly = HistoryRangeNote::liveOnly();
   switch (id) {

@@ -23,6 +23,10 @@ inline DetailTileID rowID(const DetailRow& row) { return row.left.id; }
 // value, as views inside the tiles number their own.
 inline std::string rowViewID(const DetailRow& row) { return std::string(rawValue(rowID(row))); }
 
+// The chart of a tile. Each chart keeps of the entry only what it shows, or a copy of its own.
+View detailTileChart(DetailTileID id, const std::optional<MachineEntry>& entry,
+                     const std::shared_ptr<const HistoryStore>& history, const SleepHoldsReading& sleepHolds);
+
 struct DetailTileContent {
   DetailTileID id = DetailTileID::cpuLoad;
   std::optional<MachineEntry> entry;

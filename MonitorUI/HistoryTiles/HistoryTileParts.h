@@ -7,6 +7,7 @@
 #include "ZidedezUzar/History/SeriesKey.h"
 #include "ZidedezUzar/History/TimedValue.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +28,13 @@ inline View inChartWell(View content, double padding, ColorScheme scheme) {
 void drawStillNowDot(GraphicsContext& context, Point centre, Color color, double radius, std::optional<double> halo);
 // Where drawStillNowDot draws, with a pixel for antialiasing.
 Rect stillNowDotArea(Point centre, double radius, std::optional<double> halo);
+
+// Whether two series hold the same points, compared from their newest ends: a series a new
+// sample changed differs there, so the comparison of a day's 1,441 points stops at once.
+template <class Point>
+bool sameNewestFirst(const std::vector<Point>& a, const std::vector<Point>& b) {
+  return a.size() == b.size() && std::equal(a.rbegin(), a.rend(), b.rbegin());
+}
 
 // The values of a series, in order.
 std::vector<std::optional<double>> valuesOf(const std::vector<TimedValue>& points);

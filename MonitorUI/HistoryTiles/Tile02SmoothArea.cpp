@@ -129,7 +129,7 @@ struct PlotInputs {
     return frame();
   }
   bool operator==(const PlotInputs& o) const {
-    return (values == o.values || *values == *o.values) && slide == o.slide && showsDot == o.showsDot;
+    return (values == o.values || sameNewestFirst(*values, *o.values)) && slide == o.slide && showsDot == o.showsDot;
   }
 };
 
@@ -290,6 +290,17 @@ View Tile02AreaWell::body(BodyContext& cx) const {
       .accessibilityElement(AccessibilityChildBehavior::combine);
 }
 
+bool Tile02AreaWell::operator==(const Tile02AreaWell& o) const {
+  return machine == o.machine && kind == o.kind && unreported == o.unreported && sameNewestFirst(samples, o.samples);
+}
+
+Tile02SmoothArea::Tile02SmoothArea(const std::optional<MachineEntry>& entry, std::shared_ptr<const HistoryStore> history,
+                                   std::vector<ChipPart> parts)
+    : machine(LiveChartMachine::of(entry)),
+      gpuUseUnreported(isUnreported(UnreportedReading::gpuUse, entry)),
+      history(std::move(history)),
+      parts(std::move(parts)) {}
+
 View Tile02SmoothArea::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
   const LiveSeriesReader readSeries(cx, history);
@@ -297,8 +308,8 @@ View Tile02SmoothArea::body(BodyContext& cx) const {
   for (ChipPart p : parts) {
     if (p == ChipPart::neuralEngine) continue;
     const StatKind kind = p == ChipPart::cpu ? StatKind::cpuLoad : StatKind::gpuLoad;
-    const bool unreported = kind == StatKind::gpuLoad && isUnreported(UnreportedReading::gpuUse, entry);
-    wells.push_back(View(Tile02AreaWell{LiveChartMachine::of(entry), kind, readSeries(loadKey(p)), unreported}).id(int(p)));
+    const bool unreported = kind == StatKind::gpuLoad && gpuUseUnreported;
+    wells.push_back(View(Tile02AreaWell{machine, kind, readSeries(loadKey(p)), unreported}).id(int(p)));
   }
   return VStack(HorizontalAlignment::leading, env.get<DetailChartSizeKey>().tileGap(), std::move(wells));
 }

@@ -62,17 +62,20 @@ struct Tile02AreaWell {
   std::optional<ChartHoverReadout> readout(int index, HistoryRange range) const;
 
   View body(BodyContext& cx) const;
-  bool operator==(const Tile02AreaWell&) const = default;
+  // The samples compared from the newest: a new second changes them there.
+  bool operator==(const Tile02AreaWell&) const;
 };
 
+// Of the machine it keeps only what its wells show, not the whole entry with its process lists:
+// the detail window builds it again with every sample and compares it with the one before.
 struct Tile02SmoothArea {
-  std::optional<MachineEntry> entry;
+  LiveChartMachine machine;
+  bool gpuUseUnreported = false;
   std::shared_ptr<const HistoryStore> history;
   std::vector<ChipPart> parts;
 
-  Tile02SmoothArea(std::optional<MachineEntry> entry, std::shared_ptr<const HistoryStore> history,
-                   std::vector<ChipPart> parts)
-      : entry(std::move(entry)), history(std::move(history)), parts(std::move(parts)) {}
+  Tile02SmoothArea(const std::optional<MachineEntry>& entry, std::shared_ptr<const HistoryStore> history,
+                   std::vector<ChipPart> parts);
 
   View body(BodyContext& cx) const;
   bool operator==(const Tile02SmoothArea&) const = default;

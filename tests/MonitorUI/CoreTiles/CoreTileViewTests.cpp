@@ -167,6 +167,35 @@ TEST(CoreTileViews, ChartsChangeOnlyWithWhatTheyShow) {
   }
 }
 
+// The detail window builds the timeline tile again with every sample and compares it with the
+// one before: readings it does not show (the process lists, memory) leave it equal, while its
+// cores, its machine or a newer sample make it differ.
+TEST(CoreTileViews, TheTimelineTileDiffersOnlyWithWhatItShows) {
+  using namespace std::chrono_literals;
+  const CoreMachine m = coreMachine(4, 0, 3);
+  struct Case {
+    const char* name;
+    std::function<void(std::optional<MachineEntry>&)> change;
+    bool differs;
+  };
+  const std::vector<Case> cases{
+      {"another app on top", [](auto& e) { e->snapshot->processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 7, .name = "b"}}}; }, false},
+      {"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
+      {"a core's load", [](auto& e) { e->snapshot->cpu->cores.back().load += 0.25; }, true},
+      {"a core fewer", [](auto& e) { e->snapshot->cpu->cores.pop_back(); }, true},
+      {"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + 1s; }, true},
+      {"no longer live", [](auto& e) { e->status = MachineStatus::offline; }, true},
+      {"another machine", [](auto& e) { e->info.id = MachineID{"elsewhere"}; }, true},
+      {"no machine", [](auto& e) { e.reset(); }, true}};
+  for (const Case& c : cases) {
+    std::optional<MachineEntry> entry = m.entry;
+    ASSERT_TRUE(entry->snapshot && entry->snapshot->cpu && !entry->snapshot->cpu->cores.empty());
+    const Tile11CoreTimeline before{entry, m.history};
+    c.change(entry);
+    EXPECT_EQ(!(Tile11CoreTimeline{entry, m.history} == before), c.differs) << c.name;
+  }
+}
+
 TEST(CoreTileViews, DetailTilesLayOutEveryCore) {
   for (int count : {2, 8, 64, 192}) {
     const CoreMachine m = coreMachine(count, 0, 3);

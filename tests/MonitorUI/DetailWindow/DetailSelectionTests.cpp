@@ -211,6 +211,35 @@ TEST(DetailTiles, ALiveOnlyNoteNamesTheSpanItsTileShows) {
   EXPECT_NE(eachCore.find("Core load, each core, last 1 min"), nullptr);
 }
 
+// A tile's chart follows every sample, but of the entry only what it shows: a new reading of the
+// process lists alone leaves the window's views as they are, a newer sample does not.
+TEST(DetailTiles, ANewProcessListAloneLeavesTheChartsAsTheyAre) {
+  using namespace std::chrono_literals;
+  MetricsSnapshot sample = snapshotAt(0);
+  sample.cpu = CPUStats{.cores = cores(CoreType::general, 0, {0.3, 0.5})};
+  sample.gpu = GPUStats{.load = 0.3};
+  sample.processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 1, .name = "a", .cpuPercent = 5}}};
+  for (DetailTileID id : {DetailTileID::cpuLoad, DetailTileID::gpuLoad, DetailTileID::coreLoadAll}) {
+    auto selection = std::make_shared<DetailSelection>(MachineID::thisMac(), true, liveEntry(sample), nullptr,
+                                                       DetailChartSize::standard, DetailLayout::standard(),
+                                                       HistoryRange::fiveMinutes);
+    ViewGraph graph{EnvironmentValues{}};
+    const View root = View(DetailTileShownContent{selection, id}).frame(FixedFrame{.width = 800, .height = 400});
+    for (int settling = 0; settling < 2; ++settling) {  // what the tiles remember on appearing
+      graph.update(root);
+      graph.layout({800, 400});
+    }
+    MachineEntry entry = *selection->entry();
+    entry.snapshot->processes->topByCPU[0].name = "b";
+    selection->setEntry(entry);
+    EXPECT_FALSE(graph.update(root)) << title(id);
+    graph.layout({800, 400});
+    entry.lastHeardAt = *entry.lastHeardAt + 1s;
+    selection->setEntry(entry);
+    EXPECT_TRUE(graph.update(root)) << title(id);
+  }
+}
+
 TEST(DetailTiles, TheSleepHoldsTileTellsAReadNotFinishedFromOneThatFailed) {
   const std::string header = "Keeping the computer awake";
   struct Case {

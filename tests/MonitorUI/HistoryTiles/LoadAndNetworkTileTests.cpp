@@ -6,6 +6,7 @@
 #include "MonitorUI/HistoryTiles/HistoryTileParts.h"
 #include "MonitorUI/HistoryTiles/Tile02SmoothArea.h"
 #include "MonitorUI/HistoryTiles/Tile03MirroredNetwork.h"
+#include "MonitorUI/MachineFixtures.h"
 #include "MonitorUI/Theme/ThemeCharts.h"
 #include "MonitorUI/Theme/ThemeColors.h"
 #include "Platform/ViewKit/Rendering.h"
@@ -245,6 +246,59 @@ TEST(LoadAreaPlot, ANewSampleRepaintedInItsDamageLooksExactlyAsDrawnWhole) {
         EXPECT_LE(plot->width(), 2 * dotReach);
       }
     }
+}
+
+// The detail window builds the load tile again with every sample and compares it with the one
+// before: readings it does not show (the process lists, memory) leave it equal, while what its
+// wells show makes it differ.
+TEST(LoadAreaTile, DiffersOnlyWithWhatItShows) {
+  using namespace std::chrono_literals;
+  MetricsSnapshot settled = test_support::snapshotAt(0);
+  settled.gpu = GPUStats{.load = 0.3};
+  settled.processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 1, .name = "a", .cpuPercent = 5}}};
+  struct Case {
+    const char* name;
+    std::function<void(std::optional<MachineEntry>&)> change;
+    bool differs;
+  };
+  const Case cases[] = {
+      {"another app on top", [](auto& e) { e->snapshot->processes->topByCPU[0].name = "b"; }, false},
+      {"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
+      {"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + 1s; }, true},
+      {"no longer live", [](auto& e) { e->status = MachineStatus::offline; }, true},
+      {"GPU use no longer read", [](auto& e) { e->snapshot->gpu.reset(); }, true},
+      {"no machine", [](auto& e) { e.reset(); }, true}};
+  for (const Case& c : cases) {
+    std::optional<MachineEntry> entry = test_support::liveEntry(settled);
+    const Tile02SmoothArea before(entry, nullptr, {ChipPart::cpu, ChipPart::gpu});
+    c.change(entry);
+    EXPECT_EQ(!(Tile02SmoothArea(entry, nullptr, {ChipPart::cpu, ChipPart::gpu}) == before), c.differs) << c.name;
+  }
+}
+
+// A well compares a day of samples from the newest end; a change anywhere still reaches it.
+TEST(LoadAreaTile, AWellDiffersWithAnySampleItCharts) {
+  std::vector<TimedValue> day;
+  for (int i = 0; i <= 1440; ++i) day.push_back({at(60 * i), i % 100 == 7 ? std::nullopt : std::optional(0.001 * (i % 500))});
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<TimedValue>&)> change;
+    bool differs;
+  };
+  const Case cases[] = {
+      {"the same samples", [](auto&) {}, false},
+      {"the newest value", [](auto& s) { s.back().value = 0.9; }, true},
+      {"the oldest value", [](auto& s) { s.front().value = 0.9; }, true},
+      {"the oldest time", [](auto& s) { s.front().time = at(-60); }, true},
+      {"a value gone in the middle", [](auto& s) { s[720].value.reset(); }, true},
+      {"the oldest sample dropped", [](auto& s) { s.erase(s.begin()); }, true},
+      {"a sample more", [](auto& s) { s.push_back({at(60 * 1441), 0.5}); }, true}};
+  const Tile02AreaWell before{LiveChartMachine{true, std::nullopt}, StatKind::cpuLoad, day};
+  for (const Case& c : cases) {
+    Tile02AreaWell now = before;
+    c.change(now.samples);
+    EXPECT_EQ(!(now == before), c.differs) << c.name;
+  }
 }
 
 TEST(LoadAreaReadout, TheNewestSampleReadsLiveAndMissingSamplesReadNothing) {
