@@ -188,9 +188,16 @@ class Modifier : public UnaryNode {
   bool laysOutAlike(const ViewNode& previous) const override { return sameOwnValues(previous); }
 
  protected:
+  // `previous` is copied around this content where it stands, not on the heap: asked of every
+  // modifier a new description passes.
   bool sameOwnValues(const ViewNode& previous) const {
-    auto same = previous.rewrapped(content_);
-    return same && this->equals(*same);
+    if (typeid(previous) != typeid(Derived)) {
+      auto same = previous.rewrapped(content_);
+      return same && this->equals(*same);
+    }
+    Derived same = static_cast<const Derived&>(previous);
+    same.content_ = content_;
+    return this->equals(same);
   }
 };
 
