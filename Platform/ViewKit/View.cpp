@@ -417,9 +417,8 @@ std::optional<double> UnaryNode::layoutPriority(const Node& node) const {
 }
 
 // A modifier applied to a group applies to each of its views; one applied to a view with a
-// body goes inside it, onto each view the body gives.
-// The content flattens straight into `out` and the modifier then goes onto what it added: a
-// chain of modifiers costs no list of its own at each level.
+// body goes inside it, onto each view the body gives. The content flattens straight into `out`
+// and the modifier goes onto what it added there: a chain of modifiers fills no list of its own.
 void UnaryNode::flattenInto(ChildKey key, std::vector<KeyedView>& out, const View& self) const {
   const std::size_t first = out.size();
   content_.node()->flattenInto(std::move(key), out, content_);

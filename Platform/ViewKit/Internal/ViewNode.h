@@ -188,8 +188,8 @@ class Modifier : public UnaryNode {
   bool laysOutAlike(const ViewNode& previous) const override { return sameOwnValues(previous); }
 
  protected:
-  // `previous` is copied around this content where it stands, not on the heap: asked of every
-  // modifier a new description passes.
+  // Compares with a copy of `previous` around this content made on the stack: a copy on the
+  // heap for every modifier of each new description cost more than the comparison.
   bool sameOwnValues(const ViewNode& previous) const {
     if (typeid(previous) != typeid(Derived)) {
       auto same = previous.rewrapped(content_);
