@@ -333,7 +333,9 @@ void coverPlacedViews(Node& list) {
 LayoutPlan ViewNode::plan(Node& node, ProposedSize proposal) const {
   LayoutPlan plan;
   double width = 0, height = 0;
-  for (Node* child : subviews(node)) {
+  const std::vector<Node*> views = subviews(node);
+  plan.children.reserve(views.size());
+  for (Node* child : views) {
     Size s = child->measure(proposal);
     width = std::max(width, s.width);
     height = std::max(height, s.height);
@@ -415,16 +417,17 @@ std::optional<double> UnaryNode::layoutPriority(const Node& node) const {
 }
 
 // A modifier applied to a group applies to each of its views; one applied to a view with a
-// body goes inside it, onto each view the body gives.
+// body goes inside it, onto each view the body gives. The content flattens straight into `out`
+// and the modifier goes onto what it added there: a chain of modifiers fills no list of its own.
 void UnaryNode::flattenInto(ChildKey key, std::vector<KeyedView>& out, const View& self) const {
-  std::vector<KeyedView> inner;
-  content_.node()->flattenInto(std::move(key), inner, content_);
-  if (inner.size() == 1 && inner[0].view.node() == content_.node()) {
+  const std::size_t first = out.size();
+  content_.node()->flattenInto(std::move(key), out, content_);
+  if (out.size() == first + 1 && out[first].view.node() == content_.node()) {
     auto pushed = content_.node()->withModifier(*this);
-    out.push_back({std::move(inner[0].key), pushed ? View(pushed) : self});
+    out[first].view = pushed ? View(pushed) : self;
     return;
   }
-  for (auto& kv : inner) out.push_back({std::move(kv.key), appliedTo(kv.view)});
+  for (std::size_t i = first; i < out.size(); ++i) out[i].view = appliedTo(out[i].view);
 }
 
 View UnaryNode::appliedTo(const View& v) const {
@@ -659,6 +662,7 @@ class StackNode final : public ViewNode {
       line = std::max(line, guides[i]);
     }
     double position = 0, crossExtent = 0;
+    plan.children.reserve(n);
     for (size_t i = 0; i < n; ++i) {
       double crossPosition = line - guides[i];
       Point origin = axis_ == Axis::horizontal ? Point{position, crossPosition} : Point{crossPosition, position};
@@ -722,6 +726,8 @@ class ZStackNode final : public ViewNode {
     }
     double lineX = -kInfinity, lineY = -kInfinity;
     std::vector<std::pair<double, double>> guides;
+    guides.reserve(kids.size());
+    plan.children.reserve(kids.size());
     for (size_t i = 0; i < kids.size(); ++i) {
       double gx = horizontalGuide(*kids[i], alignment_.horizontal, proposals[i], sizes[i]);
       double gy = verticalGuide(*kids[i], alignment_.vertical, proposals[i], sizes[i]);

@@ -261,6 +261,7 @@ bool resolveKeyedChildren(Node& node, std::vector<KeyedView> flat) {
 
 std::vector<KeyedView> flatten(const ViewList& views) {
   std::vector<KeyedView> flat;
+  flat.reserve(views.size());
   for (std::size_t i = 0; i < views.size(); ++i) views[i].node()->flattenInto({i, {}}, flat, views[i]);
   return flat;
 }
@@ -274,6 +275,7 @@ bool resolveChildrenHere(Node& node, std::vector<KeyedView> flat) {
 
   std::vector<std::unique_ptr<Node>> old = std::move(node.children);
   node.children.clear();
+  node.children.reserve(flat.size());
   bool changed = old.size() != flat.size();
   for (std::size_t j = 0; j < flat.size(); ++j) {
     auto matches = [&](const std::unique_ptr<Node>& n) {

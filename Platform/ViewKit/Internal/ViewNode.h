@@ -188,9 +188,16 @@ class Modifier : public UnaryNode {
   bool laysOutAlike(const ViewNode& previous) const override { return sameOwnValues(previous); }
 
  protected:
+  // Compares with a copy of `previous` around this content made on the stack: a copy on the
+  // heap for every modifier of each new description cost more than the comparison.
   bool sameOwnValues(const ViewNode& previous) const {
-    auto same = previous.rewrapped(content_);
-    return same && this->equals(*same);
+    if (typeid(previous) != typeid(Derived)) {
+      auto same = previous.rewrapped(content_);
+      return same && this->equals(*same);
+    }
+    Derived same = static_cast<const Derived&>(previous);
+    same.content_ = content_;
+    return this->equals(same);
   }
 };
 

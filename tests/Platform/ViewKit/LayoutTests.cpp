@@ -344,6 +344,14 @@ TEST(ListLayout, ABodyOfSeveralViewsSpreadsIntoTheEnclosingStack) {
   // Modifiers on such a view apply to each of its views.
   EXPECT_EQ(ideal(VStack(0, {View(TwoBoxes{}).padding(1)})), (Size{22, 24}));
   EXPECT_EQ(ideal(VStack(0, {Group({box("g", 10, 10), box("h", 10, 10)}).frame({.height = 15})})), (Size{10, 30}));
+  // ...each modifier of a chain, and only to its own views where others come before it.
+  View afterOthers = VStack(0, {box("a", 10, 10), Group({box("g", 10, 10), box("h", 10, 10)}).padding(1).frame({.height = 15}),
+                                box("z", 10, 10)});
+  EXPECT_EQ(ideal(afterOthers), (Size{12, 50}));
+  auto m = lay(afterOthers, {12, 50});
+  EXPECT_EQ((*m)["a"], (Rect{{1, 0}, {10, 10}}));
+  EXPECT_EQ((*m)["h"], (Rect{{1, 27.5}, {10, 10}}));
+  EXPECT_EQ((*m)["z"], (Rect{{1, 40}, {10, 10}}));
 }
 
 TEST(GridLayout, RowsShareAProposedHeight) {
