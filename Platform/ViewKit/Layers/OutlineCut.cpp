@@ -1,5 +1,6 @@
 #include "Platform/ViewKit/Layers/OutlineCut.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
@@ -28,6 +29,17 @@ QPainterPath outlineBetween(const QRectF& r, double c, unsigned rounded, double 
   corner(bottomLeft, {x, y + h - d, d, d}, 270, {x, bottom});
   p.closeSubpath();
   return p;
+}
+
+bool onWholePixel(double v) { return std::abs(v - std::round(v)) < 1e-6; }
+
+// Whether device pixel edges divided by `ratio`, as a painter without a transform takes them,
+// land back on the same edges.
+bool mapsBackExactly(const QRect& device, double ratio) {
+  for (const int edge : {device.left(), device.top(), device.right() + 1, device.bottom() + 1}) {
+    if (edge / ratio * ratio != edge) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -63,6 +75,41 @@ std::optional<QPainterPath> roundedOutlineInRows(const QRectF& r, double c, unsi
   const bool cutBottom = !(rounded & (bottomLeft | bottomRight)) && r.bottom() > rows.bottom;
   if (!cutTop && !cutBottom) return std::nullopt;
   return outlineBetween(r, c, rounded, cutTop ? rows.top : r.top(), cutBottom ? rows.bottom : r.bottom());
+}
+
+std::optional<OutlineSplit> splitOutline(const QPainter& painter, const QRectF& r, double c, unsigned rounded) {
+  const QTransform& t = painter.deviceTransform();
+  if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) return std::nullopt;
+  const QRectF device = t.mapRect(r);
+  if (!onWholePixel(device.left()) || !onWholePixel(device.right())) return std::nullopt;
+  // The rows a rounded end's curves reach; a square end reaches only the rows it lies in.
+  const double curveRows = c > 0 ? c * t.m22() : 0;
+  const double topRows = rounded & (topLeft | topRight) ? curveRows : 0;
+  const double bottomRows = rounded & (bottomLeft | bottomRight) ? curveRows : 0;
+  const double top = onWholePixel(device.top() + topRows) ? std::round(device.top() + topRows) : std::ceil(device.top() + topRows);
+  const double bottom = onWholePixel(device.bottom() - bottomRows) ? std::round(device.bottom() - bottomRows)
+                                                                   : std::floor(device.bottom() - bottomRows);
+  if (bottom <= top) return std::nullopt;
+  const QRect middle(int(std::round(device.left())), int(top), int(std::round(device.width())), int(bottom - top));
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+  if (!mapsBackExactly(middle, ratio)) return std::nullopt;
+  const std::optional<ClipRows> clip = clipRowsOf(painter);
+  const auto rowsShow = [&](double from, double to) { return from < to && (!clip || (to > clip->top && from < clip->bottom)); };
+  const double cutTop = (top - t.dy()) / t.m22(), cutBottom = (bottom - t.dy()) / t.m22();
+  OutlineSplit split{QRectF(QPointF(middle.topLeft()) / ratio, QSizeF(middle.size()) / ratio), {}, {}};
+  if (rowsShow(r.top(), cutTop)) split.top = outlineBetween(r, c, rounded & (topLeft | topRight), r.top(), cutTop);
+  if (rowsShow(cutBottom, r.bottom()))
+    split.bottom = outlineBetween(r, c, rounded & (bottomLeft | bottomRight), cutBottom, r.bottom());
+  return split;
+}
+
+void fillSplit(QPainter& painter, const OutlineSplit& split, const QColor& color) {
+  if (split.top) painter.fillPath(*split.top, color);
+  if (split.bottom) painter.fillPath(*split.bottom, color);
+  const QTransform placed = painter.transform();
+  painter.setTransform(QTransform());
+  painter.fillRect(split.middle, color);
+  painter.setTransform(placed);
 }
 
 }  // namespace vorbel
