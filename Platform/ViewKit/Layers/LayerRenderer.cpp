@@ -224,11 +224,6 @@ thread_local int pathClips = 0;
 
 thread_local LayerDrawCounts drawCounts;
 
-// The device rows a fill of `path` is rasterised in.
-std::uint64_t rowsOf(const QPainter& p, const QPainterPath& path) {
-  return std::uint64_t(p.deviceTransform().mapRect(path.controlPointRect()).toAlignedRect().height());
-}
-
 // Fills (or strokes, `lineWidth` wide) the outline of `r` rounded at the `rounded` corners,
 // through a kept picture of it where that shows the same pixels.
 void paintRounded(QPainter& p, double time, const Rect& r, double radius, unsigned rounded, const QColor& color,
@@ -242,9 +237,7 @@ void paintRounded(QPainter& p, double time, const Rect& r, double radius, unsign
     // A bar on its way has a new outline each frame: its ends are rasterised, the rows between
     // them filled as a rectangle; else a fill cut to the clip's rows is built as such.
     if (const std::optional<OutlineSplit> split = splitOutline(on, toQRect(r), clampedRadius(r, radius), rounded)) {
-      for (const auto& end : {split->top, split->bottom}) {
-        if (end) drawCounts.roundedRows += rowsOf(on, *end);
-      }
+      drawCounts.roundedRows += std::uint64_t(split->endRows);
       fillSplit(on, *split, color);
       return;
     }
@@ -252,7 +245,7 @@ void paintRounded(QPainter& p, double time, const Rect& r, double radius, unsign
     const std::optional<QPainterPath> cut =
         rows ? roundedOutlineInRows(toQRect(r), clampedRadius(r, radius), rounded, *rows) : std::nullopt;
     const QPainterPath filled = cut ? *cut : roundedRect(r, radius, rounded);
-    drawCounts.roundedRows += rowsOf(on, filled);
+    drawCounts.roundedRows += std::uint64_t(on.deviceTransform().mapRect(filled.controlPointRect()).toAlignedRect().height());
     on.fillPath(filled, color);
   };
   if (!OutlinePictures::picturesAllowed(p, pathClips > 0, lineWidth)) {

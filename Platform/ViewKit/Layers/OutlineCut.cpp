@@ -9,10 +9,10 @@
 namespace vorbel {
 namespace {
 
-// The outline of `r` as roundedOutline goes round it, with its square corners at the top at
-// `top` and those at the bottom at `bottom`, and a square top left's starting point between.
-QPainterPath outlineBetween(const QRectF& r, double c, unsigned rounded, double top, double bottom) {
-  QPainterPath p;
+// Adds the outline of `r` as roundedOutline goes round it, with its square corners at the top
+// at `top` and those at the bottom at `bottom`, and a square top left's starting point between.
+void addOutlineBetween(QPainterPath& p, const QRectF& r, double c, unsigned rounded, double top, double bottom) {
+  const int start = p.elementCount();
   const double x = r.x(), y = r.y(), w = r.width(), h = r.height(), d = 2 * c;
   const auto corner = [&](Corner which, QRectF arc, double startAngle, QPointF square) {
     if (rounded & which) p.arcTo(arc, startAngle, -90);
@@ -20,14 +20,19 @@ QPainterPath outlineBetween(const QRectF& r, double c, unsigned rounded, double 
   };
   p.arcMoveTo(x, y, d, d, 180);
   if (!(rounded & topLeft)) {
-    const QPointF start = p.elementAt(0);
-    if (const double within = std::clamp(start.y(), top, bottom); within != start.y()) p.setElementPositionAt(0, start.x(), within);
+    const QPointF from = p.elementAt(start);
+    if (const double within = std::clamp(from.y(), top, bottom); within != from.y()) p.setElementPositionAt(start, from.x(), within);
   }
   corner(topLeft, {x, y, d, d}, 180, {x, top});
   corner(topRight, {x + w - d, y, d, d}, 90, {x + w, top});
   corner(bottomRight, {x + w - d, y + h - d, d, d}, 0, {x + w, bottom});
   corner(bottomLeft, {x, y + h - d, d, d}, 270, {x, bottom});
   p.closeSubpath();
+}
+
+QPainterPath outlineBetween(const QRectF& r, double c, unsigned rounded, double top, double bottom) {
+  QPainterPath p;
+  addOutlineBetween(p, r, c, rounded, top, bottom);
   return p;
 }
 
@@ -96,16 +101,21 @@ std::optional<OutlineSplit> splitOutline(const QPainter& painter, const QRectF& 
   const std::optional<ClipRows> clip = clipRowsOf(painter);
   const auto rowsShow = [&](double from, double to) { return from < to && (!clip || (to > clip->top && from < clip->bottom)); };
   const double cutTop = (top - t.dy()) / t.m22(), cutBottom = (bottom - t.dy()) / t.m22();
-  OutlineSplit split{QRectF(QPointF(middle.topLeft()) / ratio, QSizeF(middle.size()) / ratio), {}, {}};
-  if (rowsShow(r.top(), cutTop)) split.top = outlineBetween(r, c, rounded & (topLeft | topRight), r.top(), cutTop);
-  if (rowsShow(cutBottom, r.bottom()))
-    split.bottom = outlineBetween(r, c, rounded & (bottomLeft | bottomRight), cutBottom, r.bottom());
+  OutlineSplit split{QRectF(QPointF(middle.topLeft()) / ratio, QSizeF(middle.size()) / ratio), {}};
+  // Both ends in one path, filled at once: they share no row.
+  if (rowsShow(r.top(), cutTop)) {
+    addOutlineBetween(split.ends, r, c, rounded & (topLeft | topRight), r.top(), cutTop);
+    split.endRows += int(top - std::floor(device.top()));
+  }
+  if (rowsShow(cutBottom, r.bottom())) {
+    addOutlineBetween(split.ends, r, c, rounded & (bottomLeft | bottomRight), cutBottom, r.bottom());
+    split.endRows += int(std::ceil(device.bottom()) - bottom);
+  }
   return split;
 }
 
 void fillSplit(QPainter& painter, const OutlineSplit& split, const QColor& color) {
-  if (split.top) painter.fillPath(*split.top, color);
-  if (split.bottom) painter.fillPath(*split.bottom, color);
+  if (!split.ends.isEmpty()) painter.fillPath(split.ends, color);
   const QTransform placed = painter.transform();
   painter.setTransform(QTransform());
   painter.fillRect(split.middle, color);

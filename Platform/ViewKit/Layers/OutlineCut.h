@@ -42,9 +42,10 @@ std::optional<QPainterPath> roundedOutlineInRows(const QRectF& r, double radius,
 // An outline split into the whole device rows between its ends and the ends themselves.
 struct OutlineSplit {
   QRectF middle;  // in the painter's coordinates once its transform is reset: whole device pixels
-  // The ends down or up to the middle, in the painter's coordinates; none where an end has no
+  // The ends down or up to the middle, in the painter's coordinates, but for an end that has no
   // rows or lies beyond the rows the clip reaches.
-  std::optional<QPainterPath> top, bottom;
+  QPainterPath ends;
+  int endRows = 0;  // the device rows they are rasterised in
 };
 // None where splitting could change a pixel (sides within a device pixel, a turned, sheared or
 // flipped painter, a device pixel ratio that does not map whole pixels back exactly) or leaves

@@ -246,8 +246,9 @@ TEST(OutlineSplit, EndsBeyondTheClipsRowsAreLeftOut) {
     p.setClipRect(c.band);
     const std::optional<OutlineSplit> split = splitOutline(p, bar, 3, allCorners);
     ASSERT_TRUE(split) << c.name;
-    EXPECT_EQ(split->top.has_value(), c.top) << c.name;
-    EXPECT_EQ(split->bottom.has_value(), c.bottom) << c.name;
+    const QRectF filled = split->ends.controlPointRect();
+    EXPECT_EQ(!split->ends.isEmpty() && filled.top() < 25, c.top) << c.name;
+    EXPECT_EQ(!split->ends.isEmpty() && filled.bottom() > 165, c.bottom) << c.name;
   }
 }
 
