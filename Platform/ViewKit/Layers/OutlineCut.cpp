@@ -9,24 +9,52 @@
 namespace vorbel {
 namespace {
 
+// The point of the circle filling `arc` a radius from its centre along (dx, dy), as Qt's arcs
+// work out their ends.
+QPointF onCircle(const QRectF& arc, double dx, double dy) {
+  const QPointF centre = arc.center();
+  const double r = arc.width() / 2;
+  return {centre.x() + r * dx, centre.y() + r * dy};
+}
+
+// Adds the quarter circle filling `arc`'s corner `which`, going round from the side before it,
+// joined to the last point by a line: the very points QPainterPath::arcTo gives, which works
+// them out from angles at several times the cost.
+void addCornerArc(QPainterPath& p, const QRectF& arc, Corner which) {
+  constexpr double kappa = 0.5522847498;  // a quarter circle's handles, as Qt's
+  const double x = arc.x(), y = arc.y(), d = arc.width(), r = d / 2, k = r * kappa;
+  const auto quarter = [&](QPointF from, QPointF handle1, QPointF handle2, QPointF to) {
+    p.lineTo(from);
+    p.cubicTo(handle1, handle2, to);
+  };
+  switch (which) {
+    case topLeft: quarter(onCircle(arc, -1, 0), {x, y + r - k}, {x + r - k, y}, onCircle(arc, 0, -1)); break;
+    case topRight: quarter(onCircle(arc, 0, -1), {x + r + k, y}, {x + d, y + r - k}, onCircle(arc, 1, 0)); break;
+    case bottomRight: quarter(onCircle(arc, 1, 0), {x + d, y + r + k}, {x + r + k, y + d}, onCircle(arc, 0, 1)); break;
+    case bottomLeft: quarter(onCircle(arc, 0, 1), {x + r - k, y + d}, {x, y + r + k}, onCircle(arc, -1, 0)); break;
+    default: break;
+  }
+}
+
 // Adds the outline of `r` as roundedOutline goes round it, with its square corners at the top
 // at `top` and those at the bottom at `bottom`, and a square top left's starting point between.
 void addOutlineBetween(QPainterPath& p, const QRectF& r, double c, unsigned rounded, double top, double bottom) {
   const int start = p.elementCount();
   const double x = r.x(), y = r.y(), w = r.width(), h = r.height(), d = 2 * c;
-  const auto corner = [&](Corner which, QRectF arc, double startAngle, QPointF square) {
-    if (rounded & which) p.arcTo(arc, startAngle, -90);
+  const auto corner = [&](Corner which, QRectF arc, QPointF square) {
+    if (rounded & which) addCornerArc(p, arc, which);
     else p.lineTo(square);
   };
-  p.arcMoveTo(x, y, d, d, 180);
+  const QRectF first(x, y, d, d);
+  p.moveTo(onCircle(first, -1, 0));
   if (!(rounded & topLeft)) {
     const QPointF from = p.elementAt(start);
     if (const double within = std::clamp(from.y(), top, bottom); within != from.y()) p.setElementPositionAt(start, from.x(), within);
   }
-  corner(topLeft, {x, y, d, d}, 180, {x, top});
-  corner(topRight, {x + w - d, y, d, d}, 90, {x + w, top});
-  corner(bottomRight, {x + w - d, y + h - d, d, d}, 0, {x + w, bottom});
-  corner(bottomLeft, {x, y + h - d, d, d}, 270, {x, bottom});
+  corner(topLeft, first, {x, top});
+  corner(topRight, {x + w - d, y, d, d}, {x + w, top});
+  corner(bottomRight, {x + w - d, y + h - d, d, d}, {x + w, bottom});
+  corner(bottomLeft, {x, y + h - d, d, d}, {x, bottom});
   p.closeSubpath();
 }
 

@@ -90,6 +90,47 @@ TEST(OutlineCut, RowsTheClipReachesShowThePixelsOfTheWholeOutline) {
   EXPECT_GT(cut, compared / 5);  // the bands that reach part of a tall outline, with an end beyond
 }
 
+// Qt's own arcs round the corners an outline rounds, square corners lines to them.
+QPainterPath outlineOfArcs(const QRectF& r, double c, unsigned corners) {
+  QPainterPath p;
+  const double x = r.x(), y = r.y(), w = r.width(), h = r.height(), d = 2 * c;
+  const auto corner = [&](Corner which, QRectF arc, double startAngle, QPointF square) {
+    if (corners & which) {
+      p.arcTo(arc, startAngle, -90);
+    } else {
+      p.lineTo(square);
+    }
+  };
+  p.arcMoveTo(x, y, d, d, 180);
+  corner(topLeft, {x, y, d, d}, 180, {x, y});
+  corner(topRight, {x + w - d, y, d, d}, 90, {x + w, y});
+  corner(bottomRight, {x + w - d, y + h - d, d, d}, 0, {x + w, y + h});
+  corner(bottomLeft, {x, y + h - d, d, d}, 270, {x, y + h});
+  p.closeSubpath();
+  return p;
+}
+
+// Outlines rounded at some corners go through the very points Qt's arcs do, to the last bit:
+// a point a hair apart may land on another 64th of a pixel and change a pixel by a level.
+TEST(OutlineCut, RoundedCornersGoThroughThePointsOfQtsArcs) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> place(-40, 2000), side(0.5, 300), radius(0.05, 20);
+  const unsigned cornerSets[] = {1, 2, 4, 8, 3, 12, 6, 9, 7, 14, 5};
+  for (int i = 0; i < 20000; ++i) {
+    const QRectF r(i % 3 ? place(random) : std::round(place(random)), place(random), side(random), side(random));
+    const double c = std::min({i % 5 ? radius(random) : 3.0, r.width() / 2, r.height() / 2});
+    const unsigned corners = cornerSets[i % std::size(cornerSets)];
+    const QPainterPath ours = roundedOutline(r, c, corners), qts = outlineOfArcs(r, c, corners);
+    ASSERT_EQ(ours.elementCount(), qts.elementCount()) << "corners " << corners;
+    for (int e = 0; e < ours.elementCount(); ++e) {
+      ASSERT_EQ(ours.elementAt(e).type, qts.elementAt(e).type) << "corners " << corners << ", element " << e;
+      // Bit for bit: QPointF's == forgives a hair.
+      ASSERT_EQ(ours.elementAt(e).x, qts.elementAt(e).x) << "corners " << corners << ", element " << e;
+      ASSERT_EQ(ours.elementAt(e).y, qts.elementAt(e).y) << "corners " << corners << ", element " << e;
+    }
+  }
+}
+
 // Where cutting could change what shows, the outline is left whole: no end square and beyond
 // the rows, a turned or flipped painter, a painter without a clip.
 TEST(OutlineCut, OutlinesThatCouldShowOtherwiseAreNotCut) {
