@@ -1,6 +1,7 @@
 #include "Platform/ViewKit/Layers/OutlineCut.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -111,6 +112,8 @@ std::optional<QPainterPath> roundedOutlineInRows(const QRectF& r, double c, unsi
 }
 
 std::optional<OutlineSplit> splitOutline(const QPainter& painter, const QRectF& r, double c, unsigned rounded) {
+  // Rasterised here, not recorded: played back elsewhere, a join could show.
+  if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) return std::nullopt;
   const QTransform& t = painter.deviceTransform();
   if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) return std::nullopt;
   const QRectF device = t.mapRect(r);

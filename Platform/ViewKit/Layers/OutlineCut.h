@@ -48,8 +48,8 @@ struct OutlineSplit {
   int endRows = 0;  // the device rows they are rasterised in
 };
 // None where splitting could change a pixel (sides within a device pixel, a turned, sheared or
-// flipped painter, a device pixel ratio that does not map whole pixels back exactly) or leaves
-// no row between the ends.
+// flipped painter, a device pixel ratio that does not map whole pixels back exactly, a painter
+// that records instead of rasterising) or leaves no row between the ends.
 std::optional<OutlineSplit> splitOutline(const QPainter& painter, const QRectF& r, double radius, unsigned rounded);
 // Fills `split` on `painter` as the outline it came from fills.
 void fillSplit(QPainter& painter, const OutlineSplit& split, const QColor& color);

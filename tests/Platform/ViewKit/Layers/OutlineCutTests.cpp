@@ -4,6 +4,7 @@
 #include "Platform/ViewKit/Layers/OutlineCut.h"
 
 #include <QPainter>
+#include <QPicture>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -174,13 +175,18 @@ namespace {
 // `outline` filled at `scale` on a device of `ratio`, through a clip of device rows [top, top +
 // rows) (none: not clipped), at `opacity`: whole, or split where it splits.
 QImage filledSplit(const QImage& under, double ratio, double scale, const Outline& o, std::optional<QRect> band,
-                   QColor color, double opacity, bool split, bool* wasSplit = nullptr) {
+                   bool roundClip, QColor color, double opacity, bool split, bool* wasSplit = nullptr) {
   QImage image = under;
   image.setDevicePixelRatio(ratio);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   p.setOpacity(opacity);
   if (band) p.setClipRect(QRectF(QPointF(band->topLeft()) / ratio, QSizeF(band->size()) / ratio));
+  if (roundClip) {
+    QPainterPath round;
+    round.addEllipse(QRectF(QPointF(1.5, 3.25), QSizeF(under.width() / ratio - 4, under.height() / ratio - 9)));
+    p.setClipPath(round, band ? Qt::IntersectClip : Qt::ReplaceClip);
+  }
   p.scale(scale / ratio, scale / ratio);
   const std::optional<OutlineSplit> parts = split ? splitOutline(p, o.rect, o.radius, o.corners) : std::nullopt;
   if (wasSplit) *wasSplit = parts.has_value();
@@ -194,8 +200,8 @@ QImage filledSplit(const QImage& under, double ratio, double scale, const Outlin
 
 // Bars on whole device columns (and some within a column) at fractions of a row, tall and short, rounded at some corners,
 // radii that leave a row between the ends or none, at scales 1 and 2 (painted scaled, or on a
-// device of that pixel ratio), whole or through bands that cut an end or miss it, translucent or
-// not, at part opacity.
+// device of that pixel ratio), whole or through bands that cut an end or miss it, some clipped
+// round too, translucent or not, at part opacity.
 TEST(OutlineSplit, AnOutlineSplitIntoItsEndsAndTheRowsBetweenShowsThePixelsOfTheWholeOutline) {
   struct Shape {
     double width, height, radius;
@@ -219,14 +225,16 @@ TEST(OutlineSplit, AnOutlineSplitIntoItsEndsAndTheRowsBetweenShowsThePixelsOfThe
                   row < 0 ? std::nullopt : std::optional<QRect>(QRect(0, row, under.width(), 3 + compared % 29));
               const QColor color = colors[compared % 3];
               const double opacity = compared % 5 == 0 ? 0.6 : 1;
+              const bool roundClip = compared % 7 == 3;
               bool wasSplit = false;
-              const QImage whole = filledSplit(under, ratio, scale, outline, band, color, opacity, false);
-              const QImage parts = filledSplit(under, ratio, scale, outline, band, color, opacity, true, &wasSplit);
+              const QImage whole = filledSplit(under, ratio, scale, outline, band, roundClip, color, opacity, false);
+              const QImage parts = filledSplit(under, ratio, scale, outline, band, roundClip, color, opacity, true, &wasSplit);
               ++compared;
               split += wasSplit;
               ASSERT_TRUE(samePixels(whole, parts))
                   << "scale " << scale << ", ratio " << ratio << ", " << s.width << " x " << s.height << " rounded "
-                  << s.radius << " at corners " << corners << ", top " << top << ", band at " << row;
+                  << s.radius << " at corners " << corners << ", top " << top << ", band at " << row
+                  << (roundClip ? ", clipped round" : "");
             }
     }
   }
@@ -265,6 +273,9 @@ TEST(OutlineSplit, OutlinesThatCouldShowOtherwiseAreNotSplit) {
     p.scale(1, c.flip);
     EXPECT_EQ(splitOutline(p, c.rect, c.radius, allCorners).has_value(), c.split) << c.name;
   }
+  QPicture recorded;  // played back on any device, at any scale
+  QPainter recording(&recorded);
+  EXPECT_FALSE(splitOutline(recording, {10, 10.4, 11, 50}, 3, allCorners)) << "a painter that records";
 }
 
 // An end wholly beyond the rows a band reaches is not filled at all.
