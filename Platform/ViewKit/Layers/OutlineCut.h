@@ -12,7 +12,6 @@
 // pixel it covers as a rectangle does: a per-core bar on its way, rasterised down its length at
 // every frame, is mostly such rows.
 #include <QPainterPath>
-#include <QRect>
 #include <QRectF>
 
 #include <optional>
