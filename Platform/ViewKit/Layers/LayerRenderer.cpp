@@ -234,7 +234,13 @@ void paintRounded(QPainter& p, double time, const Rect& r, double radius, unsign
       on.strokePath(roundedRect(r, radius, rounded), QPen(color, lineWidth));
       return;
     }
-    // A fill cut to the clip's rows is built as such: a bar on its way has a new one each frame.
+    // A bar on its way has a new outline each frame: its ends are rasterised, the rows between
+    // them filled as a rectangle; else a fill cut to the clip's rows is built as such.
+    if (const std::optional<OutlineSplit> split = splitOutline(on, toQRect(r), clampedRadius(r, radius), rounded)) {
+      drawCounts.roundedRows += std::uint64_t(split->endRows);
+      fillSplit(on, *split, color);
+      return;
+    }
     const std::optional<ClipRows> rows = clipRowsOf(on);
     const std::optional<QPainterPath> cut =
         rows ? roundedOutlineInRows(toQRect(r), clampedRadius(r, radius), rounded, *rows) : std::nullopt;

@@ -1,5 +1,7 @@
 #include "Platform/ViewKit/Layers/OutlineCut.h"
 
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -8,26 +10,70 @@
 namespace vorbel {
 namespace {
 
-// The outline of `r` as roundedOutline goes round it, with its square corners at the top at
-// `top` and those at the bottom at `bottom`, and a square top left's starting point between.
-QPainterPath outlineBetween(const QRectF& r, double c, unsigned rounded, double top, double bottom) {
-  QPainterPath p;
+// The point of the circle filling `arc` a radius from its centre along (dx, dy), as Qt's arcs
+// work out their ends.
+QPointF onCircle(const QRectF& arc, double dx, double dy) {
+  const QPointF centre = arc.center();
+  const double r = arc.width() / 2;
+  return {centre.x() + r * dx, centre.y() + r * dy};
+}
+
+// Adds the quarter circle filling `arc`'s corner `which`, going round from the side before it,
+// joined to the last point by a line: the very points QPainterPath::arcTo gives, which works
+// them out from angles at several times the cost.
+void addCornerArc(QPainterPath& p, const QRectF& arc, Corner which) {
+  constexpr double kappa = 0.5522847498;  // a quarter circle's handles, as Qt's
+  const double x = arc.x(), y = arc.y(), d = arc.width(), r = d / 2, k = r * kappa;
+  const auto quarter = [&](QPointF from, QPointF handle1, QPointF handle2, QPointF to) {
+    p.lineTo(from);
+    p.cubicTo(handle1, handle2, to);
+  };
+  switch (which) {
+    case topLeft: quarter(onCircle(arc, -1, 0), {x, y + r - k}, {x + r - k, y}, onCircle(arc, 0, -1)); break;
+    case topRight: quarter(onCircle(arc, 0, -1), {x + r + k, y}, {x + d, y + r - k}, onCircle(arc, 1, 0)); break;
+    case bottomRight: quarter(onCircle(arc, 1, 0), {x + d, y + r + k}, {x + r + k, y + d}, onCircle(arc, 0, 1)); break;
+    case bottomLeft: quarter(onCircle(arc, 0, 1), {x + r - k, y + d}, {x, y + r + k}, onCircle(arc, -1, 0)); break;
+    default: break;
+  }
+}
+
+// Adds the outline of `r` as roundedOutline goes round it, with its square corners at the top
+// at `top` and those at the bottom at `bottom`, and a square top left's starting point between.
+void addOutlineBetween(QPainterPath& p, const QRectF& r, double c, unsigned rounded, double top, double bottom) {
+  const int start = p.elementCount();
   const double x = r.x(), y = r.y(), w = r.width(), h = r.height(), d = 2 * c;
-  const auto corner = [&](Corner which, QRectF arc, double startAngle, QPointF square) {
-    if (rounded & which) p.arcTo(arc, startAngle, -90);
+  const auto corner = [&](Corner which, QRectF arc, QPointF square) {
+    if (rounded & which) addCornerArc(p, arc, which);
     else p.lineTo(square);
   };
-  p.arcMoveTo(x, y, d, d, 180);
+  const QRectF first(x, y, d, d);
+  p.moveTo(onCircle(first, -1, 0));
   if (!(rounded & topLeft)) {
-    const QPointF start = p.elementAt(0);
-    if (const double within = std::clamp(start.y(), top, bottom); within != start.y()) p.setElementPositionAt(0, start.x(), within);
+    const QPointF from = p.elementAt(start);
+    if (const double within = std::clamp(from.y(), top, bottom); within != from.y()) p.setElementPositionAt(start, from.x(), within);
   }
-  corner(topLeft, {x, y, d, d}, 180, {x, top});
-  corner(topRight, {x + w - d, y, d, d}, 90, {x + w, top});
-  corner(bottomRight, {x + w - d, y + h - d, d, d}, 0, {x + w, bottom});
-  corner(bottomLeft, {x, y + h - d, d, d}, 270, {x, bottom});
+  corner(topLeft, first, {x, top});
+  corner(topRight, {x + w - d, y, d, d}, {x + w, top});
+  corner(bottomRight, {x + w - d, y + h - d, d, d}, {x + w, bottom});
+  corner(bottomLeft, {x, y + h - d, d, d}, {x, bottom});
   p.closeSubpath();
+}
+
+QPainterPath outlineBetween(const QRectF& r, double c, unsigned rounded, double top, double bottom) {
+  QPainterPath p;
+  addOutlineBetween(p, r, c, rounded, top, bottom);
   return p;
+}
+
+bool onWholePixel(double v) { return std::abs(v - std::round(v)) < 1e-6; }
+
+// Whether device pixel edges divided by `ratio`, as a painter without a transform takes them,
+// land back on the same edges.
+bool mapsBackExactly(const QRect& device, double ratio) {
+  for (const int edge : {device.left(), device.top(), device.right() + 1, device.bottom() + 1}) {
+    if (edge / ratio * ratio != edge) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -63,6 +109,48 @@ std::optional<QPainterPath> roundedOutlineInRows(const QRectF& r, double c, unsi
   const bool cutBottom = !(rounded & (bottomLeft | bottomRight)) && r.bottom() > rows.bottom;
   if (!cutTop && !cutBottom) return std::nullopt;
   return outlineBetween(r, c, rounded, cutTop ? rows.top : r.top(), cutBottom ? rows.bottom : r.bottom());
+}
+
+std::optional<OutlineSplit> splitOutline(const QPainter& painter, const QRectF& r, double c, unsigned rounded) {
+  // Rasterised here, not recorded: played back elsewhere, a join could show.
+  if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) return std::nullopt;
+  const QTransform& t = painter.deviceTransform();
+  if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) return std::nullopt;
+  const QRectF device = t.mapRect(r);
+  if (!onWholePixel(device.left()) || !onWholePixel(device.right())) return std::nullopt;
+  // The rows a rounded end's curves reach; a square end reaches only the rows it lies in.
+  const double curveRows = c > 0 ? c * t.m22() : 0;
+  const double topRows = rounded & (topLeft | topRight) ? curveRows : 0;
+  const double bottomRows = rounded & (bottomLeft | bottomRight) ? curveRows : 0;
+  const double top = onWholePixel(device.top() + topRows) ? std::round(device.top() + topRows) : std::ceil(device.top() + topRows);
+  const double bottom = onWholePixel(device.bottom() - bottomRows) ? std::round(device.bottom() - bottomRows)
+                                                                   : std::floor(device.bottom() - bottomRows);
+  if (bottom <= top) return std::nullopt;
+  const QRect middle(int(std::round(device.left())), int(top), int(std::round(device.width())), int(bottom - top));
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+  if (!mapsBackExactly(middle, ratio)) return std::nullopt;
+  const std::optional<ClipRows> clip = clipRowsOf(painter);
+  const auto rowsShow = [&](double from, double to) { return from < to && (!clip || (to > clip->top && from < clip->bottom)); };
+  const double cutTop = (top - t.dy()) / t.m22(), cutBottom = (bottom - t.dy()) / t.m22();
+  OutlineSplit split{QRectF(QPointF(middle.topLeft()) / ratio, QSizeF(middle.size()) / ratio), {}};
+  // Both ends in one path, filled at once: they share no row.
+  if (rowsShow(r.top(), cutTop)) {
+    addOutlineBetween(split.ends, r, c, rounded & (topLeft | topRight), r.top(), cutTop);
+    split.endRows += int(top - std::floor(device.top()));
+  }
+  if (rowsShow(cutBottom, r.bottom())) {
+    addOutlineBetween(split.ends, r, c, rounded & (bottomLeft | bottomRight), cutBottom, r.bottom());
+    split.endRows += int(std::ceil(device.bottom()) - bottom);
+  }
+  return split;
+}
+
+void fillSplit(QPainter& painter, const OutlineSplit& split, const QColor& color) {
+  if (!split.ends.isEmpty()) painter.fillPath(split.ends, color);
+  const QTransform placed = painter.transform();
+  painter.setTransform(QTransform());
+  painter.fillRect(split.middle, color);
+  painter.setTransform(placed);
 }
 
 }  // namespace vorbel

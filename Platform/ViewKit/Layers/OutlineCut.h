@@ -7,6 +7,10 @@
 // of the outline that lies beyond the rows onto a whole device row past them changes only
 // vertical sides and an edge along a row boundary there, so the rows the clip reaches get the
 // very same pixels. An end with a rounded corner is left where it is: its curve may reach in.
+// For the same reason an outline whose sides lie on whole device columns splits, without a
+// pixel changing, into its ends and the whole rows between them, in which a path fills every
+// pixel it covers as a rectangle does: a per-core bar on its way, rasterised down its length at
+// every frame, is mostly such rows.
 #include <QPainterPath>
 #include <QRectF>
 
@@ -33,5 +37,20 @@ QPainterPath roundedOutline(const QRectF& r, double radius, unsigned rounded);
 // The same with each end whose corners are square and that lies beyond `rows` moved onto them;
 // none when no end moves.
 std::optional<QPainterPath> roundedOutlineInRows(const QRectF& r, double radius, unsigned rounded, const ClipRows& rows);
+
+// An outline split into the whole device rows between its ends and the ends themselves.
+struct OutlineSplit {
+  QRectF middle;  // in the painter's coordinates once its transform is reset: whole device pixels
+  // The ends down or up to the middle, in the painter's coordinates, but for an end that has no
+  // rows or lies beyond the rows the clip reaches.
+  QPainterPath ends;
+  int endRows = 0;  // the device rows they are rasterised in
+};
+// None where splitting could change a pixel (sides within a device pixel, a turned, sheared or
+// flipped painter, a device pixel ratio that does not map whole pixels back exactly, a painter
+// that records instead of rasterising) or leaves no row between the ends.
+std::optional<OutlineSplit> splitOutline(const QPainter& painter, const QRectF& r, double radius, unsigned rounded);
+// Fills `split` on `painter` as the outline it came from fills.
+void fillSplit(QPainter& painter, const OutlineSplit& split, const QColor& color);
 
 }  // namespace vorbel

@@ -182,6 +182,18 @@ TEST_F(LayerPictures, ATallBarRepaintedInABandIsRasterisedInTheBandsRows) {
   }
 }
 
+// A tall bar on whole device columns, painted whole, is rasterised only in the rows of its
+// rounded ends: the rows between them are filled as a rectangle.
+TEST_F(LayerPictures, ATallBarOnWholeColumnsIsRasterisedOnlyInItsEnds) {
+  auto bar = add({{4, 2.6}, {11, 36.2}}, QColor(40, 200, 120));
+  bar->setCornerRadius(3);
+  releaseDrawingStores();  // painted, not drawn from a picture kept by an earlier run
+  const std::uint64_t rowsBefore = layerDrawCounts().roundedRows;
+  picture();
+  // The top's corners span device rows 5.2 to 11.2, the bottom's 71.6 to 77.6.
+  EXPECT_LE(layerDrawCounts().roundedRows - rowsBefore, std::uint64_t(7 + 7));
+}
+
 // Rounded outlines that keep their size are drawn again, frame after frame, from pictures kept
 // of them: over any background, at any fraction of a pixel, painted in bands, they show the
 // pixels the outlines painted there do, and the outlines are not painted again.
