@@ -246,20 +246,29 @@ TEST(PixelSnapping, ARepaintedBandMatchesTheWholeDrawing) {
   }
 }
 
-// A chart clipped to a rounded square is repainted band by band in a window, which keeps the
-// clip's mask: each band shows what the chart drawn whole shows there (across the corners, along
-// the edges, inside), the mask is rasterized once for all the bands of many frames, and again
-// only after the clip moves.
+// A chart clipped to a shape is repainted band by band in a window, which keeps the clip's
+// mask: each band shows what the chart drawn whole shows there (across corners and curves,
+// along edges, beside a gap inside the shape), the mask is rasterized once for all the bands of
+// many frames, and again only after the clip moves.
 TEST(PixelSnapping, AClippedViewRepaintedInBandsMatchesTheWholeDrawingAndKeepsItsMask) {
   const LinearGradient shade{Gradient{{{Color::sRGB(0.9, 0.2, 0.1, 0.8), 0}, {Color::sRGB(0.1, 0.3, 0.9, 0.6), 1}}},
                              UnitPoint::topLeading(), UnitPoint::bottomTrailing()};
-  const View chart = ZStack({Rectangle().fill(ShapeStyle(shade)), Rectangle().fill(Color::sRGB(1, 1, 1, 0.4)).padding(6.5)})
-                         .clipShape(RoundedRectangle(9));
+  Path twoBlocks;  // rows that cross both show the chart in two runs
+  twoBlocks.addRect(Rect{{1.5, 2}, {25, 40}});
+  twoBlocks.addRect(Rect{{40.25, 10}, {30, 30}});
   struct Case {
+    const char* shape;
+    Shape clip;
     double scale;
     double inset;  // where the clip lies, fractions of a pixel included
   };
-  for (const Case c : {Case{1, 4}, Case{1, 3.25}, Case{2, 3.5}, Case{2, 5.25}}) {
+  const std::vector<Case> cases{{"rounded", RoundedRectangle(9), 1, 4},     {"rounded", RoundedRectangle(9), 1, 3.25},
+                                {"rounded", RoundedRectangle(9), 2, 3.5},   {"rounded", RoundedRectangle(9), 2, 5.25},
+                                {"circle", Circle(), 1, 2.5},               {"circle", Circle(), 2, 3.25},
+                                {"two blocks", PathShape(twoBlocks), 1, 4}, {"two blocks", PathShape(twoBlocks), 2, 3.5}};
+  for (const Case& c : cases) {
+    const View chart = ZStack({Rectangle().fill(ShapeStyle(shade)), Rectangle().fill(Color::sRGB(1, 1, 1, 0.4)).padding(6.5)})
+                           .clipShape(c.clip);
     const Size size{80, 60};
     EnvironmentValues env;
     env.displayScale = c.scale;
@@ -273,7 +282,7 @@ TEST(PixelSnapping, AClippedViewRepaintedInBandsMatchesTheWholeDrawingAndKeepsIt
     const QImage whole = drawnInBands(picture, size, c.scale, {});
     std::vector<Rect> bands;
     for (double top = 0; top < size.height; top += 7) bands.push_back(Rect{{0, top}, {size.width, std::min(7.0, size.height - top)}});
-    bands.push_back(Rect{{0, 20}, {9, 20}});   // across the left edge only
+    bands.push_back(Rect{{0, 20}, {9, 20}});  // across the left edge only
     const std::uint64_t before = clipMasksPainted();
     for (int frame = 0; frame < 3; ++frame) {
       for (const Rect& band : bands) {
@@ -281,14 +290,14 @@ TEST(PixelSnapping, AClippedViewRepaintedInBandsMatchesTheWholeDrawingAndKeepsIt
         const QRect pixels = QRectF(band.minX() * c.scale, band.minY() * c.scale, band.width() * c.scale, band.height() * c.scale)
                                  .toAlignedRect();
         EXPECT_EQ(banded.copy(pixels), whole.copy(pixels))
-            << "scale " << c.scale << " inset " << c.inset << " band at " << band.minX() << "," << band.minY();
+            << c.shape << " scale " << c.scale << " inset " << c.inset << " band at " << band.minX() << "," << band.minY();
       }
     }
-    EXPECT_EQ(clipMasksPainted() - before, 1u) << "scale " << c.scale << " inset " << c.inset;
+    EXPECT_EQ(clipMasksPainted() - before, 1u) << c.shape << " scale " << c.scale << " inset " << c.inset;
     window.update(chart.padding(c.inset + 2.5));
     window.layout(size);
     drawnInBands(window, size, c.scale, bands);
-    EXPECT_EQ(clipMasksPainted() - before, 2u) << "moved, scale " << c.scale << " inset " << c.inset;
+    EXPECT_EQ(clipMasksPainted() - before, 2u) << "moved, " << c.shape << " scale " << c.scale << " inset " << c.inset;
   }
 }
 
