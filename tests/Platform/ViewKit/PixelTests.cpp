@@ -301,6 +301,33 @@ TEST(PixelSnapping, AClippedViewRepaintedInBandsMatchesTheWholeDrawingAndKeepsIt
   }
 }
 
+// A window's shapes keep their paint between repaints; a new colour scheme paints them in its
+// colours, band by band as drawn whole by a window made in it.
+TEST(PixelSnapping, ShapesRepaintedInBandsTakeANewColourScheme) {
+  const View card = ZStack({RoundedRectangle(10).fill(Color::controlBackground()),
+                            RoundedRectangle(10).strokeBorder(ShapeStyle(Color::separator()), 2)})
+                        .padding(4);
+  const Size size{80, 60};
+  const std::vector<Rect> bands{Rect{{20, 20}, {30, 10}}, Rect{{0, 0}, {80, 10}}, Rect{{0, 25}, {10, 10}}};
+  EnvironmentValues light, dark;
+  dark.colorScheme = ColorScheme::dark;
+  ViewGraph window(light), fresh(dark);
+  window.setKeepsPictures(true);
+  window.update(card);
+  window.layout(size);
+  for (const Rect& band : bands) drawnInBands(window, size, 1, {band});
+  window.setEnvironment(dark);
+  window.update(card);
+  window.layout(size);
+  fresh.update(card);
+  fresh.layout(size);
+  const QImage whole = drawnInBands(fresh, size, 1, {});
+  for (const Rect& band : bands) {
+    const QRect pixels = QRectF(band.minX(), band.minY(), band.width(), band.height()).toAlignedRect();
+    EXPECT_EQ(drawnInBands(window, size, 1, {band}).copy(pixels), whole.copy(pixels)) << "band at " << band.minX() << "," << band.minY();
+  }
+}
+
 // A card behind two sliding charts is repainted at every frame in the bands of both charts'
 // areas: from the second frame on it answers from what it remembers instead of testing its
 // outline for each band again.
