@@ -47,6 +47,9 @@ struct Outline {
     QImage pixels;
   };
   std::optional<Stroked> stroked;
+  // The paint for this frame: a style's colour resolved anew for every band cost more than the
+  // band's check. A new environment that draws differently makes the node a new outline.
+  std::optional<QBrush> brush;
 
   // For each of `path` and `evenOdd`: a tall and a wide rectangle found inside it (a card less
   // its rounded corners) once it was asked about a few bands, and how many it was asked about.
@@ -121,12 +124,11 @@ class ShapeViewNode final : public ViewNode {
     return path.contains(QPointF(p.x, p.y));
   }
   void draw(const Node& node, DrawContext& cx) const override {
-    const Rect& f = node.frame;
     Outline fresh;
     Outline& kept = outline(node, fresh);
-    QBrush brush = toQBrush(style_, f, node.env);
     QPainter& p = *cx.painter;
     if (paint_ == Paint::fill) {
+      const QBrush& brush = brushOf(node, kept);
       // A band of a window repainted inside the shape (a card's background behind a new
       // reading) is a plain rectangle to fill: the outline is not rasterized for it.
       if (p.hasClipping() && p.transform().type() <= QTransform::TxScale) {
@@ -139,7 +141,7 @@ class ShapeViewNode final : public ViewNode {
       p.fillPath(kept.path, brush);
     } else {
       if (!bandMeetsStroke(p, kept)) return;
-      const QPen pen = toQPen(stroke_, brush);
+      const QPen pen = toQPen(stroke_, brushOf(node, kept));
       if (!drawStrokedPixels(p, kept, pen)) p.strokePath(kept.path, pen);
     }
   }
@@ -186,6 +188,11 @@ class ShapeViewNode final : public ViewNode {
     return true;
   }
 
+  const QBrush& brushOf(const Node& node, Outline& kept) const {
+    if (!kept.brush) kept.brush = toQBrush(style_, node.frame, node.env);
+    return *kept.brush;
+  }
+
   // Kept in the node while its frame stays (made anew for another frame or another shape);
   // `fresh` holds it for a node that keeps none.
   Outline& outline(const Node& node, Outline& fresh) const {
@@ -199,6 +206,7 @@ class ShapeViewNode final : public ViewNode {
       kept->bands = {};
       kept->inner = {};
       kept->stroked.reset();
+      kept->brush.reset();
     }
     return *kept;
   }

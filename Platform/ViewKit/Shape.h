@@ -79,5 +79,8 @@ Shape PathShape(Path path);
 // How often shapes drawn band by band have tested a band against their outline so far (main
 // thread): a band repainted again is answered from what the shape remembers.
 std::uint64_t shapeOutlineTests();
+// How often views clipped to a shape have rasterized its mask so far (main thread): a window
+// keeps a clip's mask while its frame stays.
+std::uint64_t clipMasksPainted();
 
 }  // namespace vorbel

@@ -1168,6 +1168,56 @@ class ShadowNode final : public Modifier<ShadowNode> {
   double radius_, x_, y_;
 };
 
+// A rounded clip's mask at device pixels, kept by a window's clip while its frame and transform
+// stay: a clip around a chart is repainted band by band, and the mask was rasterized again for
+// each band. Each row notes the columns its mask covers fully, where masking changes nothing.
+struct ClipMask {
+  Rect frame;
+  QTransform device;
+  QImage pixels;  // offset at its device position
+  struct Covered {
+    int from = 0, to = 0;  // [from, to) in the mask's columns
+  };
+  std::vector<Covered> rows;
+
+  bool fits(const Rect& f, const QTransform& t) const { return !pixels.isNull() && frame == f && device == t; }
+  bool covers(const QRect& area) const { return QRect(pixels.offset(), pixels.size()).contains(area); }
+  void noteCoveredRows() {
+    rows.assign(std::size_t(pixels.height()), {});
+    for (int y = 0; y < pixels.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+      int from = 0;
+      while (from < pixels.width() && qAlpha(line[from]) != 255) ++from;
+      int to = from;
+      while (to < pixels.width() && qAlpha(line[to]) == 255) ++to;
+      rows[std::size_t(y)] = {from, to};
+    }
+  }
+  // The parts of `area` (device pixels, inside the mask) that the mask does not cover in every
+  // row: left and right of the columns covered all the way down, or all of it.
+  std::vector<QRect> uncovered(const QRect& area) const {
+    if (!covers(area)) return {area};
+    const QPoint at = pixels.offset();
+    int from = area.left() - at.x(), to = area.right() + 1 - at.x();
+    for (int y = area.top() - at.y(); y <= area.bottom() - at.y(); ++y) {
+      from = std::max(from, rows[std::size_t(y)].from);
+      to = std::min(to, rows[std::size_t(y)].to);
+    }
+    if (from >= to) return {area};
+    std::vector<QRect> parts;
+    const QRect left(area.left(), area.top(), from + at.x() - area.left(), area.height());
+    const QRect right(to + at.x(), area.top(), area.right() + 1 - to - at.x(), area.height());
+    for (const QRect& part : {left, right})
+      if (!part.isEmpty()) parts.push_back(part);
+    return parts;
+  }
+};
+
+std::uint64_t& clipMasksPaintedCount() {
+  static std::uint64_t painted = 0;
+  return painted;
+}
+
 class ClipNode final : public Modifier<ClipNode> {
  public:
   ClipNode(View content, std::optional<Shape> shape) : Modifier(std::move(content)), shape_(std::move(shape)) {}
@@ -1176,6 +1226,14 @@ class ClipNode final : public Modifier<ClipNode> {
     if (shape_.has_value() != c.shape_.has_value()) return false;
     if (shape_ && !shape_->sameShape(*c.shape_)) return false;
     return contentEquals(c);
+  }
+  void appeared(Node& node) const override {
+    if (shape_) node.hooks = std::make_shared<ClipMask>();
+  }
+  // New content inside the same shape keeps the mask.
+  void updated(Node& node, const ViewNode& previous) const override {
+    const auto& before = as<ClipNode>(previous);
+    if (!shape_ || !before.shape_ || !shape_->sameShape(*before.shape_)) appeared(node);
   }
   bool clipsToFrame() const override { return true; }
   bool childrenHit(const Node& node, Point p) const override {
@@ -1193,25 +1251,53 @@ class ClipNode final : public Modifier<ClipNode> {
       return;
     }
     // An antialiased clip: draw into a layer, then keep only what lies inside the shape.
-    QPainterPath outline = toQPainterPath(shape_->path({{0, 0}, f.size}).offsetBy(f.minX(), f.minY()));
-    QImage mask = paintLayer(p, f, cx.scale, [&](QPainter& mp) {
-      mp.setRenderHint(QPainter::Antialiasing);
-      mp.fillPath(outline, Qt::black);
-    });
     QImage layer = paintLayer(p, f, cx.scale, [&](QPainter& lp) {
       DrawContext inner = cx;
       inner.painter = &lp;
       ViewNode::draw(node, inner);
     });
     if (layer.isNull()) return;
-    QPainter masking(&layer);
-    masking.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    masking.drawImage(0, 0, mask);
-    masking.end();
+    ClipMask fresh;
+    auto* kept = cx.keepsPictures ? static_cast<ClipMask*>(node.hooks.get()) : nullptr;
+    const QRect area(layer.offset(), layer.size());
+    const ClipMask& mask = maskFor(p, f, kept ? *kept : fresh, area, kept ? LayerExtent::whole : LayerExtent::visible);
+    const std::vector<QRect> parts = mask.uncovered(area);
+    if (!parts.empty()) {
+      QPainter masking(&layer);
+      masking.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+      for (const QRect& part : parts)
+        masking.drawImage(part.topLeft() - area.topLeft(), mask.pixels, part.translated(-mask.pixels.offset()));
+    }
     drawLayer(p, layer, f);
   }
 
  private:
+  // Largest mask kept, in device pixels: a chart's clip, not a window's.
+  static constexpr qint64 kMostKeptPixels = 512 * 512;
+
+  // The mask covering `area`: the one kept when it fits, else painted anew (all of it when it
+  // is kept and small enough, else what the painter shows).
+  const ClipMask& maskFor(QPainter& p, const Rect& f, ClipMask& mask, const QRect& area, LayerExtent extent) const {
+    const QTransform device = p.deviceTransform();
+    if (mask.fits(f, device) && mask.covers(area)) return mask;
+    const QRect whole = device.mapRect(QRectF(f.minX(), f.minY(), f.width(), f.height())).toAlignedRect();
+    if (qint64(whole.width()) * whole.height() > kMostKeptPixels) extent = LayerExtent::visible;
+    const QPainterPath outline = toQPainterPath(shape_->path({{0, 0}, f.size}).offsetBy(f.minX(), f.minY()));
+    mask.frame = f;
+    mask.device = device;
+    mask.pixels = paintLayer(
+        p, f, 1,
+        [&](QPainter& mp) {
+          mp.setRenderHint(QPainter::Antialiasing);
+          mp.fillPath(outline, Qt::black);
+        },
+        extent);
+    ++clipMasksPaintedCount();
+    mask.noteCoveredRows();
+    if (!mask.covers(area) && extent == LayerExtent::whole) return maskFor(p, f, mask, area, LayerExtent::visible);
+    return mask;
+  }
+
   std::optional<Shape> shape_;
 };
 
@@ -1594,6 +1680,8 @@ View ViewThatFits(ViewList candidates) { return ViewThatFits(FitAxes::both, std:
 View GeometryReader(std::function<View(const GeometryProxy&)> content) {
   return View(std::make_shared<GeometryReaderNode>(std::move(content)));
 }
+std::uint64_t clipMasksPainted() { return clipMasksPaintedCount(); }
+
 View detail::makeGeometryReader(std::function<View(const GeometryProxy&)> content, Dependencies deps) {
   return View(std::make_shared<GeometryReaderNode>(std::move(content), std::move(deps)));
 }

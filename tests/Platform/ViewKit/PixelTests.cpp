@@ -246,6 +246,88 @@ TEST(PixelSnapping, ARepaintedBandMatchesTheWholeDrawing) {
   }
 }
 
+// A chart clipped to a shape is repainted band by band in a window, which keeps the clip's
+// mask: each band shows what the chart drawn whole shows there (across corners and curves,
+// along edges, beside a gap inside the shape), the mask is rasterized once for all the bands of
+// many frames, and again only after the clip moves.
+TEST(PixelSnapping, AClippedViewRepaintedInBandsMatchesTheWholeDrawingAndKeepsItsMask) {
+  const LinearGradient shade{Gradient{{{Color::sRGB(0.9, 0.2, 0.1, 0.8), 0}, {Color::sRGB(0.1, 0.3, 0.9, 0.6), 1}}},
+                             UnitPoint::topLeading(), UnitPoint::bottomTrailing()};
+  Path twoBlocks;  // rows that cross both show the chart in two runs
+  twoBlocks.addRect(Rect{{1.5, 2}, {25, 40}});
+  twoBlocks.addRect(Rect{{40.25, 10}, {30, 30}});
+  struct Case {
+    const char* shape;
+    Shape clip;
+    double scale;
+    double inset;  // where the clip lies, fractions of a pixel included
+  };
+  const std::vector<Case> cases{{"rounded", RoundedRectangle(9), 1, 4},     {"rounded", RoundedRectangle(9), 1, 3.25},
+                                {"rounded", RoundedRectangle(9), 2, 3.5},   {"rounded", RoundedRectangle(9), 2, 5.25},
+                                {"circle", Circle(), 1, 2.5},               {"circle", Circle(), 2, 3.25},
+                                {"two blocks", PathShape(twoBlocks), 1, 4}, {"two blocks", PathShape(twoBlocks), 2, 3.5}};
+  for (const Case& c : cases) {
+    const View chart = ZStack({Rectangle().fill(ShapeStyle(shade)), Rectangle().fill(Color::sRGB(1, 1, 1, 0.4)).padding(6.5)})
+                           .clipShape(c.clip);
+    const Size size{80, 60};
+    EnvironmentValues env;
+    env.displayScale = c.scale;
+    ViewGraph window(env), picture(env);
+    window.setKeepsPictures(true);
+    const View placed = chart.padding(c.inset);
+    window.update(placed);
+    picture.update(placed);
+    window.layout(size);
+    picture.layout(size);
+    const QImage whole = drawnInBands(picture, size, c.scale, {});
+    std::vector<Rect> bands;
+    for (double top = 0; top < size.height; top += 7) bands.push_back(Rect{{0, top}, {size.width, std::min(7.0, size.height - top)}});
+    bands.push_back(Rect{{0, 20}, {9, 20}});  // across the left edge only
+    const std::uint64_t before = clipMasksPainted();
+    for (int frame = 0; frame < 3; ++frame) {
+      for (const Rect& band : bands) {
+        const QImage banded = drawnInBands(window, size, c.scale, {band});
+        const QRect pixels = QRectF(band.minX() * c.scale, band.minY() * c.scale, band.width() * c.scale, band.height() * c.scale)
+                                 .toAlignedRect();
+        EXPECT_EQ(banded.copy(pixels), whole.copy(pixels))
+            << c.shape << " scale " << c.scale << " inset " << c.inset << " band at " << band.minX() << "," << band.minY();
+      }
+    }
+    EXPECT_EQ(clipMasksPainted() - before, 1u) << c.shape << " scale " << c.scale << " inset " << c.inset;
+    window.update(chart.padding(c.inset + 2.5));
+    window.layout(size);
+    drawnInBands(window, size, c.scale, bands);
+    EXPECT_EQ(clipMasksPainted() - before, 2u) << "moved, " << c.shape << " scale " << c.scale << " inset " << c.inset;
+  }
+}
+
+// A window's shapes keep their paint between repaints; a new colour scheme paints them in its
+// colours, band by band as drawn whole by a window made in it.
+TEST(PixelSnapping, ShapesRepaintedInBandsTakeANewColourScheme) {
+  const View card = ZStack({RoundedRectangle(10).fill(Color::controlBackground()),
+                            RoundedRectangle(10).strokeBorder(ShapeStyle(Color::separator()), 2)})
+                        .padding(4);
+  const Size size{80, 60};
+  const std::vector<Rect> bands{Rect{{20, 20}, {30, 10}}, Rect{{0, 0}, {80, 10}}, Rect{{0, 25}, {10, 10}}};
+  EnvironmentValues light, dark;
+  dark.colorScheme = ColorScheme::dark;
+  ViewGraph window(light), fresh(dark);
+  window.setKeepsPictures(true);
+  window.update(card);
+  window.layout(size);
+  for (const Rect& band : bands) drawnInBands(window, size, 1, {band});
+  window.setEnvironment(dark);
+  window.update(card);
+  window.layout(size);
+  fresh.update(card);
+  fresh.layout(size);
+  const QImage whole = drawnInBands(fresh, size, 1, {});
+  for (const Rect& band : bands) {
+    const QRect pixels = QRectF(band.minX(), band.minY(), band.width(), band.height()).toAlignedRect();
+    EXPECT_EQ(drawnInBands(window, size, 1, {band}).copy(pixels), whole.copy(pixels)) << "band at " << band.minX() << "," << band.minY();
+  }
+}
+
 // A card behind two sliding charts is repainted at every frame in the bands of both charts'
 // areas: from the second frame on it answers from what it remembers instead of testing its
 // outline for each band again.
