@@ -211,6 +211,7 @@ void Layer::setEngine(LayerEngine* engine) {
 }
 
 void Layer::addAnimation(LayerAnimation animation, std::string key) {
+  detail::parseKeyPaths(animation);
   for (const auto& unknown : detail::unknownKeyPaths(animation)) {
     log().warning("animation of unknown layer key path \"{}\" shows nothing", unknown);
   }
