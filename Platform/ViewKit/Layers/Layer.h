@@ -165,6 +165,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   std::vector<Running> animations_;
   // The last presentation worked out with animations, for its time and scale (see presentationAt).
   struct Shown {
+    Shown(double time, double pixelsPerPoint, const LayerState& state)
+        : time(time), pixelsPerPoint(pixelsPerPoint), state(state) {}
     double time;
     double pixelsPerPoint;
     LayerState state;
