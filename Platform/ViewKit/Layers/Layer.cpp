@@ -211,6 +211,7 @@ void Layer::setEngine(LayerEngine* engine) {
 }
 
 void Layer::addAnimation(LayerAnimation animation, std::string key) {
+  detail::parseKeyPaths(animation);
   for (const auto& unknown : detail::unknownKeyPaths(animation)) {
     log().warning("animation of unknown layer key path \"{}\" shows nothing", unknown);
   }
@@ -306,22 +307,35 @@ std::uint64_t workedOut = 0;
 
 std::uint64_t Layer::presentationsWorkedOut() { return workedOut; }
 
-LayerState Layer::presentationAt(double time) const {
+double Layer::presentationScale() const {
   // Only animations moving in whole device pixels need the scale the tree is shown at.
   const bool stepped = std::ranges::any_of(animations_, [](const Running& r) { return r.animation.pixelTravel.has_value(); });
-  const double pixelsPerPoint = stepped ? top().sight().pixelsPerPoint : 0;
+  return stepped ? top().sight().pixelsPerPoint : 0;
+}
+
+const LayerState* Layer::presentationKeptAt(double time) const {
+  return shown_ && shown_->time == time && shown_->pixelsPerPoint == presentationScale() ? &shown_->state : nullptr;
+}
+
+LayerState Layer::presentationAt(double time) const {
+  const double pixelsPerPoint = presentationScale();
   if (shown_ && shown_->time == time && shown_->pixelsPerPoint == pixelsPerPoint) return shown_->state;
-  LayerState state = model_;
+  if (animations_.empty()) {
+    LayerState state = model_;
+    state.fadeFrom = nullptr;
+    state.fadeProgress = 1;
+    return state;
+  }
+  ++workedOut;
+  // Worked out where it is kept.
+  LayerState& state = shown_.emplace(time, pixelsPerPoint, model_).state;
   state.fadeFrom = nullptr;
   state.fadeProgress = 1;
-  if (animations_.empty()) return state;
-  ++workedOut;
   for (const auto& r : animations_) {
     if (r.waitingForEngine) continue;
     detail::applyAnimation(r.animation, r.begin, r.duration, time, model_, state, pixelsPerPoint);
     if (r.animation.kind == LayerAnimation::Kind::fade && state.fadeProgress < 1) state.fadeFrom = r.fadeFrom;
   }
-  shown_ = Shown{time, pixelsPerPoint, state};
   return state;
 }
 

@@ -113,6 +113,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // follows it, then draws it band by band, at the same time.
   LayerState presentation() const;
   LayerState presentationAt(double time) const;
+  // The presentation at `time` when it was worked out and kept (see presentationAt), else null;
+  // valid until the layer changes or a presentation at another time is worked out.
+  const LayerState* presentationKeptAt(double time) const;
   // How many presentations of moving layers were worked out so far (main thread), for tests.
   static std::uint64_t presentationsWorkedOut();
   // What this layer and every layer below it show at `time`, this layer first, then each
@@ -147,6 +150,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   void removeWhere(const std::function<bool(const Running&)>& match);
   void changedAnimations();
   void noteTreeChange();
+  // The scale a presentation is worked out at: the tree's when an animation moves in whole
+  // device pixels, else 0.
+  double presentationScale() const;
 
   LayerState model_;
   LayerImage contentsBefore_;  // what the contents were before their latest change
@@ -159,6 +165,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   std::vector<Running> animations_;
   // The last presentation worked out with animations, for its time and scale (see presentationAt).
   struct Shown {
+    Shown(double time, double pixelsPerPoint, const LayerState& state)
+        : time(time), pixelsPerPoint(pixelsPerPoint), state(state) {}
     double time;
     double pixelsPerPoint;
     LayerState state;

@@ -88,6 +88,13 @@ std::vector<std::string> unknownKeyPaths(const LayerAnimation& animation) {
   return out;
 }
 
+void parseKeyPaths(LayerAnimation& animation) {
+  for (auto& child : animation.animations) parseKeyPaths(child);
+  if (animation.kind != LayerAnimation::Kind::basic && animation.kind != LayerAnimation::Kind::keyframe) return;
+  const std::optional<LayerKeyPath>& parsed = animation.parsedKeyPath.key;
+  if (!parsed || parsed->name() != animation.keyPath) animation.parsedKeyPath.key = LayerKeyPath::parse(animation.keyPath);
+}
+
 namespace {
 
 bool fillsBackwards(FillMode m) { return m == FillMode::backwards || m == FillMode::both; }
@@ -170,18 +177,18 @@ void applyAnimation(const LayerAnimation& a, double begin, double duration, doub
   switch (a.kind) {
     case LayerAnimation::Kind::basic:
     case LayerAnimation::Kind::keyframe: {
-      // Parsed by the builder, unless the key path was set on its own since.
-      const std::optional<LayerKeyPath>& parsed = a.parsedKeyPath.key;
-      const std::optional<LayerKeyPath> key =
-          parsed && parsed->name() == a.keyPath ? parsed : LayerKeyPath::parse(a.keyPath);
+      const std::optional<LayerKeyPath>& key = a.parsedKeyPath.key;
       if (!key) return;
       if (a.kind == LayerAnimation::Kind::keyframe) {
         if (!a.values.empty()) key->write(state, keyframeValue(a, *fraction));
         return;
       }
-      LayerValue from = a.fromValue ? *a.fromValue : key->read(model);
-      LayerValue to = a.toValue ? *a.toValue : key->read(model);
-      key->write(state, interpolate(from, to, *fraction));
+      if (a.fromValue && a.toValue) {
+        key->write(state, interpolate(*a.fromValue, *a.toValue, *fraction));
+        return;
+      }
+      const LayerValue modelValue = key->read(model);
+      key->write(state, interpolate(a.fromValue.value_or(modelValue), a.toValue.value_or(modelValue), *fraction));
       return;
     }
     case LayerAnimation::Kind::group: {

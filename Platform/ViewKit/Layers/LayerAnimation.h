@@ -65,7 +65,7 @@ struct LayerAnimation {
   bool removedOnCompletion = true;
   FrameRateRange frameRateRange;
   std::optional<PixelTravel> pixelTravel;  // basic and keyframe: moves in whole device pixels along it
-  ParsedKeyPath parsedKeyPath;             // `keyPath`, as the builders found it
+  ParsedKeyPath parsedKeyPath;             // `keyPath`, as the builders (or adding it to a layer) found it
 
   static LayerAnimation basic(std::string keyPath, LayerValue from, LayerValue to, double duration = 0);
   static LayerAnimation keyframe(std::string keyPath, std::vector<LayerValue> values, std::vector<double> keyTimes = {},
@@ -103,7 +103,11 @@ namespace detail {
 inline constexpr double kTimeTolerance = 1e-6;
 // The key paths an animation (with its children) names that the engine does not know.
 std::vector<std::string> unknownKeyPaths(const LayerAnimation& animation);
-// Applies `animation` to `state` at `time` (layer time), with its begin time already resolved.
+// Parses again each key path of `animation` (its children's too) that was set on its own since
+// its builder parsed it, so applying it reads the parsed one only.
+void parseKeyPaths(LayerAnimation& animation);
+// Applies `animation` to `state` at `time` (layer time), with its begin time already resolved and
+// its key paths parsed (parseKeyPaths).
 // `duration` is the effective duration; `model` gives the values an absent from or to stands for.
 // At a known scale (`pixelsPerPoint`) an animation with a pixel travel shows what it shows at the
 // moment its travel last stood on a whole device pixel.

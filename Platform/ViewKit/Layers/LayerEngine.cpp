@@ -155,10 +155,7 @@ void LayerEngine::lookAheadTogether(std::vector<LookAhead>& aheads, std::optiona
     }
     const Layer::Running& r = *a.running;
     const LayerState& model = a.layer->model();
-    if (!a.shown) {
-      a.shown = model;
-      detail::applyAnimation(r.animation, r.begin, r.duration, a.lastFrame, model, *a.shown, a.pixelsPerPoint);
-    }
+    if (!a.shown) a.shown = shownAtLastFrame(a);
     LayerState ahead = model;
     detail::applyAnimation(r.animation, r.begin, r.duration, t, model, ahead, a.pixelsPerPoint);
     ++statesLookedAhead_;
@@ -171,6 +168,26 @@ void LayerEngine::lookAheadTogether(std::vector<LookAhead>& aheads, std::optiona
     soonest.emplace_back(lookAheadTime(a), index);
     std::push_heap(soonest.begin(), soonest.end(), later);
   }
+}
+
+namespace {
+// Whether an animation, or one inside it, moves in whole device pixels (it needs the scale).
+bool stepsInPixels(const LayerAnimation& animation) {
+  return animation.pixelTravel || std::ranges::any_of(animation.animations, stepsInPixels);
+}
+}  // namespace
+
+// Where the last frame showed a looked-at animation. When it alone moves its layer, that is what
+// the layer showed then, most often still kept from drawing that frame; else it is worked out.
+LayerState LayerEngine::shownAtLastFrame(const LookAhead& a) {
+  const Layer::Running& r = *a.running;
+  const LayerState& model = a.layer->model();
+  const bool alone = a.layer->runningAnimations().size() == 1 && r.animation.kind != LayerAnimation::Kind::fade &&
+                     !stepsInPixels(r.animation) && !model.fadeFrom && model.fadeProgress == 1;
+  if (const LayerState* kept = alone ? a.layer->presentationKeptAt(a.lastFrame) : nullptr) return *kept;
+  LayerState shown = model;
+  detail::applyAnimation(r.animation, r.begin, r.duration, a.lastFrame, model, shown, a.pixelsPerPoint);
+  return shown;
 }
 
 // Whether the end of an animation moving in whole device pixels, with no pixel left to reach,

@@ -91,6 +91,7 @@ class LayerEngine {
   double rateOf(const LayerAnimation& animation, bool unhurried = false) const;
   static double lookAheadTime(const LookAhead& ahead);
   static bool lookAheadDone(const LookAhead& ahead);
+  static LayerState shownAtLastFrame(const LookAhead& ahead);
   void lookFirstAtLastMover(std::vector<LookAhead>& aheads) const;
   void lookAheadTogether(std::vector<LookAhead>& aheads, std::optional<double>& next) const;
   bool endShowsMore(const Layer& layer, const Layer::Running& running, double lastFrame, double pixelsPerPoint) const;

@@ -670,11 +670,13 @@ struct AreaWalk {
     const LayerState& was = before[next];
     const LayerState& is = now[next];
     ++next;
-    const QTransform inBefore = placement(was) * outerBefore;
-    const QTransform inNow = placement(is) * outerNow;
     // A change to a layer moves, fades or clips everything inside it too.
     const bool changed = outerChanged || !alike(is, was);
     within.push_back(changed);
+    // A still layer with nothing inside takes no area: where it lies need not be worked out.
+    if (!changed && layer.sublayers().empty()) return true;
+    const QTransform inBefore = placement(was) * outerBefore;
+    const QTransform inNow = placement(is) * outerNow;
     if (changed) {
       if (const auto edge = outerChanged ? std::nullopt : movedEdgeArea(layer, was, is, inBefore, inNow)) {
         take(*edge);

@@ -23,6 +23,7 @@ bool LayerState::looksAlikeAtPace(const LayerState& other, double pixelsPerPoint
 }
 
 bool LayerState::alikeWithin(const LayerState& other, double pixelsPerPoint, double shift) const {
+  if (*this == other) return true;  // most layers of a moving tree stand still: no copy to compare
   const double scale = pixelsPerPoint > 0 ? pixelsPerPoint : 1;  // 0: laid out exactly, drawn at 1
   const double unseen = shift / scale;
   auto near = [](double a, double b, double tolerance) { return std::abs(a - b) <= tolerance; };

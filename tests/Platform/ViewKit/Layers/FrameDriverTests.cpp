@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace vorbel {
@@ -231,6 +235,124 @@ TEST_F(FrameDriving, TheNextFrameIsWhereAFreshLookAheadFindsIt) {
     LayerTransaction tx;
     tx.setDisableActions();
     for (const auto& bar : std::vector(root->sublayers().begin() + 1, root->sublayers().end())) bar->removeFromSuperlayer();
+  }
+}
+
+// A layer under `root`, added without animating.
+std::shared_ptr<Layer> addLayer(Layer& root) {
+  auto layer = Layer::make();
+  LayerTransaction tx;
+  tx.setDisableActions();
+  layer->setBounds({{0, 0}, {10, 10}});
+  root.addSublayer(layer);
+  return layer;
+}
+
+constexpr FrameRateRange kPaced{7.5, 15, 15};
+
+// A bar's level as a card moves it: size, place, corners and colour together, eased.
+LayerAnimation levelGroup(double growBy) {
+  const Color from = Color::sRGB(0.2, 0.6, 0.2), to = Color::sRGB(0.25, 0.6, 0.2);
+  return LayerAnimation::group({LayerAnimation::basic("bounds", Rect{{0, 0}, {10, 10}}, Rect{{0, 0}, {10, 10 + growBy}}),
+                                LayerAnimation::basic("position", Point{5, 5}, Point{5, 5 + growBy / 2}),
+                                LayerAnimation::basic("cornerRadius", 2.0, 2.0 + growBy / 4),
+                                LayerAnimation::basic("backgroundColor", from, to, 0.3).timed(TimingCurve::easeOut())},
+                               0.8)
+      .timed(TimingCurve::easeInOut())
+      .framed(kPaced);
+}
+
+// A window's layers set going at once, some of them changed again after its third frame.
+struct Scene {
+  const char* name;
+  std::function<void(Layer& root, double now)> start;
+  std::function<void(Layer& root)> midway = nullptr;
+};
+
+LayerAnimation glide(double distance, double duration = 1) {
+  return LayerAnimation::basic("position.x", 0.0, distance, duration).framed(kPaced);
+}
+
+// Each frame of a window drawn as a host draws it (each layer's presentation worked out at the
+// frame's time, and kept) is followed by the frame a look ahead of a window that never drew one
+// finds: what drawing keeps changes only the cost.
+TEST_F(FrameDriving, TheNextFrameOfADrawnWindowIsWhereAFreshLookAheadFindsIt) {
+  const Scene scenes[] = {
+      {"creeping levels beside a rising one",
+       [](Layer& root, double) {
+         addLayer(root)->addAnimation(levelGroup(0.6), "level");
+         addLayer(root)->addAnimation(levelGroup(1.4), "level");
+         addLayer(root)->addAnimation(levelGroup(30), "level");
+       }},
+      {"springs settling",
+       [](Layer& root, double now) {
+         addLayer(root)->addAnimation(
+             LayerAnimation::fromAnimation(Animation::spring(), "position.y", 0.0, 2.0, now).framed(kPaced), "spring");
+         addLayer(root)->addAnimation(
+             LayerAnimation::fromAnimation(Animation::spring(0.3, 0.6), "position.y", 0.0, 0.7, now).framed(kPaced),
+             "spring");
+       }},
+      {"a creeping layer held dimmed until it dims further",
+       [](Layer& root, double now) {
+         const auto layer = addLayer(root);
+         layer->addAnimation(glide(2), "glide");
+         layer->addAnimation(
+             LayerAnimation::basic("opacity", 0.5, 0.4, 0.3).beginning(now + 0.6).filling(FillMode::both).framed(kPaced),
+             "dim");
+         addLayer(root)->addAnimation(glide(0.6), "glide");
+       }},
+      {"a slow cross-fade beside a creep",
+       [](Layer& root, double) {
+         const auto layer = addLayer(root);
+         auto picture = std::make_shared<QImage>(4, 4, QImage::Format_ARGB32_Premultiplied);
+         picture->fill(Qt::red);
+         {
+           LayerTransaction tx;
+           tx.setDisableActions();
+           layer->setContents(picture, 1);
+           layer->setContents(std::make_shared<QImage>(picture->copy()), 1);
+         }
+         layer->addAnimation(LayerAnimation::fade(4).framed(kPaced), "swap");
+         addLayer(root)->addAnimation(glide(3), "glide");
+       }},
+      {"the farthest bar stopped mid-way",
+       [](Layer& root, double) {
+         addLayer(root)->addAnimation(glide(0.8), "glide");
+         addLayer(root)->addAnimation(glide(1.5), "glide");
+         addLayer(root)->addAnimation(glide(100), "glide");
+       },
+       [](Layer& root) { root.sublayers().back()->removeAnimation("glide"); }},
+  };
+  root->setSight({.shown = true, .pixelsPerPoint = 1});
+  driver.setFrameHandler([this] { root->treePresentationAt(engine.mediaTime()); });
+  for (const Scene& scene : scenes) {
+    clock.advance(std::chrono::seconds(1));
+    const Instant start = clock.now();
+    scene.start(*root, engine.mediaTime());
+    std::optional<Instant> changedAt;
+    for (int frame = 0; step(); ++frame) {
+      FakeClock freshClock;
+      freshClock.set(start);
+      LayerEngine fresh{freshClock};
+      const std::shared_ptr<Layer> freshRoot = fresh.makeRootLayer();
+      freshRoot->setSight({.shown = true, .pixelsPerPoint = 1});
+      scene.start(*freshRoot, fresh.mediaTime());
+      if (changedAt) {
+        freshClock.set(*changedAt);
+        scene.midway(*freshRoot);
+      }
+      freshClock.set(clock.now());
+      fresh.tick();
+      fresh.clearNeedsDisplay();
+      EXPECT_EQ(driver.wakeTime(), fresh.nextFrameTime(driver.lastFrameTime())) << scene.name << ", frame " << frame;
+      if (frame == 2 && scene.midway) {
+        changedAt = clock.now();
+        scene.midway(*root);
+      }
+    }
+    LayerTransaction tx;
+    tx.setDisableActions();
+    for (const auto& layer : std::vector(root->sublayers().begin() + 1, root->sublayers().end())) layer->removeFromSuperlayer();
   }
 }
 
