@@ -18,7 +18,8 @@ namespace vorbel {
 class LiveLevelView final : public LiveLayerView {
  public:
   // Takes the marks of one update: new ids appear (growing in from their left edge when asked,
-  // except in the first showing), changed ones move, missing ones go at once.
+  // except in the first showing), changed ones move, missing ones go at once. A repeated id
+  // counts by its first mark.
   void update(const std::vector<LiveLevelMark>& marks, LiveLevelPace pace, bool growsIn, ColorScheme scheme);
 
   // The layer of a mark's id, or null.
