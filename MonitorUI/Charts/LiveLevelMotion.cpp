@@ -19,27 +19,6 @@ std::vector<LiveLevelMark> uniqueMarks(const std::vector<LiveLevelMark>& marks) 
   return out;
 }
 
-std::unordered_map<std::string, Change> changes(const std::vector<LiveLevelMark>& from,
-                                                const std::vector<LiveLevelMark>& to) {
-  std::unordered_map<std::string, const LiveLevelMark*> old;
-  for (const LiveLevelMark& mark : from) old.emplace(mark.id, &mark);  // the first of an id stays
-  std::unordered_map<std::string, Change> out;
-  std::unordered_set<std::string> newIDs;
-  for (const LiveLevelMark& mark : to) {
-    if (!newIDs.insert(mark.id).second) continue;
-    const auto found = old.find(mark.id);
-    if (found == old.end()) {
-      out.emplace(mark.id, Change::appear);
-    } else if (!(*found->second == mark)) {
-      out.emplace(mark.id, Change::move);
-    }
-  }
-  for (const auto& [id, mark] : old) {
-    if (!newIDs.contains(id)) out.emplace(id, Change::remove);
-  }
-  return out;
-}
-
 }  // namespace LiveLevelMotion
 
 namespace {

@@ -1,27 +1,19 @@
 #pragma once
-// What changed between two lists of marks, and whether a level may move at all.
+// The distinct marks of a list, and whether a level may move at all.
 #include "MonitorUI/Charts/LiveLevelMark.h"
 #include "Platform/ViewKit/Environment.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace vorbel {
 
 namespace LiveLevelMotion {
 
-enum class Change { appear, move, remove };
-
-// The marks with every repeated id dropped: the first mark of an id wins. A level shows one
-// layer per id, so a later mark of the same id would otherwise leave a layer nobody removes.
+// The marks with every repeated id dropped: the first mark of an id wins, as it does in a moving
+// level, which shows one layer per id.
 std::vector<LiveLevelMark> uniqueMarks(const std::vector<LiveLevelMark>& marks);
-
-// By id: new ids appear, ids whose mark differs move, ids that are gone are removed; unchanged
-// marks have no entry. Repeated ids count by their first mark, in both lists.
-std::unordered_map<std::string, Change> changes(const std::vector<LiveLevelMark>& from,
-                                                const std::vector<LiveLevelMark>& to);
 
 }  // namespace LiveLevelMotion
 

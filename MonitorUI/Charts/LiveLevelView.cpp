@@ -1,6 +1,7 @@
 #include "MonitorUI/Charts/LiveLevelView.h"
 
-#include "MonitorUI/Charts/LiveLevelMotion.h"
+#include <iterator>
+#include <vector>
 
 namespace vorbel {
 
@@ -12,113 +13,152 @@ LayerAnimation paced(LayerAnimation animation, LiveLevelPace pace) {
   return animation.timed(TimingCurve::cubicBezier(t.control1.x, t.control1.y, t.control2.x, t.control2.y));
 }
 
+// What a moving mark animates: a key path, its value in a layer's state, and whether it keeps the
+// snappy pace whatever the pace of the geometry (the colour settles quickly).
+struct LevelKey {
+  const char* path;
+  LayerValue (*value)(const LayerState&);
+  bool alwaysSnappy;
+};
+
+const LevelKey kLevelKeys[] = {
+    {"bounds", [](const LayerState& s) -> LayerValue { return s.bounds; }, false},
+    {"position", [](const LayerState& s) -> LayerValue { return s.position; }, false},
+    {"cornerRadius", [](const LayerState& s) -> LayerValue { return s.cornerRadius; }, false},
+    // Mixed in sRGB, as a basic animation keeps its colours.
+    {"backgroundColor",
+     [](const LayerState& s) -> LayerValue { return s.backgroundColor.value_or(Color::clear()).toSRGB(); }, true},
+};
+
+// The animation of a moving mark at a pace with its ends left open. Its key paths, curves and
+// frame rates are the same at every move, so it is built once per pace and copied.
+const LayerAnimation& levelAnimationShape(LiveLevelPace pace) {
+  static const auto build = [](LiveLevelPace pace) {
+    std::vector<LayerAnimation> parts;
+    for (const LevelKey& key : kLevelKeys) {
+      parts.push_back(paced(LayerAnimation::basic(key.path, 0.0, 0.0), key.alwaysSnappy ? LiveLevelPace::snappy : pace));
+    }
+    return LayerAnimation::group(std::move(parts), timing(pace).duration).framed(kLiveFrameRates);
+  };
+  static const LayerAnimation snappy = build(LiveLevelPace::snappy);
+  static const LayerAnimation flowing = build(LiveLevelPace::flowing);
+  return pace == LiveLevelPace::flowing ? flowing : snappy;
+}
+
+// A mark's move from what was on screen to its new model.
+LayerAnimation levelAnimation(LiveLevelPace pace, const LayerState& before, const LayerState& after) {
+  LayerAnimation group = levelAnimationShape(pace);
+  for (std::size_t i = 0; i < std::size(kLevelKeys); ++i) {
+    group.animations[i].fromValue = kLevelKeys[i].value(before);
+    group.animations[i].toValue = kLevelKeys[i].value(after);
+  }
+  return group;
+}
+
 }  // namespace
 
 Layer* LiveLevelView::markLayer(const std::string& id) const {
-  const auto found = layers_.find(id);
-  return found == layers_.end() ? nullptr : found->second.get();
+  const auto found = shown_.find(id);
+  return found == shown_.end() ? nullptr : found->second.layer.get();
 }
 
 Layer* LiveLevelView::clipLayer(const std::string& id) const {
-  const auto found = clips_.find(id);
-  return found == clips_.end() ? nullptr : found->second.get();
+  const auto found = shown_.find(id);
+  return found == shown_.end() ? nullptr : found->second.clip.get();
 }
 
-void LiveLevelView::style(Layer& layer, const LiveLevelMark& mark) {
+void LiveLevelView::style(const Shown& shown) {
+  const LiveLevelMark& mark = shown.mark;
   LayerTransaction tx;
   tx.setDisableActions();
   Rect frame = mark.frame;
   if (mark.clip) frame = frame.offsetBy(-mark.clip->frame.minX(), -mark.clip->frame.minY());
+  Layer& layer = *shown.layer;
   layer.setFrame(frame);
   layer.setCornerRadius(mark.cornerRadius());
   layer.setBackgroundColor(mark.color);
   layer.setBorder(mark.border ? mark.border->width : 0,
                   mark.border ? std::optional<Color>(mark.border->color) : std::nullopt);
-  if (Layer* clip = mark.clip ? clipLayer(mark.id) : nullptr) {
-    clip->setFrame(mark.clip->frame);
-    clip->setCornerRadius(mark.clip->radius);
+  if (mark.clip && shown.clip) {
+    shown.clip->setFrame(mark.clip->frame);
+    shown.clip->setCornerRadius(mark.clip->radius);
   }
 }
 
-void LiveLevelView::appear(const LiveLevelMark& mark, std::size_t index, bool growIn, LiveLevelPace pace) {
-  auto markLayer = Layer::make();
-  std::shared_ptr<Layer> added = markLayer;
+void LiveLevelView::appear(Shown& shown, std::size_t index, bool growIn, LiveLevelPace pace) {
+  const LiveLevelMark& mark = shown.mark;
+  shown.layer = Layer::make();
+  std::shared_ptr<Layer> added = shown.layer;
   if (mark.clip) {
     added = Layer::make();
     LayerTransaction tx;
     tx.setDisableActions();
     added->setMasksToBounds(true);
-    added->addSublayer(markLayer);
-    clips_[mark.id] = added;
+    added->addSublayer(shown.layer);
+    shown.clip = added;
   }
-  layers_[mark.id] = markLayer;
-  style(*markLayer, mark);
+  style(shown);
   {
     LayerTransaction tx;
     tx.setDisableActions();
     added->setZPosition(static_cast<double>(index));
     layer().addSublayer(added);
   }
-  const Rect bounds = markLayer->bounds();
+  Layer& markLayer = *shown.layer;
+  const Rect bounds = markLayer.bounds();
   if (!growIn || bounds.width() <= 0) return;
-  const Point at = markLayer->position();
+  const Point at = markLayer.position();
   const Rect from{bounds.origin, {0, bounds.height()}};
-  markLayer->addAnimation(paced(LayerAnimation::basic("bounds", from, bounds), pace).framed(kLiveFrameRates), "bounds");
-  markLayer->addAnimation(
+  markLayer.addAnimation(paced(LayerAnimation::basic("bounds", from, bounds), pace).framed(kLiveFrameRates), "bounds");
+  markLayer.addAnimation(
       paced(LayerAnimation::basic("position", Point{at.x - bounds.width() / 2, at.y}, at), pace).framed(kLiveFrameRates),
       "position");
 }
 
-void LiveLevelView::move(const LiveLevelMark& mark, LiveLevelPace pace) {
-  Layer* moving = markLayer(mark.id);
-  if (!moving) return;
-  const LayerState before = moving->presentation();
-  style(*moving, mark);
-  const LayerState& after = moving->model();
-  // The colour settles at the snappy pace whatever the pace of the geometry.
-  const LayerAnimation colour = paced(LayerAnimation::basic("backgroundColor", before.backgroundColor.value_or(Color::clear()),
-                                                            after.backgroundColor.value_or(Color::clear())),
-                                      LiveLevelPace::snappy);
-  LayerAnimation group = LayerAnimation::group({paced(LayerAnimation::basic("bounds", before.bounds, after.bounds), pace),
-                                                paced(LayerAnimation::basic("position", before.position, after.position), pace),
-                                                paced(LayerAnimation::basic("cornerRadius", before.cornerRadius,
-                                                                            after.cornerRadius),
-                                                      pace),
-                                                colour},
-                                               timing(pace).duration);
-  moving->addAnimation(group.framed(kLiveFrameRates), "level");
+void LiveLevelView::move(const Shown& shown, LiveLevelPace pace) {
+  Layer& moving = *shown.layer;
+  const LayerState before = moving.presentation();
+  style(shown);
+  moving.addAnimation(levelAnimation(pace, before, moving.model()), "level");
 }
 
-void LiveLevelView::update(const std::vector<LiveLevelMark>& requested, LiveLevelPace pace, bool growsIn,
+void LiveLevelView::removeMissing() {
+  std::erase_if(shown_, [this](const auto& entry) {
+    const Shown& shown = entry.second;
+    if (shown.update == updates_) return false;
+    LayerTransaction tx;
+    tx.setDisableActions();
+    if (shown.clip) shown.clip->removeFromSuperlayer();
+    shown.layer->removeFromSuperlayer();
+    return true;
+  });
+}
+
+void LiveLevelView::update(const std::vector<LiveLevelMark>& marks, LiveLevelPace pace, bool growsIn,
                            ColorScheme scheme) {
-  const std::vector<LiveLevelMark> marks = LiveLevelMotion::uniqueMarks(requested);
-  const std::size_t previousCount = shown_.size();
   if (scheme_ != scheme) {
     // Colours follow a light/dark switch at once.
     scheme_ = scheme;
-    for (const LiveLevelMark& mark : shown_) {
-      if (Layer* l = markLayer(mark.id)) style(*l, mark);
+    for (const auto& [id, shown] : shown_) style(shown);
+  }
+  const bool firstShowing = shown_.empty();
+  const std::uint64_t update = ++updates_;
+  std::size_t index = 0;  // among the marks of distinct ids
+  for (const LiveLevelMark& mark : marks) {
+    const auto [entry, isNew] = shown_.try_emplace(mark.id);
+    Shown& shown = entry->second;
+    if (shown.update == update) continue;  // a repeated id: its first mark wins
+    shown.update = update;
+    const std::size_t at = index++;
+    if (isNew) {
+      shown.mark = mark;
+      appear(shown, at, growsIn && !firstShowing, pace);
+    } else if (!(shown.mark == mark)) {
+      shown.mark = mark;
+      move(shown, pace);
     }
   }
-  const auto changes = LiveLevelMotion::changes(shown_, marks);
-  shown_ = marks;
-  if (changes.empty()) return;
-  for (std::size_t i = 0; i < marks.size(); ++i) {
-    const auto change = changes.find(marks[i].id);
-    if (change == changes.end()) continue;
-    if (change->second == LiveLevelMotion::Change::appear) {
-      appear(marks[i], i, growsIn && previousCount != 0, pace);
-    } else if (change->second == LiveLevelMotion::Change::move) {
-      move(marks[i], pace);
-    }
-  }
-  for (const auto& [id, change] : changes) {
-    if (change != LiveLevelMotion::Change::remove) continue;
-    LayerTransaction tx;
-    tx.setDisableActions();
-    if (auto clip = clips_.extract(id)) clip.mapped()->removeFromSuperlayer();
-    if (auto mark = layers_.extract(id)) mark.mapped()->removeFromSuperlayer();
-  }
+  removeMissing();
 }
 
 }  // namespace vorbel

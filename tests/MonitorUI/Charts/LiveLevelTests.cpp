@@ -1,4 +1,4 @@
-// Marks of live levels, bars and segment bars, what changes between two lists, and the gate.
+// Marks of live levels, bars and segment bars, repeated ids, and the gate.
 #include "MonitorUI/Charts/LiveBar.h"
 #include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/Charts/LiveSegmentBar.h"
@@ -10,8 +10,6 @@
 namespace vorbel {
 namespace {
 
-using Change = LiveLevelMotion::Change;
-using Changes = std::unordered_map<std::string, Change>;
 const Color kRed = Color::sRGB(1, 0, 0);
 const Color kGrey = Color::gray(0.5);
 
@@ -19,26 +17,9 @@ LiveLevelMark mark(std::string id, double width, Color color = kRed) {
   return {.id = std::move(id), .frame = {{0, 0}, {width, 8}}, .radius = 4, .color = color};
 }
 
-TEST(LiveLevelMotion, ComparesMarksById) {
-  const std::vector<LiveLevelMark> before{mark("a", 10), mark("b", 20), mark("c", 30)};
-  const std::vector<LiveLevelMark> after{mark("a", 10), mark("b", 25), mark("d", 5), mark("c", 30, kGrey)};
-  EXPECT_EQ(LiveLevelMotion::changes(before, after),
-            (Changes{{"b", Change::move}, {"c", Change::move}, {"d", Change::appear}}));
-  EXPECT_EQ(LiveLevelMotion::changes(before, {mark("a", 10)}), (Changes{{"b", Change::remove}, {"c", Change::remove}}));
-  EXPECT_TRUE(LiveLevelMotion::changes(before, before).empty());
-  EXPECT_EQ(LiveLevelMotion::changes({}, {mark("a", 1)}), (Changes{{"a", Change::appear}}));
-
-  LiveLevelMark bordered = mark("a", 10);
-  bordered.border = LiveLevelMark::Border{kGrey, 1};
-  EXPECT_EQ(LiveLevelMotion::changes({mark("a", 10)}, {bordered}), (Changes{{"a", Change::move}}));
-}
-
 TEST(LiveLevelMotion, TheFirstMarkOfARepeatedIdWins) {
   const std::vector<LiveLevelMark> repeated{mark("a", 10), mark("a", 99), mark("b", 1)};
   EXPECT_EQ(LiveLevelMotion::uniqueMarks(repeated), (std::vector<LiveLevelMark>{mark("a", 10), mark("b", 1)}));
-  // The later duplicate neither moves the mark nor makes a second one appear.
-  EXPECT_TRUE(LiveLevelMotion::changes({mark("a", 10)}, {mark("a", 10), mark("a", 50)}).empty());
-  EXPECT_EQ(LiveLevelMotion::changes({mark("a", 10), mark("a", 50)}, {mark("a", 50)}), (Changes{{"a", Change::move}}));
 }
 
 TEST(LiveLevelMark, CornerRadiusFitsTheFrame) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace vorbel {
 namespace {
 
@@ -57,6 +59,91 @@ TEST_F(LiveLevelViewTest, AChangeStartsFromWhereTheMarkIsOnScreen) {
   EXPECT_NEAR(width("fill"), 40, 1e-6);  // from the presentation, not from the last target
   clock.advance(1s);
   EXPECT_EQ(width("fill"), 0);
+}
+
+TEST_F(LiveLevelViewTest, EachMoveKeepsItsOwnPaceAndTheColourSettlesQuickly) {
+  struct Step {
+    LiveLevelPace pace;
+    double shareAfterHalfASecond;  // of the way from the old width to the new
+  };
+  const Step steps[] = {{LiveLevelPace::flowing, 0.5}, {LiveLevelPace::snappy, 1}, {LiveLevelPace::flowing, 0.5}};
+  double target = 0;
+  Color colour = kRed;
+  view.update({bar("fill", target, colour)}, LiveLevelPace::snappy, false, ColorScheme::dark);
+  for (const Step& step : steps) {
+    const double from = target;
+    target += 40;
+    colour = colour == kRed ? kBlue : kRed;
+    view.update({bar("fill", target, colour)}, step.pace, false, ColorScheme::dark);
+    clock.advance(500ms);
+    EXPECT_NEAR(width("fill"), from + 40 * step.shareAfterHalfASecond, 1e-6) << target;
+    EXPECT_EQ(view.markLayer("fill")->presentation().backgroundColor, colour) << target;
+    clock.advance(1s);
+  }
+}
+
+TEST_F(LiveLevelViewTest, AMarkThatAppearsTakesItsPlaceAmongTheDistinctIds) {
+  view.update({bar("a", 10), bar("a", 20), bar("b", 30)}, LiveLevelPace::snappy, false, ColorScheme::dark);
+  view.update({bar("a", 10), bar("a", 20), bar("c", 5), bar("b", 30)}, LiveLevelPace::snappy, false, ColorScheme::dark);
+  ASSERT_NE(view.markLayer("c"), nullptr);
+  EXPECT_EQ(view.markLayer("c")->model().zPosition, 1);  // over a, under b: a repeated a is not a place
+}
+
+// What a second update does to each id: a new layer appears, a kept one moves, a gone one is
+// removed; an id left as it was has no entry.
+enum class Made { appear, move, remove };
+using Changes = std::map<std::string, Made>;
+
+Changes changesMade(LayerEngine& engine, const std::vector<LiveLevelMark>& before,
+                    const std::vector<LiveLevelMark>& after) {
+  LiveLevelView view;
+  view.layer().makeRoot(&engine);
+  view.update(before, LiveLevelPace::snappy, false, ColorScheme::dark);
+  std::map<std::string, Layer*> was;
+  for (const LiveLevelMark& mark : before) was.emplace(mark.id, view.markLayer(mark.id));
+  view.update(after, LiveLevelPace::snappy, false, ColorScheme::dark);
+  Changes made;
+  for (const auto& [id, layer] : was) {
+    Layer* now = view.markLayer(id);
+    if (!now) {
+      made[id] = Made::remove;
+    } else if (now != layer) {
+      made[id] = Made::appear;  // replaced rather than kept
+    } else if (now->animation("level")) {
+      made[id] = Made::move;
+    }
+  }
+  for (const LiveLevelMark& mark : after) {
+    if (!was.contains(mark.id)) made[mark.id] = Made::appear;
+  }
+  return made;
+}
+
+TEST_F(LiveLevelViewTest, ComparesMarksByIdAndTheFirstMarkOfARepeatedIdWins) {
+  LiveLevelMark bordered = bar("a", 10);
+  bordered.border = LiveLevelMark::Border{kBlue, 1};
+  struct Case {
+    const char* name;
+    std::vector<LiveLevelMark> before;
+    std::vector<LiveLevelMark> after;
+    Changes expected;
+  };
+  const std::vector<LiveLevelMark> three{bar("a", 10), bar("b", 20), bar("c", 30)};
+  const Case cases[] = {
+      {"unchanged", three, three, {}},
+      {"resized, recoloured and new",
+       three,
+       {bar("a", 10), bar("b", 25), bar("d", 5), bar("c", 30, kBlue)},
+       {{"b", Made::move}, {"c", Made::move}, {"d", Made::appear}}},
+      {"gone", three, {bar("a", 10)}, {{"b", Made::remove}, {"c", Made::remove}}},
+      {"first marks", {}, {bar("a", 1)}, {{"a", Made::appear}}},
+      {"only a border", {bar("a", 10)}, {bordered}, {{"a", Made::move}}},
+      {"a later repeat is ignored", {bar("a", 10)}, {bar("a", 10), bar("a", 50)}, {}},
+      {"a repeat shown before counts by its first", {bar("a", 10), bar("a", 50)}, {bar("a", 50)}, {{"a", Made::move}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(changesMade(engine, c.before, c.after), c.expected) << c.name;
+  }
 }
 
 TEST_F(LiveLevelViewTest, NewMarksGrowInFromTheirLeftEdgeAndGoneMarksLeaveAtOnce) {
