@@ -76,7 +76,9 @@ void LiveLevelView::style(const Shown& shown) {
   Layer& layer = *shown.layer;
   layer.setFrame(frame);
   layer.setCornerRadius(mark.cornerRadius());
-  layer.setBackgroundColor(mark.color);
+  // Kept as a move ends on it (mixed in sRGB): a Display P3 model would differ from the move's
+  // last frame and repaint the same pixels when the move is over.
+  layer.setBackgroundColor(mark.color.toSRGB());
   layer.setBorder(mark.border ? mark.border->width : 0,
                   mark.border ? std::optional<Color>(mark.border->color) : std::nullopt);
   if (mark.clip && shown.clip) {

@@ -82,6 +82,19 @@ TEST_F(LiveLevelViewTest, EachMoveKeepsItsOwnPaceAndTheColourSettlesQuickly) {
   }
 }
 
+TEST_F(LiveLevelViewTest, AMoveEndsOnTheMarksOwnStateWhateverItsColourSpace) {
+  // A heat colour is given in Display P3; the move mixes colours in sRGB. Were the mark's own
+  // state left in P3, the end of every move would change the layer once more and repaint it.
+  const Color heat{.space = ColorSpace::displayP3, .red = 0.9, .green = 0.4, .blue = 0.1};
+  view.update({bar("fill", 20)}, LiveLevelPace::snappy, false, ColorScheme::dark);
+  view.update({bar("fill", 60, heat)}, LiveLevelPace::snappy, false, ColorScheme::dark);
+  const Layer& fill = *view.markLayer("fill");
+  clock.advance(500ms);  // the colour has settled
+  EXPECT_EQ(fill.presentation().backgroundColor, fill.model().backgroundColor);
+  clock.advance(1s);
+  EXPECT_EQ(fill.presentation().backgroundColor, heat.toSRGB());
+}
+
 TEST_F(LiveLevelViewTest, AMarkThatAppearsTakesItsPlaceAmongTheDistinctIds) {
   view.update({bar("a", 10), bar("a", 20), bar("b", 30)}, LiveLevelPace::snappy, false, ColorScheme::dark);
   view.update({bar("a", 10), bar("a", 20), bar("c", 5), bar("b", 30)}, LiveLevelPace::snappy, false, ColorScheme::dark);
