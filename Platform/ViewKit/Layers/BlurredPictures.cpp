@@ -36,12 +36,13 @@ std::array<QRgb, 256> pixelsOf(QRgb colour) {
   return atAlpha;
 }
 
-// Calls `each` with every line of `from` and the same line of `to`, and the width.
-template <class EachLine>
+// Calls `each` with every line of `from` and the same line of `to`, and the width, as lines of
+// `From` and `To` pixels.
+template <class From = QRgb, class To = QRgb, class EachLine>
 void forEachLine(const QImage& from, QImage* to, EachLine each) {
   const int width = from.width(), height = from.height();
   for (int y = 0; y < height; ++y)
-    each(reinterpret_cast<const QRgb*>(from.constScanLine(y)), to ? reinterpret_cast<QRgb*>(to->scanLine(y)) : nullptr,
+    each(reinterpret_cast<const From*>(from.constScanLine(y)), to ? reinterpret_cast<To*>(to->scanLine(y)) : nullptr,
          width);
 }
 
@@ -76,12 +77,13 @@ void placedAs(QImage& picture, const QImage& like) {
   picture.setDevicePixelRatio(like.devicePixelRatio());
 }
 
-// The picture's coverage: black, at each pixel's alpha.
+// The picture's coverage: each pixel's alpha, a byte a pixel (blurred and kept at many radii,
+// a quarter of the picture's memory).
 QImage coverageOf(const QImage& picture) {
-  QImage coverage(picture.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage coverage(picture.size(), QImage::Format_Alpha8);
   placedAs(coverage, picture);
-  forEachLine(picture, &coverage, [](const QRgb* from, QRgb* to, int width) {
-    for (int x = 0; x < width; ++x) to[x] = from[x] & 0xff000000u;
+  forEachLine<QRgb, uchar>(picture, &coverage, [](const QRgb* from, uchar* to, int width) {
+    for (int x = 0; x < width; ++x) to[x] = uchar(qAlpha(from[x]));
   });
   return coverage;
 }
@@ -91,8 +93,8 @@ QImage coloured(const QImage& coverage, QRgb colour) {
   const std::array<QRgb, 256> atAlpha = pixelsOf(colour);
   QImage picture(coverage.size(), QImage::Format_ARGB32_Premultiplied);
   placedAs(picture, coverage);
-  forEachLine(coverage, &picture, [&](const QRgb* from, QRgb* to, int width) {
-    for (int x = 0; x < width; ++x) to[x] = atAlpha[qAlpha(from[x])];
+  forEachLine<uchar, QRgb>(coverage, &picture, [&](const uchar* from, QRgb* to, int width) {
+    for (int x = 0; x < width; ++x) to[x] = atAlpha[from[x]];
   });
   return picture;
 }

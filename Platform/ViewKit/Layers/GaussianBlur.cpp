@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace vorbel {
@@ -175,12 +176,17 @@ int channel(float v) {
   return v - float(whole) >= 0.5f ? whole + 1 : whole;
 }
 
+// A pixel's alpha, of a premultiplied picture or of a coverage (Alpha8).
+int alphaOf(QRgb pixel) { return qAlpha(pixel); }
+int alphaOf(uchar coverage) { return coverage; }
+
 // The bounds of the pixels that are not clear.
+template <class Pixel>
 QRect inkBounds(const QImage& image) {
   int top = image.height(), bottom = -1, left = image.width(), right = -1;
   for (int y = 0; y < image.height(); ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    const int first = int(std::find_if(line, line + image.width(), [](QRgb px) { return px != 0; }) - line);
+    const Pixel* line = reinterpret_cast<const Pixel*>(image.constScanLine(y));
+    const int first = int(std::find_if(line, line + image.width(), [](Pixel px) { return px != 0; }) - line);
     if (first == image.width()) continue;
     int last = image.width() - 1;
     while (line[last] == 0) --last;
@@ -197,16 +203,12 @@ QRect reachOf(const QRect& ink, double sigma, const QRect& picture) {
   return ink.isEmpty() ? QRect() : ink.adjusted(-reach, -reach, reach, reach) & picture;
 }
 
-}  // namespace
-
-void gaussianBlur(QImage& image, double sigma, BlurChannels channels) {
-  if (image.isNull() || !(sigma >= 0.1)) return;
-  if (image.format() != QImage::Format_ARGB32_Premultiplied) {
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  }
+// The blur of `image` (premultiplied ARGB32, or Alpha8 for `alpha` only), in place.
+template <class Pixel>
+void blurPixels(QImage& image, double sigma, BlurChannels channels) {
   // Only the ink and the blur's reach around it: the rest is clear before and after, and a
   // rolling digit's picture is mostly the room its blur may spread into.
-  QRect ink = inkBounds(image);
+  QRect ink = inkBounds<Pixel>(image);
   const QRect area = reachOf(ink, sigma, image.rect());
   if (area.isEmpty()) return;
   ink.translate(-area.topLeft());
@@ -215,14 +217,16 @@ void gaussianBlur(QImage& image, double sigma, BlurChannels channels) {
   p.data.resize(std::size_t(p.width) * std::size_t(p.height) * std::size_t(p.channels));
   p.spare.resize(p.data.size());
   for (int y = ink.top(); y <= ink.bottom(); ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(area.y() + y)) + area.x();
+    const Pixel* line = reinterpret_cast<const Pixel*>(image.constScanLine(area.y() + y)) + area.x();
     for (int x = ink.left(); x <= ink.right(); ++x) {
       float* px = p.at(p.data, x, y);
-      px[0] = float(qAlpha(line[x]));
-      if (!all) continue;
-      px[1] = float(qRed(line[x]));
-      px[2] = float(qGreen(line[x]));
-      px[3] = float(qBlue(line[x]));
+      px[0] = float(alphaOf(line[x]));
+      if constexpr (std::is_same_v<Pixel, QRgb>) {
+        if (!all) continue;
+        px[1] = float(qRed(line[x]));
+        px[2] = float(qGreen(line[x]));
+        px[3] = float(qBlue(line[x]));
+      }
     }
   }
   if (sigma <= kExactUpTo) {
@@ -234,15 +238,34 @@ void gaussianBlur(QImage& image, double sigma, BlurChannels channels) {
     }
   }
   for (int y = 0; y < p.height; ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(area.y() + y)) + area.x();
+    Pixel* line = reinterpret_cast<Pixel*>(image.scanLine(area.y() + y)) + area.x();
     for (int x = 0; x < p.width; ++x) {
       const float* px = p.at(p.data, x, y);
       int alpha = channel(px[0]);
-      // Premultiplied channels never exceed alpha; rounding must not make them.
-      line[x] = all ? qRgba(std::min(channel(px[1]), alpha), std::min(channel(px[2]), alpha), std::min(channel(px[3]), alpha), alpha)
-                    : qRgba(0, 0, 0, alpha);
+      if constexpr (std::is_same_v<Pixel, QRgb>) {
+        // Premultiplied channels never exceed alpha; rounding must not make them.
+        line[x] = all ? qRgba(std::min(channel(px[1]), alpha), std::min(channel(px[2]), alpha),
+                              std::min(channel(px[3]), alpha), alpha)
+                      : qRgba(0, 0, 0, alpha);
+      } else {
+        line[x] = Pixel(alpha);
+      }
     }
   }
+}
+
+}  // namespace
+
+void gaussianBlur(QImage& image, double sigma, BlurChannels channels) {
+  if (image.isNull() || !(sigma >= 0.1)) return;
+  if (channels == BlurChannels::alpha && image.format() == QImage::Format_Alpha8) {
+    blurPixels<uchar>(image, sigma, channels);
+    return;
+  }
+  if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  blurPixels<QRgb>(image, sigma, channels);
 }
 
 }  // namespace vorbel
