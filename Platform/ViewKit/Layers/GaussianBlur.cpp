@@ -54,22 +54,6 @@ std::vector<float> kernel(double sigma) {
   return k;
 }
 
-// Pixels beyond the edge count as transparent, in both kinds of pass. Only the pixels of `ink`
-// are summed: the clear ones add nothing.
-template <int Channels>
-void convolveLine(const float* in, float* out, int length, std::ptrdiff_t step, const std::vector<float>& k, Span ink) {
-  int radius = int(k.size() / 2);
-  for (int i = 0; i < length; ++i) {
-    float acc[Channels] = {};
-    for (int j = std::max(ink.first, i - radius), hi = std::min(ink.last, i + radius); j <= hi; ++j) {
-      const float* px = in + j * step;
-      float w = k[std::size_t(j - i + radius)];
-      for (int c = 0; c < Channels; ++c) acc[c] += w * px[c];
-    }
-    std::copy(acc, acc + Channels, out + i * step);
-  }
-}
-
 // The four channels of a pixel, summed at once: the same sums, channel by channel, as one at a
 // time.
 using Pixel = float __attribute__((vector_size(16)));
@@ -81,8 +65,9 @@ Pixel load(const float* p) {
   return v;
 }
 
-template <>
-void convolveLine<4>(const float* in, float* out, int length, std::ptrdiff_t step, const std::vector<float>& k, Span ink) {
+// Pixels beyond the edge count as transparent, in both kinds of pass. Only the pixels of `ink`
+// are summed: the clear ones add nothing.
+void convolveLine(const float* in, float* out, int length, std::ptrdiff_t step, const std::vector<float>& k, Span ink) {
   int radius = int(k.size() / 2);
   for (int i = 0; i < length; ++i) {
     Pixel acc = {};
@@ -121,16 +106,66 @@ void boxLine<4>(const float* in, float* out, int length, std::ptrdiff_t step, in
   }
 }
 
+// Up to four floats from `from`, the rest zero; and the first `count` of `four` stored at `to`.
+Pixel loadFirst(const float* from, int count) {
+  Pixel v = {};
+  std::memcpy(&v, from, sizeof(float) * std::size_t(count));
+  return v;
+}
+void storeFirst(float* to, Pixel four, int count) { std::memcpy(to, &four, sizeof(float) * std::size_t(count)); }
+
+// A coverage's rows with ink convolved along them, four neighbouring pixels at a time. Each
+// pixel sums the same products in the same order as one at a time: the kernel is symmetric, so
+// the four weights of one input pixel lie side by side in it, and past the kernel's ends they
+// are zero, whose products add nothing to a sum.
+void convolveCoverageRows(Planes& p, const std::vector<float>& k) {
+  const int radius = int(k.size() / 2);
+  std::vector<float> padded(k.size() + 6, 0.0f);
+  std::copy(k.begin(), k.end(), padded.begin() + 3);
+  const Span ink = p.inkColumns;
+  for (int y = p.inkRows.first; y <= p.inkRows.last; ++y) {
+    const float* in = p.at(p.data, 0, y);
+    float* out = p.at(p.spare, 0, y);
+    for (int x = 0; x < p.width; x += 4) {
+      Pixel acc = {};
+      for (int j = std::max(ink.first, x - radius), hi = std::min(ink.last, x + 3 + radius); j <= hi; ++j)
+        acc += load(&padded[std::size_t(x - j + radius + 3)]) * in[j];
+      storeFirst(out + x, acc, std::min(4, p.width - x));
+    }
+  }
+  std::swap(p.data, p.spare);
+}
+
+// A coverage's columns convolved along them, four neighbouring columns at a time (side by side
+// in memory), each summing as one column alone would.
+void convolveCoverageColumns(Planes& p, const std::vector<float>& k) {
+  const int radius = int(k.size() / 2);
+  const Span ink = p.inkRows;
+  for (int y = 0; y < p.height; ++y) {
+    float* out = p.at(p.spare, 0, y);
+    for (int x = 0; x < p.width; x += 4) {
+      const int count = std::min(4, p.width - x);
+      Pixel acc = {};
+      for (int j = std::max(ink.first, y - radius), hi = std::min(ink.last, y + radius); j <= hi; ++j)
+        acc += k[std::size_t(j - y + radius)] * loadFirst(p.at(p.data, x, j), count);
+      storeFirst(out + x, acc, count);
+    }
+  }
+  std::swap(p.data, p.spare);
+}
+
 // The Gaussian along rows, then along columns, summing only where ink is: rows without ink stay
 // clear along them, and along columns the ink is still within its rows.
 void convolve(Planes& p, const std::vector<float>& k) {
+  if (p.channels == 1) {
+    convolveCoverageRows(p, k);
+    convolveCoverageColumns(p, k);
+    return;
+  }
   for (bool horizontal : {true, false}) {
     const Span ink = horizontal ? p.inkColumns : p.inkRows;
     p.pass(
-        horizontal,
-        [&](const float* in, float* out, int length, std::ptrdiff_t step) {
-          p.channels == 4 ? convolveLine<4>(in, out, length, step, k, ink) : convolveLine<1>(in, out, length, step, k, ink);
-        },
+        horizontal, [&](const float* in, float* out, int length, std::ptrdiff_t step) { convolveLine(in, out, length, step, k, ink); },
         horizontal);
   }
 }
