@@ -106,6 +106,9 @@ void boxLine<4>(const float* in, float* out, int length, std::ptrdiff_t step, in
   }
 }
 
+// Pixels summed side by side along a coverage's lines.
+constexpr int lanes = 4;
+
 // Up to four floats from `from`, the rest zero; and the first `count` of `four` stored at `to`.
 Pixel loadFirst(const float* from, int count) {
   Pixel v = {};
@@ -120,17 +123,17 @@ void storeFirst(float* to, Pixel four, int count) { std::memcpy(to, &four, sizeo
 // are zero, whose products add nothing to a sum.
 void convolveCoverageRows(Planes& p, const std::vector<float>& k) {
   const int radius = int(k.size() / 2);
-  std::vector<float> padded(k.size() + 6, 0.0f);
-  std::copy(k.begin(), k.end(), padded.begin() + 3);
+  std::vector<float> padded(k.size() + 2 * (lanes - 1), 0.0f);
+  std::copy(k.begin(), k.end(), padded.begin() + (lanes - 1));
   const Span ink = p.inkColumns;
   for (int y = p.inkRows.first; y <= p.inkRows.last; ++y) {
     const float* in = p.at(p.data, 0, y);
     float* out = p.at(p.spare, 0, y);
-    for (int x = 0; x < p.width; x += 4) {
+    for (int x = 0; x < p.width; x += lanes) {
       Pixel acc = {};
-      for (int j = std::max(ink.first, x - radius), hi = std::min(ink.last, x + 3 + radius); j <= hi; ++j)
-        acc += load(&padded[std::size_t(x - j + radius + 3)]) * in[j];
-      storeFirst(out + x, acc, std::min(4, p.width - x));
+      for (int j = std::max(ink.first, x - radius), hi = std::min(ink.last, x + lanes - 1 + radius); j <= hi; ++j)
+        acc += load(&padded[std::size_t(x - j + radius + lanes - 1)]) * in[j];
+      storeFirst(out + x, acc, std::min(lanes, p.width - x));
     }
   }
   std::swap(p.data, p.spare);
@@ -143,8 +146,8 @@ void convolveCoverageColumns(Planes& p, const std::vector<float>& k) {
   const Span ink = p.inkRows;
   for (int y = 0; y < p.height; ++y) {
     float* out = p.at(p.spare, 0, y);
-    for (int x = 0; x < p.width; x += 4) {
-      const int count = std::min(4, p.width - x);
+    for (int x = 0; x < p.width; x += lanes) {
+      const int count = std::min(lanes, p.width - x);
       Pixel acc = {};
       for (int j = std::max(ink.first, y - radius), hi = std::min(ink.last, y + radius); j <= hi; ++j)
         acc += k[std::size_t(j - y + radius)] * loadFirst(p.at(p.data, x, j), count);
@@ -165,7 +168,8 @@ void convolve(Planes& p, const std::vector<float>& k) {
   for (bool horizontal : {true, false}) {
     const Span ink = horizontal ? p.inkColumns : p.inkRows;
     p.pass(
-        horizontal, [&](const float* in, float* out, int length, std::ptrdiff_t step) { convolveLine(in, out, length, step, k, ink); },
+        horizontal,
+        [&](const float* in, float* out, int length, std::ptrdiff_t step) { convolveLine(in, out, length, step, k, ink); },
         horizontal);
   }
 }
@@ -216,12 +220,12 @@ int alphaOf(QRgb pixel) { return qAlpha(pixel); }
 int alphaOf(uchar coverage) { return coverage; }
 
 // The bounds of the pixels that are not clear.
-template <class Pixel>
+template <class StoredPixel>
 QRect inkBounds(const QImage& image) {
   int top = image.height(), bottom = -1, left = image.width(), right = -1;
   for (int y = 0; y < image.height(); ++y) {
-    const Pixel* line = reinterpret_cast<const Pixel*>(image.constScanLine(y));
-    const int first = int(std::find_if(line, line + image.width(), [](Pixel px) { return px != 0; }) - line);
+    const StoredPixel* line = reinterpret_cast<const StoredPixel*>(image.constScanLine(y));
+    const int first = int(std::find_if(line, line + image.width(), [](StoredPixel px) { return px != 0; }) - line);
     if (first == image.width()) continue;
     int last = image.width() - 1;
     while (line[last] == 0) --last;
@@ -239,11 +243,11 @@ QRect reachOf(const QRect& ink, double sigma, const QRect& picture) {
 }
 
 // The blur of `image` (premultiplied ARGB32, or Alpha8 for `alpha` only), in place.
-template <class Pixel>
+template <class StoredPixel>
 void blurPixels(QImage& image, double sigma, BlurChannels channels) {
   // Only the ink and the blur's reach around it: the rest is clear before and after, and a
   // rolling digit's picture is mostly the room its blur may spread into.
-  QRect ink = inkBounds<Pixel>(image);
+  QRect ink = inkBounds<StoredPixel>(image);
   const QRect area = reachOf(ink, sigma, image.rect());
   if (area.isEmpty()) return;
   ink.translate(-area.topLeft());
@@ -252,11 +256,11 @@ void blurPixels(QImage& image, double sigma, BlurChannels channels) {
   p.data.resize(std::size_t(p.width) * std::size_t(p.height) * std::size_t(p.channels));
   p.spare.resize(p.data.size());
   for (int y = ink.top(); y <= ink.bottom(); ++y) {
-    const Pixel* line = reinterpret_cast<const Pixel*>(image.constScanLine(area.y() + y)) + area.x();
+    const StoredPixel* line = reinterpret_cast<const StoredPixel*>(image.constScanLine(area.y() + y)) + area.x();
     for (int x = ink.left(); x <= ink.right(); ++x) {
       float* px = p.at(p.data, x, y);
       px[0] = float(alphaOf(line[x]));
-      if constexpr (std::is_same_v<Pixel, QRgb>) {
+      if constexpr (std::is_same_v<StoredPixel, QRgb>) {
         if (!all) continue;
         px[1] = float(qRed(line[x]));
         px[2] = float(qGreen(line[x]));
@@ -273,17 +277,17 @@ void blurPixels(QImage& image, double sigma, BlurChannels channels) {
     }
   }
   for (int y = 0; y < p.height; ++y) {
-    Pixel* line = reinterpret_cast<Pixel*>(image.scanLine(area.y() + y)) + area.x();
+    StoredPixel* line = reinterpret_cast<StoredPixel*>(image.scanLine(area.y() + y)) + area.x();
     for (int x = 0; x < p.width; ++x) {
       const float* px = p.at(p.data, x, y);
       int alpha = channel(px[0]);
-      if constexpr (std::is_same_v<Pixel, QRgb>) {
+      if constexpr (std::is_same_v<StoredPixel, QRgb>) {
         // Premultiplied channels never exceed alpha; rounding must not make them.
         line[x] = all ? qRgba(std::min(channel(px[1]), alpha), std::min(channel(px[2]), alpha),
                               std::min(channel(px[3]), alpha), alpha)
                       : qRgba(0, 0, 0, alpha);
       } else {
-        line[x] = Pixel(alpha);
+        line[x] = StoredPixel(alpha);
       }
     }
   }
