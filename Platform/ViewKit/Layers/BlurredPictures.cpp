@@ -2,7 +2,6 @@
 
 #include "Platform/ViewKit/Layers/GaussianBlur.h"
 
-#include <QByteArrayView>
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -18,9 +17,13 @@ QImage premultiplied(const QImage& picture) {
              : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// Of the pixels line by line: the padding after a line's last pixel (of a coverage, a byte a
+// pixel) shows nothing and is never set.
 std::size_t pixelHash(const QImage& image) {
-  QByteArrayView bytes(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
-  return qHashMulti(0, image.width(), image.height(), int(image.format()), qHash(bytes));
+  const std::size_t lineBytes = (std::size_t(image.width()) * std::size_t(image.depth()) + 7) / 8;
+  std::size_t hash = qHashMulti(0, image.width(), image.height(), int(image.format()));
+  for (int y = 0; y < image.height(); ++y) hash = qHashBits(image.constScanLine(y), lineBytes, hash);
+  return hash;
 }
 
 std::size_t bytesOf(const QImage& image) { return std::size_t(image.sizeInBytes()); }

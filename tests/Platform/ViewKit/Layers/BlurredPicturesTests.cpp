@@ -99,6 +99,20 @@ TEST(BlurredPictures, PicturesInOneColourShareTheBlurOfTheirCoverage) {
   }
 }
 
+// A digit of any width, rolling in a new colour, finds the blur of its coverage kept: a coverage
+// is a byte a pixel, and its lines' padding is no part of what it shows.
+TEST(BlurredPictures, ADigitOfAnyWidthInANewColourFindsItsCoverageBlurred) {
+  const QColor colours[] = {Qt::white, QColor(94, 217, 170), QColor(255, 160, 70), QColor(230, 90, 80)};
+  for (int width : {45, 46, 47, 48}) {
+    BlurredPictures pictures;
+    for (const QColor& colour : colours) {
+      BlurredPictures::Source source(digit(colour).copy(0, 0, width, 64));
+      pictures.blurred(source, 2);
+    }
+    EXPECT_EQ(pictures.count(), 1u) << width;
+  }
+}
+
 // A digit rolling in again is painted anew with the pixels of one seen before: its source
 // shares what was found of that one (its pixels, colour and coverage), and blurs the same.
 TEST(BlurredPictures, APictureSeenBeforeSharesWhatWasFoundOfIt) {
