@@ -2,7 +2,6 @@
 
 #include "Platform/ViewKit/Layers/GaussianBlur.h"
 
-#include <QByteArrayView>
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -18,9 +17,13 @@ QImage premultiplied(const QImage& picture) {
              : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// Of the pixels line by line: the padding after a line's last pixel (of a coverage, a byte a
+// pixel) shows nothing and is never set.
 std::size_t pixelHash(const QImage& image) {
-  QByteArrayView bytes(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
-  return qHashMulti(0, image.width(), image.height(), int(image.format()), qHash(bytes));
+  const std::size_t lineBytes = (std::size_t(image.width()) * std::size_t(image.depth()) + 7) / 8;
+  std::size_t hash = qHashMulti(0, image.width(), image.height(), int(image.format()));
+  for (int y = 0; y < image.height(); ++y) hash = qHashBits(image.constScanLine(y), lineBytes, hash);
+  return hash;
 }
 
 std::size_t bytesOf(const QImage& image) { return std::size_t(image.sizeInBytes()); }
@@ -36,12 +39,13 @@ std::array<QRgb, 256> pixelsOf(QRgb colour) {
   return atAlpha;
 }
 
-// Calls `each` with every line of `from` and the same line of `to`, and the width.
-template <class EachLine>
+// Calls `each` with every line of `from` and the same line of `to`, and the width, as lines of
+// `From` and `To` pixels.
+template <class From = QRgb, class To = QRgb, class EachLine>
 void forEachLine(const QImage& from, QImage* to, EachLine each) {
   const int width = from.width(), height = from.height();
   for (int y = 0; y < height; ++y)
-    each(reinterpret_cast<const QRgb*>(from.constScanLine(y)), to ? reinterpret_cast<QRgb*>(to->scanLine(y)) : nullptr,
+    each(reinterpret_cast<const From*>(from.constScanLine(y)), to ? reinterpret_cast<To*>(to->scanLine(y)) : nullptr,
          width);
 }
 
@@ -76,12 +80,13 @@ void placedAs(QImage& picture, const QImage& like) {
   picture.setDevicePixelRatio(like.devicePixelRatio());
 }
 
-// The picture's coverage: black, at each pixel's alpha.
+// The picture's coverage: each pixel's alpha, a byte a pixel (blurred and kept at many radii,
+// a quarter of the picture's memory).
 QImage coverageOf(const QImage& picture) {
-  QImage coverage(picture.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage coverage(picture.size(), QImage::Format_Alpha8);
   placedAs(coverage, picture);
-  forEachLine(picture, &coverage, [](const QRgb* from, QRgb* to, int width) {
-    for (int x = 0; x < width; ++x) to[x] = from[x] & 0xff000000u;
+  forEachLine<QRgb, uchar>(picture, &coverage, [](const QRgb* from, uchar* to, int width) {
+    for (int x = 0; x < width; ++x) to[x] = uchar(qAlpha(from[x]));
   });
   return coverage;
 }
@@ -91,8 +96,8 @@ QImage coloured(const QImage& coverage, QRgb colour) {
   const std::array<QRgb, 256> atAlpha = pixelsOf(colour);
   QImage picture(coverage.size(), QImage::Format_ARGB32_Premultiplied);
   placedAs(picture, coverage);
-  forEachLine(coverage, &picture, [&](const QRgb* from, QRgb* to, int width) {
-    for (int x = 0; x < width; ++x) to[x] = atAlpha[qAlpha(from[x])];
+  forEachLine<uchar, QRgb>(coverage, &picture, [&](const uchar* from, QRgb* to, int width) {
+    for (int x = 0; x < width; ++x) to[x] = atAlpha[from[x]];
   });
   return picture;
 }

@@ -25,7 +25,7 @@ class BlurredPictures {
   struct Analysis {
     QImage picture;              // premultiplied
     std::optional<QRgb> colour;  // of a picture in one colour, not premultiplied
-    QImage blurredFrom;          // a one-colour picture's coverage (black), else the picture
+    QImage blurredFrom;          // a one-colour picture's coverage (Alpha8), else the picture
     std::size_t hash = 0;        // of `blurredFrom`
   };
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace vorbel {
@@ -53,22 +54,6 @@ std::vector<float> kernel(double sigma) {
   return k;
 }
 
-// Pixels beyond the edge count as transparent, in both kinds of pass. Only the pixels of `ink`
-// are summed: the clear ones add nothing.
-template <int Channels>
-void convolveLine(const float* in, float* out, int length, std::ptrdiff_t step, const std::vector<float>& k, Span ink) {
-  int radius = int(k.size() / 2);
-  for (int i = 0; i < length; ++i) {
-    float acc[Channels] = {};
-    for (int j = std::max(ink.first, i - radius), hi = std::min(ink.last, i + radius); j <= hi; ++j) {
-      const float* px = in + j * step;
-      float w = k[std::size_t(j - i + radius)];
-      for (int c = 0; c < Channels; ++c) acc[c] += w * px[c];
-    }
-    std::copy(acc, acc + Channels, out + i * step);
-  }
-}
-
 // The four channels of a pixel, summed at once: the same sums, channel by channel, as one at a
 // time.
 using Pixel = float __attribute__((vector_size(16)));
@@ -80,8 +65,9 @@ Pixel load(const float* p) {
   return v;
 }
 
-template <>
-void convolveLine<4>(const float* in, float* out, int length, std::ptrdiff_t step, const std::vector<float>& k, Span ink) {
+// Pixels beyond the edge count as transparent, in both kinds of pass. Only the pixels of `ink`
+// are summed: the clear ones add nothing.
+void convolveLine(const float* in, float* out, int length, std::ptrdiff_t step, const std::vector<float>& k, Span ink) {
   int radius = int(k.size() / 2);
   for (int i = 0; i < length; ++i) {
     Pixel acc = {};
@@ -120,16 +106,70 @@ void boxLine<4>(const float* in, float* out, int length, std::ptrdiff_t step, in
   }
 }
 
+// Pixels summed side by side along a coverage's lines.
+constexpr int lanes = 4;
+
+// Up to four floats from `from`, the rest zero; and the first `count` of `four` stored at `to`.
+Pixel loadFirst(const float* from, int count) {
+  Pixel v = {};
+  std::memcpy(&v, from, sizeof(float) * std::size_t(count));
+  return v;
+}
+void storeFirst(float* to, Pixel four, int count) { std::memcpy(to, &four, sizeof(float) * std::size_t(count)); }
+
+// A coverage's rows with ink convolved along them, four neighbouring pixels at a time. Each
+// pixel sums the same products in the same order as one at a time: the kernel is symmetric, so
+// the four weights of one input pixel lie side by side in it, and past the kernel's ends they
+// are zero, whose products add nothing to a sum.
+void convolveCoverageRows(Planes& p, const std::vector<float>& k) {
+  const int radius = int(k.size() / 2);
+  std::vector<float> padded(k.size() + 2 * (lanes - 1), 0.0f);
+  std::copy(k.begin(), k.end(), padded.begin() + (lanes - 1));
+  const Span ink = p.inkColumns;
+  for (int y = p.inkRows.first; y <= p.inkRows.last; ++y) {
+    const float* in = p.at(p.data, 0, y);
+    float* out = p.at(p.spare, 0, y);
+    for (int x = 0; x < p.width; x += lanes) {
+      Pixel acc = {};
+      for (int j = std::max(ink.first, x - radius), hi = std::min(ink.last, x + lanes - 1 + radius); j <= hi; ++j)
+        acc += load(&padded[std::size_t(x - j + radius + lanes - 1)]) * in[j];
+      storeFirst(out + x, acc, std::min(lanes, p.width - x));
+    }
+  }
+  std::swap(p.data, p.spare);
+}
+
+// A coverage's columns convolved along them, four neighbouring columns at a time (side by side
+// in memory), each summing as one column alone would.
+void convolveCoverageColumns(Planes& p, const std::vector<float>& k) {
+  const int radius = int(k.size() / 2);
+  const Span ink = p.inkRows;
+  for (int y = 0; y < p.height; ++y) {
+    float* out = p.at(p.spare, 0, y);
+    for (int x = 0; x < p.width; x += lanes) {
+      const int count = std::min(lanes, p.width - x);
+      Pixel acc = {};
+      for (int j = std::max(ink.first, y - radius), hi = std::min(ink.last, y + radius); j <= hi; ++j)
+        acc += k[std::size_t(j - y + radius)] * loadFirst(p.at(p.data, x, j), count);
+      storeFirst(out + x, acc, count);
+    }
+  }
+  std::swap(p.data, p.spare);
+}
+
 // The Gaussian along rows, then along columns, summing only where ink is: rows without ink stay
 // clear along them, and along columns the ink is still within its rows.
 void convolve(Planes& p, const std::vector<float>& k) {
+  if (p.channels == 1) {
+    convolveCoverageRows(p, k);
+    convolveCoverageColumns(p, k);
+    return;
+  }
   for (bool horizontal : {true, false}) {
     const Span ink = horizontal ? p.inkColumns : p.inkRows;
     p.pass(
         horizontal,
-        [&](const float* in, float* out, int length, std::ptrdiff_t step) {
-          p.channels == 4 ? convolveLine<4>(in, out, length, step, k, ink) : convolveLine<1>(in, out, length, step, k, ink);
-        },
+        [&](const float* in, float* out, int length, std::ptrdiff_t step) { convolveLine(in, out, length, step, k, ink); },
         horizontal);
   }
 }
@@ -175,12 +215,17 @@ int channel(float v) {
   return v - float(whole) >= 0.5f ? whole + 1 : whole;
 }
 
+// A pixel's alpha, of a premultiplied picture or of a coverage (Alpha8).
+int alphaOf(QRgb pixel) { return qAlpha(pixel); }
+int alphaOf(uchar coverage) { return coverage; }
+
 // The bounds of the pixels that are not clear.
+template <class StoredPixel>
 QRect inkBounds(const QImage& image) {
   int top = image.height(), bottom = -1, left = image.width(), right = -1;
   for (int y = 0; y < image.height(); ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    const int first = int(std::find_if(line, line + image.width(), [](QRgb px) { return px != 0; }) - line);
+    const StoredPixel* line = reinterpret_cast<const StoredPixel*>(image.constScanLine(y));
+    const int first = int(std::find_if(line, line + image.width(), [](StoredPixel px) { return px != 0; }) - line);
     if (first == image.width()) continue;
     int last = image.width() - 1;
     while (line[last] == 0) --last;
@@ -197,16 +242,12 @@ QRect reachOf(const QRect& ink, double sigma, const QRect& picture) {
   return ink.isEmpty() ? QRect() : ink.adjusted(-reach, -reach, reach, reach) & picture;
 }
 
-}  // namespace
-
-void gaussianBlur(QImage& image, double sigma, BlurChannels channels) {
-  if (image.isNull() || !(sigma >= 0.1)) return;
-  if (image.format() != QImage::Format_ARGB32_Premultiplied) {
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  }
+// The blur of `image` (premultiplied ARGB32, or Alpha8 for `alpha` only), in place.
+template <class StoredPixel>
+void blurPixels(QImage& image, double sigma, BlurChannels channels) {
   // Only the ink and the blur's reach around it: the rest is clear before and after, and a
   // rolling digit's picture is mostly the room its blur may spread into.
-  QRect ink = inkBounds(image);
+  QRect ink = inkBounds<StoredPixel>(image);
   const QRect area = reachOf(ink, sigma, image.rect());
   if (area.isEmpty()) return;
   ink.translate(-area.topLeft());
@@ -215,14 +256,16 @@ void gaussianBlur(QImage& image, double sigma, BlurChannels channels) {
   p.data.resize(std::size_t(p.width) * std::size_t(p.height) * std::size_t(p.channels));
   p.spare.resize(p.data.size());
   for (int y = ink.top(); y <= ink.bottom(); ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(area.y() + y)) + area.x();
+    const StoredPixel* line = reinterpret_cast<const StoredPixel*>(image.constScanLine(area.y() + y)) + area.x();
     for (int x = ink.left(); x <= ink.right(); ++x) {
       float* px = p.at(p.data, x, y);
-      px[0] = float(qAlpha(line[x]));
-      if (!all) continue;
-      px[1] = float(qRed(line[x]));
-      px[2] = float(qGreen(line[x]));
-      px[3] = float(qBlue(line[x]));
+      px[0] = float(alphaOf(line[x]));
+      if constexpr (std::is_same_v<StoredPixel, QRgb>) {
+        if (!all) continue;
+        px[1] = float(qRed(line[x]));
+        px[2] = float(qGreen(line[x]));
+        px[3] = float(qBlue(line[x]));
+      }
     }
   }
   if (sigma <= kExactUpTo) {
@@ -234,15 +277,34 @@ void gaussianBlur(QImage& image, double sigma, BlurChannels channels) {
     }
   }
   for (int y = 0; y < p.height; ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(area.y() + y)) + area.x();
+    StoredPixel* line = reinterpret_cast<StoredPixel*>(image.scanLine(area.y() + y)) + area.x();
     for (int x = 0; x < p.width; ++x) {
       const float* px = p.at(p.data, x, y);
       int alpha = channel(px[0]);
-      // Premultiplied channels never exceed alpha; rounding must not make them.
-      line[x] = all ? qRgba(std::min(channel(px[1]), alpha), std::min(channel(px[2]), alpha), std::min(channel(px[3]), alpha), alpha)
-                    : qRgba(0, 0, 0, alpha);
+      if constexpr (std::is_same_v<StoredPixel, QRgb>) {
+        // Premultiplied channels never exceed alpha; rounding must not make them.
+        line[x] = all ? qRgba(std::min(channel(px[1]), alpha), std::min(channel(px[2]), alpha),
+                              std::min(channel(px[3]), alpha), alpha)
+                      : qRgba(0, 0, 0, alpha);
+      } else {
+        line[x] = StoredPixel(alpha);
+      }
     }
   }
+}
+
+}  // namespace
+
+void gaussianBlur(QImage& image, double sigma, BlurChannels channels) {
+  if (image.isNull() || !(sigma >= 0.1)) return;
+  if (channels == BlurChannels::alpha && image.format() == QImage::Format_Alpha8) {
+    blurPixels<uchar>(image, sigma, channels);
+    return;
+  }
+  if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  blurPixels<QRgb>(image, sigma, channels);
 }
 
 }  // namespace vorbel

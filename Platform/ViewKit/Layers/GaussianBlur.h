@@ -13,7 +13,9 @@ enum class BlurChannels {
 };
 
 // Blurs `image` in place with a Gaussian of standard deviation `sigma` pixels (nothing below
-// a tenth of a pixel). The image is converted to premultiplied ARGB32 first if needed.
+// a tenth of a pixel). The image is converted to premultiplied ARGB32 first if needed, but a
+// coverage (Alpha8) blurred by its alpha stays one: it takes a quarter of the memory, and its
+// alphas come out as those of the same coverage in ARGB32.
 // Only its pixels that are not clear, and as far around them as the blur carries, change.
 void gaussianBlur(QImage& image, double sigma, BlurChannels channels = BlurChannels::all);
 

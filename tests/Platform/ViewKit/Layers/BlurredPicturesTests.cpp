@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace vorbel {
 namespace {
@@ -22,17 +24,19 @@ QImage square(QColor colour, QColor lower, int size = 24) {
 }
 QImage square(QColor colour) { return square(colour, colour); }
 
-// A digit as a rolling figure shows it: antialiased, in one colour, with room around it.
-QImage digit(QColor colour) {
-  QImage image(48, 64, QImage::Format_ARGB32_Premultiplied);
+// A digit as a rolling figure shows it: antialiased, in one colour, with room around it, at a
+// device pixel ratio of `scale`.
+QImage digit(QColor colour, const QString& text = "7", int scale = 1, int pixelSize = 40) {
+  QImage image(48 * scale, 64 * scale, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
+  image.setDevicePixelRatio(scale);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   QFont font;
-  font.setPixelSize(40);
+  font.setPixelSize(pixelSize);
   painter.setFont(font);
   painter.setPen(colour);
-  painter.drawText(QRect(0, 0, 48, 64), Qt::AlignCenter, "7");
+  painter.drawText(QRect(0, 0, 48, 64), Qt::AlignCenter, text);
   return image;
 }
 
@@ -95,6 +99,20 @@ TEST(BlurredPictures, PicturesInOneColourShareTheBlurOfTheirCoverage) {
   }
 }
 
+// A digit of any width, rolling in a new colour, finds the blur of its coverage kept: a coverage
+// is a byte a pixel, and its lines' padding is no part of what it shows.
+TEST(BlurredPictures, ADigitOfAnyWidthInANewColourFindsItsCoverageBlurred) {
+  const QColor colours[] = {Qt::white, QColor(94, 217, 170), QColor(255, 160, 70), QColor(230, 90, 80)};
+  for (int width : {45, 46, 47, 48}) {
+    BlurredPictures pictures;
+    for (const QColor& colour : colours) {
+      BlurredPictures::Source source(digit(colour).copy(0, 0, width, 64));
+      pictures.blurred(source, 2);
+    }
+    EXPECT_EQ(pictures.count(), 1u) << width;
+  }
+}
+
 // A digit rolling in again is painted anew with the pixels of one seen before: its source
 // shares what was found of that one (its pixels, colour and coverage), and blurs the same.
 TEST(BlurredPictures, APictureSeenBeforeSharesWhatWasFoundOfIt) {
@@ -134,6 +152,64 @@ TEST(BlurredPictures, AKeptBlurIsColouredOnceForEachOfItsLatestColours) {
     EXPECT_EQ(blurred, apart.blurred(fresh, 2)) << step.colour;
   }
   EXPECT_EQ(pictures.count(), 1u);
+}
+
+// A digit in one colour blurs, pixel for pixel, as its coverage in a premultiplied picture
+// (black at each pixel's alpha) blurred by its alpha and then painted in the colour at each
+// alpha, premultiplied with rounding, at every radius and size and at both pixel ratios.
+TEST(BlurredPictures, ADigitInOneColourIsItsCoverageBlurredAndColoured) {
+  const QColor colour(94, 217, 170);
+  const auto inColour = [&](const QImage& coverage) {
+    QImage picture(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < coverage.height(); ++y) {
+      for (int x = 0; x < coverage.width(); ++x) {
+        const int a = qAlpha(coverage.pixel(x, y));
+        const auto premultiplied = [a](int c) { return (c * a + 127) / 255; };
+        picture.setPixel(x, y, qRgba(premultiplied(colour.red()), premultiplied(colour.green()),
+                                     premultiplied(colour.blue()), a));
+      }
+    }
+    return picture;
+  };
+  for (int scale : {1, 2}) {
+    for (int pixelSize : {14, 40}) {
+      for (double sigma : {0.5, 1.0, 2.5, 4.0, 4.5, 7.0}) {
+        const QImage picture = digit(colour, "8", scale, pixelSize);
+        QImage coverage = picture.copy();
+        for (int y = 0; y < coverage.height(); ++y) {
+          for (int x = 0; x < coverage.width(); ++x) coverage.setPixel(x, y, qRgba(0, 0, 0, qAlpha(picture.pixel(x, y))));
+        }
+        gaussianBlur(coverage, sigma, BlurChannels::alpha);
+        BlurredPictures pictures;
+        BlurredPictures::Source source(picture);
+        const QImage blurred = pictures.blurred(source, sigma);
+        const std::string what = "scale " + std::to_string(scale) + ", size " + std::to_string(pixelSize) + ", sigma " +
+                                 std::to_string(sigma);
+        EXPECT_EQ(blurred.convertToFormat(QImage::Format_ARGB32_Premultiplied), inColour(coverage)) << what;
+        EXPECT_EQ(blurred.devicePixelRatio(), scale) << what;
+      }
+    }
+  }
+}
+
+// A figure rolls its ten digits through the radii of a roll again and again: in a store of two
+// megabytes their blurs, in one colour, are all kept, and a second roll blurs none of them anew.
+TEST(BlurredPictures, TheBlursOfARollingFiguresDigitsAreKeptTogether) {
+  BlurredPictures pictures(2 << 20);
+  const auto roll = [&] {
+    std::vector<QImage> shown;
+    for (char d = '0'; d <= '9'; ++d) {
+      BlurredPictures::Source source(digit(Qt::white, QString(QChar(d))));
+      for (int halves = 1; halves <= 8; ++halves) shown.push_back(pictures.blurred(source, halves / 2.0));
+    }
+    return shown;
+  };
+  const std::vector<QImage> first = roll();
+  EXPECT_EQ(pictures.count(), first.size());
+  const std::vector<QImage> again = roll();
+  std::size_t blurredAnew = 0;
+  for (std::size_t i = 0; i < first.size(); ++i) blurredAnew += again[i].constBits() != first[i].constBits();
+  EXPECT_EQ(blurredAnew, 0u);
 }
 
 TEST(BlurredPictures, UnderAQuarterOfAPixelIsThePictureItself) {

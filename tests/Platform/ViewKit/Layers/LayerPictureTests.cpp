@@ -7,6 +7,7 @@
 #include "Platform/ViewKit/Layers/MaskedPictures.h"
 #include "Platform/ViewKit/Layers/OutlinePictures.h"
 
+#include <QFont>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace vorbel {
@@ -585,6 +587,40 @@ TEST(GaussianBlur, KeepsTheInkAndSpreadsItEvenlyByItsDeviation) {
     EXPECT_LT(qAlpha(blurred.pixel(40, 40)), 255) << name;
     QColor centre = blurred.pixelColor(40, 40);
     EXPECT_EQ(centre.red() > 0, c.channels == BlurChannels::all) << name;  // coverage only: black
+  }
+}
+
+// A picture's coverage, blurred alone (in a premultiplied picture or as Alpha8), has the alphas
+// of the whole picture blurred channel by channel: each sums the same pixels in the same order.
+// Antialiased text of a few sizes at pixel ratios 1 and 2, by the Gaussian itself and by boxes.
+TEST(GaussianBlur, ACoverageBlursAsThePicturesAlpha) {
+  const auto text = [](int pixelSize, int scale) {
+    QImage image(60 * scale, 40 * scale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(scale);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font;
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(QColor(200, 100, 30, 220));
+    painter.drawText(QRect(0, 0, 60, 40), Qt::AlignCenter, "408");
+    return image;
+  };
+  for (int scale : {1, 2}) {
+    for (int pixelSize : {9, 14, 30}) {
+      for (double sigma : {0.3, 0.5, 1.0, 1.5, 2.5, 3.5, 4.0, 4.5, 6.0}) {
+        const std::string what =
+            "scale " + std::to_string(scale) + ", size " + std::to_string(pixelSize) + ", sigma " + std::to_string(sigma);
+        QImage whole = text(pixelSize, scale), alpha = whole, coverage = whole.convertToFormat(QImage::Format_Alpha8);
+        gaussianBlur(whole, sigma, BlurChannels::all);
+        gaussianBlur(alpha, sigma, BlurChannels::alpha);
+        gaussianBlur(coverage, sigma, BlurChannels::alpha);
+        ASSERT_EQ(coverage.format(), QImage::Format_Alpha8) << what;
+        EXPECT_EQ(coverage, whole.convertToFormat(QImage::Format_Alpha8)) << what;
+        EXPECT_EQ(alpha.convertToFormat(QImage::Format_Alpha8), coverage) << what;
+      }
+    }
   }
 }
 
