@@ -1,6 +1,7 @@
 #include "Platform/ViewKit/Layers/BlurredPictures.h"
 
 #include "Platform/ViewKit/Layers/GaussianBlur.h"
+#include "tests/Platform/ViewKit/Layers/TextPicture.h"
 
 #include <QFont>
 #include <QPainter>
@@ -27,17 +28,7 @@ QImage square(QColor colour) { return square(colour, colour); }
 // A digit as a rolling figure shows it: antialiased, in one colour, with room around it, at a
 // device pixel ratio of `scale`.
 QImage digit(QColor colour, const QString& text = "7", int scale = 1, int pixelSize = 40) {
-  QImage image(48 * scale, 64 * scale, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  image.setDevicePixelRatio(scale);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QFont font;
-  font.setPixelSize(pixelSize);
-  painter.setFont(font);
-  painter.setPen(colour);
-  painter.drawText(QRect(0, 0, 48, 64), Qt::AlignCenter, text);
-  return image;
+  return textPicture(text, colour, {48, 64}, scale, pixelSize);
 }
 
 int largestChannelDifference(const QImage& a, const QImage& b) {

@@ -6,6 +6,7 @@
 #include "Platform/ViewKit/Layers/LayerRenderer.h"
 #include "Platform/ViewKit/Layers/MaskedPictures.h"
 #include "Platform/ViewKit/Layers/OutlinePictures.h"
+#include "tests/Platform/ViewKit/Layers/TextPicture.h"
 
 #include <QFont>
 #include <QPainter>
@@ -595,17 +596,7 @@ TEST(GaussianBlur, KeepsTheInkAndSpreadsItEvenlyByItsDeviation) {
 // Antialiased text of a few sizes at pixel ratios 1 and 2, by the Gaussian itself and by boxes.
 TEST(GaussianBlur, ACoverageBlursAsThePicturesAlpha) {
   const auto text = [](int pixelSize, int scale) {
-    QImage image(60 * scale, 40 * scale, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    image.setDevicePixelRatio(scale);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QFont font;
-    font.setPixelSize(pixelSize);
-    painter.setFont(font);
-    painter.setPen(QColor(200, 100, 30, 220));
-    painter.drawText(QRect(0, 0, 60, 40), Qt::AlignCenter, "408");
-    return image;
+    return textPicture("408", QColor(200, 100, 30, 220), {60, 40}, scale, pixelSize);
   };
   for (int scale : {1, 2}) {
     for (int pixelSize : {9, 14, 30}) {
