@@ -11,7 +11,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <numeric>
 
@@ -1214,9 +1213,8 @@ struct ClipMask {
   }
 };
 
-// Counted from whichever thread draws.
-std::atomic<std::uint64_t>& clipMasksPaintedCount() {
-  static std::atomic<std::uint64_t> painted{0};
+std::uint64_t& clipMasksPaintedCount() {
+  static std::uint64_t painted = 0;
   return painted;
 }
 
@@ -1294,7 +1292,7 @@ class ClipNode final : public Modifier<ClipNode> {
           mp.fillPath(outline, Qt::black);
         },
         extent);
-    clipMasksPaintedCount().fetch_add(1, std::memory_order_relaxed);
+    ++clipMasksPaintedCount();
     mask.noteCoveredRows();
     if (!mask.covers(area) && extent == LayerExtent::whole) return maskFor(p, f, mask, area, LayerExtent::visible);
     return mask;
@@ -1682,7 +1680,7 @@ View ViewThatFits(ViewList candidates) { return ViewThatFits(FitAxes::both, std:
 View GeometryReader(std::function<View(const GeometryProxy&)> content) {
   return View(std::make_shared<GeometryReaderNode>(std::move(content)));
 }
-std::uint64_t clipMasksPainted() { return clipMasksPaintedCount().load(std::memory_order_relaxed); }
+std::uint64_t clipMasksPainted() { return clipMasksPaintedCount(); }
 
 View detail::makeGeometryReader(std::function<View(const GeometryProxy&)> content, Dependencies deps) {
   return View(std::make_shared<GeometryReaderNode>(std::move(content), std::move(deps)));
