@@ -160,7 +160,10 @@ LayerImage LiveSlideView::renderStrip(Picture& picture, const EnvironmentValues&
   const LiveSlideFrame frame = drawnFrame(newest_);
   const Size size{geometry_.picture.width() + stripRoomSteps * step, geometry_.picture.height()};
   std::vector<Rect> parts{{{0, 0}, size}};
-  if (shift) {
+  if (shift == 0) {
+    // Drawn again for what it shows (a content change between samples): nothing differs.
+    parts.clear();
+  } else if (shift) {
     // The curves the new samples bend, and those at the oldest sample: an end of the chart is
     // drawn otherwise than a curve between neighbours.
     const double reachAcross = strip_->reachSteps * step + strip_->reach;

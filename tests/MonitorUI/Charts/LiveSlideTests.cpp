@@ -263,12 +263,23 @@ class KeptSlideTest : public ::testing::TestWithParam<double> {
   // `values`, the newest last, drawn up to `top` (which the look names), heard now; the clock
   // then moves on a second.
   void showValues(std::vector<std::optional<double>> values, std::uint64_t look, double top = 1) {
-    const MachineEntry entry{.status = MachineStatus::live, .lastHeardAt = clock.now()};
+    heard = clock.now();
+    showHeard(std::move(values), look, top);
+    clock.advance(1s);
+  }
+  // The chart at `second` for the sample heard last: what a change of its content between
+  // samples hands it.
+  void showAgain(int second) {
+    std::vector<std::optional<double>> values;
+    for (int s = second - slots + 1; s <= second; ++s) values.push_back(Wave::at(s));
+    showHeard(std::move(values), 0, 1);
+  }
+  void showHeard(std::vector<std::optional<double>> values, std::uint64_t look, double top) {
+    const MachineEntry entry{.status = MachineStatus::live, .lastHeardAt = heard};
     LiveSlide slide(entry, true, slots, 0, 3, std::nullopt, false, content(values, top));
     slide.strip = LiveSlideStrip{{values}, look, 2, 3};
     graph->update(View(std::move(slide)).frame(FixedFrame{200, 60}));
     graph->layout({200, 60});
-    clock.advance(1s);
   }
   LiveSlideContent content(std::vector<std::optional<double>> values, double top) const {
     return [values = std::move(values), top, stroked = stroked](const LiveSlideFrame& frame) {
@@ -281,6 +292,7 @@ class KeptSlideTest : public ::testing::TestWithParam<double> {
   FakeClock clock;
   LayerEngine engine{clock};
   EnvironmentValues env;
+  Instant heard;
   std::unique_ptr<ViewGraph> graph;
   std::shared_ptr<std::vector<int>> stroked = std::make_shared<std::vector<int>>();
 };
@@ -324,6 +336,18 @@ TEST_P(KeptSlideTest, ANewSampleStrokesOnlyItsNewCurves) {
   for (int second = 9 + slots; second < 9 + slots + 3 * LiveSlideView::stripRoomSteps; ++second) {
     EXPECT_PRED1(partly, strokedBy(second, 1)) << "second " << second;
   }
+}
+
+// Drawn again for the sample it shows, with the same values (its content changed between
+// samples), a kept picture draws nothing: what it holds is what it would draw.
+TEST_P(KeptSlideTest, DrawnAgainForTheSameSampleItDrawsNothing) {
+  for (int second = 0; second < 4; ++second) show(second);
+  const LayerImage shown = view().picture(view().newest()).model().contents;
+  stroked->clear();
+  showAgain(3);
+  EXPECT_TRUE(stroked->empty()) << ::testing::PrintToString(*stroked);
+  EXPECT_EQ(view().picture(view().newest()).model().contents, shown);
+  EXPECT_EQ(keptPictureError(view()), 0);
 }
 
 // A row of a chart's life: how many seconds it moved on (repeated `times`), how much of its
