@@ -142,6 +142,7 @@ void LiveSlideView::advance(Picture& picture, int steps, double scale) {
   // Whole pixels, so that what stays is what a picture drawn with the chart that much further
   // left shows; nothing left of the oldest sample shows.
   const int pixels = int(std::floor(lead * scale));
+  if (pixels <= 0) return;
   picture.view.moveLeft(pixels);
   lead -= pixels / scale;
 }

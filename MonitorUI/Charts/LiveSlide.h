@@ -80,9 +80,8 @@ class LiveSlideView final : public LayerHostView {
   static constexpr int stripRoomSteps = 96;
 
  private:
-  // What a kept picture was drawn for, and how far right of where a picture drawn whole has it
-  // the chart lies in it: a step further for each step the chart moved left, less the pixels
-  // its room was made with.
+  // What a kept picture was drawn for, and how far right the chart lies in it, in points: a step
+  // further for each step it moved, less the pixels moved out at its left.
   struct Strip {
     LiveSlideGeometry geometry;
     EnvironmentValues environment;
