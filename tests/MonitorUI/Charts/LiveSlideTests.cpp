@@ -17,6 +17,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <limits>
 
 namespace vorbel {
 namespace {
@@ -357,7 +358,7 @@ struct KeptStep {
   const char* what;
   int seconds = 1;
   int times = 1;
-  int known = 80;
+  int known = std::numeric_limits<int>::max();
   double top = 1;
   ColorScheme scheme = ColorScheme::dark;
 };
