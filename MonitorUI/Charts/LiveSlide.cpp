@@ -5,6 +5,7 @@
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace vorbel {
@@ -81,14 +82,14 @@ void LiveSlideView::applyGeometry() {
 Rect LiveSlideView::pictureFrame(const Picture& picture) const {
   if (!strip_ || !picture.strip || picture.strip->geometry != geometry_) return geometry_.picture;
   const Rect& p = geometry_.picture;
-  return {{p.minX() - picture.strip->moved * geometry_.step, p.minY()},
+  return {{p.minX() - picture.strip->lead, p.minY()},
           {p.width() + stripRoomSteps * geometry_.step, p.height()}};
 }
 
 LiveSlideFrame LiveSlideView::drawnFrame(int index) const {
   LiveSlideFrame frame = geometry_.frame;
   if (const std::optional<Strip>& strip = pictures_[index].strip; strip_ && strip)
-    frame.origin.x += strip->moved * geometry_.step;
+    frame.origin.x += strip->lead;
   return frame;
 }
 
@@ -113,7 +114,7 @@ std::optional<int> LiveSlideView::stripShift(const Picture& picture) const {
   // The samples' times do not tell: a series of the last seconds is counted back from the time it
   // was read. Any shift whose values agree draws the same; values that stay the same (an idle
   // chart) need none.
-  const int most = std::min({stripRoomSteps - s.moved, int(strip_->series[0].size()) - 1, kMostStepsFound});
+  const int most = std::min(int(strip_->series[0].size()) - 1, kMostStepsFound);
   for (int steps = 0; steps <= most; ++steps)
     if (movedBy(s, steps)) return steps;
   return std::nullopt;
@@ -134,12 +135,24 @@ bool LiveSlideView::movedBy(const Strip& before, int steps) const {
   return true;
 }
 
+void LiveSlideView::advance(Picture& picture, int steps, double scale) {
+  double& lead = picture.strip->lead;
+  lead += steps * geometry_.step;
+  if (lead <= stripRoomSteps * geometry_.step) return;
+  // Whole pixels, so that what stays is what a picture drawn with the chart that much further
+  // left shows; nothing left of the oldest sample shows.
+  const int pixels = int(std::floor(lead * scale));
+  if (pixels <= 0) return;
+  picture.view.moveLeft(pixels);
+  lead -= pixels / scale;
+}
+
 // Draws the columns the samples since the picture's last drawing changed, over what it kept;
 // the whole picture when it cannot be kept.
 LayerImage LiveSlideView::renderStrip(Picture& picture, const EnvironmentValues& env, double scale) {
   const std::optional<int> shift = stripShift(picture);
   if (shift) {
-    picture.strip->moved += *shift;
+    advance(picture, *shift, scale);
     picture.strip->series = strip_->series;
   } else {
     picture.strip = Strip{geometry_, environment_, strip_->look, strip_->series, 0};
@@ -148,13 +161,16 @@ LayerImage LiveSlideView::renderStrip(Picture& picture, const EnvironmentValues&
   const LiveSlideFrame frame = drawnFrame(newest_);
   const Size size{geometry_.picture.width() + stripRoomSteps * step, geometry_.picture.height()};
   std::vector<Rect> parts{{{0, 0}, size}};
-  if (shift) {
+  if (shift == 0) {
+    // Drawn again for what it shows (a content change between samples): nothing differs.
+    parts.clear();
+  } else if (shift) {
     // The curves the new samples bend, and those at the oldest sample: an end of the chart is
     // drawn otherwise than a curve between neighbours.
     const double reachAcross = strip_->reachSteps * step + strip_->reach;
     const double newestX = frame.origin.x + frame.plot.width;
     const double newLeft = newestX - *shift * step - reachAcross;
-    const double right = picture.strip->moved * step + geometry_.picture.width();
+    const double right = picture.strip->lead + geometry_.picture.width();
     const double oldestX = frame.origin.x - step;
     parts = {Rect{{newLeft, 0}, {right - newLeft, size.height}},
              Rect{{oldestX - strip_->reach, 0}, {reachAcross + strip_->reach, size.height}}};

@@ -23,7 +23,7 @@ using LiveSlideContent = std::function<View(const LiveSlideFrame&)>;
 // while `look` stays the same, a sample is drawn from its values alone (and those within
 // `reachSteps` of it), the same wherever it lies. Each picture then holds the chart in
 // coordinates that do not move, wider than the view, and lies a step further left for each
-// step the values moved.
+// step the values moved; when its room runs out, its pixels move left by whole device pixels.
 struct LiveSlideStrip {
   // What the samples are drawn from: per series one value a slot, oldest first, all as long.
   std::vector<std::vector<std::optional<double>>> series;
@@ -70,23 +70,24 @@ class LiveSlideView final : public LayerHostView {
   const Layer& pane() const { return *pane_; }
   double step() const { return geometry_.step; }
   // The frame picture `index` was last drawn for, in its own coordinates: a kept picture's
-  // chart lies further right in it the more it moved.
+  // chart lies further right in it the more it moved since its pixels last moved left.
   LiveSlideFrame drawnFrame(int index) const;
   // The newest picture drawn whole again for its frame: what a kept one should show.
   LayerImage newestDrawnWhole() const;
 
   // A kept picture is this much wider than the view's, in steps: room for as many samples
-  // before it is drawn whole again.
+  // before its pixels move left.
   static constexpr int stripRoomSteps = 96;
 
  private:
-  // What a kept picture was drawn for, and how many steps the chart moved left in it since.
+  // What a kept picture was drawn for, and how far right the chart lies in it, in points: a step
+  // further for each step it moved, less the pixels moved out at its left.
   struct Strip {
     LiveSlideGeometry geometry;
     EnvironmentValues environment;
     std::uint64_t look = 0;
     std::vector<std::vector<std::optional<double>>> series;
-    int moved = 0;
+    double lead = 0;
   };
   struct Picture {
     std::shared_ptr<Layer> layer = Layer::make();
@@ -99,6 +100,9 @@ class LiveSlideView final : public LayerHostView {
   Rect pictureFrame(const Picture& picture) const;
   // The steps the chart moved since `picture` was drawn, when only its newest columns need drawing.
   std::optional<int> stripShift(const Picture& picture) const;
+  // Moves the chart `steps` further along in `picture`: its pixels move left when it would run
+  // past the picture's room.
+  void advance(Picture& picture, int steps, double scale);
   // Whether the values drawn before, moved `steps` left, are the values now where both are.
   bool movedBy(const Strip& before, int steps) const;
   // Whether the picture in sight was drawn from the values now, unmoved.

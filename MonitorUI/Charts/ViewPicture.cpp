@@ -4,7 +4,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace vorbel {
@@ -66,6 +68,24 @@ LayerImage ViewPicture::render(const View& view, EnvironmentValues environment, 
   canvas_ = std::move(image);
   last_ = showCanvas();
   return last_;
+}
+
+void ViewPicture::moveLeft(int pixels) {
+  if (!last_ || pixels <= 0) return;
+  std::shared_ptr<QImage> image =
+      drawing_ == Drawing::overLast ? canvas_ : std::make_shared<QImage>(last_->copy());
+  const int width = image->width(), depth = image->depth() / 8;
+  const int kept = std::max(0, width - pixels);
+  for (int y = 0; y < image->height(); ++y) {
+    uchar* row = image->scanLine(y);
+    std::memmove(row, row + std::size_t(width - kept) * depth, std::size_t(kept) * depth);
+    std::memset(row + std::size_t(kept) * depth, 0, std::size_t(width - kept) * depth);  // transparent
+  }
+  if (drawing_ == Drawing::overCopy) {
+    last_ = image;
+    return;
+  }
+  last_ = showCanvas();
 }
 
 LayerImage ViewPicture::showCanvas() {

@@ -27,6 +27,10 @@ class ViewPicture {
   // size and scale, whatever the views report; the rest of the last picture is kept.
   LayerImage render(const View& view, EnvironmentValues environment, std::optional<Size> size, double scale,
                     std::optional<std::vector<Rect>> parts = std::nullopt);
+  // Moves the last picture's pixels `pixels` device pixels left, clearing the columns they leave
+  // at the right: the next render at its size and scale draws its parts over the view as drawn
+  // that much further left. The pictures returned before keep their pixels only drawn over a copy.
+  void moveLeft(int pixels);
 
  private:
   // A new picture to return for `canvas_`'s pixels, which it shares.

@@ -17,6 +17,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <limits>
 
 namespace vorbel {
 namespace {
@@ -213,11 +214,12 @@ TEST_F(LiveSlideTest, WithoutRoomForAStepEverySampleRests) {
 }
 
 // A load chart as the tiles draw it: the area under a smooth heat-gradient line through one
-// value a second, the newest at the plot's right edge, building only the curves near the part
-// being drawn. Each drawing notes how many points it stroked through.
+// value a second up to `top`, the newest at the plot's right edge, building only the curves near
+// the part being drawn. Each drawing notes how many points it stroked through.
 struct Wave {
   std::vector<std::optional<double>> values;
   LiveSlideFrame frame;
+  double top = 1;
   bool operator==(const Wave&) const = default;
 
   static double at(int second) { return 0.5 + 0.45 * std::sin(second * 0.7); }
@@ -228,8 +230,10 @@ struct Wave {
     const double w = frame.plot.width, h = frame.plot.height;
     const double step = w / double(values.size() - 2);
     ChartPoints points;
-    for (std::size_t i = 0; i < values.size(); ++i)
-      points.push_back(Point{w - double(values.size() - 1 - i) * step, (1 - *values[i]) * h});
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const double x = w - double(values.size() - 1 - i) * step;
+      points.push_back(values[i] ? std::optional(Point{x, (1 - *values[i] / top) * h}) : std::nullopt);
+    }
     const ChartPoints drawn = ChartPath::around(points, cx.drawnBounds(), 3);
     stroked.push_back(int(std::count_if(drawn.begin(), drawn.end(), [](const auto& p) { return p.has_value(); })));
     cx.fill(ChartPath::area(drawn, h), Color::sRGB(0.2, 0.6, 0.9, 0.3));
@@ -245,7 +249,6 @@ class KeptSlideTest : public ::testing::TestWithParam<double> {
   static constexpr int slots = 80;
 
   KeptSlideTest() {
-    EnvironmentValues env;
     env.displayScale = GetParam();
     env.set<LayerEngineKey>(&engine);
     env.set<ContinuousClockKey>(&clock);
@@ -256,16 +259,32 @@ class KeptSlideTest : public ::testing::TestWithParam<double> {
   void show(int second, std::uint64_t look = 0, std::optional<double> flat = std::nullopt) {
     std::vector<std::optional<double>> values;
     for (int s = second - slots + 1; s <= second; ++s) values.push_back(flat ? *flat : Wave::at(s));
-    const MachineEntry entry{.status = MachineStatus::live, .lastHeardAt = clock.now()};
-    LiveSlide slide(entry, true, slots, 0, 3, std::nullopt, false, content(values));
+    showValues(std::move(values), look);
+  }
+  // `values`, the newest last, drawn up to `top` (which the look names), heard now; the clock
+  // then moves on a second.
+  void showValues(std::vector<std::optional<double>> values, std::uint64_t look, double top = 1) {
+    heard = clock.now();
+    showHeard(std::move(values), look, top);
+    clock.advance(1s);
+  }
+  // The chart at `second` for the sample heard last: what a change of its content between
+  // samples hands it.
+  void showAgain(int second) {
+    std::vector<std::optional<double>> values;
+    for (int s = second - slots + 1; s <= second; ++s) values.push_back(Wave::at(s));
+    showHeard(std::move(values), 0, 1);
+  }
+  void showHeard(std::vector<std::optional<double>> values, std::uint64_t look, double top) {
+    const MachineEntry entry{.status = MachineStatus::live, .lastHeardAt = heard};
+    LiveSlide slide(entry, true, slots, 0, 3, std::nullopt, false, content(values, top));
     slide.strip = LiveSlideStrip{{values}, look, 2, 3};
     graph->update(View(std::move(slide)).frame(FixedFrame{200, 60}));
     graph->layout({200, 60});
-    clock.advance(1s);
   }
-  LiveSlideContent content(std::vector<std::optional<double>> values) const {
-    return [values = std::move(values), stroked = stroked](const LiveSlideFrame& frame) {
-      const Wave wave{values, frame};
+  LiveSlideContent content(std::vector<std::optional<double>> values, double top) const {
+    return [values = std::move(values), top, stroked = stroked](const LiveSlideFrame& frame) {
+      const Wave wave{values, frame, top};
       return Canvas(wave, [wave, stroked](GraphicsContext& g, Size) { wave.draw(g, *stroked); });
     };
   }
@@ -273,6 +292,8 @@ class KeptSlideTest : public ::testing::TestWithParam<double> {
 
   FakeClock clock;
   LayerEngine engine{clock};
+  EnvironmentValues env;
+  Instant heard;
   std::unique_ptr<ViewGraph> graph;
   std::shared_ptr<std::vector<int>> stroked = std::make_shared<std::vector<int>>();
 };
@@ -310,19 +331,75 @@ TEST_P(KeptSlideTest, ANewSampleStrokesOnlyItsNewCurves) {
   EXPECT_EQ(strokedBy(5, 1), whole) << "another look, the other picture";
   EXPECT_PRED1(partly, strokedBy(6, 1));
   EXPECT_EQ(strokedBy(7 + slots, 1), whole) << "the values moved further than it looks";
+  EXPECT_EQ(strokedBy(8 + slots, 1), whole) << "the values moved further than it looks, the other picture";
+  // Each picture moves two steps at its turn: its room runs out within the seconds, and its
+  // pixels move to make more.
+  for (int second = 9 + slots; second < 9 + slots + 3 * LiveSlideView::stripRoomSteps; ++second) {
+    EXPECT_PRED1(partly, strokedBy(second, 1)) << "second " << second;
+  }
+}
 
-  int drawnWhole = 0;
-  for (int second = 8 + slots; second < 8 + slots + 2 * LiveSlideView::stripRoomSteps; ++second) {
-    const std::vector<int> parts = strokedBy(second, 1);
-    if (parts == whole) {
-      ++drawnWhole;
-    } else {
-      EXPECT_PRED1(partly, parts);
+// Drawn again for the sample it shows, with the same values (its content changed between
+// samples), a kept picture draws nothing: what it holds is what it would draw.
+TEST_P(KeptSlideTest, DrawnAgainForTheSameSampleItDrawsNothing) {
+  for (int second = 0; second < 4; ++second) show(second);
+  const LayerImage shown = view().picture(view().newest()).model().contents;
+  stroked->clear();
+  showAgain(3);
+  EXPECT_TRUE(stroked->empty()) << ::testing::PrintToString(*stroked);
+  EXPECT_EQ(view().picture(view().newest()).model().contents, shown);
+  EXPECT_EQ(keptPictureError(view()), 0);
+}
+
+// A row of a chart's life: how many seconds it moved on (repeated `times`), how much of its
+// newest end holds values (after a reset, less than it spans), the top it is drawn up to, and
+// the colour scheme around it.
+struct KeptStep {
+  const char* what;
+  int seconds = 1;
+  int times = 1;
+  int known = std::numeric_limits<int>::max();
+  double top = 1;
+  ColorScheme scheme = ColorScheme::dark;
+};
+
+// After every step the newest picture, drawn in parts over what it kept, shows what the whole
+// chart drawn at its place shows, however the chart moved, its room ran out or what it is drawn
+// from changed.
+TEST_P(KeptSlideTest, EveryStepShowsWhatTheWholeChartDrawnThereShows) {
+  const int room = LiveSlideView::stripRoomSteps;
+  const KeptStep steps[] = {
+      {"a first picture", 0},
+      {"the other first picture"},
+      {"a second on"},
+      {"another second on"},
+      {"two seconds on", 2},
+      {"the top moves", 1, 1, slots, 1.4},
+      {"a second on at that top", 1, 1, slots, 1.4},
+      {"seconds on past the room", 1, 2 * room + 3, slots, 1.4},
+      {"in the light", 1, 1, slots, 1.4, ColorScheme::light},
+      {"in the dark again", 1, 1, slots, 1.4},
+      {"reset: no values yet", 1, 1, 0},
+      {"a value since the reset", 1, 1, 1},
+      {"two values since the reset", 1, 1, 2},
+      {"values since the reset, past the room", 1, room + 5, 60},
+      {"values from the start again", 1, 4},
+  };
+  int second = 0;
+  for (const KeptStep& step : steps) {
+    for (int time = 0; time < step.times; ++time) {
+      second += step.seconds;
+      if (env.colorScheme != step.scheme) {
+        env.colorScheme = step.scheme;
+        graph->setEnvironment(env);
+      }
+      std::vector<std::optional<double>> values;
+      for (int s = second - slots + 1; s <= second; ++s)
+        values.push_back(second - s < step.known ? std::optional(Wave::at(s)) : std::nullopt);
+      showValues(std::move(values), std::uint64_t(step.top * 1000), step.top);
+      EXPECT_EQ(keptPictureError(view()), 0) << step.what << ", second " << second;
     }
   }
-  // Each picture moves two steps at its turn: half as many turns fit its room.
-  EXPECT_GE(drawnWhole, 2);
-  EXPECT_LE(drawnWhole, 4);
 }
 
 // A flat line looks the same slid a step: its samples keep the picture in sight, draw nothing
@@ -351,7 +428,7 @@ TEST_P(KeptSlideTest, AFlatChartStandsStillUntilAValueChanges) {
   EXPECT_NE(slide.picture(slide.newest()).animation("slide"), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, KeptSlideTest, ::testing::Values(1.0, 2.0));
+INSTANTIATE_TEST_SUITE_P(Scales, KeptSlideTest, ::testing::Values(1.0, 2.0, 1.5));
 
 }  // namespace
 }  // namespace vorbel

@@ -70,5 +70,42 @@ TEST(ViewPicture, RenderedAgainItDrawsOnlyWhatChangedAndShowsWhatAFreshPictureSh
   }
 }
 
+// Bars from `left` on, one every 10.3 points: a chart that lies further left the smaller `left`.
+View barsFrom(double left, std::shared_ptr<int> draws) {
+  return Canvas(left, [left, draws](GraphicsContext& g, Size size) {
+    ++*draws;
+    for (int i = 0; left + 10.3 * i < size.width; ++i) {
+      Path bar;
+      bar.addRoundedRect(Rect{{left + 10.3 * i, size.height - 5 - 3 * (i % 7)}, {7, 5 + 3 * double(i % 7)}}, 2);
+      g.fill(bar, Shading(Color::sRGB(0.9, 0.3, 0.2).withOpacity(0.8)));
+    }
+  });
+}
+
+// Its pixels moved left, a picture drawn again only in the columns they left shows what the view
+// drawn that much further left shows; over a copy, the picture shown before stays as it was.
+TEST(ViewPicture, MovedLeftAndDrawnInTheColumnsLeftItShowsTheViewDrawnFurtherLeft) {
+  const Size size{120, 40};
+  for (ViewPicture::Drawing drawing : {ViewPicture::Drawing::overCopy, ViewPicture::Drawing::overLast}) {
+    for (double scale : {1.0, 2.0, 1.5}) {
+      for (int pixels : {1, 7, 200}) {
+        SCOPED_TRACE(::testing::Message() << "drawing " << int(drawing) << " scale " << scale << " pixels " << pixels);
+        auto draws = std::make_shared<int>(0);
+        const auto fresh = [&](double left) { return ViewPicture().render(barsFrom(left, draws), {}, size, scale); };
+        ViewPicture picture(drawing);
+        const LayerImage first = picture.render(barsFrom(3, draws), {}, size, scale);
+        picture.moveLeft(pixels);
+        const double moved = pixels / scale, cleared = std::min(moved, size.width);
+        const LayerImage second = picture.render(barsFrom(3 - moved, draws), {}, size, scale,
+                                                 std::vector<Rect>{{{size.width - cleared, 0}, {cleared, size.height}}});
+        EXPECT_NE(first.get(), second.get());
+        EXPECT_EQ(largestChannelDifference(*second, *fresh(3 - moved)), 0);
+        const bool keeps = drawing == ViewPicture::Drawing::overCopy;
+        EXPECT_EQ(largestChannelDifference(*first, *fresh(keeps ? 3 : 3 - moved)), 0);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorbel
