@@ -59,14 +59,16 @@ std::vector<SectionTile> tilesOf(const SectionInputs& in, bool chartsLive, std::
   return tiles;
 }
 
-ViewList tileViews(const std::vector<SectionTile>& tiles) {
+// The tiles move into their views: each holds a machine entry, its snapshot's process lists
+// and all, made anew for every sample.
+ViewList tileViews(std::vector<SectionTile> tiles) {
   ViewList views;
-  for (const SectionTile& tile : tiles) views.push_back(tile);
+  for (SectionTile& tile : tiles) views.push_back(std::move(tile));
   return views;
 }
 
-View section(std::string title, std::string symbol, const SectionInputs& in, const std::vector<SectionTile>& tiles) {
-  return ExpandedSection{std::move(title), std::move(symbol), in.labels, tileViews(tiles)};
+View section(std::string title, std::string symbol, const SectionInputs& in, std::vector<SectionTile> tiles) {
+  return ExpandedSection{std::move(title), std::move(symbol), in.labels, tileViews(std::move(tiles))};
 }
 
 bool chartsLive(BodyContext& cx) { return cx.environment().get<ChartsLiveKey>(); }

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 
 namespace vorbel {
@@ -544,11 +545,36 @@ struct SpanFont {
   bool tnum;
 };
 
+std::vector<qsizetype> boundaries(const QString& s, QTextBoundaryFinder::BoundaryType type);
+
+// What a layout found of the texts it measured that holds at any size: their runs (glyphs in font
+// units) and their break opportunities. A search for the scale at which a text fits measures the
+// same texts at a dozen and more sizes.
+struct SizeFreeFindings {
+  std::map<std::tuple<QString, std::vector<std::uint16_t>, bool>, std::vector<Run>> runs;
+  std::map<std::pair<QString, int>, std::vector<qsizetype>> boundaries;
+};
+
 struct Measurer {
   std::vector<SpanFont> fonts;  // per span
+  std::shared_ptr<SizeFreeFindings> found;  // shared by the measurers of one layout at its sizes
 
   // Runs of one face, one span and one direction, in text order.
   std::vector<Run> runs(const Styled& s) const {
+    if (!found) return runsFound(s);
+    auto [at, fresh] = found->runs.try_emplace({s.text, s.spanOf, s.rightToLeft});
+    if (fresh) at->second = runsFound(s);
+    return at->second;
+  }
+  std::vector<qsizetype> breaks(const QString& s, QTextBoundaryFinder::BoundaryType type) const {
+    if (!found) return boundaries(s, type);
+    auto [at, fresh] = found->boundaries.try_emplace({s, int(type)});
+    if (fresh) at->second = boundaries(s, type);
+    return at->second;
+  }
+
+ private:
+  std::vector<Run> runsFound(const Styled& s) const {
     std::vector<UBiDiLevel> levels = bidiLevels(s.text, s.rightToLeft);
     std::vector<Run> out;
     for (qsizetype start = 0; start < s.size();) {
@@ -569,6 +595,8 @@ struct Measurer {
     }
     return out;
   }
+
+ public:
   double advance(const Run& r, const FontFace::Glyph& g) const {
     const SpanFont& f = fonts[r.span];
     return g.advance * f.size / r.face->unitsPerEm() + f.tracking;
@@ -666,7 +694,7 @@ Styled ellipsisBeside(const Styled& s, qsizetype at) {
 
 // The longest form of `s` with an ellipsis that fits `width`, cut as `mode` says.
 Styled truncate(const Styled& s, double width, TruncationMode mode, const Measurer& m) {
-  std::vector<qsizetype> cuts = boundaries(s.text, QTextBoundaryFinder::Grapheme);
+  std::vector<qsizetype> cuts = m.breaks(s.text, QTextBoundaryFinder::Grapheme);
   cuts.insert(cuts.begin(), 0);
   int graphemes = int(cuts.size()) - 1;
   auto candidate = [&](int keep) {
@@ -713,8 +741,8 @@ Attempt breakLines(const std::vector<Styled>& paragraphs, double width, std::opt
     const Styled& text = paragraphs[p];
     bool lastParagraph = p + 1 == paragraphs.size();
     std::vector<double> prefix = m.prefixWidths(text);
-    std::vector<qsizetype> breaks = boundaries(text.text, QTextBoundaryFinder::Line);
-    std::vector<qsizetype> graphemes = boundaries(text.text, QTextBoundaryFinder::Grapheme);
+    std::vector<qsizetype> breaks = m.breaks(text.text, QTextBoundaryFinder::Line);
+    std::vector<qsizetype> graphemes = m.breaks(text.text, QTextBoundaryFinder::Grapheme);
     qsizetype start = 0;
     do {
       bool lastAllowed = int(a.lines.size()) + 1 == limit;
@@ -851,8 +879,10 @@ TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& opt
   std::vector<Styled> paragraphs = paragraphsOf(spans);
   const double width = wrapWidth(proposal);
 
+  const auto found = std::make_shared<SizeFreeFindings>();
   auto measurerAt = [&](double factor) {
     Measurer m;
+    m.found = found;
     for (const TextSpan& span : spans) {
       const Font& font = span.style.font;
       m.fonts.push_back({&fontFace(font), &fallbackFaces(font), font.weight, font.size * factor, span.style.tracking,

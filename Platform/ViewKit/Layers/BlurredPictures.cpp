@@ -153,17 +153,31 @@ QImage BlurredPictures::keptOrBlurred(Source& source, int halves) {
     ++colourings_;
     return coloured(result, *source.colour_);
   }
-  kept_.push_front({source.hash_, halves, source.blurredFrom_, result, {}});
-  bytes_ += size;
+  keep({source.hash_, halves, source.blurredFrom_, result, {}});
   return shownAndTrimmed(source.colour_);
+}
+
+void BlurredPictures::keep(Kept kept) {
+  if (blursOfPicture_[kept.original.cacheKey()]++ == 0) bytes_ += bytesOf(kept.original);
+  bytes_ += bytesOf(kept.blurred);
+  kept_.push_front(std::move(kept));
+}
+
+void BlurredPictures::dropOldest() {
+  const Kept& oldest = kept_.back();
+  bytes_ -= bytesOf(oldest.blurred);
+  for (const auto& [colour, picture] : oldest.coloured) bytes_ -= bytesOf(picture);
+  const auto uses = blursOfPicture_.find(oldest.original.cacheKey());
+  if (--uses->second == 0) {
+    bytes_ -= bytesOf(oldest.original);
+    blursOfPicture_.erase(uses);
+  }
+  kept_.pop_back();
 }
 
 QImage BlurredPictures::shownAndTrimmed(std::optional<QRgb> colour) {
   QImage picture = shown(kept_.front(), colour);
-  while (bytes_ > byteLimit_ && !kept_.empty()) {
-    bytes_ -= keptBytes(kept_.back());
-    kept_.pop_back();
-  }
+  while (bytes_ > byteLimit_ && !kept_.empty()) dropOldest();
   return picture;
 }
 
@@ -183,12 +197,6 @@ QImage BlurredPictures::shown(Kept& kept, std::optional<QRgb> colour) {
     inColours.pop_back();
   }
   return inColours.front().second;
-}
-
-std::size_t BlurredPictures::keptBytes(const Kept& kept) {
-  std::size_t size = bytesOf(kept.original) + bytesOf(kept.blurred);
-  for (const auto& [colour, picture] : kept.coloured) size += bytesOf(picture);
-  return size;
 }
 
 BlurredPictures::Analysis BlurredPictures::analysed(const QImage& picture) {
@@ -232,6 +240,7 @@ std::uint64_t BlurredPictures::colourings() const {
 void BlurredPictures::clear() {
   std::lock_guard lock(mutex_);
   kept_.clear();
+  blursOfPicture_.clear();
   bytes_ = 0;
   analysed_.clear();
   analysedBytes_ = 0;

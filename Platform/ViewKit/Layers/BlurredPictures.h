@@ -14,6 +14,7 @@
 #include <list>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -83,7 +84,12 @@ class BlurredPictures {
   // The most recently used blur as shown, the least recently used let go past the byte limit.
   // Under the lock.
   QImage shownAndTrimmed(std::optional<QRgb> colour);
-  static std::size_t keptBytes(const Kept& kept);
+  // Keeps `kept` first and counts its bytes, its picture's only when no kept blur shares it:
+  // a roll blurs one picture at several radii, which all hold the same pixels. Under the lock.
+  void keep(Kept kept);
+  // Lets the least recently used blur go, and its picture's bytes with the last blur holding
+  // it. Under the lock.
+  void dropOldest();
   // What was found of a picture with the pixels of `picture` (premultiplied), found anew when none.
   Analysis analysed(const QImage& picture);
 
@@ -96,6 +102,7 @@ class BlurredPictures {
   std::size_t bytes_ = 0;
   mutable std::mutex mutex_;
   std::list<Kept> kept_;  // most recently used first
+  std::unordered_map<qint64, std::size_t> blursOfPicture_;  // kept blurs by their picture's cache key
   std::list<Analysed> analysed_;  // most recently used first, up to a quarter of the byte limit
   std::size_t analysedBytes_ = 0;
   std::uint64_t colourings_ = 0;

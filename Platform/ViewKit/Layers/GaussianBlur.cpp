@@ -106,21 +106,21 @@ void boxLine<4>(const float* in, float* out, int length, std::ptrdiff_t step, in
   }
 }
 
-// Pixels summed side by side along a coverage's lines.
-constexpr int lanes = 4;
+// Pixels summed side by side along a coverage's lines: eight at a time, each in a lane of its
+// own, so a step of the kernel serves eight outputs for one pass of the loop.
+constexpr int lanes = 8;
+using Lanes = float __attribute__((vector_size(lanes * sizeof(float))));
 
-// Up to four floats from `from`, the rest zero; and the first `count` of `four` stored at `to`.
-Pixel loadFirst(const float* from, int count) {
-  Pixel v = {};
-  std::memcpy(&v, from, sizeof(float) * std::size_t(count));
-  return v;
-}
-void storeFirst(float* to, Pixel four, int count) { std::memcpy(to, &four, sizeof(float) * std::size_t(count)); }
+// The first `count` lanes of `to` from `from`, the rest left as they are; and the first `count`
+// of `all` stored at `to`. (Lanes go by reference: returned, they would need AVX's way of
+// passing them.)
+void loadFirst(Lanes& to, const float* from, int count) { std::memcpy(&to, from, sizeof(float) * std::size_t(count)); }
+void storeFirst(float* to, const Lanes& all, int count) { std::memcpy(to, &all, sizeof(float) * std::size_t(count)); }
 
-// A coverage's rows with ink convolved along them, four neighbouring pixels at a time. Each
-// pixel sums the same products in the same order as one at a time: the kernel is symmetric, so
-// the four weights of one input pixel lie side by side in it, and past the kernel's ends they
-// are zero, whose products add nothing to a sum.
+// A coverage's rows with ink convolved along them, neighbouring pixels side by side. Each pixel
+// sums the same products in the same order as one at a time: the kernel is symmetric, so the
+// weights of one input pixel for the pixels side by side lie side by side in it, and past the
+// kernel's ends they are zero, whose products add nothing to a sum.
 void convolveCoverageRows(Planes& p, const std::vector<float>& k) {
   const int radius = int(k.size() / 2);
   std::vector<float> padded(k.size() + 2 * (lanes - 1), 0.0f);
@@ -130,17 +130,19 @@ void convolveCoverageRows(Planes& p, const std::vector<float>& k) {
     const float* in = p.at(p.data, 0, y);
     float* out = p.at(p.spare, 0, y);
     for (int x = 0; x < p.width; x += lanes) {
-      Pixel acc = {};
-      for (int j = std::max(ink.first, x - radius), hi = std::min(ink.last, x + lanes - 1 + radius); j <= hi; ++j)
-        acc += load(&padded[std::size_t(x - j + radius + lanes - 1)]) * in[j];
+      Lanes acc = {}, weights;
+      for (int j = std::max(ink.first, x - radius), hi = std::min(ink.last, x + lanes - 1 + radius); j <= hi; ++j) {
+        loadFirst(weights, &padded[std::size_t(x - j + radius + lanes - 1)], lanes);
+        acc += weights * in[j];
+      }
       storeFirst(out + x, acc, std::min(lanes, p.width - x));
     }
   }
   std::swap(p.data, p.spare);
 }
 
-// A coverage's columns convolved along them, four neighbouring columns at a time (side by side
-// in memory), each summing as one column alone would.
+// A coverage's columns convolved along them, neighbouring columns (side by side in memory) at
+// once, each summing as one column alone would.
 void convolveCoverageColumns(Planes& p, const std::vector<float>& k) {
   const int radius = int(k.size() / 2);
   const Span ink = p.inkRows;
@@ -148,9 +150,11 @@ void convolveCoverageColumns(Planes& p, const std::vector<float>& k) {
     float* out = p.at(p.spare, 0, y);
     for (int x = 0; x < p.width; x += lanes) {
       const int count = std::min(lanes, p.width - x);
-      Pixel acc = {};
-      for (int j = std::max(ink.first, y - radius), hi = std::min(ink.last, y + radius); j <= hi; ++j)
-        acc += k[std::size_t(j - y + radius)] * loadFirst(p.at(p.data, x, j), count);
+      Lanes acc = {}, column = {};
+      for (int j = std::max(ink.first, y - radius), hi = std::min(ink.last, y + radius); j <= hi; ++j) {
+        loadFirst(column, p.at(p.data, x, j), count);
+        acc += k[std::size_t(j - y + radius)] * column;
+      }
       storeFirst(out + x, acc, count);
     }
   }

@@ -266,6 +266,41 @@ void expectSameLayout(const TextLayout& a, const TextLayout& b) {
   EXPECT_EQ(a.spanSizes, b.spanSizes);
 }
 
+// A text shrunk to fit lays out, line for line and glyph for glyph, as the same text set at the
+// sizes the search found: the sizes it tried on the way tell nothing of what it shows. Over texts
+// of one and several styles, right to left, wrapping and cut, at widths that shrink them part way
+// and past the minimum.
+TEST(TextScaling, AShrunkTextIsTheTextSetAtTheSizeFound) {
+  const TextStyle small{Font::system(11, FontWeight::bold)}, figure{Font::system(20, FontWeight::semibold), 0.3};
+  const std::vector<std::vector<TextSpan>> texts = {
+      {{"653", figure}, {"%", small}},
+      {{"Performance cores", {Font::system(20)}}},
+      {{"two words\nand more", small}},
+      {{"\u05E9\u05DC\u05D5\u05DD 42 abc", {Font::system(13)}}},
+      {{"Fan ", small}, {"1,204", figure}, {" rpm", small}},
+  };
+  const std::vector<TextOptions> optionSets = {{1, TruncationMode::tail, 0.5}, {2, TruncationMode::middle, 0.7}, {std::nullopt, TruncationMode::tail, 0.6}};
+  for (const auto& spans : texts) {
+    const double ideal = layoutText(spans, {}, {}).size.width;
+    for (const TextOptions& options : optionSets) {
+      for (double share : {0.9, 0.75, 0.55, 0.3}) {
+        SCOPED_TRACE(spans.front().text + " at " + std::to_string(share) + ", scale " + std::to_string(options.minimumScaleFactor));
+        const ProposedSize proposal{ideal * share, std::nullopt};
+        const TextLayout shrunk = layoutText(spans, options, proposal);
+        ASSERT_EQ(shrunk.spanSizes.size(), spans.size());
+        std::vector<TextSpan> atFound = spans;
+        for (std::size_t i = 0; i < spans.size(); ++i) atFound[i].style.font.size = shrunk.spanSizes[i];
+        TextOptions unscaled = options;
+        unscaled.minimumScaleFactor = 1;
+        const TextLayout set = layoutText(atFound, unscaled, proposal);
+        EXPECT_EQ(shrunk.lines, set.lines);
+        EXPECT_EQ(shrunk.size, set.size);
+        EXPECT_EQ(shrunk.truncated, set.truncated);
+      }
+    }
+  }
+}
+
 // A layout made for one proposal answers another only when laying out for that one gives exactly
 // the same: over texts (several paragraphs, trailing spaces, right to left, pieces in two
 // styles), fonts, options and proposals around each text's own widths.

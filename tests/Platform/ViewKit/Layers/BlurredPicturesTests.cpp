@@ -203,6 +203,24 @@ TEST(BlurredPictures, TheBlursOfARollingFiguresDigitsAreKeptTogether) {
   EXPECT_EQ(blurredAnew, 0u);
 }
 
+// The blurs of one picture at a roll's radii share its pixels, which count once against the
+// limit: a store with room for a picture and four blurs of it keeps all four, and a second
+// picture's four take their place whole once the first's are let go, its pixels with them.
+TEST(BlurredPictures, ThePictureSharedByItsBlursCountsOnce) {
+  const std::size_t pictureBytes = std::size_t(square(Qt::red).sizeInBytes());
+  BlurredPictures pictures(pictureBytes * 5);
+  const double radii[] = {1, 1.5, 2, 2.5};
+  for (const QImage& picture : {square(Qt::red, Qt::green), square(Qt::blue, Qt::green)}) {
+    BlurredPictures::Source source(picture);
+    std::vector<QImage> first;
+    for (double radius : radii) first.push_back(pictures.blurred(source, radius));
+    EXPECT_EQ(pictures.count(), std::size(radii));
+    for (std::size_t i = 0; i < first.size(); ++i) {
+      EXPECT_EQ(pictures.blurred(source, radii[i]).constBits(), first[i].constBits()) << radii[i];
+    }
+  }
+}
+
 TEST(BlurredPictures, UnderAQuarterOfAPixelIsThePictureItself) {
   BlurredPictures pictures;
   BlurredPictures::Source red(square(Qt::red));
