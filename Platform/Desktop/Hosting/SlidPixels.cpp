@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vorbel {
@@ -14,51 +15,75 @@ constexpr int kSampleRows = 8;
 constexpr int kBandRows = 16;
 // Pixels of a row told apart at once: a changed row is sent in pieces this wide at least.
 constexpr int kChunkPixels = 8;
+// Pixels of a row compared as a whole before chunk by chunk (whole chunks): a chart that changed
+// little between frames is alike over most of each row, which memcmp passes over far faster.
+constexpr int kStretchPixels = 8 * kChunkPixels;
 
 const std::uint32_t* row(const QImage& image, int y) { return reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)); }
 
+// Whether the pixels of `is` and `was` from `x` to `end` are alike.
+bool alikeStretch(const std::uint32_t* is, const std::uint32_t* was, int x, int end) {
+  return std::memcmp(is + x, was + x, std::size_t(end - x) * sizeof(std::uint32_t)) == 0;
+}
+
 // How many of `width` pixels of the row at `y` of `after` (from `at`) equal `before`'s row moved by `dx`.
 int alikeInRow(const QImage& before, const QImage& after, QPoint at, int y, int dx) {
-  const int width = before.width();
-  const std::uint32_t* was = row(before, y);
+  const int width = before.width(), from = std::max(0, dx), to = std::min(width, width + dx);
+  const std::uint32_t* moved = row(before, y) - dx;
   const std::uint32_t* is = row(after, at.y() + y) + at.x();
   int alike = 0;
-  for (int x = std::max(0, dx); x < std::min(width, width + dx); ++x) alike += is[x] == was[x - dx];
+  for (int stretch = from; stretch < to; stretch += kStretchPixels) {
+    const int end = std::min(to, stretch + kStretchPixels);
+    if (alikeStretch(is, moved, stretch, end)) {
+      alike += end - stretch;
+      continue;
+    }
+    for (int x = stretch; x < end; ++x) alike += is[x] == moved[x];
+  }
   return alike;
 }
 
-// The move either way whose sample rows keep the most pixels; 0 when none keeps any. The
-// nearest that keeps nearly all is taken at once: a chart slides a step at a time.
-int likeliestMove(const QImage& before, const QImage& after, QPoint at, int stepPixels, int mostSteps) {
+// How many pixels of the sample rows equal `before`'s moved by `dx`.
+int alikeInSampleRows(const QImage& before, const QImage& after, QPoint at, int dx) {
   const int height = before.height();
+  int alike = 0;
+  for (int i = 0; i < kSampleRows; ++i) alike += alikeInRow(before, after, at, (2 * i + 1) * height / (2 * kSampleRows), dx);
+  return alike;
+}
+
+struct Move {
+  int dx = 0;      // 0 when no move keeps any sampled pixel
+  int alike = 0;   // the sampled pixels it keeps
+};
+
+// The move either way whose sample rows keep the most pixels. The nearest that keeps nearly all
+// is taken at once: a chart slides a step at a time.
+Move likeliestMove(const QImage& before, const QImage& after, QPoint at, int stepPixels, int mostSteps) {
   const int nearlyAll = kSampleRows * before.width() * 15 / 16;
-  int best = 0, move = 0;
-  for (int steps = 1; steps <= mostSteps && best < nearlyAll; ++steps) {
+  Move best;
+  for (int steps = 1; steps <= mostSteps && best.alike < nearlyAll; ++steps) {
     for (int dx : {-steps * stepPixels, steps * stepPixels}) {
-      int alike = 0;
-      for (int i = 0; i < kSampleRows; ++i)
-        alike += alikeInRow(before, after, at, (2 * i + 1) * height / (2 * kSampleRows), dx);
-      if (alike > best) {
-        best = alike;
-        move = dx;
-      }
+      const int alike = alikeInSampleRows(before, after, at, dx);
+      if (alike > best.alike) best = {dx, alike};
     }
   }
-  return move;
+  return best;
+}
+
+// Where the next column from `x` that is `set` lies; the width when none.
+int nextColumn(const std::vector<char>& columns, int x, char set) {
+  const void* found = std::memchr(columns.data() + x, set, columns.size() - std::size_t(x));
+  return found ? int(static_cast<const char*>(found) - columns.data()) : int(columns.size());
 }
 
 // Adds to `region` the runs of `columns` set, `rows` high from `top`, at `at`.
 void addRuns(const std::vector<char>& columns, QPoint at, int top, int rows, QRegion& region, long& area) {
   const int width = int(columns.size());
-  for (int x = 0; x < width;) {
-    if (!columns[x]) {
-      ++x;
-      continue;
-    }
-    const int start = x;
-    while (x < width && columns[x]) ++x;
-    region += QRect(at.x() + start, at.y() + top, x - start, rows);
-    area += long(x - start) * rows;
+  for (int start = nextColumn(columns, 0, 1); start < width; start = nextColumn(columns, start, 1)) {
+    const int end = nextColumn(columns, start, 0);
+    region += QRect(at.x() + start, at.y() + top, end - start, rows);
+    area += long(end - start) * rows;
+    start = end;
   }
 }
 
@@ -70,32 +95,35 @@ void markDiffering(const std::uint32_t* is, const std::uint32_t* was, int width,
   std::fill(columns.begin(), columns.begin() + from, 1);
   std::fill(columns.begin() + to, columns.end(), 1);
   const std::uint32_t* moved = was - dx;
-  for (int x = from; x < to; x += kChunkPixels) {
-    std::uint32_t differs = 0;  // without a branch or a call for each pixel; whole chunks unrolled
-    if (x + kChunkPixels <= to) {
-      for (int i = 0; i < kChunkPixels; ++i) differs |= is[x + i] ^ moved[x + i];
-    } else {
-      for (int i = x; i < to; ++i) differs |= is[i] ^ moved[i];
+  for (int stretch = from; stretch < to; stretch += kStretchPixels) {
+    const int end = std::min(to, stretch + kStretchPixels);
+    if (alikeStretch(is, moved, stretch, end)) continue;
+    for (int x = stretch; x < end; x += kChunkPixels) {
+      std::uint32_t differs = 0;  // without a branch or a call for each pixel; whole chunks unrolled
+      if (x + kChunkPixels <= end) {
+        for (int i = 0; i < kChunkPixels; ++i) differs |= is[x + i] ^ moved[x + i];
+      } else {
+        for (int i = x; i < end; ++i) differs |= is[i] ^ moved[i];
+      }
+      if (differs) std::fill(columns.begin() + x, columns.begin() + std::min(end, x + kChunkPixels), 1);
     }
-    if (differs) std::fill(columns.begin() + x, columns.begin() + std::min(to, x + kChunkPixels), 1);
   }
 }
 
-// The pixels of `after` at `at` that differ from `before` moved by `dx`, band by band, and how
-// many the bands hold; none once they hold `fewerThan` or more.
-std::optional<std::pair<QRegion, long>> differingAfter(const QImage& before, const QImage& after, QPoint at, int dx,
-                                                       long fewerThan) {
+// `before` moved by `dx` and the pixels of `after` at `at` that differ from it, told band by
+// band; none once the bands hold `fewerThan` pixels or more.
+std::optional<SlidPixels> slidBy(const QImage& before, const QImage& after, QPoint at, int dx, long fewerThan) {
   const int width = before.width(), height = before.height();
-  std::pair<QRegion, long> differing{QRegion(), 0};
+  SlidPixels slid{dx, QRegion(), 0};
   std::vector<char> columns(std::size_t(width), 0);
   for (int top = 0; top < height; top += kBandRows) {
     const int rows = std::min(kBandRows, height - top);
     std::fill(columns.begin(), columns.end(), 0);
     for (int y = top; y < top + rows; ++y) markDiffering(row(after, at.y() + y) + at.x(), row(before, y), width, dx, columns);
-    addRuns(columns, at, top, rows, differing.first, differing.second);
-    if (differing.second >= fewerThan) return std::nullopt;
+    addRuns(columns, at, top, rows, slid.differing, slid.area);
+    if (slid.area >= fewerThan) return std::nullopt;
   }
-  return differing;
+  return slid;
 }
 
 }  // namespace
@@ -107,18 +135,20 @@ std::optional<SlidPixels> slidPixels(const QImage& before, const QImage& after, 
       height < kSampleRows || !after.rect().contains(QRect(at, before.size())))
     return std::nullopt;
   // Moved as the sample rows tell, or unmoved: whichever leaves fewer pixels to send, fewer
-  // than half. (A chart filled alike along its width differs from its picture moved by little
-  // more than unmoved.)
-  std::optional<SlidPixels> slid;
-  long fewerThan = (long(width) * height + 1) / 2;
-  const int move = likeliestMove(before, after, at, stepPixels, mostSteps);
-  for (int dx : move != 0 ? std::vector<int>{move, 0} : std::vector<int>{0}) {
-    if (auto differing = differingAfter(before, after, at, dx, fewerThan)) {
-      slid = SlidPixels{dx, std::move(differing->first)};
-      fewerThan = differing->second;
-    }
+  // than half; the move on a tie. (A chart filled alike along its width differs from its picture
+  // moved by little more than unmoved.) The one the sample rows favour is counted first: the
+  // other's count then stops as soon as it reaches that one's.
+  const long half = (long(width) * height + 1) / 2;
+  const Move move = likeliestMove(before, after, at, stepPixels, mostSteps);
+  if (move.dx == 0) return slidBy(before, after, at, 0, half);
+  if (move.alike >= alikeInSampleRows(before, after, at, 0)) {
+    std::optional<SlidPixels> moved = slidBy(before, after, at, move.dx, half);
+    std::optional<SlidPixels> unmoved = slidBy(before, after, at, 0, moved ? moved->area : half);
+    return unmoved ? unmoved : moved;
   }
-  return slid;
+  std::optional<SlidPixels> unmoved = slidBy(before, after, at, 0, half);
+  std::optional<SlidPixels> moved = slidBy(before, after, at, move.dx, unmoved ? unmoved->area + 1 : half);
+  return moved ? moved : unmoved;
 }
 
 }  // namespace vorbel

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <string>
 
 namespace vorbel {
@@ -85,6 +86,67 @@ TEST(SlidPixels, AnUnmovedPictureSendsWhatDiffersAndAnotherPictureIsRepaintedWho
   EXPECT_EQ(shownAfter(still, marked, {0, 0}, *same), marked);
   EXPECT_TRUE(same->differing.contains(QPoint(100, 30)));
   EXPECT_FALSE(slidPixels(chart(0, 1, true), chart(5, 1, true), {0, 0}, 1, 4).has_value()) << "every pixel changed";
+}
+
+// A pixel changed anywhere along a row is found, at the row's ends and either side of the
+// stretches a row is first compared in, for an unmoved picture and a slid one.
+TEST(SlidPixels, APixelChangedAnywhereAlongARowIsSent) {
+  for (int shift : {0, 1}) {
+    for (int x : {0, 7, 8, 63, 64, 65, 127, 128, 447, 448, 473, kWidth - 2, kWidth - 1}) {
+      SCOPED_TRACE("shift " + std::to_string(shift) + ", column " + std::to_string(x));
+      const QImage before = chart(0, 1);
+      QImage after = chart(shift, 1);
+      after.setPixel(x, 20, qRgb(255, 0, 0));
+      const std::optional<SlidPixels> slid = slidPixels(before, after, {0, 0}, 1, 4);
+      ASSERT_TRUE(slid.has_value());
+      EXPECT_EQ(slid->dx, -shift);
+      EXPECT_TRUE(slid->differing.contains(QPoint(x, 20)));
+      EXPECT_EQ(shownAfter(before, after, {0, 0}, *slid), after);
+    }
+  }
+}
+
+// Which way leaves fewer pixels to send is told from every row, not only from the rows sampled
+// to guess the move: the sampled rows may show the other way.
+TEST(SlidPixels, TheWayThatLeavesFewerPixelsWinsWhateverTheSampledRowsShow) {
+  // The rows sampled to guess the move: eight, spread evenly over the height.
+  auto sampled = [](int y) {
+    for (int i = 0; i < 8; ++i) {
+      if (y == (2 * i + 1) * kHeight / 16) return true;
+    }
+    return false;
+  };
+  const QImage still = chart(0, 1, true);
+  const QRgb plain = qRgb(24, 20, 19);
+  // Where a pattern stays or slid, by row; in the sampled rows only the first columns, the
+  // rest plain. (In every band some row differs the other way.)
+  enum class Rows { stay, slide };
+  auto picture = [&](bool after, Rows sampledRows, Rows otherRows) {
+    QImage image = still.copy();
+    for (int y = 0; y < kHeight; ++y) {
+      const Rows rows = sampled(y) ? sampledRows : otherRows;
+      for (int x = 0; x < kWidth; ++x) {
+        const int from = after && rows == Rows::slide ? std::min(x + 1, kWidth - 1) : x;  // a pixel to the left
+        image.setPixel(x, y, sampled(y) && x >= 200 ? plain : still.pixel(from, y));
+      }
+    }
+    return image;
+  };
+  struct Case {
+    std::string name;
+    Rows sampledRows, otherRows;
+    int dx;
+  };
+  const Case cases[] = {{"the sampled rows stayed, the others slid", Rows::stay, Rows::slide, -1},
+                        {"the sampled rows slid, the others stayed", Rows::slide, Rows::stay, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage before = picture(false, c.sampledRows, c.otherRows), after = picture(true, c.sampledRows, c.otherRows);
+    const std::optional<SlidPixels> found = slidPixels(before, after, {0, 0}, 1, 4);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->dx, c.dx);
+    EXPECT_EQ(shownAfter(before, after, {0, 0}, *found), after);
+  }
 }
 
 }  // namespace
