@@ -293,16 +293,32 @@ TEST(LoadAreaTile, AWellDiffersWithAnySampleItCharts) {
       {"a value gone in the middle", [](auto& s) { s[720].value.reset(); }, true},
       {"the oldest sample dropped", [](auto& s) { s.erase(s.begin()); }, true},
       {"a sample more", [](auto& s) { s.push_back({at(60 * 1441), 0.5}); }, true}};
-  const Tile02AreaWell before{LiveChartMachine{true, std::nullopt}, StatKind::cpuLoad, day};
+  // The day as a chart reads it: the finished minutes, shared, and the newest second.
+  const auto split = [](std::vector<TimedValue> points) {
+    const TimedValue newest = points.back();
+    points.pop_back();
+    return ChartSeries(std::make_shared<const ChartSeries::Finished>(std::move(points)), {newest});
+  };
+  const Tile02AreaWell before{LiveChartMachine{true, std::nullopt}, StatKind::cpuLoad, split(day)};
   for (const Case& c : cases) {
+    std::vector<TimedValue> changed = day;
+    c.change(changed);
     Tile02AreaWell now = before;
-    c.change(now.samples);
-    EXPECT_EQ(!(now == before), c.differs) << c.name;
+    for (const ChartSeries& samples : {ChartSeries(changed), split(changed)}) {
+      now.samples = samples;
+      EXPECT_EQ(!(now == before), c.differs) << c.name;
+    }
   }
+  // A second later, sharing the minutes read before.
+  Tile02AreaWell now = before;
+  now.samples = ChartSeries(before.samples.finished(), {{at(60 * 1440 + 1), day.back().value}});
+  EXPECT_FALSE(now == before) << "the newest second's time";
+  now.samples = ChartSeries(before.samples.finished(), {day.back()});
+  EXPECT_TRUE(now == before) << "the same second";
 }
 
 TEST(LoadAreaReadout, TheNewestSampleReadsLiveAndMissingSamplesReadNothing) {
-  const Tile02AreaWell well{{}, StatKind::cpuLoad, {{at(0), 0.25}, {at(60), std::nullopt}, {at(120), 0.5}}};
+  const Tile02AreaWell well{{}, StatKind::cpuLoad, std::vector<TimedValue>{{at(0), 0.25}, {at(60), std::nullopt}, {at(120), 0.5}}};
   using Moment = ChartHoverReadout::Moment;
   EXPECT_EQ(well.readout(0, HistoryRange::hour), ChartHoverReadout(Moment::minute(at(0)), "25%"));
   EXPECT_EQ(well.readout(2, HistoryRange::hour), ChartHoverReadout(Moment::second(at(120)), "50%"));
