@@ -4,16 +4,6 @@
 
 namespace vorbel {
 
-namespace {
-
-// Whether `a` and `b`, of one length, hold the same elements from `from` on, compared from the newest.
-template <class Element>
-bool sameFrom(const std::vector<Element>& a, const std::vector<Element>& b, std::size_t from) {
-  return a.size() == b.size() && std::equal(a.rbegin(), a.rend() - std::ptrdiff_t(std::min(from, a.size())), b.rbegin());
-}
-
-}  // namespace
-
 ChartSeries::Finished::Finished(std::vector<TimedValue> points) : points(std::move(points)) {
   values.reserve(this->points.size());
   for (const TimedValue& p : this->points) values.push_back(p.value);
@@ -59,7 +49,7 @@ bool ChartSeries::operator==(const ChartSeries& o) const {
 }
 
 bool sameValuesAfter(const ChartSeries::Values& a, const ChartSeries::Values& b, std::size_t alike) {
-  return sameFrom(a, b, alike);
+  return a.size() == b.size() && std::equal(a.rbegin(), a.rend() - std::ptrdiff_t(std::min(alike, a.size())), b.rbegin());
 }
 
 }  // namespace vorbel

@@ -25,8 +25,8 @@ class ChartSeries {
   };
 
   ChartSeries() = default;
-  // Points of which none is shared: a plain series.
-  ChartSeries(std::vector<TimedValue> points);  // NOLINT(google-explicit-constructor): a series is its points
+  // Points of which none is shared: a plain series, which a list of points stands for.
+  ChartSeries(std::vector<TimedValue> points);
   // The finished points, shared, then the running ones.
   ChartSeries(std::shared_ptr<const Finished> finished, std::vector<TimedValue> running);
 
