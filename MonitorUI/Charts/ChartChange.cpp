@@ -26,10 +26,11 @@ bool allFinite(const ChartPoints& points) {
                      [](const std::optional<Point>& p) { return !p || (std::isfinite(p->x) && std::isfinite(p->y)); });
 }
 
-// The first and the last index whose point differs; none when none does.
-std::optional<std::pair<std::size_t, std::size_t>> moved(const ChartPoints& before, const ChartPoints& now) {
+// The first and the last index whose point differs, of those from `from` on; none when none does.
+std::optional<std::pair<std::size_t, std::size_t>> moved(const ChartPoints& before, const ChartPoints& now,
+                                                         std::size_t from) {
   std::optional<std::size_t> first, last;
-  for (std::size_t i = 0; i < now.size(); ++i) {
+  for (std::size_t i = from; i < now.size(); ++i) {
     if (before[i] == now[i]) continue;
     if (!first) first = i;
     last = i;
@@ -53,23 +54,23 @@ Rect columnsOf(const ChartPoints& before, const ChartPoints& now, std::pair<std:
 // The first and the last index whose point differs, when both drawings can be compared point by
 // point: absent when they cannot, none inside when no point moved.
 std::optional<std::optional<std::pair<std::size_t, std::size_t>>> comparedMoves(const ChartPoints& before,
-                                                                                 const ChartPoints& now) {
-  if (before.size() != now.size() || !allFinite(before) || !allFinite(now)) return std::nullopt;
-  return moved(before, now);
+                                                                                 const ChartPoints& now, Known known) {
+  if (before.size() != now.size() || (!known.finite && (!allFinite(before) || !allFinite(now)))) return std::nullopt;
+  return moved(before, now, known.alike);
 }
 
 }  // namespace
 
 std::optional<Rect> columns(const ChartPoints& before, const ChartPoints& now, double width, double height, double reach) {
-  const auto changed = comparedMoves(before, now);
+  const auto changed = comparedMoves(before, now, {});
   if (!changed) return std::nullopt;
   if (!*changed) return Rect{};
   return columnsOf(before, now, **changed, width, height, reach);
 }
 
 std::optional<Rect> rowsOfArea(const ChartPoints& before, const ChartPoints& now, double width, double height,
-                               double reach) {
-  const auto compared = comparedMoves(before, now);
+                               double reach, Known known) {
+  const auto compared = comparedMoves(before, now, known);
   if (!compared) return std::nullopt;
   if (!*compared) return Rect{};
   const auto changed = **compared;

@@ -5,6 +5,7 @@
 #include "MonitorUI/Charts/ChartPath.h"
 #include "Platform/ViewKit/Geometry.h"
 
+#include <cstddef>
 #include <optional>
 
 namespace vorbel {
@@ -23,8 +24,14 @@ std::optional<Rect> columns(const ChartPoints& before, const ChartPoints& now, d
 // within a sixth of its neighbours' spread beyond them), `reach` above and below; the fill below
 // both curves is alike. Over the whole height when a point near the moved ones is missing in
 // either (an area's run then ends there and drops to its baseline).
+// What a caller knows of two drawings without looking at them: a chart fed a new second knows
+// its day of minutes alike, and need not walk it.
+struct Known {
+  std::size_t alike = 0;  // how many of the oldest points are the same in both
+  bool finite = false;    // every point of both is a number
+};
 std::optional<Rect> rowsOfArea(const ChartPoints& before, const ChartPoints& now, double width, double height,
-                               double reach);
+                               double reach, Known known = {});
 
 // The union of two changes of one drawing; none when either is all of it.
 std::optional<Rect> together(const std::optional<Rect>& a, const std::optional<Rect>& b);

@@ -99,10 +99,9 @@ ChartPoints around(const ChartPoints& points, const std::optional<Rect>& drawn, 
     }
   }
   constexpr std::ptrdiff_t neighbours = 2;
-  ChartPoints out(points.size());
-  for (std::ptrdiff_t i = std::max<std::ptrdiff_t>(0, before - neighbours); i <= std::min(n - 1, after + neighbours); ++i)
-    out[std::size_t(i)] = points[std::size_t(i)];
-  return out;
+  const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, before - neighbours), to = std::min(n - 1, after + neighbours);
+  if (to < from) return {};
+  return ChartPoints(points.begin() + from, points.begin() + to + 1);
 }
 
 }  // namespace ChartPath

@@ -32,10 +32,11 @@ Path line(const ChartPoints& points);
 // The smooth line of every run of two or more points, closed down to `baselineY`.
 Path area(const ChartPoints& points, double baselineY);
 
-// The points a drawing of the columns of `drawn` needs, the others made gaps: those within
-// `reach` of it (a line's width) and the next two on each side beyond, so that every curve it
-// shows bends through the same neighbours as in the whole line. A repaint of a few columns then builds and fills a few
-// curves, not the whole series. All of them when `drawn` is none (the whole drawing).
+// The points a drawing of the columns of `drawn` needs, in order, the others left out: those
+// within `reach` of it (a line's width) and the next two on each side beyond, so that every curve
+// it shows bends through the same neighbours as in the whole line. A repaint of a few columns then
+// builds and fills a few curves, not the whole series, and walks no more of it than they need.
+// All of them when `drawn` is none (the whole drawing).
 ChartPoints around(const ChartPoints& points, const std::optional<Rect>& drawn, double reach);
 
 }  // namespace ChartPath

@@ -12,23 +12,23 @@ SeriesMemo::Kept& SeriesMemo::keptFor(const SeriesKey& key, bool worst) {
 
 std::vector<TimedValue> SeriesMemo::series(const std::shared_ptr<const HistoryStore>& store, const SeriesKey& key,
                                            HistoryRange range, bool worst) {
+  return chartSeries(store, key, range, worst).points();
+}
+
+ChartSeries SeriesMemo::chartSeries(const std::shared_ptr<const HistoryStore>& store, const SeriesKey& key,
+                                    HistoryRange range, bool worst) {
   if (isLive(range)) return runningSeries(*store, key, range, worst);
   Kept& kept = keptFor(key, worst);
   // Read first: it registers the view's observation of the store even when nothing is read.
   const HistoryStore::MinuteStamp stamp = store->minuteStamp();
   if (kept.store != store || kept.range != range || kept.stamp != stamp) {
-    kept.points = finishedSeries(*store, key, range, worst);
+    kept.finished = std::make_shared<const ChartSeries::Finished>(finishedSeries(*store, key, range, worst));
     kept.store = store;
     kept.range = range;
     kept.stamp = stamp;
     ++finishedReads_;
   }
-  std::vector<TimedValue> out;
-  const std::vector<TimedValue> running = runningSeries(*store, key, range, worst);
-  out.reserve(kept.points.size() + running.size());
-  out.insert(out.end(), kept.points.begin(), kept.points.end());
-  out.insert(out.end(), running.begin(), running.end());
-  return out;
+  return ChartSeries(kept.finished, runningSeries(*store, key, range, worst));
 }
 
 }  // namespace vorbel

@@ -3,6 +3,7 @@
 // hours kept until the store's minute stamp changes: a chart over a long range is evaluated
 // with every sample for its newest second, and reads its 1,440 minutes once a minute, not once
 // a second. Each view that reads series keeps one in its state; main thread only.
+#include "MonitorUI/DetailWindow/ChartSeries.h"
 #include "MonitorUI/DetailWindow/HistoryRange.h"
 #include "ZidedezUzar/History/HistoryStore.h"
 
@@ -16,6 +17,9 @@ class SeriesMemo {
   // series(*store, key, range, worst), reading the finished part only when it may have changed.
   std::vector<TimedValue> series(const std::shared_ptr<const HistoryStore>& store, const SeriesKey& key,
                                  HistoryRange range, bool worst);
+  // The same points with the finished part shared by every call until it is read again.
+  ChartSeries chartSeries(const std::shared_ptr<const HistoryStore>& store, const SeriesKey& key, HistoryRange range,
+                          bool worst);
   // How often a finished part was read from a store.
   int finishedReads() const { return finishedReads_; }
 
@@ -27,7 +31,7 @@ class SeriesMemo {
     std::shared_ptr<const HistoryStore> store;
     HistoryRange range = HistoryRange::fiveMinutes;
     HistoryStore::MinuteStamp stamp;
-    std::vector<TimedValue> points;
+    std::shared_ptr<const ChartSeries::Finished> finished;
   };
   Kept& keptFor(const SeriesKey& key, bool worst);
 

@@ -38,6 +38,10 @@ void drawStillNowDot(GraphicsContext& context, Point centre, Color color, double
   context.stroke(disc(radius), Theme::colors(context.environment()).chartWell, 2);
 }
 
+LiveChartMachine chartMachineAt(const LiveChartMachine& machine, HistoryRange range) {
+  return isLive(range) ? machine : LiveChartMachine{machine.shown, std::nullopt};
+}
+
 std::vector<std::optional<double>> valuesOf(const std::vector<TimedValue>& points) {
   std::vector<std::optional<double>> out;
   out.reserve(points.size());
@@ -59,8 +63,12 @@ LiveSeriesReader::LiveSeriesReader(BodyContext& cx, std::shared_ptr<const Histor
     : environment_(cx.environment()), history_(std::move(history)), memo_(cx.state(std::make_shared<SeriesMemo>())) {}
 
 std::vector<TimedValue> LiveSeriesReader::operator()(const SeriesKey& key, bool worst) const {
+  return chartSeries(key, worst).points();
+}
+
+ChartSeries LiveSeriesReader::chartSeries(const SeriesKey& key, bool worst) const {
   if (!environment_.get<ChartsLiveKey>() || !history_) return {};
-  return (*memo_)->series(history_, key, environment_.get<HistoryRangeKey>(), worst);
+  return (*memo_)->chartSeries(history_, key, environment_.get<HistoryRangeKey>(), worst);
 }
 
 }  // namespace vorbel

@@ -1,13 +1,14 @@
 #pragma once
 // Pieces the history tiles share: the chart well they sit in, the still now-dot drawn inside a
 // canvas, and the series a tile reads only while its charts are live.
+#include "MonitorUI/Charts/LiveLevelMotion.h"
+#include "MonitorUI/DetailWindow/ChartSeries.h"
 #include "MonitorUI/DetailWindow/HistoryRange.h"
 #include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/View.h"
 #include "ZidedezUzar/History/SeriesKey.h"
 #include "ZidedezUzar/History/TimedValue.h"
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,12 +30,10 @@ void drawStillNowDot(GraphicsContext& context, Point centre, Color color, double
 // Where drawStillNowDot draws, with a pixel for antialiasing.
 Rect stillNowDotArea(Point centre, double radius, std::optional<double> halo);
 
-// Whether two series hold the same points, compared from their newest ends: a series a new
-// sample changed differs there, so the comparison of a day's 1,441 points stops at once.
-template <class Point>
-bool sameNewestFirst(const std::vector<Point>& a, const std::vector<Point>& b) {
-  return a.size() == b.size() && std::equal(a.rbegin(), a.rend(), b.rbegin());
-}
+// What a chart over the range shows of its machine: the newest sample's time only in the
+// five-minute range, where the chart slides with it; over a longer range a new second changes a
+// chart only through its samples.
+LiveChartMachine chartMachineAt(const LiveChartMachine& machine, HistoryRange range);
 
 // The values of a series, in order.
 std::vector<std::optional<double>> valuesOf(const std::vector<TimedValue>& points);
@@ -53,6 +52,8 @@ class LiveSeriesReader {
  public:
   LiveSeriesReader(BodyContext& cx, std::shared_ptr<const HistoryStore> history);
   std::vector<TimedValue> operator()(const SeriesKey& key, bool worst = false) const;
+  // The same points with a long range's finished part shared from one sample to the next.
+  ChartSeries chartSeries(const SeriesKey& key, bool worst = false) const;
 
  private:
   const EnvironmentValues& environment_;

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 namespace vorbel {
@@ -55,8 +56,12 @@ ChartYMapping placing(double height) {
   };
 }
 
-Frame withNewest(ChartPoints points, const std::vector<std::optional<double>>& values, double width, double height) {
-  Frame f{std::move(points), newestValue(values), std::nullopt};
+// Whether Qt can draw a curve through the point: not where it is not a number.
+bool isNumber(const std::optional<Point>& p) { return !p || (std::isfinite(p->x) && std::isfinite(p->y)); }
+
+Frame withNewest(ChartPoints points, std::size_t notNumbers, const std::vector<std::optional<double>>& values,
+                 double width, double height) {
+  Frame f{std::move(points), newestValue(values), std::nullopt, notNumbers};
   if (f.now) f.nowPoint = Point{width, y(*f.now, height)};
   return f;
 }
@@ -66,21 +71,27 @@ Frame withNewest(ChartPoints points, const std::vector<std::optional<double>>& v
 std::uint64_t pointsPlaced() { return pointsPlacedCount.load(std::memory_order_relaxed); }
 
 Frame frame(const std::vector<std::optional<double>>& values, double width, double height) {
-  return withNewest(LiveScroll::resting.points(values, width, placing(height)), values, width, height);
+  ChartPoints points = LiveScroll::resting.points(values, width, placing(height));
+  const auto notNumbers = std::size_t(std::count_if(points.begin(), points.end(), [](const auto& p) { return !isNumber(p); }));
+  return withNewest(std::move(points), notNumbers, values, width, height);
 }
 
 Frame frameAfter(const Frame& before, const std::vector<std::optional<double>>& valuesBefore,
-                 const std::vector<std::optional<double>>& values, double width, double height) {
+                 const std::vector<std::optional<double>>& values, double width, double height, std::size_t alike) {
   const std::size_t n = values.size();
   if (n < 3 || valuesBefore.size() != n || before.points.size() != n) return frame(values, width, height);
   ChartPoints points = before.points;
+  std::size_t notNumbers = before.notNumbers;
   const ChartYMapping placed = placing(height);
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = std::min(alike, n); i < n; ++i) {
     // The newest point eases from the value before it.
     const bool moved = values[i] != valuesBefore[i] || (i + 1 == n && values[i - 1] != valuesBefore[i - 1]);
-    if (moved) points[i] = LiveScroll::resting.point(values, i, width, placed);
+    if (!moved) continue;
+    notNumbers -= !isNumber(points[i]);
+    points[i] = LiveScroll::resting.point(values, i, width, placed);
+    notNumbers += !isNumber(points[i]);
   }
-  return withNewest(std::move(points), values, width, height);
+  return withNewest(std::move(points), notNumbers, values, width, height);
 }
 
 std::optional<LiveNowDotMark> nowMark(const std::vector<std::optional<double>>& values, double width, double height) {
@@ -109,9 +120,12 @@ using Values = std::vector<std::optional<double>>;
 
 // What one plot is drawn from, and its points, worked out once: a window repaints the newest
 // columns band by band, and the change that names them compares the points before and now. The
-// values are shared: a day of minutes goes into every closure that draws or names the plot.
+// values are shared: a day of minutes goes into every closure that draws or names the plot. The
+// series' finished part, when the values begin with it, tells the plot of the second before
+// which of them are alike without walking them.
 struct PlotInputs {
   std::shared_ptr<const Values> values;
+  std::shared_ptr<const ChartSeries::Finished> finished;
   LiveSlideFrame slide;
   bool showsDot = false;
   std::shared_ptr<std::optional<Tile02SmoothAreaModel::Frame>> points =
@@ -125,11 +139,15 @@ struct PlotInputs {
   // changed are placed again.
   const Tile02SmoothAreaModel::Frame& frameAfter(const PlotInputs& before) const {
     if (!*points && before.slide.plot == slide.plot)
-      *points = Tile02SmoothAreaModel::frameAfter(before.frame(), *before.values, *values, slide.plot.width, slide.plot.height);
+      *points = Tile02SmoothAreaModel::frameAfter(before.frame(), *before.values, *values, slide.plot.width,
+                                                  slide.plot.height, alikeWith(before));
     return frame();
   }
+  // How many of the oldest values are known alike in both without looking.
+  std::size_t alikeWith(const PlotInputs& o) const { return ChartSeries::alikeCount(finished, o.finished); }
   bool operator==(const PlotInputs& o) const {
-    return (values == o.values || sameNewestFirst(*values, *o.values)) && slide == o.slide && showsDot == o.showsDot;
+    return (values == o.values || sameValuesAfter(*values, *o.values, alikeWith(o))) && slide == o.slide &&
+           showsDot == o.showsDot;
   }
 };
 
@@ -179,7 +197,8 @@ std::optional<Rect> plotChange(const PlotInputs& before, const PlotInputs& now, 
   if (before.slide != now.slide || before.showsDot != now.showsDot) return std::nullopt;
   const double w = now.slide.plot.width, h = now.slide.plot.height;
   const auto &was = before.frame(), &is = now.frameAfter(before);
-  std::optional<Rect> part = ChartChange::rowsOfArea(was.points, is.points, w, h, lineReach);
+  const ChartChange::Known known{.alike = now.alikeWith(before), .finite = !was.notNumbers && !is.notNumbers};
+  std::optional<Rect> part = ChartChange::rowsOfArea(was.points, is.points, w, h, lineReach, known);
   if (now.showsDot && (was.nowPoint != is.nowPoint || dotColor(was) != dotColor(is)))
     part = ChartChange::together(part, ChartChange::together(dotArea(was), dotArea(is)));
   return part ? std::optional(part->offsetBy(now.slide.origin.x, now.slide.origin.y)) : std::nullopt;
@@ -232,7 +251,7 @@ View Tile02AreaWell::body(BodyContext& cx) const {
   const HistoryRange range = env.get<HistoryRangeKey>();
   const bool chartsLive = env.get<ChartsLiveKey>();
   const Theme::Colors& c = Theme::colors(env);
-  const auto shared = std::make_shared<const Values>(valuesOf(samples));
+  const auto shared = std::make_shared<const Values>(samples.values());
   const Values& values = *shared;
   const bool live = range == HistoryRange::fiveMinutes;
   const bool moves = live && liveLevelMoves(env, machine);
@@ -242,7 +261,9 @@ View Tile02AreaWell::body(BodyContext& cx) const {
   const int labelCount = labels.count();
 
   LiveSlide slide(live && chartsLive ? machine.liveAt : std::nullopt, int(values.size()), 0, T::haloRadius, std::nullopt, moves,
-                  [shared, moves](const LiveSlideFrame& frame) { return plotCanvas({shared, frame, !moves}); });
+                  [shared, finished = samples.finished(), moves](const LiveSlideFrame& frame) {
+                    return plotCanvas({shared, finished, frame, !moves});
+                  });
   // The y axis is fixed: a sample once drawn stays as it is while the chart slides.
   if (live) slide.strip = LiveSlideStrip{{values}, 0, 2, reachBeyondPoints(!moves)};
   ViewList plotLayers{View(std::move(slide))};
@@ -290,10 +311,6 @@ View Tile02AreaWell::body(BodyContext& cx) const {
       .accessibilityElement(AccessibilityChildBehavior::combine);
 }
 
-bool Tile02AreaWell::operator==(const Tile02AreaWell& o) const {
-  return machine == o.machine && kind == o.kind && unreported == o.unreported && sameNewestFirst(samples, o.samples);
-}
-
 Tile02SmoothArea::Tile02SmoothArea(const std::optional<MachineEntry>& entry, std::shared_ptr<const HistoryStore> history,
                                    std::vector<ChipPart> parts)
     : machine(LiveChartMachine::of(entry)),
@@ -304,12 +321,13 @@ Tile02SmoothArea::Tile02SmoothArea(const std::optional<MachineEntry>& entry, std
 View Tile02SmoothArea::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
   const LiveSeriesReader readSeries(cx, history);
+  const LiveChartMachine shown = chartMachineAt(machine, env.get<HistoryRangeKey>());
   ViewList wells;
   for (ChipPart p : parts) {
     if (p == ChipPart::neuralEngine) continue;
     const StatKind kind = p == ChipPart::cpu ? StatKind::cpuLoad : StatKind::gpuLoad;
     const bool unreported = kind == StatKind::gpuLoad && gpuUseUnreported;
-    wells.push_back(View(Tile02AreaWell{machine, kind, readSeries(loadKey(p)), unreported}).id(int(p)));
+    wells.push_back(View(Tile02AreaWell{shown, kind, readSeries.chartSeries(loadKey(p)), unreported}).id(int(p)));
   }
   return VStack(HorizontalAlignment::leading, env.get<DetailChartSizeKey>().tileGap(), std::move(wells));
 }

@@ -7,6 +7,7 @@
 #include "MonitorUI/Charts/ChartPath.h"
 #include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/Charts/LiveNowDotMark.h"
+#include "MonitorUI/DetailWindow/ChartSeries.h"
 #include "MonitorUI/DetailWindow/HistoryRange.h"
 #include "Platform/ViewKit/View.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
@@ -29,6 +30,7 @@ struct Frame {
   ChartPoints points;
   std::optional<double> now;
   std::optional<Point> nowPoint;
+  std::size_t notNumbers = 0;  // points placed at a value that is not a number
   bool operator==(const Frame&) const = default;
 };
 
@@ -40,9 +42,10 @@ double y(double value, double height);
 Frame frame(const std::vector<std::optional<double>>& values, double width, double height);
 // frame(values, width, height) from `before`, the frame of `valuesBefore` at the same width and
 // height: only the points whose values changed are placed again (over a day, a new second
-// changes the newest of 1,441).
+// changes the newest of 1,441). The first `alike` values are known the same in both and are not
+// looked at.
 Frame frameAfter(const Frame& before, const std::vector<std::optional<double>>& valuesBefore,
-                 const std::vector<std::optional<double>>& values, double width, double height);
+                 const std::vector<std::optional<double>>& values, double width, double height, std::size_t alike = 0);
 // How many points frame() and frameAfter() have placed so far; from any thread.
 std::uint64_t pointsPlaced();
 // The live dot on the newest value, with the two values before it to ride along.
@@ -55,15 +58,14 @@ std::optional<LiveNowDotMark> nowMark(const std::vector<std::optional<double>>& 
 struct Tile02AreaWell {
   LiveChartMachine machine;
   StatKind kind = StatKind::cpuLoad;
-  std::vector<TimedValue> samples;
+  ChartSeries samples;
   bool unreported = false;  // the machine does not report the part's use
 
   // The load and time of a sample, none where it has no value.
   std::optional<ChartHoverReadout> readout(int index, HistoryRange range) const;
 
   View body(BodyContext& cx) const;
-  // The samples compared from the newest: a new second changes them there.
-  bool operator==(const Tile02AreaWell&) const;
+  bool operator==(const Tile02AreaWell&) const = default;
 };
 
 // Of the machine it keeps only what its wells show, not the whole entry with its process lists:

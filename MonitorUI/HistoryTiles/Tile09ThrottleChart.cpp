@@ -193,16 +193,16 @@ std::optional<LiveSlideStrip> keptStrip(const Plate& plate) {
   return LiveSlideStrip{{model.tempF, std::move(slowed)}, lookOf(plate.ramp), 3, T::lineWidth + 2};
 }
 
-View plateView(const Plate& plate, const std::optional<MachineEntry>& entry, const EnvironmentValues& env) {
+View plateView(const Plate& plate, const LiveChartMachine& machine, const EnvironmentValues& env) {
   const DetailChartSize size = env.get<DetailChartSizeKey>();
-  const bool chartsLive = env.get<ChartsLiveKey>();
-  const bool moves = liveLevelMoves(env, entry);
+  const std::optional<Instant> slidesAt = env.get<ChartsLiveKey>() ? machine.liveAt : std::nullopt;
+  const bool moves = liveLevelMoves(env, machine);
   const Theme::Colors& c = Theme::colors(env);
   const int n = int(plate.values().size());
-  View content = GeometryReader([plate, entry, chartsLive, moves, n, c](const GeometryProxy& proxy) {
+  View content = GeometryReader([plate, slidesAt, moves, n, c](const GeometryProxy& proxy) {
     const double w = std::max(0.0, proxy.size.width - dotOverhang), h = proxy.size.height;
     const auto slide = [&](double overhang, LiveSlideContent draw, std::optional<LiveSlideStrip> strip = std::nullopt) {
-      LiveSlide moving(entry, chartsLive, n, 0, overhang, std::nullopt, false, std::move(draw));
+      LiveSlide moving(slidesAt, n, 0, overhang, std::nullopt, false, std::move(draw));
       moving.strip = std::move(strip);
       return View(std::move(moving));
     };
@@ -219,7 +219,7 @@ View plateView(const Plate& plate, const std::optional<MachineEntry>& entry, con
       layers.push_back(Canvas([model = plate.model](GraphicsContext& g, Size s) { drawHotLine(g, s, model); })
                            .frame(FixedFrame{.width = w}));
     if (moves)
-      layers.push_back(View(LiveNowDot{entry->lastHeardAt, LiveNowDot::Travel::alongSlide,
+      layers.push_back(View(LiveNowDot{slidesAt, LiveNowDot::Travel::alongSlide,
                                        [plate, c](Size s) { return nowMark(plate, s, c); }})
                            .frame(FixedFrame{w, h}));
     else
@@ -257,12 +257,19 @@ double tempY(double fahrenheit, double height) {
 
 }  // namespace Tile09PlateScale
 
+Tile09ThrottleChart::Tile09ThrottleChart(Tile09ThrottlePart part, const std::optional<MachineEntry>& entry,
+                                         std::shared_ptr<const HistoryStore> history)
+    : part(part),
+      machine(LiveChartMachine::of(entry)),
+      chip(entry ? std::optional(entry->info.chip) : std::nullopt),
+      reading(entry, part),
+      history(std::move(history)) {}
+
 View Tile09ThrottleChart::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
   const DetailChartSize size = env.get<DetailChartSizeKey>();
   const Theme::Colors& c = Theme::colors(env);
   const bool cpu = part == Tile09ThrottlePart::cpu;
-  const std::optional<ChipProfile> chip = entry ? std::optional(entry->info.chip) : std::nullopt;
   const Tile09ThrottleSeries series = env.get<ChartsLiveKey>() && history
                                           ? Tile09ThrottleSeries(*history, part, chip)
                                           : Tile09ThrottleSeries::empty;
@@ -272,16 +279,16 @@ View Tile09ThrottleChart::body(BodyContext& cx) const {
   const Tile09TempRamp ramp(model, c);
 
   View header = View(ChartHeader{std::string(cpu ? "CPU" : "GPU") + " slowdowns", "flame.fill", "5 min", LabelMode::both})
-                    .opacity(entry ? 1 : 0);
+                    .opacity(machine.shown ? 1 : 0);
   View plates = VStack(HorizontalAlignment::leading, size.space(6),
-                       {tile09ClockHeaderRow(model, size, c), plateView({model, Tile09PlateKind::clock, ramp}, entry, env),
+                       {tile09ClockHeaderRow(model, size, c), plateView({model, Tile09PlateKind::clock, ramp}, machine, env),
                         tile09TempHeaderRow(model, size, c.hot)
                             .padding(EdgeInsets{size.space(14), 0, 0, dotOverhang}),
-                        plateView({model, Tile09PlateKind::temp, ramp}, entry, env),
+                        plateView({model, Tile09PlateKind::temp, ramp}, machine, env),
                         View(fiveMinuteLabels).padding(EdgeInsets{size.space(4), 0, 0, dotOverhang})})
                     .accessibilityElement(AccessibilityChildBehavior::ignore)
                     .accessibilityLabel(model.spokenSummary());
-  View readout = View(Tile09ThrottleReadoutView{Tile09ThrottleReadout(entry, part, model)})
+  View readout = View(Tile09ThrottleReadoutView{Tile09ThrottleReadout(reading, part, model)})
                      .frame(FixedFrame{.width = std::max(T::smallestReadoutColumnWidth, size.space(T::readoutColumnWidth)),
                                        .alignment = Alignment::topLeading()});
   View body = VStack(HorizontalAlignment::leading, size.space(12),

@@ -199,24 +199,25 @@ std::optional<ChartHoverReadout> Tile09ThrottleModel::hoverReadout(int index, Ti
   return ChartHoverReadout(moment, std::move(lines));
 }
 
-Tile09ThrottleReadout::Tile09ThrottleReadout(const std::optional<MachineEntry>& entry, Tile09ThrottlePart part,
-                                             const Tile09ThrottleModel& model) {
+Tile09LiveReading::Tile09LiveReading(const std::optional<MachineEntry>& entry, Tile09ThrottlePart part) {
   const bool cpu = part == Tile09ThrottlePart::cpu;
   const std::optional<MetricsSnapshot> snapshot = entry ? entry->liveSnapshot() : std::nullopt;
-  std::optional<double> full;
-  std::optional<double> clockMHz;
-  if (snapshot) {
-    const ThrottleSignals signals = snapshot->throttle();
-    full = cpu ? (entry->info.chip.superFullSpeedMHz ? entry->info.chip.superFullSpeedMHz : signals.cpuFullSpeedMHz)
-               : signals.gpuFullSpeedMHz;
-    clockMHz = cpu ? signals.cpuClockMHz : signals.gpuClockMHz;
-  }
+  if (!snapshot) return;
+  sampled = true;
+  const ThrottleSignals signals = snapshot->throttle();
+  fullSpeedMHz = cpu ? (entry->info.chip.superFullSpeedMHz ? entry->info.chip.superFullSpeedMHz : signals.cpuFullSpeedMHz)
+                     : signals.gpuFullSpeedMHz;
+  clockMHz = cpu ? signals.cpuClockMHz : signals.gpuClockMHz;
+  if (snapshot->temperatures) temperatureF = cpu ? snapshot->temperatures->cpuDieF : snapshot->temperatures->gpuDieF;
+}
+
+Tile09ThrottleReadout::Tile09ThrottleReadout(const Tile09LiveReading& reading, Tile09ThrottlePart part,
+                                             const Tile09ThrottleModel& model) {
+  const std::optional<double>& full = reading.fullSpeedMHz;
   const int decimals = StatFormat::clockDecimals(full);
-  clock = snapshot ? StatFormat::gigahertzText(clockMHz, decimals) : StatText::missing();
+  clock = reading.sampled ? StatFormat::gigahertzText(reading.clockMHz, decimals) : StatText::missing();
   if (StatFormat::sane(full)) fullSpeedNote = "Full speed " + StatFormat::gigahertz(full, decimals);
-  std::optional<double> t;
-  if (snapshot && snapshot->temperatures)
-    t = StatFormat::sane(cpu ? snapshot->temperatures->cpuDieF : snapshot->temperatures->gpuDieF);
+  const std::optional<double> t = StatFormat::sane(reading.temperatureF);
   const TemperatureUnit unit = currentTemperatureUnit();
   temp = StatFormat::temperatureText(t, unit);
   if (t && model.thresholds) tempHeat = heatOfTemperature(*t, *model.thresholds);

@@ -100,6 +100,20 @@ struct Tile09ThrottleModel {
 double tile09SampleX(int index, int count, double width);
 double tile09Step(int count, double width);
 
+// Of a machine's live sample, what the readout shows of one part. The detail window builds the
+// tiles again with every sample and compares them with the ones before: they keep this, not the
+// whole entry with its process lists.
+struct Tile09LiveReading {
+  bool sampled = false;  // a live sample was read
+  std::optional<double> fullSpeedMHz;
+  std::optional<double> clockMHz;
+  std::optional<double> temperatureF;
+
+  Tile09LiveReading() = default;
+  Tile09LiveReading(const std::optional<MachineEntry>& entry, Tile09ThrottlePart part);
+  bool operator==(const Tile09LiveReading&) const = default;
+};
+
 // The right-hand column: the live clock and temperature and a sentence about the window.
 struct Tile09ThrottleReadout {
   StatText clock;
@@ -113,8 +127,7 @@ struct Tile09ThrottleReadout {
   bool isSlowed = false;
   std::optional<ClockSlowdown> reason;
 
-  Tile09ThrottleReadout(const std::optional<MachineEntry>& entry, Tile09ThrottlePart part,
-                        const Tile09ThrottleModel& model);
+  Tile09ThrottleReadout(const Tile09LiveReading& reading, Tile09ThrottlePart part, const Tile09ThrottleModel& model);
 
   bool operator==(const Tile09ThrottleReadout&) const = default;
 };

@@ -191,23 +191,27 @@ View Tile15PowerCard::body(BodyContext& cx) const {
       .accessibilityValue(spoken);
 }
 
+Tile15PowerDraw::Tile15PowerDraw(const std::optional<MachineEntry>& entry, std::shared_ptr<const HistoryStore> history)
+    : specs(Tile15PowerDrawModel::specs(entry ? entry->info : MachineInfo::placeholder())),
+      machine(LiveChartMachine::of(entry)),
+      parts(Tile15PowerDrawModel::countedParts(entry)),
+      unreported(isUnreported(UnreportedReading::chipPower, entry)),
+      history(std::move(history)) {}
+
 View Tile15PowerDraw::body(BodyContext& cx) const {
   using namespace Tile15PowerDrawModel;
   const EnvironmentValues& env = cx.environment();
   const DetailChartSize size = env.get<DetailChartSizeKey>();
   const Theme::Colors& c = Theme::colors(env);
-  const std::vector<Spec> list = specs(entry ? entry->info : MachineInfo::placeholder());
   const LiveSeriesReader readSeries(cx, history);
   std::vector<std::vector<TimedValue>> samples;
   std::vector<std::vector<std::optional<double>>> values;
-  for (const Spec& s : list) {
+  for (const Spec& s : specs) {
     samples.push_back(readSeries(s.series));
     values.push_back(valuesOf(samples.back()));
   }
-  const std::vector<Card> all = cards(list, values);
-  const LiveChartMachine machine = LiveChartMachine::of(entry);
-  const std::string parts = countedParts(entry);
-  const bool unreported = isUnreported(UnreportedReading::chipPower, entry);
+  const std::vector<Card> all = cards(specs, values);
+  const LiveChartMachine shown = chartMachineAt(machine, env.get<HistoryRangeKey>());
   const int columns = std::clamp(int(all.size()), 1, T::columns);
   ViewList gridRows;
   for (const auto& row : rows(int(all.size()), columns)) {
@@ -215,7 +219,7 @@ View Tile15PowerDraw::body(BodyContext& cx) const {
     for (std::size_t i = 0; i < row.size(); ++i) {
       const std::optional<int> k = row[i];
       View slot = k && std::size_t(*k) < all.size()
-                      ? View(Tile15PowerCard{all[std::size_t(*k)], samples[std::size_t(*k)], machine, parts, unreported})
+                      ? View(Tile15PowerCard{all[std::size_t(*k)], samples[std::size_t(*k)], shown, parts, unreported})
                       : View(Color::clear()).frame(FlexibleFrame{.maxWidth = infinity});
       slots.push_back(slot.id(int(i)));
     }
@@ -223,10 +227,10 @@ View Tile15PowerDraw::body(BodyContext& cx) const {
   }
   View content = VStack(HorizontalAlignment::leading, size.space(12),
                         {VStack(HorizontalAlignment::center, 12, std::move(gridRows)),
-                         Text(caption(list, env.get<HistoryRangeKey>()))
+                         Text(caption(specs, env.get<HistoryRangeKey>()))
                              .font(Font::system(size.text(12)))
                              .foregroundStyle(c.text3Mid)})
-                     .opacity(entry ? 1 : 0)
+                     .opacity(machine.shown ? 1 : 0)
                      .frame(FlexibleFrame{.maxWidth = infinity, .alignment = Alignment::leading()});
   return inChartWell(content, size.wellPadding(), env.colorScheme);
 }

@@ -58,12 +58,16 @@ std::string caption(const std::vector<Spec>& specs, HistoryRange range);
 
 }  // namespace Tile15PowerDrawModel
 
+// Of the machine it keeps only what its cards show, not the whole entry with its process lists:
+// the detail window builds it again with every sample and compares it with the one before.
 struct Tile15PowerDraw {
-  std::optional<MachineEntry> entry;
+  std::vector<Tile15PowerDrawModel::Spec> specs;
+  LiveChartMachine machine;
+  std::string parts;        // what the package's draw counts (countedParts)
+  bool unreported = false;  // the machine does not report chip power
   std::shared_ptr<const HistoryStore> history;
 
-  Tile15PowerDraw(std::optional<MachineEntry> entry, std::shared_ptr<const HistoryStore> history)
-      : entry(std::move(entry)), history(std::move(history)) {}
+  Tile15PowerDraw(const std::optional<MachineEntry>& entry, std::shared_ptr<const HistoryStore> history);
 
   View body(BodyContext& cx) const;
   bool operator==(const Tile15PowerDraw&) const = default;

@@ -5,9 +5,10 @@
 namespace vorbel {
 
 struct Tile16GPUThrottleSpotter {
-  std::optional<MachineEntry> entry;
-  std::shared_ptr<const HistoryStore> history;
-  View body() const { return Tile09ThrottleChart{Tile09ThrottlePart::gpu, entry, history}; }
+  Tile09ThrottleChart chart;
+  Tile16GPUThrottleSpotter(const std::optional<MachineEntry>& entry, std::shared_ptr<const HistoryStore> history)
+      : chart(Tile09ThrottlePart::gpu, entry, std::move(history)) {}
+  View body() const { return chart; }
   bool operator==(const Tile16GPUThrottleSpotter&) const = default;
 };
 

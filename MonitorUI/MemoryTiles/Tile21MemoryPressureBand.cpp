@@ -109,7 +109,7 @@ View Tile21MemoryPressureBand::body(BodyContext& cx) const {
   const HistoryRange range = env.get<HistoryRangeKey>();
   const ColorScheme scheme = env.colorScheme;
   const bool chartsLive = env.get<ChartsLiveKey>();
-  const Tile21Reading reading(entry, scheme);
+  const Tile21Reading reading(machine, scheme);
   const LiveSeriesReader readSeries(cx, history);
 
   std::optional<Tile21BandSeries> s;
@@ -118,8 +118,8 @@ View Tile21MemoryPressureBand::body(BodyContext& cx) const {
                readSeries(SeriesKey(SeriesKey::Case::memoryPressureLevel), true), range, scheme);
   }
   const bool fiveMinutes = range == HistoryRange::fiveMinutes;
-  const bool moves = fiveMinutes && liveLevelMoves(env, entry);
-  const std::optional<MachineEntry> liveEntry = fiveMinutes ? entry : std::nullopt;
+  const bool moves = fiveMinutes && liveLevelMoves(env, machine.chart);
+  const std::optional<Instant> slidesAt = fiveMinutes && chartsLive ? machine.chart.liveAt : std::nullopt;
   const int slots = s ? int(s->values.size()) : 0;
   const ChartTimeLabels labels = timeLabels(range, env.get<WallClockKey>()->now(), env.calendar, env.locale, env.timeZone);
   const int labelCount = labels.count();
@@ -130,9 +130,9 @@ View Tile21MemoryPressureBand::body(BodyContext& cx) const {
                                 return s ? Tile21PressureLayout(s->values, s->styles, 1, plot) : Tile21PressureLayout::empty();
                               }};
   };
-  ViewList layers{View(LiveSlide(liveEntry, chartsLive, slots, T::nowDotRoom, 0, std::nullopt, moves, std::move(content)))};
+  ViewList layers{View(LiveSlide(slidesAt, slots, T::nowDotRoom, 0, std::nullopt, moves, std::move(content)))};
   if (moves) {
-    layers.push_back(LiveNowDot{entry ? entry->lastHeardAt : std::nullopt, LiveNowDot::Travel::alongSlide,
+    layers.push_back(LiveNowDot{machine.chart.liveAt, LiveNowDot::Travel::alongSlide,
                                 [s, scheme](Size overlay) -> std::optional<LiveNowDotMark> {
                                   return s ? nowMark(s->values, s->styles, overlay, scheme) : std::nullopt;
                                 }});
@@ -147,7 +147,7 @@ View Tile21MemoryPressureBand::body(BodyContext& cx) const {
   View chartColumn = VStack(HorizontalAlignment::center, size.space(T::labelGap),
                             {plot, View(labels).padding(Edge::trailing, T::nowDotRoom)});
   const StatName& name = StatName::memoryPressure;
-  ViewList column{View(ChartHeader{name.full(), name.symbol(), label(range), LabelMode::both}).opacity(entry ? 1 : 0),
+  ViewList column{View(ChartHeader{name.full(), name.symbol(), label(range), LabelMode::both}).opacity(machine.chart.shown ? 1 : 0),
                   HStack(VerticalAlignment::center, size.space(T::readoutGap),
                          {chartColumn, Tile21Readout{StatFormat::percentText(reading.percent ? std::optional(*reading.percent / 100)
                                                                                              : std::nullopt),

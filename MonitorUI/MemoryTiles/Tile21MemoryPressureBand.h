@@ -26,8 +26,11 @@ struct Tile21BandSeries {
 };
 
 struct Tile21MemoryPressureBand {
-  std::optional<MachineEntry> entry;
+  MemoryTileMachine machine;
   std::shared_ptr<const HistoryStore> history;
+
+  Tile21MemoryPressureBand(const std::optional<MachineEntry>& entry, std::shared_ptr<const HistoryStore> history)
+      : machine(MemoryTileMachine::of(entry)), history(std::move(history)) {}
 
   // The two series aligned at their newest ends.
   static Tile21BandSeries series(const std::vector<TimedValue>& pressure, const std::vector<TimedValue>& levels,

@@ -34,15 +34,24 @@ std::optional<double> percentOf(std::optional<double> pressure) {
 
 }  // namespace
 
+MemoryTileMachine MemoryTileMachine::of(const std::optional<MachineEntry>& entry) {
+  if (!entry) return {};
+  return {LiveChartMachine::of(entry), entry->status == MachineStatus::live && entry->snapshot, entry->isOffline(),
+          entry->snapshot ? entry->snapshot->memory : std::nullopt};
+}
+
 Tile21Reading::Tile21Reading(const std::optional<MachineEntry>& entry, ColorScheme scheme)
+    : Tile21Reading(MemoryTileMachine::of(entry), scheme) {}
+
+Tile21Reading::Tile21Reading(const MemoryTileMachine& machine, ColorScheme scheme)
     : style(StateStyle::noReading(scheme)), usedText(StatFormat::missing) {
-  if (!entry) return;
-  if (entry->isOffline()) {
+  if (!machine.chart.shown) return;
+  if (machine.offline) {
     style = StateStyle::offline(scheme);
     return;
   }
-  if (!entry->snapshot || !entry->snapshot->memory) return;
-  const MemoryStats& m = *entry->snapshot->memory;
+  if (!machine.memory) return;
+  const MemoryStats& m = *machine.memory;
   style = pressureStyle(m.pressureLevel, scheme);
   usedText = usedTextFor(m.usedBytes, m.totalBytes);
   percent = percentOf(m.pressure);

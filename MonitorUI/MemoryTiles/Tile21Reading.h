@@ -2,6 +2,7 @@
 // The memory-pressure pieces the band, the gauge and the memory timeline share: one machine's
 // current pressure as a percent, its look and its used-memory text, and the looks of the
 // pressure levels ("Normal", "Tight", "Critical"), live or read back from the history.
+#include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/Theme/StateStyle.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
 #include "ZidedezUzar/Snapshot/MemoryPressureLevel.h"
@@ -12,12 +13,26 @@
 
 namespace vorbel {
 
+// Of a machine, what the memory tiles show. The detail window builds its tiles again with every
+// sample and compares them with the ones before: they keep this, not the whole entry with its
+// process lists.
+struct MemoryTileMachine {
+  LiveChartMachine chart;  // whether there is a machine, and its newest sample's time while live
+  bool live = false;       // live, with a sample
+  bool offline = false;
+  std::optional<MemoryStats> memory;
+
+  static MemoryTileMachine of(const std::optional<MachineEntry>& entry);
+  bool operator==(const MemoryTileMachine&) const = default;
+};
+
 struct Tile21Reading {
   std::optional<double> percent;  // 0 to 100; none without a usable reading
   StateStyle style;
   std::string usedText;  // "5.2 of 16 GB used", or the missing text
 
   Tile21Reading(const std::optional<MachineEntry>& entry, ColorScheme scheme);
+  Tile21Reading(const MemoryTileMachine& machine, ColorScheme scheme);
   Tile21Reading(std::optional<double> percent, StateStyle style, std::string usedText)
       : percent(percent), style(std::move(style)), usedText(std::move(usedText)) {}
 

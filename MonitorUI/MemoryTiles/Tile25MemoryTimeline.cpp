@@ -151,7 +151,7 @@ void drawTotalLabel(GraphicsContext& c, Size size, std::optional<std::uint64_t> 
 }
 
 View chart(const std::optional<Tile25TimelineModel>& model, std::optional<std::uint64_t> totalBytes,
-           const std::optional<MachineEntry>& entry, bool moves) {
+           const std::optional<Instant>& liveAt, bool moves) {
   const double room = Theme::Tile21::nowDotRoom;
   ViewList layers{StillCanvas<std::optional<std::uint64_t>>{totalBytes,
                                                             [totalBytes](GraphicsContext& c, Size size) {
@@ -165,7 +165,7 @@ View chart(const std::optional<Tile25TimelineModel>& model, std::optional<std::u
                                                               drawTotalLabel(c, size, totalBytes);
                                                             }}};
   if (moves) {
-    layers.push_back(LiveNowDot{entry ? entry->lastHeardAt : std::nullopt, LiveNowDot::Travel::glide,
+    layers.push_back(LiveNowDot{liveAt, LiveNowDot::Travel::glide,
                                 [model, room](Size size) -> std::optional<LiveNowDotMark> {
                                   if (!model) return std::nullopt;
                                   const Tile21PressureLayout l = model->layout({std::max(size.width - room, 0.0), size.height});
@@ -191,26 +191,25 @@ View chart(const std::optional<Tile25TimelineModel>& model, std::optional<std::u
 View Tile25MemoryTimeline::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
   const DetailChartSize size = env.get<DetailChartSizeKey>();
-  const Tile21Reading reading(entry, env.colorScheme);
-  const std::optional<MemoryStats> memory = entry && entry->snapshot ? entry->snapshot->memory : std::nullopt;
+  const Tile21Reading reading(machine, env.colorScheme);
+  const std::optional<MemoryStats>& memory = machine.memory;
   const std::optional<std::uint64_t> totalBytes = memory ? std::optional(memory->totalBytes) : std::nullopt;
   const bool offline = reading.style == StateStyle::offline(env.colorScheme);
   const std::optional<std::uint64_t> usedBytes =
       memory && !offline ? std::optional(memory->usedBytes) : std::nullopt;
-  const bool live = entry && entry->status == MachineStatus::live && entry->snapshot;
   std::optional<Tile25TimelineModel> model;
-  if (env.get<ChartsLiveKey>() && history) model = Tile25TimelineModel::make(*history, totalBytes, live, env.colorScheme);
-  const bool moves = liveLevelMoves(env, entry);
+  if (env.get<ChartsLiveKey>() && history) model = Tile25TimelineModel::make(*history, totalBytes, machine.live, env.colorScheme);
+  const bool moves = liveLevelMoves(env, machine.chart);
 
   const StatName& name = StatName::memoryUsed;
   const double readoutWidth = Tile21Readout::width(env);
   const double plotHeight = size.plotHeight(Theme::Tile25::height);
   ViewList column{
-      View(ChartHeader{name.full(), name.symbol(), ChartTimeLabelText::oneHour(), LabelMode::both}).opacity(entry ? 1 : 0),
+      View(ChartHeader{name.full(), name.symbol(), ChartTimeLabelText::oneHour(), LabelMode::both}).opacity(machine.chart.shown ? 1 : 0),
       HStack(VerticalAlignment::center, size.space(16),
              // The ideal height is what the canvases get where no height is proposed (a scrolling
              // column); without it they fall back to a default strip.
-             {chart(model, totalBytes, entry, moves)
+             {chart(model, totalBytes, machine.chart.liveAt, moves)
                   .frame(FlexibleFrame{.maxWidth = kInfinity,
                                        .minHeight = plotHeight,
                                        .idealHeight = plotHeight,

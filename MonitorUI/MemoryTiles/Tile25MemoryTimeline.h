@@ -4,6 +4,7 @@
 // worst pressure level of its minute; beside it the memory used now with the pressure word.
 // Always the last hour, whatever range the window shows.
 #include "MonitorUI/MemoryTiles/Tile21PressureLayout.h"
+#include "MonitorUI/MemoryTiles/Tile21Reading.h"
 #include "Platform/ViewKit/View.h"
 #include "Platform/Base/WallTime.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
@@ -41,8 +42,11 @@ struct Tile25TimelineModel {
 };
 
 struct Tile25MemoryTimeline {
-  std::optional<MachineEntry> entry;
+  MemoryTileMachine machine;
   std::shared_ptr<const HistoryStore> history;
+
+  Tile25MemoryTimeline(const std::optional<MachineEntry>& entry, std::shared_ptr<const HistoryStore> history)
+      : machine(MemoryTileMachine::of(entry)), history(std::move(history)) {}
 
   View body(BodyContext& cx) const;
   bool operator==(const Tile25MemoryTimeline&) const = default;

@@ -99,11 +99,11 @@ TEST(ChartPath, AreaClosesEachRunDownToTheFloorAndSkipsLonePoints) {
 TEST(ChartPath, AroundColumnsKeepsTheirPointsAndTwoMoreBeyondEachSide) {
   ChartPoints points;
   for (int i = 0; i <= 100; ++i) points.push_back(i == 50 ? std::nullopt : std::optional(Point{10.0 * i, double(i % 7)}));
+  // The indices of the points kept, known by their x.
   const auto kept = [&](std::optional<Rect> drawn) {
     std::vector<int> out;
-    const ChartPoints near = ChartPath::around(points, drawn, 2);
-    for (std::size_t i = 0; i < near.size(); ++i)
-      if (near[i]) out.push_back(int(i));
+    for (const std::optional<Point>& p : ChartPath::around(points, drawn, 2))
+      if (p) out.push_back(int(std::lround(p->x / 10)));
     return out;
   };
   const auto span = [](int from, int to, int without = -1) {

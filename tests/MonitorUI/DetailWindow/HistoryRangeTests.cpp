@@ -116,7 +116,8 @@ TEST_F(HistoryRangeSeries, HoursEndWithTheCurrentHourAndTheNewestSecond) {
 
 // A chart evaluated with every sample: the memo answers as the query does at each step, and
 // reads a long range's finished minutes or hours again only when a minute closed or the clock
-// reached another minute (where the running minute, over but not closed, stands in).
+// reached another minute (where the running minute, over but not closed, stands in). Between
+// those reads every evaluation shares the finished part it read, so charts compare only the rest.
 TEST(HistoryRangeSeriesMemo, AnswersAsTheQueryAndReadsFinishedPointsOnlyWhenTheyMayChange) {
   for (HistoryRange range : allHistoryRanges) {
     FakeWallClock clock{noonAndABit};
@@ -138,11 +139,21 @@ TEST(HistoryRangeSeriesMemo, AnswersAsTheQueryAndReadsFinishedPointsOnlyWhenThey
         {"a sample in the new minute", [&] { clock.advance(seconds(1)); record(80); }, 3},
     };
     SeriesMemo memo;
+    std::shared_ptr<const ChartSeries::Finished> sharedBefore;
+    int readsBefore = 0;
     for (const Step& step : steps) {
       step.act();
       for (bool worst : {false, true})
         EXPECT_EQ(memo.series(store, temp, range, worst), series(*store, temp, range, worst)) << label(range) << ": " << step.what;
       EXPECT_EQ(memo.finishedReads(), isLive(range) ? 0 : 2 * step.reads) << label(range) << ": " << step.what;
+      const ChartSeries chart = memo.chartSeries(store, temp, range, false);
+      EXPECT_EQ(chart.points(), series(*store, temp, range, false)) << label(range) << ": " << step.what;
+      EXPECT_EQ(chart.finished() != nullptr, !isLive(range)) << label(range) << ": " << step.what;
+      if (!isLive(range) && step.reads == readsBefore) {
+        EXPECT_EQ(chart.finished(), sharedBefore) << label(range) << ": " << step.what;
+      }
+      sharedBefore = chart.finished();
+      readsBefore = step.reads;
     }
   }
 }

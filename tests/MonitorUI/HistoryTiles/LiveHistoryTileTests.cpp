@@ -60,7 +60,8 @@ std::vector<const LiveSlideView*> slidesFedSecondBySecond(Make make, Shape shape
 
 // The load and power tiles' parts hold of the machine only what they show: a new reading of
 // something else (memory) runs the tiles' bodies but leaves their parts, and so the window, as
-// they are, while a newer sample or a machine no longer live changes them.
+// they are, while a newer sample or a machine no longer live changes them where their charts
+// slide with the newest sample (5 min). Over a day the charts change only with their samples.
 TEST(LiveHistoryTiles, AReadingTheirPartsDoNotShowLeavesThemAlone) {
   using namespace std::chrono_literals;
   FakeClock clock;
@@ -79,21 +80,30 @@ TEST(LiveHistoryTiles, AReadingTheirPartsDoNotShowLeavesThemAlone) {
   struct Case {
     const char* name;
     void (*change)(MachineEntry&);
-    bool changes;
+    bool changesLive, changesOverADay;
   };
   const std::vector<Case> cases{
-      {"memory read anew", [](MachineEntry& e) { e.snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
-      {"a newer sample", [](MachineEntry& e) { e.lastHeardAt = *e.lastHeardAt + 1s; }, true},
-      {"no longer live", [](MachineEntry& e) { e.status = MachineStatus::offline; }, true}};
-  const MachineEntry shown{MachineInfo::demo(), MachineStatus::live, MetricsSnapshot{}, clock.now()};
-  for (const auto& [tile, make] : tiles) {
-    for (const Case& c : cases) {
-      ViewGraph graph(env);
-      graph.update(make(shown, nullptr));
-      graph.layout({900, 600});
-      MachineEntry next = shown;
-      c.change(next);
-      EXPECT_EQ(graph.update(make(next, nullptr)), c.changes) << tile << ": " << c.name;
+      {"memory read anew", [](MachineEntry& e) { e.snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false, false},
+      {"another app on top", [](MachineEntry& e) { e.snapshot->processes->topByCPU[0].name = "b"; }, false, false},
+      {"a newer sample", [](MachineEntry& e) { e.lastHeardAt = *e.lastHeardAt + 1s; }, true, false},
+      {"no longer live", [](MachineEntry& e) { e.status = MachineStatus::offline; }, true, false}};
+  MachineEntry shown{MachineInfo::demo(), MachineStatus::live, MetricsSnapshot{}, clock.now()};
+  // A settled sample (with its process list) that reports what the tiles chart.
+  shown.snapshot->processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 1, .name = "a", .cpuPercent = 5}}};
+  shown.snapshot->gpu = GPUStats{.load = 0.3};
+  shown.snapshot->power = PowerStats{.packageWatts = 5};
+  for (const HistoryRange range : {HistoryRange::fiveMinutes, HistoryRange::day}) {
+    env.set<HistoryRangeKey>(range);
+    for (const auto& [tile, make] : tiles) {
+      for (const Case& c : cases) {
+        ViewGraph graph(env);
+        graph.update(make(shown, nullptr));
+        graph.layout({900, 600});
+        MachineEntry next = shown;
+        c.change(next);
+        const bool changes = isLive(range) ? c.changesLive : c.changesOverADay;
+        EXPECT_EQ(graph.update(make(next, nullptr)), changes) << tile << ", " << label(range) << ": " << c.name;
+      }
     }
   }
 }

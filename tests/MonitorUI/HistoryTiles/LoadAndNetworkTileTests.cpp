@@ -180,6 +180,8 @@ TEST(LoadAreaPlot, ANewSampleRepaintedInItsDamageLooksExactlyAsDrawnWhole) {
   const double kNaN = std::numeric_limits<double>::quiet_NaN();
   std::vector<TimedValue> gapBefore = dayOfLoad(0.4), gapNow = dayOfLoad(0.7);
   gapBefore[1439].value = gapNow[1439].value = std::nullopt;
+  std::vector<TimedValue> oddBefore = dayOfLoad(0.4), oddNow = dayOfLoad(0.43);
+  oddBefore[720].value = oddNow[720].value = kNaN;
   struct Case {
     const char* name;
     std::vector<TimedValue> before, now;
@@ -196,20 +198,41 @@ TEST(LoadAreaPlot, ANewSampleRepaintedInItsDamageLooksExactlyAsDrawnWhole) {
       {"a lone sample", {{at(0), 0.3}}, {{at(1), 0.6}}, true},
       {"not a number", dayOfLoad(0.40), dayOfLoad(kNaN), false},
       {"no longer not a number", dayOfLoad(kNaN), dayOfLoad(0.40), false},
+      {"a minute not a number in the middle", oddBefore, oddNow, false},
   };
   const Size size{800, 300};
   const double valueColumn = size.width - 20 - Theme::Tile02::valueColumnWidth;  // after the well's padding
   const double dotReach = stillNowDotArea({}, NowDot::radius, Theme::Tile02::haloRadius).width() / 2;
-  const auto well = [](const std::vector<TimedValue>& samples) {
-    return View(Tile02AreaWell{{}, StatKind::cpuLoad, samples});
+  const auto well = [](const ChartSeries& samples) { return View(Tile02AreaWell{{}, StatKind::cpuLoad, samples}); };
+  // The samples as a day's chart reads them: the finished minutes, shared from one second to the
+  // next while they are the same, and the newest second.
+  const auto asRead = [](const std::vector<TimedValue>& before, const std::vector<TimedValue>& now) {
+    const auto finishedOf = [](const std::vector<TimedValue>& s) {
+      return std::vector<TimedValue>(s.begin(), s.end() - (s.empty() ? 0 : 1));
+    };
+    const auto newestOf = [](const std::vector<TimedValue>& s) {
+      return s.empty() ? std::vector<TimedValue>{} : std::vector<TimedValue>{s.back()};
+    };
+    // The same points, a value that is not a number alike where both have one.
+    const auto same = [](const std::vector<TimedValue>& a, const std::vector<TimedValue>& b) {
+      return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TimedValue& p, const TimedValue& q) {
+        return p.time == q.time && (p.value == q.value || (p.value && q.value && std::isnan(*p.value) && std::isnan(*q.value)));
+      });
+    };
+    const auto shared = std::make_shared<const ChartSeries::Finished>(finishedOf(before));
+    const auto finishedNow =
+        same(finishedOf(now), shared->points) ? shared : std::make_shared<const ChartSeries::Finished>(finishedOf(now));
+    return std::pair(ChartSeries(shared, newestOf(before)), ChartSeries(finishedNow, newestOf(now)));
   };
   for (double scale : {1.0, 2.0})
-    for (const Case& c : cases) {
-      SCOPED_TRACE(::testing::Message() << c.name << " at scale " << scale);
+    for (const Case& c : cases)
+      for (bool read : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.name << " at scale " << scale << (read ? ", as read" : ", plain"));
+      const auto [before, now] = read ? asRead(c.before, c.now) : std::pair(ChartSeries(c.before), ChartSeries(c.now));
       EnvironmentValues env;
       env.set<HistoryRangeKey>(HistoryRange::day);
       env.displayScale = scale;
-      const auto drawn = [&](ViewGraph& graph, const std::vector<TimedValue>& samples) {
+      const auto drawn = [&](ViewGraph& graph, const ChartSeries& samples) {
         graph.setKeepsPictures(true);
         graph.update(well(samples));
         graph.layout(size);
@@ -221,9 +244,9 @@ TEST(LoadAreaPlot, ANewSampleRepaintedInItsDamageLooksExactlyAsDrawnWhole) {
         return image;
       };
       ViewGraph graph(env), fresh(env);
-      QImage shown = drawn(graph, c.before);
+      QImage shown = drawn(graph, before);
       (void)graph.takeDamage();
-      graph.update(well(c.now));
+      graph.update(well(now));
       graph.layout(size);
       const std::vector<Rect> damaged = graph.takeDamagedAreas();
       {
@@ -237,7 +260,7 @@ TEST(LoadAreaPlot, ANewSampleRepaintedInItsDamageLooksExactlyAsDrawnWhole) {
       }
       // The plot's column (the value beside it rolls to its new figure).
       const QRect plotColumn(0, 0, int(valueColumn * scale), int(size.height * scale));
-      EXPECT_EQ(testing::largestChannelDifference(shown.copy(plotColumn), drawn(fresh, c.now).copy(plotColumn)), 0);
+      EXPECT_EQ(testing::largestChannelDifference(shown.copy(plotColumn), drawn(fresh, now).copy(plotColumn)), 0);
       if (!c.onlyTheNewest) continue;
       std::optional<Rect> plot;
       for (const Rect& area : damaged)
@@ -293,16 +316,32 @@ TEST(LoadAreaTile, AWellDiffersWithAnySampleItCharts) {
       {"a value gone in the middle", [](auto& s) { s[720].value.reset(); }, true},
       {"the oldest sample dropped", [](auto& s) { s.erase(s.begin()); }, true},
       {"a sample more", [](auto& s) { s.push_back({at(60 * 1441), 0.5}); }, true}};
-  const Tile02AreaWell before{LiveChartMachine{true, std::nullopt}, StatKind::cpuLoad, day};
+  // The day as a chart reads it: the finished minutes, shared, and the newest second.
+  const auto split = [](std::vector<TimedValue> points) {
+    const TimedValue newest = points.back();
+    points.pop_back();
+    return ChartSeries(std::make_shared<const ChartSeries::Finished>(std::move(points)), {newest});
+  };
+  const Tile02AreaWell before{LiveChartMachine{true, std::nullopt}, StatKind::cpuLoad, split(day)};
   for (const Case& c : cases) {
+    std::vector<TimedValue> changed = day;
+    c.change(changed);
     Tile02AreaWell now = before;
-    c.change(now.samples);
-    EXPECT_EQ(!(now == before), c.differs) << c.name;
+    for (const ChartSeries& samples : {ChartSeries(changed), split(changed)}) {
+      now.samples = samples;
+      EXPECT_EQ(!(now == before), c.differs) << c.name;
+    }
   }
+  // A second later, sharing the minutes read before.
+  Tile02AreaWell now = before;
+  now.samples = ChartSeries(before.samples.finished(), {{at(60 * 1440 + 1), day.back().value}});
+  EXPECT_FALSE(now == before) << "the newest second's time";
+  now.samples = ChartSeries(before.samples.finished(), {day.back()});
+  EXPECT_TRUE(now == before) << "the same second";
 }
 
 TEST(LoadAreaReadout, TheNewestSampleReadsLiveAndMissingSamplesReadNothing) {
-  const Tile02AreaWell well{{}, StatKind::cpuLoad, {{at(0), 0.25}, {at(60), std::nullopt}, {at(120), 0.5}}};
+  const Tile02AreaWell well{{}, StatKind::cpuLoad, std::vector<TimedValue>{{at(0), 0.25}, {at(60), std::nullopt}, {at(120), 0.5}}};
   using Moment = ChartHoverReadout::Moment;
   EXPECT_EQ(well.readout(0, HistoryRange::hour), ChartHoverReadout(Moment::minute(at(0)), "25%"));
   EXPECT_EQ(well.readout(2, HistoryRange::hour), ChartHoverReadout(Moment::second(at(120)), "50%"));

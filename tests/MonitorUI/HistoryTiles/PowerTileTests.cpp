@@ -2,8 +2,11 @@
 // and its heat, the caption, the grid, and the Neural Engine's activity and active stretches.
 #include "MonitorUI/HistoryTiles/Tile15PowerDraw.h"
 #include "MonitorUI/HistoryTiles/Tile19NeuralEngine.h"
+#include "MonitorUI/MachineFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vorbel {
 namespace {
@@ -72,6 +75,37 @@ TEST(PowerDrawTile, SpecsCaptionsAndGridRows) {
   ASSERT_EQ(cards.size(), 2u);
   EXPECT_EQ(cards[0].watts, 2.0);
   EXPECT_FALSE(cards[1].watts);
+}
+
+// The detail window builds the power tile again with every sample and compares it with the one
+// before: readings it does not show (the process lists, memory) leave it equal, while what its
+// cards show makes it differ.
+TEST(PowerDrawTile, DiffersOnlyWithWhatItShows) {
+  using namespace std::chrono_literals;
+  MetricsSnapshot settled = test_support::snapshotAt(0);
+  settled.power = PowerStats{.cpuWatts = 3, .gpuWatts = 2, .packageWatts = 5};
+  settled.processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 1, .name = "a", .cpuPercent = 5}}};
+  struct Case {
+    const char* name;
+    std::function<void(std::optional<MachineEntry>&)> change;
+    bool differs;
+  };
+  const Case cases[] = {
+      {"another app on top", [](auto& e) { e->snapshot->processes->topByCPU[0].name = "b"; }, false},
+      {"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
+      {"a new package draw", [](auto& e) { e->snapshot->power->packageWatts = 6; }, false},
+      {"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + 1s; }, true},
+      {"no longer live", [](auto& e) { e->status = MachineStatus::offline; }, true},
+      {"the Neural Engine's draw read", [](auto& e) { e->snapshot->power->aneWatts = 0.2; }, true},
+      {"chip power no longer read", [](auto& e) { e->snapshot->power.reset(); }, true},
+      {"another typical peak", [](auto& e) { e->info.chip.cpuPackageLimitWatts = 7; }, true},
+      {"no machine", [](auto& e) { e.reset(); }, true}};
+  for (const Case& c : cases) {
+    std::optional<MachineEntry> entry = test_support::liveEntry(settled);
+    const Tile15PowerDraw before(entry, nullptr);
+    c.change(entry);
+    EXPECT_EQ(!(Tile15PowerDraw(entry, nullptr) == before), c.differs) << c.name;
+  }
 }
 
 TEST(NeuralEngineTile, ReadingsAndActivity) {

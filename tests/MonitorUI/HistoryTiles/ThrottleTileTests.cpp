@@ -3,12 +3,15 @@
 #include "MonitorUI/HistoryTiles/Tile09ThrottleChart.h"
 #include "MonitorUI/HistoryTiles/Tile09ThrottleLabels.h"
 #include "MonitorUI/HistoryTiles/Tile09ThrottleModel.h"
+#include "MonitorUI/HistoryTiles/Tile16GPUThrottleSpotter.h"
+#include "MonitorUI/MachineFixtures.h"
 #include "Platform/ViewKit/Rendering.h"
 #include "ZidedezUzar/History/HistoryLevel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace vorbel {
 namespace {
@@ -92,7 +95,7 @@ TEST(ThrottleModel, TotalsTextsAndTheLongestReason) {
 
   const Tile09ThrottleModel calm(series({1000}, {3200}, {0.1}), Tile09ThrottlePart::gpu, std::nullopt);
   EXPECT_EQ(calm.spokenSummary(), "GPU not slowed in the last 5 min");
-  const Tile09ThrottleReadout readout(std::nullopt, Tile09ThrottlePart::gpu, calm);
+  const Tile09ThrottleReadout readout(Tile09LiveReading{}, Tile09ThrottlePart::gpu, calm);
   EXPECT_EQ(readout.calloutNote, "Not slowed by heat in the last 5 min. A lower speed while idle is normal.");
   EXPECT_EQ(readout.slowedText, "0 s");
   EXPECT_TRUE(readout.clock.isMissing());
@@ -121,7 +124,7 @@ TEST(ThrottleModel, AWindowWithoutClockOrTemperatureClaimsNoVerdict) {
     Tile09ThrottleSeries s = series(c.clock, Values(c.clock.size(), 3200.0), Values(c.clock.size(), 0.9));
     s.dieF = c.temp;
     const Tile09ThrottleModel model(s, Tile09ThrottlePart::gpu, thresholds);
-    const Tile09ThrottleReadout readout(std::nullopt, Tile09ThrottlePart::gpu, model);
+    const Tile09ThrottleReadout readout(Tile09LiveReading{}, Tile09ThrottlePart::gpu, model);
     EXPECT_EQ(readout.hasReadings, c.hasReadings) << c.what;
     EXPECT_EQ(readout.calloutNote, c.note) << c.what;
     EXPECT_EQ(model.spokenSummary(), c.spoken) << c.what;
@@ -134,10 +137,42 @@ TEST(ThrottleModel, AWindowWithoutClockOrTemperatureClaimsNoVerdict) {
 
 // The callout's note wraps onto as many lines as it needs, even where the column is short: the
 // rows above it do not squeeze it into one cut line.
+// The detail window builds the slowdown spotters again with every sample and compares them with
+// the ones before: readings they do not show (the process lists, memory) leave them equal, while
+// what they show makes them differ.
+TEST(ThrottleSpotters, DifferOnlyWithWhatTheyShow) {
+  using namespace std::chrono_literals;
+  MetricsSnapshot settled = test_support::snapshotAt(0);
+  settled.gpu = GPUStats{.load = 0.3, .clockMHz = 900, .maxClockMHz = 1400};
+  settled.temperatures = TemperatureStats{150, 140, {}};
+  settled.processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 1, .name = "a", .cpuPercent = 5}}};
+  struct Case {
+    const char* name;
+    std::function<void(std::optional<MachineEntry>&)> change;
+    bool differs;
+  };
+  const Case cases[] = {
+      {"another app on top", [](auto& e) { e->snapshot->processes->topByCPU[0].name = "b"; }, false},
+      {"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
+      {"a GPU clock", [](auto& e) { e->snapshot->gpu->clockMHz = 700; }, true},
+      {"a GPU full speed", [](auto& e) { e->snapshot->gpu->maxClockMHz = 1500; }, true},
+      {"a GPU temperature", [](auto& e) { e->snapshot->temperatures->gpuDieF = 160; }, true},
+      {"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + 1s; }, true},
+      {"offline", [](auto& e) { e->status = MachineStatus::offline; }, true},
+      {"another chip", [](auto& e) { e->info.chip.gpuTempF.hotAt += 10; }, true},
+      {"no machine", [](auto& e) { e.reset(); }, true}};
+  for (const Case& c : cases) {
+    std::optional<MachineEntry> entry = test_support::liveEntry(settled);
+    const Tile16GPUThrottleSpotter before(entry, nullptr);
+    c.change(entry);
+    EXPECT_EQ(!(Tile16GPUThrottleSpotter(entry, nullptr) == before), c.differs) << c.name;
+  }
+}
+
 TEST(ThrottleReadout, TheCalloutNoteIsNeverCutToOneLine) {
   const Tile09ThrottleModel model(series(Values(60, 3200.0), Values(60, 3200.0), Values(60, 0.9)),
                                   Tile09ThrottlePart::cpu, thresholds);
-  const Tile09ThrottleReadout readout(std::nullopt, Tile09ThrottlePart::cpu, model);
+  const Tile09ThrottleReadout readout(Tile09LiveReading{}, Tile09ThrottlePart::cpu, model);
   const std::string spoken = readout.slowedText + " " + readout.calloutNote;
   const auto calloutHeight = [&](double columnHeight) {
     RenderOptions options;

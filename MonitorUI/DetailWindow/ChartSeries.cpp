@@ -1,0 +1,55 @@
+#include "MonitorUI/DetailWindow/ChartSeries.h"
+
+#include <algorithm>
+
+namespace vorbel {
+
+ChartSeries::Finished::Finished(std::vector<TimedValue> points) : points(std::move(points)) {
+  values.reserve(this->points.size());
+  for (const TimedValue& p : this->points) values.push_back(p.value);
+}
+
+ChartSeries::ChartSeries(std::vector<TimedValue> points) : running_(std::move(points)) {}
+
+ChartSeries::ChartSeries(std::shared_ptr<const Finished> finished, std::vector<TimedValue> running)
+    : finished_(std::move(finished)), running_(std::move(running)) {}
+
+const TimedValue& ChartSeries::operator[](std::size_t i) const {
+  const std::size_t n = finishedCount();
+  return i < n ? finished_->points[i] : running_[i - n];
+}
+
+std::vector<TimedValue> ChartSeries::points() const {
+  std::vector<TimedValue> out;
+  out.reserve(size());
+  if (finished_) out.insert(out.end(), finished_->points.begin(), finished_->points.end());
+  out.insert(out.end(), running_.begin(), running_.end());
+  return out;
+}
+
+ChartSeries::Values ChartSeries::values() const {
+  Values out;
+  out.reserve(size());
+  if (finished_) out.insert(out.end(), finished_->values.begin(), finished_->values.end());
+  for (const TimedValue& p : running_) out.push_back(p.value);
+  return out;
+}
+
+std::size_t ChartSeries::alikeCount(const std::shared_ptr<const Finished>& a, const std::shared_ptr<const Finished>& b) {
+  return a && a == b ? a->points.size() : 0;
+}
+
+bool ChartSeries::operator==(const ChartSeries& o) const {
+  if (size() != o.size()) return false;
+  if (finished_ && finished_ == o.finished_) return running_ == o.running_;
+  for (std::size_t i = size(); i-- > 0;) {
+    if (!((*this)[i] == o[i])) return false;
+  }
+  return true;
+}
+
+bool sameValuesAfter(const ChartSeries::Values& a, const ChartSeries::Values& b, std::size_t alike) {
+  return a.size() == b.size() && std::equal(a.rbegin(), a.rend() - std::ptrdiff_t(std::min(alike, a.size())), b.rbegin());
+}
+
+}  // namespace vorbel
