@@ -102,10 +102,6 @@ bool resolveNode(Node& node, bool redraw, bool layoutKept = false, const std::op
   return false;
 }
 
-// A node whose description stays, given an environment: nothing to do when it is the same;
-// when only values bodies read are new, and not ones its body read, it stays as it is and
-// hands them on to the views inside (a new sample beat reaches the figures, not every label
-// of a card). Empty when the node must be resolved again; otherwise whether its sizes changed.
 // The node takes `env`, which differs from its values as `change` says. Equal values are
 // shared from then on, and what its view hands on stays as it was.
 void takeEnvironment(Node& node, const SharedEnvironment& env, EnvironmentValues::Difference change) {
@@ -115,6 +111,10 @@ void takeEnvironment(Node& node, const SharedEnvironment& env, EnvironmentValues
   node.envStale = false;
 }
 
+// A node whose description stays, given an environment: nothing to do when it is the same;
+// when only values bodies read are new, and not ones its body read, it stays as it is and
+// hands them on to the views inside (a new sample beat reaches the figures, not every label
+// of a card). Empty when the node must be resolved again; otherwise whether its sizes changed.
 std::optional<bool> keepNode(Node& node, const SharedEnvironment& env, std::optional<Axis> axis,
                              EnvironmentValues::Difference change) {
   if (node.dirty || node.stackAxis != axis) return std::nullopt;
