@@ -49,6 +49,7 @@ void freshenEnvironment(Node& node) {
   if (!node.envStale) return;
   node.envStale = false;
   if (node.parent) node.env = childEnvironment(*node.parent);
+  node.envChange.reset();
   for (auto& child : node.children) child->envStale = true;
 }
 
@@ -107,8 +108,17 @@ bool resolveNode(Node& node, bool redraw, bool layoutKept = false, const std::op
 void takeEnvironment(Node& node, const SharedEnvironment& env, EnvironmentValues::Difference change) {
   if (change == EnvironmentValues::Difference::none && node.handed && node.handed->from.isSameValueAs(node.env))
     node.handed->from = env;
+  if (!node.env.isSameValueAs(env)) node.envChange = Node::EnvironmentChange{node.env, change};
   node.env = env;
   node.envStale = false;
+}
+
+// How a node's values differ from `env`, which its parent hands it now: known without comparing
+// when the parent hands its own values on and the node has those it had before.
+EnvironmentValues::Difference differenceFrom(const Node& node, const SharedEnvironment& env, const Node* parent) {
+  if (parent && parent->envChange && parent->env.isSameValueAs(env) && parent->envChange->from.isSameValueAs(node.env))
+    return parent->envChange->difference;
+  return node.env.difference(env);
 }
 
 // A node whose description stays, given an environment: nothing to do when it is the same;
@@ -137,7 +147,7 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const SharedEnvironme
   if (old && !old->view->sameKind(*kv.view.node())) old.reset();  // another kind of view: new identity
   if (old) {
     bool sameView = old->view == kv.view.node() || old->view->equals(*kv.view.node());
-    const EnvironmentValues::Difference envChange = old->env.difference(env);
+    const EnvironmentValues::Difference envChange = differenceFrom(*old, env, parent);
     if (sameView) {
       if (std::optional<bool> changed = keepNode(*old, env, axis, envChange)) {
         old->key = std::move(kv.key);
@@ -195,7 +205,7 @@ bool passEnvironmentOn(Node& node) {
   node.dirtyDescendant = false;
   bool changed = false;
   for (auto& child : node.children) {
-    if (std::optional<bool> kept = keepNode(*child, env, axis, child->env.difference(env))) {
+    if (std::optional<bool> kept = keepNode(*child, env, axis, differenceFrom(*child, env, &node))) {
       changed = *kept || changed;
       continue;
     }

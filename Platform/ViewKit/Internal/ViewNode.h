@@ -231,6 +231,13 @@ struct Node {
     SharedEnvironment values;
   };
   std::optional<HandedEnvironment> handed;
+  // The values the node had before its latest ones and how they differ: nodes inside that still
+  // have them learn how their new values differ without comparing them again.
+  struct EnvironmentChange {
+    SharedEnvironment from;
+    EnvironmentValues::Difference difference;
+  };
+  std::optional<EnvironmentChange> envChange;
   ChildKey key;
   std::optional<Axis> stackAxis;
   Node* parent = nullptr;

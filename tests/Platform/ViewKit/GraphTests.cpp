@@ -301,6 +301,42 @@ TEST(ViewGraphEnvironment, AReaderAppearingWhereNoneWasReadsTheNewestBeat) {
   EXPECT_NE(g.accessibilityTree().find("row beat 4"), nullptr);
 }
 
+// Runs its body again when its state is written, showing the same late reader each time.
+struct RerunAround {
+  std::shared_ptr<std::optional<State<int>>> own;
+  std::shared_ptr<std::optional<State<int>>> reader;
+  bool operator==(const RerunAround&) const = default;
+  View body(BodyContext& cx) const {
+    auto runs = cx.state<int>(0);
+    if (!*own) *own = runs;
+    return VStack(0, {LateBeatReader{reader}});
+  }
+};
+
+// Views that take values equal to theirs, then lag behind a beat and are brought up to date,
+// still hand the newest beat to a reader that appears inside them afterwards.
+TEST(ViewGraphEnvironment, AReaderInsideViewsBroughtUpToDateReadsTheNewestBeat) {
+  auto own = std::make_shared<std::optional<State<int>>>();
+  auto reader = std::make_shared<std::optional<State<int>>>();
+  auto screen = [&](int beat) { return View(RerunAround{own, reader}).environment<BeatKey>(beat); };
+  ViewGraph g;
+  g.update(screen(1));
+  g.layout({100, 100});
+  EnvironmentValues other;
+  other.set<BeatKey>(7);  // hidden by the view's own beat: what it hands on stays equal
+  g.setEnvironment(other);
+  g.update(screen(1));
+  g.update(screen(2));  // nothing reads the beat yet: it passes the views by
+  g.layout({100, 100});
+  (*own)->set(1);
+  g.refresh();
+  g.layout({100, 100});
+  (*reader)->set(1);
+  g.refresh();
+  g.layout({100, 100});
+  EXPECT_NE(g.accessibilityTree().find("beat 2"), nullptr);
+}
+
 // Values compare whatever order their keys were set in, and tell a difference in what views
 // draw from one only bodies read.
 TEST(ViewGraphEnvironment, ValuesTellWhatKindOfDifferenceTheyHave) {
