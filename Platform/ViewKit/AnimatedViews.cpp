@@ -14,7 +14,7 @@ namespace {
 // The animation a change of `node` takes now: the one asked for, else the transaction's.
 std::optional<Animation> changeAnimation(const Node& node, const ViewMotion& motion,
                                          const std::optional<Animation>& asked = std::nullopt) {
-  auto a = asked ? asked : currentTransaction().effectiveAnimation(node.env.reduceMotion);
+  auto a = asked ? asked : currentTransaction().effectiveAnimation(node.env->reduceMotion);
   return a && motion.canAnimate() ? a : std::nullopt;
 }
 
@@ -47,9 +47,9 @@ class AnimationModifierNode final : public Modifier<AnimationModifierNode> {
     const auto& a = static_cast<const AnimationModifierNode&>(o);
     return sameValue(a) && animation_ == a.animation_ && contentEquals(a);
   }
-  void appeared(Node& node) const override { node.hooks = std::make_shared<MoveState>(node.env.get<LayerEngineKey>()); }
+  void appeared(Node& node) const override { node.hooks = std::make_shared<MoveState>(node.env->get<LayerEngineKey>()); }
   void updated(Node& node, const ViewNode& previous) const override {
-    if (!sameValue(static_cast<const AnimationModifierNode&>(previous)) && !node.env.reduceMotion)
+    if (!sameValue(static_cast<const AnimationModifierNode&>(previous)) && !node.env->reduceMotion)
       moveState(node).pending = animation_;
   }
   void placeChildren(Node& node, ProposedSize proposal) const override {
@@ -114,7 +114,7 @@ class TransitionNode final : public Modifier<TransitionNode> {
     return transition_ == t.transition_ && contentEquals(t);
   }
   void appeared(Node& node) const override {
-    auto st = std::make_shared<TransitionState>(node.env.get<LayerEngineKey>());
+    auto st = std::make_shared<TransitionState>(node.env->get<LayerEngineKey>());
     st->insertion = changeAnimation(node, st->motion);
     node.hooks = st;
   }

@@ -303,14 +303,14 @@ class CanvasNode final : public ViewNode {
     std::optional<Rect> part;
     if (change_ && deps_.value && before.deps_.value && *deps_.type == *before.deps_.type)
       part = change_(before.deps_.value.get(), deps_.value.get(), node.frame.size);
-    kept->note(part, node.env);
+    kept->note(part, *node.env);
   }
   std::optional<Rect> takeRedrawnPart(Node& node) const override {
     auto* kept = static_cast<KeptCanvas*>(node.hooks.get());
     if (!kept) return std::nullopt;
     const std::optional<Rect> part = std::exchange(kept->changedPart, std::nullopt);
     const bool whole = std::exchange(kept->changedWhole, false);
-    if (whole || !part || !kept->changedFrom.drawsAlike(node.env)) return std::nullopt;
+    if (whole || !part || !kept->changedFrom.drawsAlike(*node.env)) return std::nullopt;
     const Rect placed = part->offsetBy(node.frame.minX(), node.frame.minY());
     return placed.intersects(node.frame) ? placed.intersectionWith(node.frame) : Rect{};
   }
@@ -322,7 +322,7 @@ class CanvasNode final : public ViewNode {
     p.save();
     p.setClipRect(QRectF(node.frame.minX(), node.frame.minY(), node.frame.width(), node.frame.height()), Qt::IntersectClip);
     p.translate(node.frame.minX(), node.frame.minY());
-    GraphicsContext context(p, node.env);
+    GraphicsContext context(p, *node.env);
     {
       const TextMemoryInUse texts(static_cast<KeptCanvas*>(node.hooks.get()));
       renderer_(context, node.frame.size);
@@ -347,13 +347,13 @@ class CanvasNode final : public ViewNode {
       return false;
     const QTransform scale = QTransform::fromScale(device.m11(), device.m22());
     const bool same = !kept.pixels.isNull() && kept.pixels.size() == pixels.size() && kept.scale == scale &&
-                      kept.opacity == p.opacity() && kept.drawnWith.drawsAlike(node.env);
+                      kept.opacity == p.opacity() && kept.drawnWith.drawsAlike(*node.env);
     if (!same) {
       kept.pixels = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
       kept.pixels.fill(Qt::transparent);
       kept.scale = scale;
       kept.opacity = p.opacity();
-      kept.drawnWith = node.env;
+      kept.drawnWith = *node.env;
       kept.stale = kept.pixels.rect();
     }
     if (kept.stale) render(node, kept, *std::exchange(kept.stale, std::nullopt));
@@ -391,7 +391,7 @@ class CanvasNode final : public ViewNode {
       lp.setClipRect(QRect(part.left(), top, part.width(), std::min(bandRows, part.bottom() + 1 - top)));
       lp.setTransform(kept.scale);
       lp.setClipRect(QRectF(0, 0, node.frame.width(), node.frame.height()), Qt::IntersectClip);
-      GraphicsContext context(lp, node.env, &drewText);
+      GraphicsContext context(lp, *node.env, &drewText);
       const TextMemoryInUse texts(&kept);
       renderer_(context, node.frame.size);
       lp.restore();

@@ -56,31 +56,31 @@ class ControlNode final : public Modifier<ControlNode>, public Responder {
     return spec_.bezel == before.spec_.bezel && spec_.highlighted == before.spec_.highlighted;
   }
   ViewList childViews(Node& node) const override {
-    if (!spec_.bezel || node.env.get<ButtonStyleKey>() == ButtonStyle::plain) return {content_};
+    if (!spec_.bezel || node.env->get<ButtonStyleKey>() == ButtonStyle::plain) return {content_};
     return {content_.padding(EdgeInsets{3, 10, 3, 10}).frame(FlexibleFrame{.minHeight = 22})};
   }
   bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
-  bool takesPress(const Node& node) const override { return node.env.isEnabled; }
+  bool takesPress(const Node& node) const override { return node.env->isEnabled; }
   void pressBegan(Node& node, const PointerEvent&) const override { setDown(node, true); }
   void pressEnded(Node& node, Point, Point, bool inside) const override {
     setDown(node, false);
     if (inside) act(node);
   }
   bool activate(Node& node) const override {
-    if (!node.env.isEnabled) return false;
+    if (!node.env->isEnabled) return false;
     act(node);
     return true;
   }
   void draw(const Node& node, DrawContext& cx) const override {
     QPainter& p = *cx.painter;
     bool down = node.hooks && static_cast<Pressed*>(node.hooks.get())->down;
-    bool bordered = spec_.bezel && node.env.get<ButtonStyleKey>() == ButtonStyle::automatic;
+    bool bordered = spec_.bezel && node.env->get<ButtonStyleKey>() == ButtonStyle::automatic;
     if (bordered || spec_.highlighted) {
       Path bezel;
       bezel.addRoundedRect(node.frame.insetBy(0.5, 0.5), 5);
       Color fill = spec_.highlighted ? Color::accent() : Color::controlBackground();
-      p.fillPath(toQPainterPath(bezel), QBrush(toQColor(down ? fill.withOpacity(0.7) : fill, node.env.colorScheme)));
-      if (bordered) p.strokePath(toQPainterPath(bezel), QPen(toQColor(Color::separator(), node.env.colorScheme), 1));
+      p.fillPath(toQPainterPath(bezel), QBrush(toQColor(down ? fill.withOpacity(0.7) : fill, node.env->colorScheme)));
+      if (bordered) p.strokePath(toQPainterPath(bezel), QPen(toQColor(Color::separator(), node.env->colorScheme), 1));
     }
     p.save();
     if (down) p.setOpacity(p.opacity() * 0.7);
@@ -95,10 +95,10 @@ class ControlNode final : public Modifier<ControlNode>, public Responder {
     joinLabels(inner, e.label);
     e.traits = spec_.traits;
     e.value = spec_.value;
-    e.isEnabled = node.env.isEnabled;
+    e.isEnabled = node.env->isEnabled;
     // Kept by the tree a screen reader holds: the node is looked up again when pressed.
     e.activate = [self = std::static_pointer_cast<const ControlNode>(node.view), h = const_cast<Node&>(node).handle()] {
-      if (Node* n = Node::from(h); n && n->env.isEnabled) self->act(*n);
+      if (Node* n = Node::from(h); n && n->env->isEnabled) self->act(*n);
     };
     out.push_back(std::move(e));
   }
@@ -164,7 +164,7 @@ class TextFieldNode final : public ViewNode, public Responder {
     return style(node).ascent + (bordered(node) ? 3 : 0);
   }
   bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
-  bool isFocusStop(const Node& node) const override { return node.env.isEnabled; }
+  bool isFocusStop(const Node& node) const override { return node.env->isEnabled; }
   bool focusesOnClick(const Node&) const override { return true; }
   std::string focusId(const Node& node) const override {
     const std::string* id = ownIdentifier(node);
@@ -190,7 +190,7 @@ class TextFieldNode final : public ViewNode, public Responder {
   // A click places the caret, a shift-click or a drag selects up to it, a double click selects
   // a word. What the mouse or the keys select becomes the primary selection, as on any X11
   // desktop, which a middle click pastes here or elsewhere.
-  bool takesPress(const Node& node) const override { return node.env.isEnabled; }
+  bool takesPress(const Node& node) const override { return node.env->isEnabled; }
   void pressBegan(Node& node, const PointerEvent& e) const override {
     LineEditor& line = editor(node);
     const int at = positionAt(node, e.location);
@@ -214,7 +214,7 @@ class TextFieldNode final : public ViewNode, public Responder {
   }
   KeyPressResult keyPressed(Node& node, const KeyPress& key) const override {
     if (key.key == Key::returnKey) {
-      auto submit = node.env.get<SubmitActionKey>();
+      auto submit = node.env->get<SubmitActionKey>();
       if (submit.action && *submit.action) (*submit.action)();
       commit(node);
       return KeyPressResult::handled;
@@ -225,7 +225,7 @@ class TextFieldNode final : public ViewNode, public Responder {
     return KeyPressResult::handled;
   }
   bool compose(Node& node, const TextComposition& c) const override {
-    if (!node.env.isEnabled) return false;
+    if (!node.env->isEnabled) return false;
     LineEditor& line = editor(node);
     line.commitComposition(QString::fromStdString(c.commit), c.replacementStart, c.replacementLength);
     Editing& e = editing(node);
@@ -247,7 +247,7 @@ class TextFieldNode final : public ViewNode, public Responder {
   }
   void draw(const Node& node, DrawContext& cx) const override {
     QPainter& p = *cx.painter;
-    const EnvironmentValues& env = node.env;
+    const EnvironmentValues& env = *node.env;
     if (bordered(node)) {
       Path bezel;
       bezel.addRoundedRect(node.frame.insetBy(0.5, 0.5), 4);
@@ -295,7 +295,7 @@ class TextFieldNode final : public ViewNode, public Responder {
     e.value = text_.get();
     e.traits = AccessibilityTrait::isTextField;
     e.frame = node.frame;
-    e.isEnabled = node.env.isEnabled;
+    e.isEnabled = node.env->isEnabled;
     const LineEditor line = current(node);
     e.textSelection = TextSelection{line.anchor(), line.caret()};
     out.push_back(std::move(e));
@@ -308,7 +308,7 @@ class TextFieldNode final : public ViewNode, public Responder {
     double ascent;
   };
   static Metrics style(const Node& node) {
-    ResolvedText r = resolveText(TextAttributes{}, node.env);
+    ResolvedText r = resolveText(TextAttributes{}, *node.env);
     const FontFace& face = fontFace(r.style.font);
     double scale = r.style.font.size / face.unitsPerEm();
     return {(face.ascender() - face.descender() + face.lineGap()) * scale, face.ascender() * scale};
@@ -320,7 +320,7 @@ class TextFieldNode final : public ViewNode, public Responder {
     const double aligned = alignment == TextAlignment::center ? spare / 2 : alignment == TextAlignment::trailing ? spare : 0;
     return std::min(aligned, room - 2 - caretX);
   }
-  static bool bordered(const Node& node) { return node.env.get<TextFieldStyleKey>() == TextFieldStyle::automatic; }
+  static bool bordered(const Node& node) { return node.env->get<TextFieldStyleKey>() == TextFieldStyle::automatic; }
   static Rect textBox(const Node& node) { return bordered(node) ? node.frame.insetBy(4, 3) : node.frame; }
   static TextOptions oneLine(const EnvironmentValues& env) {
     TextOptions options = resolveText(TextAttributes{}, env).options;
@@ -330,7 +330,7 @@ class TextFieldNode final : public ViewNode, public Responder {
   }
   // How wide `text` is drawn in the field.
   static double widthOf(const Node& node, const QString& text) {
-    return layoutText(text.toStdString(), resolveText(TextAttributes{}, node.env).style, oneLine(node.env),
+    return layoutText(text.toStdString(), resolveText(TextAttributes{}, *node.env).style, oneLine(*node.env),
                       ProposedSize::unspecified())
         .size.width;
   }
@@ -370,7 +370,7 @@ class TextFieldNode final : public ViewNode, public Responder {
     return left <= right ? *(after - 1) : *after;
   }
   static Clipboard& clipboardOf(const Node& node) {
-    Clipboard* clipboard = node.env.get<ClipboardKey>();
+    Clipboard* clipboard = node.env->get<ClipboardKey>();
     return clipboard ? *clipboard : Clipboard::system();
   }
   // The selected text becomes the primary selection; selecting nothing leaves it as it was.
@@ -421,7 +421,7 @@ class SliderNode final : public ViewNode, public Responder {
     return {p.width && std::isfinite(*p.width) ? *p.width : 160, 20};
   }
   bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
-  bool takesPress(const Node& node) const override { return node.env.isEnabled; }
+  bool takesPress(const Node& node) const override { return node.env->isEnabled; }
   void pressBegan(Node& node, const PointerEvent& e) const override { setFrom(node, e.location); }
   void pressMoved(Node& node, Point, Point now) const override { setFrom(node, now); }
   void draw(const Node& node, DrawContext& cx) const override {
@@ -433,9 +433,9 @@ class SliderNode final : public ViewNode, public Responder {
     track.addRoundedRect({{left, f.midY() - 2}, {width, 4}}, 2);
     filled.addRoundedRect({{left, f.midY() - 2}, {width * t, 4}}, 2);
     thumb.addEllipse({{left + width * t - knob / 2, f.midY() - knob / 2}, {knob, knob}});
-    ColorScheme s = node.env.colorScheme;
+    ColorScheme s = node.env->colorScheme;
     p.fillPath(toQPainterPath(track), QBrush(toQColor(Color::quaternaryLabel(), s)));
-    const Color tint = node.env.get<TintKey>().value_or(Color::accent());
+    const Color tint = node.env->get<TintKey>().value_or(Color::accent());
     p.fillPath(toQPainterPath(filled), QBrush(toQColor(tint, s)));
     p.fillPath(toQPainterPath(thumb), QBrush(toQColor(Color::white(), s)));
     p.strokePath(toQPainterPath(thumb), QPen(toQColor(Color::separator(), s), 1));
@@ -445,7 +445,7 @@ class SliderNode final : public ViewNode, public Responder {
     e.frame = node.frame;
     e.value = fmt::format("{:g}", value_.get());
     e.traits = AccessibilityTrait::isAdjustable;
-    e.isEnabled = node.env.isEnabled;
+    e.isEnabled = node.env->isEnabled;
     double by = step_.value_or((hi_ - lo_) / 10);
     e.number = AccessibilityNumber{value_.get(), lo_, hi_, by};
     e.increment = [this, by] { set(value_.get() + by); };
@@ -478,7 +478,7 @@ class DividerNode final : public ViewNode {
   void draw(const Node& node, DrawContext& cx) const override {
     const Rect& f = node.frame;
     cx.painter->fillRect(QRectF(f.minX(), f.minY(), f.width(), f.height()),
-                         toQColor(Color::separator(), node.env.colorScheme));
+                         toQColor(Color::separator(), node.env->colorScheme));
   }
 };
 

@@ -77,6 +77,11 @@ EnvironmentValues::Difference EnvironmentValues::difference(const EnvironmentVal
   return found;
 }
 
+SharedEnvironment::SharedEnvironment() {
+  static const auto defaults = std::make_shared<const EnvironmentValues>();
+  values_ = defaults;
+}
+
 bool EnvironmentValues::differsIn(const EnvironmentValues& o, const std::vector<const void*>& keys) const {
   for (const void* key : keys)
     if (!sameValue(entry(key), o.entry(key))) return true;

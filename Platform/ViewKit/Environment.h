@@ -118,4 +118,25 @@ class EnvironmentValues {
   std::shared_ptr<const std::vector<Entry>> custom_;
 };
 
+// Environment values a view graph hands down its tree: one immutable value shared by a node and
+// every node inside that does not set values of its own, so handing them on copies a pointer
+// and comparing two that are the same value costs nothing. Values that change are made anew.
+class SharedEnvironment {
+ public:
+  SharedEnvironment();  // the default values
+  explicit SharedEnvironment(EnvironmentValues values)
+      : values_(std::make_shared<const EnvironmentValues>(std::move(values))) {}
+
+  const EnvironmentValues& operator*() const { return *values_; }
+  const EnvironmentValues* operator->() const { return values_.get(); }
+  // Whether both are the one value (not merely equal values).
+  bool isSameValueAs(const SharedEnvironment& other) const { return values_ == other.values_; }
+  EnvironmentValues::Difference difference(const SharedEnvironment& other) const {
+    return isSameValueAs(other) ? EnvironmentValues::Difference::none : values_->difference(*other.values_);
+  }
+
+ private:
+  std::shared_ptr<const EnvironmentValues> values_;
+};
+
 }  // namespace vorbel

@@ -268,7 +268,7 @@ bool pressShortcut(Node& root, const KeyPress& key) {
   Node* pressedBy = nullptr;
   eachShown(root, [&](Node& n) {
     const KeyboardShortcut* s = shortcutOf(*n.view);
-    if (pressedBy || !s || !s->matches(key) || !n.env.isEnabled) return;
+    if (pressedBy || !s || !s->matches(key) || !n.env->isEnabled) return;
     eachShown(n, [&](Node& inner) {
       const Responder* r = responder(inner);
       if (!pressedBy && r && r->takesPress(inner)) pressedBy = &inner;

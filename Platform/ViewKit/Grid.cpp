@@ -209,7 +209,7 @@ class GridNode final : public ViewNode {
  private:
   static void cover(Node& n, const Rect& area) {
     n.exactFrame = area;
-    n.frame = area.snappedToPixels(n.env.displayScale);
+    n.frame = area.snappedToPixels(n.env->displayScale);
     n.placed = true;
     n.needsPlacement = false;
     n.updateBounds();

@@ -73,19 +73,19 @@ class ImageNode final : public ViewNode {
   explicit ImageNode(ImageSource s) : source_(std::move(s)) {}
   bool equals(const ViewNode& o) const override { return source_ == static_cast<const ImageNode&>(o).source_; }
   Size sizeThatFits(Node& node, ProposedSize p) const override {
-    SymbolMetrics m = symbolMetrics(source_, node.env);
+    SymbolMetrics m = symbolMetrics(source_, *node.env);
     if (!source_.resizable || !m.found) return m.size;
     return {p.width.value_or(m.size.width), p.height.value_or(m.size.height)};
   }
   std::optional<double> baseline(Node& node, ProposedSize p, bool) const override {
-    SymbolMetrics m = symbolMetrics(source_, node.env);
+    SymbolMetrics m = symbolMetrics(source_, *node.env);
     if (!m.found) return std::nullopt;
     if (source_.resizable) return sizeThatFits(node, p).height * kSymbolBaseline;
     return m.baseline;
   }
   bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
   void draw(const Node& node, DrawContext& cx) const override {
-    drawSymbol(*cx.painter, source_, node.frame, toQColor(node.env.resolvedForeground(), node.env.colorScheme));
+    drawSymbol(*cx.painter, source_, node.frame, toQColor(node.env->resolvedForeground(), node.env->colorScheme));
   }
   void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
     AccessibilityNode e;  // an image is read only when labelled

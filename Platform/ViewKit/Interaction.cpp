@@ -62,13 +62,13 @@ Rect contentFrame(const Node& node) {
 }
 
 void drawFocusRing(const Node& node, DrawContext& cx) {
-  if (!node.env.focusEffect) return;
+  if (!node.env->focusEffect) return;
   Rect f = node.frame.insetBy(-2, -2);
   Path ring;
   ring.addRoundedRect(f, 6);
   QPainter& p = *cx.painter;
   p.save();
-  p.strokePath(toQPainterPath(ring), QPen(toQColor(Color::accent().withOpacity(0.6), node.env.colorScheme), 3));
+  p.strokePath(toQPainterPath(ring), QPen(toQColor(Color::accent().withOpacity(0.6), node.env->colorScheme), 3));
   p.restore();
 }
 
@@ -113,7 +113,7 @@ class TapNode final : public Modifier<TapNode>, public Responder {
   bool drawsItself() const override { return false; }
   TapNode(View content, std::function<void()> action) : Modifier(std::move(content)), action_(std::move(action)) {}
   bool equals(const ViewNode& o) const override { return contentEquals(as<TapNode>(o)); }
-  bool takesPress(const Node& node) const override { return node.env.isEnabled; }
+  bool takesPress(const Node& node) const override { return node.env->isEnabled; }
   void pressEnded(Node&, Point, Point, bool inside) const override {
     if (inside && action_) action_();
   }
@@ -138,7 +138,7 @@ class DragGestureNode final : public Modifier<DragGestureNode>, public Responder
     return gesture_.minimumDistance == as<DragGestureNode>(o).gesture_.minimumDistance &&
            contentEquals(as<DragGestureNode>(o));
   }
-  bool takesPress(const Node& node) const override { return node.env.isEnabled; }
+  bool takesPress(const Node& node) const override { return node.env->isEnabled; }
   void pressBegan(Node& node, const PointerEvent&) const override { state(node).active = false; }
   void pressMoved(Node& node, Point start, Point now) const override {
     DragState& s = state(node);
@@ -210,7 +210,7 @@ class FocusableNode final : public Modifier<FocusableNode>, public Responder {
     const auto& f = as<FocusableNode>(o);
     return focusable_ == f.focusable_ && id_ == f.id_ && contentEquals(f);
   }
-  bool isFocusStop(const Node& node) const override { return focusable_ && node.env.isEnabled; }
+  bool isFocusStop(const Node& node) const override { return focusable_ && node.env->isEnabled; }
   void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
     const std::size_t first = out.size();
     ViewNode::accessibility(node, out);
@@ -369,7 +369,7 @@ class PresentationNode final : public Modifier<PresentationNode>, public Present
     if (!isPresented_.get()) return std::nullopt;
     Presentation p = presentation_;
     p.anchor = node.frame;
-    p.colorScheme = node.env.colorScheme;
+    p.colorScheme = node.env->colorScheme;
     p.dismiss = [b = isPresented_] { b.set(false); };
     return p;
   }

@@ -178,7 +178,7 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
     if (!bar || (cx.dirty && !cx.dirty->intersects(bar->insetBy(-1, -1)))) return;
     Path knob;
     knob.addRoundedRect(*bar, 2.5, RoundedCornerStyle::circular);
-    p.fillPath(toQPainterPath(knob), QBrush(toQColor(Color::label().withOpacity(0.4), node.env.colorScheme)));
+    p.fillPath(toQPainterPath(knob), QBrush(toQColor(Color::label().withOpacity(0.4), node.env->colorScheme)));
   }
 
  private:
@@ -255,8 +255,8 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
   void scrollTo(Node& node, double next, const std::optional<Animation>& animation) const {
     ScrollState& s = state(node);
     double from = shownOffset(s);
-    if (!s.motion) s.motion = std::make_unique<ViewMotion>(node.env.get<LayerEngineKey>());
-    if (animation && !node.env.reduceMotion && s.motion->canAnimate() && next != from) {
+    if (!s.motion) s.motion = std::make_unique<ViewMotion>(node.env->get<LayerEngineKey>());
+    if (animation && !node.env->reduceMotion && s.motion->canAnimate() && next != from) {
       s.motion->animateOffset(point(from - next), {0, 0}, *animation);
       node.graph->addAnimatingView(node);
     } else {

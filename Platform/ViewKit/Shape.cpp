@@ -189,7 +189,7 @@ class ShapeViewNode final : public ViewNode {
   }
 
   const QBrush& brushOf(const Node& node, Outline& kept) const {
-    if (!kept.brush) kept.brush = toQBrush(style_, node.frame, node.env);
+    if (!kept.brush) kept.brush = toQBrush(style_, node.frame, *node.env);
     return *kept.brush;
   }
 

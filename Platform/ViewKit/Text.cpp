@@ -77,8 +77,8 @@ class TextNode final : public ViewNode {
     const TextLayout& l = layout(const_cast<Node&>(node), node.placedProposal);
     // Lines are set from the exact top, their baselines snapped on their own.
     Rect at{{node.frame.minX(), node.exactFrame.minY()}, node.frame.size};
-    drawText(*cx.painter, l, at, node.env.multilineTextAlignment, pieceBrushes(pieces_, node.frame, node.env),
-             node.env.displayScale);
+    drawText(*cx.painter, l, at, node.env->multilineTextAlignment, pieceBrushes(pieces_, node.frame, *node.env),
+             node.env->displayScale);
   }
   void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
     std::string label = joined(pieces_);
@@ -105,14 +105,14 @@ class TextNode final : public ViewNode {
     auto& cache = *static_cast<Cache*>(node.scratch.get());
     for (const auto& [proposal, l] : cache.layouts)
       if (proposal == p) return *l;
-    const TextOptions options = textOptions(node.env);
+    const TextOptions options = textOptions(*node.env);
     for (const auto& [proposal, l] : cache.layouts) {
       if (!layoutServes(*l, options, p)) continue;
       std::shared_ptr<const TextLayout> shared = l;  // kept past a full cache's erasing
       cache.add(p, shared);
       return *shared;
     }
-    ResolvedPieces r = resolvePieces(pieces_, node.env);
+    ResolvedPieces r = resolvePieces(pieces_, *node.env);
     cache.add(p, sharedLayout(r.spans, r.options, p));
     return *cache.layouts.back().second;
   }

@@ -56,7 +56,7 @@ bool Node::translate(double dx, double dy) {
   if (graph) graph->notePlacement();
   Rect before = frame;
   exactFrame = exactFrame.offsetBy(dx, dy);
-  frame = exactFrame.snappedToPixels(env.displayScale);
+  frame = exactFrame.snappedToPixels(env->displayScale);
   Point inner = view->translatingChildren(*this, {dx, dy});
   // Snapped anew, the frame moves by whole pixels: its bounds follow only a move it made whole.
   bool along = inner == Point{dx, dy} && frame == before.offsetBy(dx, dy);
@@ -107,7 +107,7 @@ void Node::place(Point origin, ProposedSize proposal) {
     return;
   }
   if (graph) graph->notePlacement();
-  Rect next = exact.snappedToPixels(env.displayScale);
+  Rect next = exact.snappedToPixels(env->displayScale);
   // A view that stays where it was and draws anew only in part (a chart's newest point) damages
   // that part alone.
   const bool resized = !placed || next != frame;
@@ -321,7 +321,7 @@ void coverPlacedViews(Node& list) {
   }
   if (first) {
     list.exactFrame = {list.parent ? list.parent->exactFrame.origin : Point{}, {}};
-    list.frame = list.exactFrame.snappedToPixels(list.env.displayScale);
+    list.frame = list.exactFrame.snappedToPixels(list.env->displayScale);
   }
   list.placed = true;
   list.needsPlacement = false;  // placed by its container: a change inside marks the container again
@@ -535,10 +535,10 @@ class CompositeNode final : public ViewNode {
     // A copy only where a wrapper sets values.
     std::optional<EnvironmentValues> adjusted;
     if (!wrappers_.empty()) {
-      adjusted = node.env;
+      adjusted = *node.env;
       for (auto it = wrappers_.rbegin(); it != wrappers_.rend(); ++it) (*it)->adjustEnvironment(*adjusted);
     }
-    BodyContext cx(adjusted ? *adjusted : node.env, node.state);
+    BodyContext cx(adjusted ? *adjusted : *node.env, node.state);
     // The keys only bodies read that this body reads: new values of other such keys pass it by.
     std::vector<const void*> reads;
     View body;
@@ -1156,7 +1156,7 @@ class ShadowNode final : public Modifier<ShadowNode> {
       gaussianBlur(shadow, radius_ / 2 * deviceScale, BlurChannels::alpha);
       QPainter tint(&shadow);
       tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-      tint.fillRect(shadow.rect(), toQColor(color_, node.env.colorScheme));
+      tint.fillRect(shadow.rect(), toQColor(color_, node.env->colorScheme));
       tint.end();
       drawLayer(p, shadow, bounds);
     }
@@ -1315,14 +1315,19 @@ class EnvironmentNode final : public Modifier<EnvironmentNode> {
   bool laysOutAlike(const ViewNode&) const override { return true; }
   bool equals(const ViewNode& o) const override {
     const auto& e = as<EnvironmentNode>(o);
-    if (*kind_ != *e.kind_) return false;
-    if (setting_ != e.setting_ && (!same_ || !same_(setting_.get(), e.setting_.get()))) return false;
-    return contentEquals(e);
+    return setsTheSame(e) && contentEquals(e);
   }
   void adjustEnvironment(EnvironmentValues& env) const override { apply_(env); }
   bool adjustsEnvironment() const override { return true; }
+  bool adjustsEnvironmentAlike(const ViewNode& previous) const override {
+    return setsTheSame(as<EnvironmentNode>(previous));
+  }
 
  private:
+  bool setsTheSame(const EnvironmentNode& e) const {
+    return *kind_ == *e.kind_ && (setting_ == e.setting_ || (same_ && same_(setting_.get(), e.setting_.get())));
+  }
+
   std::function<void(EnvironmentValues&)> apply_;
   const std::type_info* kind_;
   std::shared_ptr<const void> setting_;

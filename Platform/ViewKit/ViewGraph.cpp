@@ -21,7 +21,7 @@ struct Update {
 
 bool refreshNode(Node& node);
 bool passEnvironmentOn(Node& node);
-const EnvironmentValues& childEnvironment(const Node& node, std::optional<EnvironmentValues>& adjusted);
+SharedEnvironment childEnvironment(Node& node);
 
 // Sets a flag that says what some view in the node's subtree does: from the node's own answer
 // and its children's. A subtree that gains it tells its ancestors at once, as it may have been
@@ -48,8 +48,8 @@ void noteTakesPartBelow(Node& node) {
 void freshenEnvironment(Node& node) {
   if (!node.envStale) return;
   node.envStale = false;
-  std::optional<EnvironmentValues> adjusted;
-  if (node.parent) node.env = childEnvironment(*node.parent, adjusted);
+  if (node.parent) node.env = childEnvironment(*node.parent);
+  node.envChange.reset();
   for (auto& child : node.children) child->envStale = true;
 }
 
@@ -103,33 +103,51 @@ bool resolveNode(Node& node, bool redraw, bool layoutKept = false, const std::op
   return false;
 }
 
+// The node takes `env`, which differs from its values as `change` says. Equal values are
+// shared from then on, and what its view hands on stays as it was.
+void takeEnvironment(Node& node, const SharedEnvironment& env, EnvironmentValues::Difference change) {
+  if (change == EnvironmentValues::Difference::none && node.handed && node.handed->from.isSameValueAs(node.env))
+    node.handed->from = env;
+  if (!node.env.isSameValueAs(env)) node.envChange = Node::EnvironmentChange{node.env, change};
+  node.env = env;
+  node.envStale = false;
+}
+
+// How a node's values differ from `env`, which its parent hands it now: known without comparing
+// when the parent hands its own values on and the node has those it had before.
+EnvironmentValues::Difference differenceFrom(const Node& node, const SharedEnvironment& env, const Node* parent) {
+  if (parent && parent->envChange && parent->env.isSameValueAs(env) && parent->envChange->from.isSameValueAs(node.env))
+    return parent->envChange->difference;
+  return node.env.difference(env);
+}
+
 // A node whose description stays, given an environment: nothing to do when it is the same;
 // when only values bodies read are new, and not ones its body read, it stays as it is and
 // hands them on to the views inside (a new sample beat reaches the figures, not every label
 // of a card). Empty when the node must be resolved again; otherwise whether its sizes changed.
-std::optional<bool> keepNode(Node& node, const EnvironmentValues& env, std::optional<Axis> axis,
+std::optional<bool> keepNode(Node& node, const SharedEnvironment& env, std::optional<Axis> axis,
                              EnvironmentValues::Difference change) {
   if (node.dirty || node.stackAxis != axis) return std::nullopt;
   if (change == EnvironmentValues::Difference::none) {
-    node.envStale = false;  // it has the newest values, and what is inside lags behind them as before
+    // It has the newest values, and what is inside lags behind them as before.
+    takeEnvironment(node, env, change);
     return node.dirtyDescendant && refreshNode(node);
   }
-  if (change == EnvironmentValues::Difference::drawn || node.env.differsIn(env, node.bodyReads)) return std::nullopt;
+  if (change == EnvironmentValues::Difference::drawn || node.env->differsIn(*env, node.bodyReads)) return std::nullopt;
   if (!node.readsBelow && !node.dirtyDescendant && node.parent) {
     node.envStale = true;  // nothing inside reads what changed: the subtree is not walked
     return false;
   }
-  node.env = env;
-  node.envStale = false;
+  takeEnvironment(node, env, change);
   return passEnvironmentOn(node);
 }
 
-Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValues& env, std::optional<Axis> axis,
+Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const SharedEnvironment& env, std::optional<Axis> axis,
                   Node* parent, ViewGraph* graph) {
   if (old && !old->view->sameKind(*kv.view.node())) old.reset();  // another kind of view: new identity
   if (old) {
     bool sameView = old->view == kv.view.node() || old->view->equals(*kv.view.node());
-    const EnvironmentValues::Difference envChange = old->env.difference(env);
+    const EnvironmentValues::Difference envChange = differenceFrom(*old, env, parent);
     if (sameView) {
       if (std::optional<bool> changed = keepNode(*old, env, axis, envChange)) {
         old->key = std::move(kv.key);
@@ -141,13 +159,13 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValu
     std::shared_ptr<const ViewNode> previous = std::move(old->view);
     old->view = kv.view.node();
     const bool drawnEnvChanged = envChange == EnvironmentValues::Difference::drawn;
+    if (!sameView && !old->view->adjustsEnvironmentAlike(*previous)) old->handed.reset();
     if (!sameView || drawnEnvChanged) old->view->updated(*old, *previous);
     bool redraw = old->dirty || drawnEnvChanged || !(sameView || old->view->drawsAlike(*previous));
     // State lives in views with a body, which lay out as their body does.
     bool layoutKept = !drawnEnvChanged && old->stackAxis == axis &&
                       (old->dirty ? old->view->laysOutAsItsChildren() : sameView || old->view->laysOutAlike(*previous));
-    old->env = env;
-    old->envStale = false;
+    takeEnvironment(*old, env, envChange);
     old->stackAxis = axis;
     old->key = std::move(kv.key);
     bool changed = resolveNode(*old, redraw, layoutKept, before);
@@ -165,26 +183,29 @@ Update updateNode(std::unique_ptr<Node> old, KeyedView kv, const EnvironmentValu
   return {std::move(node), true};
 }
 
-// The environment a node hands its children: its own, adjusted where its view sets values.
-const EnvironmentValues& childEnvironment(const Node& node, std::optional<EnvironmentValues>& adjusted) {
+// The environment a node hands its children: its own, or its own with the values its view
+// sets, made anew only when either changed.
+SharedEnvironment childEnvironment(Node& node) {
   if (!node.view->adjustsEnvironment()) return node.env;
-  adjusted = node.env;
-  node.view->adjustEnvironment(*adjusted);
-  return *adjusted;
+  if (!node.handed || !node.handed->from.isSameValueAs(node.env)) {
+    EnvironmentValues adjusted = *node.env;
+    node.view->adjustEnvironment(adjusted);
+    node.handed = Node::HandedEnvironment{node.env, SharedEnvironment(std::move(adjusted))};
+  }
+  return node.handed->values;
 }
 
 // The node's environment changed in values only bodies read: its children take it, each
 // resolved again only where something it depends on changed. Every child is visited, so any
 // state change waiting inside is taken in too.
 bool passEnvironmentOn(Node& node) {
-  std::optional<EnvironmentValues> adjusted;
-  const EnvironmentValues& env = childEnvironment(node, adjusted);
+  const SharedEnvironment env = childEnvironment(node);
   std::optional<Axis> axis = node.view->childStackAxis(node);
   const std::optional<ContainerReading> before = readingBeforeChange(node);
   node.dirtyDescendant = false;
   bool changed = false;
   for (auto& child : node.children) {
-    if (std::optional<bool> kept = keepNode(*child, env, axis, child->env.difference(env))) {
+    if (std::optional<bool> kept = keepNode(*child, env, axis, differenceFrom(*child, env, &node))) {
       changed = *kept || changed;
       continue;
     }
@@ -269,8 +290,7 @@ std::vector<KeyedView> flatten(const ViewList& views) {
 namespace {
 
 bool resolveChildrenHere(Node& node, std::vector<KeyedView> flat) {
-  std::optional<EnvironmentValues> adjusted;
-  const EnvironmentValues& env = childEnvironment(node, adjusted);
+  const SharedEnvironment env = childEnvironment(node);
   std::optional<Axis> axis = node.view->childStackAxis(node);
 
   std::vector<std::unique_ptr<Node>> old = std::move(node.children);
@@ -381,7 +401,7 @@ void ViewGraph::runLifecycle() {
 }
 
 void ViewGraph::setEnvironment(EnvironmentValues environment) {
-  environment_ = std::move(environment);
+  environment_ = SharedEnvironment(std::move(environment));
   backdrops_->clear();  // another scale or look
 }
 

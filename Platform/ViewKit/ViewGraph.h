@@ -40,7 +40,7 @@ class ViewGraph {
   ViewGraph(const ViewGraph&) = delete;
   ViewGraph& operator=(const ViewGraph&) = delete;
 
-  const EnvironmentValues& environment() const { return environment_; }
+  const EnvironmentValues& environment() const { return *environment_; }
   void setEnvironment(EnvironmentValues environment);
 
   // Takes a new root view. True when something differs, so layout and drawing must run;
@@ -174,7 +174,7 @@ class ViewGraph {
  private:
   // First: the nodes forget their pictures as they go, to the last.
   std::unique_ptr<KeptBackdrops> backdrops_;
-  EnvironmentValues environment_;
+  SharedEnvironment environment_;
   std::unique_ptr<Node> root_;
   Size size_;
   void runLifecycle();

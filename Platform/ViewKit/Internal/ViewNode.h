@@ -55,6 +55,8 @@ class ViewNode {
   virtual ViewList childViews(Node&) const { return {}; }
   virtual void adjustEnvironment(EnvironmentValues&) const {}
   virtual bool adjustsEnvironment() const { return false; }  // whether adjustEnvironment changes anything
+  // Whether it sets the same values as `previous` (of the same kind) whatever the views inside.
+  virtual bool adjustsEnvironmentAlike(const ViewNode& /*previous*/) const { return true; }
   // The stack axis the children see (Spacer reads it). Unary modifiers pass theirs on.
   virtual std::optional<Axis> childStackAxis(const Node& node) const;
   // Group views stand for their children; others for themselves.
@@ -221,7 +223,21 @@ struct BaselineAnswer {
 struct Node {
   ~Node();
   std::shared_ptr<const ViewNode> view;
-  EnvironmentValues env;
+  SharedEnvironment env;
+  // What a view that sets values hands the nodes inside, and the values it was made from: kept
+  // while the node's values and its view's settings stay, so the nodes inside keep sharing it.
+  struct HandedEnvironment {
+    SharedEnvironment from;
+    SharedEnvironment values;
+  };
+  std::optional<HandedEnvironment> handed;
+  // The values the node had before its latest ones and how they differ: nodes inside that still
+  // have them learn how their new values differ without comparing them again.
+  struct EnvironmentChange {
+    SharedEnvironment from;
+    EnvironmentValues::Difference difference;
+  };
+  std::optional<EnvironmentChange> envChange;
   ChildKey key;
   std::optional<Axis> stackAxis;
   Node* parent = nullptr;

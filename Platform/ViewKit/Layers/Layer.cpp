@@ -39,15 +39,26 @@ Layer::~Layer() {
 }
 
 void Layer::modify(const std::function<void(LayerState&)>& change) {
-  bool implicit = engine_ && !isRoot_ && !LayerTransaction::actionsDisabled() && !engine_->reduceMotion();
-  LayerState before = model_;
-  LayerState shown = implicit ? presentation() : LayerState{};
+  // Each animatable value that changes animates from what is on screen.
+  const bool implicit = engine_ && !isRoot_ && !LayerTransaction::actionsDisabled() && !engine_->reduceMotion();
+  std::optional<LayerState> before, shown;
+  if (implicit) {
+    before = model_;
+    shown = presentation();
+  }
+  const LayerImage contents = model_.contents;
   change(model_);
   shown_.reset();
-  if (model_.contents != before.contents) contentsBefore_ = before.contents;
-  if (implicit) addImplicitAnimations(before, shown);
+  if (model_.contents != contents) contentsBefore_ = contents;
+  if (implicit) addImplicitAnimations(*before, *shown);
   noteTreeChange();
   if (engine_) engine_->setNeedsDisplay();
+}
+
+bool Layer::modifyUnless(bool alreadySet, const std::function<void(LayerState&)>& change) {
+  if (alreadySet) return false;
+  modify(change);
+  return true;
 }
 
 void Layer::noteTreeChange() {
@@ -94,60 +105,38 @@ void Layer::addImplicitAnimations(const LayerState& before, const LayerState& sh
   }
 }
 
-void Layer::setFrame(const Rect& frame) {
-  modify([&](LayerState& s) { s.setFrame(frame); });
+bool Layer::setFrame(const Rect& frame) {
+  const Point position = model_.positionForFrame(frame);
+  return modifyUnless(model_.bounds.size == frame.size && model_.position == position, [&](LayerState& s) {
+    s.bounds.size = frame.size;
+    s.position = position;
+  });
 }
-void Layer::setBounds(const Rect& bounds) {
-  modify([&](LayerState& s) { s.bounds = bounds; });
-}
-void Layer::setPosition(Point position) {
-  modify([&](LayerState& s) { s.position = position; });
-}
-void Layer::setAnchorPoint(Point anchor) {
-  modify([&](LayerState& s) { s.anchorPoint = anchor; });
-}
-void Layer::setZPosition(double z) {
-  modify([&](LayerState& s) { s.zPosition = z; });
-}
-void Layer::setTransform(const LayerTransform& transform) {
-  modify([&](LayerState& s) { s.transform = transform; });
-}
-void Layer::setOpacity(double opacity) {
-  modify([&](LayerState& s) { s.opacity = opacity; });
-}
-void Layer::setHidden(bool hidden) {
-  modify([&](LayerState& s) { s.hidden = hidden; });
-}
-void Layer::setCornerRadius(double radius) {
-  modify([&](LayerState& s) { s.cornerRadius = radius; });
-}
-void Layer::setMasksToBounds(bool masks) {
-  modify([&](LayerState& s) { s.masksToBounds = masks; });
-}
-void Layer::setBackgroundColor(std::optional<Color> color) {
-  modify([&](LayerState& s) { s.backgroundColor = color; });
-}
-void Layer::setBorder(double width, std::optional<Color> color) {
-  modify([&](LayerState& s) {
+bool Layer::setBounds(const Rect& bounds) { return assign(&LayerState::bounds, bounds); }
+bool Layer::setPosition(Point position) { return assign(&LayerState::position, position); }
+bool Layer::setAnchorPoint(Point anchor) { return assign(&LayerState::anchorPoint, anchor); }
+bool Layer::setZPosition(double z) { return assign(&LayerState::zPosition, z); }
+bool Layer::setTransform(const LayerTransform& transform) { return assign(&LayerState::transform, transform); }
+bool Layer::setOpacity(double opacity) { return assign(&LayerState::opacity, opacity); }
+bool Layer::setHidden(bool hidden) { return assign(&LayerState::hidden, hidden); }
+bool Layer::setCornerRadius(double radius) { return assign(&LayerState::cornerRadius, radius); }
+bool Layer::setMasksToBounds(bool masks) { return assign(&LayerState::masksToBounds, masks); }
+bool Layer::setBackgroundColor(std::optional<Color> color) { return assign(&LayerState::backgroundColor, color); }
+bool Layer::setBorder(double width, std::optional<Color> color) {
+  return modifyUnless(model_.borderWidth == width && model_.borderColor == color, [&](LayerState& s) {
     s.borderWidth = width;
     s.borderColor = color;
   });
 }
-void Layer::setContents(LayerImage image, double scale) {
-  modify([&](LayerState& s) {
+bool Layer::setContents(LayerImage image, double scale) {
+  return modifyUnless(model_.contents == image && model_.contentsScale == scale, [&](LayerState& s) {
     s.contents = std::move(image);
     s.contentsScale = scale;
   });
 }
-void Layer::setContentsGravity(ContentsGravity gravity) {
-  modify([&](LayerState& s) { s.contentsGravity = gravity; });
-}
-void Layer::setContentsOnWholePixels(bool whole) {
-  modify([&](LayerState& s) { s.contentsOnWholePixels = whole; });
-}
-void Layer::setBlurRadius(std::optional<double> radius) {
-  modify([&](LayerState& s) { s.blurRadius = radius; });
-}
+bool Layer::setContentsGravity(ContentsGravity gravity) { return assign(&LayerState::contentsGravity, gravity); }
+bool Layer::setContentsOnWholePixels(bool whole) { return assign(&LayerState::contentsOnWholePixels, whole); }
+bool Layer::setBlurRadius(std::optional<double> radius) { return assign(&LayerState::blurRadius, radius); }
 void Layer::setValue(std::string_view keyPath, const LayerValue& value) {
   auto key = LayerKeyPath::parse(keyPath);
   if (!key) {

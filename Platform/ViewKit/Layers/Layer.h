@@ -42,25 +42,27 @@ class Layer : public std::enable_shared_from_this<Layer> {
   const LayerState& model() const { return model_; }
   void modify(const std::function<void(LayerState&)>& change);
 
+  // The setters answer whether the model changed: setting the values it has changes nothing,
+  // neither marking the tree changed nor starting or ending an animation.
   Rect frame() const { return model_.frame(); }
   Rect bounds() const { return model_.bounds; }
   Point position() const { return model_.position; }
-  void setFrame(const Rect& frame);
-  void setBounds(const Rect& bounds);
-  void setPosition(Point position);
-  void setAnchorPoint(Point anchor);
-  void setZPosition(double z);
-  void setTransform(const LayerTransform& transform);
-  void setOpacity(double opacity);
-  void setHidden(bool hidden);
-  void setCornerRadius(double radius);
-  void setMasksToBounds(bool masks);
-  void setBackgroundColor(std::optional<Color> color);
-  void setBorder(double width, std::optional<Color> color);
-  void setContents(LayerImage image, double scale);
-  void setContentsGravity(ContentsGravity gravity);
-  void setContentsOnWholePixels(bool whole);
-  void setBlurRadius(std::optional<double> radius);
+  bool setFrame(const Rect& frame);
+  bool setBounds(const Rect& bounds);
+  bool setPosition(Point position);
+  bool setAnchorPoint(Point anchor);
+  bool setZPosition(double z);
+  bool setTransform(const LayerTransform& transform);
+  bool setOpacity(double opacity);
+  bool setHidden(bool hidden);
+  bool setCornerRadius(double radius);
+  bool setMasksToBounds(bool masks);
+  bool setBackgroundColor(std::optional<Color> color);
+  bool setBorder(double width, std::optional<Color> color);
+  bool setContents(LayerImage image, double scale);
+  bool setContentsGravity(ContentsGravity gravity);
+  bool setContentsOnWholePixels(bool whole);
+  bool setBlurRadius(std::optional<double> radius);
   // Any value by key path (a value of the wrong kind is ignored).
   void setValue(std::string_view keyPath, const LayerValue& value);
 
@@ -147,6 +149,12 @@ class Layer : public std::enable_shared_from_this<Layer> {
   void setEngine(LayerEngine* engine);
   void detach(const std::shared_ptr<Layer>& layer);
   void addImplicitAnimations(const LayerState& before, const LayerState& presentationBefore);
+  // Changes the model through modify() unless `alreadySet`; whether it changed.
+  bool modifyUnless(bool alreadySet, const std::function<void(LayerState&)>& change);
+  template <class T>
+  bool assign(T LayerState::*field, T value) {
+    return modifyUnless(model_.*field == value, [&](LayerState& s) { s.*field = std::move(value); });
+  }
   void removeWhere(const std::function<bool(const Running&)>& match);
   void changedAnimations();
   void noteTreeChange();

@@ -221,7 +221,7 @@ class LayerHostNode final : public ViewNode {
     // costs nothing while it moves.
     const std::optional<Rect> visible = node.placed ? keptVisibleBounds(node, *state) : std::nullopt;
     // The engine paces the tree's frames by it: none while it is out of sight.
-    layer.setSight({.shown = !node.placed || visible, .pixelsPerPoint = node.env.displayScale});
+    layer.setSight({.shown = !node.placed || visible, .pixelsPerPoint = node.env->displayScale});
     if (node.placed && !visible) {
       state->missedFrames = true;
       state->keptStill = false;  // drawn when it shows again before a frame has looked
@@ -246,7 +246,7 @@ class LayerHostNode final : public ViewNode {
       return true;
     }
     const bool moving = animatesAt(*state, time);
-    const double pixelsPerPoint = node.env.displayScale;
+    const double pixelsPerPoint = node.env->displayScale;
     // An animation's end is drawn exactly. A layer unseen before and now shows nothing new,
     // whatever changed in it: a picture made while it waits to be shown draws nothing yet.
     auto alike = [&](const LayerState& now, const LayerState& before) {
@@ -327,7 +327,7 @@ class LayerHostNode final : public ViewNode {
     if (!state) return;
     // A scroll that brings it into sight draws it before any frame has looked.
     LayerHostAccess::layer(*state->view)
-        .setSight({.shown = keptVisibleBounds(node, *state).has_value(), .pixelsPerPoint = node.env.displayScale});
+        .setSight({.shown = keptVisibleBounds(node, *state).has_value(), .pixelsPerPoint = node.env->displayScale});
     state->view->willDraw();
     QPainter& p = *cx.painter;
     const Layer& layer = state->view->layer();
@@ -385,9 +385,9 @@ class LayerHostNode final : public ViewNode {
       auto state = weak.lock();
       if (!state || !state->node) return;
       Layer& layer = LayerHostAccess::layer(*state->view);
-      LayerEngine* engine = state->node->env.get<LayerEngineKey>();
+      LayerEngine* engine = state->node->env->get<LayerEngineKey>();
       if (!layer.isRoot() || layer.engine() != engine) layer.makeRoot(engine);
-      update(*state->view, state->node->env);
+      update(*state->view, *state->node->env);
     });
   }
 

@@ -65,7 +65,11 @@ Rect LayerState::frame() const {
 
 void LayerState::setFrame(const Rect& f) {
   bounds.size = f.size;
-  position = {f.minX() + anchorPoint.x * f.width(), f.minY() + anchorPoint.y * f.height()};
+  position = positionForFrame(f);
+}
+
+Point LayerState::positionForFrame(const Rect& f) const {
+  return {f.minX() + anchorPoint.x * f.width(), f.minY() + anchorPoint.y * f.height()};
 }
 
 LayerValue interpolate(const LayerValue& from, const LayerValue& to, double fraction) {

@@ -99,6 +99,8 @@ struct LayerState {
   Rect frame() const;
   // The bounds size and position that give `frame`, keeping the anchor point and bounds origin.
   void setFrame(const Rect& frame);
+  // The position setFrame gives for `frame`.
+  Point positionForFrame(const Rect& frame) const;
 
  private:
   bool alikeWithin(const LayerState& other, double pixelsPerPoint, double shift) const;

@@ -301,6 +301,42 @@ TEST(ViewGraphEnvironment, AReaderAppearingWhereNoneWasReadsTheNewestBeat) {
   EXPECT_NE(g.accessibilityTree().find("row beat 4"), nullptr);
 }
 
+// Runs its body again when its state is written, showing the same late reader each time.
+struct RerunAround {
+  std::shared_ptr<std::optional<State<int>>> own;
+  std::shared_ptr<std::optional<State<int>>> reader;
+  bool operator==(const RerunAround&) const = default;
+  View body(BodyContext& cx) const {
+    auto runs = cx.state<int>(0);
+    if (!*own) *own = runs;
+    return VStack(0, {LateBeatReader{reader}});
+  }
+};
+
+// Views that take values equal to theirs, then lag behind a beat and are brought up to date,
+// still hand the newest beat to a reader that appears inside them afterwards.
+TEST(ViewGraphEnvironment, AReaderInsideViewsBroughtUpToDateReadsTheNewestBeat) {
+  auto own = std::make_shared<std::optional<State<int>>>();
+  auto reader = std::make_shared<std::optional<State<int>>>();
+  auto screen = [&](int beat) { return View(RerunAround{own, reader}).environment<BeatKey>(beat); };
+  ViewGraph g;
+  g.update(screen(1));
+  g.layout({100, 100});
+  EnvironmentValues other;
+  other.set<BeatKey>(7);  // hidden by the view's own beat: what it hands on stays equal
+  g.setEnvironment(other);
+  g.update(screen(1));
+  g.update(screen(2));  // nothing reads the beat yet: it passes the views by
+  g.layout({100, 100});
+  (*own)->set(1);
+  g.refresh();
+  g.layout({100, 100});
+  (*reader)->set(1);
+  g.refresh();
+  g.layout({100, 100});
+  EXPECT_NE(g.accessibilityTree().find("beat 2"), nullptr);
+}
+
 // Values compare whatever order their keys were set in, and tell a difference in what views
 // draw from one only bodies read.
 TEST(ViewGraphEnvironment, ValuesTellWhatKindOfDifferenceTheyHave) {
@@ -340,6 +376,57 @@ TEST(ViewGraphEnvironment, ValuesTellWhatKindOfDifferenceTheyHave) {
     c.change(other);
     EXPECT_EQ(base.difference(other), c.expected) << c.what;
     EXPECT_EQ(other.difference(base), c.expected) << c.what << ", the other way";
+  }
+}
+
+// Shows the accent, the scheme and the beat it is given.
+struct SettingsProbe {
+  bool operator==(const SettingsProbe&) const = default;
+  View body(BodyContext& cx) const {
+    const auto& env = cx.environment();
+    return Text(env.get<AccentKey>() + (env.colorScheme == ColorScheme::dark ? " dark " : " light ") +
+                std::to_string(env.get<BeatKey>()));
+  }
+};
+
+// A view that sets values hands them to the views inside, never to those beside it, and hands
+// new ones whenever what it sets or what it is given changes.
+TEST(ViewGraphEnvironment, SetValuesFollowEveryChangeAndStayInside) {
+  struct Screen {
+    std::function<View(View)> inner;  // the setting around the middle column
+    std::string label = "x";
+    int beat = 1;
+    ColorScheme scheme = ColorScheme::light;  // the graph's
+  };
+  auto accent = [](std::string a) { return [a](View v) { return v.environment<AccentKey>(a); }; };
+  auto dark = [](View v) { return v.colorScheme(ColorScheme::dark); };
+  struct Step {
+    const char* what;
+    Screen screen;
+    std::string middle;
+  };
+  const std::vector<Step> steps{
+      {"first", {accent("a")}, "a light 1"},
+      {"the same again", {accent("a")}, "a light 1"},
+      {"a new setting around the same views", {accent("b")}, "b light 1"},
+      {"the same setting around other views", {accent("b"), "y"}, "b light 1"},
+      {"a new beat from above", {accent("b"), "y", 2}, "b light 2"},
+      {"a new scheme from above", {accent("b"), "y", 2, ColorScheme::dark}, "b dark 2"},
+      {"the scheme from above again", {accent("b"), "y", 2, ColorScheme::light}, "b light 2"},
+      {"another kind of setting around the same views", {dark, "y", 2}, "none dark 2"},
+      {"the beat again", {dark, "y", 3}, "none dark 3"},
+  };
+  ViewGraph g;
+  for (const Step& step : steps) {
+    const Screen& s = step.screen;
+    EnvironmentValues env;
+    env.colorScheme = s.scheme;
+    g.setEnvironment(env);
+    g.update(VStack({SettingsProbe{}, s.inner(VStack({SettingsProbe{}, Text(s.label)})), SettingsProbe{}})
+                 .environment<BeatKey>(s.beat));
+    const std::string outside = std::string("none ") + (s.scheme == ColorScheme::dark ? "dark " : "light ") +
+                                std::to_string(s.beat);
+    EXPECT_EQ(labels(g), (std::vector<std::string>{outside, step.middle, s.label, outside})) << step.what;
   }
 }
 

@@ -306,6 +306,65 @@ TEST_F(LayerAnimations, ImplicitAnimationsRunOnlyWhileActionsAreEnabled) {
   EXPECT_FALSE(root->hasAnimations());
 }
 
+// A setter given the value the layer has changes nothing: the tree is not to be drawn again and
+// no animation starts or ends. A new value is marked, and animates from what is on screen.
+TEST_F(LayerAnimations, SettingTheValueALayerHasChangesNothing) {
+  const LayerImage image = std::make_shared<const QImage>(4, 4, QImage::Format_ARGB32_Premultiplied);
+  struct Case {
+    const char* what;
+    std::function<bool(Layer&)> set;  // to a value other than the layer's first
+  };
+  const std::vector<Case> cases{
+      {"frame", [](Layer& l) { return l.setFrame({{5, 6}, {50, 10}}); }},
+      {"bounds", [](Layer& l) { return l.setBounds({{1, 1}, {30, 30}}); }},
+      {"position", [](Layer& l) { return l.setPosition({7, 8}); }},
+      {"anchor point", [](Layer& l) { return l.setAnchorPoint({0, 0}); }},
+      {"z position", [](Layer& l) { return l.setZPosition(2); }},
+      {"transform", [](Layer& l) { return l.setTransform(LayerTransform::rotation(1)); }},
+      {"opacity", [](Layer& l) { return l.setOpacity(0.5); }},
+      {"hidden", [](Layer& l) { return l.setHidden(true); }},
+      {"corner radius", [](Layer& l) { return l.setCornerRadius(4); }},
+      {"masks to bounds", [](Layer& l) { return l.setMasksToBounds(true); }},
+      {"background colour", [](Layer& l) { return l.setBackgroundColor(Color::white()); }},
+      {"border", [](Layer& l) { return l.setBorder(2, Color::black()); }},
+      {"contents", [&](Layer& l) { return l.setContents(image, 2); }},
+      {"contents gravity", [](Layer& l) { return l.setContentsGravity(ContentsGravity::center); }},
+      {"contents on whole pixels", [](Layer& l) { return l.setContentsOnWholePixels(true); }},
+      {"blur radius", [](Layer& l) { return l.setBlurRadius(3.0); }},
+  };
+  for (const Case& c : cases) {
+    {
+      LayerTransaction tx;
+      tx.setDisableActions();
+      EXPECT_TRUE(c.set(*layer)) << c.what;
+    }
+    EXPECT_TRUE(root->takeTreeChanges()) << c.what;
+    const LayerState before = layer->model();
+    // Actions are on: a change would animate.
+    EXPECT_FALSE(c.set(*layer)) << c.what;
+    EXPECT_FALSE(root->takeTreeChanges()) << c.what;
+    EXPECT_FALSE(layer->hasAnimations()) << c.what;
+    EXPECT_EQ(layer->model(), before) << c.what;
+  }
+}
+
+TEST_F(LayerAnimations, AValueSetAgainMidFlightLeavesItsAnimationAndANewOneStartsFromTheScreen) {
+  layer->setOpacity(0);
+  advance(LayerAnimation::kDefaultDuration / 2);
+  const double midway = layer->presentation().opacity;
+  ASSERT_GT(midway, 0);
+  ASSERT_LT(midway, 1);
+  root->takeTreeChanges();
+  EXPECT_FALSE(layer->setOpacity(0));
+  EXPECT_FALSE(root->takeTreeChanges());
+  EXPECT_EQ(layer->presentation().opacity, midway);  // the running animation goes on
+
+  EXPECT_TRUE(layer->setOpacity(1));
+  ASSERT_NE(layer->animation("opacity"), nullptr);
+  EXPECT_EQ(layer->animation("opacity")->fromValue, LayerValue(midway));
+  EXPECT_EQ(layer->presentation().opacity, midway);
+}
+
 TEST_F(LayerAnimations, ReduceMotionEndsAnimationsAtOnce) {
   int done = 0;
   {
@@ -373,6 +432,7 @@ TEST_F(LayerAnimations, AFadeCrossFadesFromTheContentsShownBefore) {
   tx.setDisableActions();
   layer->setContents(red, 2);
   layer->setContents(blue, 2);
+  layer->setContents(blue, 2);  // the same again: the contents before are still the red
   layer->addAnimation(LayerAnimation::fade(0.3), "swap");
   clock.advance(milliseconds(150));
   LayerState s = layer->presentation();
