@@ -1,6 +1,7 @@
 // A chart's series in its two parts: the same points make the same series whether or not their
 // finished part is shared, and a change anywhere, at either end or in the middle, makes another.
 #include "MonitorUI/DetailWindow/ChartSeries.h"
+#include "MonitorUI/MachineFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,17 @@
 namespace vorbel {
 namespace {
 
-WallTime at(int second) { return WallTime(std::chrono::seconds(1'800'000'000 + second)); }
+using test_support::sampleTime;
 
 // A day of minutes, finished.
 std::vector<TimedValue> dayOfMinutes() {
   std::vector<TimedValue> day;
-  for (int i = 0; i < 1440; ++i) day.push_back({at(60 * i), i % 97 == 5 ? std::nullopt : std::optional(0.001 * (i % 700))});
+  for (int i = 0; i < 1440; ++i) day.push_back({sampleTime(60 * i), i % 97 == 5 ? std::nullopt : std::optional(0.001 * (i % 700))});
   return day;
 }
 
 // The newest second after a day of minutes.
-std::vector<TimedValue> newestSecond(std::optional<double> value = 0.5) { return {{at(60 * 1440 + 1), value}}; }
+std::vector<TimedValue> newestSecond(std::optional<double> value = 0.5) { return {{sampleTime(60 * 1440 + 1), value}}; }
 
 TEST(ChartSeries, IsTheSameWhereItsPointsAreTheSame) {
   const auto shared = std::make_shared<const ChartSeries::Finished>(dayOfMinutes());
@@ -40,14 +41,14 @@ TEST(ChartSeries, IsTheSameWhereItsPointsAreTheSame) {
       {"the same second", [&] { return ChartSeries(shared, newestSecond()); }, true},
       {"a new value of the newest second", [&] { return ChartSeries(shared, newestSecond(0.6)); }, false},
       {"the newest second gone missing", [&] { return ChartSeries(shared, newestSecond(std::nullopt)); }, false},
-      {"the newest second's time", [&] { return ChartSeries(shared, {{at(60 * 1440 + 2), 0.5}}); }, false},
-      {"a running point more", [&] { return ChartSeries(shared, {{at(60 * 1440), 0.4}, newestSecond()[0]}); }, false},
+      {"the newest second's time", [&] { return ChartSeries(shared, {{sampleTime(60 * 1440 + 2), 0.5}}); }, false},
+      {"a running point more", [&] { return ChartSeries(shared, {{sampleTime(60 * 1440), 0.4}, newestSecond()[0]}); }, false},
       {"no running point", [&] { return ChartSeries(shared, {}); }, false},
       {"the day read again", [&] { return readAgain([](auto&) {}); }, true},
       {"the oldest minute read otherwise", [&] { return readAgain([](auto& d) { d.front().value = 0.9; }); }, false},
       {"a minute in the middle gone", [&] { return readAgain([](auto& d) { d[720].value.reset(); }); }, false},
       {"the newest minute read otherwise", [&] { return readAgain([](auto& d) { d.back().value = 0.9; }); }, false},
-      {"the oldest minute's time", [&] { return readAgain([](auto& d) { d.front().time = at(-60); }); }, false},
+      {"the oldest minute's time", [&] { return readAgain([](auto& d) { d.front().time = sampleTime(-60); }); }, false},
       {"the same points, none shared", [&] {
          std::vector<TimedValue> all = dayOfMinutes();
          all.push_back(newestSecond()[0]);
@@ -70,7 +71,7 @@ TEST(ChartSeries, IsTheSameWhereItsPointsAreTheSame) {
 
 // Taken apart, a series is its finished points and then its running ones.
 TEST(ChartSeries, ReadsAsItsPointsInOrder) {
-  const std::vector<TimedValue> finished{{at(0), 0.1}, {at(60), std::nullopt}}, running{{at(121), 0.3}};
+  const std::vector<TimedValue> finished{{sampleTime(0), 0.1}, {sampleTime(60), std::nullopt}}, running{{sampleTime(121), 0.3}};
   const std::vector<TimedValue> all{finished[0], finished[1], running[0]};
   for (const ChartSeries& s : {ChartSeries(std::make_shared<const ChartSeries::Finished>(finished), running), ChartSeries(all)}) {
     ASSERT_EQ(s.size(), all.size());
