@@ -9,6 +9,7 @@
 #include "MonitorUI/CoreTiles/Tile12PerCoreBars.h"
 #include "MonitorUI/CoreTiles/Tile13PerCoreLines.h"
 #include "MonitorUI/CoreTiles/Tile14TopApps.h"
+#include "MonitorUI/EntryChanges.h"
 #include "MonitorUI/PictureSheet.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "MonitorUI/Theme/Theme.h"
@@ -173,12 +174,7 @@ TEST(CoreTileViews, ChartsChangeOnlyWithWhatTheyShow) {
 TEST(CoreTileViews, TheTimelineTileDiffersOnlyWithWhatItShows) {
   using namespace std::chrono_literals;
   const CoreMachine m = coreMachine(4, 0, 3);
-  struct Case {
-    const char* name;
-    std::function<void(std::optional<MachineEntry>&)> change;
-    bool differs;
-  };
-  const std::vector<Case> cases{
+  const std::vector<test_support::EntryChange> changes{
       {"another app on top", [](auto& e) { e->snapshot->processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 7, .name = "b"}}}; }, false},
       {"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
       {"a core's load", [](auto& e) { e->snapshot->cpu->cores.back().load += 0.25; }, true},
@@ -187,13 +183,9 @@ TEST(CoreTileViews, TheTimelineTileDiffersOnlyWithWhatItShows) {
       {"no longer live", [](auto& e) { e->status = MachineStatus::offline; }, true},
       {"another machine", [](auto& e) { e->info.id = MachineID{"elsewhere"}; }, true},
       {"no machine", [](auto& e) { e.reset(); }, true}};
-  for (const Case& c : cases) {
-    std::optional<MachineEntry> entry = m.entry;
-    ASSERT_TRUE(entry->snapshot && entry->snapshot->cpu && !entry->snapshot->cpu->cores.empty());
-    const Tile11CoreTimeline before{entry, m.history};
-    c.change(entry);
-    EXPECT_EQ(!(Tile11CoreTimeline{entry, m.history} == before), c.differs) << c.name;
-  }
+  ASSERT_TRUE(m.entry.snapshot && m.entry.snapshot->cpu && !m.entry.snapshot->cpu->cores.empty());
+  test_support::expectDiffersOnlyWithWhatItShows(m.entry, changes,
+                                                 [&](const auto& entry) { return Tile11CoreTimeline{entry, m.history}; });
 }
 
 TEST(CoreTileViews, DetailTilesLayOutEveryCore) {

@@ -3,6 +3,7 @@
 #include "MonitorUI/Charts/ChartGrid.h"
 #include "MonitorUI/Charts/NowDot.h"
 #include "MonitorUI/DetailWindow/HistoryRange.h"
+#include "MonitorUI/EntryChanges.h"
 #include "MonitorUI/HistoryTiles/HistoryTileParts.h"
 #include "MonitorUI/HistoryTiles/Tile02SmoothArea.h"
 #include "MonitorUI/HistoryTiles/Tile03MirroredNetwork.h"
@@ -279,24 +280,16 @@ TEST(LoadAreaTile, DiffersOnlyWithWhatItShows) {
   MetricsSnapshot settled = test_support::snapshotAt(0);
   settled.gpu = GPUStats{.load = 0.3};
   settled.processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 1, .name = "a", .cpuPercent = 5}}};
-  struct Case {
-    const char* name;
-    std::function<void(std::optional<MachineEntry>&)> change;
-    bool differs;
-  };
-  const Case cases[] = {
+  const std::vector<test_support::EntryChange> changes{
       {"another app on top", [](auto& e) { e->snapshot->processes->topByCPU[0].name = "b"; }, false},
       {"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
       {"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + 1s; }, true},
       {"no longer live", [](auto& e) { e->status = MachineStatus::offline; }, true},
       {"GPU use no longer read", [](auto& e) { e->snapshot->gpu.reset(); }, true},
       {"no machine", [](auto& e) { e.reset(); }, true}};
-  for (const Case& c : cases) {
-    std::optional<MachineEntry> entry = test_support::liveEntry(settled);
-    const Tile02SmoothArea before(entry, nullptr, {ChipPart::cpu, ChipPart::gpu});
-    c.change(entry);
-    EXPECT_EQ(!(Tile02SmoothArea(entry, nullptr, {ChipPart::cpu, ChipPart::gpu}) == before), c.differs) << c.name;
-  }
+  test_support::expectDiffersOnlyWithWhatItShows(test_support::liveEntry(settled), changes, [](const auto& entry) {
+    return Tile02SmoothArea(entry, nullptr, {ChipPart::cpu, ChipPart::gpu});
+  });
 }
 
 // A well compares a day of samples from the newest end; a change anywhere still reaches it.

@@ -1,5 +1,6 @@
 // The power draw and neural engine tiles: whole-watt figures, the share of the typical peak
 // and its heat, the caption, the grid, and the Neural Engine's activity and active stretches.
+#include "MonitorUI/EntryChanges.h"
 #include "MonitorUI/HistoryTiles/Tile15PowerDraw.h"
 #include "MonitorUI/HistoryTiles/Tile19NeuralEngine.h"
 #include "MonitorUI/MachineFixtures.h"
@@ -85,12 +86,7 @@ TEST(PowerDrawTile, DiffersOnlyWithWhatItShows) {
   MetricsSnapshot settled = test_support::snapshotAt(0);
   settled.power = PowerStats{.cpuWatts = 3, .gpuWatts = 2, .packageWatts = 5};
   settled.processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 1, .name = "a", .cpuPercent = 5}}};
-  struct Case {
-    const char* name;
-    std::function<void(std::optional<MachineEntry>&)> change;
-    bool differs;
-  };
-  const Case cases[] = {
+  const std::vector<test_support::EntryChange> changes{
       {"another app on top", [](auto& e) { e->snapshot->processes->topByCPU[0].name = "b"; }, false},
       {"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
       {"a new package draw", [](auto& e) { e->snapshot->power->packageWatts = 6; }, false},
@@ -100,12 +96,8 @@ TEST(PowerDrawTile, DiffersOnlyWithWhatItShows) {
       {"chip power no longer read", [](auto& e) { e->snapshot->power.reset(); }, true},
       {"another typical peak", [](auto& e) { e->info.chip.cpuPackageLimitWatts = 7; }, true},
       {"no machine", [](auto& e) { e.reset(); }, true}};
-  for (const Case& c : cases) {
-    std::optional<MachineEntry> entry = test_support::liveEntry(settled);
-    const Tile15PowerDraw before(entry, nullptr);
-    c.change(entry);
-    EXPECT_EQ(!(Tile15PowerDraw(entry, nullptr) == before), c.differs) << c.name;
-  }
+  test_support::expectDiffersOnlyWithWhatItShows(test_support::liveEntry(settled), changes,
+                                                 [](const auto& entry) { return Tile15PowerDraw(entry, nullptr); });
 }
 
 TEST(NeuralEngineTile, ReadingsAndActivity) {

@@ -1,5 +1,6 @@
 // The throttle spotter: the verdict of each sample, the spans they join into, the texts and
 // readouts of the window, the plot geometry and where the slowed pill goes.
+#include "MonitorUI/EntryChanges.h"
 #include "MonitorUI/HistoryTiles/Tile09ThrottleChart.h"
 #include "MonitorUI/HistoryTiles/Tile09ThrottleLabels.h"
 #include "MonitorUI/HistoryTiles/Tile09ThrottleModel.h"
@@ -135,8 +136,6 @@ TEST(ThrottleModel, AWindowWithoutClockOrTemperatureClaimsNoVerdict) {
   }
 }
 
-// The callout's note wraps onto as many lines as it needs, even where the column is short: the
-// rows above it do not squeeze it into one cut line.
 // The detail window builds the slowdown spotters again with every sample and compares them with
 // the ones before: readings they do not show (the process lists, memory) leave them equal, while
 // what they show makes them differ.
@@ -146,12 +145,7 @@ TEST(ThrottleSpotters, DifferOnlyWithWhatTheyShow) {
   settled.gpu = GPUStats{.load = 0.3, .clockMHz = 900, .maxClockMHz = 1400};
   settled.temperatures = TemperatureStats{150, 140, {}};
   settled.processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 1, .name = "a", .cpuPercent = 5}}};
-  struct Case {
-    const char* name;
-    std::function<void(std::optional<MachineEntry>&)> change;
-    bool differs;
-  };
-  const Case cases[] = {
+  const std::vector<test_support::EntryChange> changes{
       {"another app on top", [](auto& e) { e->snapshot->processes->topByCPU[0].name = "b"; }, false},
       {"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
       {"a GPU clock", [](auto& e) { e->snapshot->gpu->clockMHz = 700; }, true},
@@ -161,14 +155,12 @@ TEST(ThrottleSpotters, DifferOnlyWithWhatTheyShow) {
       {"offline", [](auto& e) { e->status = MachineStatus::offline; }, true},
       {"another chip", [](auto& e) { e->info.chip.gpuTempF.hotAt += 10; }, true},
       {"no machine", [](auto& e) { e.reset(); }, true}};
-  for (const Case& c : cases) {
-    std::optional<MachineEntry> entry = test_support::liveEntry(settled);
-    const Tile16GPUThrottleSpotter before(entry, nullptr);
-    c.change(entry);
-    EXPECT_EQ(!(Tile16GPUThrottleSpotter(entry, nullptr) == before), c.differs) << c.name;
-  }
+  test_support::expectDiffersOnlyWithWhatItShows(test_support::liveEntry(settled), changes,
+                                                 [](const auto& entry) { return Tile16GPUThrottleSpotter(entry, nullptr); });
 }
 
+// The callout's note wraps onto as many lines as it needs, even where the column is short: the
+// rows above it do not squeeze it into one cut line.
 TEST(ThrottleReadout, TheCalloutNoteIsNeverCutToOneLine) {
   const Tile09ThrottleModel model(series(Values(60, 3200.0), Values(60, 3200.0), Values(60, 0.9)),
                                   Tile09ThrottlePart::cpu, thresholds);

@@ -12,6 +12,7 @@
 #include "ZidedezUzar/History/HistoryStore.h"
 
 #include "../Charts/LabelOverFill.h"
+#include "../EntryChanges.h"
 #include "../MachineFixtures.h"
 
 #include <gtest/gtest.h>
@@ -199,8 +200,6 @@ TEST_F(GaugeHandTest, SameValuesAnimateNothingAndEndsKeepASliver) {
   EXPECT_NEAR(end(), 0.3, 1e-9);
 }
 
-// Five minutes of full, critical pressure fill the band over both guides. Their labels must still
-// stand out from the fill as plainly as labels drawn on top of it would.
 // The detail window builds the memory tiles again with every sample and compares them with the
 // ones before: readings they do not show (the process lists, the GPU) leave them equal, while
 // what they show makes them differ.
@@ -209,12 +208,7 @@ TEST(MemoryTiles, DifferOnlyWithWhatTheyShow) {
   MetricsSnapshot settled = test_support::snapshotAt(0);
   settled.memory = MemoryStats{.pressureLevel = MemoryPressureLevel::normal, .pressure = 0.4, .totalBytes = 16, .usedBytes = 8};
   settled.processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 1, .name = "a", .cpuPercent = 5}}};
-  struct Case {
-    const char* name;
-    std::function<void(std::optional<MachineEntry>&)> change;
-    bool differs;
-  };
-  const Case cases[] = {
+  const std::vector<test_support::EntryChange> changes{
       {"another app on top", [](auto& e) { e->snapshot->processes->topByCPU[0].name = "b"; }, false},
       {"the GPU read anew", [](auto& e) { e->snapshot->gpu = GPUStats{.load = 0.5}; }, false},
       {"more memory used", [](auto& e) { e->snapshot->memory->usedBytes = 9; }, true},
@@ -223,16 +217,15 @@ TEST(MemoryTiles, DifferOnlyWithWhatTheyShow) {
       {"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + 1s; }, true},
       {"offline", [](auto& e) { e->status = MachineStatus::offline; }, true},
       {"no machine", [](auto& e) { e.reset(); }, true}};
-  for (const Case& c : cases) {
-    std::optional<MachineEntry> entry = test_support::liveEntry(settled);
-    const Tile21MemoryPressureBand band(entry, nullptr);
-    const Tile25MemoryTimeline timeline(entry, nullptr);
-    c.change(entry);
-    EXPECT_EQ(!(Tile21MemoryPressureBand(entry, nullptr) == band), c.differs) << "band: " << c.name;
-    EXPECT_EQ(!(Tile25MemoryTimeline(entry, nullptr) == timeline), c.differs) << "timeline: " << c.name;
-  }
+  const std::optional<MachineEntry> live = test_support::liveEntry(settled);
+  test_support::expectDiffersOnlyWithWhatItShows(
+      live, changes, [](const auto& entry) { return Tile21MemoryPressureBand(entry, nullptr); }, "band: ");
+  test_support::expectDiffersOnlyWithWhatItShows(
+      live, changes, [](const auto& entry) { return Tile25MemoryTimeline(entry, nullptr); }, "timeline: ");
 }
 
+// Five minutes of full, critical pressure fill the band over both guides. Their labels must still
+// stand out from the fill as plainly as labels drawn on top of it would.
 TEST(MemoryPressureBand, TheGuideLabelsStayReadableOverAFullBand) {
   WallTime now = sampleTime(0);
   HistoryStore history(MachineID::thisMac(), std::nullopt, [&now] { return now; }, HistoryStore::dayBeforeIn(""));
