@@ -46,6 +46,14 @@ class OffscreenApplication {
   std::unique_ptr<QGuiApplication> app_;
 };
 
+// Whether `folder` is there or was made; says why not.
+bool madeFolder(const std::filesystem::path& folder, std::ostream& error) {
+  std::error_code failure;
+  std::filesystem::create_directories(folder, failure);
+  if (failure) printScreenshotProblem(error, "cannot create " + folder.string() + ": " + failure.message());
+  return !failure;
+}
+
 }  // namespace
 
 EnvironmentValues screenshotEnvironment() {
@@ -75,12 +83,7 @@ std::optional<std::string> renderScreenshot(const ScreenshotEntry& entry, const 
 
 bool exportScreenshots(const ScreenshotEntries& entries, const std::filesystem::path& folder, std::ostream& output,
                        std::ostream& error) {
-  std::error_code failure;
-  std::filesystem::create_directories(folder, failure);
-  if (failure) {
-    printScreenshotProblem(error, "cannot create " + folder.string() + ": " + failure.message());
-    return false;
-  }
+  if (!madeFolder(folder, error)) return false;
   bool allWritten = true;
   for (const ScreenshotEntry& entry : entries) {
     if (!isPlainFileName(entry.filename)) {
@@ -109,6 +112,9 @@ std::optional<std::int32_t> exportScreenshotsIfRequested(const std::vector<std::
     printScreenshotProblem(error, std::string(kExportScreenshotsFlag) + " needs a directory");
     return 2;
   }
+  // Before the list: making it builds every picture's made-up machines and history, which takes
+  // seconds on a busy machine.
+  if (!madeFolder(*folder, error)) return 1;
   OffscreenApplication application;
   return exportScreenshots(entries(), *folder, output, error) ? 0 : 1;
 }

@@ -33,6 +33,8 @@ TEST(ScreenshotExportTest, TheFlagNamesTheFolderAndTheListIsBuiltOnlyWhenExporti
   FixtureTree tree;
   const std::string first = (tree.root() / "first").string(), second = (tree.root() / "second").string();
   const std::string deep = (tree.root() / "new" / "deeper").string();
+  tree.write("file", "not a folder");
+  const std::string blocked = (tree.root() / "file" / "shots").string();
   struct Case {
     std::vector<std::string> arguments;
     std::optional<std::int32_t> status;
@@ -44,6 +46,7 @@ TEST(ScreenshotExportTest, TheFlagNamesTheFolderAndTheListIsBuiltOnlyWhenExporti
       {{"vorbel", "-exportScreenshots"}, 2, "screenshots: -exportScreenshots needs a directory\n", ""},
       {{"vorbel", "-exportScreenshots", first, "-exportScreenshots", second}, 0, "", first},
       {{"vorbel", "-exportScreenshots", deep}, 0, "", deep},
+      {{"vorbel", "-exportScreenshots", blocked}, 1, "screenshots: cannot create " + blocked + ": Not a directory\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
