@@ -219,12 +219,13 @@ void measureSeconds(benchmark::State& state, LiveWindow& window, Second second, 
 }
 
 // `quiet`: only the CPU load and the network move, as on a machine at rest; the other figures
-// keep the first sample's.
+// keep the first sample's. `liveSeconds`: how long it has been sampled a second apart before the
+// first step (five minutes fill a chart of the shortest range; a machine just started has less).
 class LiveMachine {
  public:
-  explicit LiveMachine(bool quiet, int historyMinutes = 0)
-      : quiet_(quiet), wallClock_(liveStart() - std::chrono::minutes(historyMinutes)) {
-    const WallTime start = liveStart();
+  explicit LiveMachine(bool quiet, int historyMinutes = 0, std::chrono::seconds liveSeconds = std::chrono::seconds(300))
+      : quiet_(quiet), wallClock_(MockHistory::referenceDate() - liveSeconds - std::chrono::minutes(historyMinutes)) {
+    const WallTime start = MockHistory::referenceDate() - liveSeconds;
     while (wallClock_.now() < start) record(std::chrono::seconds(60));
     first_ = generator_.next(wallClock_.now());
     while (wallClock_.now() < MockHistory::referenceDate()) record(std::chrono::seconds(1));
@@ -242,8 +243,6 @@ class LiveMachine {
   const WallClock& wallClock() const { return wallClock_; }
 
  private:
-  static WallTime liveStart() { return MockHistory::referenceDate() - std::chrono::seconds(300); }
-
   void record(std::chrono::seconds by) {
     wallClock_.advance(by);
     MetricsSnapshot sample = generator_.next(wallClock_.now());

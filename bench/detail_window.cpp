@@ -91,16 +91,11 @@ BENCHMARK(BM_DetailGridStillUpdate)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
-// A second of the open detail window (1000 x 700 pt at scale 1, the standard layout) on a live
-// machine, as the window spends it: the new sample taken in and drawn, then every frame the
+// Seconds of the open detail window (1000 x 700 pt at scale 1, the standard layout) on a live
+// machine, as the window spends them: each new sample taken in and drawn, then every frame the
 // charts' motion asks for until the next sample. Only the CPU load and the network move.
-// Arguments: the range, and whether the window paints each damaged area band by band (as hosted
-// windows do) or at once.
-void BM_DetailWindowSecond(benchmark::State& state) {
-  const auto range = HistoryRange(state.range(0));
-  const auto mode = bench::PaintMode(state.range(1));
+void measureDetailWindow(benchmark::State& state, bench::LiveMachine& machine, HistoryRange range, bench::PaintMode mode) {
   bench::ensureApplication();
-  bench::LiveMachine machine(true, minutesOf(range) > 5 ? 24 * 60 : 0);
   EnvironmentValues env;
   env.timeZone = MockHistory::timeZone();
   env.set<WallClockKey>(&machine.wallClock());
@@ -113,10 +108,32 @@ void BM_DetailWindowSecond(benchmark::State& state) {
   };
   bench::measureSeconds(state, window, show);
 }
+
+// A window open for a while, its charts full: the range's history behind it. Arguments: the
+// range, and whether the window paints each damaged area band by band (as hosted windows do) or
+// at once.
+void BM_DetailWindowSecond(benchmark::State& state) {
+  const auto range = HistoryRange(state.range(0));
+  bench::LiveMachine machine(true, minutesOf(range) > 5 ? 24 * 60 : 0);
+  measureDetailWindow(state, machine, range, bench::PaintMode(state.range(1)));
+}
 BENCHMARK(BM_DetailWindowSecond)
     ->ArgNames({"range", "bands"})
     ->ArgsProduct({{int(HistoryRange::fiveMinutes), int(HistoryRange::day)},
                    {int(bench::PaintMode::areas), int(bench::PaintMode::bands)}})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+// The window as a user usually meets it: opened at the shortest range on a machine sampled only
+// for the given seconds, its charts mostly empty and filling from the right while it is open.
+void BM_DetailWindowOpenedSecond(benchmark::State& state) {
+  bench::LiveMachine machine(true, 0, std::chrono::seconds(state.range(0)));
+  measureDetailWindow(state, machine, HistoryRange::fiveMinutes, bench::PaintMode::bands);
+}
+BENCHMARK(BM_DetailWindowOpenedSecond)
+    ->ArgNames({"sampledSeconds"})
+    ->Arg(0)
+    ->Arg(60)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
