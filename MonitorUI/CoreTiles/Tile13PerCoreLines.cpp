@@ -212,20 +212,24 @@ View Tile13Grid::body() const {
 
 namespace vorbel {
 
+Tile13PerCoreLines::Tile13PerCoreLines(const std::optional<MachineEntry>& entry, std::shared_ptr<const HistoryStore> history)
+    : machineID(entry ? std::optional(entry->info.id.rawValue) : std::nullopt),
+      groups(Tile11CoreGroup::groups(entry && entry->snapshot && entry->snapshot->cpu ? entry->snapshot->cpu->cores
+                                                                                      : std::vector<CoreStats>{})),
+      machine(LiveChartMachine::of(entry)),
+      history(std::move(history)) {}
+
 View Tile13PerCoreLines::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
   const Theme::Colors& c = Theme::colors(env);
   const DetailChartSize size = env.get<DetailChartSizeKey>();
   State<Tile11CoreGroup::Memory> remembered = cx.state(Tile11CoreGroup::Memory{});
-  const std::optional<std::string> machine = entry ? std::optional(entry->info.id.rawValue) : std::nullopt;
-  const std::vector<Tile11CoreGroup> fresh = Tile11CoreGroup::groups(
-      entry && entry->snapshot && entry->snapshot->cpu ? entry->snapshot->cpu->cores : std::vector<CoreStats>{});
-  const Model layout(Tile11CoreGroup::shown(fresh, machine, *remembered));
-  View header = View(ChartHeader{"Core load, each core", symbolName(StatKind::cpuLoad), window, LabelMode::both}).opacity(entry ? 1 : 0);
+  const Model layout(Tile11CoreGroup::shown(groups, machineID, *remembered));
+  View header = View(ChartHeader{"Core load, each core", symbolName(StatKind::cpuLoad), window, LabelMode::both}).opacity(machine.shown ? 1 : 0);
   View content = layout.placed.empty()
                      ? View(Text("No core data").font(Font::system(12, FontWeight::medium)).foregroundColor(c.text3Mid))
-                     : View(Tile13Grid{layout, tile13Series(layout.placed, env.get<ChartsLiveKey>() ? history.get() : nullptr), LiveChartMachine::of(entry)});
-  const Tile11CoreGroup::Memory seen{machine, fresh};
+                     : View(Tile13Grid{layout, tile13Series(layout.placed, env.get<ChartsLiveKey>() ? history.get() : nullptr), machine});
+  const Tile11CoreGroup::Memory seen{machineID, groups};
   return coreTileWell(VStack(HorizontalAlignment::leading, 10, {header, content}),
                       size.wellPadding(), cx.environment().colorScheme)
       .onChange(seen, [remembered, seen] { remembered.set(remembered->remember(seen)); }, true);

@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace vorbel {
 
@@ -17,8 +19,15 @@ struct Tile13PerCoreLines {
   // The span of every core's chart, as the header and the detail window's range note name it.
   static constexpr const char* window = "1 min";
 
-  std::optional<MachineEntry> entry;
+  // Of the machine only what the tile shows, not the whole entry with its process lists and
+  // every core's load (the cells read their loads from the history): the detail window builds
+  // the tile again with every sample and compares it with the one before.
+  std::optional<std::string> machineID;  // none without a machine
+  std::vector<Tile11CoreGroup> groups;   // the newest snapshot's cores, by type
+  LiveChartMachine machine;
   std::shared_ptr<const HistoryStore> history;
+
+  Tile13PerCoreLines(const std::optional<MachineEntry>& entry, std::shared_ptr<const HistoryStore> history);
   bool operator==(const Tile13PerCoreLines&) const = default;
   View body(BodyContext& cx) const;
 };

@@ -139,8 +139,8 @@ View Tile03MirroredNetwork::body(BodyContext& cx) const {
   const ChartTimeLabels labels = timeLabels(range, env.get<WallClockKey>()->now(), env.calendar, env.locale, env.timeZone);
   const int labelCount = labels.count();
 
-  LiveSlide moving(range == HistoryRange::fiveMinutes ? entry : std::nullopt, env.get<ChartsLiveKey>(), slots, 0, 0,
-                   std::nullopt, false, [down, up](const LiveSlideFrame& frame) {
+  LiveSlide moving(range == HistoryRange::fiveMinutes && env.get<ChartsLiveKey>() ? machine.liveAt : std::nullopt, slots,
+                   0, 0, std::nullopt, false, [down, up](const LiveSlideFrame& frame) {
                      PlotInputs inputs{down, up, frame};
                      return Canvas(inputs, [inputs](GraphicsContext& g, Size) {
                        drawPlot(g, inputs.down, inputs.up, inputs.slide);
@@ -165,7 +165,7 @@ View Tile03MirroredNetwork::body(BodyContext& cx) const {
                     .frame(FixedFrame{.width = std::max(T::smallestValuesColumnWidth, size.space(T::valuesColumnWidth)),
                                       .alignment = Alignment::leading()})
                     .frame(FixedFrame{.height = plotHeight});
-  View header = View(ChartHeader{"Network", "network", label(range), LabelMode::both}).opacity(entry ? 1 : 0);
+  View header = View(ChartHeader{"Network", "network", label(range), LabelMode::both}).opacity(machine.shown ? 1 : 0);
   View row = HStack(VerticalAlignment::top, size.space(16),
                     {VStack(HorizontalAlignment::center, size.space(8), {plot, View(labels)}), values});
   return inChartWell(VStack(HorizontalAlignment::leading, size.space(8), {header, row}), size.wellPadding(),

@@ -3,6 +3,7 @@
 // above and upload below, on one fixed square-root scale, with the newest rates beside it.
 #include "MonitorUI/Charts/ChartHoverReadout.h"
 #include "MonitorUI/Charts/ChartPath.h"
+#include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/DetailWindow/HistoryRange.h"
 #include "Platform/ViewKit/View.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
@@ -19,11 +20,14 @@ struct Tile03MirroredNetwork {
   // A rate of this many bytes per second and more reaches full scale.
   static constexpr double fullScaleBytesPerSecond = 40'000'000;
 
-  std::optional<MachineEntry> entry;
+  // Of the machine only what the tile shows (whether there is one, and its newest sample while
+  // live, which the chart slides with and reads its rates again at), not the whole entry with its
+  // process lists: the detail window builds the tile again with every sample and compares it.
+  LiveChartMachine machine;
   std::shared_ptr<const HistoryStore> history;
 
-  Tile03MirroredNetwork(std::optional<MachineEntry> entry, std::shared_ptr<const HistoryStore> history)
-      : entry(std::move(entry)), history(std::move(history)) {}
+  Tile03MirroredNetwork(const std::optional<MachineEntry>& entry, std::shared_ptr<const HistoryStore> history)
+      : machine(LiveChartMachine::of(entry)), history(std::move(history)) {}
 
   // The share of the half-height a rate takes: the square root of its share of full scale.
   static double deflection(double bytesPerSecond);

@@ -279,13 +279,20 @@ std::optional<LiveNowDotMark> Model::nowMark(double width, double height, Color 
   return mark;
 }
 
-std::optional<double> Tile04GhostLine::currentTemperature(std::optional<double> latest,
-                                                          const std::optional<MachineEntry>& entry) {
-  if (!entry) return std::nullopt;
-  const std::optional<MetricsSnapshot> snapshot = entry->liveSnapshot();
-  if (!snapshot) return std::nullopt;
-  if (latest) return latest;
-  return snapshot->temperatures ? StatFormat::sane(snapshot->temperatures->cpuDieF) : std::nullopt;
+Tile04GhostLine::Tile04GhostLine(const std::optional<MachineEntry>& entry, std::shared_ptr<const HistoryStore> history)
+    : machine(LiveChartMachine::of(entry)),
+      thresholds(entry ? std::optional(entry->info.chip.cpuTempF) : std::nullopt),
+      temperatureUnreported(isUnreported(UnreportedReading::cpuTemperature, entry)),
+      history(std::move(history)) {
+  if (!entry || entry->status != MachineStatus::live || !entry->snapshot) return;
+  readsLive = true;
+  const auto& temperatures = entry->snapshot->temperatures;
+  snapshotDieF = temperatures ? StatFormat::sane(temperatures->cpuDieF) : std::nullopt;
+}
+
+std::optional<double> Tile04GhostLine::currentTemperature(std::optional<double> latest) const {
+  if (!readsLive) return std::nullopt;
+  return latest ? latest : snapshotDieF;
 }
 
 std::string Tile04GhostLine::deltaText(int degrees, TemperatureUnit unit) {
@@ -308,8 +315,7 @@ View Tile04GhostLine::body(BodyContext& cx) const {
     model.emplace(history->lastMinutes(recentMinutes, key), history->sameWindowYesterday(recentMinutes, key),
                   history->lastSeconds(1, key), env.timeZone);
   }
-  const std::optional<HeatThresholds> thresholds = entry ? std::optional(entry->info.chip.cpuTempF) : std::nullopt;
-  const bool moves = liveLevelMoves(env, entry) && model && entry;
+  const bool moves = liveLevelMoves(env, machine) && model && machine.shown;
   const double plotHeight = size.plotHeight(T::chartHeight);
   const Color dotColor = nowColor(model ? model->latest() : std::nullopt, thresholds.value_or(HeatThresholds{}), c);
 
@@ -321,12 +327,12 @@ View Tile04GhostLine::body(BodyContext& cx) const {
                       yesterdayCanvas(model && thresholds ? YesterdayInputs(model->yesterday) : std::nullopt),
                       plotCanvas(PlotLayer::front)};
   if (moves)
-    plotLayers.push_back(LiveNowDot{entry->lastHeardAt, LiveNowDot::Travel::glide,
+    plotLayers.push_back(LiveNowDot{machine.liveAt, LiveNowDot::Travel::glide,
                                     [m = *model, dotColor](Size s) { return m.nowMark(s.width, s.height, dotColor); }});
   View canvas = ZStack(std::move(plotLayers))
                     .accessibilityElement(AccessibilityChildBehavior::ignore)
                     .accessibilityLabel("CPU temp, last 2 hours, today and yesterday")
-                    .accessibilityValue(model ? model->spokenValue(thresholds, entry.has_value(), unit) : "No data");
+                    .accessibilityValue(model ? model->spokenValue(thresholds, machine.shown, unit) : "No data");
   View plot = ZStack({canvas, View(ChartHover{ChartHoverAxis::even(Model::slotCount), nowOverhang,
                                               [model, unit](int i) { return model ? model->readout(i, unit) : std::nullopt; }})})
                   .background(View(StillCanvas<int>{5, [](GraphicsContext& g, Size s) {
@@ -334,14 +340,14 @@ View Tile04GhostLine::body(BodyContext& cx) const {
                   }}))
                   .frame(FixedFrame{.height = plotHeight});
   // A machine without the sensor never gets a line, nor data from yesterday to wait for.
-  const bool unreported = isUnreported(UnreportedReading::cpuTemperature, entry);
+  const bool unreported = temperatureUnreported;
   if (unreported) plot = unreportedNote(UnreportedReading::cpuTemperature, plotHeight, env);
   const ChartTimeLabels labels = model ? ChartTimeLabels(model->timeLabels(env.locale, env.calendar))
                                        : ChartTimeLabels(120, ChartTimeLabelStyle::every(30));
   View plotColumn = VStack(HorizontalAlignment::leading, size.space(8), {plot, View(labels).padding(Edge::trailing, nowOverhang)});
 
   // The right column: the current temperature and how it compares with yesterday.
-  const std::optional<double> current = currentTemperature(model ? model->latest() : std::nullopt, entry);
+  const std::optional<double> current = currentTemperature(model ? model->latest() : std::nullopt);
   std::optional<HeatLevel> level;
   Color columnColor = c.off;
   if (current && thresholds) {
@@ -373,7 +379,7 @@ View Tile04GhostLine::body(BodyContext& cx) const {
 
   View header = HStack(VerticalAlignment::center, size.space(20),
                        {View(ChartHeader{label(StatKind::cpuTemp), symbolName(StatKind::cpuTemp), std::nullopt, LabelMode::both})
-                            .opacity(entry ? 1 : 0),
+                            .opacity(machine.shown ? 1 : 0),
                         legend(size, c)});
   View content = VStack(HorizontalAlignment::leading, size.space(12),
                         {header, HStack(VerticalAlignment::top, size.space(32), {plotColumn, rightColumn})})

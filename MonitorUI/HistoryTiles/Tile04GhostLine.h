@@ -6,6 +6,7 @@
 // zone, so across a daylight-saving change 14:05 still meets 14:05.
 #include "MonitorUI/Charts/ChartHoverReadout.h"
 #include "MonitorUI/Charts/ChartPath.h"
+#include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/Charts/LiveNowDotMark.h"
 #include "Platform/Base/WallTime.h"
 #include "Platform/ViewKit/View.h"
@@ -68,15 +69,21 @@ struct Tile04GhostLineModel {
   bool operator==(const Tile04GhostLineModel&) const = default;
 };
 
+// Of the machine it keeps only what it shows, not the whole entry with its process lists: the
+// detail window builds it again with every sample and compares it with the one before.
 struct Tile04GhostLine {
-  std::optional<MachineEntry> entry;
+  LiveChartMachine machine;                 // its newest sample reads the history again
+  std::optional<HeatThresholds> thresholds;  // the chip's, exactly when there is a machine
+  bool readsLive = false;                    // a live machine with a snapshot
+  std::optional<double> snapshotDieF;        // that snapshot's CPU die temperature, when sane
+  bool temperatureUnreported = false;        // the machine has no temperature sensor
   std::shared_ptr<const HistoryStore> history;
 
-  Tile04GhostLine(std::optional<MachineEntry> entry, std::shared_ptr<const HistoryStore> history)
-      : entry(std::move(entry)), history(std::move(history)) {}
+  Tile04GhostLine(const std::optional<MachineEntry>& entry, std::shared_ptr<const HistoryStore> history);
 
-  // The temperature the right column shows: the newest slot, else the live snapshot's.
-  static std::optional<double> currentTemperature(std::optional<double> latest, const std::optional<MachineEntry>& entry);
+  // The temperature the right column shows: the newest slot, else the live snapshot's; none
+  // without a live machine.
+  std::optional<double> currentTemperature(std::optional<double> latest) const;
   // "+3°F", "+0°F", "−2°C" (a true minus sign).
   static std::string deltaText(int degrees, TemperatureUnit unit);
   // ", warm" or ", hot"; nothing when calm.

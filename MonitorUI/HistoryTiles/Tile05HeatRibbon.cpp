@@ -162,21 +162,27 @@ std::optional<ChartHoverReadout> Model::readout(int index) const {
                            {{"Hottest", StatFormat::temperature(t, currentTemperatureUnit())}});
 }
 
+Tile05HeatRibbon::Tile05HeatRibbon(const std::optional<MachineEntry>& entry, std::shared_ptr<const HistoryStore> history)
+    : machine(LiveChartMachine::of(entry)),
+      thresholds(entry ? std::optional(entry->info.chip.cpuTempF) : std::nullopt),
+      temperatureUnreported(isUnreported(UnreportedReading::cpuTemperature, entry)),
+      history(std::move(history)) {}
+
 View Tile05HeatRibbon::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
   const DetailChartSize size = env.get<DetailChartSizeKey>();
   const Theme::Colors& c = Theme::colors(env);
   const TemperatureUnit unit = currentTemperatureUnit();
   std::optional<Model> model;
-  if (env.get<ChartsLiveKey>() && history && entry) {
+  if (env.get<ChartsLiveKey>() && history && thresholds) {
     const SeriesKey key(SeriesKey::Case::cpuDieF);
     model = Model::build(history->lastMinutes(1440, key), history->lastSeconds(61, key), env.timeZone,
-                         entry->info.chip.cpuTempF);
+                         *thresholds);
   }
   const std::optional<double> hottest = model ? model->hottest() : std::nullopt;
 
   View header = View(ChartHeader{label(StatKind::cpuTemp), symbolName(StatKind::cpuTemp), "24 h", LabelMode::both})
-                    .opacity(entry ? 1 : 0);
+                    .opacity(machine.shown ? 1 : 0);
   const double ribbonHeight = std::max(T::smallestRibbonHeight, size.plotHeight(T::ribbonHeight));
   View ribbon = ZStack({Canvas(model, [model](GraphicsContext& g, Size s) { drawCells(g, model, s); }),
                         View(ChartHover{ChartHoverAxis::cells(Model::cellCount), 0,
@@ -187,7 +193,7 @@ View Tile05HeatRibbon::body(BodyContext& cx) const {
                     .accessibilityValue(hottest ? "Hottest " + StatFormat::temperature(hottest, unit) : "No data");
   // A machine without the sensor gets the note in the ribbon's place, and no key to colours
   // that never show.
-  const bool unreported = isUnreported(UnreportedReading::cpuTemperature, entry);
+  const bool unreported = temperatureUnreported;
   if (unreported) ribbon = unreportedNote(UnreportedReading::cpuTemperature, ribbonHeight, env);
   ViewList rows{header, ribbon,
                 ticksRow(model ? model->ticks : std::vector<Model::Tick>{}, c)

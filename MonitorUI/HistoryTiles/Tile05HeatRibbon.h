@@ -3,6 +3,7 @@
 // each holding its hottest minute, coloured and sized by heat; ticks at 6 PM, 6 AM and noon,
 // and a key from cool to the chip's hot temperature.
 #include "MonitorUI/Charts/ChartHoverReadout.h"
+#include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "Platform/Base/WallTime.h"
 #include "Platform/ViewKit/View.h"
 #include "ZidedezUzar/Board/HeatThresholds.h"
@@ -56,12 +57,15 @@ struct Tile05HeatRibbonModel {
   bool operator==(const Tile05HeatRibbonModel&) const = default;
 };
 
+// Of the machine it keeps only what it shows, not the whole entry with its process lists: the
+// detail window builds it again with every sample and compares it with the one before.
 struct Tile05HeatRibbon {
-  std::optional<MachineEntry> entry;
+  LiveChartMachine machine;                  // its newest sample reads the history again
+  std::optional<HeatThresholds> thresholds;  // the chip's, exactly when there is a machine
+  bool temperatureUnreported = false;        // the machine has no temperature sensor
   std::shared_ptr<const HistoryStore> history;
 
-  Tile05HeatRibbon(std::optional<MachineEntry> entry, std::shared_ptr<const HistoryStore> history)
-      : entry(std::move(entry)), history(std::move(history)) {}
+  Tile05HeatRibbon(const std::optional<MachineEntry>& entry, std::shared_ptr<const HistoryStore> history);
 
   View body(BodyContext& cx) const;
   bool operator==(const Tile05HeatRibbon&) const = default;

@@ -375,8 +375,17 @@ class CanvasNode final : public ViewNode {
   // so that no fill of a tall picture wakes Qt's thread pool; a small part (the newest columns of
   // a chart, its line and dot) in one pass. A canvas that draws text keeps no picture, so its
   // first band is enough to tell.
+  //
+  // The painter paints on the picture's pixels up to the part's right and lower edges, not on the
+  // whole picture: Qt works out a path's coverage over all of its device, so a chart line's
+  // curves that leave the changed columns downwards would cost their whole height. The pixels
+  // stay where they are, so what lands on them is what the whole picture would get. That device
+  // has a pixel ratio of 1 whatever the picture is copied at: the picture's own scale places the
+  // drawing.
   void render(const Node& node, KeptCanvas& kept, const QRect& part) const {
-    QPainter lp(&kept.pixels);
+    QImage upToPart(kept.pixels.bits(), part.right() + 1, part.bottom() + 1, kept.pixels.bytesPerLine(),
+                    kept.pixels.format());
+    QPainter lp(&upToPart);
     lp.setCompositionMode(QPainter::CompositionMode_Source);
     lp.fillRect(part, Qt::transparent);
     lp.setCompositionMode(QPainter::CompositionMode_SourceOver);

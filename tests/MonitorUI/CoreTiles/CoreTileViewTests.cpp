@@ -188,6 +188,27 @@ TEST(CoreTileViews, TheTimelineTileDiffersOnlyWithWhatItShows) {
                                                  [&](const auto& entry) { return Tile11CoreTimeline{entry, m.history}; });
 }
 
+// The per-core lines read every core's load from the history: of the newest snapshot they show
+// only which cores there are, so a load read anew leaves the tile as it is.
+TEST(CoreTileViews, ThePerCoreLinesTileDiffersOnlyWithWhatItShows) {
+  using namespace std::chrono_literals;
+  const CoreMachine m = coreMachine(4, 0, 3);
+  const std::vector<test_support::EntryChange> changes{
+      {"another app on top", [](auto& e) { e->snapshot->processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 7, .name = "b"}}}; }, false},
+      {"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
+      {"a core's load", [](auto& e) { e->snapshot->cpu->cores.back().load += 0.25; }, false},
+      {"a core fewer", [](auto& e) { e->snapshot->cpu->cores.pop_back(); }, true},
+      {"a core of another type", [](auto& e) { e->snapshot->cpu->cores.back().type = CoreType::efficiencyCore; }, true},
+      {"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + 1s; }, true},
+      {"no longer live", [](auto& e) { e->status = MachineStatus::offline; }, true},
+      {"another machine", [](auto& e) { e->info.id = MachineID{"elsewhere"}; }, true},
+      {"no machine", [](auto& e) { e.reset(); }, true}};
+  ASSERT_TRUE(m.entry.snapshot && m.entry.snapshot->cpu && !m.entry.snapshot->cpu->cores.empty());
+  ASSERT_NE(m.entry.snapshot->cpu->cores.back().type, CoreType::efficiencyCore);
+  test_support::expectDiffersOnlyWithWhatItShows(m.entry, changes,
+                                                 [&](const auto& entry) { return Tile13PerCoreLines{entry, m.history}; });
+}
+
 TEST(CoreTileViews, DetailTilesLayOutEveryCore) {
   for (int count : {2, 8, 64, 192}) {
     const CoreMachine m = coreMachine(count, 0, 3);

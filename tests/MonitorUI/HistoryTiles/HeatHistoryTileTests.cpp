@@ -4,8 +4,10 @@
 #include "MockSource/MockGenerator.h"
 #include "MockSource/MockHistory.h"
 #include "MonitorUI/DetailWindow/DetailEnvironment.h"
+#include "MonitorUI/EntryChanges.h"
 #include "MonitorUI/HistoryTiles/Tile04GhostLine.h"
 #include "MonitorUI/HistoryTiles/Tile05HeatRibbon.h"
+#include "MonitorUI/MachineFixtures.h"
 #include "Platform/Base/CalendarMath.h"
 #include "Platform/Base/WallClock.h"
 #include "Platform/ViewKit/ViewGraph.h"
@@ -182,6 +184,38 @@ TEST(GhostLineTile, ANewSecondRedrawsOnlyTheColumnsOfTheRunningMinute) {
   const std::vector<Rect> damaged = graph.takeDamagedAreas();
   ASSERT_FALSE(damaged.empty());
   for (const Rect& area : damaged) EXPECT_LT(area.width(), 100) << area.minX() << " " << area.minY();
+}
+
+// The temperature tiles read their lines and cells from the history: of the machine they show
+// whether there is one, its chip's thresholds, whether it has the sensor and (the two hours'
+// column, when the history has no newest slot) the live snapshot's temperature; a newer sample
+// reads the history again. The rest of the snapshot leaves them equal.
+TEST(TemperatureTiles, DifferOnlyWithWhatTheyShow) {
+  MetricsSnapshot settled = test_support::snapshotAt(0);
+  settled.processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 1, .name = "a", .cpuPercent = 5}}};
+  settled.temperatures = TemperatureStats{.cpuDieF = 140};
+  struct Case {
+    test_support::EntryChange change;
+    bool ribbonDiffers;  // the ghost line's answer is the change's own
+  };
+  const std::vector<Case> cases{
+      {{"another app on top", [](auto& e) { e->snapshot->processes->topByCPU[0].name = "b"; }, false}, false},
+      {{"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false}, false},
+      {{"the GPU's temperature", [](auto& e) { e->snapshot->temperatures->gpuDieF = 150; }, false}, false},
+      {{"the CPU's temperature", [](auto& e) { e->snapshot->temperatures->cpuDieF = 150; }, true}, false},
+      {{"no temperature sensor", [](auto& e) { e->snapshot->temperatures.reset(); }, true}, true},
+      {{"another chip's thresholds", [](auto& e) { e->info.chip.cpuTempF.hotAt += 10; }, true}, true},
+      {{"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + seconds(1); }, true}, true},
+      {{"no longer live", [](auto& e) { e->status = MachineStatus::offline; }, true}, true},
+      {{"no machine", [](auto& e) { e.reset(); }, true}, true}};
+  std::vector<test_support::EntryChange> ghost, ribbon;
+  for (const Case& c : cases) {
+    ghost.push_back(c.change);
+    ribbon.push_back({c.change.name, c.change.change, c.ribbonDiffers});
+  }
+  const std::optional<MachineEntry> entry = test_support::liveEntry(settled);
+  test_support::expectDiffersOnlyWithWhatItShows(entry, ghost, [](const auto& e) { return Tile04GhostLine(e, nullptr); }, "ghost line: ");
+  test_support::expectDiffersOnlyWithWhatItShows(entry, ribbon, [](const auto& e) { return Tile05HeatRibbon(e, nullptr); }, "heat ribbon: ");
 }
 
 TEST(HeatRibbonModel, CellsFollowLocalTenMinuteMarks) {

@@ -292,6 +292,25 @@ TEST(LoadAreaTile, DiffersOnlyWithWhatItShows) {
   });
 }
 
+// The network tile reads its rates from the history, and of the machine shows only whether
+// there is one and, while live, its newest sample: the snapshot's own readings leave it equal.
+TEST(NetworkTile, DiffersOnlyWithWhatItShows) {
+  using namespace std::chrono_literals;
+  MetricsSnapshot settled = test_support::snapshotAt(0);
+  settled.processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 1, .name = "a", .cpuPercent = 5}}};
+  settled.network = NetworkStats{.bytesInPerSecond = 1000, .bytesOutPerSecond = 200};
+  const std::vector<test_support::EntryChange> changes{
+      {"another app on top", [](auto& e) { e->snapshot->processes->topByCPU[0].name = "b"; }, false},
+      {"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
+      {"rates read anew", [](auto& e) { e->snapshot->network->bytesInPerSecond = 5000; }, false},
+      {"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + 1s; }, true},
+      {"no longer live", [](auto& e) { e->status = MachineStatus::offline; }, true},
+      {"no machine", [](auto& e) { e.reset(); }, true}};
+  test_support::expectDiffersOnlyWithWhatItShows(test_support::liveEntry(settled), changes, [](const auto& entry) {
+    return Tile03MirroredNetwork(entry, nullptr);
+  });
+}
+
 // A well compares a day of samples from the newest end; a change anywhere still reaches it.
 TEST(LoadAreaTile, AWellDiffersWithAnySampleItCharts) {
   std::vector<TimedValue> day;

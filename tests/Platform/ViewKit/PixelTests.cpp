@@ -698,6 +698,45 @@ TEST(KeptCanvases, AChangeOfAPartDamagesAndDrawsOnlyThatPart) {
   }
 }
 
+// A window's backing store at scale 2 has a pixel ratio of 2: the painter scales by it by itself.
+// A kept picture is copied at that ratio, and the part of it a change redraws lands where drawing
+// the new values whole puts it (not at twice its scale).
+TEST(KeptCanvases, APartRedrawnInAWindowAtItsPixelRatioLooksAsDrawnWhole) {
+  const std::vector<double> before{10, 30, 20, 40, 25, 15, 35, 5}, after{10, 30, 20, 40, 25, 15, 12, 5};
+  const Size size{110, 60};
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE("at scale " + std::to_string(scale));
+    auto draws = std::make_shared<int>(0), drawnBars = std::make_shared<int>(0);
+    auto view = [&](const std::vector<double>& heights) {
+      return changingBars(heights, draws, drawnBars).frame(FixedFrame{.width = 100, .height = 50}).padding(5);
+    };
+    EnvironmentValues env;
+    env.displayScale = scale;
+    QImage shown(int(size.width * scale), int(size.height * scale), QImage::Format_ARGB32_Premultiplied);
+    shown.setDevicePixelRatio(scale);
+    shown.fill(Qt::black);
+    const auto repaint = [&](const ViewGraph& graph, const Rect& area) {
+      QPainter p(&shown);
+      p.fillRect(QRectF(area.minX(), area.minY(), area.width(), area.height()), Qt::black);
+      graph.draw(p, area);
+    };
+    ViewGraph graph(env);
+    graph.setKeepsPictures(true);
+    graph.update(view(before));
+    graph.layout(size);
+    repaint(graph, Rect{{0, 0}, size});
+    (void)graph.takeDamage();
+    graph.update(view(after));
+    graph.layout(size);
+    for (const Rect& area : graph.takeDamagedAreas()) repaint(graph, area);
+    ViewGraph fresh(env);
+    fresh.update(view(after));
+    fresh.layout(size);
+    shown.setDevicePixelRatio(1);
+    EXPECT_LE(largestChannelDifference(shown, drawnInBands(fresh, size, scale, {}, Qt::black)), 1);
+  }
+}
+
 // A change of a few columns (a chart's newest point and its dot) draws that part of the kept
 // picture in one pass, where band by band would draw its stretch of line once for every band; a
 // part taller than three bands still goes band by band, so that no fill wakes Qt's thread pool.
