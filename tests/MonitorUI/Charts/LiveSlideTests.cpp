@@ -279,7 +279,7 @@ class KeptSlideTest : public ::testing::TestWithParam<double> {
   void showHeard(std::vector<std::optional<double>> values, std::uint64_t look, double top) {
     const MachineEntry entry{.status = MachineStatus::live, .lastHeardAt = heard};
     LiveSlide slide(entry, true, slots, 0, 3, std::nullopt, false, content(values, top));
-    slide.strip = LiveSlideStrip{{values}, look, 2, 3};
+    slide.strip = LiveSlideStrip{{values}, look, 2, 3, true};
     graph->update(View(std::move(slide)).frame(FixedFrame{200, 60}));
     graph->layout({200, 60});
   }
