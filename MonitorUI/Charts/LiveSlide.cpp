@@ -165,15 +165,20 @@ LayerImage LiveSlideView::renderStrip(Picture& picture, const EnvironmentValues&
     // Drawn again for what it shows (a content change between samples): nothing differs.
     parts.clear();
   } else if (shift) {
-    // The curves the new samples bend, and those at the oldest sample: an end of the chart is
-    // drawn otherwise than a curve between neighbours.
+    // The curves the new samples bend, and those the samples gone before the oldest bent: an end
+    // of the chart is drawn otherwise than a curve between neighbours. A sample that came or went
+    // changed the drawing `reachSteps` from it: the oldest new one lies `shift - 1` steps before
+    // the newest, the newest gone a step before the oldest kept. Where the newest point is drawn
+    // otherwise, the one that was newest changed too: a step further back.
     const double reachAcross = strip_->reachSteps * step + strip_->reach;
     const double newestX = frame.origin.x + frame.plot.width;
-    const double newLeft = newestX - *shift * step - reachAcross;
+    const int changedSteps = strip_->newestDrawnAlike ? *shift - 1 : *shift;
+    const double newLeft = newestX - changedSteps * step - reachAcross;
     const double right = picture.strip->lead + geometry_.picture.width();
     const double oldestX = frame.origin.x - step;
+    const double goneRight = oldestX - step + reachAcross;
     parts = {Rect{{newLeft, 0}, {right - newLeft, size.height}},
-             Rect{{oldestX - strip_->reach, 0}, {reachAcross + strip_->reach, size.height}}};
+             Rect{{oldestX - strip_->reach, 0}, {goneRight - (oldestX - strip_->reach), size.height}}};
   }
   return picture.view.render(makeContent_(frame), env, size, scale, std::move(parts));
 }

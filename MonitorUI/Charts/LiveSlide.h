@@ -28,8 +28,12 @@ struct LiveSlideStrip {
   // What the samples are drawn from: per series one value a slot, oldest first, all as long.
   std::vector<std::vector<std::optional<double>>> series;
   std::uint64_t look = 0;  // anything else the drawing depends on (the y axis's scale)
-  int reachSteps = 2;      // a new sample changes the drawing this many steps back, the oldest as far on
+  int reachSteps = 2;      // a sample added changes the drawing this many steps back, one dropped as far on
   double reach = 0;        // and this far beyond those columns: line width, joins, marks
+  // Whether the newest sample is drawn as any other, from the values around it alone. A chart
+  // that draws its newest point from the value before it as well redraws that point when a
+  // sample comes: the columns a sample changes then start a step further back.
+  bool newestDrawnAlike = false;
 
   bool operator==(const LiveSlideStrip&) const = default;
 };

@@ -129,7 +129,9 @@ LiveSlideStrip SparklineLayer::keptStrip() const {
       if (first >= 0 && first < last && last < n && values[std::size_t(first)] && values[std::size_t(last)])
         for (int i = first == 0 ? 0 : first + 1; i <= last; ++i) joined[std::size_t(i)] = 1;
     strip.series.push_back(std::move(joined));
-    strip.reach = std::max(strip.reach, spans->radius + 1);
+    // A span narrower than its two corners draws them smaller: an end that moves reshapes the
+    // other end that far away.
+    strip.reach = std::max(strip.reach, 2 * cornerReach(spans->radius) + 1);
   }
   strip.look = look.value;
   return strip;

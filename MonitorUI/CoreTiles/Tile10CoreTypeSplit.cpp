@@ -128,12 +128,13 @@ constexpr double bandsReach = Theme::Tile10::lineWidth + 2;
 
 // What the bands' kept pictures are drawn from: the shares, and each slot's second, which sets
 // the hatch's phase (its stripes ride with the samples, even where the shares stay the same).
+// Each share lies at its own slot, the newest as the others.
 LiveSlideStrip bandsStrip(const Model& model, double newestSecond) {
   const std::size_t n = model.total.size();
   std::vector<std::optional<double>> seconds;
   seconds.reserve(n);
   for (std::size_t k = 0; k < n; ++k) seconds.push_back(newestSecond - static_cast<double>(n - 1 - k));
-  LiveSlideStrip strip{{model.fastShare, model.total, std::move(seconds)}, 0, 2, bandsReach};
+  LiveSlideStrip strip{{model.fastShare, model.total, std::move(seconds)}, 0, 2, bandsReach, true};
   if (model.kinds.third) strip.series.push_back(model.middle);
   return strip;
 }

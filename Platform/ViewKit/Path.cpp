@@ -89,9 +89,13 @@ void circularCorner(Path& p, const CornerFrame& f, double r) {
 
 }  // namespace
 
+double cornerReach(double radius, RoundedCornerStyle style) {
+  return radius * (style == RoundedCornerStyle::continuous ? kContinuousReach : 1.0);
+}
+
 void Path::addRoundedRect(const Rect& r, CornerRadii radii, RoundedCornerStyle style) {
   double limit = std::max(0.0, std::min(r.width(), r.height()) / 2);
-  double reach = style == RoundedCornerStyle::continuous ? kContinuousReach : 1.0;
+  double reach = cornerReach(1, style);
   auto clampRadius = [&](double rad) { return std::clamp(rad, 0.0, limit / reach); };
   double tl = clampRadius(radii.topLeading), tr = clampRadius(radii.topTrailing);
   double br = clampRadius(radii.bottomTrailing), bl = clampRadius(radii.bottomLeading);

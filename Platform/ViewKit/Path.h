@@ -8,6 +8,10 @@ namespace vorbel {
 
 enum class RoundedCornerStyle { circular, continuous };
 
+// How far along each edge a corner of `radius` reaches; a rounded rectangle less than twice
+// that across gets smaller corners.
+double cornerReach(double radius, RoundedCornerStyle style = RoundedCornerStyle::continuous);
+
 struct CornerRadii {
   double topLeading = 0;
   double bottomLeading = 0;

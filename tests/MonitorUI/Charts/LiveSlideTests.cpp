@@ -3,6 +3,7 @@
 #include "MonitorUI/Charts/ChartGradients.h"
 #include "MonitorUI/Charts/ChartPath.h"
 #include "MonitorUI/Charts/LiveSlide.h"
+#include "MonitorUI/Charts/SparklineLayer.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/ViewKit/Canvas.h"
@@ -278,7 +279,7 @@ class KeptSlideTest : public ::testing::TestWithParam<double> {
   void showHeard(std::vector<std::optional<double>> values, std::uint64_t look, double top) {
     const MachineEntry entry{.status = MachineStatus::live, .lastHeardAt = heard};
     LiveSlide slide(entry, true, slots, 0, 3, std::nullopt, false, content(values, top));
-    slide.strip = LiveSlideStrip{{values}, look, 2, 3};
+    slide.strip = LiveSlideStrip{{values}, look, 2, 3, true};
     graph->update(View(std::move(slide)).frame(FixedFrame{200, 60}));
     graph->layout({200, 60});
   }
@@ -426,6 +427,36 @@ TEST_P(KeptSlideTest, AFlatChartStandsStillUntilAValueChanges) {
   EXPECT_FALSE(stroked->empty()) << "a new value is drawn";
   EXPECT_NE(slide.newest(), shown) << "and slides in";
   EXPECT_NE(slide.picture(slide.newest()).animation("slide"), nullptr);
+}
+
+// A sparkline with shaded spans, kept as it slides: 158 steps over 200 points put a span of
+// nine steps within its two corners, which then draw smaller. As an end of such a span moves (cut
+// at the oldest value, grown at the newest), its other end changes shape too.
+TEST_P(KeptSlideTest, ShortSpansKeepTheirShapeAtBothEnds) {
+  constexpr int values = 160;
+  const auto active = [](int second) { return second % 14 < 10; };
+  for (int second = 0; second < 60; ++second) {
+    SparklineLayer layer{.scale = {.top = 1}, .line = Color::sRGB(0.9, 0.5, 0.1), .lineWidth = 1.5,
+                         .fill = Color::sRGB(0.9, 0.5, 0.1, 0.3)};
+    SparklineLayer::Spans spans{.color = Color::sRGB(0.3, 0.6, 1, 0.4), .radius = 4};
+    for (int k = 0; k < values; ++k) {
+      const int s = second - values + 1 + k;
+      layer.values.push_back(Wave::at(s));
+      if (!active(s)) continue;
+      if (k > 0 && active(s - 1)) {
+        spans.runs.back().second = k;
+      } else {
+        spans.runs.emplace_back(k, k);
+      }
+    }
+    layer.spans = std::move(spans);
+    heard = clock.now();
+    graph->update(View(layer.liveSlide(heard)).frame(FixedFrame{200, 60}));
+    graph->layout({200, 60});
+    clock.advance(1s);
+    EXPECT_EQ(keptPictureError(view()), 0) << "second " << second;
+  }
+  EXPECT_GT(view().drawnFrame(view().newest()).origin.x, 20 * view().step()) << "the chart moved in its picture";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, KeptSlideTest, ::testing::Values(1.0, 2.0, 1.5));

@@ -117,6 +117,7 @@ TEST(LiveHistoryTiles, ChartsThatOnlySlideKeepTheirPictures) {
     int slides, kept;
     Shape shape = nullptr;
     int worstLevels = 1;  // the largest difference from the picture drawn whole
+    std::vector<double> scales = {1.0, 2.0, 1.5};
   };
   const Make coreTypeSplit = [](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
     return View(Tile10CoreTypeSplit{e, h, LabelMode::both});
@@ -145,7 +146,9 @@ TEST(LiveHistoryTiles, ChartsThatOnlySlideKeepTheirPictures) {
                                s.gpu->maxClockMHz = 1400;
                                s.gpu->clockMHz = 700;
                                s.thermalPressure = ThermalPressure::heavy;
-                             }},
+                             },
+                             // At one and a half, its hatch lies two levels off the one drawn whole.
+                             1, {1.0, 2.0}},
                         // Qt rasterizes the hatch's stripes a few levels otherwise along their
                         // edges when only a few columns of them are drawn.
                         Case{"core type split", coreTypeSplit, 1, 1, nullptr, 3},
@@ -191,7 +194,7 @@ TEST(LiveHistoryTiles, ChartsThatOnlySlideKeepTheirPictures) {
                                return View(Tile15PowerDraw(e, h));
                              },
                              1, 1, nullptr, 0}}) {
-    for (double scale : {1.0, 2.0}) {
+    for (double scale : c.scales) {
       FakeWallClock wall(MockHistory::referenceDate() - std::chrono::minutes(6));
       FakeClock clock;
       LayerEngine engine{clock};
