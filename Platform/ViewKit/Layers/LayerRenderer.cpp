@@ -674,7 +674,12 @@ struct AreaWalk {
     if (next >= now.size()) return false;
     if (const std::size_t span = still && !outerChanged ? (*still)[next] : 0; span > 0) {
       if (next + span > now.size()) return false;
-      within.insert(within.end(), span, false);  // shows what it showed, and nothing around it moved
+      // Shows what it showed, and nothing around it moved (most often a single layer).
+      if (span == 1) {
+        within.push_back(false);
+      } else {
+        within.insert(within.end(), span, false);
+      }
       next += span;
       return true;
     }
