@@ -416,6 +416,25 @@ TEST_F(LayerPictures, ContentsAtTheirScaleWithGravityAndACrossFade) {
   EXPECT_GT(mid.blueF(), 0.3);
 }
 
+// A fade is the presentation's alone: a model given one (a still layer, read where it lies when
+// drawn) shows its contents as they are.
+TEST_F(LayerPictures, AFadeSetOnTheModelIsNotDrawn) {
+  auto image = [](QColor c) {
+    auto i = std::make_shared<QImage>(8, 8, QImage::Format_ARGB32_Premultiplied);
+    i->fill(c);
+    return LayerImage(i);
+  };
+  auto glyph = add({{0, 0}, {20, 20}}, Qt::transparent);
+  glyph->setContents(image(Qt::blue), 1);
+  const QImage plain = picture();
+  glyph->modify([&](LayerState& s) {
+    s.fadeFrom = image(Qt::red);
+    s.fadeProgress = 0.5;
+  });
+  EXPECT_EQ(picture(), plain);
+  EXPECT_EQ(glyph->presentation().fadeFrom, nullptr);
+}
+
 // A picture made for bounds that are not whole pixels has them rounded up: it shows its own
 // pixels, one for one, where the bounds begin on a whole pixel, not squeezed by a fraction.
 TEST_F(LayerPictures, ContentsMadeForTheirBoundsShowTheirOwnPixels) {
