@@ -167,74 +167,43 @@ LayerValue keyframeValue(const LayerAnimation& a, double fraction) {
 
 }  // namespace
 
-namespace {
-
-// The fraction an animation shows at `time`: eased, and stepped to a whole device pixel when it
-// moves so; absent when it shows nothing then.
-std::optional<double> shownFraction(const LayerAnimation& a, double begin, double duration, double time,
-                                    double pixelsPerPoint) {
+void applyAnimation(const LayerAnimation& a, double begin, double duration, double time, const LayerState& model,
+                    LayerState& state, double pixelsPerPoint) {
   auto fraction = easedFraction(a, begin, duration, time);
-  if (fraction && a.pixelTravel && travels(*a.pixelTravel) && pixelsPerPoint > 0 &&
-      a.kind != LayerAnimation::Kind::group && a.kind != LayerAnimation::Kind::fade)
+  if (!fraction) return;
+  if (a.pixelTravel && travels(*a.pixelTravel) && pixelsPerPoint > 0 && a.kind != LayerAnimation::Kind::group &&
+      a.kind != LayerAnimation::Kind::fade)
     fraction = steppedFraction(a, begin, duration, time, pixelsPerPoint);
-  return fraction;
-}
-
-// Whether two children of a group show the same fraction at any time: one begin, span, fill and
-// curve, and neither steps to whole pixels (a level's geometry moves on one curve).
-bool timedAlike(const LayerAnimation& a, double aDuration, const LayerAnimation& b, double bDuration) {
-  return !a.pixelTravel && !b.pixelTravel && aDuration == bDuration && a.beginTime == b.beginTime &&
-         a.fillMode == b.fillMode && a.timing == b.timing;
-}
-
-void applyAtFraction(const LayerAnimation& a, double fraction, double duration, const LayerState& model,
-                     LayerState& state, double pixelsPerPoint) {
   switch (a.kind) {
     case LayerAnimation::Kind::basic:
     case LayerAnimation::Kind::keyframe: {
       const std::optional<LayerKeyPath>& key = a.parsedKeyPath.key;
       if (!key) return;
       if (a.kind == LayerAnimation::Kind::keyframe) {
-        if (!a.values.empty()) key->write(state, keyframeValue(a, fraction));
+        if (!a.values.empty()) key->write(state, keyframeValue(a, *fraction));
         return;
       }
       if (a.fromValue && a.toValue) {
-        key->write(state, interpolate(*a.fromValue, *a.toValue, fraction));
+        key->write(state, interpolate(*a.fromValue, *a.toValue, *fraction));
         return;
       }
       const LayerValue modelValue = key->read(model);
-      key->write(state, interpolate(a.fromValue.value_or(modelValue), a.toValue.value_or(modelValue), fraction));
+      key->write(state, interpolate(a.fromValue.value_or(modelValue), a.toValue.value_or(modelValue), *fraction));
       return;
     }
     case LayerAnimation::Kind::group: {
-      // The children run in the group's own (eased) time; children timed alike take the fraction
-      // worked out for the one before.
-      const double local = fraction * duration;
-      const LayerAnimation* previous = nullptr;
-      double previousDuration = 0;
-      std::optional<double> previousFraction;
+      // The children run in the group's own (eased) time.
+      double local = *fraction * duration;
       for (const auto& child : a.animations) {
-        const double childDuration = child.duration > 0 ? child.duration : duration;
-        if (!previous || !timedAlike(*previous, previousDuration, child, childDuration))
-          previousFraction = shownFraction(child, child.beginTime, childDuration, local, pixelsPerPoint);
-        previous = &child;
-        previousDuration = childDuration;
-        if (previousFraction) applyAtFraction(child, *previousFraction, childDuration, model, state, pixelsPerPoint);
+        double childDuration = child.duration > 0 ? child.duration : duration;
+        applyAnimation(child, child.beginTime, childDuration, local, model, state, pixelsPerPoint);
       }
       return;
     }
     case LayerAnimation::Kind::fade:
-      state.fadeProgress = fraction;
+      state.fadeProgress = *fraction;
       return;
   }
-}
-
-}  // namespace
-
-void applyAnimation(const LayerAnimation& a, double begin, double duration, double time, const LayerState& model,
-                    LayerState& state, double pixelsPerPoint) {
-  if (const auto fraction = shownFraction(a, begin, duration, time, pixelsPerPoint))
-    applyAtFraction(a, *fraction, duration, model, state, pixelsPerPoint);
 }
 
 std::optional<double> nextPixelStep(const LayerAnimation& a, double begin, double time, double pixelsPerPoint) {

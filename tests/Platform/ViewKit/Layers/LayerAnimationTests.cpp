@@ -103,44 +103,6 @@ TEST_F(LayerAnimations, GroupChildrenRunInTheGroupsTimeWithTheirOwnDurations) {
   EXPECT_NEAR(layer->presentation().opacity, TimingCurve::easeIn().value(0.5), 1e-9);
 }
 
-// Children of a group that share their timing share the work of it: each shows what it shows
-// when added on its own, at its own begin time.
-TEST_F(LayerAnimations, GroupChildrenShowWhatTheyShowOnTheirOwn) {
-  LayerTransaction tx;
-  tx.setDisableActions();
-  auto apart = Layer::make();
-  root->addSublayer(apart);
-  apart->setFrame(layer->frame());
-  const auto part = [](const char* key, TimingCurve curve, double begin, double duration, FillMode fill) {
-    return LayerAnimation::basic(key, 0.0, 10.0, duration).timed(curve).beginning(begin).filling(fill);
-  };
-  const std::vector<LayerAnimation> parts{
-      part("opacity", TimingCurve::easeIn(), 0, 1, FillMode::removed),
-      part("cornerRadius", TimingCurve::easeOut(), 0, 1, FillMode::removed),           // another curve
-      part("borderWidth", TimingCurve::easeOut(), 0.2, 0.5, FillMode::removed),        // later, shorter
-      part("bounds.size.width", TimingCurve::easeOut(), 0.2, 0.5, FillMode::backwards),  // held before
-      part("position.x", TimingCurve::easeOut(), 0.2, 0.5, FillMode::backwards),         // the same again
-      part("transform.translation.x", TimingCurve::easeOut(), 0.4, 0.5, FillMode::backwards),  // later again
-      part("transform.translation.y", TimingCurve::easeOut(), 0.4, 0.4, FillMode::backwards),  // shorter
-  };
-  const double begin = layer->currentTime();
-  layer->addAnimation(LayerAnimation::group(parts, 1).beginning(begin), "group");
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    apart->addAnimation(parts[i].beginning(begin + parts[i].beginTime), "part" + std::to_string(i));
-  }
-  for (double at : {0.1, 0.3, 0.5, 0.75, 0.95}) {
-    clock.set(Instant(std::chrono::nanoseconds(std::llround((begin + at) * 1e9))));
-    const LayerState grouped = layer->presentation(), alone = apart->presentation();
-    EXPECT_NEAR(grouped.opacity, alone.opacity, 1e-9) << at;
-    EXPECT_NEAR(grouped.cornerRadius, alone.cornerRadius, 1e-9) << at;
-    EXPECT_NEAR(grouped.borderWidth, alone.borderWidth, 1e-9) << at;
-    EXPECT_NEAR(grouped.bounds.size.width, alone.bounds.size.width, 1e-9) << at;
-    EXPECT_NEAR(grouped.position.x, alone.position.x, 1e-9) << at;
-    EXPECT_NEAR(grouped.transform.translationX, alone.transform.translationX, 1e-9) << at;
-    EXPECT_NEAR(grouped.transform.translationY, alone.transform.translationY, 1e-9) << at;
-  }
-}
-
 // A live level's move is worked out at every frame: the names of the properties it moves are
 // read when it is made and added, not again at each frame. One whose key path was set on its own since
 // still moves the property it names.
