@@ -517,11 +517,11 @@ void ViewGraph::advanceAnimations() {
   animating_.clear();
   animating_.reserve(views.size());  // most stay: hosted layers animate for as long as they live
   std::vector<Node*> gone;
-  for (const auto& a : views) {
+  for (auto& a : views) {
     Node* n = Node::from(a.node);
     if (!n) continue;
     if (n->view->advanceAnimation(*n) || a.lasting) {
-      animating_.push_back(a);
+      animating_.push_back(std::move(a));
       continue;
     }
     while (n && !n->isDeparting) n = n->parent;

@@ -18,6 +18,11 @@ std::uint64_t nextSequence() {
   return ++counter;
 }
 
+std::uint64_t nextChangeStamp() {
+  static std::uint64_t counter = 0;
+  return ++counter;
+}
+
 // The key paths that animate implicitly, one per property.
 constexpr std::string_view kImplicitKeys[] = {
     "bounds",      "position",    "anchorPoint", "zPosition",   "opacity",
@@ -34,6 +39,7 @@ Layer::~Layer() {
   if (engine_) engine_->forget(*this);
   for (auto& sub : sublayers_) {
     sub->superlayer_ = nullptr;
+    sub->stampAsNewTop();
     sub->setEngine(nullptr);
   }
 }
@@ -65,6 +71,19 @@ void Layer::noteTreeChange() {
   Layer* top = this;
   while (top->superlayer_) top = top->superlayer_;
   top->treeChanged_ = true;
+  top->changeStamp_ = nextChangeStamp();
+}
+
+void Layer::stampAsNewTop() { changeStamp_ = nextChangeStamp(); }
+
+bool Layer::listsInDrawingOrder() const {
+  const std::uint64_t stamp = top().changeStamp_;
+  if (!inDrawingOrder_ || inDrawingOrder_->first != stamp) {
+    const bool inOrder = std::ranges::all_of(sublayers_, [](const auto& sub) { return sub->listsInDrawingOrder(); }) &&
+                         std::ranges::is_sorted(sublayers_, {}, [](const auto& sub) { return sub->model_.zPosition; });
+    inDrawingOrder_.emplace(stamp, inOrder);
+  }
+  return inDrawingOrder_->second;
 }
 
 bool Layer::treeHasAnimations() const {
@@ -170,6 +189,7 @@ void Layer::detach(const std::shared_ptr<Layer>& layer) {
   if (it == sublayers_.end()) return;
   sublayers_.erase(it);
   layer->superlayer_ = nullptr;
+  layer->stampAsNewTop();
   layer->setEngine(nullptr);
   noteTreeChange();
   if (engine_) engine_->setNeedsDisplay();
@@ -279,7 +299,7 @@ LayerState Layer::presentation() const { return presentationAt(currentTime()); }
 
 namespace {
 void collectPresentation(const Layer& layer, double time, std::vector<LayerState>& out) {
-  out.push_back(layer.presentationAt(time));
+  out.push_back(layer.presentationRefAt(time));
   for (const auto& sub : layer.sublayers()) collectPresentation(*sub, time, out);
 }
 }  // namespace
@@ -306,20 +326,17 @@ const LayerState* Layer::presentationKeptAt(double time) const {
   return shown_ && shown_->time == time && shown_->pixelsPerPoint == presentationScale() ? &shown_->state : nullptr;
 }
 
-LayerState Layer::presentationAt(double time) const {
+LayerState Layer::presentationAt(double time) const { return presentationRefAt(time); }
+
+const LayerState& Layer::presentationRefAt(double time) const {
+  if (showsModel()) return model_;
   const double pixelsPerPoint = presentationScale();
   if (shown_ && shown_->time == time && shown_->pixelsPerPoint == pixelsPerPoint) return shown_->state;
-  if (animations_.empty()) {
-    LayerState state = model_;
-    state.fadeFrom = nullptr;
-    state.fadeProgress = 1;
-    return state;
-  }
-  ++workedOut;
-  // Worked out where it is kept.
   LayerState& state = shown_.emplace(time, pixelsPerPoint, model_).state;
   state.fadeFrom = nullptr;
   state.fadeProgress = 1;
+  if (animations_.empty()) return state;
+  ++workedOut;
   for (const auto& r : animations_) {
     if (r.waitingForEngine) continue;
     detail::applyAnimation(r.animation, r.begin, r.duration, time, model_, state, pixelsPerPoint);

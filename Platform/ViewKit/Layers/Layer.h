@@ -96,6 +96,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   const Sight& sight() const { return sight_; }
   // The top layer of the tree this layer is in.
   const Layer& top() const;
+  // Whether every layer of the tree below (this one included) lists its sublayers in the order
+  // they draw (ascending z). Kept until a layer of the tree changes.
+  bool listsInDrawingOrder() const;
 
   // Explicit animations. A begin time of 0 becomes the current layer time (on a layer not yet
   // in an engine's tree: the time it joins one). An animation under a key that is in use
@@ -115,6 +118,12 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // follows it, then draws it band by band, at the same time.
   LayerState presentation() const;
   LayerState presentationAt(double time) const;
+  // The same without a copy: a still layer's model, or a moving layer's presentation as kept.
+  // Valid until the layer changes or a presentation at another time is worked out; a reader
+  // that may work out others meanwhile (at a clock read since) copies a moving layer's.
+  const LayerState& presentationRefAt(double time) const;
+  // Whether what is on screen is the model at any time: no animation, no fade.
+  bool showsModel() const { return animations_.empty() && !model_.fadeFrom && model_.fadeProgress == 1; }
   // The presentation at `time` when it was worked out and kept (see presentationAt), else null;
   // valid until the layer changes or a presentation at another time is worked out.
   const LayerState* presentationKeptAt(double time) const;
@@ -158,6 +167,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   void removeWhere(const std::function<bool(const Running&)>& match);
   void changedAnimations();
   void noteTreeChange();
+  // Marks this layer's tree as changed apart from any tree it was in (it became a top).
+  void stampAsNewTop();
   // The scale a presentation is worked out at: the tree's when an animation moves in whole
   // device pixels, else 0.
   double presentationScale() const;
@@ -169,6 +180,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
   LayerEngine* engine_ = nullptr;
   bool isRoot_ = false;
   bool treeChanged_ = false;
+  // On a tree's top layer: a number no other tree's change had, taken at each change to it.
+  std::uint64_t changeStamp_ = 0;
+  // listsInDrawingOrder, as worked out at the top's change stamp.
+  mutable std::optional<std::pair<std::uint64_t, bool>> inDrawingOrder_;
   Sight sight_;
   std::vector<Running> animations_;
   // The last presentation worked out with animations, for its time and scale (see presentationAt).

@@ -66,7 +66,7 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
   auto paced = [&](double rate) { return lastFrame ? std::max(now, *lastFrame + 1 / rate) : now; };
   std::optional<double> next;
   auto consider = [&](double t) { next = next ? std::min(*next, t) : t; };
-  std::vector<LookAhead> aheads;
+  std::vector<LookAhead>& aheads = aheads_;  // empty between calls
   if (needsDisplay_) consider(paced(maximumFrameRate_));
   for (Layer* l : animating_) {
     const Layer::Sight& sight = l->top().sight();
@@ -108,6 +108,7 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
   }
   lookFirstAtLastMover(aheads);
   lookAheadTogether(aheads, next);
+  aheads.clear();  // nothing it showed (a picture) is held on to
   return next;
 }
 
@@ -138,8 +139,8 @@ bool LayerEngine::lookAheadDone(const LookAhead& a) {
 // moves at every frame is looked at only up to that frame).
 void LayerEngine::lookAheadTogether(std::vector<LookAhead>& aheads, std::optional<double>& next) const {
   // The time each looks at next with its place in `aheads`, in a heap with the soonest on top.
-  std::vector<std::pair<double, std::size_t>> soonest;
-  soonest.reserve(aheads.size());
+  std::vector<std::pair<double, std::size_t>>& soonest = soonest_;
+  soonest.clear();
   for (std::size_t i = 0; i < aheads.size(); ++i) soonest.emplace_back(lookAheadTime(aheads[i]), i);
   const std::greater<> later;
   std::make_heap(soonest.begin(), soonest.end(), later);

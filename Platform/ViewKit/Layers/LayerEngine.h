@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace vorbel {
@@ -109,6 +110,9 @@ class LayerEngine {
   mutable std::uint64_t statesLookedAhead_ = 0;
   // The layer whose animation, looked ahead at, set the last frame found so (only compared).
   mutable const Layer* lastMover_ = nullptr;
+  // Working room of nextFrameTime, kept from call to call (it runs after every frame).
+  mutable std::vector<LookAhead> aheads_;
+  mutable std::vector<std::pair<double, std::size_t>> soonest_;
 };
 
 }  // namespace vorbel

@@ -115,7 +115,7 @@ bool keepsShape(const Layer& layer, HostState& state) {
 // What every layer of the tree shows at `time`, in drawing order, noting the ones that animate.
 void presentWhole(const Layer& layer, double time, HostState& state) {
   if (layer.hasAnimations()) state.animated.emplace_back(&layer, state.present.size());
-  state.present.push_back(layer.presentationAt(time));
+  state.present.push_back(layer.presentationRefAt(time));
   ++frameLayerStates();
   for (const auto& sub : layer.sublayers()) presentWhole(*sub, time, state);
 }
@@ -237,7 +237,7 @@ class LayerHostNode final : public ViewNode {
       state->animated.clear();
       presentWhole(layer, time, *state);
     } else {
-      for (const auto& [animating, index] : state->animated) state->present[index] = animating->presentationAt(time);
+      for (const auto& [animating, index] : state->animated) state->present[index] = animating->presentationRefAt(time);
       frameLayerStates() += state->animated.size();
     }
     // A tree whose layers came, went or moved between parents is drawn again whole.

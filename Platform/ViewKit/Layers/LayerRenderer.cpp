@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <list>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,6 +24,13 @@ QRectF toQRect(const Rect& r) { return {r.minX(), r.minY(), r.width(), r.height(
 
 double clampedRadius(const Rect& r, double radius) {
   return std::max(0.0, std::min({radius, r.width() / 2, r.height() / 2}));
+}
+
+// What a layer shows at `time`: a still layer's model read in place, a moving layer's presentation
+// copied into `moving` (drawing may work it out again at another time meanwhile: a pass that keeps
+// what lies beneath a layer reads the clock again).
+const LayerState& shownAt(const Layer& layer, double time, std::optional<LayerState>& moving) {
+  return layer.showsModel() ? layer.model() : moving.emplace(layer.presentationAt(time));
 }
 
 struct OutlineKey {
@@ -271,7 +279,8 @@ bool drawsOneFillInside(const Layer& layer, const LayerState& s, double time) {
   if (s.contents || s.fadeFrom || s.path || layer.sublayers().size() != 1) return false;
   const Layer& inside = *layer.sublayers().front();
   if (!inside.sublayers().empty()) return false;
-  const LayerState is = inside.presentationAt(time);
+  std::optional<LayerState> moving;
+  const LayerState& is = shownAt(inside, time, moving);
   return !is.contents && !is.fadeFrom && !is.path && is.borderWidth <= 0 && is.blurRadius.value_or(0) <= 0;
 }
 
@@ -403,7 +412,8 @@ void drawTree(QPainter& p, const Layer& layer, double time) {
     mark->reached = true;
     mark->keep();
   }
-  LayerState s = layer.presentationAt(time);
+  std::optional<LayerState> moving;
+  const LayerState& s = shownAt(layer, time, moving);
   if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s)) return;
   const PlacedOnPainter placed(p, s);
   double blur = s.blurRadius.value_or(0);
@@ -431,7 +441,8 @@ void resumeTree(QPainter& p, const Resuming& resuming, double time) {
     drawTree(p, layer, time);
     return;
   }
-  const LayerState s = layer.presentationAt(time);
+  std::optional<LayerState> moving;
+  const LayerState& s = shownAt(layer, time, moving);
   if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s)) {
     mark.restore();
     mark.reached = true;
@@ -465,7 +476,7 @@ std::vector<const Layer*> chainTo(const Layer& root, const Layer* inner) {
 bool addLayersBefore(const Layer& layer, const Layer* at, int depth, double time, LayersBefore& out) {
   if (&layer == at) return true;
   out.shape.emplace_back(&layer, depth);
-  out.states.push_back(layer.presentationAt(time));
+  out.states.push_back(layer.presentationRefAt(time));
   for (const auto& sub : layer.sublayers())
     if (addLayersBefore(*sub, at, depth + 1, time, out)) return true;
   return false;
@@ -663,7 +674,12 @@ struct AreaWalk {
     if (next >= now.size()) return false;
     if (const std::size_t span = still && !outerChanged ? (*still)[next] : 0; span > 0) {
       if (next + span > now.size()) return false;
-      within.insert(within.end(), span, false);  // shows what it showed, and nothing around it moved
+      // Shows what it showed, and nothing around it moved (most often a single layer).
+      if (span == 1) {
+        within.push_back(false);
+      } else {
+        within.insert(within.end(), span, false);
+      }
       next += span;
       return true;
     }
@@ -741,21 +757,15 @@ void drawLayerTree(QPainter& painter, const Layer& layer, double time, LayerTree
   });
 }
 
-bool drawsInTreeOrder(const Layer& layer) {
-  const auto& subs = layer.sublayers();
-  for (std::size_t i = 0; i < subs.size(); ++i) {
-    if (i > 0 && subs[i]->model().zPosition < subs[i - 1]->model().zPosition) return false;
-    if (!drawsInTreeOrder(*subs[i])) return false;
-  }
-  return true;
-}
+bool drawsInTreeOrder(const Layer& layer) { return layer.listsInDrawingOrder(); }
 
 const Layer* keepingPointFor(const Layer& root, const Layer* moving, double time) {
   const std::vector<const Layer*> chain = chainTo(root, moving);
   if (chain.empty() || !drawsInTreeOrder(root)) return nullptr;
   for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
     const Layer& around = *chain[i];
-    const LayerState s = around.presentationAt(time);
+    std::optional<LayerState> moving;
+    const LayerState& s = shownAt(around, time, moving);
     const bool oneLeafInside = around.sublayers().size() == 1 && around.sublayers().front()->sublayers().empty();
     if (s.blurRadius.value_or(0) > 0 || (s.masksToBounds && oneLeafInside)) return &around;
   }

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <tuple>
 
 namespace vorbel {
 
@@ -22,8 +23,25 @@ bool LayerState::looksAlikeAtPace(const LayerState& other, double pixelsPerPoint
   return alikeWithin(other, pixelsPerPoint, kPacedShift);
 }
 
+namespace {
+// The values of a state that must match exactly for two states to look alike: all but those
+// that may move unseen. Every value is named here, so a new one does not compile until sorted.
+auto exactValues(const LayerState& s) {
+  const auto& [bounds, position, anchorPoint, zPosition, transform, opacity, hidden, cornerRadius, masksToBounds,
+               backgroundColor, borderWidth, borderColor, contents, contentsScale, contentsGravity, contentsOnWholePixels,
+               blurRadius, path, fillColor, strokeColor, lineWidth, lineCap, lineJoin, strokeStart, strokeEnd, fadeFrom,
+               fadeProgress] = s;
+  const auto& [translationX, translationY, rotationZ, scaleX, scaleY] = transform;
+  (void)bounds, (void)position, (void)opacity, (void)cornerRadius, (void)backgroundColor, (void)borderColor,
+      (void)blurRadius, (void)fillColor, (void)strokeColor, (void)translationX, (void)translationY;
+  return std::tie(anchorPoint, zPosition, rotationZ, scaleX, scaleY, hidden, masksToBounds, borderWidth, contents,
+                  contentsScale, contentsGravity, contentsOnWholePixels, path, lineWidth, lineCap, lineJoin, strokeStart,
+                  strokeEnd, fadeFrom, fadeProgress);
+}
+}  // namespace
+
 bool LayerState::alikeWithin(const LayerState& other, double pixelsPerPoint, double shift) const {
-  if (*this == other) return true;  // most layers of a moving tree stand still: no copy to compare
+  if (*this == other) return true;  // most layers of a moving tree stand still
   const double scale = pixelsPerPoint > 0 ? pixelsPerPoint : 1;  // 0: laid out exactly, drawn at 1
   const double unseen = shift / scale;
   auto near = [](double a, double b, double tolerance) { return std::abs(a - b) <= tolerance; };
@@ -39,23 +57,14 @@ bool LayerState::alikeWithin(const LayerState& other, double pixelsPerPoint, dou
            near(a->opacity, b->opacity, kUnseenFade);
   };
   auto halfPixels = [&](const std::optional<double>& radius) { return radius ? std::lround(*radius * scale * 2) : 0; };
-  LayerState moved = *this;
-  if (near(position.x, other.position.x, unseen) && near(position.y, other.position.y, unseen))
-    moved.position = other.position;
-  if (nearRect(bounds, other.bounds)) moved.bounds = other.bounds;
-  if (near(cornerRadius, other.cornerRadius, unseen)) moved.cornerRadius = other.cornerRadius;
-  if (near(transform.translationX, other.transform.translationX, unseen) &&
-      near(transform.translationY, other.transform.translationY, unseen)) {
-    moved.transform.translationX = other.transform.translationX;
-    moved.transform.translationY = other.transform.translationY;
-  }
-  if (near(opacity, other.opacity, kUnseenFade)) moved.opacity = other.opacity;
-  if (halfPixels(blurRadius) == halfPixels(other.blurRadius)) moved.blurRadius = other.blurRadius;
-  for (auto colour : {&LayerState::backgroundColor, &LayerState::borderColor, &LayerState::fillColor,
-                      &LayerState::strokeColor}) {
-    if (nearColor(this->*colour, other.*colour)) moved.*colour = other.*colour;
-  }
-  return moved == other;
+  return near(position.x, other.position.x, unseen) && near(position.y, other.position.y, unseen) &&
+         nearRect(bounds, other.bounds) && near(cornerRadius, other.cornerRadius, unseen) &&
+         near(transform.translationX, other.transform.translationX, unseen) &&
+         near(transform.translationY, other.transform.translationY, unseen) &&
+         near(opacity, other.opacity, kUnseenFade) && halfPixels(blurRadius) == halfPixels(other.blurRadius) &&
+         nearColor(backgroundColor, other.backgroundColor) && nearColor(borderColor, other.borderColor) &&
+         nearColor(fillColor, other.fillColor) && nearColor(strokeColor, other.strokeColor) &&
+         exactValues(*this) == exactValues(other);
 }
 
 Rect LayerState::frame() const {

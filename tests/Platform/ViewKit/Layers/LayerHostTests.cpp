@@ -354,7 +354,7 @@ TEST(LayerHost, AFrameInMotionLooksAlikeOnlyWithinWhatTheEyeCannotTell) {
     bool alike;
     bool alikeAtPace;
   };
-  const std::vector<Case> cases{
+  std::vector<Case> cases{
       {"a third of a pixel down", [](LayerState& s) { s.position.y += 0.3; }, 1, true, true},
       {"half a pixel down", [](LayerState& s) { s.position.y += 0.5; }, 1, false, true},
       {"a pixel down", [](LayerState& s) { s.position.y += 1; }, 1, false, false},
@@ -377,6 +377,34 @@ TEST(LayerHost, AFrameInMotionLooksAlikeOnlyWithinWhatTheEyeCannotTell) {
       {"no background", [](LayerState& s) { s.backgroundColor.reset(); }, 1, false, false},
       {"a stroke a level bluer", [](LayerState& s) { s.strokeColor = Color::sRGB(0.2, 0.2, 0.2 + 1.0 / 255); }, 1, true, true},
   };
+  // Anything else that changes along with an unseen move is new.
+  const std::vector<std::pair<const char*, std::function<void(LayerState&)>>> others{
+      {"another anchor", [](LayerState& s) { s.anchorPoint = {0, 0}; }},
+      {"raised", [](LayerState& s) { s.zPosition = 1; }},
+      {"turned", [](LayerState& s) { s.transform.rotationZ = 0.01; }},
+      {"wider by its scale", [](LayerState& s) { s.transform.scaleX = 1.01; }},
+      {"taller by its scale", [](LayerState& s) { s.transform.scaleY = 1.01; }},
+      {"hidden", [](LayerState& s) { s.hidden = true; }},
+      {"masking", [](LayerState& s) { s.masksToBounds = true; }},
+      {"bordered", [](LayerState& s) { s.borderWidth = 1; }},
+      {"a border colour", [](LayerState& s) { s.borderColor = Color::sRGB(0, 0, 0); }},
+      {"contents", [](LayerState& s) { s.contents = std::make_shared<const QImage>(); }},
+      {"another contents scale", [](LayerState& s) { s.contentsScale = 2; }},
+      {"another gravity", [](LayerState& s) { s.contentsGravity = ContentsGravity::center; }},
+      {"contents on whole pixels", [](LayerState& s) { s.contentsOnWholePixels = true; }},
+      {"a path", [](LayerState& s) { s.path = std::make_shared<const Path>(); }},
+      {"a fill", [](LayerState& s) { s.fillColor = Color::sRGB(0, 0, 0); }},
+      {"a wider line", [](LayerState& s) { s.lineWidth = 2; }},
+      {"round caps", [](LayerState& s) { s.lineCap = LineCap::round; }},
+      {"round joins", [](LayerState& s) { s.lineJoin = LineJoin::round; }},
+      {"a stroke starting later", [](LayerState& s) { s.strokeStart = 0.1; }},
+      {"a stroke ending sooner", [](LayerState& s) { s.strokeEnd = 0.9; }},
+      {"a fade from a picture", [](LayerState& s) { s.fadeFrom = std::make_shared<const QImage>(); }},
+      {"a fade under way", [](LayerState& s) { s.fadeProgress = 0.5; }},
+  };
+  for (const auto& [what, change] : others) {
+    cases.push_back({what, [change](LayerState& s) { s.position.y += 0.3; change(s); }, 1, false, false});
+  }
   for (const Case& c : cases) {
     LayerState other = base;
     c.change(other);

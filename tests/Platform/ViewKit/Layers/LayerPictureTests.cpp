@@ -105,6 +105,61 @@ TEST_F(LayerPictures, ZPositionOrdersSiblingsAndRoundedMasksClipTheirContent) {
   EXPECT_EQ(at(image, 30, 30), QColor(Qt::yellow));
 }
 
+// Whether a tree draws in the order it lists its layers is kept between frames: every change to
+// the tree, or to a layer that left it or lost its superlayer, is seen at the next question.
+TEST_F(LayerPictures, WhetherATreeDrawsInItsOwnOrderFollowsEveryChange) {
+  auto apart = Layer::make();  // a tree of its own first
+  auto first = add({{0, 0}, {5, 5}}, Qt::red, apart.get());
+  auto second = add({{5, 0}, {5, 5}}, Qt::blue, apart.get());
+  auto holder = Layer::make();
+  auto held = Layer::make();  // another, to be held
+  add({{0, 0}, {5, 5}}, Qt::green, held.get());
+  auto inner = add({{5, 0}, {5, 5}}, Qt::green, held.get());
+  std::shared_ptr<Layer> raised;
+  struct Step {
+    std::string name;
+    std::function<void()> change;
+    std::function<const Layer&()> asked;
+    bool inOrder;
+  };
+  const auto rootAsked = [&]() -> const Layer& { return *root; };
+  const auto apartAsked = [&]() -> const Layer& { return *apart; };
+  const auto heldAsked = [&]() -> const Layer& { return *held; };
+  const Step steps[] = {
+      {"a tree of its own", [] {}, apartAsked, true},
+      {"a sublayer raised above the next while in the window's tree, asked once it left",
+       [&] {
+         root->addSublayer(apart);
+         first->setZPosition(1);
+         apart->removeFromSuperlayer();
+       },
+       apartAsked, false},
+      {"the window's tree without it", [] {}, rootAsked, true},
+      {"it joins the window's", [&] { root->addSublayer(apart); }, rootAsked, false},
+      {"the next one raised too", [&] { second->setZPosition(1); }, rootAsked, true},
+      {"a layer inserted first with a higher z",
+       [&] {
+         raised = add({{0, 0}, {5, 5}}, Qt::gray);
+         raised->setZPosition(2);
+         root->insertSublayer(raised, 0);
+       },
+       rootAsked, false},
+      {"it lowered", [&] { raised->setZPosition(0); }, rootAsked, true},
+      {"another tree of its own", [] {}, heldAsked, true},
+      {"held by a layer that lowers its inner layer, and is let go",
+       [&] {
+         holder->addSublayer(held);
+         inner->setZPosition(-1);
+         holder.reset();
+       },
+       heldAsked, false},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(drawsInTreeOrder(step.asked()), step.inOrder) << step.name;
+  }
+}
+
 // Windows paint what changed in bands a few pixels high; between its corners a rounded layer is
 // then drawn as a plain rectangle, and it and what it masks look as when painted at once.
 TEST_F(LayerPictures, RoundedLayersPaintedBandByBandLookAsPaintedAtOnce) {
@@ -359,6 +414,25 @@ TEST_F(LayerPictures, ContentsAtTheirScaleWithGravityAndACrossFade) {
   QColor mid = at(picture(), 3, 3);
   EXPECT_NEAR(mid.redF(), mid.blueF(), 0.1);
   EXPECT_GT(mid.blueF(), 0.3);
+}
+
+// A fade is the presentation's alone: a model given one (a still layer, read where it lies when
+// drawn) shows its contents as they are.
+TEST_F(LayerPictures, AFadeSetOnTheModelIsNotDrawn) {
+  auto image = [](QColor c) {
+    auto i = std::make_shared<QImage>(8, 8, QImage::Format_ARGB32_Premultiplied);
+    i->fill(c);
+    return LayerImage(i);
+  };
+  auto glyph = add({{0, 0}, {20, 20}}, Qt::transparent);
+  glyph->setContents(image(Qt::blue), 1);
+  const QImage plain = picture();
+  glyph->modify([&](LayerState& s) {
+    s.fadeFrom = image(Qt::red);
+    s.fadeProgress = 0.5;
+  });
+  EXPECT_EQ(picture(), plain);
+  EXPECT_EQ(glyph->presentation().fadeFrom, nullptr);
 }
 
 // A picture made for bounds that are not whole pixels has them rounded up: it shows its own
