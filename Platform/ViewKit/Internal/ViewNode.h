@@ -163,7 +163,8 @@ class ViewNode {
 // A view with one content child: padding, frames, effects, environment settings.
 class UnaryNode : public ViewNode {
  public:
-  explicit UnaryNode(View content) { setContent(std::move(content)); }
+  explicit UnaryNode(View content)
+      : content_(std::move(content)), contentFlattensAsItself_(content_.node()->flattensAsItself()) {}
   bool isUnary() const final { return true; }
   const View& content() const { return content_; }
   ViewList childViews(Node&) const override { return {content_}; }
