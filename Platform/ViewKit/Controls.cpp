@@ -56,8 +56,8 @@ class ControlNode final : public Modifier<ControlNode>, public Responder {
     return spec_.bezel == before.spec_.bezel && spec_.highlighted == before.spec_.highlighted;
   }
   ViewList childViews(Node& node) const override {
-    if (!spec_.bezel || node.env->get<ButtonStyleKey>() == ButtonStyle::plain) return {content_};
-    return {content_.padding(EdgeInsets{3, 10, 3, 10}).frame(FlexibleFrame{.minHeight = 22})};
+    if (!spec_.bezel || node.env->get<ButtonStyleKey>() == ButtonStyle::plain) return {content()};
+    return {content().padding(EdgeInsets{3, 10, 3, 10}).frame(FlexibleFrame{.minHeight = 22})};
   }
   bool hitsSelf(const Node& node, Point p) const override { return node.frame.contains(p); }
   bool takesPress(const Node& node) const override { return node.env->isEnabled; }

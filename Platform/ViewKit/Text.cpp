@@ -54,6 +54,7 @@ std::string joined(const std::vector<TextAttributes>& pieces) {
 class TextNode final : public ViewNode {
  public:
   explicit TextNode(std::vector<TextAttributes> pieces) : pieces_(std::move(pieces)) {}
+  const std::vector<TextAttributes>& pieces() const { return pieces_; }
   bool equals(const ViewNode& o) const override { return pieces_ == static_cast<const TextNode&>(o).pieces_; }
   // A piece's style (its colour or gradient) does not size it.
   bool laysOutAlike(const ViewNode& o) const override {
@@ -122,20 +123,30 @@ class TextNode final : public ViewNode {
 }  // namespace
 
 Text::Text(std::string content) : Text(TextAttributes{std::move(content), {}, {}, {}, {}, false}) {}
-Text::Text(TextAttributes attributes) : Text(std::vector<TextAttributes>{std::move(attributes)}) {}
+namespace {
+std::vector<TextAttributes> onePiece(TextAttributes attributes) {
+  std::vector<TextAttributes> pieces;
+  pieces.push_back(std::move(attributes));
+  return pieces;
+}
+}  // namespace
+
+Text::Text(TextAttributes attributes) : Text(onePiece(std::move(attributes))) {}
 Text::Text(std::vector<TextAttributes> pieces)
-    : View(std::make_shared<TextNode>(pieces)), pieces_(std::move(pieces)), string_(joined(pieces_)) {}
+    : View(std::make_shared<TextNode>(std::move(pieces))), string_(joined(this->pieces())) {}
+
+const std::vector<TextAttributes>& Text::pieces() const { return static_cast<const TextNode&>(*node()).pieces(); }
 
 Text operator+(const Text& a, const Text& b) {
-  std::vector<TextAttributes> pieces = a.pieces_;
-  pieces.insert(pieces.end(), b.pieces_.begin(), b.pieces_.end());
+  std::vector<TextAttributes> pieces = a.pieces();
+  pieces.insert(pieces.end(), b.pieces().begin(), b.pieces().end());
   return Text(std::move(pieces));
 }
 
 // On one piece the modifier sets the style; on joined pieces it fills in where a piece has none.
 template <class M>
 Text Text::with(std::optional<M> TextAttributes::*field, M value) const {
-  std::vector<TextAttributes> pieces = pieces_;
+  std::vector<TextAttributes> pieces = this->pieces();
   for (TextAttributes& a : pieces)
     if (pieces.size() == 1 || !(a.*field)) a.*field = value;
   return Text(std::move(pieces));
@@ -146,7 +157,7 @@ Text Text::fontWeight(FontWeight w) const { return with(&TextAttributes::weight,
 Text Text::foregroundStyle(ShapeStyle s) const { return with(&TextAttributes::style, std::move(s)); }
 Text Text::tracking(double t) const { return with(&TextAttributes::tracking, t); }
 Text Text::monospacedDigit() const {
-  std::vector<TextAttributes> pieces = pieces_;
+  std::vector<TextAttributes> pieces = this->pieces();
   for (TextAttributes& a : pieces) a.monospacedDigit = true;
   return Text(std::move(pieces));
 }

@@ -33,9 +33,10 @@ class Text : public View {
   explicit Text(TextAttributes attributes);
 
   // The first piece's attributes (the only piece, unless texts were joined).
-  const TextAttributes& attributes() const { return pieces_.front(); }
-  // The pieces joined with +, in order, each with its own attributes.
-  const std::vector<TextAttributes>& pieces() const { return pieces_; }
+  const TextAttributes& attributes() const { return pieces().front(); }
+  // The pieces joined with +, in order, each with its own attributes (kept by the text's
+  // description alone: each modifier of a chain copies them once).
+  const std::vector<TextAttributes>& pieces() const;
   // The whole text.
   const std::string& string() const { return string_; }
 
@@ -52,7 +53,6 @@ class Text : public View {
   explicit Text(std::vector<TextAttributes> pieces);
   template <class M>
   Text with(std::optional<M> TextAttributes::*field, M value) const;
-  std::vector<TextAttributes> pieces_;
   std::string string_;
 };
 

@@ -420,6 +420,10 @@ std::optional<double> UnaryNode::layoutPriority(const Node& node) const {
 // body goes inside it, onto each view the body gives. The content flattens straight into `out`
 // and the modifier goes onto what it added there: a chain of modifiers fills no list of its own.
 void UnaryNode::flattenInto(ChildKey key, std::vector<KeyedView>& out, const View& self) const {
+  if (contentFlattensAsItself_) {
+    out.push_back({std::move(key), self});
+    return;
+  }
   const std::size_t first = out.size();
   content_.node()->flattenInto(std::move(key), out, content_);
   if (out.size() == first + 1 && out[first].view.node() == content_.node()) {
@@ -459,6 +463,7 @@ class EmptyNode final : public ViewNode {
   NodeKind kind() const override { return NodeKind::empty; }
   bool equals(const ViewNode&) const override { return true; }
   void flattenInto(ChildKey, std::vector<KeyedView>&, const View&) const override {}
+  bool flattensAsItself() const override { return false; }
   Size sizeThatFits(Node&, ProposedSize) const override { return {}; }
 };
 
@@ -471,6 +476,7 @@ class GroupNode final : public ViewNode {
   bool laysOutAlike(const ViewNode&) const override { return true; }  // its children aside, it has no layout
   ViewList childViews(Node&) const override { return children_; }
   std::optional<Axis> childStackAxis(const Node& node) const override { return node.stackAxis; }
+  bool flattensAsItself() const override { return false; }
   void flattenInto(ChildKey key, std::vector<KeyedView>& out, const View&) const override {
     for (size_t i = 0; i < children_.size(); ++i)
       children_[i].node()->flattenInto({mix(mix(key.slot, key.id.hash()), i + 1), {}}, out, children_[i]);
@@ -492,6 +498,7 @@ class ForEachNode final : public ViewNode {
     return out;
   }
   std::optional<Axis> childStackAxis(const Node& node) const override { return node.stackAxis; }
+  bool flattensAsItself() const override { return false; }
   void flattenInto(ChildKey key, std::vector<KeyedView>& out, const View&) const override {
     std::uint64_t slot = mix(mix(key.slot, key.id.hash()), 0xf0e1);
     for (const auto& [id, v] : items_) {
@@ -565,6 +572,7 @@ class CompositeNode final : public ViewNode {
     copy->wrappers_.push_back(std::static_pointer_cast<const UnaryNode>(bare));
     return copy;
   }
+  bool flattensAsItself() const override { return false; }  // modifiers go onto its body's views
   bool passesListThrough() const override { return true; }
   bool laysOutAsItsChildren() const override { return true; }
   bool laysOutAlike(const ViewNode&) const override { return true; }
@@ -1034,12 +1042,13 @@ class IdNode final : public Modifier<IdNode> {
   bool equals(const ViewNode& o) const override { return id_ == as<IdNode>(o).id_ && contentEquals(as<IdNode>(o)); }
   bool passesListThrough() const override { return true; }
   std::shared_ptr<const ViewNode> withModifier(const UnaryNode& m) const override {
-    auto inner = content_.node()->withModifier(m);
+    auto inner = content().node()->withModifier(m);
     if (!inner) return nullptr;
     auto copy = std::make_shared<IdNode>(*this);
-    copy->content_ = View(inner);
+    copy->setContent(View(inner));
     return copy;
   }
+  bool flattensAsItself() const override { return false; }
   void flattenInto(ChildKey key, std::vector<KeyedView>& out, const View& self) const override {
     key.id = id_;
     out.push_back({std::move(key), self});

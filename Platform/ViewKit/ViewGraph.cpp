@@ -289,18 +289,38 @@ std::vector<KeyedView> flatten(const ViewList& views) {
 
 namespace {
 
-bool resolveChildrenHere(Node& node, std::vector<KeyedView> flat) {
-  const SharedEnvironment env = childEnvironment(node);
-  std::optional<Axis> axis = node.view->childStackAxis(node);
+// Whether the child takes that view: same identity and kind of view.
+bool takes(const Node& child, const KeyedView& kv) { return child.key == kv.key && child.view->sameKind(*kv.view.node()); }
 
+// Whether each view takes the child in its own place, as when a body runs again with new values:
+// the children are then brought up to date where they stand, their list kept.
+bool takenInPlace(const std::vector<std::unique_ptr<Node>>& children, const std::vector<KeyedView>& flat) {
+  if (children.size() != flat.size()) return false;
+  for (std::size_t j = 0; j < flat.size(); ++j)
+    if (!takes(*children[j], flat[j])) return false;
+  return true;
+}
+
+// Each view brings the child in its place up to date (takenInPlace): the list stays as it is.
+bool updateInPlace(Node& node, std::vector<KeyedView>& flat, const SharedEnvironment& env, std::optional<Axis> axis) {
+  bool changed = false;
+  for (std::size_t j = 0; j < flat.size(); ++j) {
+    Update u = updateNode(std::move(node.children[j]), std::move(flat[j]), env, axis, &node, node.graph);
+    changed = u.changed || changed;
+    node.children[j] = std::move(u.node);
+  }
+  return changed;
+}
+
+// A new list: children found by identity and kind wherever they were, new ones made, the
+// others removed (kept while a removal transition runs).
+bool relist(Node& node, std::vector<KeyedView>& flat, const SharedEnvironment& env, std::optional<Axis> axis) {
   std::vector<std::unique_ptr<Node>> old = std::move(node.children);
   node.children.clear();
   node.children.reserve(flat.size());
   bool changed = old.size() != flat.size();
   for (std::size_t j = 0; j < flat.size(); ++j) {
-    auto matches = [&](const std::unique_ptr<Node>& n) {
-      return n && n->key == flat[j].key && n->view->sameKind(*flat[j].view.node());
-    };
+    auto matches = [&](const std::unique_ptr<Node>& n) { return n && takes(*n, flat[j]); };
     std::unique_ptr<Node> previous;
     if (j < old.size() && matches(old[j])) {
       previous = std::move(old[j]);
@@ -329,6 +349,13 @@ bool resolveChildrenHere(Node& node, std::vector<KeyedView> flat) {
       }
       node.graph->addDamage(leftover->bounds);
     }
+  return changed;
+}
+
+bool resolveChildrenHere(Node& node, std::vector<KeyedView> flat) {
+  const SharedEnvironment env = childEnvironment(node);
+  std::optional<Axis> axis = node.view->childStackAxis(node);
+  const bool changed = takenInPlace(node.children, flat) ? updateInPlace(node, flat, env, axis) : relist(node, flat, env, axis);
   noteReadsBelow(node);
   noteTakesPartBelow(node);
   return changed;

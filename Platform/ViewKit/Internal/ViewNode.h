@@ -61,6 +61,9 @@ class ViewNode {
   virtual std::optional<Axis> childStackAxis(const Node& node) const;
   // Group views stand for their children; others for themselves.
   virtual void flattenInto(ChildKey key, std::vector<KeyedView>& out, const View& self) const;
+  // Whether flattening gives this view alone, under the key it is given, and no modifier goes
+  // inside it (so not a group, a list, a view with a body or one with an id).
+  virtual bool flattensAsItself() const { return true; }
   // Unary modifiers can wrap each view of a group they are applied to.
   virtual std::shared_ptr<const ViewNode> rewrapped(const View&) const { return nullptr; }
   // A view whose body may be several views takes a modifier inside, onto each view of its
@@ -160,19 +163,30 @@ class ViewNode {
 // A view with one content child: padding, frames, effects, environment settings.
 class UnaryNode : public ViewNode {
  public:
-  explicit UnaryNode(View content) : content_(std::move(content)) {}
+  explicit UnaryNode(View content)
+      : content_(std::move(content)), contentFlattensAsItself_(content_.node()->flattensAsItself()) {}
   bool isUnary() const final { return true; }
   const View& content() const { return content_; }
   ViewList childViews(Node&) const override { return {content_}; }
   std::optional<Axis> childStackAxis(const Node& node) const override;
   std::optional<double> layoutPriority(const Node& node) const override;
   void flattenInto(ChildKey key, std::vector<KeyedView>& out, const View& self) const override;
+  bool flattensAsItself() const override { return contentFlattensAsItself_; }
   // This modifier applied to `v` (inside it, when `v` takes modifiers onto its body's views).
   View appliedTo(const View& v) const;
 
  protected:
   bool contentEquals(const UnaryNode& o) const { return content_ == o.content_; }
+  // The content changes only here, which notes once how it flattens: a chain of modifiers
+  // around a plain view then flattens without walking the chain to its end.
+  void setContent(View content) {
+    content_ = std::move(content);
+    contentFlattensAsItself_ = content_.node()->flattensAsItself();
+  }
+
+ private:
   View content_;
+  bool contentFlattensAsItself_ = false;
 };
 
 // Generates rewrapped() for a unary modifier by copying it with new content.
@@ -182,7 +196,7 @@ class Modifier : public UnaryNode {
   using UnaryNode::UnaryNode;
   std::shared_ptr<const ViewNode> rewrapped(const View& content) const override {
     auto copy = std::make_shared<Derived>(static_cast<const Derived&>(*this));
-    copy->content_ = content;
+    copy->setContent(content);
     return copy;
   }
   // Alike when its own values are: `previous` around this content is equal to it.
@@ -194,11 +208,11 @@ class Modifier : public UnaryNode {
   // heap for every modifier of each new description cost more than the comparison.
   bool sameOwnValues(const ViewNode& previous) const {
     if (typeid(previous) != typeid(Derived)) {
-      auto same = previous.rewrapped(content_);
+      auto same = previous.rewrapped(content());
       return same && this->equals(*same);
     }
     Derived same = static_cast<const Derived&>(previous);
-    same.content_ = content_;
+    same.setContent(content());
     return this->equals(same);
   }
 };

@@ -136,6 +136,61 @@ TEST(ViewGraphState, WritesAfterTheViewIsGoneDoNothing) {
   EXPECT_FALSE(g.needsRefresh());
 }
 
+// Rows whose descriptions are new at every update are brought up to date where they stand:
+// the newest words deep inside each reach the screen, and each row keeps its own state.
+TEST(ViewGraphState, RowsBroughtUpToDateInPlaceShowTheirNewestContentAndKeepTheirState) {
+  auto bodies = std::make_shared<int>(0);
+  auto rows = [&](const std::string& suffix) {
+    return VStack({HStack({View(Counter{"a" + suffix, bodies}).padding(1)}),
+                   HStack({Text("label"), VStack({View(Counter{"b" + suffix, bodies}).opacity(0.5)})}),
+                   Counter{"c" + suffix, bodies}});
+  };
+  ViewGraph g;
+  g.update(rows("1"));
+  EXPECT_EQ(labels(g), (std::vector<std::string>{"a1 0", "label", "b1 0", "c1 0"}));
+  ASSERT_TRUE(g.performAccessibilityAction("b1 0", "tap"));
+  g.refresh();
+  g.update(rows("2"));
+  EXPECT_EQ(labels(g), (std::vector<std::string>{"a2 0", "label", "b2 1", "c2 0"}));
+  ASSERT_TRUE(g.performAccessibilityAction("c2 0", "tap"));
+  g.refresh();
+  g.update(rows("3"));
+  EXPECT_EQ(labels(g), (std::vector<std::string>{"a3 0", "label", "b3 1", "c3 1"}));
+}
+
+// An id keeps the identity of the view it is set on through the modifiers written around it:
+// the same id keeps its state, another one starts it again and the view appears anew.
+TEST(ViewGraphState, AnIdInsideAChainOfModifiersDecidesTheIdentity) {
+  struct Case {
+    const char* name;
+    std::function<View(View)> around;
+  };
+  const Case cases[] = {
+      {"id alone", [](View v) { return v; }},
+      {"one modifier", [](View v) { return v.padding(1); }},
+      {"a chain", [](View v) { return v.padding(1).opacity(0.5).frame(FixedFrame{.width = 80}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto handle = std::make_shared<std::optional<State<int>>>();
+    int appeared = 0;
+    auto show = [&](const std::string& id) {
+      return VStack({Text("top"), c.around(HStack({Holder{handle}}).id(id)).onAppear([&] { ++appeared; })});
+    };
+    ViewGraph g;
+    g.update(show("x"));
+    (*handle)->set(4);
+    g.refresh();
+    g.update(show("x"));
+    EXPECT_EQ(labels(g), (std::vector<std::string>{"top", "4"}));
+    EXPECT_EQ(appeared, 1);
+    handle->reset();
+    g.update(show("y"));
+    EXPECT_EQ(labels(g), (std::vector<std::string>{"top", "0"}));
+    EXPECT_EQ(appeared, 2);
+  }
+}
+
 TEST(ViewGraphSkipping, EqualViewsAreNotEvaluatedAgain) {
   auto bodies = std::make_shared<int>(0);
   ViewGraph g;

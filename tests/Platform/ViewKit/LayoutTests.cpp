@@ -354,6 +354,30 @@ TEST(ListLayout, ABodyOfSeveralViewsSpreadsIntoTheEnclosingStack) {
   EXPECT_EQ((*m)["z"], (Rect{{1, 40}, {10, 10}}));
 }
 
+// However long the chain of modifiers, and whatever plain views lie inside it, each modifier
+// reaches every view a list or a body gives, and a single view takes the chain as one.
+TEST(ListLayout, EveryModifierOfAChainReachesEachViewOfTheListInside) {
+  struct Case {
+    const char* name;
+    View content;
+    Size ideal;  // of the content with 3 points of padding around, 15 points high, in a VStack
+  };
+  const Case cases[] = {
+      {"a single view", box("s", 10, 10), {16, 15}},
+      {"a body of two views", TwoBoxes{}, {26, 30}},
+      {"a body of a list", BoxesFromForEach{}, {16, 30}},
+      {"a body of nothing", Nothing{}, {0, 0}},
+      {"a group", Group({box("g", 10, 10), box("h", 10, 10)}), {16, 30}},
+      {"a group with a body inside a modifier", Group({View(TwoBoxes{}).padding(1), box("h", 10, 10)}), {28, 45}},
+      {"a body inside a modifier", View(TwoBoxes{}).opacity(0.5), {26, 30}},
+      {"a view with an id", box("i", 10, 10).id("i"), {16, 15}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ideal(VStack(0, {c.content.padding(1).padding(2).frame({.height = 15})})), c.ideal);
+  }
+}
+
 TEST(GridLayout, RowsShareAProposedHeight) {
   View grid = Grid(Alignment::center(), 0, 10,
                    {GridRow{{flexible("r1"), box("f1", 10, 10)}}, GridRow{{flexible("r2"), box("f2", 10, 20)}}});
