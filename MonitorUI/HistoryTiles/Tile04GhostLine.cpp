@@ -282,7 +282,7 @@ std::optional<LiveNowDotMark> Model::nowMark(double width, double height, Color 
 std::optional<double> Tile04GhostLine::currentTemperature(std::optional<double> latest,
                                                           const std::optional<MachineEntry>& entry) {
   if (!entry) return std::nullopt;
-  const std::optional<MetricsSnapshot> snapshot = entry->liveSnapshot();
+  const SnapshotHandle snapshot = entry->liveSnapshot();
   if (!snapshot) return std::nullopt;
   if (latest) return latest;
   return snapshot->temperatures ? StatFormat::sane(snapshot->temperatures->cpuDieF) : std::nullopt;
