@@ -45,6 +45,13 @@ std::vector<QBrush> pieceBrushes(const std::vector<TextAttributes>& pieces, cons
 
 namespace {
 
+// A list of one piece, moved in: a braced list would copy the piece, its string and all.
+std::vector<TextAttributes> onePiece(TextAttributes piece) {
+  std::vector<TextAttributes> pieces;
+  pieces.push_back(std::move(piece));
+  return pieces;
+}
+
 std::string joined(const std::vector<TextAttributes>& pieces) {
   std::string s;
   for (const TextAttributes& a : pieces) s += a.content;
@@ -122,7 +129,7 @@ class TextNode final : public ViewNode {
 }  // namespace
 
 Text::Text(std::string content) : Text(TextAttributes{std::move(content), {}, {}, {}, {}, false}) {}
-Text::Text(TextAttributes attributes) : Text(std::vector<TextAttributes>{std::move(attributes)}) {}
+Text::Text(TextAttributes attributes) : Text(onePiece(std::move(attributes))) {}
 Text::Text(std::vector<TextAttributes> pieces)
     : View(std::make_shared<TextNode>(pieces)), pieces_(std::move(pieces)), string_(joined(pieces_)) {}
 
