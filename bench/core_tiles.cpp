@@ -35,7 +35,7 @@ void BM_CPUSection64CoresLayoutAndDraw(benchmark::State& state) {
   std::vector<MachineEntry> entries;
   for (int t = 240; t < 300; ++t) {
     MachineEntry e = m.entry;
-    e.snapshot->cpu = coreSample(t, 48, 16).cpu;
+    e.snapshot.edit().cpu = coreSample(t, 48, 16).cpu;
     entries.push_back(e);
   }
   EnvironmentValues env;
@@ -66,7 +66,7 @@ void BM_CPUSection64CoresSecondInAWindow(benchmark::State& state) {
   int t = 240;
   const auto second = [&] {
     MachineEntry e = m.entry;
-    e.snapshot->cpu = coreSample(t, 48, 16).cpu;
+    e.snapshot.edit().cpu = coreSample(t, 48, 16).cpu;
     e.lastHeardAt = window.now();
     t = t + 1 < 300 ? t + 1 : 240;
     window.second(View(CPUSection{e, m.history, nullptr, LabelMode::both}));

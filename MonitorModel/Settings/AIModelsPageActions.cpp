@@ -22,7 +22,7 @@ void writeRule(AppSettings& settings, const FitRule& rule) {
 AIModelsPageModel::Inputs inputs(const MachineBoard& board, const Context& context) {
   AIModelsPageModel::Inputs in;
   const MachineEntry* entry = board.entry(MachineID::thisMac());
-  const std::optional<MetricsSnapshot> snapshot = entry ? entry->liveSnapshot() : std::nullopt;
+  const SnapshotHandle snapshot = entry ? entry->liveSnapshot() : SnapshotHandle();
   if (entry) in.gpuWorkingSetBytes = entry->info.chip.gpuWorkingSetBytes;
   in.now = context.now;
   if (snapshot) {

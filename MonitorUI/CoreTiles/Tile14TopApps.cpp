@@ -69,8 +69,9 @@ View appRow(const Model::Row& row, AppIconProviding* icons, bool moves, ColorSch
 }  // namespace
 
 Model Model::make(const MachineEntry& entry) {
+  static const std::optional<ProcessStats> none;  // both arms references: the lists are not copied
   const MetricsSnapshot* snapshot = liveSnapshotOf(entry);
-  return make(snapshot ? snapshot->processes : std::nullopt, coreCountOf(entry), entry.isOffline());
+  return make(snapshot ? snapshot->processes : none, coreCountOf(entry), entry.isOffline());
 }
 
 Model Model::make(const std::optional<ProcessStats>& processes, std::optional<std::int64_t> coreCount, bool isOffline) {

@@ -201,7 +201,7 @@ std::optional<ChartHoverReadout> Tile09ThrottleModel::hoverReadout(int index, Ti
 
 Tile09LiveReading::Tile09LiveReading(const std::optional<MachineEntry>& entry, Tile09ThrottlePart part) {
   const bool cpu = part == Tile09ThrottlePart::cpu;
-  const std::optional<MetricsSnapshot> snapshot = entry ? entry->liveSnapshot() : std::nullopt;
+  const SnapshotHandle snapshot = entry ? entry->liveSnapshot() : SnapshotHandle();
   if (!snapshot) return;
   sampled = true;
   const ThrottleSignals signals = snapshot->throttle();

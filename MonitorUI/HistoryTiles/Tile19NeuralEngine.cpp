@@ -40,7 +40,7 @@ View pill(Tile19Activity activity, const Theme::Colors& c, ColorScheme scheme) {
 }  // namespace
 
 Tile19Reading::Tile19Reading(const MachineEntry& entry) : Tile19Reading([&]() -> std::optional<PowerStats> {
-  const std::optional<MetricsSnapshot> live = entry.liveSnapshot();
+  const SnapshotHandle live = entry.liveSnapshot();
   return live ? live->power : std::nullopt;
 }()) {}
 

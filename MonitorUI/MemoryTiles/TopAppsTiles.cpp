@@ -27,8 +27,10 @@ namespace {
 constexpr std::size_t kShown = YourApps::listLength;
 constexpr double kGiB = 1073741824.0;
 
-std::optional<ProcessStats> liveProcesses(const MachineEntry& entry) {
-  if (entry.status != MachineStatus::live || !entry.snapshot) return std::nullopt;
+// The snapshot's own lists, not a copy: each tile's body reads them at every sample.
+const std::optional<ProcessStats>& liveProcesses(const MachineEntry& entry) {
+  static const std::optional<ProcessStats> none;
+  if (entry.status != MachineStatus::live || !entry.snapshot) return none;
   return entry.snapshot->processes;
 }
 

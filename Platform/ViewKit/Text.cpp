@@ -45,6 +45,13 @@ std::vector<QBrush> pieceBrushes(const std::vector<TextAttributes>& pieces, cons
 
 namespace {
 
+// A list of one piece, moved in: a braced list would copy the piece, its string and all.
+std::vector<TextAttributes> onePiece(TextAttributes piece) {
+  std::vector<TextAttributes> pieces;
+  pieces.push_back(std::move(piece));
+  return pieces;
+}
+
 std::string joined(const std::vector<TextAttributes>& pieces) {
   std::string s;
   for (const TextAttributes& a : pieces) s += a.content;
@@ -123,14 +130,6 @@ class TextNode final : public ViewNode {
 }  // namespace
 
 Text::Text(std::string content) : Text(TextAttributes{std::move(content), {}, {}, {}, {}, false}) {}
-namespace {
-std::vector<TextAttributes> onePiece(TextAttributes attributes) {
-  std::vector<TextAttributes> pieces;
-  pieces.push_back(std::move(attributes));
-  return pieces;
-}
-}  // namespace
-
 Text::Text(TextAttributes attributes) : Text(onePiece(std::move(attributes))) {}
 Text::Text(std::vector<TextAttributes> pieces)
     : View(std::make_shared<TextNode>(std::move(pieces))), string_(joined(this->pieces())) {}

@@ -109,7 +109,7 @@ MachineEntry oneKindEntry(const MachineEntry& entry) {
   chip.gpuWorkingSetBytes = std::nullopt;
   e.info = MachineInfo{MachineID::thisMac(), entry.info.name, entry.info.detail, chip};
   if (e.snapshot && e.snapshot->cpu) {
-    std::vector<CoreStats>& list = e.snapshot->cpu->cores;
+    std::vector<CoreStats>& list = e.snapshot.edit().cpu->cores;
     if (list.size() > 12) list.resize(12);
     for (CoreStats& core : list) core.type = CoreType::general;
   }

@@ -49,7 +49,7 @@ MachineCardModel forcedCard(const MockHistory& mock, const ForcedState& state) {
   MachineEntry entry = mock.entry;
   if (state.name) entry.info.name = *state.name;
   if (entry.snapshot) {
-    MetricsSnapshot& s = *entry.snapshot;
+    MetricsSnapshot& s = entry.snapshot.edit();
     if (s.memory) s.memory->pressureLevel = state.memoryPressure;
     if (state.thermalPressure) s.thermalPressure = *state.thermalPressure;
     s.temperatures = TemperatureStats{.cpuDieF = state.cpuDieF, .gpuDieF = state.gpuDieF};

@@ -7,7 +7,7 @@ std::optional<WallTime> MachineEntry::lastSeen() const {
   return snapshot->timestamp;
 }
 
-std::optional<MetricsSnapshot> MachineEntry::liveSnapshot() const {
+SnapshotHandle MachineEntry::liveSnapshot() const {
   if (status != MachineStatus::live) return std::nullopt;
   return snapshot;
 }

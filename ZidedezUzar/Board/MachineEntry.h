@@ -6,7 +6,7 @@
 #include "Platform/Base/WallTime.h"
 #include "ZidedezUzar/Board/MachineInfo.h"
 #include "ZidedezUzar/Board/MachineStatus.h"
-#include "ZidedezUzar/Snapshot/MetricsSnapshot.h"
+#include "ZidedezUzar/Snapshot/SnapshotHandle.h"
 
 namespace vorbel {
 
@@ -16,13 +16,13 @@ struct MachineEntry {
 
   MachineInfo info;
   MachineStatus status = MachineStatus::waiting;
-  std::optional<MetricsSnapshot> snapshot;  // the last one the machine sent
+  SnapshotHandle snapshot;                  // the last one the machine sent
   std::optional<Instant> lastHeardAt;       // monotonic: when the board last applied a snapshot
 
   // The time of the last snapshot.
   std::optional<WallTime> lastSeen() const;
   // The snapshot while the machine is live.
-  std::optional<MetricsSnapshot> liveSnapshot() const;
+  SnapshotHandle liveSnapshot() const;
   // Offline or not set up: its readings are not shown.
   bool isOffline() const { return status == MachineStatus::offline || status == MachineStatus::notSetUp; }
   // A copy that shows a live machine silent for `staleAfter` or more as offline, so a card can

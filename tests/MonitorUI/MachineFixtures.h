@@ -63,7 +63,7 @@ inline MachineBoard boardOf(const std::vector<MachineEntry>& entries) {
   for (const auto& e : entries) infos.push_back(e.info);
   MachineBoard board(infos, heardAt(0));
   for (const auto& e : entries) {
-    if (e.snapshot) board.apply({e.info.id, MachineStatus::live, e.snapshot}, e.lastHeardAt.value_or(heardAt(0)));
+    if (e.snapshot) board.apply({e.info.id, MachineStatus::live, e.snapshot.copied()}, e.lastHeardAt.value_or(heardAt(0)));
     if (e.status == MachineStatus::offline) board.streamEnded(e.info.id);
     if (e.status != MachineStatus::live && e.status != MachineStatus::offline) board.apply({e.info.id, e.status, std::nullopt}, heardAt(0));
   }

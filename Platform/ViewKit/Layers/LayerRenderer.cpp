@@ -232,30 +232,44 @@ thread_local int pathClips = 0;
 
 thread_local LayerDrawCounts drawCounts;
 
+// What a rounded outline paints with, held so that a painter of it takes one reference: small
+// enough for std::function to keep in place, where five made it allocate at every rounded layer
+// of every frame.
+struct RoundedPaint {
+  const Rect& r;
+  double radius;
+  unsigned rounded;
+  const QColor& color;
+  double lineWidth;
+};
+
+void paintRoundedOn(QPainter& on, const RoundedPaint& a) {
+  if (a.lineWidth > 0) {
+    on.strokePath(roundedRect(a.r, a.radius, a.rounded), QPen(a.color, a.lineWidth));
+    return;
+  }
+  // A bar on its way has a new outline each frame: its ends are rasterised, the rows between
+  // them filled as a rectangle; else a fill cut to the clip's rows is built as such.
+  if (const std::optional<OutlineSplit> split = splitOutline(on, toQRect(a.r), clampedRadius(a.r, a.radius), a.rounded)) {
+    drawCounts.roundedRows += std::uint64_t(split->endRows);
+    fillSplit(on, *split, a.color);
+    return;
+  }
+  const std::optional<ClipRows> rows = clipRowsOf(on);
+  const std::optional<QPainterPath> cut =
+      rows ? roundedOutlineInRows(toQRect(a.r), clampedRadius(a.r, a.radius), a.rounded, *rows) : std::nullopt;
+  const QPainterPath filled = cut ? *cut : roundedRect(a.r, a.radius, a.rounded);
+  drawCounts.roundedRows += std::uint64_t(on.deviceTransform().mapRect(filled.controlPointRect()).toAlignedRect().height());
+  on.fillPath(filled, a.color);
+}
+
 // Fills (or strokes, `lineWidth` wide) the outline of `r` rounded at the `rounded` corners,
 // through a kept picture of it where that shows the same pixels.
 void paintRounded(QPainter& p, double time, const Rect& r, double radius, unsigned rounded, const QColor& color,
                   double lineWidth = 0) {
+  const RoundedPaint args{r, radius, rounded, color, lineWidth};
   // The outline is looked up only when painted: a kept picture needs none.
-  const auto paint = [&](QPainter& on) {
-    if (lineWidth > 0) {
-      on.strokePath(roundedRect(r, radius, rounded), QPen(color, lineWidth));
-      return;
-    }
-    // A bar on its way has a new outline each frame: its ends are rasterised, the rows between
-    // them filled as a rectangle; else a fill cut to the clip's rows is built as such.
-    if (const std::optional<OutlineSplit> split = splitOutline(on, toQRect(r), clampedRadius(r, radius), rounded)) {
-      drawCounts.roundedRows += std::uint64_t(split->endRows);
-      fillSplit(on, *split, color);
-      return;
-    }
-    const std::optional<ClipRows> rows = clipRowsOf(on);
-    const std::optional<QPainterPath> cut =
-        rows ? roundedOutlineInRows(toQRect(r), clampedRadius(r, radius), rounded, *rows) : std::nullopt;
-    const QPainterPath filled = cut ? *cut : roundedRect(r, radius, rounded);
-    drawCounts.roundedRows += std::uint64_t(on.deviceTransform().mapRect(filled.controlPointRect()).toAlignedRect().height());
-    on.fillPath(filled, color);
-  };
+  const auto paint = [&args](QPainter& on) { paintRoundedOn(on, args); };
   if (!OutlinePictures::picturesAllowed(p, pathClips > 0, lineWidth)) {
     paint(p);
     return;

@@ -139,7 +139,7 @@ TEST(CardModel, EqualityFollowsTheSamples) {
   later.lastHeardAt = heardAt(0.5);
   EXPECT_NE(build(entry), build(later));
   MachineEntry newer = entry;
-  newer.snapshot->timestamp = sampleTime(1);
+  newer.snapshot.edit().timestamp = sampleTime(1);
   EXPECT_NE(build(entry), build(newer));
 }
 

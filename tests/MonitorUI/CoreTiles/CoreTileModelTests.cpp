@@ -261,8 +261,8 @@ TEST(TopAppsModel, EmptyStates) {
   EXPECT_EQ(Tile14TopAppsModel::make(entryOf(MachineStatus::waiting, std::nullopt)).empty, Empty::noData("No app data"));
   // Without a chip count the live snapshot's cores give one.
   MachineEntry live = entryOf(MachineStatus::live, snapshot, machineInfo("Studio", chipWith(std::nullopt, std::nullopt)));
-  live.snapshot->cpu = CPUStats{cores(CoreType::general, 0, {0, 0}), {}};
-  live.snapshot->processes->topByCPU = {app("Half", 100)};
+  live.snapshot.edit().cpu = CPUStats{cores(CoreType::general, 0, {0, 0}), {}};
+  live.snapshot.edit().processes->topByCPU = {app("Half", 100)};
   EXPECT_DOUBLE_EQ(Tile14TopAppsModel::make(live).rows[0].heat, heatOfLoad(0.5));
 }
 

@@ -151,7 +151,7 @@ TEST(CoreTileViews, ChartsChangeOnlyWithWhatTheyShow) {
     bool changes;
   };
   const std::vector<Case> cases{
-      {"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
+      {"memory read anew", [](auto& e) { e->snapshot.edit().memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
       {"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + 1s; }, true},
       {"no longer live", [](auto& e) { e->status = MachineStatus::offline; }, true},
       {"no machine", [](auto& e) { e.reset(); }, true}};
@@ -175,10 +175,10 @@ TEST(CoreTileViews, TheTimelineTileDiffersOnlyWithWhatItShows) {
   using namespace std::chrono_literals;
   const CoreMachine m = coreMachine(4, 0, 3);
   const std::vector<test_support::EntryChange> changes{
-      {"another app on top", [](auto& e) { e->snapshot->processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 7, .name = "b"}}}; }, false},
-      {"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
-      {"a core's load", [](auto& e) { e->snapshot->cpu->cores.back().load += 0.25; }, true},
-      {"a core fewer", [](auto& e) { e->snapshot->cpu->cores.pop_back(); }, true},
+      {"another app on top", [](auto& e) { e->snapshot.edit().processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 7, .name = "b"}}}; }, false},
+      {"memory read anew", [](auto& e) { e->snapshot.edit().memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
+      {"a core's load", [](auto& e) { e->snapshot.edit().cpu->cores.back().load += 0.25; }, true},
+      {"a core fewer", [](auto& e) { e->snapshot.edit().cpu->cores.pop_back(); }, true},
       {"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + 1s; }, true},
       {"no longer live", [](auto& e) { e->status = MachineStatus::offline; }, true},
       {"another machine", [](auto& e) { e->info.id = MachineID{"elsewhere"}; }, true},
@@ -194,11 +194,11 @@ TEST(CoreTileViews, ThePerCoreLinesTileDiffersOnlyWithWhatItShows) {
   using namespace std::chrono_literals;
   const CoreMachine m = coreMachine(4, 0, 3);
   const std::vector<test_support::EntryChange> changes{
-      {"another app on top", [](auto& e) { e->snapshot->processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 7, .name = "b"}}}; }, false},
-      {"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
-      {"a core's load", [](auto& e) { e->snapshot->cpu->cores.back().load += 0.25; }, false},
-      {"a core fewer", [](auto& e) { e->snapshot->cpu->cores.pop_back(); }, true},
-      {"a core of another type", [](auto& e) { e->snapshot->cpu->cores.back().type = CoreType::efficiencyCore; }, true},
+      {"another app on top", [](auto& e) { e->snapshot.edit().processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 7, .name = "b"}}}; }, false},
+      {"memory read anew", [](auto& e) { e->snapshot.edit().memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
+      {"a core's load", [](auto& e) { e->snapshot.edit().cpu->cores.back().load += 0.25; }, false},
+      {"a core fewer", [](auto& e) { e->snapshot.edit().cpu->cores.pop_back(); }, true},
+      {"a core of another type", [](auto& e) { e->snapshot.edit().cpu->cores.back().type = CoreType::efficiencyCore; }, true},
       {"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + 1s; }, true},
       {"no longer live", [](auto& e) { e->status = MachineStatus::offline; }, true},
       {"another machine", [](auto& e) { e->info.id = MachineID{"elsewhere"}; }, true},

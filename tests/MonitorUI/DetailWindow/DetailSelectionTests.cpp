@@ -230,7 +230,7 @@ TEST(DetailTiles, ANewProcessListAloneLeavesTheChartsAsTheyAre) {
       graph.layout({800, 400});
     }
     MachineEntry entry = *selection->entry();
-    entry.snapshot->processes->topByCPU[0].name = "b";
+    entry.snapshot.edit().processes->topByCPU[0].name = "b";
     selection->setEntry(entry);
     EXPECT_FALSE(graph.update(root)) << title(id);
     graph.layout({800, 400});

@@ -199,11 +199,11 @@ TEST(TemperatureTiles, DifferOnlyWithWhatTheyShow) {
     bool ribbonDiffers;  // the ghost line's answer is the change's own
   };
   const std::vector<Case> cases{
-      {{"another app on top", [](auto& e) { e->snapshot->processes->topByCPU[0].name = "b"; }, false}, false},
-      {{"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false}, false},
-      {{"the GPU's temperature", [](auto& e) { e->snapshot->temperatures->gpuDieF = 150; }, false}, false},
-      {{"the CPU's temperature", [](auto& e) { e->snapshot->temperatures->cpuDieF = 150; }, true}, false},
-      {{"no temperature sensor", [](auto& e) { e->snapshot->temperatures.reset(); }, true}, true},
+      {{"another app on top", [](auto& e) { e->snapshot.edit().processes->topByCPU[0].name = "b"; }, false}, false},
+      {{"memory read anew", [](auto& e) { e->snapshot.edit().memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false}, false},
+      {{"the GPU's temperature", [](auto& e) { e->snapshot.edit().temperatures->gpuDieF = 150; }, false}, false},
+      {{"the CPU's temperature", [](auto& e) { e->snapshot.edit().temperatures->cpuDieF = 150; }, true}, false},
+      {{"no temperature sensor", [](auto& e) { e->snapshot.edit().temperatures.reset(); }, true}, true},
       {{"another chip's thresholds", [](auto& e) { e->info.chip.cpuTempF.hotAt += 10; }, true}, true},
       {{"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + seconds(1); }, true}, true},
       {{"no longer live", [](auto& e) { e->status = MachineStatus::offline; }, true}, true},

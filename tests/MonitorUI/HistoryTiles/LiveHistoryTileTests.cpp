@@ -42,7 +42,7 @@ std::vector<const LiveSlideView*> slidesFedSecondBySecond(Make make, Shape shape
     wall.advance(std::chrono::milliseconds(++count % 2 ? 960 : 1040));
     clock.advance(std::chrono::seconds(1));
     entry.snapshot = generator.next(wall.now());
-    if (shape) shape(*entry.snapshot, count);
+    if (shape) shape(entry.snapshot.edit(), count);
     entry.lastHeardAt = clock.now();
     store->record(*entry.snapshot);
   };
@@ -83,15 +83,15 @@ TEST(LiveHistoryTiles, AReadingTheirPartsDoNotShowLeavesThemAlone) {
     bool changesLive, changesOverADay;
   };
   const std::vector<Case> cases{
-      {"memory read anew", [](MachineEntry& e) { e.snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false, false},
-      {"another app on top", [](MachineEntry& e) { e.snapshot->processes->topByCPU[0].name = "b"; }, false, false},
+      {"memory read anew", [](MachineEntry& e) { e.snapshot.edit().memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false, false},
+      {"another app on top", [](MachineEntry& e) { e.snapshot.edit().processes->topByCPU[0].name = "b"; }, false, false},
       {"a newer sample", [](MachineEntry& e) { e.lastHeardAt = *e.lastHeardAt + 1s; }, true, false},
       {"no longer live", [](MachineEntry& e) { e.status = MachineStatus::offline; }, true, false}};
   MachineEntry shown{MachineInfo::demo(), MachineStatus::live, MetricsSnapshot{}, clock.now()};
   // A settled sample (with its process list) that reports what the tiles chart.
-  shown.snapshot->processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 1, .name = "a", .cpuPercent = 5}}};
-  shown.snapshot->gpu = GPUStats{.load = 0.3};
-  shown.snapshot->power = PowerStats{.packageWatts = 5};
+  shown.snapshot.edit().processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 1, .name = "a", .cpuPercent = 5}}};
+  shown.snapshot.edit().gpu = GPUStats{.load = 0.3};
+  shown.snapshot.edit().power = PowerStats{.packageWatts = 5};
   for (const HistoryRange range : {HistoryRange::fiveMinutes, HistoryRange::day}) {
     env.set<HistoryRangeKey>(range);
     for (const auto& [tile, make] : tiles) {

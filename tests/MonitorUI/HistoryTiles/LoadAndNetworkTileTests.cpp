@@ -281,11 +281,11 @@ TEST(LoadAreaTile, DiffersOnlyWithWhatItShows) {
   settled.gpu = GPUStats{.load = 0.3};
   settled.processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 1, .name = "a", .cpuPercent = 5}}};
   const std::vector<test_support::EntryChange> changes{
-      {"another app on top", [](auto& e) { e->snapshot->processes->topByCPU[0].name = "b"; }, false},
-      {"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
+      {"another app on top", [](auto& e) { e->snapshot.edit().processes->topByCPU[0].name = "b"; }, false},
+      {"memory read anew", [](auto& e) { e->snapshot.edit().memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
       {"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + 1s; }, true},
       {"no longer live", [](auto& e) { e->status = MachineStatus::offline; }, true},
-      {"GPU use no longer read", [](auto& e) { e->snapshot->gpu.reset(); }, true},
+      {"GPU use no longer read", [](auto& e) { e->snapshot.edit().gpu.reset(); }, true},
       {"no machine", [](auto& e) { e.reset(); }, true}};
   test_support::expectDiffersOnlyWithWhatItShows(test_support::liveEntry(settled), changes, [](const auto& entry) {
     return Tile02SmoothArea(entry, nullptr, {ChipPart::cpu, ChipPart::gpu});
@@ -300,9 +300,9 @@ TEST(NetworkTile, DiffersOnlyWithWhatItShows) {
   settled.processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 1, .name = "a", .cpuPercent = 5}}};
   settled.network = NetworkStats{.bytesInPerSecond = 1000, .bytesOutPerSecond = 200};
   const std::vector<test_support::EntryChange> changes{
-      {"another app on top", [](auto& e) { e->snapshot->processes->topByCPU[0].name = "b"; }, false},
-      {"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
-      {"rates read anew", [](auto& e) { e->snapshot->network->bytesInPerSecond = 5000; }, false},
+      {"another app on top", [](auto& e) { e->snapshot.edit().processes->topByCPU[0].name = "b"; }, false},
+      {"memory read anew", [](auto& e) { e->snapshot.edit().memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
+      {"rates read anew", [](auto& e) { e->snapshot.edit().network->bytesInPerSecond = 5000; }, false},
       {"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + 1s; }, true},
       {"no longer live", [](auto& e) { e->status = MachineStatus::offline; }, true},
       {"no machine", [](auto& e) { e.reset(); }, true}};

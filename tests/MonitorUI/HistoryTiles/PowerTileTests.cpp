@@ -87,13 +87,13 @@ TEST(PowerDrawTile, DiffersOnlyWithWhatItShows) {
   settled.power = PowerStats{.cpuWatts = 3, .gpuWatts = 2, .packageWatts = 5};
   settled.processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 1, .name = "a", .cpuPercent = 5}}};
   const std::vector<test_support::EntryChange> changes{
-      {"another app on top", [](auto& e) { e->snapshot->processes->topByCPU[0].name = "b"; }, false},
-      {"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
-      {"a new package draw", [](auto& e) { e->snapshot->power->packageWatts = 6; }, false},
+      {"another app on top", [](auto& e) { e->snapshot.edit().processes->topByCPU[0].name = "b"; }, false},
+      {"memory read anew", [](auto& e) { e->snapshot.edit().memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
+      {"a new package draw", [](auto& e) { e->snapshot.edit().power->packageWatts = 6; }, false},
       {"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + 1s; }, true},
       {"no longer live", [](auto& e) { e->status = MachineStatus::offline; }, true},
-      {"the Neural Engine's draw read", [](auto& e) { e->snapshot->power->aneWatts = 0.2; }, true},
-      {"chip power no longer read", [](auto& e) { e->snapshot->power.reset(); }, true},
+      {"the Neural Engine's draw read", [](auto& e) { e->snapshot.edit().power->aneWatts = 0.2; }, true},
+      {"chip power no longer read", [](auto& e) { e->snapshot.edit().power.reset(); }, true},
       {"another typical peak", [](auto& e) { e->info.chip.cpuPackageLimitWatts = 7; }, true},
       {"no machine", [](auto& e) { e.reset(); }, true}};
   test_support::expectDiffersOnlyWithWhatItShows(test_support::liveEntry(settled), changes,

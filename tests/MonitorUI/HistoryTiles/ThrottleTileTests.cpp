@@ -146,11 +146,11 @@ TEST(ThrottleSpotters, DifferOnlyWithWhatTheyShow) {
   settled.temperatures = TemperatureStats{150, 140, {}};
   settled.processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 1, .name = "a", .cpuPercent = 5}}};
   const std::vector<test_support::EntryChange> changes{
-      {"another app on top", [](auto& e) { e->snapshot->processes->topByCPU[0].name = "b"; }, false},
-      {"memory read anew", [](auto& e) { e->snapshot->memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
-      {"a GPU clock", [](auto& e) { e->snapshot->gpu->clockMHz = 700; }, true},
-      {"a GPU full speed", [](auto& e) { e->snapshot->gpu->maxClockMHz = 1500; }, true},
-      {"a GPU temperature", [](auto& e) { e->snapshot->temperatures->gpuDieF = 160; }, true},
+      {"another app on top", [](auto& e) { e->snapshot.edit().processes->topByCPU[0].name = "b"; }, false},
+      {"memory read anew", [](auto& e) { e->snapshot.edit().memory = MemoryStats{.totalBytes = 8, .usedBytes = 4}; }, false},
+      {"a GPU clock", [](auto& e) { e->snapshot.edit().gpu->clockMHz = 700; }, true},
+      {"a GPU full speed", [](auto& e) { e->snapshot.edit().gpu->maxClockMHz = 1500; }, true},
+      {"a GPU temperature", [](auto& e) { e->snapshot.edit().temperatures->gpuDieF = 160; }, true},
       {"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + 1s; }, true},
       {"offline", [](auto& e) { e->status = MachineStatus::offline; }, true},
       {"another chip", [](auto& e) { e->info.chip.gpuTempF.hotAt += 10; }, true},

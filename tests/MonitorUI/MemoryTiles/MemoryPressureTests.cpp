@@ -209,11 +209,11 @@ TEST(MemoryTiles, DifferOnlyWithWhatTheyShow) {
   settled.memory = MemoryStats{.pressureLevel = MemoryPressureLevel::normal, .pressure = 0.4, .totalBytes = 16, .usedBytes = 8};
   settled.processes = ProcessStats{.topByCPU = {ProcessUsage{.pid = 1, .name = "a", .cpuPercent = 5}}};
   const std::vector<test_support::EntryChange> changes{
-      {"another app on top", [](auto& e) { e->snapshot->processes->topByCPU[0].name = "b"; }, false},
-      {"the GPU read anew", [](auto& e) { e->snapshot->gpu = GPUStats{.load = 0.5}; }, false},
-      {"more memory used", [](auto& e) { e->snapshot->memory->usedBytes = 9; }, true},
-      {"a pressure level", [](auto& e) { e->snapshot->memory->pressureLevel = MemoryPressureLevel::warn; }, true},
-      {"memory no longer read", [](auto& e) { e->snapshot->memory.reset(); }, true},
+      {"another app on top", [](auto& e) { e->snapshot.edit().processes->topByCPU[0].name = "b"; }, false},
+      {"the GPU read anew", [](auto& e) { e->snapshot.edit().gpu = GPUStats{.load = 0.5}; }, false},
+      {"more memory used", [](auto& e) { e->snapshot.edit().memory->usedBytes = 9; }, true},
+      {"a pressure level", [](auto& e) { e->snapshot.edit().memory->pressureLevel = MemoryPressureLevel::warn; }, true},
+      {"memory no longer read", [](auto& e) { e->snapshot.edit().memory.reset(); }, true},
       {"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + 1s; }, true},
       {"offline", [](auto& e) { e->status = MachineStatus::offline; }, true},
       {"no machine", [](auto& e) { e.reset(); }, true}};

@@ -84,8 +84,8 @@ TEST(MemoryTilePictures, TimelineAndStatesOfTheLoadedModelsTile) {
   MachineEntry offline = stillEntry();
   offline.status = MachineStatus::offline;
   MachineEntry notRunning = stillEntry();
-  notRunning.snapshot->ollama.reset();
-  notRunning.snapshot->ollamaAbsence = OllamaAbsence::appNotRunning;
+  notRunning.snapshot.edit().ollama.reset();
+  notRunning.snapshot.edit().ollamaAbsence = OllamaAbsence::appNotRunning;
   const OpenOllamaAction start = [](std::function<void(OllamaLaunchResult)>) {};
   View sheet = schemesSideBySide([&](ColorScheme) {
     return VStack(HorizontalAlignment::leading, 16,
@@ -133,7 +133,7 @@ TEST(MemoryTilePictures, ALoadedModelsWordsTakeTheFreeRoom) {
     MachineEntry entry = stillEntry();
     OllamaModel model{.name = name, .sizeBytes = 2 * GiB, .vramBytes = 2 * GiB};
     model.expiresAt = entry.snapshot->timestamp + std::chrono::minutes(21 * 60 + 59);
-    entry.snapshot->ollama = OllamaStats{.models = {model}};
+    entry.snapshot.edit().ollama = OllamaStats{.models = {model}};
     ViewGraph graph;
     graph.update(View(Tile20LoadedModels{entry, LabelMode::both}).frame(FixedFrame{.width = width}));
     graph.layout({width, graph.sizeThatFits(ProposedSize{width, std::nullopt}).height});

@@ -235,7 +235,7 @@ TEST(WidgetRefreshLog, LinesTrimAndReport) {
   EXPECT_EQ(missing, "shared file: /g/widget-snapshot.json\nwritten: never (missing or unreadable), widgets show waiting\n"
                      "refresh log: /g/widget-refresh.log (0 calls)");
   SharedSnapshotFile file = fileAt(at - 4500s);
-  file.machines[0].snapshot = liveAt(100).snapshot;
+  file.machines[0].snapshot = liveAt(100).snapshot.copied();
   SharedMachine offline = file.machines[0];
   offline.info = MachineInfo{MachineID{"b"}, "Mini", "", chip()};
   offline.status = MachineStatus::offline;
