@@ -123,10 +123,10 @@ void drawLayer(QPainter& painter, const QImage& pixels, QPoint offset) {
   const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
   QImage atRatio = pixels;
   atRatio.setDevicePixelRatio(ratio);
-  painter.save();
+  const QTransform placed = painter.transform();  // all that changes: cheaper than saving the whole state
   painter.setTransform(QTransform());
   painter.drawImage(QPointF(offset) / ratio, atRatio);
-  painter.restore();
+  painter.setTransform(placed);
 }
 
 }  // namespace vorbel
