@@ -438,8 +438,17 @@ bool outsideClip(const QPainter& p, const Layer& layer, const LayerState& s) {
   if ((known ? !treeClip.bounds : !p.hasClipping()) || (!layer.sublayers().empty() && !s.masksToBounds)) return false;
   const std::optional<QRectF> extent = ownExtent(s);
   if (!extent) return false;
-  if (known) return !(placement(s) * p.deviceTransform()).mapRect(*extent).intersects(*treeClip.bounds);
-  return !placement(s).mapRect(*extent).intersects(p.clipBoundingRect());
+  if (!known) return !placement(s).mapRect(*extent).intersects(p.clipBoundingRect());
+  // Most layers are only moved: their extent is shifted, not mapped through a built transform.
+  const QTransform placedBy = placement(s);
+  const LayerTransform& own = s.transform;
+  const QRectF placed = own.rotationZ == 0 && own.scaleX == 1 && own.scaleY == 1
+                            ? extent->translated(placedBy.dx(), placedBy.dy())
+                            : placedBy.mapRect(*extent);
+  const QRectF onDevice = p.deviceTransform().mapRect(placed);
+  const QRectF& clip = *treeClip.bounds;
+  return !(onDevice.left() < clip.right() && clip.left() < onDevice.right() && onDevice.top() < clip.bottom() &&
+           clip.top() < onDevice.bottom());
 }
 
 // A layer's place and opacity set on the painter, and put back after: all its drawing changes
