@@ -21,11 +21,12 @@ double joiningCost(const Rect& a, const Rect& b) {
   return width * height - area(a) - area(b);
 }
 
-}  // namespace
-
-bool DamageRegion::worthJoining(const Rect& a, const Rect& b) const {
-  return a.intersects(b) || joiningCost(a, b) <= joinSlack_;
+// Whether the two are drawn as one: they overlap, or their union adds at most `slack`.
+inline bool worthJoining(const Rect& a, const Rect& b, double slack) {
+  return a.intersects(b) || joiningCost(a, b) <= slack;
 }
+
+}  // namespace
 
 void DamageRegion::add(const Rect& r) {
   if (!(r.width() > 0 && r.height() > 0)) return;
@@ -33,7 +34,7 @@ void DamageRegion::add(const Rect& r) {
   Rect merged = r;
   // Take in every rectangle worth joining, looking again from the start after each growth.
   for (auto it = rects_.begin(); it != rects_.end();) {
-    if (worthJoining(*it, merged)) {
+    if (worthJoining(*it, merged, joinSlack_)) {
       merged = merged.unionWith(*it);
       rects_.erase(it);
       it = rects_.begin();
