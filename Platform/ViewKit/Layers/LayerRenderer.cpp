@@ -344,12 +344,13 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time,
       paintRounded(p, time, s.bounds, s.cornerRadius, corners, toQColor(*s.backgroundColor));
     }
   }
-  // Only a clip changes the painter here; a plain cell keeps clear of saving its whole state.
+  // Only a clip changes the painter here, and the state is saved only where one is set: a plain
+  // cell, or a mask whose fill is drawn through a picture of it, keeps clear of saving it.
   bool clipsToPath = false, drawnInside = false;
-  std::optional<NarrowedTreeClip> narrowed;
+  std::optional<NarrowedTreeClip> narrowed;  // set with the clip
   if (s.masksToBounds) {
-    p.save();
     if (plain && onWholePixels(p, toQRect(s.bounds))) {
+      p.save();
       p.setClipRect(toQRect(s.bounds), Qt::IntersectClip);
       narrowed.emplace(p, toQRect(s.bounds));
     } else {
@@ -365,6 +366,7 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time,
         --pathClips;
       }
       if (!drawnInside) {
+        p.save();
         p.setClipPath(mask, Qt::IntersectClip);
         narrowed.emplace(p, toQRect(s.bounds));
         clipsToPath = true;
@@ -373,8 +375,10 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time,
     }
   }
   if (!drawnInside) drawInside(p, layer, s, time, resuming);
-  if (s.masksToBounds) p.restore();
-  narrowed.reset();
+  if (narrowed) {
+    p.restore();
+    narrowed.reset();
+  }
   pathClips -= clipsToPath;
   if (s.borderWidth > 0 && s.borderColor) {
     double w = s.borderWidth;
