@@ -62,14 +62,11 @@ void OutlinePictures::draw(QPainter& painter, const Outline& outline, Point orig
   }
   const auto seen = seenOnce_.find(key);
   if (seen == seenOnce_.end() || seen->second == time) {
-    if (seen == seenOnce_.end()) {
-      if (seenOnce_.size() >= kMostSeenOnce) seenOnce_.clear();
-      seenOnce_.emplace(key, time);
-    }
+    if (seen == seenOnce_.end()) noteSeenOnce(key, time);
     paint(painter);
     return;
   }
-  seenOnce_.erase(seen);
+  spareSeen_.push_back(seenOnce_.extract(seen));
   QImage picture = paintLayer(
       painter, extent, 1,
       [&](QPainter& on) {
@@ -94,9 +91,25 @@ void OutlinePictures::draw(QPainter& painter, const Outline& outline, Point orig
   kept_.emplace(key, std::move(picture));
 }
 
+void OutlinePictures::noteSeenOnce(const Key& key, double time) {
+  if (seenOnce_.size() >= kMostSeenOnce) {
+    while (!seenOnce_.empty()) spareSeen_.push_back(seenOnce_.extract(seenOnce_.begin()));
+  }
+  if (spareSeen_.empty()) {
+    seenOnce_.emplace(key, time);
+    return;
+  }
+  auto node = std::move(spareSeen_.back());
+  spareSeen_.pop_back();
+  node.key() = key;
+  node.mapped() = time;
+  seenOnce_.insert(std::move(node));
+}
+
 void OutlinePictures::clear() {
   kept_ = {};
   seenOnce_ = {};
+  decltype(spareSeen_)().swap(spareSeen_);
   bytes_ = 0;
 }
 

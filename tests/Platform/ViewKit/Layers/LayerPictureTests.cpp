@@ -444,6 +444,31 @@ TEST_F(LayerPictures, ATreeLeavesThePainterAsItFoundIt) {
   EXPECT_EQ(painter.transform(), QTransform::fromScale(kScale, kScale));
 }
 
+// An outline met in two frames is kept as a picture and drawn from it from then on, also once
+// other outlines were met, kept and let go before it.
+TEST_F(LayerPictures, OutlinesMetInTwoFramesAreKeptAfterOthersCameAndWent) {
+  OutlinePictures pictures;
+  QImage device(int(40 * kScale), int(40 * kScale), QImage::Format_ARGB32_Premultiplied);
+  device.fill(Qt::transparent);
+  QPainter painter(&device);
+  painter.scale(kScale, kScale);
+  const auto meet = [&](double firstWidth, double time) {
+    for (int i = 0; i < 8; ++i) {
+      const OutlinePictures::Outline outline{{firstWidth + i, 5}, 1.5, allCorners, QColor(Qt::red).rgba64(), 0};
+      pictures.draw(painter, outline, {1.25, 1.25}, time,
+                    [&](QPainter& on) { on.fillRect(QRectF(1.25, 1.25, firstWidth + i, 5), Qt::red); });
+    }
+  };
+  double time = 0;
+  for (double firstWidth : {4.0, 14.0, 24.0}) {
+    meet(firstWidth, ++time);
+    meet(firstWidth, ++time);
+    const std::size_t reused = pictures.counts().reused;
+    meet(firstWidth, ++time);
+    EXPECT_EQ(pictures.counts().reused - reused, 8u) << "outlines from " << firstWidth << " points wide";
+  }
+}
+
 // Layers that lie in the painter's clip are drawn whatever the layers drawn before them clipped
 // to, at any scale and inside moved and scaled superlayers; a band of a window shows what the
 // whole drawing shows there.
