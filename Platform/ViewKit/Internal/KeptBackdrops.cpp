@@ -212,7 +212,7 @@ void KeptBackdrops::drop(const BackdropPass& pass) { kept_[pass.picture].letGo()
 void KeptBackdrops::damaged(const Rect& area, const Node* source) {
   const Rect reach = area.insetBy(-kSpill, -kSpill);
   for (Picture& p : kept_) {
-    if (p.held.isEmpty() || !p.area.intersects(reach)) continue;
+    if (!p.area.intersects(reach) || p.held.isEmpty()) continue;  // the cheaper question first
     // A host drawn above (or the picture's own) changes nothing beneath.
     if (source && std::find(p.beneath.begin(), p.beneath.end(), source) == p.beneath.end()) continue;
     p.letGo();
