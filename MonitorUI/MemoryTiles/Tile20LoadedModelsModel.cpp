@@ -37,9 +37,9 @@ std::optional<std::string> poolOf(const Reading& r) {
   return StatFormat::joined(total) + " memory";
 }
 
-std::optional<std::string> unloadsText(const Reading& r, const OllamaModel& model) {
-  if (!r.now || !model.expiresAt) return std::nullopt;
-  const double left = std::chrono::duration<double>(*model.expiresAt - *r.now).count();
+std::optional<std::string> unloadsText(WallTime now, const OllamaModel& model) {
+  if (!model.expiresAt) return std::nullopt;
+  const double left = std::chrono::duration<double>(*model.expiresAt - now).count();
   if (left <= 0) return "Unloading";
   if (left >= 86'400) return std::string(FloatingPanelOllamaReading::keptLoadedText);
   return "Unloads in " + StatFormat::durationText(left);
@@ -54,12 +54,12 @@ std::optional<Model::Verdict> verdictOf(const Reading& r, const FitRule& rule, R
 }
 
 Model::Row rowOf(const Reading& r, const FitRule& rule, const std::optional<Scale>& scale, RunnerKind runner,
-                 const OllamaModel& model, int index, std::uint64_t biggest) {
+                 const OllamaModel& model, int index, std::uint64_t biggest, std::optional<std::string> unloads) {
   Model::Row row;
   row.id = index;
   row.name = model.name;
   row.details = model.detailText();
-  row.unloads = unloadsText(r, model);
+  row.unloads = std::move(unloads);
   if (model.sizeBytes == 0) {
     row.size = StatText::missing();
     row.legend = "No size reported";
@@ -83,10 +83,12 @@ Model::Content contentOf(const Reading& r, const FitRule& rule, const std::optio
     std::uint64_t biggest = 0;
     for (const OllamaModel& m : LoadedModelGroup::allModels(r.groups)) biggest = std::max(biggest, m.sizeBytes);
     Model::Groups groups;
+    std::size_t shown = 0;  // the models before this one, in every group
     for (const LoadedModelGroup& g : r.groups) {
       Model::Group group{g.kind, std::string(shownName(g.kind)), {}};
-      for (std::size_t i = 0; i < g.models.size(); ++i) {
-        group.rows.push_back(rowOf(r, rule, scale, g.kind, g.models[i], int(i), biggest));
+      for (std::size_t i = 0; i < g.models.size(); ++i, ++shown) {
+        group.rows.push_back(rowOf(r, rule, scale, g.kind, g.models[i], int(i), biggest,
+                                   shown < r.unloads.size() ? r.unloads[shown] : std::nullopt));
       }
       groups.groups.push_back(std::move(group));
     }
@@ -126,8 +128,7 @@ Tile20Reading Tile20Reading::of(const MachineEntry& entry) {
     if (g.kind != RunnerKind::ollama && !g.models.empty()) r.groups.push_back(std::move(g));
   }
   for (const LoadedModelGroup& g : r.groups)
-    for (const OllamaModel& m : g.models)
-      if (m.expiresAt) r.now = s.timestamp;
+    for (const OllamaModel& m : g.models) r.unloads.push_back(unloadsText(s.timestamp, m));
   return r;
 }
 

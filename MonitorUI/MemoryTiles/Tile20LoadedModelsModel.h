@@ -61,17 +61,17 @@ struct Tile20Groups {  // at least one runner has at least one model loaded
   bool operator==(const Tile20Groups&) const = default;
 };
 
-// What the model reads of a machine; nothing of a machine that is not live. The sample's time
-// is kept only while a loaded model has an unload time to count down to, so two samples that
-// leave the models alone read alike.
+// What the model reads of a machine; nothing of a machine that is not live. Each loaded
+// model's unload countdown is read as the words it shows at the sample's time, so two samples
+// that leave the models and their shown countdowns alone read alike.
 struct Tile20Reading {
   bool offline = false;
   std::optional<MemoryStats> memory;  // its total, used bytes and pressure level only
   std::optional<std::uint64_t> gpuLimit;
-  std::optional<WallTime> now;
   bool ollamaAnswers = false;  // Ollama sent its list, loaded models or none
   std::optional<OllamaAbsence> absence;
   std::vector<LoadedModelGroup> groups;  // Ollama's first, then every other runner's with models
+  std::vector<std::optional<std::string>> unloads;  // "Unloads in 4 min", one a model in the groups' order
 
   static Tile20Reading of(const MachineEntry& entry);
   bool operator==(const Tile20Reading&) const = default;

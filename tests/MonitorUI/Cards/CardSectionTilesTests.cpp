@@ -175,17 +175,27 @@ bool says(const std::vector<std::string>& spoken, const std::string& phrase) {
   return std::any_of(spoken.begin(), spoken.end(), [&](const std::string& s) { return s.find(phrase) != std::string::npos; });
 }
 
-// A loaded model's unload time counts down from each sample's time: there a newer sample alone
-// is a change the loaded-models tile shows.
-TEST(CardSectionTiles, AnUnloadCountdownMovesWithEverySample) {
-  MachineEntry before = settledEntry();
-  before.snapshot.edit().ollama->models[0].expiresAt = before.snapshot->timestamp + 30s;
+// A loaded model's unload time counts down from each sample's time: a newer sample changes the
+// loaded-models tile when the countdown's words change, and only then.
+TEST(CardSectionTiles, AnUnloadCountdownMovesWithItsWords) {
+  const auto tile = [](const MachineEntry& e) { return View(Tile20LoadedModels{e, LabelMode::both}).frame(FixedFrame{.width = 344}); };
+  const auto unloadingIn = [](Duration left) {
+    MachineEntry e = settledEntry();
+    e.snapshot.edit().ollama->models[0].expiresAt = e.snapshot->timestamp + std::chrono::duration_cast<std::chrono::milliseconds>(left);
+    return e;
+  };
+  MachineEntry before = unloadingIn(30s);
   MachineEntry after = before;
   newSample(after);
   ViewGraph graph(EnvironmentValues{});
-  const auto tile = [](const MachineEntry& e) { return View(Tile20LoadedModels{e, LabelMode::both}).frame(FixedFrame{.width = 344}); };
   EXPECT_TRUE(says(spokenAfter(graph, tile(before)), "Unloads in 30 s"));
   EXPECT_TRUE(says(spokenAfter(graph, tile(after)), "Unloads in 29 s"));
+
+  before = unloadingIn(10min);
+  after = before;
+  newSample(after);
+  EXPECT_TRUE(tile(after) == tile(before));  // "Unloads in 10 min" both
+  EXPECT_TRUE(says(spokenAfter(graph, tile(after)), "Unloads in 10 min"));
 }
 
 }  // namespace
