@@ -333,8 +333,8 @@ Tile02SmoothArea::Tile02SmoothArea(const std::optional<MachineEntry>& entry, std
 View Tile02SmoothArea::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
   const LiveSeriesReader readSeries(cx, history);
-  // One clock of the newest point for each part, kept: the wells share it from one second to the
-  // next and are the same while only that time moves.
+  // Each part's newest time, kept apart in one holder from one second to the next: a well is
+  // then the same while only that time moves, and its hover reads the time there.
   const State<std::shared_ptr<std::array<std::shared_ptr<ChartNewestTime>, 2>>> newestTimes =
       cx.state(std::make_shared<std::array<std::shared_ptr<ChartNewestTime>, 2>>());
   const LiveChartMachine shown = chartMachineAt(machine, env.get<HistoryRangeKey>());
