@@ -1,0 +1,93 @@
+#include "Platform/ViewKit/Layers/CoverageMasks.h"
+
+#include "Platform/ViewKit/Internal/Drawing.h"
+
+#include <QHashFunctions>
+#include <QPainter>
+#include <QRgba64>
+
+namespace vorbel {
+namespace {
+
+// Outlines met in one frame only are forgotten past this many: ends that move at every frame.
+constexpr std::size_t kMostSeenOnce = 1024;
+// Ends of bars and the like, not a card's body.
+constexpr int kMostSide = 128;
+
+// Each channel of the premultiplied `color` scaled by `alpha`, rounded as Qt's raster engine
+// scales a solid colour by the coverage of a pixel it fills.
+QRgb scaled(QRgb color, uint alpha) {
+  quint64 t = ((quint64(color) | (quint64(color) << 24)) & 0x00ff00ff00ff00ffull) * alpha;
+  t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+  t &= 0x00ff00ff00ff00ffull;
+  return QRgb(uint(t) | uint(t >> 24));
+}
+
+void colorIn(QImage& colored, const QImage& coverage, QRgb color) {
+  for (int y = 0; y < coverage.height(); ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(coverage.constScanLine(y));
+    auto* to = reinterpret_cast<QRgb*>(colored.scanLine(y));
+    for (int x = 0; x < coverage.width(); ++x) to[x] = scaled(color, qAlpha(from[x]));
+  }
+}
+
+}  // namespace
+
+std::size_t CoverageMasks::KeyHash::operator()(const Key& k) const {
+  return qHashMulti(k.place.hash(), k.corners, k.rows, k.size.width, k.size.height, k.radius);
+}
+
+CoverageMasks& CoverageMasks::forThread() {
+  thread_local CoverageMasks masks;
+  return masks;
+}
+
+void CoverageMasks::fill(QPainter& painter, const Key& key, const QRect& pixels, double time, const QColor& color,
+                         const Paint& paint) {
+  auto found = kept_.find(key);
+  if (found == kept_.end()) {
+    ++counts_.painted;
+    const auto seen = seenOnce_.find(key);
+    if (seen == seenOnce_.end() || seen->second == time || pixels.width() > kMostSide || pixels.height() > kMostSide) {
+      if (seen == seenOnce_.end()) {
+        if (seenOnce_.size() >= kMostSeenOnce) seenOnce_.clear();
+        seenOnce_.emplace(key, time);
+      }
+      paint(painter, color);
+      return;
+    }
+    seenOnce_.erase(seen);
+    Mask mask{QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied), QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied)};
+    mask.coverage.fill(Qt::transparent);
+    {
+      QPainter on(&mask.coverage);
+      on.setRenderHints(painter.renderHints());
+      on.setTransform(painter.deviceTransform() * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+      paint(on, Qt::white);
+    }
+    const double ratio = key.place.ratio;
+    mask.colored.setDevicePixelRatio(ratio);  // drawn at that ratio frame after frame without a copy
+    const std::size_t bytes = 2 * std::size_t(mask.coverage.sizeInBytes());
+    if (bytes_ + bytes > byteLimit_) clear();
+    bytes_ += bytes;
+    found = kept_.emplace(key, std::move(mask)).first;
+  } else {
+    ++counts_.masked;
+  }
+  Mask& mask = found->second;
+  // The colour as the raster engine fills with it, at full opacity.
+  const QRgb premultiplied = color.rgba64().premultiplied().toArgb32();
+  if (mask.color != premultiplied) {
+    colorIn(mask.colored, mask.coverage, premultiplied);
+    mask.color = premultiplied;
+  }
+  drawLayer(painter, mask.colored, pixels.topLeft());
+}
+
+void CoverageMasks::clear() {
+  kept_ = {};
+  seenOnce_ = {};
+  bytes_ = 0;
+}
+
+}  // namespace vorbel
