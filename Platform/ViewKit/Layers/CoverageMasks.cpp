@@ -1,8 +1,8 @@
 #include "Platform/ViewKit/Layers/CoverageMasks.h"
 
 #include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Layers/QuickHash.h"
 
-#include <QHashFunctions>
 #include <QPainter>
 #include <QRgba64>
 
@@ -34,7 +34,7 @@ void colorIn(QImage& colored, const QImage& coverage, QRgb color) {
 }  // namespace
 
 std::size_t CoverageMasks::KeyHash::operator()(const Key& k) const {
-  return qHashMulti(k.place.hash(), k.corners, k.rows, k.size.width, k.size.height, k.radius);
+  return quickHash(k.place.hash(), k.corners, k.rows, k.size.width, k.size.height, k.radius);
 }
 
 CoverageMasks& CoverageMasks::forThread() {

@@ -2,8 +2,8 @@
 
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Internal/PaintBandRows.h"
+#include "Platform/ViewKit/Layers/QuickHash.h"
 
-#include <QHashFunctions>
 #include <QPaintEngine>
 #include <QPainter>
 
@@ -23,7 +23,7 @@ constexpr std::size_t kMostSeenOnce = 1024;
 
 std::size_t OutlinePictures::KeyHash::operator()(const Key& k) const {
   const Outline& o = k.outline;
-  return qHashMulti(k.place.hash(), o.color, o.corners, o.size.width, o.size.height, o.radius, o.lineWidth);
+  return quickHash(k.place.hash(), o.color, o.corners, o.size.width, o.size.height, o.radius, o.lineWidth);
 }
 
 OutlinePictures& OutlinePictures::forThread() {
