@@ -231,6 +231,18 @@ bool rectangleShowsPath(const QPainter& p, const Rect& r) {
 // outline picture blends as its outline only where no such clip scales what is drawn.
 thread_local int pathClips = 0;
 
+// How many masks the layers being drawn on this thread set on their painters' clips, and the
+// clip of the pass drawing a tree on its painter, on the device, while none is set: Qt works a
+// clip's bounds out again through the painter's transform each time it is asked, and a frame
+// asks for each layer of each band it draws.
+thread_local int masksSet = 0;
+struct PassClip {
+  const QPainter* painter = nullptr;
+  int masksSet = 0;
+  QRectF device;
+};
+thread_local PassClip passClip;
+
 thread_local LayerDrawCounts drawCounts;
 
 // What a rounded outline paints with, held so that a painter of it takes one reference: small
@@ -343,6 +355,7 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time,
   bool clipsToPath = false, drawnInside = false;
   if (s.masksToBounds) {
     p.save();
+    ++masksSet;
     if (plain && onWholePixels(p, toQRect(s.bounds))) {
       p.setClipRect(toQRect(s.bounds), Qt::IntersectClip);
     } else {
@@ -365,7 +378,10 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time,
     }
   }
   if (!drawnInside) drawInside(p, layer, s, time, resuming);
-  if (s.masksToBounds) p.restore();
+  if (s.masksToBounds) {
+    p.restore();
+    --masksSet;
+  }
   pathClips -= clipsToPath;
   if (s.borderWidth > 0 && s.borderColor) {
     double w = s.borderWidth;
@@ -420,7 +436,11 @@ std::optional<QRectF> ownExtent(const LayerState& s);
 bool outsideClip(const QPainter& p, const Layer& layer, const LayerState& s) {
   if (!p.hasClipping() || (!layer.sublayers().empty() && !s.masksToBounds)) return false;
   const std::optional<QRectF> extent = ownExtent(s);
-  return extent && !placement(s).mapRect(*extent).intersects(p.clipBoundingRect());
+  if (!extent) return false;
+  if (&p == passClip.painter && masksSet == passClip.masksSet) {
+    return !(placement(s) * p.deviceTransform()).mapRect(*extent).intersects(passClip.device);
+  }
+  return !placement(s).mapRect(*extent).intersects(p.clipBoundingRect());
 }
 
 // A layer's place and opacity set on the painter, and put back after: all its drawing changes
@@ -769,7 +789,11 @@ void withTreeHints(QPainter& painter, const Draw& draw) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const PassClip outer = passClip;
+  passClip = painter.hasClipping() ? PassClip{&painter, masksSet, painter.deviceTransform().mapRect(painter.clipBoundingRect())}
+                                   : PassClip{};
   draw();
+  passClip = outer;
   painter.restore();
 }
 

@@ -184,6 +184,32 @@ TEST_F(LayerPictures, RoundedLayersPaintedBandByBandLookAsPaintedAtOnce) {
   EXPECT_LE(worstDifference(whole, banded), 3);  // in 255ths: the rounding of another rasteriser, nothing seen
 }
 
+// A window paints its bands one after the other with one painter, clipped to each band in turn:
+// each band draws the layers its clip reaches, those inside a mask too, whatever the band
+// before it reached.
+TEST_F(LayerPictures, BandsPaintedWithOnePainterEachDrawTheLayersTheyReach) {
+  for (int i = 0; i < 12; ++i) {
+    auto cell = add({{1.5 + 9.5 * (i % 4), 1.25 + 13 * (i / 4)}, {8, 11}}, QColor(40 + 15 * i, 200 - 10 * i, 120, 220));
+    cell->setCornerRadius(i % 3);
+    if (i % 4 == 1) {
+      cell->setMasksToBounds(true);
+      add({{-2, 4.5}, {12, 3}}, Qt::red, cell.get());
+    }
+  }
+  const QImage whole = picture();
+  QImage banded(whole.size(), whole.format());
+  banded.fill(Qt::transparent);
+  QPainter painter(&banded);
+  painter.scale(kScale, kScale);
+  constexpr int band = 11;  // device pixels
+  for (int top = banded.height() - band; top > -band; top -= band) {  // upwards: a band's clip lies apart from the last
+    painter.setClipRect(QRectF(0, top / kScale, 40, band / kScale));
+    drawLayerTree(painter, *root);
+  }
+  painter.end();
+  EXPECT_LE(worstDifference(whole, banded), 3);  // in 255ths: the rounding of another rasteriser, nothing seen
+}
+
 // A small rounded cell with a thin border, off the pixel grid, repainted in a band that cuts
 // through it, touches it or passes beside it shows in the band's rows what the whole drawing
 // shows there: a band that reaches none of its corners must not change its edges by a level. The
