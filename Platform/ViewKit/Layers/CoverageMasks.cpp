@@ -24,10 +24,11 @@ QRgb scaled(QRgb color, uint alpha) {
 }
 
 void colorIn(QImage& colored, const QImage& coverage, QRgb color) {
-  for (int y = 0; y < coverage.height(); ++y) {
+  const int width = coverage.width(), height = coverage.height();
+  for (int y = 0; y < height; ++y) {
     const auto* from = reinterpret_cast<const QRgb*>(coverage.constScanLine(y));
     auto* to = reinterpret_cast<QRgb*>(colored.scanLine(y));
-    for (int x = 0; x < coverage.width(); ++x) to[x] = scaled(color, qAlpha(from[x]));
+    for (int x = 0; x < width; ++x) to[x] = scaled(color, qAlpha(from[x]));
   }
 }
 

@@ -343,7 +343,7 @@ TEST_F(LayerPictures, RoundedOutlinesDrawnFromKeptPicturesShowTheSamePixels) {
 TEST_F(LayerPictures, BarEndsDrawnFromKeptCoverageMasksShowThePixelsOfTheirColour) {
   std::vector<std::shared_ptr<Layer>> bars;
   for (int i = 0; i < 5; ++i) {
-    bars.push_back(add({{2 + 7.0 * i, 3.3 + 1.15 * i}, {5 + i % 2, 30 - 1.15 * i}}, Qt::black));
+    bars.push_back(add({{2 + 7.0 * i, 3.3 + 1.15 * i}, {5.0 + i % 2, 30 - 1.15 * i}}, Qt::black));
     bars.back()->setCornerRadius(1.5 + 0.5 * (i % 3));
   }
   const QColor colors[] = {QColor(230, 90, 20), QColor(30, 160, 220, 150), QColor(255, 255, 255, 15), QColor(0, 200, 90),
@@ -355,12 +355,16 @@ TEST_F(LayerPictures, BarEndsDrawnFromKeptCoverageMasksShowThePixelsOfTheirColou
   // A side met in two frames running keeps a mask with a corner out of reach: square, and not
   // to be drawn where that corner shows.
   const Band bands[] = {{0, 9, 0, 1}, {0, 80, 0.5, 1}, {0, 80, 0.5, 1}, {0, 30, 0, 1}, {0, 80, 0, 0.5}, {0, 80, 0, 0.5}};
-  for (const double scale : {1.0, 2.0}) {
-    const int side = int(40 * scale);
+  struct Case {
+    double ratio;  // the device's pixels per point
+    double scale;  // the painter's
+  };
+  for (const Case& c : {Case{1, 1}, Case{1, 2}, Case{2, 1}}) {
+    const int side = int(40 * c.ratio * c.scale);
     const auto frame = [&](int k, bool keepMasks) {
       for (std::size_t i = 0; i < bars.size(); ++i) {
-        const QColor c = colors[(i + std::size_t(k)) % std::size(colors)];
-        bars[i]->setBackgroundColor(Color::sRGB(c.redF(), c.greenF(), c.blueF(), c.alphaF()));
+        const QColor color = colors[(i + std::size_t(k)) % std::size(colors)];
+        bars[i]->setBackgroundColor(Color::sRGB(color.redF(), color.greenF(), color.blueF(), color.alphaF()));
         // Some move their tops as they settle, their feet kept.
         if (i % 2) bars[i]->setFrame({{bars[i]->frame().minX(), 3.3 + 0.37 * k}, {bars[i]->frame().width(), 34 - 0.37 * k}});
       }
@@ -368,6 +372,7 @@ TEST_F(LayerPictures, BarEndsDrawnFromKeptCoverageMasksShowThePixelsOfTheirColou
       QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
       for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) image.setPixelColor(x, y, QColor(x * 255 / side, 120, y * 255 / side, 90 + x % 7 * 20));
+      image.setDevicePixelRatio(c.ratio);
       const Band& b = bands[std::size_t(k) % std::size(bands)];
       for (int top = 0; top < side; top += b.rows) {
         if (!keepMasks) {
@@ -375,12 +380,15 @@ TEST_F(LayerPictures, BarEndsDrawnFromKeptCoverageMasksShowThePixelsOfTheirColou
           OutlinePictures::forThread().clear();
         }
         QPainter painter(&image);
-        painter.setClipRect(QRect(int(side * b.from), top, int(side * (b.to - b.from)), b.rows));
-        painter.scale(scale, scale);
+        // On whole device pixels, as a window's bands are.
+        painter.setClipRect(QRectF(int(side * b.from) / c.ratio, top / c.ratio, int(side * (b.to - b.from)) / c.ratio, b.rows / c.ratio));
+        painter.scale(c.scale, c.scale);
         drawLayerTree(painter, *root);
       }
+      image.setDevicePixelRatio(1);
       return image;
     };
+    const std::string name = "ratio " + std::to_string(c.ratio) + ", scale " + std::to_string(c.scale);
     constexpr int frames = 12;
     std::vector<QImage> painted;  // each end painted
     for (int k = 0; k < frames; ++k) painted.push_back(frame(k, false));
@@ -388,9 +396,9 @@ TEST_F(LayerPictures, BarEndsDrawnFromKeptCoverageMasksShowThePixelsOfTheirColou
     masks.clear();
     const std::size_t maskedBefore = masks.counts().masked;
     for (int k = 0; k < frames; ++k) {
-      EXPECT_EQ(worstDifference(frame(k, true), painted[std::size_t(k)]), 0) << "scale " << scale << ", frame " << k;
+      EXPECT_EQ(worstDifference(frame(k, true), painted[std::size_t(k)]), 0) << name << ", frame " << k;
     }
-    EXPECT_GT(masks.counts().masked, maskedBefore) << "scale " << scale;
+    EXPECT_GT(masks.counts().masked, maskedBefore) << name;
   }
 }
 
