@@ -9,8 +9,6 @@
 namespace vorbel {
 namespace {
 
-// Outlines met in one frame only are forgotten past this many: ends that move at every frame.
-constexpr std::size_t kMostSeenOnce = 1024;
 // Ends of bars and the like, not a card's body.
 constexpr int kMostSide = 128;
 
@@ -48,16 +46,10 @@ void CoverageMasks::fill(QPainter& painter, const Key& key, const QRect& pixels,
   auto found = kept_.find(key);
   if (found == kept_.end()) {
     ++counts_.painted;
-    const auto seen = seenOnce_.find(key);
-    if (seen == seenOnce_.end() || seen->second == time || pixels.width() > kMostSide || pixels.height() > kMostSide) {
-      if (seen == seenOnce_.end()) {
-        if (seenOnce_.size() >= kMostSeenOnce) seenOnce_.clear();
-        seenOnce_.emplace(key, time);
-      }
+    if (pixels.width() > kMostSide || pixels.height() > kMostSide || !seen_.metBefore(key, time)) {
       paint(painter, color);
       return;
     }
-    seenOnce_.erase(seen);
     Mask mask{QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied), QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied)};
     mask.coverage.fill(Qt::transparent);
     {
@@ -87,7 +79,7 @@ void CoverageMasks::fill(QPainter& painter, const Key& key, const QRect& pixels,
 
 void CoverageMasks::clear() {
   kept_ = {};
-  seenOnce_ = {};
+  seen_.clear();
   bytes_ = 0;
 }
 

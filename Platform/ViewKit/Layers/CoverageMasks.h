@@ -8,6 +8,7 @@
 // As with outline pictures, a mask is made when an outline is asked for at one place in a pixel
 // again in a later frame: an end that moves at every frame is only painted.
 #include "Platform/ViewKit/Geometry.h"
+#include "Platform/ViewKit/Layers/FrameSightings.h"
 #include "Platform/ViewKit/Layers/PixelPlace.h"
 
 #include <QColor>
@@ -66,7 +67,7 @@ class CoverageMasks {
   std::size_t byteLimit_;
   std::size_t bytes_ = 0;
   std::unordered_map<Key, Mask, KeyHash> kept_;
-  std::unordered_map<Key, double, KeyHash> seenOnce_;  // the frame's time it was met in
+  FrameSightings<Key, KeyHash> seen_;
   Counts counts_;
 };
 

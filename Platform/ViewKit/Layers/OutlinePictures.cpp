@@ -16,8 +16,6 @@ namespace {
 // A larger outline (a card's body) is painted each time: its picture would cost memory for
 // little, as it is rarely drawn again whole.
 constexpr qint64 kMostPixels = 128 * 128;
-// Outlines met in one frame only are forgotten past this many: sizes that change at every frame.
-constexpr std::size_t kMostSeenOnce = 1024;
 
 }  // namespace
 
@@ -60,16 +58,10 @@ void OutlinePictures::draw(QPainter& painter, const Outline& outline, Point orig
     paint(painter);
     return;
   }
-  const auto seen = seenOnce_.find(key);
-  if (seen == seenOnce_.end() || seen->second == time) {
-    if (seen == seenOnce_.end()) {
-      if (seenOnce_.size() >= kMostSeenOnce) seenOnce_.clear();
-      seenOnce_.emplace(key, time);
-    }
+  if (!seen_.metBefore(key, time)) {
     paint(painter);
     return;
   }
-  seenOnce_.erase(seen);
   QImage picture = paintLayer(
       painter, extent, 1,
       [&](QPainter& on) {
@@ -96,7 +88,7 @@ void OutlinePictures::draw(QPainter& painter, const Outline& outline, Point orig
 
 void OutlinePictures::clear() {
   kept_ = {};
-  seenOnce_ = {};
+  seen_.clear();
   bytes_ = 0;
 }
 
