@@ -146,10 +146,12 @@ void drawLayer(QPainter& painter, const QImage& pixels, QPoint offset) {
   const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
   QImage atRatio = pixels;
   atRatio.setDevicePixelRatio(ratio);
-  painter.save();
+  // Only the transform changes: put back alone, cheaper than saving the painter's whole state
+  // for each of the pictures a frame draws.
+  const QTransform placed = painter.transform();
   painter.setTransform(QTransform());
   painter.drawImage(QPointF(offset) / ratio, atRatio);
-  painter.restore();
+  painter.setTransform(placed);
 }
 
 }  // namespace vorbel

@@ -2,6 +2,7 @@
 
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Layers/BlurredPictures.h"
+#include "Platform/ViewKit/Layers/CoverageMasks.h"
 #include "Platform/ViewKit/Layers/MaskedPictures.h"
 #include "Platform/ViewKit/Layers/OutlineCut.h"
 #include "Platform/ViewKit/Layers/OutlinePictures.h"
@@ -230,6 +231,18 @@ bool rectangleShowsPath(const QPainter& p, const Rect& r) {
 // outline picture blends as its outline only where no such clip scales what is drawn.
 thread_local int pathClips = 0;
 
+// How many masks the layers being drawn on this thread set on their painters' clips, and the
+// clip of the pass drawing a tree on its painter, on the device, while none is set: Qt works a
+// clip's bounds out again through the painter's transform each time it is asked, and a frame
+// asks for each layer of each band it draws.
+thread_local int masksSet = 0;
+struct PassClip {
+  const QPainter* painter = nullptr;
+  int masksSet = 0;
+  QRectF device;
+};
+thread_local PassClip passClip;
+
 thread_local LayerDrawCounts drawCounts;
 
 // What a rounded outline paints with, held so that a painter of it takes one reference: small
@@ -241,9 +254,28 @@ struct RoundedPaint {
   unsigned rounded;
   const QColor& color;
   double lineWidth;
+  double time;
 };
 
-void paintRoundedOn(QPainter& on, const RoundedPaint& a) {
+// Fills an end of `split` through its coverage mask (see CoverageMasks): a bar's foot keeps its
+// place while its colour settles, and its top is only painted while it moves.
+void fillMaskedEnd(QPainter& on, const OutlineSplit& split, const OutlineEnd& end, const QColor& color, double time) {
+  const QTransform& t = on.deviceTransform();
+  const bool atTop = end.top == split.outline.top();
+  const double outer = (atTop ? end.top : end.bottom) * t.m22() + t.dy();
+  const double left = split.outline.left() * t.m11() + t.dx();
+  const int outerRow = int(std::floor(outer));
+  const double ratio = on.device() ? on.device()->devicePixelRatioF() : 1;
+  const CoverageMasks::Key key{{split.outline.width(), 0}, split.radius, end.corners, end.cutRow - outerRow,
+                               {t.m11(), t.m22(), left - std::floor(left), outer - outerRow, ratio}};
+  const int top = atTop ? outerRow : end.cutRow;
+  const int bottom = atTop ? end.cutRow : int(std::ceil(outer));
+  const QRect pixels(int(std::floor(left)), top, int(std::round(split.outline.width() * t.m11())), bottom - top);
+  CoverageMasks::forThread().fill(on, key, pixels, time, color,
+                                  [&](QPainter& q, const QColor& c) { q.fillPath(endOutline(split, end), c); });
+}
+
+void paintRoundedOn(QPainter& on, const RoundedPaint& a, bool masks) {
   if (a.lineWidth > 0) {
     on.strokePath(roundedRect(a.r, a.radius, a.rounded), QPen(a.color, a.lineWidth));
     return;
@@ -251,8 +283,13 @@ void paintRoundedOn(QPainter& on, const RoundedPaint& a) {
   // A bar on its way has a new outline each frame: its ends are rasterised, the rows between
   // them filled as a rectangle; else a fill cut to the clip's rows is built as such.
   if (const std::optional<OutlineSplit> split = splitOutline(on, toQRect(a.r), clampedRadius(a.r, a.radius), a.rounded)) {
-    drawCounts.roundedRows += std::uint64_t(split->endRows);
-    fillSplit(on, *split, a.color);
+    for (int i = 0; i < split->endCount; ++i) drawCounts.roundedRows += std::uint64_t(split->ends[std::size_t(i)].rows);
+    if (!masks) {
+      fillSplit(on, *split, a.color);
+      return;
+    }
+    for (int i = 0; i < split->endCount; ++i) fillMaskedEnd(on, *split, split->ends[std::size_t(i)], a.color, a.time);
+    fillMiddle(on, *split, a.color);
     return;
   }
   const std::optional<ClipRows> rows = clipRowsOf(on);
@@ -267,13 +304,14 @@ void paintRoundedOn(QPainter& on, const RoundedPaint& a) {
 // through a kept picture of it where that shows the same pixels.
 void paintRounded(QPainter& p, double time, const Rect& r, double radius, unsigned rounded, const QColor& color,
                   double lineWidth = 0) {
-  const RoundedPaint args{r, radius, rounded, color, lineWidth};
-  // The outline is looked up only when painted: a kept picture needs none.
-  const auto paint = [&args](QPainter& on) { paintRoundedOn(on, args); };
+  const RoundedPaint args{r, radius, rounded, color, lineWidth, time};
   if (!OutlinePictures::picturesAllowed(p, pathClips > 0, lineWidth)) {
-    paint(p);
+    paintRoundedOn(p, args, false);
     return;
   }
+  // The outline is looked up only when painted: a kept picture needs none. Its ends are kept
+  // as masks only where it is painted on the device.
+  const auto paint = [&args, &p](QPainter& on) { paintRoundedOn(on, args, &on == &p); };
   const OutlinePictures::Outline key{r.size, clampedRadius(r, radius), rounded, quint64(color.rgba64()), lineWidth};
   OutlinePictures::forThread().draw(p, key, r.origin, time, paint);
 }
@@ -317,6 +355,7 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time,
   bool clipsToPath = false, drawnInside = false;
   if (s.masksToBounds) {
     p.save();
+    ++masksSet;
     if (plain && onWholePixels(p, toQRect(s.bounds))) {
       p.setClipRect(toQRect(s.bounds), Qt::IntersectClip);
     } else {
@@ -339,7 +378,10 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time,
     }
   }
   if (!drawnInside) drawInside(p, layer, s, time, resuming);
-  if (s.masksToBounds) p.restore();
+  if (s.masksToBounds) {
+    p.restore();
+    --masksSet;
+  }
   pathClips -= clipsToPath;
   if (s.borderWidth > 0 && s.borderColor) {
     double w = s.borderWidth;
@@ -394,7 +436,11 @@ std::optional<QRectF> ownExtent(const LayerState& s);
 bool outsideClip(const QPainter& p, const Layer& layer, const LayerState& s) {
   if (!p.hasClipping() || (!layer.sublayers().empty() && !s.masksToBounds)) return false;
   const std::optional<QRectF> extent = ownExtent(s);
-  return extent && !placement(s).mapRect(*extent).intersects(p.clipBoundingRect());
+  if (!extent) return false;
+  if (&p == passClip.painter && masksSet == passClip.masksSet) {
+    return !(placement(s) * p.deviceTransform()).mapRect(*extent).intersects(passClip.device);
+  }
+  return !placement(s).mapRect(*extent).intersects(p.clipBoundingRect());
 }
 
 // A layer's place and opacity set on the painter, and put back after: all its drawing changes
@@ -743,7 +789,11 @@ void withTreeHints(QPainter& painter, const Draw& draw) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const PassClip outer = passClip;
+  passClip = painter.hasClipping() ? PassClip{&painter, masksSet, painter.deviceTransform().mapRect(painter.clipBoundingRect())}
+                                   : PassClip{};
   draw();
+  passClip = outer;
   painter.restore();
 }
 
@@ -820,6 +870,7 @@ std::vector<std::function<void()>>& addedDrawingStores() {
 void releaseDrawingStores() {
   outlines() = {};
   OutlinePictures::forThread().clear();
+  CoverageMasks::forThread().clear();
   MaskedPictures::forThread().clear();
   BlurredPictures::shared().clear();
   SharpBodies::forThread().clear();

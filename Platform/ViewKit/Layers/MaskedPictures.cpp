@@ -1,8 +1,7 @@
 #include "Platform/ViewKit/Layers/MaskedPictures.h"
 
 #include "Platform/ViewKit/Internal/PaintBandRows.h"
-
-#include <QHashFunctions>
+#include "Platform/ViewKit/Layers/QuickHash.h"
 
 #include <algorithm>
 #include <functional>
@@ -19,7 +18,7 @@ constexpr int kMostSide = 128;
 }  // namespace
 
 std::size_t MaskedPictures::KeyHash::operator()(const Key& k) const {
-  return qHashMulti(k.place.hash(), k.mask.corners, k.mask.size.width, k.mask.size.height, k.mask.radius);
+  return quickHash(k.place.hash(), k.mask.corners, k.mask.size.width, k.mask.size.height, k.mask.radius);
 }
 
 MaskedPictures& MaskedPictures::forThread() {

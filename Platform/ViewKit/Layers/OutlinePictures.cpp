@@ -2,8 +2,8 @@
 
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Internal/PaintBandRows.h"
+#include "Platform/ViewKit/Layers/QuickHash.h"
 
-#include <QHashFunctions>
 #include <QPaintEngine>
 #include <QPainter>
 
@@ -16,14 +16,12 @@ namespace {
 // A larger outline (a card's body) is painted each time: its picture would cost memory for
 // little, as it is rarely drawn again whole.
 constexpr qint64 kMostPixels = 128 * 128;
-// Outlines met in one frame only are forgotten past this many: sizes that change at every frame.
-constexpr std::size_t kMostSeenOnce = 1024;
 
 }  // namespace
 
 std::size_t OutlinePictures::KeyHash::operator()(const Key& k) const {
   const Outline& o = k.outline;
-  return qHashMulti(k.place.hash(), o.color, o.corners, o.size.width, o.size.height, o.radius, o.lineWidth);
+  return quickHash(k.place.hash(), o.color, o.corners, o.size.width, o.size.height, o.radius, o.lineWidth);
 }
 
 OutlinePictures& OutlinePictures::forThread() {
@@ -60,16 +58,10 @@ void OutlinePictures::draw(QPainter& painter, const Outline& outline, Point orig
     paint(painter);
     return;
   }
-  const auto seen = seenOnce_.find(key);
-  if (seen == seenOnce_.end() || seen->second == time) {
-    if (seen == seenOnce_.end()) {
-      if (seenOnce_.size() >= kMostSeenOnce) seenOnce_.clear();
-      seenOnce_.emplace(key, time);
-    }
+  if (!seen_.metBefore(key, time)) {
     paint(painter);
     return;
   }
-  seenOnce_.erase(seen);
   QImage picture = paintLayer(
       painter, extent, 1,
       [&](QPainter& on) {
@@ -96,7 +88,7 @@ void OutlinePictures::draw(QPainter& painter, const Outline& outline, Point orig
 
 void OutlinePictures::clear() {
   kept_ = {};
-  seenOnce_ = {};
+  seen_.clear();
   bytes_ = 0;
 }
 

@@ -11,6 +11,7 @@
 // frame: an outline that changes at every frame (a bar on its way) is only painted, however
 // many bands of a window it is painted in.
 #include "Platform/ViewKit/Geometry.h"
+#include "Platform/ViewKit/Layers/FrameSightings.h"
 #include "Platform/ViewKit/Layers/PixelPlace.h"
 
 #include <QImage>
@@ -71,7 +72,7 @@ class OutlinePictures {
   std::size_t byteLimit_;
   std::size_t bytes_ = 0;
   std::unordered_map<Key, QImage, KeyHash> kept_;
-  std::unordered_map<Key, double, KeyHash> seenOnce_;  // the frame's time it was met in
+  FrameSightings<Key, KeyHash> seen_;
   Counts counts_;
 };
 

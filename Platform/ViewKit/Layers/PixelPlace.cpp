@@ -1,6 +1,7 @@
 #include "Platform/ViewKit/Layers/PixelPlace.h"
 
-#include <QHashFunctions>
+#include "Platform/ViewKit/Layers/QuickHash.h"
+
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -9,7 +10,7 @@
 namespace vorbel {
 
 std::size_t PixelPlace::Fraction::hash() const {
-  return qHashMulti(0, scaleX, scaleY, x, y, ratio);
+  return quickHash(scaleX, scaleY, x, y, ratio);
 }
 
 PixelPlace PixelPlace::of(const QPainter& painter, const Rect& extent) {
