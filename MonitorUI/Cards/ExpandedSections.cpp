@@ -3,7 +3,6 @@
 #include "MonitorUI/Cards/CardPieces.h"
 #include "MonitorUI/CoreTiles/CoreSectionTiles.h"
 #include "MonitorUI/CoreTiles/Tile10CoreTypeSplit.h"
-#include "MonitorUI/HistoryTiles/Tile19NeuralEngine.h"
 #include "MonitorUI/MemoryTiles/Tile20LoadedModels.h"
 #include "MonitorUI/MemoryTiles/Tile21MemoryPressureGauge.h"
 #include "MonitorUI/MemoryTiles/Tile22MemoryBreakdown.h"
@@ -59,16 +58,18 @@ std::vector<SectionTile> tilesOf(const SectionInputs& in, bool chartsLive, std::
   return tiles;
 }
 
-// The tiles move into their views: each holds a machine entry, its snapshot's process lists
-// and all, made anew for every sample.
-ViewList tileViews(std::vector<SectionTile> tiles) {
+// Each tile's own view, holding only what it shows: a section whose tiles all compare equal
+// to the sample before is not walked again, and within one that changed only the tiles whose
+// figures moved run their bodies.
+ViewList tileViews(const std::vector<SectionTile>& tiles) {
   ViewList views;
-  for (SectionTile& tile : tiles) views.push_back(std::move(tile));
+  views.reserve(tiles.size());
+  for (const SectionTile& tile : tiles) views.push_back(tile.view());
   return views;
 }
 
-View section(std::string title, std::string symbol, const SectionInputs& in, std::vector<SectionTile> tiles) {
-  return ExpandedSection{std::move(title), std::move(symbol), in.labels, tileViews(std::move(tiles))};
+View section(std::string title, std::string symbol, const SectionInputs& in, const std::vector<SectionTile>& tiles) {
+  return ExpandedSection{std::move(title), std::move(symbol), in.labels, tileViews(tiles)};
 }
 
 bool chartsLive(BodyContext& cx) { return cx.environment().get<ChartsLiveKey>(); }
@@ -87,6 +88,12 @@ std::optional<View> memoryTile(const SectionTile& t) {
   }
 }
 
+// The tile of any kind built so far.
+std::optional<View> builtTile(const SectionTile& t) {
+  if (std::optional<View> tile = coreSectionTile(t)) return tile;
+  return memoryTile(t);
+}
+
 }  // namespace
 
 View ExpandedSection::body(BodyContext& cx) const {
@@ -103,10 +110,13 @@ View ExpandedSection::body(BodyContext& cx) const {
       .frame(FlexibleFrame{.maxWidth = kInfinity, .alignment = Alignment::leading()});
 }
 
+View SectionTile::view() const {
+  if (std::optional<View> tile = builtTile(*this)) return *tile;
+  return View(*this);
+}
+
 View SectionTile::body(BodyContext& cx) const {
-  if (kind == Kind::neuralEngine) return Tile19NeuralEngine{entry, history, labels};
-  if (std::optional<View> tile = coreSectionTile(*this)) return *tile;
-  if (std::optional<View> tile = memoryTile(*this)) return *tile;
+  if (std::optional<View> tile = builtTile(*this)) return *tile;
   const Theme::Colors& c = Theme::colors(cx.environment());
   return Text(std::string(tileTitle(kind)))
       .font(Font::system(11, FontWeight::medium))

@@ -39,7 +39,9 @@ struct SectionTile {
   AppIconProviding* icons = nullptr;            // for the app tiles
   LabelMode labels = LabelMode::both;
   bool operator==(const SectionTile&) const = default;
-  // The tile itself; the tiles not yet built show an empty slot named after them.
+  // The tile's own view, which keeps only what the tile shows; for a kind not yet built, this
+  // slot, which shows an empty plate named after it.
+  View view() const;
   View body(BodyContext& cx) const;
 };
 

@@ -35,6 +35,7 @@ View ChartHover::readoutBox(const ChartHoverReadout& readout, const EnvironmentV
 View ChartHover::body(BodyContext& cx) const {
   const State<std::optional<double>> pointer = cx.state<std::optional<double>>(std::nullopt);
   const EnvironmentValues env = cx.environment();
+  if (follow && (*pointer || env.get<ChartHoverPinKey>())) follow();
   View drawing = GeometryReader([self = *this, at = *pointer, env](const GeometryProxy& proxy) {
     const double w = std::max(0.0, proxy.size.width - self.trailingRoom);
     const double h = proxy.size.height;

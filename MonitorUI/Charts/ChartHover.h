@@ -17,6 +17,10 @@ struct ChartHover {
   ChartHoverAxis axis;
   double trailingRoom = 0;  // width at the overlay's right that is not plot
   ReadoutFor readout;       // none: that sample has no readout
+  // Reads, while a readout may show, what the readouts take from outside the chart's own values
+  // (the time of a newest point that moves while the chart stays): the hover is made again when
+  // that changes. None: the readouts change only with the chart.
+  std::function<void()> follow = {};
 
   View body(BodyContext& cx) const;
 

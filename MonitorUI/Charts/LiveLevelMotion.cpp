@@ -32,6 +32,10 @@ LiveChartMachine LiveChartMachine::of(const std::optional<MachineEntry>& entry) 
   return {true, entry->status == MachineStatus::live ? entry->lastHeardAt : std::nullopt};
 }
 
+LiveChartMachine LiveChartMachine::still(const MachineEntry& entry) {
+  return {true, entry.status == MachineStatus::live && entry.lastHeardAt ? std::optional(Instant{}) : std::nullopt};
+}
+
 bool liveLevelMoves(bool graphMotionOn, bool reduceMotion, bool chartsLive, const std::optional<MachineEntry>& entry) {
   return gate(graphMotionOn, reduceMotion, chartsLive, LiveChartMachine::of(entry));
 }

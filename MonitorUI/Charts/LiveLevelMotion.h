@@ -23,6 +23,9 @@ struct LiveChartMachine {
   bool shown = false;             // there is a machine
   std::optional<Instant> liveAt;  // its newest sample's time, while it is live
   static LiveChartMachine of(const std::optional<MachineEntry>& entry);
+  // The same without the sample's time, which only says whether there is one: what a view that
+  // moves only when its figures change holds, so it stays equal from sample to sample.
+  static LiveChartMachine still(const MachineEntry& entry);
   bool operator==(const LiveChartMachine&) const = default;
 };
 

@@ -38,11 +38,7 @@ Model::Cell cellAt(double x, double rowTop, double mean) {
 
 std::vector<Tile11CoreGroup> Tile11CoreGroup::groups(const std::vector<CoreStats>& cores) {
   std::vector<Tile11CoreGroup> out;
-  for (const auto& [type, members] : coreGroups(cores)) {
-    Tile11CoreGroup group{type, {}};
-    for (const CoreStats& core : members) group.cores.push_back(core.index);
-    out.push_back(std::move(group));
-  }
+  for (auto& [type, indices] : coreIndexGroups(cores)) out.push_back({type, std::move(indices)});
   return out;
 }
 

@@ -94,14 +94,13 @@ View Tile14TopApps::body(BodyContext& cx) const {
   namespace T = Theme::Tile14;
   const ColorScheme scheme = cx.environment().colorScheme;
   const Theme::Colors& c = Theme::colors(scheme);
-  const Model model = Model::make(entry);
   ViewList parts{View(ChartHeader{label(StatKind::topCPUApps), "cpu", "Now", labels})};
   if (model.empty) {
     parts.push_back(View(Tile06To14EmptyNote{*model.empty})
                         .frame(FlexibleFrame{.maxWidth = kInfinity, .minHeight = T::emptyRowsHeight,
                                              .maxHeight = T::emptyRowsHeight}));
   } else {
-    const bool moves = liveLevelMoves(cx.environment(), entry);
+    const bool moves = liveLevelMoves(cx.environment(), machine);
     ViewList rows;
     for (const Model::Row& row : model.rows) rows.push_back(appRow(row, icons, moves, scheme));
     parts.push_back(VStack(HorizontalAlignment::center, T::rowGap, std::move(rows)));

@@ -1,6 +1,7 @@
 #pragma once
 // The apps using the most CPU right now: up to five rows with icon, name, process count, a bar
 // full at one core and the use in percent of one core, coloured by the app's share of the chip.
+#include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/CoreTiles/Tile06To14Empty.h"
 #include "ZidedezUzar/Snapshot/LabelMode.h"
 #include "ZidedezUzar/Snapshot/StatText.h"
@@ -36,9 +37,12 @@ struct Tile14TopAppsModel {
 };
 
 struct Tile14TopApps {
-  MachineEntry entry;
+  Tile14TopAppsModel model;
+  LiveChartMachine machine;  // without the sample's time: the rows move only when they change
   AppIconProviding* icons = nullptr;
   LabelMode labels = LabelMode::both;
+  Tile14TopApps(const MachineEntry& entry, AppIconProviding* icons, LabelMode labels)
+      : model(Tile14TopAppsModel::make(entry)), machine(LiveChartMachine::still(entry)), icons(icons), labels(labels) {}
   bool operator==(const Tile14TopApps&) const = default;
   View body(BodyContext& cx) const;
 };

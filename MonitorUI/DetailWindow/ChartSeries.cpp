@@ -48,6 +48,19 @@ bool ChartSeries::operator==(const ChartSeries& o) const {
   return true;
 }
 
+bool ChartSeries::sameButNewestTime(const ChartSeries& o) const {
+  if (size() != o.size()) return false;
+  if (empty()) return true;
+  const std::size_t newest = size() - 1;
+  if (back().value != o.back().value) return false;
+  if (finished_ && finished_ == o.finished_)
+    return running_.empty() || std::equal(running_.begin(), running_.end() - 1, o.running_.begin());
+  for (std::size_t i = newest; i-- > 0;) {
+    if (!((*this)[i] == o[i])) return false;
+  }
+  return true;
+}
+
 bool sameValuesAfter(const ChartSeries::Values& a, const ChartSeries::Values& b, std::size_t alike) {
   return a.size() == b.size() && std::equal(a.rbegin(), a.rend() - std::ptrdiff_t(std::min(alike, a.size())), b.rbegin());
 }

@@ -48,6 +48,9 @@ class ChartSeries {
   // The same points; a shared part is not walked, and the rest is compared from the newest,
   // where a new sample changes a series.
   bool operator==(const ChartSeries& o) const;
+  // The same points, but for the newest one's time (its value counts): over a long range the
+  // newest point is the running second, whose time moves with every sample.
+  bool sameButNewestTime(const ChartSeries& o) const;
 
  private:
   std::size_t finishedCount() const { return finished_ ? finished_->points.size() : 0; }

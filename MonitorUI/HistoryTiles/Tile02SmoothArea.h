@@ -4,6 +4,7 @@
 // newest load as a large number beside the plot. In the five-minute range of a live machine
 // the plot slides one sample a second and a dot rides its newest point.
 #include "MonitorUI/Charts/ChartHoverReadout.h"
+#include "MonitorUI/Charts/ChartNewestTime.h"
 #include "MonitorUI/Charts/ChartPath.h"
 #include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/Charts/LiveNowDotMark.h"
@@ -60,12 +61,16 @@ struct Tile02AreaWell {
   StatKind kind = StatKind::cpuLoad;
   ChartSeries samples;
   bool unreported = false;  // the machine does not report the part's use
+  // Where the hover reads the newest sample's time, when the tile keeps it: a well that differs
+  // only in that time is then the same well (a part at rest over a day is not made again each
+  // second). None: the samples' own time, which makes wells differ.
+  std::shared_ptr<const ChartNewestTime> newestTime;
 
   // The load and time of a sample, none where it has no value.
   std::optional<ChartHoverReadout> readout(int index, HistoryRange range) const;
 
   View body(BodyContext& cx) const;
-  bool operator==(const Tile02AreaWell&) const = default;
+  bool operator==(const Tile02AreaWell&) const;
 };
 
 // Of the machine it keeps only what its wells show, not the whole entry with its process lists:

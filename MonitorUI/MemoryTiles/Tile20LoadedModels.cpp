@@ -175,7 +175,7 @@ void appendGroups(ViewList& frame, const Model::Groups& groups, bool moves, cons
 View Tile20LoadedModels::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
   const Look look{Theme::colors(env), env.colorScheme, labels};
-  const Model model(entry, env.get<FitRuleKey>());
+  const Model model(reading, env.get<FitRuleKey>());
   const auto& openOllama = env.get<OpenOllamaKey>();
   const auto& openSettings = env.get<OpenAIModelsSettingsKey>();
   const auto& openSpeedTest = env.get<OpenSpeedTestKey>();
@@ -228,7 +228,7 @@ View Tile20LoadedModels::body(BodyContext& cx) const {
           frame.push_back(emptyLine(StatName::aiModels.symbol(), "No models loaded",
                                     "Load one with ollama run <name>, or just use your AI app.", text2, look));
         } else {
-          appendGroups(frame, content, liveLevelMoves(env, entry), look);
+          appendGroups(frame, content, liveLevelMoves(env, machine), look);
           if (model.scaleNote) frame.push_back(Text(*model.scaleNote).font(Font::system(12)).foregroundColor(look.white(0.5)));
         }
       },

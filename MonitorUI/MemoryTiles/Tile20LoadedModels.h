@@ -4,6 +4,7 @@
 // runner, each with its size on one shared bar scale, a fit verdict and the next step. It can
 // start Ollama, open the AI models settings and the speed test through actions the host puts
 // in the environment; a missing action hides its control.
+#include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/MemoryTiles/Tile20LoadedModelsModel.h"
 #include "Platform/Base/Clock.h"
 #include "Platform/ViewKit/Environment.h"
@@ -67,9 +68,12 @@ struct Tile20LoadedModels {
   static constexpr std::string_view nameIdentifier = "loadedModels.name";
   static constexpr std::string_view legendIdentifier = "loadedModels.legend";
 
-  MachineEntry entry;
+  Tile20Reading reading;
+  LiveChartMachine machine;  // without the sample's time: the bars move only when a model changes
   LabelMode labels = LabelMode::both;
 
+  Tile20LoadedModels(const MachineEntry& entry, LabelMode labels)
+      : reading(Tile20Reading::of(entry)), machine(LiveChartMachine::still(entry)), labels(labels) {}
   View body(BodyContext& cx) const;
   bool operator==(const Tile20LoadedModels&) const = default;
 };

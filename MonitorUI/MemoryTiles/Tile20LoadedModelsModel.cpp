@@ -20,32 +20,7 @@ struct Scale {
   bool isGPULimit = false;
 };
 
-// What the model reads of a live entry; nothing of any other.
-struct Reading {
-  std::optional<MemoryStats> memory;
-  std::optional<std::uint64_t> gpuLimit;
-  std::optional<WallTime> now;
-  std::optional<OllamaStats> ollama;
-  std::optional<OllamaAbsence> absence;
-  std::vector<LoadedModelGroup> groups;  // Ollama's first, then every other runner's with models
-};
-
-Reading readingOf(const MachineEntry& entry) {
-  Reading r;
-  const std::uint64_t limit = entry.info.chip.gpuWorkingSetBytes.value_or(0);
-  if (limit > 0) r.gpuLimit = limit;
-  if (entry.status != MachineStatus::live || !entry.snapshot) return r;
-  const MetricsSnapshot& s = *entry.snapshot;
-  r.memory = s.memory;
-  r.now = s.timestamp;
-  r.ollama = s.ollama;
-  r.absence = s.ollamaAbsence;
-  if (s.ollama && !s.ollama->models.empty()) r.groups.push_back({RunnerKind::ollama, s.ollama->models});
-  for (LoadedModelGroup& g : loadedModelGroups(s)) {
-    if (g.kind != RunnerKind::ollama && !g.models.empty()) r.groups.push_back(std::move(g));
-  }
-  return r;
-}
+using Reading = Tile20Reading;
 
 std::optional<Scale> scaleOf(const Reading& r) {
   if (r.gpuLimit) return Scale{*r.gpuLimit, true};
@@ -62,9 +37,9 @@ std::optional<std::string> poolOf(const Reading& r) {
   return StatFormat::joined(total) + " memory";
 }
 
-std::optional<std::string> unloadsText(const Reading& r, const OllamaModel& model) {
-  if (!r.now || !model.expiresAt) return std::nullopt;
-  const double left = std::chrono::duration<double>(*model.expiresAt - *r.now).count();
+std::optional<std::string> unloadsText(WallTime now, const OllamaModel& model) {
+  if (!model.expiresAt) return std::nullopt;
+  const double left = std::chrono::duration<double>(*model.expiresAt - now).count();
   if (left <= 0) return "Unloading";
   if (left >= 86'400) return std::string(FloatingPanelOllamaReading::keptLoadedText);
   return "Unloads in " + StatFormat::durationText(left);
@@ -79,12 +54,12 @@ std::optional<Model::Verdict> verdictOf(const Reading& r, const FitRule& rule, R
 }
 
 Model::Row rowOf(const Reading& r, const FitRule& rule, const std::optional<Scale>& scale, RunnerKind runner,
-                 const OllamaModel& model, int index, std::uint64_t biggest) {
+                 const OllamaModel& model, int index, std::uint64_t biggest, std::optional<std::string> unloads) {
   Model::Row row;
   row.id = index;
   row.name = model.name;
   row.details = model.detailText();
-  row.unloads = unloadsText(r, model);
+  row.unloads = std::move(unloads);
   if (model.sizeBytes == 0) {
     row.size = StatText::missing();
     row.legend = "No size reported";
@@ -102,23 +77,24 @@ Model::Row rowOf(const Reading& r, const FitRule& rule, const std::optional<Scal
   return row;
 }
 
-Model::Content contentOf(const MachineEntry& entry, const Reading& r, const FitRule& rule,
-                         const std::optional<Scale>& scale) {
-  if (entry.isOffline()) return Model::Offline{};
+Model::Content contentOf(const Reading& r, const FitRule& rule, const std::optional<Scale>& scale) {
+  if (r.offline) return Model::Offline{};
   if (!r.groups.empty()) {
     std::uint64_t biggest = 0;
     for (const OllamaModel& m : LoadedModelGroup::allModels(r.groups)) biggest = std::max(biggest, m.sizeBytes);
     Model::Groups groups;
+    std::size_t shown = 0;  // the models before this one, in every group
     for (const LoadedModelGroup& g : r.groups) {
       Model::Group group{g.kind, std::string(shownName(g.kind)), {}};
-      for (std::size_t i = 0; i < g.models.size(); ++i) {
-        group.rows.push_back(rowOf(r, rule, scale, g.kind, g.models[i], int(i), biggest));
+      for (std::size_t i = 0; i < g.models.size(); ++i, ++shown) {
+        group.rows.push_back(rowOf(r, rule, scale, g.kind, g.models[i], int(i), biggest,
+                                   shown < r.unloads.size() ? r.unloads[shown] : std::nullopt));
       }
       groups.groups.push_back(std::move(group));
     }
     return groups;
   }
-  if (r.ollama) return Model::NothingLoaded{};
+  if (r.ollamaAnswers) return Model::NothingLoaded{};
   if (!r.absence) return Model::NotRunning{};
   switch (*r.absence) {
     case OllamaAbsence::off: return Model::Off{};
@@ -132,14 +108,37 @@ Model::Content contentOf(const MachineEntry& entry, const Reading& r, const FitR
 
 }  // namespace
 
-Tile20LoadedModelsModel::Tile20LoadedModelsModel(const MachineEntry& entry, const FitRule& rule) {
-  const Reading r = readingOf(entry);
+Tile20Reading Tile20Reading::of(const MachineEntry& entry) {
+  Tile20Reading r;
+  r.offline = entry.isOffline();
+  const std::uint64_t limit = entry.info.chip.gpuWorkingSetBytes.value_or(0);
+  if (limit > 0) r.gpuLimit = limit;
+  if (entry.status != MachineStatus::live || !entry.snapshot) return r;
+  const MetricsSnapshot& s = *entry.snapshot;
+  // Of memory, what the pool, the scale and the verdicts read: a new cached or compressed
+  // figure leaves the tile as it is.
+  if (s.memory) {
+    r.memory = MemoryStats{.pressureLevel = s.memory->pressureLevel, .totalBytes = s.memory->totalBytes,
+                           .usedBytes = s.memory->usedBytes};
+  }
+  r.ollamaAnswers = s.ollama.has_value();
+  r.absence = s.ollamaAbsence;
+  if (s.ollama && !s.ollama->models.empty()) r.groups.push_back({RunnerKind::ollama, s.ollama->models});
+  for (LoadedModelGroup& g : loadedModelGroups(s)) {
+    if (g.kind != RunnerKind::ollama && !g.models.empty()) r.groups.push_back(std::move(g));
+  }
+  for (const LoadedModelGroup& g : r.groups)
+    for (const OllamaModel& m : g.models) r.unloads.push_back(unloadsText(s.timestamp, m));
+  return r;
+}
+
+Tile20LoadedModelsModel::Tile20LoadedModelsModel(const Reading& r, const FitRule& rule) {
   const std::optional<Scale> scale = scaleOf(r);
   pool = poolOf(r);
   if (scale) {
     scaleNote = "Bar scale: 0 to " + memoryWords(scale->bytes) + (scale->isGPULimit ? " GPU limit." : " memory.");
   }
-  content = contentOf(entry, r, rule, scale);
+  content = contentOf(r, rule, scale);
 }
 
 }  // namespace vorbel

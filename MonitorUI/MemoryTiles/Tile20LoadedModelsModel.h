@@ -1,11 +1,12 @@
 #pragma once
 // What the loaded-models tile says about a machine: whether Ollama is watched, installed and
 // running, which models each local runner holds, how big each is on one shared bar scale, and
-// whether each fits (with the next step when it does not). A pure function of the board entry
-// and the fit rule, rebuilt on every render.
+// whether each fits (with the next step when it does not). A pure function of what it reads of
+// the board entry and of the fit rule, rebuilt on every render.
 #include "MonitorModel/Settings/ModelVerdict.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
 #include "ZidedezUzar/LocalAI/FitRule.h"
+#include "ZidedezUzar/LocalAI/LoadedModelGroup.h"
 #include "ZidedezUzar/LocalAI/RunnerKind.h"
 #include "ZidedezUzar/Snapshot/StatText.h"
 
@@ -60,6 +61,22 @@ struct Tile20Groups {  // at least one runner has at least one model loaded
   bool operator==(const Tile20Groups&) const = default;
 };
 
+// What the model reads of a machine; nothing of a machine that is not live. Each loaded
+// model's unload countdown is read as the words it shows at the sample's time, so two samples
+// that leave the models and their shown countdowns alone read alike.
+struct Tile20Reading {
+  bool offline = false;
+  std::optional<MemoryStats> memory;  // its total, used bytes and pressure level only
+  std::optional<std::uint64_t> gpuLimit;
+  bool ollamaAnswers = false;  // Ollama sent its list, loaded models or none
+  std::optional<OllamaAbsence> absence;
+  std::vector<LoadedModelGroup> groups;  // Ollama's first, then every other runner's with models
+  std::vector<std::optional<std::string>> unloads;  // "Unloads in 4 min", one a model in the groups' order
+
+  static Tile20Reading of(const MachineEntry& entry);
+  bool operator==(const Tile20Reading&) const = default;
+};
+
 struct Tile20LoadedModelsModel {
   using Verdict = Tile20Verdict;
   using Row = Tile20Row;
@@ -76,7 +93,9 @@ struct Tile20LoadedModelsModel {
   Content content;
   std::optional<std::string> scaleNote;
 
-  Tile20LoadedModelsModel(const MachineEntry& entry, const FitRule& rule);
+  Tile20LoadedModelsModel(const Tile20Reading& reading, const FitRule& rule);
+  Tile20LoadedModelsModel(const MachineEntry& entry, const FitRule& rule)
+      : Tile20LoadedModelsModel(Tile20Reading::of(entry), rule) {}
   bool operator==(const Tile20LoadedModelsModel&) const = default;
 };
 

@@ -144,8 +144,8 @@ void Tile21MemoryPressureGauge::drawHand(const Tile21Reading& reading, GraphicsC
 View Tile21MemoryPressureGauge::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
   const Theme::Colors& c = Theme::colors(env);
-  const Tile21Reading reading(entry, env.colorScheme);
-  const bool moves = liveLevelMoves(env, entry);
+  const Tile21Reading reading(machine, env.colorScheme);
+  const bool moves = liveLevelMoves(env, machine.chart);
   const StatName& name = StatName::memoryPressure;
   const Size box{T::gaugeWidth, T::gaugeHeight};
 

@@ -47,8 +47,11 @@ class Tile21GaugeHandView final : public LiveLayerView {
 };
 
 struct Tile21MemoryPressureGauge {
-  MachineEntry entry;
+  MemoryTileMachine machine;  // without the sample's time: the gauge stays while its reading does
   LabelMode labels = LabelMode::both;
+
+  Tile21MemoryPressureGauge(const MachineEntry& entry, LabelMode labels)
+      : machine(MemoryTileMachine::still(entry)), labels(labels) {}
 
   // The track and the zone labels.
   static void drawFace(GraphicsContext& context);

@@ -40,6 +40,18 @@ MemoryTileMachine MemoryTileMachine::of(const std::optional<MachineEntry>& entry
           entry->snapshot ? entry->snapshot->memory : std::nullopt};
 }
 
+MemoryTileMachine MemoryTileMachine::still(const MachineEntry& entry) {
+  MemoryTileMachine machine{LiveChartMachine::still(entry), entry.status == MachineStatus::live && entry.snapshot,
+                            entry.isOffline(), std::nullopt};
+  // Of memory, what a reading reads: a new cached or compressed figure changes none.
+  if (entry.snapshot && entry.snapshot->memory) {
+    const MemoryStats& m = *entry.snapshot->memory;
+    machine.memory = MemoryStats{.pressureLevel = m.pressureLevel, .pressure = m.pressure, .totalBytes = m.totalBytes,
+                                 .usedBytes = m.usedBytes};
+  }
+  return machine;
+}
+
 Tile21Reading::Tile21Reading(const std::optional<MachineEntry>& entry, ColorScheme scheme)
     : Tile21Reading(MemoryTileMachine::of(entry), scheme) {}
 

@@ -23,6 +23,9 @@ struct MemoryTileMachine {
   std::optional<MemoryStats> memory;
 
   static MemoryTileMachine of(const std::optional<MachineEntry>& entry);
+  // The same without the sample's time (LiveChartMachine::still) and with only the memory
+  // figures a reading reads, for a tile that shows only the newest reading.
+  static MemoryTileMachine still(const MachineEntry& entry);
   bool operator==(const MemoryTileMachine&) const = default;
 };
 

@@ -187,7 +187,6 @@ void Tile22Legend::placeSubviews(Rect bounds, ProposedSize, const LayoutSubviews
 View Tile22MemoryBreakdown::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
   const Theme::Colors& c = Theme::colors(env);
-  const Model model(entry);
   const StatName& name = StatName::memoryBreakdown;
   ViewList children{ChartHeader{name.full(), name.symbol(), model.total, labels}};
   if (model.parts.empty()) {
@@ -196,7 +195,7 @@ View Tile22MemoryBreakdown::body(BodyContext& cx) const {
                            .foregroundColor(c.off)
                            .frame(FixedFrame{.height = kBarHeight}));
   } else {
-    const View bar = liveLevelMoves(env, entry) ? liveBar(model.parts) : staticBar(model.parts);
+    const View bar = liveLevelMoves(env, machine) ? liveBar(model.parts) : staticBar(model.parts);
     children.push_back(bar.frame(FlexibleFrame{.maxWidth = kInfinity, .minHeight = kBarHeight, .maxHeight = kBarHeight})
                            .clipShape(RoundedRectangle(7))
                            .overlay(RoundedRectangle(7).strokeBorder(Theme::neutral(env.colorScheme, 0.12), 0.5))

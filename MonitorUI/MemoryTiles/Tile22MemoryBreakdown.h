@@ -4,6 +4,7 @@
 // pattern is drawn once per bar size and display scale onto its own layer, and a new sample
 // only slides and resizes the clipping windows over them.
 #include "MonitorUI/Charts/LiveLayerView.h"
+#include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/MemoryTiles/Tile22MemoryBreakdownModel.h"
 #include "Platform/ViewKit/Layout.h"
 #include "ZidedezUzar/Snapshot/LabelMode.h"
@@ -62,8 +63,12 @@ struct Tile22Legend {
 };
 
 struct Tile22MemoryBreakdown {
-  MachineEntry entry;
+  Tile22MemoryBreakdownModel model;
+  LiveChartMachine machine;  // without the sample's time: the bar moves only when a part changes
   LabelMode labels = LabelMode::both;
+
+  Tile22MemoryBreakdown(const MachineEntry& entry, LabelMode labels)
+      : model(entry), machine(LiveChartMachine::still(entry)), labels(labels) {}
 
   View body(BodyContext& cx) const;
   bool operator==(const Tile22MemoryBreakdown&) const = default;

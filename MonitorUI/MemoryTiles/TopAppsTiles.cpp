@@ -128,13 +128,12 @@ Tile24TopMemoryAppsModel::Tile24TopMemoryAppsModel(const MachineEntry& entry)
 View Tile24TopMemoryApps::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
   const Theme::Colors& c = Theme::colors(env);
-  const Tile24TopMemoryAppsModel model(entry);
   ChartHeader header{StatName::memoryApps.full(), StatName::memoryApps.symbol(), std::nullopt, labels};
   ViewList body;
   pushMissingLine(body, model.content, c, false);
   if (std::holds_alternative<TileQuiet>(model.content)) body.push_back(tileStateLine("No memory use from your apps", c.text2, false));
   if (const auto* rows = std::get_if<std::vector<Tile24TopMemoryAppsModel::Row>>(&model.content)) {
-    const bool moves = liveLevelMoves(env, entry);
+    const bool moves = liveLevelMoves(env, machine);
     ViewList views;
     for (const auto& r : *rows) {
       views.push_back(appRow(iconOf(icons, r.bundleID, r.pid), r.name, r.barShare, c.coreA, r.value, r.spokenLabel(),
@@ -197,13 +196,12 @@ Tile26TopDiskAppsModel::Tile26TopDiskAppsModel(const MachineEntry& entry)
 View Tile26TopDiskApps::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
   const Theme::Colors& c = Theme::colors(env);
-  const Tile26TopDiskAppsModel model(entry);
   ChartHeader header{"Disk apps", "internaldrive", std::nullopt, labels};
   ViewList body;
   pushMissingLine(body, model.content, c, true);
   if (std::holds_alternative<TileQuiet>(model.content)) body.push_back(tileStateLine("No disk activity from your apps", c.text2, true));
   if (const auto* rows = std::get_if<std::vector<Tile26TopDiskAppsModel::Row>>(&model.content)) {
-    const bool moves = liveLevelMoves(env, entry);
+    const bool moves = liveLevelMoves(env, machine);
     ViewList views;
     for (const auto& r : *rows) {
       views.push_back(appRow(iconOf(icons, r.bundleID, r.pid), r.name, r.barShare, c.coreB, r.total, r.spokenLabel,
@@ -252,7 +250,6 @@ View Tile27TopGPUApps::body(BodyContext& cx) const {
   using Model = Tile27TopGPUAppsModel;
   const EnvironmentValues& env = cx.environment();
   const Theme::Colors& c = Theme::colors(env);
-  const Model model(entry);
   ChartHeader header{"GPU apps", "custom.graphics.card", std::nullopt, labels};
   ViewList body;
   pushMissingLine(body, model.content, c, true);

@@ -3,6 +3,7 @@
 // disk, and those using the GPU. Each keeps the sampler's order, shows at most five rows
 // identified by position, and says why when it has none. The lists hold the user's own apps
 // only, and say so when empty or short.
+#include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "Platform/ViewKit/View.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
 #include "ZidedezUzar/Snapshot/LabelMode.h"
@@ -90,25 +91,34 @@ struct Tile27TopGPUAppsModel {
 };
 
 struct Tile24TopMemoryApps {
-  MachineEntry entry;
+  Tile24TopMemoryAppsModel model;
+  LiveChartMachine machine;  // without the sample's time: the rows move only when they change
   AppIconProviding* icons = nullptr;
   LabelMode labels = LabelMode::both;
+  Tile24TopMemoryApps(const MachineEntry& entry, AppIconProviding* icons, LabelMode labels)
+      : model(entry), machine(LiveChartMachine::still(entry)), icons(icons), labels(labels) {}
   View body(BodyContext& cx) const;
   bool operator==(const Tile24TopMemoryApps&) const = default;
 };
 
 struct Tile26TopDiskApps {
-  MachineEntry entry;
+  Tile26TopDiskAppsModel model;
+  LiveChartMachine machine;  // without the sample's time: the rows move only when they change
   AppIconProviding* icons = nullptr;
   LabelMode labels = LabelMode::both;
+  Tile26TopDiskApps(const MachineEntry& entry, AppIconProviding* icons, LabelMode labels)
+      : model(entry), machine(LiveChartMachine::still(entry)), icons(icons), labels(labels) {}
   View body(BodyContext& cx) const;
   bool operator==(const Tile26TopDiskApps&) const = default;
 };
 
 struct Tile27TopGPUApps {
-  MachineEntry entry;
+  Tile27TopGPUAppsModel model;
+  LiveChartMachine machine;  // without the sample's time: the rows move only when they change
   AppIconProviding* icons = nullptr;
   LabelMode labels = LabelMode::both;
+  Tile27TopGPUApps(const MachineEntry& entry, AppIconProviding* icons, LabelMode labels)
+      : model(entry), machine(LiveChartMachine::still(entry)), icons(icons), labels(labels) {}
   View body(BodyContext& cx) const;
   bool operator==(const Tile27TopGPUApps&) const = default;
 };

@@ -4,7 +4,10 @@
 #include <QLinearGradient>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace vorbel {
 
@@ -32,10 +35,30 @@ QPainterPath toQPainterPath(const Path& path, FillRule rule) {
 }
 
 namespace {
-QGradientStops toStops(const Gradient& g, ColorScheme scheme) {
+QGradientStops convertedStops(const Gradient& g, ColorScheme scheme) {
   QGradientStops stops;
   for (const auto& s : g.stops) stops.append({std::clamp(s.location, 0.0, 1.0), toQColor(s.color, scheme)});
   return stops;
+}
+
+// The stops of the gradients painted lately, converted: a chart fills and strokes its newest
+// columns with the same many-stop gradients at every repaint, and converting each stop's colour
+// cost more than comparing the gradients. Per thread, as views may paint on worker threads; Qt
+// shares the stops it is handed, so a kept list is not copied.
+const QGradientStops& toStops(const Gradient& g, ColorScheme scheme) {
+  struct Kept {
+    Gradient gradient;
+    ColorScheme scheme;
+    QGradientStops stops;
+  };
+  constexpr std::size_t kMostKept = 4;
+  thread_local std::array<std::optional<Kept>, kMostKept> kept;
+  thread_local std::size_t next = 0;
+  for (const auto& k : kept)
+    if (k && k->scheme == scheme && k->gradient == g) return k->stops;
+  std::optional<Kept>& slot = kept[std::exchange(next, (next + 1) % kMostKept)];
+  slot = Kept{g, scheme, convertedStops(g, scheme)};
+  return slot->stops;
 }
 }  // namespace
 
@@ -123,7 +146,9 @@ void drawLayer(QPainter& painter, const QImage& pixels, QPoint offset) {
   const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
   QImage atRatio = pixels;
   atRatio.setDevicePixelRatio(ratio);
-  const QTransform placed = painter.transform();  // all that changes: cheaper than saving the whole state
+  // Only the transform changes: put back alone, cheaper than saving the painter's whole state
+  // for each of the pictures a frame draws.
+  const QTransform placed = painter.transform();
   painter.setTransform(QTransform());
   painter.drawImage(QPointF(offset) / ratio, atRatio);
   painter.setTransform(placed);

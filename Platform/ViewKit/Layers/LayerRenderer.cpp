@@ -2,6 +2,7 @@
 
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Layers/BlurredPictures.h"
+#include "Platform/ViewKit/Layers/CoverageMasks.h"
 #include "Platform/ViewKit/Layers/MaskedPictures.h"
 #include "Platform/ViewKit/Layers/OutlineCut.h"
 #include "Platform/ViewKit/Layers/OutlinePictures.h"
@@ -245,9 +246,28 @@ struct RoundedPaint {
   unsigned rounded;
   const QColor& color;
   double lineWidth;
+  double time;
 };
 
-void paintRoundedOn(QPainter& on, const RoundedPaint& a) {
+// Fills an end of `split` through its coverage mask (see CoverageMasks): a bar's foot keeps its
+// place while its colour settles, and its top is only painted while it moves.
+void fillMaskedEnd(QPainter& on, const OutlineSplit& split, const OutlineEnd& end, const QColor& color, double time) {
+  const QTransform& t = on.deviceTransform();
+  const bool atTop = end.top == split.outline.top();
+  const double outer = (atTop ? end.top : end.bottom) * t.m22() + t.dy();
+  const double left = split.outline.left() * t.m11() + t.dx();
+  const int outerRow = int(std::floor(outer));
+  const double ratio = on.device() ? on.device()->devicePixelRatioF() : 1;
+  const CoverageMasks::Key key{{split.outline.width(), 0}, split.radius, end.corners, end.cutRow - outerRow,
+                               {t.m11(), t.m22(), left - std::floor(left), outer - outerRow, ratio}};
+  const int top = atTop ? outerRow : end.cutRow;
+  const int bottom = atTop ? end.cutRow : int(std::ceil(outer));
+  const QRect pixels(int(std::floor(left)), top, int(std::round(split.outline.width() * t.m11())), bottom - top);
+  CoverageMasks::forThread().fill(on, key, pixels, time, color,
+                                  [&](QPainter& q, const QColor& c) { q.fillPath(endOutline(split, end), c); });
+}
+
+void paintRoundedOn(QPainter& on, const RoundedPaint& a, bool masks) {
   if (a.lineWidth > 0) {
     on.strokePath(roundedRect(a.r, a.radius, a.rounded), QPen(a.color, a.lineWidth));
     return;
@@ -255,8 +275,13 @@ void paintRoundedOn(QPainter& on, const RoundedPaint& a) {
   // A bar on its way has a new outline each frame: its ends are rasterised, the rows between
   // them filled as a rectangle; else a fill cut to the clip's rows is built as such.
   if (const std::optional<OutlineSplit> split = splitOutline(on, toQRect(a.r), clampedRadius(a.r, a.radius), a.rounded)) {
-    drawCounts.roundedRows += std::uint64_t(split->endRows);
-    fillSplit(on, *split, a.color);
+    for (int i = 0; i < split->endCount; ++i) drawCounts.roundedRows += std::uint64_t(split->ends[std::size_t(i)].rows);
+    if (!masks) {
+      fillSplit(on, *split, a.color);
+      return;
+    }
+    for (int i = 0; i < split->endCount; ++i) fillMaskedEnd(on, *split, split->ends[std::size_t(i)], a.color, a.time);
+    fillMiddle(on, *split, a.color);
     return;
   }
   const std::optional<ClipRows> rows = clipRowsOf(on);
@@ -271,13 +296,14 @@ void paintRoundedOn(QPainter& on, const RoundedPaint& a) {
 // through a kept picture of it where that shows the same pixels.
 void paintRounded(QPainter& p, double time, const Rect& r, double radius, unsigned rounded, const QColor& color,
                   double lineWidth = 0) {
-  const RoundedPaint args{r, radius, rounded, color, lineWidth};
-  // The outline is looked up only when painted: a kept picture needs none.
-  const auto paint = [&args](QPainter& on) { paintRoundedOn(on, args); };
+  const RoundedPaint args{r, radius, rounded, color, lineWidth, time};
   if (!OutlinePictures::picturesAllowed(p, pathClips > 0, lineWidth)) {
-    paint(p);
+    paintRoundedOn(p, args, false);
     return;
   }
+  // The outline is looked up only when painted: a kept picture needs none. Its ends are kept
+  // as masks only where it is painted on the device.
+  const auto paint = [&args, &p](QPainter& on) { paintRoundedOn(on, args, &on == &p); };
   const OutlinePictures::Outline key{r.size, clampedRadius(r, radius), rounded, quint64(color.rgba64()), lineWidth};
   OutlinePictures::forThread().draw(p, key, r.origin, time, paint);
 }
@@ -887,6 +913,7 @@ std::vector<std::function<void()>>& addedDrawingStores() {
 void releaseDrawingStores() {
   outlines() = {};
   OutlinePictures::forThread().clear();
+  CoverageMasks::forThread().clear();
   MaskedPictures::forThread().clear();
   BlurredPictures::shared().clear();
   SharpBodies::forThread().clear();

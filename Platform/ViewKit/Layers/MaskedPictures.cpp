@@ -1,7 +1,7 @@
 #include "Platform/ViewKit/Layers/MaskedPictures.h"
 
 #include "Platform/ViewKit/Internal/PaintBandRows.h"
-#include "Platform/ViewKit/Layers/ValuesHash.h"
+#include "Platform/ViewKit/Layers/QuickHash.h"
 
 #include <algorithm>
 #include <functional>
@@ -18,7 +18,7 @@ constexpr int kMostSide = 128;
 }  // namespace
 
 std::size_t MaskedPictures::KeyHash::operator()(const Key& k) const {
-  return valuesHash(k.place.hash(), k.mask.corners, k.mask.size.width, k.mask.size.height, k.mask.radius);
+  return quickHash(k.place.hash(), k.mask.corners, k.mask.size.width, k.mask.size.height, k.mask.radius);
 }
 
 MaskedPictures& MaskedPictures::forThread() {

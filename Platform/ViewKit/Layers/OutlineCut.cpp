@@ -132,21 +132,33 @@ std::optional<OutlineSplit> splitOutline(const QPainter& painter, const QRectF& 
   const std::optional<ClipRows> clip = clipRowsOf(painter);
   const auto rowsShow = [&](double from, double to) { return from < to && (!clip || (to > clip->top && from < clip->bottom)); };
   const double cutTop = (top - t.dy()) / t.m22(), cutBottom = (bottom - t.dy()) / t.m22();
-  OutlineSplit split{QRectF(QPointF(middle.topLeft()) / ratio, QSizeF(middle.size()) / ratio), {}};
-  // Both ends in one path, filled at once: they share no row.
+  OutlineSplit split{QRectF(QPointF(middle.topLeft()) / ratio, QSizeF(middle.size()) / ratio), r, c};
   if (rowsShow(r.top(), cutTop)) {
-    addOutlineBetween(split.ends, r, c, rounded & (topLeft | topRight), r.top(), cutTop);
-    split.endRows += int(top - std::floor(device.top()));
+    split.ends[split.endCount++] = {r.top(), cutTop, int(top), rounded & (topLeft | topRight), int(top - std::floor(device.top()))};
   }
   if (rowsShow(cutBottom, r.bottom())) {
-    addOutlineBetween(split.ends, r, c, rounded & (bottomLeft | bottomRight), cutBottom, r.bottom());
-    split.endRows += int(std::ceil(device.bottom()) - bottom);
+    split.ends[split.endCount++] = {cutBottom, r.bottom(), int(bottom), rounded & (bottomLeft | bottomRight),
+                                    int(std::ceil(device.bottom()) - bottom)};
   }
   return split;
 }
 
+QPainterPath endOutline(const OutlineSplit& split, const OutlineEnd& end) {
+  return outlineBetween(split.outline, split.radius, end.corners, end.top, end.bottom);
+}
+
 void fillSplit(QPainter& painter, const OutlineSplit& split, const QColor& color) {
-  if (!split.ends.isEmpty()) painter.fillPath(split.ends, color);
+  // Both ends in one path, filled at once: they share no row.
+  QPainterPath ends;
+  for (int i = 0; i < split.endCount; ++i) {
+    const OutlineEnd& end = split.ends[std::size_t(i)];
+    addOutlineBetween(ends, split.outline, split.radius, end.corners, end.top, end.bottom);
+  }
+  if (!ends.isEmpty()) painter.fillPath(ends, color);
+  fillMiddle(painter, split, color);
+}
+
+void fillMiddle(QPainter& painter, const OutlineSplit& split, const QColor& color) {
   const QTransform placed = painter.transform();
   painter.setTransform(QTransform());
   painter.fillRect(split.middle, color);

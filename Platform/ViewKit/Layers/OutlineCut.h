@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QRectF>
 
+#include <array>
 #include <optional>
 
 class QPainter;
@@ -38,19 +39,33 @@ QPainterPath roundedOutline(const QRectF& r, double radius, unsigned rounded);
 // none when no end moves.
 std::optional<QPainterPath> roundedOutlineInRows(const QRectF& r, double radius, unsigned rounded, const ClipRows& rows);
 
+// An end of a split outline: the outline's rows from its side to the cut across it.
+struct OutlineEnd {
+  double top = 0, bottom = 0;  // in the painter's coordinates: the outline's side and the cut, in order down
+  int cutRow = 0;              // the device row at the cut (the middle's first row, or the one past it)
+  unsigned corners = 0;        // the rounded corners it holds
+  int rows = 0;                // the device rows it is rasterised in
+};
+
 // An outline split into the whole device rows between its ends and the ends themselves.
 struct OutlineSplit {
   QRectF middle;  // in the painter's coordinates once its transform is reset: whole device pixels
-  // The ends down or up to the middle, in the painter's coordinates, but for an end that has no
-  // rows or lies beyond the rows the clip reaches.
-  QPainterPath ends;
-  int endRows = 0;  // the device rows they are rasterised in
+  QRectF outline;  // what was split, and its corners' radius
+  double radius = 0;
+  // The ends down or up to the middle, the top one first, but for an end that has no rows or
+  // lies beyond the rows the clip reaches.
+  std::array<OutlineEnd, 2> ends;
+  int endCount = 0;
 };
 // None where splitting could change a pixel (sides within a device pixel, a turned, sheared or
 // flipped painter, a device pixel ratio that does not map whole pixels back exactly, a painter
 // that records instead of rasterising) or leaves no row between the ends.
 std::optional<OutlineSplit> splitOutline(const QPainter& painter, const QRectF& r, double radius, unsigned rounded);
+// The outline of an end of `split`, going round as the whole outline does.
+QPainterPath endOutline(const OutlineSplit& split, const OutlineEnd& end);
 // Fills `split` on `painter` as the outline it came from fills.
 void fillSplit(QPainter& painter, const OutlineSplit& split, const QColor& color);
+// Fills the middle of `split` alone.
+void fillMiddle(QPainter& painter, const OutlineSplit& split, const QColor& color);
 
 }  // namespace vorbel

@@ -2,7 +2,7 @@
 
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Internal/PaintBandRows.h"
-#include "Platform/ViewKit/Layers/ValuesHash.h"
+#include "Platform/ViewKit/Layers/QuickHash.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -16,14 +16,12 @@ namespace {
 // A larger outline (a card's body) is painted each time: its picture would cost memory for
 // little, as it is rarely drawn again whole.
 constexpr qint64 kMostPixels = 128 * 128;
-// Outlines met in one frame only are forgotten past this many: sizes that change at every frame.
-constexpr std::size_t kMostSeenOnce = 1024;
 
 }  // namespace
 
 std::size_t OutlinePictures::KeyHash::operator()(const Key& k) const {
   const Outline& o = k.outline;
-  return valuesHash(k.place.hash(), o.color, o.corners, o.size.width, o.size.height, o.radius, o.lineWidth);
+  return quickHash(k.place.hash(), o.color, o.corners, o.size.width, o.size.height, o.radius, o.lineWidth);
 }
 
 OutlinePictures& OutlinePictures::forThread() {
@@ -60,13 +58,10 @@ void OutlinePictures::draw(QPainter& painter, const Outline& outline, Point orig
     paint(painter);
     return;
   }
-  const auto seen = seenOnce_.find(key);
-  if (seen == seenOnce_.end() || seen->second == time) {
-    if (seen == seenOnce_.end()) noteSeenOnce(key, time);
+  if (!seen_.metBefore(key, time)) {
     paint(painter);
     return;
   }
-  spareSeen_.push_back(seenOnce_.extract(seen));
   QImage picture = paintLayer(
       painter, extent, 1,
       [&](QPainter& on) {
@@ -91,25 +86,9 @@ void OutlinePictures::draw(QPainter& painter, const Outline& outline, Point orig
   kept_.emplace(key, std::move(picture));
 }
 
-void OutlinePictures::noteSeenOnce(const Key& key, double time) {
-  if (seenOnce_.size() >= kMostSeenOnce) {
-    while (!seenOnce_.empty()) spareSeen_.push_back(seenOnce_.extract(seenOnce_.begin()));
-  }
-  if (spareSeen_.empty()) {
-    seenOnce_.emplace(key, time);
-    return;
-  }
-  auto node = std::move(spareSeen_.back());
-  spareSeen_.pop_back();
-  node.key() = key;
-  node.mapped() = time;
-  seenOnce_.insert(std::move(node));
-}
-
 void OutlinePictures::clear() {
   kept_ = {};
-  seenOnce_ = {};
-  decltype(spareSeen_)().swap(spareSeen_);
+  seen_.clear();
   bytes_ = 0;
 }
 

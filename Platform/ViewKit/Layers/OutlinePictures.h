@@ -11,6 +11,7 @@
 // frame: an outline that changes at every frame (a bar on its way) is only painted, however
 // many bands of a window it is painted in.
 #include "Platform/ViewKit/Geometry.h"
+#include "Platform/ViewKit/Layers/FrameSightings.h"
 #include "Platform/ViewKit/Layers/PixelPlace.h"
 
 #include <QImage>
@@ -19,7 +20,6 @@
 #include <cstddef>
 #include <functional>
 #include <unordered_map>
-#include <vector>
 
 class QPainter;
 
@@ -72,13 +72,7 @@ class OutlinePictures {
   std::size_t byteLimit_;
   std::size_t bytes_ = 0;
   std::unordered_map<Key, QImage, KeyHash> kept_;
-  // Notes `key` as met once at `time`, in a node let go earlier where there is one.
-  void noteSeenOnce(const Key& key, double time);
-
-  std::unordered_map<Key, double, KeyHash> seenOnce_;  // the frame's time it was met in
-  // Nodes of outlines no longer met once, kept for the next: a bar on its way meets a new size
-  // at every frame, and each cost an allocation and a release.
-  std::vector<std::unordered_map<Key, double, KeyHash>::node_type> spareSeen_;
+  FrameSightings<Key, KeyHash> seen_;
   Counts counts_;
 };
 

@@ -1,6 +1,6 @@
 #include "Platform/ViewKit/Layers/PixelPlace.h"
 
-#include "Platform/ViewKit/Layers/ValuesHash.h"
+#include "Platform/ViewKit/Layers/QuickHash.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -10,7 +10,7 @@
 namespace vorbel {
 
 std::size_t PixelPlace::Fraction::hash() const {
-  return valuesHash(scaleX, scaleY, x, y, ratio);
+  return quickHash(scaleX, scaleY, x, y, ratio);
 }
 
 PixelPlace PixelPlace::of(const QPainter& painter, const Rect& extent) {

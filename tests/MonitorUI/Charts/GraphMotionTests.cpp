@@ -79,6 +79,27 @@ TEST(CoreGroups, GroupsByTypeInDisplayOrderAndKeepsTheFirstOfARepeatedIndex) {
   EXPECT_EQ(coreGroups({core(1, CoreType::general)}).front().first, CoreType::general);
 }
 
+// The groups of indices alone are the indices of the groups of readings, whatever the order and
+// repeats of the readings.
+TEST(CoreGroups, IndexGroupsAreTheIndicesOfTheReadingGroups) {
+  using E = CoreType;
+  const std::vector<std::vector<CoreStats>> cases{
+      {},
+      {core(4, E::efficiencyCore), core(0, E::superCore), core(4, E::performanceCore), core(2, E::superCore)},
+      {core(3, E::general), core(1, E::general), core(3, E::efficiencyCore), core(1, E::performanceCore), core(3, E::superCore)},
+      {core(7, E::performanceCore), core(6, E::efficiencyCore), core(5, E::performanceCore), core(4, E::efficiencyCore),
+       core(-1, E::general), core(5, E::superCore)},
+  };
+  for (const auto& readings : cases) {
+    std::vector<std::pair<CoreType, std::vector<std::int64_t>>> indices;
+    for (const auto& [type, members] : coreGroups(readings)) {
+      indices.emplace_back(type, std::vector<std::int64_t>{});
+      for (const CoreStats& c : members) indices.back().second.push_back(c.index);
+    }
+    EXPECT_EQ(coreIndexGroups(readings), indices) << readings.size() << " readings";
+  }
+}
+
 TEST(CoreGroups, CountsKnownTypesAboveZero) {
   using Counts = std::vector<std::pair<CoreType, std::int64_t>>;
   ChipProfile chip;

@@ -1,11 +1,13 @@
 // A chart's series in its two parts: the same points make the same series whether or not their
-// finished part is shared, and a change anywhere, at either end or in the middle, makes another.
+// finished part is shared, and a change anywhere, at either end or in the middle, makes another;
+// but for the newest point's time, which a long range's chart may leave to its hover.
 #include "MonitorUI/DetailWindow/ChartSeries.h"
 #include "MonitorUI/MachineFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace vorbel {
 namespace {
@@ -36,12 +38,22 @@ TEST(ChartSeries, IsTheSameWhereItsPointsAreTheSame) {
     const char* name;
     Change now;
     bool same;
+    std::optional<bool> sameButNewestTime = std::nullopt;  // none: as `same`
   };
   const Case cases[] = {
       {"the same second", [&] { return ChartSeries(shared, newestSecond()); }, true},
       {"a new value of the newest second", [&] { return ChartSeries(shared, newestSecond(0.6)); }, false},
       {"the newest second gone missing", [&] { return ChartSeries(shared, newestSecond(std::nullopt)); }, false},
-      {"the newest second's time", [&] { return ChartSeries(shared, {{sampleTime(60 * 1440 + 2), 0.5}}); }, false},
+      {"the newest second's time", [&] { return ChartSeries(shared, {{sampleTime(60 * 1440 + 2), 0.5}}); }, false, true},
+      {"the newest second's time, the day read again", [&] {
+         return ChartSeries(std::make_shared<const ChartSeries::Finished>(dayOfMinutes()), {{sampleTime(60 * 1440 + 2), 0.5}});
+       }, false, true},
+      {"the newest second's time and its value", [&] { return ChartSeries(shared, {{sampleTime(60 * 1440 + 2), 0.6}}); }, false},
+      {"the newest second's time, none shared", [&] {
+         std::vector<TimedValue> all = dayOfMinutes();
+         all.push_back({sampleTime(60 * 1440 + 2), 0.5});
+         return ChartSeries(all);
+       }, false, true},
       {"a running point more", [&] { return ChartSeries(shared, {{sampleTime(60 * 1440), 0.4}, newestSecond()[0]}); }, false},
       {"no running point", [&] { return ChartSeries(shared, {}); }, false},
       {"the day read again", [&] { return readAgain([](auto&) {}); }, true},
@@ -66,6 +78,8 @@ TEST(ChartSeries, IsTheSameWhereItsPointsAreTheSame) {
     EXPECT_EQ(now == before, c.same) << c.name;
     EXPECT_EQ(before == now, c.same) << c.name;
     EXPECT_EQ(now.points() == before.points(), c.same) << c.name;
+    EXPECT_EQ(now.sameButNewestTime(before), c.sameButNewestTime.value_or(c.same)) << c.name;
+    EXPECT_EQ(before.sameButNewestTime(now), c.sameButNewestTime.value_or(c.same)) << c.name;
   }
 }
 

@@ -19,6 +19,8 @@
 #include "ZidedezUzar/Board/MachineInfo.h"
 #include "ZidedezUzar/History/HistoryStore.h"
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include "../Charts/KeptPicture.h"
@@ -105,6 +107,60 @@ TEST(LiveHistoryTiles, AReadingTheirPartsDoNotShowLeavesThemAlone) {
         EXPECT_EQ(graph.update(make(next, nullptr)), changes) << tile << ", " << label(range) << ": " << c.name;
       }
     }
+  }
+}
+
+// Over a day a part at rest, its load the same second after second, keeps its well: only the
+// newest second's time moves, and that shows only in a hover readout on the newest point. A
+// hover pinned there follows each second and reads what a window drawing the tile anew reads; a
+// load that moves still makes its well again.
+TEST(LiveHistoryTiles, ADaysLoadAtRestKeepsItsWellWhileAHoverOnItsNewestSecondFollows) {
+  using namespace std::chrono_literals;
+  FakeWallClock wall{MockHistory::referenceDate()};
+  auto store = std::make_shared<HistoryStore>(MachineID::thisMac(), std::nullopt, [&] { return wall.now(); },
+                                              HistoryStore::dayBeforeIn(MockHistory::timeZone()));
+  MockGenerator generator(MachineID::thisMac(), false, MockHistory::standardSeed);
+  MetricsSnapshot resting = generator.next(wall.now());
+  const MachineEntry entry{MachineInfo::demo(), MachineStatus::live, resting, Instant{}};
+  const auto second = [&](std::optional<double> cpuLoad) {
+    wall.advance(1s);
+    MetricsSnapshot sample = resting;
+    sample.timestamp = wall.now();
+    if (cpuLoad)
+      for (CoreStats& core : sample.cpu->cores) core.load = *cpuLoad;
+    store->record(sample);
+  };
+  for (int i = 0; i < 150; ++i) second(std::nullopt);
+  const Size size{900, 600};
+  const auto tile = [&] { return View(Tile02SmoothArea(entry, store, {ChipPart::cpu, ChipPart::gpu})); };
+  const auto picture = [&](ViewGraph& graph) {
+    QImage image(int(size.width), int(size.height), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    graph.draw(painter);
+    return image;
+  };
+  for (const std::optional<double> pin : {std::optional<double>(), std::optional(1.0)}) {
+    SCOPED_TRACE(pin ? "a hover pinned on the newest second" : "no hover");
+    EnvironmentValues env;
+    env.set<HistoryRangeKey>(HistoryRange::day);
+    env.set<ChartsLiveKey>(true);
+    env.set<WallClockKey>(&wall);
+    env.set<ChartHoverPinKey>(pin);
+    ViewGraph graph(env);
+    graph.update(tile());
+    graph.layout(size);
+    for (int i = 0; i < 3; ++i) {
+      second(std::nullopt);
+      EXPECT_EQ(graph.update(tile()), pin.has_value());
+      graph.layout(size);
+      ViewGraph fresh(env);
+      fresh.update(tile());
+      fresh.layout(size);
+      EXPECT_TRUE(picture(graph) == picture(fresh)) << "second " << i;
+    }
+    second(0.9);
+    EXPECT_TRUE(graph.update(tile())) << "a load that moves";
   }
 }
 

@@ -350,6 +350,20 @@ TEST(LoadAreaTile, AWellDiffersWithAnySampleItCharts) {
   EXPECT_FALSE(now == before) << "the newest second's time";
   now.samples = ChartSeries(before.samples.finished(), {day.back()});
   EXPECT_TRUE(now == before) << "the same second";
+  // With the newest time kept apart by the tile, a second later is the same well, and its hover
+  // reads the time kept there.
+  const auto newestTime = std::make_shared<ChartNewestTime>();
+  Tile02AreaWell kept = before;
+  kept.newestTime = newestTime;
+  Tile02AreaWell later = kept;
+  later.samples = ChartSeries(before.samples.finished(), {{at(60 * 1440 + 1), day.back().value}});
+  EXPECT_TRUE(later == kept) << "the newest second's time, kept apart";
+  later.samples = ChartSeries(before.samples.finished(), {{at(60 * 1440 + 1), 0.9}});
+  EXPECT_FALSE(later == kept) << "the newest value, with its time kept apart";
+  EXPECT_FALSE(kept == before) << "a well with the newest time kept apart and one without";
+  newestTime->setTime(at(60 * 1440 + 7));
+  EXPECT_EQ(kept.readout(1440, HistoryRange::day)->moment, ChartHoverReadout::Moment::second(at(60 * 1440 + 7)));
+  EXPECT_EQ(kept.readout(1439, HistoryRange::day)->moment, ChartHoverReadout::Moment::minute(at(60 * 1439)));
 }
 
 TEST(LoadAreaReadout, TheNewestSampleReadsLiveAndMissingSamplesReadNothing) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <algorithm>
@@ -770,6 +771,40 @@ TEST(KeptCanvases, ANarrowChangedPartIsDrawnInOnePass) {
 
 // A shape keeps its outline between drawings; drawn again after its frame or its corners
 // changed, it shows what a window drawing it for the first time shows.
+// A brush holds the stops of its own gradient in its own colour scheme, converted from them,
+// whatever gradients were painted before it (the converted stops of the lately painted ones are
+// kept): gradients that differ in one stop's colour or place, or in a stop that takes the
+// scheme's look, and more of them than are kept, painted round twice.
+TEST(GradientBrushes, HoldTheirOwnStopsWhateverWasPaintedBefore) {
+  const Gradient heat{{{Color::displayP3(0.2, 0.8, 0.3), 0}, {Color::displayP3(1, 0.8, 0.1), 0.5},
+                       {Color::displayP3(1, 0.2, 0.2, 0.6), 1}}};
+  Gradient recoloured = heat;
+  recoloured.stops[1].color = Color::displayP3(1, 0.7, 0.1);
+  Gradient moved = heat;
+  moved.stops[1].location = 0.6;
+  Gradient longer = heat;
+  longer.stops.push_back({Color::sRGB(0, 0, 1), 1});
+  const Gradient labelled{{{Color::label(), 0}, {Color::sRGB(1, 1, 1, 0), 1.2}}};
+  const std::vector<Gradient> gradients{heat, recoloured, moved, longer, labelled};
+  // Each stop converted on its own, as Qt keeps them.
+  const auto converted = [](const Gradient& g, ColorScheme scheme) {
+    QGradientStops stops;
+    for (const GradientStop& s : g.stops) stops.append({std::clamp(s.location, 0.0, 1.0), toQColor(s.color, scheme)});
+    QLinearGradient kept;
+    kept.setStops(stops);
+    return kept.stops();
+  };
+  for (int round = 0; round < 2; ++round)
+    for (std::size_t i = 0; i < gradients.size(); ++i)
+      for (ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        const QBrush brush = toQBrush(Shading::linearGradient(gradients[i], {0, 0}, {0, 10}), scheme);
+        ASSERT_TRUE(brush.gradient());
+        EXPECT_EQ(brush.gradient()->stops(), converted(gradients[i], scheme))
+            << "gradient " << i << (scheme == ColorScheme::dark ? ", dark" : ", light") << ", round " << round;
+      }
+  EXPECT_NE(converted(labelled, ColorScheme::dark), converted(labelled, ColorScheme::light));
+}
+
 TEST(PixelSnapping, AShapeDrawnAgainShowsItsNewFrameAndCorners) {
   auto card = [](double radius, double width) {
     return View(RoundedRectangle(radius).fill(Color::sRGB(0.2, 0.4, 0.8)).frame({.width = width, .height = 40}))

@@ -1,6 +1,7 @@
 // Pictures of layer trees: geometry, clipping, order, contents, shapes, blur, and a picture
 // taken mid-animation showing the presentation of that moment.
 #include "Platform/Base/FakeClock.h"
+#include "Platform/ViewKit/Layers/CoverageMasks.h"
 #include "Platform/ViewKit/Layers/GaussianBlur.h"
 #include "Platform/ViewKit/Layers/LayerEngine.h"
 #include "Platform/ViewKit/Layers/LayerRenderer.h"
@@ -185,6 +186,32 @@ TEST_F(LayerPictures, RoundedLayersPaintedBandByBandLookAsPaintedAtOnce) {
   EXPECT_LE(worstDifference(whole, banded), 3);  // in 255ths: the rounding of another rasteriser, nothing seen
 }
 
+// A window paints its bands one after the other with one painter, clipped to each band in turn:
+// each band draws the layers its clip reaches, those inside a mask too, whatever the band
+// before it reached.
+TEST_F(LayerPictures, BandsPaintedWithOnePainterEachDrawTheLayersTheyReach) {
+  for (int i = 0; i < 12; ++i) {
+    auto cell = add({{1.5 + 9.5 * (i % 4), 1.25 + 13 * (i / 4)}, {8, 11}}, QColor(40 + 15 * i, 200 - 10 * i, 120, 220));
+    cell->setCornerRadius(i % 3);
+    if (i % 4 == 1) {
+      cell->setMasksToBounds(true);
+      add({{-2, 4.5}, {12, 3}}, Qt::red, cell.get());
+    }
+  }
+  const QImage whole = picture();
+  QImage banded(whole.size(), whole.format());
+  banded.fill(Qt::transparent);
+  QPainter painter(&banded);
+  painter.scale(kScale, kScale);
+  constexpr int band = 11;  // device pixels
+  for (int top = banded.height() - band; top > -band; top -= band) {  // upwards: a band's clip lies apart from the last
+    painter.setClipRect(QRectF(0, top / kScale, 40, band / kScale));
+    drawLayerTree(painter, *root);
+  }
+  painter.end();
+  EXPECT_LE(worstDifference(whole, banded), 3);  // in 255ths: the rounding of another rasteriser, nothing seen
+}
+
 // A small rounded cell with a thin border, off the pixel grid, repainted in a band that cuts
 // through it, touches it or passes beside it shows in the band's rows what the whole drawing
 // shows there: a band that reaches none of its corners must not change its edges by a level. The
@@ -307,6 +334,73 @@ TEST_F(LayerPictures, RoundedOutlinesDrawnFromKeptPicturesShowTheSamePixels) {
     EXPECT_EQ(worstDifference(frame(), painted), 0) << name;  // the pictures kept
     EXPECT_EQ(pictures.counts().painted, before.painted) << name;
     EXPECT_GT(pictures.counts().reused, before.reused) << name;
+  }
+}
+
+// Bars on whole device columns whose colours settle after each sample keep their feet: the
+// ends that keep their place are drawn again, whatever their colour, from kept masks of how
+// much of each pixel they cover. Over any background, at fractions of a row, in bands across the
+// bar's width or over a side of it (a corner out of reach is drawn square), translucent or not,
+// they show the pixels the ends painted there do, in the colour of the frame.
+TEST_F(LayerPictures, BarEndsDrawnFromKeptCoverageMasksShowThePixelsOfTheirColour) {
+  std::vector<std::shared_ptr<Layer>> bars;
+  for (int i = 0; i < 5; ++i) {
+    bars.push_back(add({{2 + 7.0 * i, 3.3 + 1.15 * i}, {5.0 + i % 2, 30 - 1.15 * i}}, Qt::black));
+    bars.back()->setCornerRadius(1.5 + 0.5 * (i % 3));
+  }
+  const QColor colors[] = {QColor(230, 90, 20), QColor(30, 160, 220, 150), QColor(255, 255, 255, 15), QColor(0, 200, 90),
+                           QColor(120, 40, 200, 230)};
+  struct Band {
+    int top, rows;      // device pixels
+    double from, to;    // the part of the width it reaches
+  };
+  // A side met in two frames running keeps a mask with a corner out of reach: square, and not
+  // to be drawn where that corner shows.
+  const Band bands[] = {{0, 9, 0, 1}, {0, 80, 0.5, 1}, {0, 80, 0.5, 1}, {0, 30, 0, 1}, {0, 80, 0, 0.5}, {0, 80, 0, 0.5}};
+  struct Case {
+    double ratio;  // the device's pixels per point
+    double scale;  // the painter's
+  };
+  for (const Case& c : {Case{1, 1}, Case{1, 2}, Case{2, 1}}) {
+    const int side = int(40 * c.ratio * c.scale);
+    const auto frame = [&](int k, bool keepMasks) {
+      for (std::size_t i = 0; i < bars.size(); ++i) {
+        const QColor color = colors[(i + std::size_t(k)) % std::size(colors)];
+        bars[i]->setBackgroundColor(Color::sRGB(color.redF(), color.greenF(), color.blueF(), color.alphaF()));
+        // Some move their tops as they settle, their feet kept.
+        if (i % 2) bars[i]->setFrame({{bars[i]->frame().minX(), 3.3 + 0.37 * k}, {bars[i]->frame().width(), 34 - 0.37 * k}});
+      }
+      clock.advance(std::chrono::milliseconds(66));
+      QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) image.setPixelColor(x, y, QColor(x * 255 / side, 120, y * 255 / side, 90 + x % 7 * 20));
+      image.setDevicePixelRatio(c.ratio);
+      const Band& b = bands[std::size_t(k) % std::size(bands)];
+      for (int top = 0; top < side; top += b.rows) {
+        if (!keepMasks) {
+          CoverageMasks::forThread().clear();
+          OutlinePictures::forThread().clear();
+        }
+        QPainter painter(&image);
+        // On whole device pixels, as a window's bands are.
+        painter.setClipRect(QRectF(int(side * b.from) / c.ratio, top / c.ratio, int(side * (b.to - b.from)) / c.ratio, b.rows / c.ratio));
+        painter.scale(c.scale, c.scale);
+        drawLayerTree(painter, *root);
+      }
+      image.setDevicePixelRatio(1);
+      return image;
+    };
+    const std::string name = "ratio " + std::to_string(c.ratio) + ", scale " + std::to_string(c.scale);
+    constexpr int frames = 12;
+    std::vector<QImage> painted;  // each end painted
+    for (int k = 0; k < frames; ++k) painted.push_back(frame(k, false));
+    CoverageMasks& masks = CoverageMasks::forThread();
+    masks.clear();
+    const std::size_t maskedBefore = masks.counts().masked;
+    for (int k = 0; k < frames; ++k) {
+      EXPECT_EQ(worstDifference(frame(k, true), painted[std::size_t(k)]), 0) << name << ", frame " << k;
+    }
+    EXPECT_GT(masks.counts().masked, maskedBefore) << name;
   }
 }
 

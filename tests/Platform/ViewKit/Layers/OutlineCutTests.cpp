@@ -298,9 +298,11 @@ TEST(OutlineSplit, EndsBeyondTheClipsRowsAreLeftOut) {
     p.setClipRect(c.band);
     const std::optional<OutlineSplit> split = splitOutline(p, bar, 3, allCorners);
     ASSERT_TRUE(split) << c.name;
-    const QRectF filled = split->ends.controlPointRect();
-    EXPECT_EQ(!split->ends.isEmpty() && filled.top() < 25, c.top) << c.name;
-    EXPECT_EQ(!split->ends.isEmpty() && filled.bottom() > 165, c.bottom) << c.name;
+    QPainterPath ends;
+    for (int i = 0; i < split->endCount; ++i) ends.addPath(endOutline(*split, split->ends[std::size_t(i)]));
+    const QRectF filled = ends.controlPointRect();
+    EXPECT_EQ(!ends.isEmpty() && filled.top() < 25, c.top) << c.name;
+    EXPECT_EQ(!ends.isEmpty() && filled.bottom() > 165, c.bottom) << c.name;
   }
 }
 

@@ -1,0 +1,86 @@
+#include "Platform/ViewKit/Layers/CoverageMasks.h"
+
+#include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Layers/QuickHash.h"
+
+#include <QPainter>
+#include <QRgba64>
+
+namespace vorbel {
+namespace {
+
+// Ends of bars and the like, not a card's body.
+constexpr int kMostSide = 128;
+
+// Each channel of the premultiplied `color` scaled by `alpha`, rounded as Qt's raster engine
+// scales a solid colour by the coverage of a pixel it fills.
+QRgb scaled(QRgb color, uint alpha) {
+  quint64 t = ((quint64(color) | (quint64(color) << 24)) & 0x00ff00ff00ff00ffull) * alpha;
+  t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+  t &= 0x00ff00ff00ff00ffull;
+  return QRgb(uint(t) | uint(t >> 24));
+}
+
+void colorIn(QImage& colored, const QImage& coverage, QRgb color) {
+  const int width = coverage.width(), height = coverage.height();
+  for (int y = 0; y < height; ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(coverage.constScanLine(y));
+    auto* to = reinterpret_cast<QRgb*>(colored.scanLine(y));
+    for (int x = 0; x < width; ++x) to[x] = scaled(color, qAlpha(from[x]));
+  }
+}
+
+}  // namespace
+
+std::size_t CoverageMasks::KeyHash::operator()(const Key& k) const {
+  return quickHash(k.place.hash(), k.corners, k.rows, k.size.width, k.size.height, k.radius);
+}
+
+CoverageMasks& CoverageMasks::forThread() {
+  thread_local CoverageMasks masks;
+  return masks;
+}
+
+void CoverageMasks::fill(QPainter& painter, const Key& key, const QRect& pixels, double time, const QColor& color,
+                         const Paint& paint) {
+  auto found = kept_.find(key);
+  if (found == kept_.end()) {
+    ++counts_.painted;
+    if (pixels.width() > kMostSide || pixels.height() > kMostSide || !seen_.metBefore(key, time)) {
+      paint(painter, color);
+      return;
+    }
+    Mask mask{QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied), QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied)};
+    mask.coverage.fill(Qt::transparent);
+    {
+      QPainter on(&mask.coverage);
+      on.setRenderHints(painter.renderHints());
+      on.setTransform(painter.deviceTransform() * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+      paint(on, Qt::white);
+    }
+    const double ratio = key.place.ratio;
+    mask.colored.setDevicePixelRatio(ratio);  // drawn at that ratio frame after frame without a copy
+    const std::size_t bytes = 2 * std::size_t(mask.coverage.sizeInBytes());
+    if (bytes_ + bytes > byteLimit_) clear();
+    bytes_ += bytes;
+    found = kept_.emplace(key, std::move(mask)).first;
+  } else {
+    ++counts_.masked;
+  }
+  Mask& mask = found->second;
+  // The colour as the raster engine fills with it, at full opacity.
+  const QRgb premultiplied = color.rgba64().premultiplied().toArgb32();
+  if (mask.color != premultiplied) {
+    colorIn(mask.colored, mask.coverage, premultiplied);
+    mask.color = premultiplied;
+  }
+  drawLayer(painter, mask.colored, pixels.topLeft());
+}
+
+void CoverageMasks::clear() {
+  kept_ = {};
+  seen_.clear();
+  bytes_ = 0;
+}
+
+}  // namespace vorbel
