@@ -26,7 +26,6 @@ class DamageRegion {
   std::optional<Rect> bounds() const;
 
  private:
-  bool worthJoining(const Rect& a, const Rect& b) const;
   void joinCheapestPair();
 
   std::vector<Rect> rects_;

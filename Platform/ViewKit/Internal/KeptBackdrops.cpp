@@ -99,8 +99,9 @@ std::optional<BackdropPass> KeptBackdrops::begin(QPainter& painter, const Rect& 
   std::erase_if(kept_, [](const Picture& p) { return Node::from(p.alive) != p.host; });
   for (std::size_t i = 0; i < kept_.size(); ++i) {
     Picture& p = kept_[i];
-    // The pass must reach the host to copy the picture back.
-    if (p.toDevice == pass.toDevice && holdsWhole(p.held, pass.dirty) && p.host->bounds.intersects(shown)) {
+    // The pass must reach the host to copy the picture back (asked first: most pictures lie
+    // elsewhere, and what a region holds takes longer to tell).
+    if (p.host->bounds.intersects(shown) && p.toDevice == pass.toDevice && holdsWhole(p.held, pass.dirty)) {
       pass.resumeAt = p.host;
       pass.wayToResume = p.way;
       pass.picture = i;
@@ -211,7 +212,7 @@ void KeptBackdrops::drop(const BackdropPass& pass) { kept_[pass.picture].letGo()
 void KeptBackdrops::damaged(const Rect& area, const Node* source) {
   const Rect reach = area.insetBy(-kSpill, -kSpill);
   for (Picture& p : kept_) {
-    if (p.held.isEmpty() || !p.area.intersects(reach)) continue;
+    if (!p.area.intersects(reach) || p.held.isEmpty()) continue;  // the cheaper question first
     // A host drawn above (or the picture's own) changes nothing beneath.
     if (source && std::find(p.beneath.begin(), p.beneath.end(), source) == p.beneath.end()) continue;
     p.letGo();

@@ -957,7 +957,7 @@ void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, Te
 void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
               const std::vector<QBrush>& brushes, double pixelScale) {
   if (layout.lines.empty() || brushes.empty()) return;
-  painter.save();
+  const QPen penBefore = painter.pen();  // the one change, set back after
   for (const TextLine& line : layout.lines) {
     if (line.glyphs.empty()) continue;
     double x = frame.minX();
@@ -985,7 +985,7 @@ void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, Te
       start = end;
     }
   }
-  painter.restore();
+  painter.setPen(penBefore);
 }
 
 }  // namespace vorbel

@@ -333,10 +333,11 @@ class LayerHostNode final : public ViewNode {
     const Layer& layer = state->view->layer();
     LayerTreeMark mark;
     if (cx.backdrop) markKeptInside(node, state, *cx.backdrop, p, mark);
-    p.save();
+    // The tree leaves the painter as it found it: only the place is set back.
+    const QTransform placed = p.transform();
     p.translate(node.frame.minX(), node.frame.minY());
     drawLayerTree(p, layer, layer.currentTime(), mark);
-    p.restore();
+    p.setTransform(placed);
   }
 
   // Sets `mark` for a pass that starts from the picture kept inside the host, or keeps one there:

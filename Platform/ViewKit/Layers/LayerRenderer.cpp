@@ -112,17 +112,21 @@ QRectF nearestWholePixels(const QPainter& p, const QRectF& r) {
 
 void drawImage(QPainter& p, const LayerState& s, const LayerImage& image, double opacity) {
   if (!image || image->isNull() || opacity <= 0) return;
-  p.save();
-  p.setOpacity(p.opacity() * opacity);
+  // Only the opacity and smoothing change, and are set back: saving the painter's whole state
+  // for each picture cost more than drawing a small one.
+  const double opacityBefore = p.opacity();
+  p.setOpacity(opacityBefore * opacity);
   QRectF target = contentsRect(s, *image);
   if (s.contentsOnWholePixels) target = nearestWholePixels(p, target);
   // On whole device pixels, one for each of the picture's, smoothing would show the same pixels
   // and costs Qt ten times a plain copy.
-  if (const auto device = onWholePixels(p, target); device && device->size() == QSizeF(image->size())) {
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  }
+  const auto device = onWholePixels(p, target);
+  const bool unsmoothed = device && device->size() == QSizeF(image->size()) &&
+                          p.testRenderHint(QPainter::SmoothPixmapTransform);
+  if (unsmoothed) p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   p.drawImage(target, *image);
-  p.restore();
+  if (unsmoothed) p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.setOpacity(opacityBefore);
 }
 
 // The part of `path` between the fractions `start` and `end` of its length.
@@ -231,18 +235,6 @@ bool rectangleShowsPath(const QPainter& p, const Rect& r) {
 // outline picture blends as its outline only where no such clip scales what is drawn.
 thread_local int pathClips = 0;
 
-// How many masks the layers being drawn on this thread set on their painters' clips, and the
-// clip of the pass drawing a tree on its painter, on the device, while none is set: Qt works a
-// clip's bounds out again through the painter's transform each time it is asked, and a frame
-// asks for each layer of each band it draws.
-thread_local int masksSet = 0;
-struct PassClip {
-  const QPainter* painter = nullptr;
-  int masksSet = 0;
-  QRectF device;
-};
-thread_local PassClip passClip;
-
 thread_local LayerDrawCounts drawCounts;
 
 // What a rounded outline paints with, held so that a painter of it takes one reference: small
@@ -316,6 +308,33 @@ void paintRounded(QPainter& p, double time, const Rect& r, double radius, unsign
   OutlinePictures::forThread().draw(p, key, r.origin, time, paint);
 }
 
+// The bounds of the clip of the painter a tree is drawn on, on its device: asked of Qt once for
+// the tree and narrowed by the clips its layers set, where asking at every layer cost more than
+// drawing most of them. Wider than the clip, the bounds only let a layer be drawn that Qt clips
+// away; they never leave one out.
+struct TreeClip {
+  const QPainter* painter = nullptr;
+  std::optional<QRectF> bounds;  // none: not clipped
+};
+thread_local TreeClip treeClip;
+
+// The tree's clip bounds narrowed to `r` (in the painter's current space) while it lives, when
+// `p` is the tree's painter.
+class NarrowedTreeClip {
+ public:
+  NarrowedTreeClip(const QPainter& p, const QRectF& r) : before_(treeClip) {
+    if (&p != treeClip.painter) return;
+    const QRectF onDevice = p.deviceTransform().mapRect(r);
+    treeClip.bounds = treeClip.bounds ? *treeClip.bounds & onDevice : onDevice;
+  }
+  ~NarrowedTreeClip() { treeClip = before_; }
+  NarrowedTreeClip(const NarrowedTreeClip&) = delete;
+  NarrowedTreeClip& operator=(const NarrowedTreeClip&) = delete;
+
+ private:
+  const TreeClip before_;
+};
+
 // A pass resuming inside a tree: the layers from the root to the mark, the depth reached.
 struct Resuming {
   const std::vector<const Layer*>& chain;
@@ -351,13 +370,15 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time,
       paintRounded(p, time, s.bounds, s.cornerRadius, corners, toQColor(*s.backgroundColor));
     }
   }
-  // Only a clip changes the painter here; a plain cell keeps clear of saving its whole state.
+  // Only a clip changes the painter here, and the state is saved only where one is set: a plain
+  // cell, or a mask whose fill is drawn through a picture of it, keeps clear of saving it.
   bool clipsToPath = false, drawnInside = false;
+  std::optional<NarrowedTreeClip> narrowed;  // set with the clip
   if (s.masksToBounds) {
-    p.save();
-    ++masksSet;
     if (plain && onWholePixels(p, toQRect(s.bounds))) {
+      p.save();
       p.setClipRect(toQRect(s.bounds), Qt::IntersectClip);
+      narrowed.emplace(p, toQRect(s.bounds));
     } else {
       // Qt clips to a plain rectangular path as to a rectangle, with hard edges: a corner out
       // of reach, rounded, keeps the soft ones.
@@ -371,16 +392,18 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time,
         --pathClips;
       }
       if (!drawnInside) {
+        p.save();
         p.setClipPath(mask, Qt::IntersectClip);
+        narrowed.emplace(p, toQRect(s.bounds));
         clipsToPath = true;
         ++pathClips;
       }
     }
   }
   if (!drawnInside) drawInside(p, layer, s, time, resuming);
-  if (s.masksToBounds) {
+  if (narrowed) {
     p.restore();
-    --masksSet;
+    narrowed.reset();
   }
   pathClips -= clipsToPath;
   if (s.borderWidth > 0 && s.borderColor) {
@@ -422,6 +445,13 @@ void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double tim
     drawImage(p, s, s.contents, 1);
   }
   drawShape(p, s);
+  // Most lists are in drawing order already (no z position sets them apart): drawn as they are,
+  // without a sorted copy for every layer of every band.
+  const auto zOf = [](const auto& sub) { return sub->model().zPosition; };
+  if (std::ranges::is_sorted(layer.sublayers(), {}, zOf)) {
+    for (const auto& sub : layer.sublayers()) drawTree(p, *sub, time);
+    return;
+  }
   std::vector<const Layer*> order;
   for (const auto& sub : layer.sublayers()) order.push_back(sub.get());
   std::stable_sort(order.begin(), order.end(),
@@ -434,13 +464,21 @@ std::optional<QRectF> ownExtent(const LayerState& s);
 // Whether the layer and all it holds lie outside the painter's clip: a long list of cells of
 // which a few show is not drawn whole, path by path, at every frame.
 bool outsideClip(const QPainter& p, const Layer& layer, const LayerState& s) {
-  if (!p.hasClipping() || (!layer.sublayers().empty() && !s.masksToBounds)) return false;
+  const bool known = &p == treeClip.painter;
+  if ((known ? !treeClip.bounds : !p.hasClipping()) || (!layer.sublayers().empty() && !s.masksToBounds)) return false;
   const std::optional<QRectF> extent = ownExtent(s);
   if (!extent) return false;
-  if (&p == passClip.painter && masksSet == passClip.masksSet) {
-    return !(placement(s) * p.deviceTransform()).mapRect(*extent).intersects(passClip.device);
-  }
-  return !placement(s).mapRect(*extent).intersects(p.clipBoundingRect());
+  if (!known) return !placement(s).mapRect(*extent).intersects(p.clipBoundingRect());
+  // Most layers are only moved: their extent is shifted, not mapped through a built transform.
+  const QTransform placedBy = placement(s);
+  const LayerTransform& own = s.transform;
+  const QRectF placed = own.rotationZ == 0 && own.scaleX == 1 && own.scaleY == 1
+                            ? extent->translated(placedBy.dx(), placedBy.dy())
+                            : placedBy.mapRect(*extent);
+  const QRectF onDevice = p.deviceTransform().mapRect(placed);
+  const QRectF& clip = *treeClip.bounds;
+  return !(onDevice.left() < clip.right() && clip.left() < onDevice.right() && onDevice.top() < clip.bottom() &&
+           clip.top() < onDevice.bottom());
 }
 
 // A layer's place and opacity set on the painter, and put back after: all its drawing changes
@@ -528,6 +566,8 @@ bool addChainTo(const Layer& layer, const Layer* inner, std::vector<const Layer*
 
 std::vector<const Layer*> chainTo(const Layer& root, const Layer* inner) {
   std::vector<const Layer*> chain;
+  if (!inner) return chain;  // nothing to look for in the whole tree
+  chain.reserve(16);         // deeper than trees go: room once, not at each level
   addChainTo(root, inner, chain);
   return chain;
 }
@@ -783,18 +823,21 @@ std::optional<DamageRegion> changedLayerAreas(const Layer& layer, const std::vec
   return std::move(walk.areas);
 }
 
-// Runs `draw` with the painter set as every layer tree is drawn, and as it was after.
+// Runs `draw` with the painter set as every layer tree is drawn, and as it was after. Drawing a
+// tree leaves the painter as it found it, so only the hints turned on here are turned off again
+// (a window's pass has them on already): no state is saved for each tree of each band.
+// The painter's clip bounds are asked once for the tree (see TreeClip).
 template <class Draw>
 void withTreeHints(QPainter& painter, const Draw& draw) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const PassClip outer = passClip;
-  passClip = painter.hasClipping() ? PassClip{&painter, masksSet, painter.deviceTransform().mapRect(painter.clipBoundingRect())}
-                                   : PassClip{};
+  constexpr QPainter::RenderHints treeHints = QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
+  const QPainter::RenderHints added = treeHints & ~painter.renderHints();
+  if (added) painter.setRenderHints(added);
+  const TreeClip outer = std::exchange(
+      treeClip, {&painter, painter.hasClipping() ? std::optional(painter.deviceTransform().mapRect(painter.clipBoundingRect()))
+                                                 : std::nullopt});
   draw();
-  passClip = outer;
-  painter.restore();
+  treeClip = outer;
+  if (added) painter.setRenderHints(added, false);
 }
 
 void drawLayerTree(QPainter& painter, const Layer& layer, double time) {
@@ -805,7 +848,7 @@ void drawLayerTree(QPainter& painter, const Layer& layer) { drawLayerTree(painte
 
 void drawLayerTree(QPainter& painter, const Layer& layer, double time, LayerTreeMark& mark) {
   mark.reached = false;
-  const std::vector<const Layer*> chain = chainTo(layer, mark.at);
+  const std::vector<const Layer*> chain = chainTo(layer, mark.at);  // none without a mark
   if (chain.empty() || (!mark.keep && !mark.restore)) {
     drawLayerTree(painter, layer, time);
     return;

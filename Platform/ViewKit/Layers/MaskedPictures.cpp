@@ -55,7 +55,7 @@ bool MaskedPictures::draw(QPainter& painter, const Mask& mask, Point origin, con
   const std::optional<QRect> reached =
       painter.hasClipping() ? std::optional(painter.deviceTransform().mapRect(painter.clipBoundingRect()).toAlignedRect())
                             : std::nullopt;
-  painter.save();
+  const QTransform placedBefore = painter.transform();  // the one change, set back after
   painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));  // pixel for pixel onto the device
   for (Band& band : found->second) {
     const QRect pixels(place.pixels.topLeft() + QPoint(0, band.top), band.picture.size());
@@ -66,7 +66,7 @@ bool MaskedPictures::draw(QPainter& painter, const Mask& mask, Point origin, con
     paint(*band.painter);
     painter.drawImage(pixels.topLeft(), band.picture);
   }
-  painter.restore();
+  painter.setTransform(placedBefore);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "Platform/ViewKit/Layers/LayerEngine.h"
 #include "Platform/ViewKit/Layers/LayerRenderer.h"
 #include "Platform/ViewKit/Layers/MaskedPictures.h"
+#include "Platform/ViewKit/Layers/OutlineCut.h"
 #include "Platform/ViewKit/Layers/OutlinePictures.h"
 #include "tests/Platform/ViewKit/Layers/TextPicture.h"
 
@@ -19,6 +20,7 @@
 #include <cstdlib>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -476,6 +478,128 @@ TEST_F(LayerPictures, AMaskedFillRepaintedInABandPaintsOnlyTheBandsOfItsPictureT
   const std::size_t before = masks.bandsPainted();
   EXPECT_EQ(worstDifference(frame(true), whole), 0);
   EXPECT_EQ(masks.bandsPainted() - before, 1u);
+}
+
+// Drawing a tree sets the painter's place, opacity, smoothing and clips only for its layers and
+// sets each back: a painter that drew a tree, with or without hints, clipped or not, draws what
+// comes next as before. A faded picture on whole pixels, masks plain and rounded (one filled
+// through a kept picture), a blurred layer and a border are drawn in turn.
+TEST_F(LayerPictures, ATreeLeavesThePainterAsItFoundIt) {
+  auto image = std::make_shared<QImage>(8, 8, QImage::Format_ARGB32_Premultiplied);
+  image->fill(Qt::red);
+  auto faded = add({{2, 2}, {4, 4}}, Qt::transparent);
+  faded->setContents(image, kScale);
+  faded->setOpacity(0.5);
+  auto plainMask = add({{8, 2}, {10, 10}}, Qt::blue);
+  plainMask->setMasksToBounds(true);
+  add({{-2, 4}, {20, 3}}, Qt::green, plainMask.get());
+  auto roundedMask = add({{20.3, 2.2}, {9, 9}}, QColor(60, 60, 60, 120));
+  roundedMask->setCornerRadius(2);
+  roundedMask->setMasksToBounds(true);
+  add({{0, 3}, {9, 6}}, QColor(255, 140, 0), roundedMask.get());
+  add({{2, 20}, {10, 6}}, Qt::yellow)->setBlurRadius(1.5);
+  add({{20, 20}, {10, 10}}, Qt::cyan)->setBorder(1, Color::sRGB(1, 1, 1, 0.5));
+  struct Case {
+    const char* name;
+    QPainter::RenderHints hints;
+    std::optional<QRect> clip;  // device pixels
+    double scale;
+  };
+  for (const Case& c : {Case{"no hints, unclipped", {}, std::nullopt, 1}, Case{"no hints, in a band", {}, QRect(0, 10, 80, 7), 2},
+                        Case{"a window's hints, in a band", QPainter::Antialiasing | QPainter::TextAntialiasing |
+                                                                 QPainter::SmoothPixmapTransform,
+                             QRect(0, 4, 80, 20), 2}}) {
+    QImage device(int(40 * c.scale), int(40 * c.scale), QImage::Format_ARGB32_Premultiplied);
+    device.fill(Qt::transparent);
+    QPainter painter(&device);
+    painter.setRenderHints(painter.renderHints(), false);  // a painter starts with some on
+    painter.setRenderHints(c.hints);
+    if (c.clip) painter.setClipRect(*c.clip);
+    painter.scale(c.scale, c.scale);
+    painter.setOpacity(0.75);
+    for (int pass = 0; pass < 2; ++pass) {  // the second draws the rounded mask's fill from its kept picture
+      drawLayerTree(painter, *root);
+      EXPECT_EQ(painter.renderHints(), c.hints) << c.name;
+      EXPECT_EQ(painter.transform(), QTransform::fromScale(c.scale, c.scale)) << c.name;
+      EXPECT_EQ(painter.opacity(), 0.75) << c.name;
+      EXPECT_EQ(painter.hasClipping(), c.clip.has_value()) << c.name;
+      if (c.clip) EXPECT_EQ(painter.deviceTransform().mapRect(painter.clipBoundingRect()), QRectF(*c.clip)) << c.name;
+    }
+  }
+  // A masked fill's picture, drawn on its own, is copied pixel for pixel and the place set back.
+  QImage device(80, 80, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&device);
+  painter.scale(kScale, kScale);
+  const QRectF mask(3.3, 4.2, 9, 9);
+  QPainterPath outline;
+  outline.addRoundedRect(mask, 2, 2);
+  ASSERT_TRUE(MaskedPictures::forThread().draw(painter, {{9, 9}, 2, allCorners}, {3.3, 4.2}, outline,
+                                               [&](QPainter& on) { on.fillRect(mask, Qt::red); }));
+  EXPECT_EQ(painter.transform(), QTransform::fromScale(kScale, kScale));
+}
+
+// An outline met in two frames is kept as a picture and drawn from it from then on, also once
+// other outlines were met, kept and let go before it.
+TEST_F(LayerPictures, OutlinesMetInTwoFramesAreKeptAfterOthersCameAndWent) {
+  OutlinePictures pictures;
+  QImage device(int(40 * kScale), int(40 * kScale), QImage::Format_ARGB32_Premultiplied);
+  device.fill(Qt::transparent);
+  QPainter painter(&device);
+  painter.scale(kScale, kScale);
+  const auto meet = [&](double firstWidth, double time) {
+    for (int i = 0; i < 8; ++i) {
+      const OutlinePictures::Outline outline{{firstWidth + i, 5}, 1.5, allCorners, QColor(Qt::red).rgba64(), 0};
+      pictures.draw(painter, outline, {1.25, 1.25}, time,
+                    [&](QPainter& on) { on.fillRect(QRectF(1.25, 1.25, firstWidth + i, 5), Qt::red); });
+    }
+  };
+  double time = 0;
+  for (double firstWidth : {4.0, 14.0, 24.0}) {
+    meet(firstWidth, ++time);
+    meet(firstWidth, ++time);
+    const std::size_t reused = pictures.counts().reused;
+    meet(firstWidth, ++time);
+    EXPECT_EQ(pictures.counts().reused - reused, 8u) << "outlines from " << firstWidth << " points wide";
+  }
+}
+
+// Layers that lie in the painter's clip are drawn whatever the layers drawn before them clipped
+// to, at any scale and inside moved and scaled superlayers; a band of a window shows what the
+// whole drawing shows there.
+TEST_F(LayerPictures, LayersInTheClipAreDrawnAfterLayersThatClipThemselves) {
+  // Masks across the band's rows, plain and rounded, with layers beside them in the band.
+  auto plainMask = add({{1, 14}, {6, 20}}, Qt::blue);
+  plainMask->setMasksToBounds(true);
+  add({{0, 0}, {6, 30}}, Qt::green, plainMask.get());
+  auto roundedMask = add({{9.5, 14}, {6, 20}}, QColor(60, 60, 60, 120));
+  roundedMask->setCornerRadius(2);
+  roundedMask->setMasksToBounds(true);
+  add({{0, 0}, {6, 30}}, QColor(255, 140, 0), roundedMask.get());
+  add({{0, 3}, {6, 6}}, Qt::red, roundedMask.get());
+  add({{18, 21}, {3, 3}}, Qt::magenta);
+  // A cell in a superlayer moved up and scaled by half: it lies in the band's rows.
+  auto scaled = add({{24, 0}, {16, 40}}, Qt::transparent);
+  scaled->setTransform({.scaleX = 0.5, .scaleY = 0.5});  // about its centre: the cell lies at 30...34 x 22...34
+  add({{4, 24}, {8, 24}}, Qt::yellow, scaled.get());
+  for (double scale : {1.0, 2.0}) {
+    const int side = int(40 * scale);
+    const QRect band(0, int(20 * scale), side, int(6 * scale));  // device pixels
+    const auto drawn = [&](bool clipped) {
+      QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      painter.setClipRect(clipped ? band : QRect(0, 0, side, side));
+      painter.scale(scale, scale);
+      drawLayerTree(painter, *root);
+      painter.end();
+      return image.copy(band);
+    };
+    const QImage whole = drawn(false);
+    EXPECT_EQ(drawn(true), whole) << "scale " << scale;
+    // Points from the band's top left: the cell beside the masks, and the one scaled.
+    EXPECT_EQ(whole.pixelColor(int(19.5 * scale), int(2.5 * scale)), QColor(Qt::magenta)) << "scale " << scale;
+    EXPECT_EQ(whole.pixelColor(int(32 * scale), int(3 * scale)), QColor(Qt::yellow)) << "scale " << scale;
+  }
 }
 
 TEST_F(LayerPictures, BordersDrawInsideTheBoundsAboveSublayers) {
