@@ -250,7 +250,9 @@ HostingView::HostingView(QWidget* parent, EnvironmentValues environment)
   graph_.setMainExecutor(&main_);
   graph_.setKeepsPictures(true);  // a window repaints what changed around what did not
   graph_.setInvalidationHandler([this] { schedule(); });
-  driver_.setFrameHandler([this] { relayout(); });  // what moved is laid out and drawn again
+  // What moved is laid out and drawn again, and painted in the same turn of the event loop: a
+  // repaint left for the next turn would wake the loop a second time every frame.
+  driver_.setFrameHandler([this] { relayout(Repaint::now); });
 }
 
 EnvironmentValues HostingView::windowEnvironment(EnvironmentValues environment) {
@@ -305,7 +307,7 @@ void HostingView::schedule() {
   scheduled_ = true;
   QTimer::singleShot(0, this, [this] {
     if (!scheduled_) return;  // brought up to date meanwhile, or let go
-    if (drawable()) return flush();
+    if (drawable()) return bringUpToDate(Repaint::now);
     scheduled_ = false;
     waiting_ = true;  // hidden meanwhile: brought up to date when it shows
   });
@@ -342,13 +344,15 @@ void HostingView::releaseWhileHidden(bool closed) {
   });
 }
 
-void HostingView::flush() {
+void HostingView::flush() { bringUpToDate(Repaint::later); }
+
+void HostingView::bringUpToDate(Repaint repaint) {
   scheduled_ = false;
   waiting_ = false;
   makeTree();
   const bool rescaled = takeDisplayScale();
   graph_.refresh();
-  relayout();
+  relayout(rescaled ? Repaint::later : repaint);
   if (rescaled) update();  // every pixel, at the new ratio
   driver_.drawnOutsideFrame();  // the repaint it asked for shows the animations' first frame
   ++flushes_;
@@ -391,7 +395,7 @@ void HostingView::commitComposition() {
   if (textInput_ && textInput_->composing && hasFocus()) QGuiApplication::inputMethod()->commit();
 }
 
-void HostingView::relayout() {
+void HostingView::relayout(Repaint repaint) {
   if (!graph_.hasTree()) return;  // let go: the last ideal size stands
   Size ideal = graph_.idealSize();
   if (ideal != ideal_) {
@@ -412,7 +416,9 @@ void HostingView::relayout() {
   }
   if (movesSlidPixels_) damaged = moveSlidPixels(damaged);
   unpainted_ = true;
-  update(damaged);
+  if (repaint == Repaint::later) return update(damaged);
+  ++paintsInPlace_;
+  QWidget::repaint(damaged);
 }
 
 void HostingView::setMovesSlidPixels(bool moves) {
