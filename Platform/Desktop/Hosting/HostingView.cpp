@@ -406,9 +406,10 @@ void HostingView::relayout(Repaint repaint) {
   graph_.layout({double(width()), double(height())});
   QRegion damaged;
   const QPoint origin = mapTo(window(), QPoint(0, 0));
+  const double ratio = devicePixelRatioF();  // asked of the window's screen: once, not per area
   for (const Rect& d : graph_.takeDamagedAreas()) {
     const QRect area = QRectF(d.minX(), d.minY(), d.width(), d.height()).toAlignedRect().adjusted(-1, -1, 1, 1);
-    damaged += deviceAlignedRect(area, devicePixelRatioF(), origin);
+    damaged += deviceAlignedRect(area, ratio, origin);
   }
   if (damaged.isEmpty()) {
     driver_.showedNothingNew();
@@ -433,8 +434,9 @@ bool HostingView::pictureFits() const {
   return !picture_.isNull() && picture_.devicePixelRatio() == ratio && picture_.size() == devicePixels(rect()).size();
 }
 
-QRect HostingView::devicePixels(const QRect& logical) const {
-  const double ratio = devicePixelRatioF();
+QRect HostingView::devicePixels(const QRect& logical) const { return devicePixels(logical, devicePixelRatioF()); }
+
+QRect HostingView::devicePixels(const QRect& logical, double ratio) {
   return QRectF(logical.x() * ratio, logical.y() * ratio, logical.width() * ratio, logical.height() * ratio).toAlignedRect();
 }
 
@@ -460,7 +462,7 @@ QRegion HostingView::moveSlidPixels(const QRegion& damagedAnywhere) {
   // each a few hundred kilobytes that would be mapped anew and faulted in at every frame.
   std::vector<QRect> areas;
   for (const QRect& r : damaged) {
-    const QRect pixels = devicePixels(r);
+    const QRect pixels = devicePixels(r, ratio);
     if (!shown || pixels.width() < kSlidAreaWidth || pixels.height() < kSlidAreaHeight) continue;
     if (slidBefore_.size() <= areas.size()) slidBefore_.emplace_back();
     QImage& before = slidBefore_[areas.size()];
@@ -477,7 +479,7 @@ QRegion HostingView::moveSlidPixels(const QRegion& damagedAnywhere) {
   for (std::size_t i = 0; i < areas.size(); ++i) {
     const QRect& area = areas[i];
     const std::optional<SlidPixels> slid =
-        slidPixels(slidBefore_[i], picture_, devicePixels(area).topLeft(), step, kMostSlidPixels / step);
+        slidPixels(slidBefore_[i], picture_, devicePixels(area, ratio).topLeft(), step, kMostSlidPixels / step);
     if (!slid) continue;
     if (slid->dx != 0) scroll(slid->dx / step, 0, area);
     left -= area;

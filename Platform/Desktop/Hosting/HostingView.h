@@ -153,6 +153,7 @@ class HostingView : public QWidget, public ViewHost {
   QRegion moveSlidPixels(const QRegion& damaged);
   bool pictureFits() const;
   QRect devicePixels(const QRect& logical) const;
+  static QRect devicePixels(const QRect& logical, double ratio);
   // Keeps the input method in step with the focused text field: on or off, where the caret is;
   // a composition left in a field that lost the focus is dropped.
   void followInputMethod();
