@@ -250,7 +250,9 @@ HostingView::HostingView(QWidget* parent, EnvironmentValues environment)
   graph_.setMainExecutor(&main_);
   graph_.setKeepsPictures(true);  // a window repaints what changed around what did not
   graph_.setInvalidationHandler([this] { schedule(); });
-  driver_.setFrameHandler([this] { relayout(); });  // what moved is laid out and drawn again
+  // What moved is laid out and drawn again, and painted in the same turn of the event loop: a
+  // repaint left for the next turn would wake the loop a second time every frame.
+  driver_.setFrameHandler([this] { relayout(Repaint::now); });
 }
 
 EnvironmentValues HostingView::windowEnvironment(EnvironmentValues environment) {
@@ -305,7 +307,7 @@ void HostingView::schedule() {
   scheduled_ = true;
   QTimer::singleShot(0, this, [this] {
     if (!scheduled_) return;  // brought up to date meanwhile, or let go
-    if (drawable()) return flush();
+    if (drawable()) return bringUpToDate(Repaint::now);
     scheduled_ = false;
     waiting_ = true;  // hidden meanwhile: brought up to date when it shows
   });
@@ -342,13 +344,15 @@ void HostingView::releaseWhileHidden(bool closed) {
   });
 }
 
-void HostingView::flush() {
+void HostingView::flush() { bringUpToDate(Repaint::later); }
+
+void HostingView::bringUpToDate(Repaint repaint) {
   scheduled_ = false;
   waiting_ = false;
   makeTree();
   const bool rescaled = takeDisplayScale();
   graph_.refresh();
-  relayout();
+  relayout(rescaled ? Repaint::later : repaint);
   if (rescaled) update();  // every pixel, at the new ratio
   driver_.drawnOutsideFrame();  // the repaint it asked for shows the animations' first frame
   ++flushes_;
@@ -391,7 +395,7 @@ void HostingView::commitComposition() {
   if (textInput_ && textInput_->composing && hasFocus()) QGuiApplication::inputMethod()->commit();
 }
 
-void HostingView::relayout() {
+void HostingView::relayout(Repaint repaint) {
   if (!graph_.hasTree()) return;  // let go: the last ideal size stands
   Size ideal = graph_.idealSize();
   if (ideal != ideal_) {
@@ -402,9 +406,10 @@ void HostingView::relayout() {
   graph_.layout({double(width()), double(height())});
   QRegion damaged;
   const QPoint origin = mapTo(window(), QPoint(0, 0));
+  const double ratio = devicePixelRatioF();  // asked of the window's screen: once, not per area
   for (const Rect& d : graph_.takeDamagedAreas()) {
     const QRect area = QRectF(d.minX(), d.minY(), d.width(), d.height()).toAlignedRect().adjusted(-1, -1, 1, 1);
-    damaged += deviceAlignedRect(area, devicePixelRatioF(), origin);
+    damaged += deviceAlignedRect(area, ratio, origin);
   }
   if (damaged.isEmpty()) {
     driver_.showedNothingNew();
@@ -412,7 +417,9 @@ void HostingView::relayout() {
   }
   if (movesSlidPixels_) damaged = moveSlidPixels(damaged);
   unpainted_ = true;
-  update(damaged);
+  if (repaint == Repaint::later) return update(damaged);
+  ++paintsInPlace_;
+  QWidget::repaint(damaged);
 }
 
 void HostingView::setMovesSlidPixels(bool moves) {
@@ -427,8 +434,9 @@ bool HostingView::pictureFits() const {
   return !picture_.isNull() && picture_.devicePixelRatio() == ratio && picture_.size() == devicePixels(rect()).size();
 }
 
-QRect HostingView::devicePixels(const QRect& logical) const {
-  const double ratio = devicePixelRatioF();
+QRect HostingView::devicePixels(const QRect& logical) const { return devicePixels(logical, devicePixelRatioF()); }
+
+QRect HostingView::devicePixels(const QRect& logical, double ratio) {
   return QRectF(logical.x() * ratio, logical.y() * ratio, logical.width() * ratio, logical.height() * ratio).toAlignedRect();
 }
 
@@ -454,7 +462,7 @@ QRegion HostingView::moveSlidPixels(const QRegion& damagedAnywhere) {
   // each a few hundred kilobytes that would be mapped anew and faulted in at every frame.
   std::vector<QRect> areas;
   for (const QRect& r : damaged) {
-    const QRect pixels = devicePixels(r);
+    const QRect pixels = devicePixels(r, ratio);
     if (!shown || pixels.width() < kSlidAreaWidth || pixels.height() < kSlidAreaHeight) continue;
     if (slidBefore_.size() <= areas.size()) slidBefore_.emplace_back();
     QImage& before = slidBefore_[areas.size()];
@@ -471,7 +479,7 @@ QRegion HostingView::moveSlidPixels(const QRegion& damagedAnywhere) {
   for (std::size_t i = 0; i < areas.size(); ++i) {
     const QRect& area = areas[i];
     const std::optional<SlidPixels> slid =
-        slidPixels(slidBefore_[i], picture_, devicePixels(area).topLeft(), step, kMostSlidPixels / step);
+        slidPixels(slidBefore_[i], picture_, devicePixels(area, ratio).topLeft(), step, kMostSlidPixels / step);
     if (!slid) continue;
     if (slid->dx != 0) scroll(slid->dx / step, 0, area);
     left -= area;

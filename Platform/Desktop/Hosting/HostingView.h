@@ -92,6 +92,9 @@ class HostingView : public QWidget, public ViewHost {
   // Brings the graph up to date now instead of at the next turn of the event loop, making its
   // tree first when it has none.
   void flush();
+  // How often the window was painted within a frame or a scheduled update, without a turn of
+  // the event loop of its own.
+  int paintsInPlace() const { return paintsInPlace_; }
   // Whether the view holds its tree now (see above).
   bool holdsTree() const { return graph_.hasTree(); }
   int paintCount() const { return paints_; }
@@ -137,7 +140,12 @@ class HostingView : public QWidget, public ViewHost {
   // At the next turn, lets the tree go unless the view shows again by then, and the freed heap;
   // after its window `closed`, what drawing keeps and the clean file pages the process holds too.
   void releaseWhileHidden(bool closed = false);
-  void relayout();
+  // How a relayout shows what it damaged: at the next turn of the event loop, or painted and
+  // sent to the screen at once (from the event loop's own callbacks, never from inside an event
+  // handler, where a paint may not run).
+  enum class Repaint { later, now };
+  void relayout(Repaint repaint = Repaint::later);
+  void bringUpToDate(Repaint repaint);
   // Draws the damaged region band by band with `painter`.
   void drawBands(QPainter& painter, const QRegion& region);
   // Draws `damaged` into the kept picture, moves the pixels shown where it slid, and returns
@@ -145,6 +153,7 @@ class HostingView : public QWidget, public ViewHost {
   QRegion moveSlidPixels(const QRegion& damaged);
   bool pictureFits() const;
   QRect devicePixels(const QRect& logical) const;
+  static QRect devicePixels(const QRect& logical, double ratio);
   // Keeps the input method in step with the focused text field: on or off, where the caret is;
   // a composition left in a field that lost the focus is dropped.
   void followInputMethod();
@@ -171,6 +180,7 @@ class HostingView : public QWidget, public ViewHost {
   bool afterClose_ = false;  // the release to come follows a close
   bool passesClicksThrough_ = false;
   int paints_ = 0;
+  int paintsInPlace_ = 0;
   QRegion lastPaint_;
   bool movesSlidPixels_ = false;
   QImage picture_;          // the whole view as drawn last, while it moves slid pixels

@@ -297,6 +297,43 @@ TEST(HostingView, AViewNotOnScreenRunsNoBodiesAndAClosedOneLetsItsTreeGo) {
   }
 }
 
+// A chart that slides as far as its model reads.
+struct SlidingReading {
+  Reading* model;
+  bool operator==(const SlidingReading& o) const { return model == o.model; }
+  View body(BodyContext&) const { return slidingChart(model->value.get(), "50%"); }
+};
+
+// A change is laid out, painted and shown in the turn of the event loop that takes it in, not in
+// a turn of its own after it; what the window shows is what a whole repaint shows, whether it
+// moves what slid or paints it again.
+TEST(HostingView, AChangeIsPaintedInTheTurnThatTakesItIn) {
+  for (bool movesSlidPixels : {false, true}) {
+    SCOPED_TRACE(movesSlidPixels ? "moving slid pixels" : "painting them");
+    Reading model;
+    Shown s{View(SlidingReading{&model})};
+    s.view.setOpaque(true);
+    s.view.setMovesSlidPixels(movesSlidPixels);
+    QCoreApplication::processEvents();
+    for (int shift : {1, 2, 4}) {
+      SCOPED_TRACE(shift);
+      QImage repaintedWhole;
+      {
+        Shown whole(slidingChart(shift, "50%"));
+        repaintedWhole = shownPixels(whole.view);
+      }
+      QCoreApplication::processEvents();  // the window beneath it shown again
+      const int paints = s.view.paintCount(), inPlace = s.view.paintsInPlace();
+      model.value = shift;
+      // Only the update the change scheduled (a queued call), no update request after it.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+      EXPECT_EQ(s.view.paintCount(), paints + 1);
+      EXPECT_EQ(s.view.paintsInPlace(), inPlace + 1);
+      EXPECT_EQ(shownPixels(s.view), repaintedWhole);
+    }
+  }
+}
+
 // A view is built when it is first shown or measured, not when it is given its content.
 TEST(HostingView, AViewNeverShownBuildsNothingUntilItIsMeasured) {
   Reading model;
