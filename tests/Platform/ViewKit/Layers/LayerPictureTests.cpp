@@ -523,7 +523,9 @@ TEST_F(LayerPictures, ATreeLeavesThePainterAsItFoundIt) {
       EXPECT_EQ(painter.transform(), QTransform::fromScale(c.scale, c.scale)) << c.name;
       EXPECT_EQ(painter.opacity(), 0.75) << c.name;
       EXPECT_EQ(painter.hasClipping(), c.clip.has_value()) << c.name;
-      if (c.clip) EXPECT_EQ(painter.deviceTransform().mapRect(painter.clipBoundingRect()), QRectF(*c.clip)) << c.name;
+      if (c.clip) {
+        EXPECT_EQ(painter.deviceTransform().mapRect(painter.clipBoundingRect()), QRectF(*c.clip)) << c.name;
+      }
     }
   }
   // A masked fill's picture, drawn on its own, is copied pixel for pixel and the place set back.
