@@ -161,7 +161,9 @@ TEST(CardSectionTiles, AnOpenCardReadsAsOneMadeFromTheNewestSample) {
     const std::vector<std::string> earlier = spokenAfter(kept, expandedCard(before));
     const std::vector<std::string> now = spokenAfter(kept, expandedCard(after));
     EXPECT_EQ(now, spokenAfter(fresh, expandedCard(after))) << c.name;
-    if (!c.differing.empty()) EXPECT_NE(now, earlier) << c.name;
+    if (!c.differing.empty()) {
+      EXPECT_NE(now, earlier) << c.name;
+    }
   }
 }
 
