@@ -5,6 +5,7 @@
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -13,6 +14,29 @@ namespace vorbel {
 namespace {
 // A picture more samples behind is drawn whole: looking further costs more than it saves.
 constexpr int kMostStepsFound = 16;
+
+std::uint64_t mixed(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  h ^= h >> 31;
+  return h * 0xbf58476d1ce4e5b9ull;
+}
+
+// The key of the columns drawn for the samples at `index`: their values in every series, and
+// what they are drawn for.
+std::uint64_t valuesKey(const std::vector<std::vector<std::optional<double>>>& series, std::size_t index,
+                        std::uint64_t stamp) {
+  std::uint64_t h = mixed(0, stamp);
+  for (const auto& values : series) {
+    const std::optional<double>& v = values[index];
+    h = mixed(h, v ? std::bit_cast<std::uint64_t>(*v) : 0x7ff4dead7ff4deadull);  // none: apart from any number
+    h = mixed(h, v.has_value());
+  }
+  return h;
+}
+
+bool sameValues(const std::vector<std::vector<std::optional<double>>>& series, std::size_t a, std::size_t b) {
+  return std::all_of(series.begin(), series.end(), [&](const auto& values) { return values[a] == values[b]; });
+}
 }  // namespace
 
 LiveSlide::LiveSlide(const std::optional<MachineEntry>& entry, bool chartsLive, int slots, double trailing,
@@ -183,6 +207,39 @@ LayerImage LiveSlideView::renderStrip(Picture& picture, const EnvironmentValues&
   return picture.view.render(makeContent_(frame), env, size, scale, std::move(parts));
 }
 
+std::uint64_t LiveSlideView::columnLookStamp() {
+  const bool same = columnLook_ && columnLook_->geometry == geometry_ && columnLook_->look == strip_->look &&
+                    columnLook_->environment.drawsAlike(environment_);
+  if (!same) {
+    columnLook_ = ColumnLook{geometry_, environment_, strip_->look};
+    ++columnLookStamp_;
+  }
+  return columnLookStamp_;
+}
+
+std::shared_ptr<const ContentsColumns> LiveSlideView::columnsOf(const LiveSlideFrame& frame) {
+  if (!strip_ || !strip_->flatDrawnEvenly || strip_->series.empty() || geometry_.step <= 0) return nullptr;
+  const auto& series = strip_->series;
+  const std::size_t n = series[0].size();
+  if (n < 2 || std::any_of(series.begin(), series.end(), [n](const auto& values) { return values.size() != n; }))
+    return nullptr;
+  const double step = geometry_.step, reach = strip_->reachSteps * step + strip_->reach;
+  const double newestX = frame.origin.x + frame.plot.width;
+  const auto x = [&](std::size_t i) { return newestX - double(n - 1 - i) * step; };
+  const std::uint64_t stamp = columnLookStamp();
+  // A sample at an end is drawn otherwise than one between neighbours: the newest one, unless
+  // drawn alike, stands apart as if of another value, and nothing is told beyond either end.
+  const std::size_t last = strip_->newestDrawnAlike ? n - 1 : n - 2;
+  auto columns = std::make_shared<ContentsColumns>();
+  for (std::size_t a = 0, b = 0; a <= last; a = ++b) {
+    while (b < last && sameValues(series, b + 1, a)) ++b;
+    // The columns that only samples of this stretch reach.
+    const double from = x(a == 0 ? 0 : a - 1) + reach, to = x(b == n - 1 ? b : b + 1) - reach;
+    if (from < to) columns->stretches.push_back({from, to, valuesKey(series, a, stamp)});
+  }
+  return columns;
+}
+
 void LiveSlideView::render() {
   if (!makeContent_) return;
   // Out of sight (a tile below the window's edge), the picture waits until it is drawn: a live
@@ -196,10 +253,12 @@ void LiveSlideView::render() {
   const double scale = environment_.displayScale;
   LayerImage image = strip_ ? renderStrip(picture, env, scale)
                             : picture.view.render(makeContent_(geometry_.frame), env, geometry_.picture.size, scale);
+  std::shared_ptr<const ContentsColumns> columns = image ? columnsOf(drawnFrame(newest_)) : nullptr;
+  if (const auto& told = picture.layer->model().contentsColumns; columns && told && *told == *columns) columns = told;
   LayerTransaction tx;
   tx.setDisableActions();
   picture.layer->setFrame(pictureFrame(picture));
-  picture.layer->setContents(std::move(image), scale);
+  picture.layer->setContents(std::move(image), scale, std::move(columns));
 }
 
 void LiveSlideView::turn(double duration, double begin) {

@@ -2,6 +2,7 @@
 
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Layers/BlurredPictures.h"
+#include "Platform/ViewKit/Layers/ContentsColumns.h"
 #include "Platform/ViewKit/Layers/MaskedPictures.h"
 #include "Platform/ViewKit/Layers/OutlineCut.h"
 #include "Platform/ViewKit/Layers/OutlinePictures.h"
@@ -666,6 +667,37 @@ std::optional<QRectF> movedEdgeArea(const Layer& layer, const LayerState& was, c
   return strip.adjusted(-1, -1, 1, 1);
 }
 
+// Whether a layer draws nothing, nor anything inside it.
+bool unseen(const LayerState& s) { return s.hidden || s.opacity <= 0; }
+
+// Where a picture that only moved along x, or took the place of one drawn the same way, looks
+// different: the columns its contents do not tell alike, over the rows of both places. None when
+// that cannot be told: anything else differs, a place moved up or down, or nothing is told.
+std::optional<std::vector<QRectF>> differingPictureColumns(const Layer& layer, const LayerState& was,
+                                                           const LayerState& is, const QTransform& inBefore,
+                                                           const QTransform& inNow) {
+  if (!layer.sublayers().empty() || !was.contentsColumns || !is.contentsColumns || was.fadeFrom || is.fadeFrom)
+    return std::nullopt;
+  if (inBefore.type() > QTransform::TxScale || inNow.type() > QTransform::TxScale || inBefore.m11() != inNow.m11() ||
+      inBefore.m22() != inNow.m22() || inBefore.dy() != inNow.dy())
+    return std::nullopt;
+  LayerState placedAsNow = was;
+  placedAsNow.position.x = is.position.x;
+  placedAsNow.transform.translationX = is.transform.translationX;
+  placedAsNow.contents = is.contents;
+  placedAsNow.contentsColumns = is.contentsColumns;
+  const auto extentBefore = ownExtent(was), extentNow = ownExtent(is);
+  if (!(placedAsNow == is) || !extentBefore || !extentNow) return std::nullopt;
+  const QRectF area = inBefore.mapRect(*extentBefore).united(inNow.mapRect(*extentNow));
+  const double pixel = std::abs(inNow.m11()) / (is.contentsScale > 0 ? is.contentsScale : 1);
+  const auto placed = [](const QTransform& t) { return ColumnPlacement{t.m11(), t.dx()}; };
+  std::vector<QRectF> areas;
+  for (const auto& [left, right] : differingColumns(*was.contentsColumns, placed(inBefore), *is.contentsColumns,
+                                                    placed(inNow), area.left(), area.right(), pixel))
+    areas.emplace_back(left, area.top(), right - left, area.height());
+  return areas;
+}
+
 // The layers of a tree (cells of a grid, bars of a chart) cost much alike to draw: areas of a
 // few of them apart are drawn apart, those that nearly touch, or whose union adds little, as one.
 // Measured on a card's core cells and per-core bars: apart beyond this, each pass over the views
@@ -708,8 +740,11 @@ struct AreaWalk {
     const QTransform inBefore = placement(was) * outerBefore;
     const QTransform inNow = placement(is) * outerNow;
     if (changed) {
+      std::optional<std::vector<QRectF>> columns;
       if (const auto edge = outerChanged ? std::nullopt : movedEdgeArea(layer, was, is, inBefore, inNow)) {
         take(*edge);
+      } else if (!outerChanged && (columns = differingPictureColumns(layer, was, is, inBefore, inNow))) {
+        for (const QRectF& r : *columns) take(r);
       } else {
         const auto extentBefore = ownExtent(was);
         const auto extentNow = ownExtent(is);
@@ -718,9 +753,40 @@ struct AreaWalk {
         take(inNow.mapRect(*extentNow));
       }
     }
-    for (const auto& sub : layer.sublayers()) {
-      if (!visit(*sub, inBefore, inNow, changed)) return false;
+    const auto& subs = layer.sublayers();
+    for (std::size_t k = 0; k < subs.size(); ++k) {
+      if (!changed && k + 1 < subs.size() && visitTurn(*subs[k], *subs[k + 1], inBefore, inNow)) {
+        ++k;
+        continue;
+      }
+      if (!visit(*subs[k], inBefore, inNow, changed)) return false;
     }
+    return true;
+  }
+
+  // Two pictures next to each other that take turns, the one shown before hidden now and the
+  // other shown in its place: drawn the same way (as their columns tell), they look different
+  // only in some columns. False, taking nothing, for any other pair.
+  bool visitTurn(const Layer& first, const Layer& second, const QTransform& outerBefore, const QTransform& outerNow) {
+    if (next + 2 > now.size() || (still && ((*still)[next] > 0 || (*still)[next + 1] > 0))) return false;
+    const LayerState &firstWas = before[next], &firstIs = now[next];
+    const LayerState &secondWas = before[next + 1], &secondIs = now[next + 1];
+    const LayerState *off = nullptr, *on = nullptr;
+    const Layer* onLayer = nullptr;
+    if (!unseen(firstWas) && unseen(firstIs) && unseen(secondWas) && !unseen(secondIs)) {
+      off = &firstWas, on = &secondIs, onLayer = &second;
+    } else if (unseen(firstWas) && !unseen(firstIs) && !unseen(secondWas) && unseen(secondIs)) {
+      off = &secondWas, on = &firstIs, onLayer = &first;
+    } else {
+      return false;
+    }
+    if (!first.sublayers().empty() || !second.sublayers().empty()) return false;
+    const auto columns =
+        differingPictureColumns(*onLayer, *off, *on, placement(*off) * outerBefore, placement(*on) * outerNow);
+    if (!columns) return false;
+    for (const QRectF& r : *columns) take(r);
+    within.insert(within.end(), 2, true);
+    next += 2;
     return true;
   }
 };

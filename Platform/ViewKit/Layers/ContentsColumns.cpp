@@ -1,0 +1,36 @@
+#include "Platform/ViewKit/Layers/ContentsColumns.h"
+
+#include <algorithm>
+
+namespace vorbel {
+
+std::vector<std::pair<double, double>> differingColumns(const ContentsColumns& before, ColumnPlacement was,
+                                                        const ContentsColumns& now, ColumnPlacement is, double from,
+                                                        double to, double pixel) {
+  const auto placed = [pixel](const ContentsColumns::Stretch& s, ColumnPlacement p) {
+    const double a = s.from * p.scale + p.offset, b = s.to * p.scale + p.offset;
+    return std::pair{std::min(a, b) + pixel, std::max(a, b) - pixel};
+  };
+  // Where both show one key, each stretch narrowed by a pixel at both ends.
+  std::vector<std::pair<double, double>> alike;
+  for (const auto& b : before.stretches) {
+    const auto [bFrom, bTo] = placed(b, was);
+    for (const auto& n : now.stretches) {
+      if (n.key != b.key) continue;
+      const auto [nFrom, nTo] = placed(n, is);
+      const double left = std::max({bFrom, nFrom, from}), right = std::min({bTo, nTo, to});
+      if (left < right) alike.emplace_back(left, right);
+    }
+  }
+  std::sort(alike.begin(), alike.end());
+  std::vector<std::pair<double, double>> differing;
+  double x = from;
+  for (const auto& [left, right] : alike) {
+    if (left > x) differing.emplace_back(x, left);
+    x = std::max(x, right);
+  }
+  if (x < to) differing.emplace_back(x, to);
+  return differing;
+}
+
+}  // namespace vorbel
