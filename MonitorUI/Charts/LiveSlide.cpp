@@ -223,20 +223,34 @@ std::shared_ptr<const ContentsColumns> LiveSlideView::columnsOf(const LiveSlideF
   const std::size_t n = series[0].size();
   if (n < 2 || std::any_of(series.begin(), series.end(), [n](const auto& values) { return values.size() != n; }))
     return nullptr;
-  const double step = geometry_.step, reach = strip_->reachSteps * step + strip_->reach;
+  const double step = geometry_.step, bend = strip_->reachSteps * step + strip_->reach;
   const double newestX = frame.origin.x + frame.plot.width;
   const auto x = [&](std::size_t i) { return newestX - double(n - 1 - i) * step; };
-  const std::uint64_t stamp = columnLookStamp();
-  // A sample at an end is drawn otherwise than one between neighbours: the newest one, unless
-  // drawn alike, stands apart as if of another value, and nothing is told beyond either end.
-  const std::size_t last = strip_->newestDrawnAlike ? n - 1 : n - 2;
-  auto columns = std::make_shared<ContentsColumns>();
-  for (std::size_t a = 0, b = 0; a <= last; a = ++b) {
-    while (b < last && sameValues(series, b + 1, a)) ++b;
-    // The columns that only samples of this stretch reach.
-    const double from = x(a == 0 ? 0 : a - 1) + reach, to = x(b == n - 1 ? b : b + 1) - reach;
-    if (from < to) columns->stretches.push_back({from, to, valuesKey(series, a, stamp)});
+  const auto gap = [&](std::size_t i) {  // no series has a value there
+    return std::none_of(series.begin(), series.end(), [i](const auto& values) { return values[i].has_value(); });
+  };
+  // Where the samples beside a stretch stop reaching into it: a change of values bends the
+  // curves `reachSteps` steps and `reach` into it, the end of a line beside a gap reaches `reach`
+  // out from its last point and nothing in; nothing lies beyond the chart's ends.
+  std::vector<ContentsColumns::Stretch> stretches;
+  const std::vector<std::optional<double>>& only = series[0];
+  const auto same = [&](std::size_t i, std::size_t j) {
+    return series.size() == 1 ? only[i] == only[j] : sameValues(series, i, j);
+  };
+  bool gapBefore = false, inGap = gap(0);
+  for (std::size_t a = 0; a < n;) {
+    std::size_t b = a;
+    while (b + 1 < n && same(b + 1, a)) ++b;
+    const bool gapAfter = b + 1 < n && gap(b + 1);
+    const double from = a == 0 || gapBefore ? x(a) : x(a - 1) + (inGap ? strip_->reach : bend);
+    const double to = b == n - 1 || gapAfter ? x(b) : x(b + 1) - (inGap ? strip_->reach : bend);
+    if (from < to) stretches.push_back({from, to, valuesKey(series, a, columnLookStamp())});
+    gapBefore = std::exchange(inGap, gapAfter);
+    a = b + 1;
   }
+  if (stretches.empty()) return nullptr;
+  auto columns = std::make_shared<ContentsColumns>();
+  columns->stretches = std::move(stretches);
   return columns;
 }
 

@@ -34,10 +34,11 @@ struct LiveSlideStrip {
   // that draws its newest point from the value before it as well redraws that point when a
   // sample comes: the columns a sample changes then start a step further back.
   bool newestDrawnAlike = false;
-  // Whether, over a stretch where every series keeps one value (or none), each column is drawn
-  // alike: no marks at the samples. The pictures then tell which of their columns look alike, and
-  // a slide draws again only where the values change along the chart (the end of a filling
-  // history, the bends of a line).
+  // Whether, over a stretch where every series keeps one value (or has none), each column is
+  // drawn alike, the newest sample's too: no marks at the samples. The end of a line beside a gap
+  // or at an end of the chart then draws `reach` out from its last point and nothing into it. The
+  // pictures tell which of their columns look alike, and a slide draws again only where the
+  // values change along the chart (the end of a filling history, the bends of a line).
   bool flatDrawnEvenly = false;
 
   bool operator==(const LiveSlideStrip&) const = default;

@@ -20,4 +20,11 @@ constexpr int paintPassRows(int columns, int rows) {
   return columns <= kSmallPaintAreaSide && rows <= kSmallPaintAreaSide ? kSmallPaintAreaSide : kPaintBandRows;
 }
 
+// The same for a window's repaint, which mostly copies kept pictures (a sliding chart's, a kept
+// canvas's): a narrow area of any height (the columns a slide changed) goes in passes as high as
+// a small one, each pass drawing every view over the area again.
+constexpr int windowPassRows(int columns, int rows) {
+  return columns <= kSmallPaintAreaSide ? kSmallPaintAreaSide : paintPassRows(columns, rows);
+}
+
 }  // namespace vorbel

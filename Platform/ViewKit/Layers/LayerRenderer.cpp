@@ -712,8 +712,13 @@ struct AreaWalk {
   const std::vector<std::size_t>* still;
   std::size_t next = 0;
   DamageRegion areas{kLayerAreasJoinSlack};
+  // Where the layers that mask their insides to their bounds let the layer visited show.
+  std::optional<QRectF> clip;
 
-  void take(const QRectF& r) { areas.add({{r.x(), r.y()}, {r.width(), r.height()}}); }
+  void take(const QRectF& area) {
+    const QRectF r = clip ? area.intersected(*clip) : area;
+    if (!r.isEmpty()) areas.add({{r.x(), r.y()}, {r.width(), r.height()}});
+  }
 
   // False when the area cannot be told.
   bool visit(const Layer& layer, const QTransform& outerBefore, const QTransform& outerNow, bool outerChanged) {
@@ -754,6 +759,11 @@ struct AreaWalk {
       }
     }
     const auto& subs = layer.sublayers();
+    const std::optional<QRectF> outerClip = clip;
+    if (was.masksToBounds && is.masksToBounds) {
+      const QRectF masked = inBefore.mapRect(toQRect(was.bounds)).united(inNow.mapRect(toQRect(is.bounds)));
+      clip = outerClip ? outerClip->intersected(masked) : masked;
+    }
     for (std::size_t k = 0; k < subs.size(); ++k) {
       if (!changed && k + 1 < subs.size() && visitTurn(*subs[k], *subs[k + 1], inBefore, inNow)) {
         ++k;
@@ -761,6 +771,7 @@ struct AreaWalk {
       }
       if (!visit(*subs[k], inBefore, inNow, changed)) return false;
     }
+    clip = outerClip;
     return true;
   }
 
