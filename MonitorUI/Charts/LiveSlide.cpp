@@ -226,25 +226,27 @@ std::shared_ptr<const ContentsColumns> LiveSlideView::columnsOf(const LiveSlideF
   const double step = geometry_.step, bend = strip_->reachSteps * step + strip_->reach;
   const double newestX = frame.origin.x + frame.plot.width;
   const auto x = [&](std::size_t i) { return newestX - double(n - 1 - i) * step; };
+  // Most charts draw one series: looked at directly, a day of samples costs little.
+  const std::vector<std::optional<double>>& only = series[0];
+  const bool one = series.size() == 1;
   const auto gap = [&](std::size_t i) {  // no series has a value there
-    return std::none_of(series.begin(), series.end(), [i](const auto& values) { return values[i].has_value(); });
+    return one ? !only[i] : std::none_of(series.begin(), series.end(), [i](const auto& v) { return v[i].has_value(); });
   };
+  const auto same = [&](std::size_t i, std::size_t j) { return one ? only[i] == only[j] : sameValues(series, i, j); };
   // Where the samples beside a stretch stop reaching into it: a change of values bends the
   // curves `reachSteps` steps and `reach` into it, the end of a line beside a gap reaches `reach`
-  // out from its last point and nothing in; nothing lies beyond the chart's ends.
+  // out from its last point and nothing in; nothing lies beyond the chart's ends. A value alone
+  // between others has no stretch when the curves bend a step or more.
   std::vector<ContentsColumns::Stretch> stretches;
-  const std::vector<std::optional<double>>& only = series[0];
-  const auto same = [&](std::size_t i, std::size_t j) {
-    return series.size() == 1 ? only[i] == only[j] : sameValues(series, i, j);
-  };
   bool gapBefore = false, inGap = gap(0);
   for (std::size_t a = 0; a < n;) {
     std::size_t b = a;
     while (b + 1 < n && same(b + 1, a)) ++b;
     const bool gapAfter = b + 1 < n && gap(b + 1);
+    const bool alone = a == b && a > 0 && b + 1 < n && !inGap && !gapBefore && !gapAfter && bend >= step;
     const double from = a == 0 || gapBefore ? x(a) : x(a - 1) + (inGap ? strip_->reach : bend);
     const double to = b == n - 1 || gapAfter ? x(b) : x(b + 1) - (inGap ? strip_->reach : bend);
-    if (from < to) stretches.push_back({from, to, valuesKey(series, a, columnLookStamp())});
+    if (!alone && from < to) stretches.push_back({from, to, valuesKey(series, a, columnLookStamp())});
     gapBefore = std::exchange(inGap, gapAfter);
     a = b + 1;
   }

@@ -580,7 +580,7 @@ struct TurningPictures : LayerHostView {
     p.setPen(QPen(Qt::white, 1));
     p.drawLine(QPointF(at, 0), QPointF(at + 3, size.height));
     auto columns = std::make_shared<ContentsColumns>();
-    columns->stretches = {{0, at - 1, keys}, {at + 4, size.width, keys + 1}};
+    columns->stretches = {{0, at - 0.6, keys}, {at + 3.6, size.width, keys + 1}};
     return {std::move(image), std::move(columns)};
   }
   void move() {
