@@ -543,11 +543,12 @@ struct EndsGrowAroundAStillCell : LayerHostView {
   }
 };
 
-// Two pictures taking turns in a pane, as a live chart slides: each a band that changes colour
-// at an edge drawn as a slant, with a stripe across, its columns told. A little after the move
-// begins the second takes the first one's turn, its edge a step further left in it and itself a
-// step right of its place, then glides to its place in whole device pixels. With `ownKeys` the
-// second is told under keys of its own: nothing is known alike between the two.
+// Two pictures taking turns in a pane, as a filling chart slides: each a band that changes
+// colour at an edge drawn as a slant, with a stripe across, its columns told. A little after the
+// move begins the second takes the first one's turn, itself a step right of its place and its
+// edge two steps further left in it (the chart moved a step, its history grew by one), then
+// glides to its place in whole device pixels. With `ownKeys` the second is told under keys of its
+// own: nothing is known alike between the two.
 template <bool ownKeys>
 struct TurningPictures : LayerHostView {
   static constexpr double step = 7.7, edge = 61.3, lead = 2.1, left = -0.3 - step;
@@ -592,7 +593,7 @@ struct TurningPictures : LayerHostView {
     const auto [first, firstColumns] = picture(room, edge, scale, 10);
     pictures[0]->setFrame({{left, 0}, room});
     pictures[0]->setContents(first, scale, firstColumns);
-    const auto [second, secondColumns] = picture(room, edge - step + lead, scale, ownKeys ? 20 : 10);
+    const auto [second, secondColumns] = picture(room, edge - 2 * step + lead, scale, ownKeys ? 20 : 10);
     pictures[1]->setFrame({{left - lead, 0}, room});
     pictures[1]->setContents(second, scale, secondColumns);
     const double t0 = pane->currentTime(), turn = 0.2;
