@@ -238,6 +238,7 @@ std::shared_ptr<const ContentsColumns> LiveSlideView::columnsOf(const LiveSlideF
   // out from its last point and nothing in; nothing lies beyond the chart's ends. A value alone
   // between others has no stretch when the curves bend a step or more.
   std::vector<ContentsColumns::Stretch> stretches;
+  std::optional<std::uint64_t> stamp;
   bool gapBefore = false, inGap = gap(0);
   for (std::size_t a = 0; a < n;) {
     std::size_t b = a;
@@ -246,7 +247,10 @@ std::shared_ptr<const ContentsColumns> LiveSlideView::columnsOf(const LiveSlideF
     const bool alone = a == b && a > 0 && b + 1 < n && !inGap && !gapBefore && !gapAfter && bend >= step;
     const double from = a == 0 || gapBefore ? x(a) : x(a - 1) + (inGap ? strip_->reach : bend);
     const double to = b == n - 1 || gapAfter ? x(b) : x(b + 1) - (inGap ? strip_->reach : bend);
-    if (!alone && from < to) stretches.push_back({from, to, valuesKey(series, a, columnLookStamp())});
+    if (!alone && from < to) {
+      if (!stamp) stamp = columnLookStamp();
+      stretches.push_back({from, to, valuesKey(series, a, *stamp)});
+    }
     gapBefore = std::exchange(inGap, gapAfter);
     a = b + 1;
   }

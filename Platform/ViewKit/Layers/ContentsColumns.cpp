@@ -4,15 +4,17 @@
 
 namespace vorbel {
 
-std::vector<std::pair<double, double>> differingColumns(const ContentsColumns& before, ColumnPlacement was,
-                                                        const ContentsColumns& now, ColumnPlacement is, double from,
-                                                        double to, double pixel) {
+void differingColumns(const ContentsColumns& before, ColumnPlacement was, const ContentsColumns& now,
+                      ColumnPlacement is, double from, double to, double pixel,
+                      std::vector<std::pair<double, double>>& differing) {
   const auto placed = [pixel](const ContentsColumns::Stretch& s, ColumnPlacement p) {
     const double a = s.from * p.scale + p.offset, b = s.to * p.scale + p.offset;
     return std::pair{std::min(a, b) + pixel, std::max(a, b) - pixel};
   };
   // Where both show one key, each stretch narrowed by a pixel at both ends.
-  std::vector<std::pair<double, double>> alike;
+  thread_local std::vector<std::pair<double, double>> alike;
+  alike.clear();
+  differing.clear();
   for (const auto& b : before.stretches) {
     const auto [bFrom, bTo] = placed(b, was);
     for (const auto& n : now.stretches) {
@@ -23,14 +25,12 @@ std::vector<std::pair<double, double>> differingColumns(const ContentsColumns& b
     }
   }
   std::sort(alike.begin(), alike.end());
-  std::vector<std::pair<double, double>> differing;
   double x = from;
   for (const auto& [left, right] : alike) {
     if (left > x) differing.emplace_back(x, left);
     x = std::max(x, right);
   }
   if (x < to) differing.emplace_back(x, to);
-  return differing;
 }
 
 }  // namespace vorbel

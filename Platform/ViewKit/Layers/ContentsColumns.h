@@ -37,8 +37,9 @@ struct ColumnPlacement {
 // but where both show stretches of one key. `pixel` is the width of one contents pixel there:
 // a picture drawn from the nearest whole device pixel, or resampled between two, may show a
 // stretch's edge column that far from where the stretch places it.
-std::vector<std::pair<double, double>> differingColumns(const ContentsColumns& before, ColumnPlacement was,
-                                                        const ContentsColumns& now, ColumnPlacement is, double from,
-                                                        double to, double pixel);
+// Set into `differing`, from left to right (a frame's repaint keeps one list for them all).
+void differingColumns(const ContentsColumns& before, ColumnPlacement was, const ContentsColumns& now,
+                      ColumnPlacement is, double from, double to, double pixel,
+                      std::vector<std::pair<double, double>>& differing);
 
 }  // namespace vorbel

@@ -671,31 +671,30 @@ std::optional<QRectF> movedEdgeArea(const Layer& layer, const LayerState& was, c
 bool unseen(const LayerState& s) { return s.hidden || s.opacity <= 0; }
 
 // Where a picture that only moved along x, or took the place of one drawn the same way, looks
-// different: the columns its contents do not tell alike, over the rows of both places. None when
-// that cannot be told: anything else differs, a place moved up or down, or nothing is told.
-std::optional<std::vector<QRectF>> differingPictureColumns(const Layer& layer, const LayerState& was,
-                                                           const LayerState& is, const QTransform& inBefore,
-                                                           const QTransform& inNow) {
+// different: the columns its contents do not tell alike (set into `columns`), over the rows of
+// both places (`rows`). False when that cannot be told: anything else differs, a place moved up
+// or down, or nothing is told.
+bool differingPictureColumns(const Layer& layer, const LayerState& was, const LayerState& is,
+                             const QTransform& inBefore, const QTransform& inNow, QRectF& rows,
+                             std::vector<std::pair<double, double>>& columns) {
   if (!layer.sublayers().empty() || !was.contentsColumns || !is.contentsColumns || was.fadeFrom || is.fadeFrom)
-    return std::nullopt;
+    return false;
   if (inBefore.type() > QTransform::TxScale || inNow.type() > QTransform::TxScale || inBefore.m11() != inNow.m11() ||
       inBefore.m22() != inNow.m22() || inBefore.dy() != inNow.dy())
-    return std::nullopt;
+    return false;
   LayerState placedAsNow = was;
   placedAsNow.position.x = is.position.x;
   placedAsNow.transform.translationX = is.transform.translationX;
   placedAsNow.contents = is.contents;
   placedAsNow.contentsColumns = is.contentsColumns;
   const auto extentBefore = ownExtent(was), extentNow = ownExtent(is);
-  if (!(placedAsNow == is) || !extentBefore || !extentNow) return std::nullopt;
-  const QRectF area = inBefore.mapRect(*extentBefore).united(inNow.mapRect(*extentNow));
+  if (!(placedAsNow == is) || !extentBefore || !extentNow) return false;
+  rows = inBefore.mapRect(*extentBefore).united(inNow.mapRect(*extentNow));
   const double pixel = std::abs(inNow.m11()) / (is.contentsScale > 0 ? is.contentsScale : 1);
   const auto placed = [](const QTransform& t) { return ColumnPlacement{t.m11(), t.dx()}; };
-  std::vector<QRectF> areas;
-  for (const auto& [left, right] : differingColumns(*was.contentsColumns, placed(inBefore), *is.contentsColumns,
-                                                    placed(inNow), area.left(), area.right(), pixel))
-    areas.emplace_back(left, area.top(), right - left, area.height());
-  return areas;
+  differingColumns(*was.contentsColumns, placed(inBefore), *is.contentsColumns, placed(inNow), rows.left(),
+                   rows.right(), pixel, columns);
+  return true;
 }
 
 // The layers of a tree (cells of a grid, bars of a chart) cost much alike to draw: areas of a
@@ -745,12 +744,9 @@ struct AreaWalk {
     const QTransform inBefore = placement(was) * outerBefore;
     const QTransform inNow = placement(is) * outerNow;
     if (changed) {
-      std::optional<std::vector<QRectF>> columns;
       if (const auto edge = outerChanged ? std::nullopt : movedEdgeArea(layer, was, is, inBefore, inNow)) {
         take(*edge);
-      } else if (!outerChanged && (columns = differingPictureColumns(layer, was, is, inBefore, inNow))) {
-        for (const QRectF& r : *columns) take(r);
-      } else {
+      } else if (outerChanged || !takeColumns(layer, was, is, inBefore, inNow)) {
         const auto extentBefore = ownExtent(was);
         const auto extentNow = ownExtent(is);
         if (!extentBefore || !extentNow) return false;
@@ -775,6 +771,17 @@ struct AreaWalk {
     return true;
   }
 
+  // Takes the columns where a picture that showed `was` looks different showing `is`; false,
+  // taking nothing, when that cannot be told.
+  bool takeColumns(const Layer& layer, const LayerState& was, const LayerState& is, const QTransform& inBefore,
+                   const QTransform& inNow) {
+    thread_local std::vector<std::pair<double, double>> columns;
+    QRectF rows;
+    if (!differingPictureColumns(layer, was, is, inBefore, inNow, rows, columns)) return false;
+    for (const auto& [left, right] : columns) take(QRectF(left, rows.top(), right - left, rows.height()));
+    return true;
+  }
+
   // Two pictures next to each other that take turns, the one shown before hidden now and the
   // other shown in its place: drawn the same way (as their columns tell), they look different
   // only in some columns. False, taking nothing, for any other pair.
@@ -792,10 +799,7 @@ struct AreaWalk {
       return false;
     }
     if (!first.sublayers().empty() || !second.sublayers().empty()) return false;
-    const auto columns =
-        differingPictureColumns(*onLayer, *off, *on, placement(*off) * outerBefore, placement(*on) * outerNow);
-    if (!columns) return false;
-    for (const QRectF& r : *columns) take(r);
+    if (!takeColumns(*onLayer, *off, *on, placement(*off) * outerBefore, placement(*on) * outerNow)) return false;
     within.insert(within.end(), 2, true);
     next += 2;
     return true;
