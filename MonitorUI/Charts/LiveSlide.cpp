@@ -233,6 +233,10 @@ std::shared_ptr<const ContentsColumns> LiveSlideView::columnsOf(const LiveSlideF
     return one ? !only[i] : std::none_of(series.begin(), series.end(), [i](const auto& v) { return v[i].has_value(); });
   };
   const auto same = [&](std::size_t i, std::size_t j) { return one ? only[i] == only[j] : sameValues(series, i, j); };
+  // A line whose every value differs from the one before bends everywhere: nothing is alike.
+  if (one && std::adjacent_find(only.begin(), only.end()) == only.end() &&
+      std::all_of(only.begin(), only.end(), [](const auto& v) { return v.has_value(); }))
+    return nullptr;
   // Where the samples beside a stretch stop reaching into it: a change of values bends the
   // curves `reachSteps` steps and `reach` into it, the end of a line beside a gap reaches `reach`
   // out from its last point and nothing in; nothing lies beyond the chart's ends. A value alone
