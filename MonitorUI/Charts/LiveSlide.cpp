@@ -277,12 +277,11 @@ void LiveSlideView::render() {
   const double scale = environment_.displayScale;
   LayerImage image = strip_ ? renderStrip(picture, env, scale)
                             : picture.view.render(makeContent_(geometry_.frame), env, geometry_.picture.size, scale);
-  std::shared_ptr<const ContentsColumns> columns = image ? columnsOf(drawnFrame(newest_)) : nullptr;
-  if (const auto& told = picture.layer->model().contentsColumns; columns && told && *told == *columns) columns = told;
+  if (image) image = withColumns(std::move(image), columnsOf(drawnFrame(newest_)), picture.layer->model().contents);
   LayerTransaction tx;
   tx.setDisableActions();
   picture.layer->setFrame(pictureFrame(picture));
-  picture.layer->setContents(std::move(image), scale, std::move(columns));
+  picture.layer->setContents(std::move(image), scale);
 }
 
 void LiveSlideView::turn(double duration, double begin) {

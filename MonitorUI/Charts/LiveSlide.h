@@ -5,6 +5,7 @@
 // replaces it shifted right and glides linearly to rest. Otherwise the content is drawn once.
 #include "MonitorUI/Charts/LiveSlideMotion.h"
 #include "MonitorUI/Charts/ViewPicture.h"
+#include "Platform/ViewKit/Layers/ContentsColumns.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
 

@@ -4,6 +4,28 @@
 
 namespace vorbel {
 
+namespace {
+// A picture that tells its columns: a copy of the image sharing its pixels, which it keeps alive.
+struct ToldPicture final : QImage {
+  ToldPicture(LayerImage image, std::shared_ptr<const ContentsColumns> columns)
+      : QImage(*image), source(std::move(image)), columns(std::move(columns)) {}
+  LayerImage source;
+  std::shared_ptr<const ContentsColumns> columns;
+};
+}  // namespace
+
+LayerImage withColumns(LayerImage image, std::shared_ptr<const ContentsColumns> columns, const LayerImage& shown) {
+  if (!image || !columns) return image;
+  const auto* told = dynamic_cast<const ToldPicture*>(shown.get());
+  if (told && told->source == image && *told->columns == *columns) return shown;
+  return std::make_shared<const ToldPicture>(std::move(image), std::move(columns));
+}
+
+const ContentsColumns* toldColumns(const LayerImage& contents) {
+  const auto* told = dynamic_cast<const ToldPicture*>(contents.get());
+  return told ? told->columns.get() : nullptr;
+}
+
 void differingColumns(const ContentsColumns& before, ColumnPlacement was, const ContentsColumns& now,
                       ColumnPlacement is, double from, double to, double pixel,
                       std::vector<std::pair<double, double>>& differing) {

@@ -4,7 +4,10 @@
 // most of its width. Such a picture sliding by a pixel, or taking the place of another drawn the
 // same way, changes only the columns where its look changes along x, and only those are drawn
 // again.
+#include "Platform/ViewKit/Layers/LayerState.h"
+
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -25,6 +28,13 @@ struct ContentsColumns {
 
   bool operator==(const ContentsColumns&) const = default;
 };
+
+// `image` as a layer's contents that tell what they show column by column: the same pixels,
+// shared. `shown`, the contents a layer shows now, is kept when it tells as much of the same image.
+LayerImage withColumns(LayerImage image, std::shared_ptr<const ContentsColumns> columns,
+                       const LayerImage& shown = nullptr);
+// What a layer's contents tell of their columns; null when nothing.
+const ContentsColumns* toldColumns(const LayerImage& contents);
 
 // Where a picture placed along x as `x * scale + offset` (in the space it is drawn in).
 struct ColumnPlacement {

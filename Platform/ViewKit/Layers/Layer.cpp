@@ -147,12 +147,10 @@ bool Layer::setBorder(double width, std::optional<Color> color) {
     s.borderColor = color;
   });
 }
-bool Layer::setContents(LayerImage image, double scale, std::shared_ptr<const ContentsColumns> columns) {
-  const bool same = model_.contents == image && model_.contentsScale == scale && model_.contentsColumns == columns;
-  return modifyUnless(same, [&](LayerState& s) {
+bool Layer::setContents(LayerImage image, double scale) {
+  return modifyUnless(model_.contents == image && model_.contentsScale == scale, [&](LayerState& s) {
     s.contents = std::move(image);
     s.contentsScale = scale;
-    s.contentsColumns = std::move(columns);
   });
 }
 bool Layer::setContentsGravity(ContentsGravity gravity) { return assign(&LayerState::contentsGravity, gravity); }

@@ -59,8 +59,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   bool setMasksToBounds(bool masks);
   bool setBackgroundColor(std::optional<Color> color);
   bool setBorder(double width, std::optional<Color> color);
-  // Contents with what they show column by column (none: not known).
-  bool setContents(LayerImage image, double scale, std::shared_ptr<const ContentsColumns> columns = nullptr);
+  bool setContents(LayerImage image, double scale);
   bool setContentsGravity(ContentsGravity gravity);
   bool setContentsOnWholePixels(bool whole);
   bool setBlurRadius(std::optional<double> radius);

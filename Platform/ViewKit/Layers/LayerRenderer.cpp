@@ -677,8 +677,9 @@ bool unseen(const LayerState& s) { return s.hidden || s.opacity <= 0; }
 bool differingPictureColumns(const Layer& layer, const LayerState& was, const LayerState& is,
                              const QTransform& inBefore, const QTransform& inNow, QRectF& rows,
                              std::vector<std::pair<double, double>>& columns) {
-  if (!layer.sublayers().empty() || !was.contentsColumns || !is.contentsColumns || was.fadeFrom || is.fadeFrom)
-    return false;
+  const ContentsColumns* before = toldColumns(was.contents);
+  const ContentsColumns* now = toldColumns(is.contents);
+  if (!layer.sublayers().empty() || !before || !now || was.fadeFrom || is.fadeFrom) return false;
   if (inBefore.type() > QTransform::TxScale || inNow.type() > QTransform::TxScale || inBefore.m11() != inNow.m11() ||
       inBefore.m22() != inNow.m22() || inBefore.dy() != inNow.dy())
     return false;
@@ -686,14 +687,12 @@ bool differingPictureColumns(const Layer& layer, const LayerState& was, const La
   placedAsNow.position.x = is.position.x;
   placedAsNow.transform.translationX = is.transform.translationX;
   placedAsNow.contents = is.contents;
-  placedAsNow.contentsColumns = is.contentsColumns;
   const auto extentBefore = ownExtent(was), extentNow = ownExtent(is);
   if (!(placedAsNow == is) || !extentBefore || !extentNow) return false;
   rows = inBefore.mapRect(*extentBefore).united(inNow.mapRect(*extentNow));
   const double pixel = std::abs(inNow.m11()) / (is.contentsScale > 0 ? is.contentsScale : 1);
   const auto placed = [](const QTransform& t) { return ColumnPlacement{t.m11(), t.dx()}; };
-  differingColumns(*was.contentsColumns, placed(inBefore), *is.contentsColumns, placed(inNow), rows.left(),
-                   rows.right(), pixel, columns);
+  differingColumns(*before, placed(inBefore), *now, placed(inNow), rows.left(), rows.right(), pixel, columns);
   return true;
 }
 

@@ -29,14 +29,14 @@ namespace {
 auto exactValues(const LayerState& s) {
   const auto& [bounds, position, anchorPoint, zPosition, transform, opacity, hidden, cornerRadius, masksToBounds,
                backgroundColor, borderWidth, borderColor, contents, contentsScale, contentsGravity, contentsOnWholePixels,
-               contentsColumns, blurRadius, path, fillColor, strokeColor, lineWidth, lineCap, lineJoin, strokeStart,
-               strokeEnd, fadeFrom, fadeProgress] = s;
+               blurRadius, path, fillColor, strokeColor, lineWidth, lineCap, lineJoin, strokeStart, strokeEnd, fadeFrom,
+               fadeProgress] = s;
   const auto& [translationX, translationY, rotationZ, scaleX, scaleY] = transform;
   (void)bounds, (void)position, (void)opacity, (void)cornerRadius, (void)backgroundColor, (void)borderColor,
       (void)blurRadius, (void)fillColor, (void)strokeColor, (void)translationX, (void)translationY;
   return std::tie(anchorPoint, zPosition, rotationZ, scaleX, scaleY, hidden, masksToBounds, borderWidth, contents,
-                  contentsScale, contentsGravity, contentsOnWholePixels, contentsColumns, path, lineWidth, lineCap,
-                  lineJoin, strokeStart, strokeEnd, fadeFrom, fadeProgress);
+                  contentsScale, contentsGravity, contentsOnWholePixels, path, lineWidth, lineCap, lineJoin, strokeStart,
+                  strokeEnd, fadeFrom, fadeProgress);
 }
 }  // namespace
 

@@ -4,7 +4,6 @@
 // platform's key paths ("position.x", "transform.rotation.z", "filters.blur.inputRadius"...)
 // so animations can name what they change.
 #include "Platform/ViewKit/Color.h"
-#include "Platform/ViewKit/Layers/ContentsColumns.h"
 #include "Platform/ViewKit/Geometry.h"
 #include "Platform/ViewKit/Path.h"
 
@@ -67,9 +66,6 @@ struct LayerState {
   // Contents drawn from the whole device pixel nearest their place, half a pixel off at most: a
   // picture sliding in whole device pixels from a place between them is then copied, not resampled.
   bool contentsOnWholePixels = false;
-  // What the contents show column by column, when the one who made them tells: set with them
-  // (setContents), compared by identity. None: nothing is known.
-  std::shared_ptr<const ContentsColumns> contentsColumns;
   std::optional<double> blurRadius;  // a Gaussian blur filter (standard deviation in points); absent: none
 
   // Shape: a layer with a path draws it, filled and stroked, between strokeStart and strokeEnd

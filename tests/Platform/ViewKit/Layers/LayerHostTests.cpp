@@ -4,6 +4,7 @@
 #include "Platform/Base/FakeClock.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Interaction.h"
+#include "Platform/ViewKit/Layers/ContentsColumns.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
 #include "tests/Platform/ViewKit/Layers/DigitRoll.h"
 #include "tests/Platform/ViewKit/Layers/SelfMovedHost.h"
@@ -592,10 +593,10 @@ struct TurningPictures : LayerHostView {
     pane->setFrame({{0, 0}, size()});
     const auto [first, firstColumns] = picture(room, edge, scale, 10);
     pictures[0]->setFrame({{left, 0}, room});
-    pictures[0]->setContents(first, scale, firstColumns);
+    pictures[0]->setContents(withColumns(first, firstColumns), scale);
     const auto [second, secondColumns] = picture(room, edge - 2 * step + lead, scale, ownKeys ? 20 : 10);
     pictures[1]->setFrame({{left - lead, 0}, room});
-    pictures[1]->setContents(second, scale, secondColumns);
+    pictures[1]->setContents(withColumns(second, secondColumns), scale);
     const double t0 = pane->currentTime(), turn = 0.2;
     pictures[0]->setOpacity(0);
     pictures[1]->setOpacity(1);
