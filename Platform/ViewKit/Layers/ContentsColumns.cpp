@@ -1,6 +1,7 @@
 #include "Platform/ViewKit/Layers/ContentsColumns.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace vorbel {
 
@@ -16,14 +17,15 @@ struct ToldPicture final : QImage {
 
 LayerImage withColumns(LayerImage image, std::shared_ptr<const ContentsColumns> columns, const LayerImage& shown) {
   if (!image || !columns) return image;
-  const auto* told = dynamic_cast<const ToldPicture*>(shown.get());
-  if (told && told->source == image && *told->columns == *columns) return shown;
+  const ContentsColumns* told = toldColumns(shown);
+  if (told && static_cast<const ToldPicture&>(*shown).source == image && *told == *columns) return shown;
   return std::make_shared<const ToldPicture>(std::move(image), std::move(columns));
 }
 
 const ContentsColumns* toldColumns(const LayerImage& contents) {
-  const auto* told = dynamic_cast<const ToldPicture*>(contents.get());
-  return told ? told->columns.get() : nullptr;
+  // The exact type, looked up at once: a frame asks of every picture that changed.
+  if (!contents || typeid(*contents) != typeid(ToldPicture)) return nullptr;
+  return static_cast<const ToldPicture&>(*contents).columns.get();
 }
 
 void differingColumns(const ContentsColumns& before, ColumnPlacement was, const ContentsColumns& now,

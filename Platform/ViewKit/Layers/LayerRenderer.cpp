@@ -677,9 +677,10 @@ bool unseen(const LayerState& s) { return s.hidden || s.opacity <= 0; }
 bool differingPictureColumns(const Layer& layer, const LayerState& was, const LayerState& is,
                              const QTransform& inBefore, const QTransform& inNow, QRectF& rows,
                              std::vector<std::pair<double, double>>& columns) {
+  if (!layer.sublayers().empty() || !was.contents || !is.contents || was.fadeFrom || is.fadeFrom) return false;
   const ContentsColumns* before = toldColumns(was.contents);
   const ContentsColumns* now = toldColumns(is.contents);
-  if (!layer.sublayers().empty() || !before || !now || was.fadeFrom || is.fadeFrom) return false;
+  if (!before || !now) return false;
   if (inBefore.type() > QTransform::TxScale || inNow.type() > QTransform::TxScale || inBefore.m11() != inNow.m11() ||
       inBefore.m22() != inNow.m22() || inBefore.dy() != inNow.dy())
     return false;
@@ -710,13 +711,19 @@ struct AreaWalk {
   const std::vector<std::size_t>* still;
   std::size_t next = 0;
   DamageRegion areas{kLayerAreasJoinSlack};
-  // Where the layers that mask their insides to their bounds let the layer visited show.
-  std::optional<QRectF> clip;
+  // The layers around the one visited that mask their insides to their bounds, innermost first,
+  // as they were and are: worked out only for the columns a picture changed, whose unknown ends
+  // reach past the pane that holds it.
+  struct Mask {
+    const LayerState& was;
+    const LayerState& is;
+    const QTransform& inBefore;
+    const QTransform& inNow;
+    const Mask* outer;
+  };
+  const Mask* mask = nullptr;
 
-  void take(const QRectF& area) {
-    const QRectF r = clip ? area.intersected(*clip) : area;
-    if (!r.isEmpty()) areas.add({{r.x(), r.y()}, {r.width(), r.height()}});
-  }
+  void take(const QRectF& r) { areas.add({{r.x(), r.y()}, {r.width(), r.height()}}); }
 
   // False when the area cannot be told.
   bool visit(const Layer& layer, const QTransform& outerBefore, const QTransform& outerNow, bool outerChanged) {
@@ -754,19 +761,20 @@ struct AreaWalk {
       }
     }
     const auto& subs = layer.sublayers();
-    const std::optional<QRectF> outerClip = clip;
-    if (was.masksToBounds && is.masksToBounds) {
-      const QRectF masked = inBefore.mapRect(toQRect(was.bounds)).united(inNow.mapRect(toQRect(is.bounds)));
-      clip = outerClip ? outerClip->intersected(masked) : masked;
-    }
+    const Mask* outerMask = mask;
+    const Mask masked{was, is, inBefore, inNow, outerMask};
+    if (was.masksToBounds && is.masksToBounds) mask = &masked;
     for (std::size_t k = 0; k < subs.size(); ++k) {
       if (!changed && k + 1 < subs.size() && visitTurn(*subs[k], *subs[k + 1], inBefore, inNow)) {
         ++k;
         continue;
       }
-      if (!visit(*subs[k], inBefore, inNow, changed)) return false;
+      if (!visit(*subs[k], inBefore, inNow, changed)) {
+        mask = outerMask;
+        return false;
+      }
     }
-    clip = outerClip;
+    mask = outerMask;
     return true;
   }
 
@@ -777,7 +785,12 @@ struct AreaWalk {
     thread_local std::vector<std::pair<double, double>> columns;
     QRectF rows;
     if (!differingPictureColumns(layer, was, is, inBefore, inNow, rows, columns)) return false;
-    for (const auto& [left, right] : columns) take(QRectF(left, rows.top(), right - left, rows.height()));
+    for (const Mask* m = mask; m; m = m->outer)
+      rows &= m->inBefore.mapRect(toQRect(m->was.bounds)).united(m->inNow.mapRect(toQRect(m->is.bounds)));
+    for (const auto& [left, right] : columns) {
+      const QRectF r = QRectF(left, rows.top(), right - left, rows.height()) & rows;
+      if (!r.isEmpty()) take(r);
+    }
     return true;
   }
 
