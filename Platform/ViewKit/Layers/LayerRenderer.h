@@ -68,8 +68,8 @@ std::optional<LayersBefore> layersBefore(const Layer& root, const Layer* at, dou
 // each shows the same in `before` and `now`, else 0: such a tree is passed over unless a layer
 // around it changed, so a frame of a large tree costs only the layers that move. A picture whose
 // columns are told (ContentsColumns) that only moved sideways, or took the turn of the picture
-// next to it, takes only the columns that differ; what changed inside a layer that masks to its
-// bounds is taken within them.
+// next to it, takes only the columns that differ, within the layers around it that mask to their
+// bounds.
 using LayerStatesAlike = std::function<bool(const LayerState& now, const LayerState& before)>;
 std::optional<DamageRegion> changedLayerAreas(const Layer& layer, const std::vector<LayerState>& before,
                                               const std::vector<LayerState>& now, const LayerStatesAlike& alike,
