@@ -15,6 +15,7 @@ namespace {
 // A picture more samples behind is drawn whole: looking further costs more than it saves.
 constexpr int kMostStepsFound = 16;
 
+// `v` folded into the hash `h`.
 std::uint64_t mixed(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
   h ^= h >> 31;
