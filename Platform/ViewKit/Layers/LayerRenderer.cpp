@@ -782,6 +782,7 @@ struct AreaWalk {
   // taking nothing, when that cannot be told.
   bool takeColumns(const Layer& layer, const LayerState& was, const LayerState& is, const QTransform& inBefore,
                    const QTransform& inNow) {
+    if (!was.contents || !is.contents) return false;  // most layers that change: no picture
     thread_local std::vector<std::pair<double, double>> columns;
     QRectF rows;
     if (!differingPictureColumns(layer, was, is, inBefore, inNow, rows, columns)) return false;
@@ -799,6 +800,7 @@ struct AreaWalk {
   // only in some columns. False, taking nothing, for any other pair.
   bool visitTurn(const Layer& first, const Layer& second, const QTransform& outerBefore, const QTransform& outerNow) {
     if (next + 2 > now.size() || (still && ((*still)[next] > 0 || (*still)[next + 1] > 0))) return false;
+    if (!now[next].contents || !now[next + 1].contents) return false;
     const LayerState &firstWas = before[next], &firstIs = now[next];
     const LayerState &secondWas = before[next + 1], &secondIs = now[next + 1];
     const LayerState *off = nullptr, *on = nullptr;
