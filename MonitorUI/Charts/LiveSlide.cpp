@@ -5,6 +5,7 @@
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -13,6 +14,30 @@ namespace vorbel {
 namespace {
 // A picture more samples behind is drawn whole: looking further costs more than it saves.
 constexpr int kMostStepsFound = 16;
+
+// `v` folded into the hash `h`.
+std::uint64_t mixed(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  h ^= h >> 31;
+  return h * 0xbf58476d1ce4e5b9ull;
+}
+
+// The key of the columns drawn for the samples at `index`: their values in every series, and
+// what they are drawn for.
+std::uint64_t valuesKey(const std::vector<std::vector<std::optional<double>>>& series, std::size_t index,
+                        std::uint64_t stamp) {
+  std::uint64_t h = mixed(0, stamp);
+  for (const auto& values : series) {
+    const std::optional<double>& v = values[index];
+    h = mixed(h, v ? std::bit_cast<std::uint64_t>(*v) : 0x7ff4dead7ff4deadull);  // none: apart from any number
+    h = mixed(h, v.has_value());
+  }
+  return h;
+}
+
+bool sameValues(const std::vector<std::vector<std::optional<double>>>& series, std::size_t a, std::size_t b) {
+  return std::all_of(series.begin(), series.end(), [&](const auto& values) { return values[a] == values[b]; });
+}
 }  // namespace
 
 LiveSlide::LiveSlide(const std::optional<MachineEntry>& entry, bool chartsLive, int slots, double trailing,
@@ -183,6 +208,63 @@ LayerImage LiveSlideView::renderStrip(Picture& picture, const EnvironmentValues&
   return picture.view.render(makeContent_(frame), env, size, scale, std::move(parts));
 }
 
+std::uint64_t LiveSlideView::columnLookStamp() {
+  const bool same = columnLook_ && columnLook_->geometry == geometry_ && columnLook_->look == strip_->look &&
+                    columnLook_->environment.drawsAlike(environment_);
+  if (!same) {
+    columnLook_ = ColumnLook{geometry_, environment_, strip_->look};
+    ++columnLookStamp_;
+  }
+  return columnLookStamp_;
+}
+
+std::shared_ptr<const ContentsColumns> LiveSlideView::columnsOf(const LiveSlideFrame& frame) {
+  if (!strip_ || !strip_->flatDrawnEvenly || strip_->series.empty() || geometry_.step <= 0) return nullptr;
+  const auto& series = strip_->series;
+  const std::size_t n = series[0].size();
+  if (n < 2 || std::any_of(series.begin(), series.end(), [n](const auto& values) { return values.size() != n; }))
+    return nullptr;
+  const double step = geometry_.step, bend = strip_->reachSteps * step + strip_->reach;
+  const double newestX = frame.origin.x + frame.plot.width;
+  const auto x = [&](std::size_t i) { return newestX - double(n - 1 - i) * step; };
+  // Most charts draw one series: looked at directly, a day of samples costs little.
+  const std::vector<std::optional<double>>& only = series[0];
+  const bool one = series.size() == 1;
+  const auto gap = [&](std::size_t i) {  // no series has a value there
+    return one ? !only[i] : std::none_of(series.begin(), series.end(), [i](const auto& v) { return v[i].has_value(); });
+  };
+  const auto same = [&](std::size_t i, std::size_t j) { return one ? only[i] == only[j] : sameValues(series, i, j); };
+  // A line whose every value differs from the one before bends everywhere: nothing is alike.
+  if (one && std::adjacent_find(only.begin(), only.end()) == only.end() &&
+      std::all_of(only.begin(), only.end(), [](const auto& v) { return v.has_value(); }))
+    return nullptr;
+  // Where the samples beside a stretch stop reaching into it: a change of values bends the
+  // curves `reachSteps` steps and `reach` into it, the end of a line beside a gap reaches `reach`
+  // out from its last point and nothing in; nothing lies beyond the chart's ends. A value alone
+  // between others has no stretch when the curves bend a step or more.
+  std::vector<ContentsColumns::Stretch> stretches;
+  std::optional<std::uint64_t> stamp;
+  bool gapBefore = false, inGap = gap(0);
+  for (std::size_t a = 0; a < n;) {
+    std::size_t b = a;
+    while (b + 1 < n && same(b + 1, a)) ++b;
+    const bool gapAfter = b + 1 < n && gap(b + 1);
+    const bool alone = a == b && a > 0 && b + 1 < n && !inGap && !gapBefore && !gapAfter && bend >= step;
+    const double from = a == 0 || gapBefore ? x(a) : x(a - 1) + (inGap ? strip_->reach : bend);
+    const double to = b == n - 1 || gapAfter ? x(b) : x(b + 1) - (inGap ? strip_->reach : bend);
+    if (!alone && from < to) {
+      if (!stamp) stamp = columnLookStamp();
+      stretches.push_back({from, to, valuesKey(series, a, *stamp)});
+    }
+    gapBefore = std::exchange(inGap, gapAfter);
+    a = b + 1;
+  }
+  if (stretches.empty()) return nullptr;
+  auto columns = std::make_shared<ContentsColumns>();
+  columns->stretches = std::move(stretches);
+  return columns;
+}
+
 void LiveSlideView::render() {
   if (!makeContent_) return;
   // Out of sight (a tile below the window's edge), the picture waits until it is drawn: a live
@@ -196,6 +278,7 @@ void LiveSlideView::render() {
   const double scale = environment_.displayScale;
   LayerImage image = strip_ ? renderStrip(picture, env, scale)
                             : picture.view.render(makeContent_(geometry_.frame), env, geometry_.picture.size, scale);
+  if (image) image = withColumns(std::move(image), columnsOf(drawnFrame(newest_)), picture.layer->model().contents);
   LayerTransaction tx;
   tx.setDisableActions();
   picture.layer->setFrame(pictureFrame(picture));

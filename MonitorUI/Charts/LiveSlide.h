@@ -5,6 +5,7 @@
 // replaces it shifted right and glides linearly to rest. Otherwise the content is drawn once.
 #include "MonitorUI/Charts/LiveSlideMotion.h"
 #include "MonitorUI/Charts/ViewPicture.h"
+#include "Platform/ViewKit/Layers/ContentsColumns.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
 
@@ -34,6 +35,12 @@ struct LiveSlideStrip {
   // that draws its newest point from the value before it as well redraws that point when a
   // sample comes: the columns a sample changes then start a step further back.
   bool newestDrawnAlike = false;
+  // Whether, over a stretch where every series keeps one value (or has none), each column is
+  // drawn alike, the newest sample's too: no marks at the samples. The end of a line beside a gap
+  // or at an end of the chart then draws `reach` out from its last point and nothing into it. The
+  // pictures tell which of their columns look alike, and a slide draws again only where the
+  // values change along the chart (the end of a filling history, the bends of a line).
+  bool flatDrawnEvenly = false;
 
   bool operator==(const LiveSlideStrip&) const = default;
 };
@@ -112,6 +119,12 @@ class LiveSlideView final : public LayerHostView {
   // Whether the picture in sight was drawn from the values now, unmoved.
   bool showsValuesNow() const;
   LayerImage renderStrip(Picture& picture, const EnvironmentValues& env, double scale);
+  // What a picture of the values now drawn for `frame` shows column by column: the stretches
+  // only samples of one value reach. None unless the chart draws flat values evenly.
+  std::shared_ptr<const ContentsColumns> columnsOf(const LiveSlideFrame& frame);
+  // The number that sets the columns' keys of the pictures drawn as the values now are apart
+  // from those drawn at another size, look or scale.
+  std::uint64_t columnLookStamp();
   void handleSample(Instant lastHeardAt);
   void render();
   void turn(double duration, double begin);
@@ -137,6 +150,14 @@ class LiveSlideView final : public LayerHostView {
   std::optional<Instant> movedFor_;
   std::optional<LiveSlideMotion::Schedule> schedule_;
   bool pictureStale_ = false;  // a picture put off while out of sight, made when it is drawn
+  // What the pictures' columns were last told for, and its stamp.
+  struct ColumnLook {
+    LiveSlideGeometry geometry;
+    EnvironmentValues environment;
+    std::uint64_t look = 0;
+  };
+  std::optional<ColumnLook> columnLook_;
+  std::uint64_t columnLookStamp_ = 0;
 };
 
 }  // namespace vorbel

@@ -272,8 +272,10 @@ View Tile02AreaWell::body(BodyContext& cx) const {
                   [shared, finished = samples.finished(), moves](const LiveSlideFrame& frame) {
                     return plotCanvas({shared, finished, frame, !moves});
                   });
-  // The y axis is fixed: a sample once drawn stays as it is while the chart slides.
-  if (live) slide.strip = LiveSlideStrip{{values}, 0, 2, reachBeyondPoints(!moves)};
+  // The y axis is fixed: a sample once drawn stays as it is while the chart slides. Flat values
+  // draw a level line over a level area, the same in every column, unless the still dot marks
+  // the newest.
+  if (live) slide.strip = LiveSlideStrip{{values}, 0, 2, reachBeyondPoints(!moves), false, moves};
   ViewList plotLayers{View(std::move(slide))};
   if (moves)
     plotLayers.push_back(LiveNowDot{machine.liveAt, LiveNowDot::Travel::alongSlide, [shared](Size s) {

@@ -35,7 +35,7 @@ std::vector<QRectF> paintBands(const QRegion& region, double devicePixelRatio) {
     // The device pixels the rectangle touches, cut into whole rows.
     const int left = int(std::floor(r.x() * scale)), right = int(std::ceil((r.x() + r.width()) * scale));
     const int top = int(std::floor(r.y() * scale)), bottom = int(std::ceil((r.y() + r.height()) * scale));
-    const int rows = paintPassRows(right - left, bottom - top);
+    const int rows = windowPassRows(right - left, bottom - top);
     for (int y = top; y < bottom; y += rows) {
       const int end = std::min(bottom, y + rows);
       bands.emplace_back(QPointF(left / scale, y / scale), QPointF(right / scale, end / scale));

@@ -14,8 +14,8 @@
 namespace vorbel {
 
 // The region's rectangles (in logical pixels) cut into bands of at most kPaintBandRows device
-// rows (a small rectangle whole, paintPassRows), top to bottom, covering exactly the device
-// pixels the region covers.
+// rows (a small rectangle whole, a narrow one in taller bands: windowPassRows), top to bottom,
+// covering exactly the device pixels the region covers.
 std::vector<QRectF> paintBands(const QRegion& region, double devicePixelRatio);
 
 // A repaint rectangle (logical pixels, in a widget at `originInWindow`) grown until each edge

@@ -20,4 +20,11 @@ constexpr int paintPassRows(int columns, int rows) {
   return columns <= kSmallPaintAreaSide && rows <= kSmallPaintAreaSide ? kSmallPaintAreaSide : kPaintBandRows;
 }
 
+// The same for a window's repaint, which mostly copies kept pictures (a sliding chart's, a kept
+// canvas's): a sliver of any height no wider than a band is high (the few columns a slide
+// changed) goes in passes as high as a small area, each pass drawing every view over it again.
+constexpr int windowPassRows(int columns, int rows) {
+  return columns <= kPaintBandRows ? kSmallPaintAreaSide : paintPassRows(columns, rows);
+}
+
 }  // namespace vorbel

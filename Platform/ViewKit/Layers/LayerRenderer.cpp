@@ -2,6 +2,7 @@
 
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Layers/BlurredPictures.h"
+#include "Platform/ViewKit/Layers/ContentsColumns.h"
 #include "Platform/ViewKit/Layers/CoverageMasks.h"
 #include "Platform/ViewKit/Layers/MaskedPictures.h"
 #include "Platform/ViewKit/Layers/OutlineCut.h"
@@ -752,6 +753,36 @@ std::optional<QRectF> movedEdgeArea(const Layer& layer, const LayerState& was, c
   return strip.adjusted(-1, -1, 1, 1);
 }
 
+// Whether a layer draws nothing, nor anything inside it.
+bool unseen(const LayerState& s) { return s.hidden || s.opacity <= 0; }
+
+// Where a picture that only moved along x, or took the place of one drawn the same way, looks
+// different: the columns its contents do not tell alike (set into `columns`), over the rows of
+// both places (`rows`). False when that cannot be told: anything else differs, a place moved up
+// or down, or nothing is told.
+bool differingPictureColumns(const Layer& layer, const LayerState& was, const LayerState& is,
+                             const QTransform& inBefore, const QTransform& inNow, QRectF& rows,
+                             std::vector<std::pair<double, double>>& columns) {
+  if (!layer.sublayers().empty() || !was.contents || !is.contents || was.fadeFrom || is.fadeFrom) return false;
+  const ContentsColumns* before = toldColumns(was.contents);
+  const ContentsColumns* now = toldColumns(is.contents);
+  if (!before || !now) return false;
+  if (inBefore.type() > QTransform::TxScale || inNow.type() > QTransform::TxScale || inBefore.m11() != inNow.m11() ||
+      inBefore.m22() != inNow.m22() || inBefore.dy() != inNow.dy())
+    return false;
+  LayerState placedAsNow = was;
+  placedAsNow.position.x = is.position.x;
+  placedAsNow.transform.translationX = is.transform.translationX;
+  placedAsNow.contents = is.contents;
+  const auto extentBefore = ownExtent(was), extentNow = ownExtent(is);
+  if (!(placedAsNow == is) || !extentBefore || !extentNow) return false;
+  rows = inBefore.mapRect(*extentBefore).united(inNow.mapRect(*extentNow));
+  const double pixel = std::abs(inNow.m11()) / (is.contentsScale > 0 ? is.contentsScale : 1);
+  const auto placed = [](const QTransform& t) { return ColumnPlacement{t.m11(), t.dx()}; };
+  differingColumns(*before, placed(inBefore), *now, placed(inNow), rows.left(), rows.right(), pixel, columns);
+  return true;
+}
+
 // The layers of a tree (cells of a grid, bars of a chart) cost much alike to draw: areas of a
 // few of them apart are drawn apart, those that nearly touch, or whose union adds little, as one.
 // Measured on a card's core cells and per-core bars: apart beyond this, each pass over the views
@@ -766,6 +797,17 @@ struct AreaWalk {
   const std::vector<std::size_t>* still;
   std::size_t next = 0;
   DamageRegion areas{kLayerAreasJoinSlack};
+  // The layers around the one visited that mask their insides to their bounds, innermost first,
+  // as they were and are: worked out only for the columns a picture changed, whose unknown ends
+  // reach past the pane that holds it.
+  struct Mask {
+    const LayerState& was;
+    const LayerState& is;
+    const QTransform& inBefore;
+    const QTransform& inNow;
+    const Mask* outer;
+  };
+  const Mask* mask = nullptr;
 
   void take(const QRectF& r) { areas.add({{r.x(), r.y()}, {r.width(), r.height()}}); }
 
@@ -796,7 +838,7 @@ struct AreaWalk {
     if (changed) {
       if (const auto edge = outerChanged ? std::nullopt : movedEdgeArea(layer, was, is, inBefore, inNow)) {
         take(*edge);
-      } else {
+      } else if (outerChanged || !takeColumns(layer, was, is, inBefore, inNow)) {
         const auto extentBefore = ownExtent(was);
         const auto extentNow = ownExtent(is);
         if (!extentBefore || !extentNow) return false;
@@ -804,9 +846,62 @@ struct AreaWalk {
         take(inNow.mapRect(*extentNow));
       }
     }
-    for (const auto& sub : layer.sublayers()) {
-      if (!visit(*sub, inBefore, inNow, changed)) return false;
+    const auto& subs = layer.sublayers();
+    const Mask* outerMask = mask;
+    const Mask masked{was, is, inBefore, inNow, outerMask};
+    if (was.masksToBounds && is.masksToBounds) mask = &masked;
+    for (std::size_t k = 0; k < subs.size(); ++k) {
+      if (!changed && k + 1 < subs.size() && visitTurn(*subs[k], *subs[k + 1], inBefore, inNow)) {
+        ++k;
+        continue;
+      }
+      if (!visit(*subs[k], inBefore, inNow, changed)) {
+        mask = outerMask;
+        return false;
+      }
     }
+    mask = outerMask;
+    return true;
+  }
+
+  // Takes the columns where a picture that showed `was` looks different showing `is`; false,
+  // taking nothing, when that cannot be told.
+  bool takeColumns(const Layer& layer, const LayerState& was, const LayerState& is, const QTransform& inBefore,
+                   const QTransform& inNow) {
+    if (!was.contents || !is.contents) return false;  // most layers that change: no picture
+    thread_local std::vector<std::pair<double, double>> columns;
+    QRectF rows;
+    if (!differingPictureColumns(layer, was, is, inBefore, inNow, rows, columns)) return false;
+    for (const Mask* m = mask; m; m = m->outer)
+      rows &= m->inBefore.mapRect(toQRect(m->was.bounds)).united(m->inNow.mapRect(toQRect(m->is.bounds)));
+    for (const auto& [left, right] : columns) {
+      const QRectF r = QRectF(left, rows.top(), right - left, rows.height()) & rows;
+      if (!r.isEmpty()) take(r);
+    }
+    return true;
+  }
+
+  // Two pictures next to each other that take turns, the one shown before hidden now and the
+  // other shown in its place: drawn the same way (as their columns tell), they look different
+  // only in some columns. False, taking nothing, for any other pair.
+  bool visitTurn(const Layer& first, const Layer& second, const QTransform& outerBefore, const QTransform& outerNow) {
+    if (next + 2 > now.size() || (still && ((*still)[next] > 0 || (*still)[next + 1] > 0))) return false;
+    if (!now[next].contents || !now[next + 1].contents) return false;
+    const LayerState &firstWas = before[next], &firstIs = now[next];
+    const LayerState &secondWas = before[next + 1], &secondIs = now[next + 1];
+    const LayerState *off = nullptr, *on = nullptr;
+    const Layer* onLayer = nullptr;
+    if (!unseen(firstWas) && unseen(firstIs) && unseen(secondWas) && !unseen(secondIs)) {
+      off = &firstWas, on = &secondIs, onLayer = &second;
+    } else if (unseen(firstWas) && !unseen(firstIs) && !unseen(secondWas) && unseen(secondIs)) {
+      off = &secondWas, on = &firstIs, onLayer = &first;
+    } else {
+      return false;
+    }
+    if (!first.sublayers().empty() || !second.sublayers().empty()) return false;
+    if (!takeColumns(*onLayer, *off, *on, placement(*off) * outerBefore, placement(*on) * outerNow)) return false;
+    within.insert(within.end(), 2, true);
+    next += 2;
     return true;
   }
 };

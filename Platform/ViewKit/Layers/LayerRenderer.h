@@ -66,7 +66,10 @@ std::optional<LayersBefore> layersBefore(const Layer& root, const Layer* at, dou
 // its bounds (a path, contents not fitted to them). `still`, when given, holds for each layer in
 // the same order the number of layers in its tree (itself first) when none of them animates and
 // each shows the same in `before` and `now`, else 0: such a tree is passed over unless a layer
-// around it changed, so a frame of a large tree costs only the layers that move.
+// around it changed, so a frame of a large tree costs only the layers that move. A picture whose
+// columns are told (ContentsColumns) that only moved sideways, or took the turn of the picture
+// next to it, takes only the columns that differ, within the layers around it that mask to their
+// bounds.
 using LayerStatesAlike = std::function<bool(const LayerState& now, const LayerState& before)>;
 std::optional<DamageRegion> changedLayerAreas(const Layer& layer, const std::vector<LayerState>& before,
                                               const std::vector<LayerState>& now, const LayerStatesAlike& alike,

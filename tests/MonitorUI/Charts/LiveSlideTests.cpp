@@ -279,7 +279,7 @@ class KeptSlideTest : public ::testing::TestWithParam<double> {
   void showHeard(std::vector<std::optional<double>> values, std::uint64_t look, double top) {
     const MachineEntry entry{.status = MachineStatus::live, .lastHeardAt = heard};
     LiveSlide slide(entry, true, slots, 0, 3, std::nullopt, false, content(values, top));
-    slide.strip = LiveSlideStrip{{values}, look, 2, 3, true};
+    slide.strip = LiveSlideStrip{{values}, look, 2, 3, true, flatDrawnEvenly};
     graph->update(View(std::move(slide)).frame(FixedFrame{200, 60}));
     graph->layout({200, 60});
   }
@@ -297,6 +297,7 @@ class KeptSlideTest : public ::testing::TestWithParam<double> {
   Instant heard;
   std::unique_ptr<ViewGraph> graph;
   std::shared_ptr<std::vector<int>> stroked = std::make_shared<std::vector<int>>();
+  bool flatDrawnEvenly = false;
 };
 
 // Drawn a few columns at a time over many samples, the newest picture shows what one drawing of
@@ -457,6 +458,73 @@ TEST_P(KeptSlideTest, ShortSpansKeepTheirShapeAtBothEnds) {
     EXPECT_EQ(keptPictureError(view()), 0) << "second " << second;
   }
   EXPECT_GT(view().drawnFrame(view().newest()).origin.x, 20 * view().step()) << "the chart moved in its picture";
+}
+
+// A flat chart filling from the right, as a window opened on a fresh history shows it: a value
+// held since the chart began, none before. Over its seconds, each sample and each frame of its
+// slide drawn again only where they damaged, as a window repaints, show what the whole chart
+// drawn then shows; and each frame damages only the columns around the end of the history and
+// the newest samples, not the flat line between them.
+TEST_P(KeptSlideTest, AFillingFlatChartIsDrawnAgainOnlyWhereItChanges) {
+  const double scale = GetParam();
+  const Size size{200, 60};
+  flatDrawnEvenly = true;
+  FakeTimerSource timer;
+  FrameDriver driver(engine, timer);
+  const auto picture = [&] {
+    QImage image(int(size.width * scale), int(size.height * scale), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+  };
+  const auto whole = [&] {
+    QImage image = picture();
+    QPainter p(&image);
+    p.scale(scale, scale);
+    graph->draw(p);
+    return image;
+  };
+  QImage kept = picture();
+  double widest = 0;  // once the history holds a few samples
+  int frame = 0, second = 0;
+  // As a window repaints: each area grown to whole pixels, cleared and drawn again.
+  const auto repaint = [&] {
+    graph->layout(size);
+    double damaged = 0;
+    for (const Rect& area : graph->takeDamagedAreas()) {
+      const QRect pixels =
+          QRectF(area.minX() * scale, area.minY() * scale, area.width() * scale, area.height() * scale).toAlignedRect();
+      damaged += pixels.width() / scale;
+      QPainter p(&kept);
+      p.setClipRect(pixels);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.fillRect(pixels, Qt::transparent);
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      p.scale(scale, scale);
+      graph->draw(p, Rect{{pixels.x() / scale, pixels.y() / scale}, {pixels.width() / scale, pixels.height() / scale}});
+    }
+    if (second >= 8) widest = std::max(widest, damaged);
+    ++frame;
+    ASSERT_TRUE(kept == whole()) << "frame " << frame << " at " << clock.now().time_since_epoch().count();
+  };
+  driver.setFrameHandler(repaint);
+  for (; second < 24; ++second) {
+    std::vector<std::optional<double>> values(slots);
+    for (int k = 0; k <= second && k < slots; ++k) values[std::size_t(slots - 1 - k)] = 0.25;
+    const Instant next = clock.now() + 1s;
+    heard = clock.now();
+    showHeard(std::move(values), 0, 1);
+    repaint();
+    if (HasFatalFailure()) return;
+    driver.drawnOutsideFrame();
+    while (timer.isArmed() && clock.now() + *timer.delay() < next) {
+      clock.advance(*timer.delay());
+      timer.fire();
+      if (HasFatalFailure()) return;
+    }
+    clock.set(next);
+  }
+  EXPECT_GT(frame, 24 * 2) << "the chart slid";
+  EXPECT_LT(widest, size.width / 4) << "the most columns a frame damaged, in points";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, KeptSlideTest, ::testing::Values(1.0, 2.0, 1.5));

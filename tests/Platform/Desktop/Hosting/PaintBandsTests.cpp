@@ -12,7 +12,8 @@ namespace {
 QRegion columnBesideFigure() { return QRegion(792, 99, 26, 200) + QRegion(849, 106, 54, 50) + QRegion(823, 119, 24, 24); }
 
 // Bands cover exactly the device pixels of the painted area, each on whole device pixels and
-// at most kPaintBandRows rows high (a small area's at most kSmallPaintAreaSide), at any pixel ratio.
+// at most kPaintBandRows rows high (a small area's or a sliver's at most kSmallPaintAreaSide), at
+// any pixel ratio.
 TEST(PaintBands, CoverTheAreaInShortBandsOnWholeDevicePixels) {
   struct Case {
     QRegion region;
@@ -33,7 +34,7 @@ TEST(PaintBands, CoverTheAreaInShortBandsOnWholeDevicePixels) {
     for (const QRectF& band : paintBands(c.region, c.ratio)) {
       const QRectF d(band.topLeft() * c.ratio, band.size() * c.ratio);
       for (double edge : {d.left(), d.top(), d.right(), d.bottom()}) EXPECT_NEAR(edge, std::round(edge), 1e-9);
-      EXPECT_LE(d.height(), paintPassRows(int(std::round(d.width())), int(std::round(d.height()))) + 1e-9);
+      EXPECT_LE(d.height(), windowPassRows(int(std::round(d.width())), int(std::round(d.height()))) + 1e-9);
       const QRect whole = d.toRect();
       EXPECT_TRUE((device & whole).isEmpty());  // no band paints over another
       device += whole;
@@ -47,11 +48,12 @@ TEST(PaintBands, CoverTheAreaInShortBandsOnWholeDevicePixels) {
 
 // A rectangle the region cut where its neighbours begin and end is painted in as few bands as
 // if it stood alone; a small one (the figure and its icon, at most kSmallPaintAreaSide device
-// pixels each way) in one.
+// pixels each way) in one, a sliver (the column at scale 1, no wider than kPaintBandRows device
+// pixels) in bands as high as a small one.
 TEST(PaintBands, JoinTheRegionsPiecesOfOneRectangleAgain) {
   ASSERT_GT(columnBesideFigure().rectCount(), 3);
-  EXPECT_EQ(paintBands(columnBesideFigure(), 1).size(), 7u + 1u + 1u);  // 200, 50 and 24 rows
-  EXPECT_EQ(paintBands(columnBesideFigure(), 2).size(), 14u + 4u + 1u);  // the figure 108 pixels wide
+  EXPECT_EQ(paintBands(columnBesideFigure(), 1).size(), 3u + 1u + 1u);  // 200, 50 and 24 rows
+  EXPECT_EQ(paintBands(columnBesideFigure(), 2).size(), 14u + 4u + 1u);  // the column 52, the figure 108 pixels wide
 }
 
 // A repaint rectangle grows to edges on whole device pixels of the window, holding all it held,

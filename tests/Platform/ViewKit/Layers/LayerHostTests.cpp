@@ -4,6 +4,7 @@
 #include "Platform/Base/FakeClock.h"
 #include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Interaction.h"
+#include "Platform/ViewKit/Layers/ContentsColumns.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
 #include "tests/Platform/ViewKit/Layers/DigitRoll.h"
 #include "tests/Platform/ViewKit/Layers/SelfMovedHost.h"
@@ -13,7 +14,9 @@
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <QPainter>
+#include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <gtest/gtest.h>
 
 namespace vorbel {
@@ -541,6 +544,72 @@ struct EndsGrowAroundAStillCell : LayerHostView {
   }
 };
 
+// Two pictures taking turns in a pane, as a filling chart slides: each a band that changes
+// colour at an edge drawn as a slant, with a stripe across, its columns told. A little after the
+// move begins the second takes the first one's turn, itself a step right of its place and its
+// edge two steps further left in it (the chart moved a step, its history grew by one), then
+// glides to its place in whole device pixels. With `ownKeys` the second is told under keys of its
+// own: nothing is known alike between the two.
+template <bool ownKeys>
+struct TurningPictures : LayerHostView {
+  static constexpr double step = 7.7, edge = 61.3, lead = 2.1, left = -0.3 - step;
+  std::shared_ptr<Layer> pane = Layer::make();
+  std::shared_ptr<Layer> pictures[2] = {Layer::make(), Layer::make()};
+
+  TurningPictures() {
+    pane->setAnchorPoint({0, 0});
+    pane->setMasksToBounds(true);
+    layer().addSublayer(pane);
+    for (const auto& picture : pictures) {
+      picture->setAnchorPoint({0, 0});
+      picture->setContentsOnWholePixels(true);
+      pane->addSublayer(picture);
+    }
+    pictures[1]->setOpacity(0);
+  }
+  // A picture `width` wide with its edge at `at`, and what its columns show.
+  static std::pair<LayerImage, std::shared_ptr<const ContentsColumns>> picture(Size size, double at, double scale,
+                                                                               std::uint64_t keys) {
+    auto image = std::make_shared<QImage>(int(std::ceil(size.width * scale)), int(std::ceil(size.height * scale)),
+                                          QImage::Format_ARGB32_Premultiplied);
+    image->fill(Qt::transparent);
+    QPainter p(image.get());
+    p.scale(scale, scale);
+    p.fillRect(QRectF(0, 0, at, size.height), QColor(40, 60, 160));
+    p.fillRect(QRectF(at + 3, 0, size.width - at - 3, size.height), QColor(220, 120, 30));
+    p.fillRect(QRectF(0, 10.25, size.width, 2.25), QColor(255, 255, 255, 160));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 1));
+    p.drawLine(QPointF(at, 0), QPointF(at + 3, size.height));
+    auto columns = std::make_shared<ContentsColumns>();
+    columns->stretches = {{0, at - 0.6, keys}, {at + 3.6, size.width, keys + 1}};
+    return {std::move(image), std::move(columns)};
+  }
+  void move() {
+    const double scale = layer().sight().pixelsPerPoint;
+    const Size room{size().width + 2 * step + lead, size().height};
+    LayerTransaction tx;
+    tx.setDisableActions();
+    pane->setFrame({{0, 0}, size()});
+    const auto [first, firstColumns] = picture(room, edge, scale, 10);
+    pictures[0]->setFrame({{left, 0}, room});
+    pictures[0]->setContents(withColumns(first, firstColumns), scale);
+    const auto [second, secondColumns] = picture(room, edge - 2 * step + lead, scale, ownKeys ? 20 : 10);
+    pictures[1]->setFrame({{left - lead, 0}, room});
+    pictures[1]->setContents(withColumns(second, secondColumns), scale);
+    const double t0 = pane->currentTime(), turn = 0.2;
+    pictures[0]->setOpacity(0);
+    pictures[1]->setOpacity(1);
+    pictures[0]->addAnimation(LayerAnimation::basic("opacity", 1.0, 1.0, turn).beginning(t0), "turn");
+    pictures[1]->addAnimation(LayerAnimation::basic("opacity", 0.0, 0.0, turn).beginning(t0), "turn");
+    pictures[1]->addAnimation(LayerAnimation::basic("transform.translation.x", step, 0.0, 1)
+                                  .beginning(t0 + turn)
+                                  .filling(FillMode::backwards)
+                                  .steppedAlong({step, 0, 0, 1}),
+                              "slide");
+  }
+};
+
 // Shows a host of `V` in `graph`, then sets it moving and lays out the move's start: the
 // frames that follow are the move's.
 template <class V>
@@ -621,8 +690,8 @@ TEST(LayerHost, FramesOfARunningRollWorkOutOnlyTheLayersThatMove) {
 // Draws frame by frame a host of `V` that `move` set going, each frame only in the areas it
 // damaged, and expects the picture at every frame to be the one drawn whole.
 template <class V>
-void expectFramesDrawnWhereDamagedShowTheWhole(Size size) {
-  for (double scale : {1.0, 2.0}) {
+void expectFramesDrawnWhereDamagedShowTheWhole(Size size, std::initializer_list<double> scales = {1.0, 2.0}) {
+  for (double scale : scales) {
     FakeClock clock;
     LayerEngine engine(clock);
     ViewGraph graph(drivenBy(engine, scale));
@@ -673,6 +742,45 @@ TEST(LayerHost, FramesDrawnWhereDamagedShowWhatTheWholePictureDoes) {
   expectFramesDrawnWhereDamagedShowTheWhole<ThreeMovingMarks>({90, 30});
   expectFramesDrawnWhereDamagedShowTheWhole<RollBesideStillCells>({100, 20});
   expectFramesDrawnWhereDamagedShowTheWhole<EndsGrowAroundAStillCell>({400, 40});
+}
+
+// Pictures whose columns are told, taking turns and sliding by whole device pixels from places
+// between them: each frame, drawn again only where it damaged, shows what the whole does.
+TEST(LayerHost, PicturesTellingTheirColumnsAreDrawnAgainWhereTheyDiffer) {
+  expectFramesDrawnWhereDamagedShowTheWhole<TurningPictures<false>>({120, 30}, {1.0, 1.5, 2.0});
+  expectFramesDrawnWhereDamagedShowTheWhole<TurningPictures<true>>({120, 30}, {1.0, 1.5, 2.0});
+}
+
+// The most a frame of the move of a host of `V` damages across, in points, at scale 1.5.
+template <class V>
+double widestFrameOfTheMove(Size size) {
+  FakeClock clock;
+  LayerEngine engine(clock);
+  ViewGraph graph(drivenBy(engine, 1.5));
+  graph.update(selfMovedHost<V>().frame(FixedFrame{size.width, size.height}));
+  graph.layout(size);
+  QImage image(int(size.width * 1.5), int(size.height * 1.5), QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&image);
+  graph.draw(p);  // tells the host the scale it shows at
+  dynamic_cast<V*>(liveLayerHosts(graph)[0])->move();
+  graph.layout(size);
+  graph.takeDamage();
+  double widest = 0;
+  for (int frame = 0; frame < 20; ++frame) {
+    clock.advance(std::chrono::microseconds(66'667));
+    graph.layout(size);
+    double width = 0;
+    for (const Rect& area : graph.takeDamagedAreas()) width += area.width();
+    widest = std::max(widest, width);
+  }
+  return widest;
+}
+
+// Pictures drawn alike but for an edge damage, at their turn and as one slides, only the columns
+// around the edge and the end of the pictures; told apart, the turn damages them whole.
+TEST(LayerHost, PicturesTellingTheirColumnsDamageOnlyTheColumnsThatDiffer) {
+  EXPECT_LT(widestFrameOfTheMove<TurningPictures<false>>({120, 30}), 30);
+  EXPECT_GT(widestFrameOfTheMove<TurningPictures<true>>({120, 30}), 110);
 }
 
 TEST(LayerHost, ClicksPassThroughToTheViewsBeneath) {
