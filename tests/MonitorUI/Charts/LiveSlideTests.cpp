@@ -9,6 +9,7 @@
 #include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Layers/FrameDriver.h"
 #include "Platform/ViewKit/ViewGraph.h"
+#include "Support/RepaintedAsWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -490,18 +491,8 @@ TEST_P(KeptSlideTest, AFillingFlatChartIsDrawnAgainOnlyWhereItChanges) {
   const auto repaint = [&] {
     graph->layout(size);
     double damaged = 0;
-    for (const Rect& area : graph->takeDamagedAreas()) {
-      const QRect pixels =
-          QRectF(area.minX() * scale, area.minY() * scale, area.width() * scale, area.height() * scale).toAlignedRect();
-      damaged += pixels.width() / scale;
-      QPainter p(&kept);
-      p.setClipRect(pixels);
-      p.setCompositionMode(QPainter::CompositionMode_Source);
-      p.fillRect(pixels, Qt::transparent);
-      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-      p.scale(scale, scale);
-      graph->draw(p, Rect{{pixels.x() / scale, pixels.y() / scale}, {pixels.width() / scale, pixels.height() / scale}});
-    }
+    for (const Rect& area : graph->takeDamagedAreas())
+      damaged += testing::repaintAsWindow(kept, *graph, area, scale).width() / scale;
     if (second >= 8) widest = std::max(widest, damaged);
     ++frame;
     ASSERT_TRUE(kept == whole()) << "frame " << frame << " at " << clock.now().time_since_epoch().count();

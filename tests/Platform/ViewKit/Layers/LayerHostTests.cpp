@@ -12,6 +12,7 @@
 #include "Platform/ViewKit/Shape.h"
 #include "Platform/ViewKit/Text.h"
 #include "Platform/ViewKit/ViewGraph.h"
+#include "Support/RepaintedAsWindow.h"
 
 #include <QPainter>
 #include <cmath>
@@ -709,26 +710,13 @@ void expectFramesDrawnWhereDamagedShowTheWhole(Size size, std::initializer_list<
       return image;
     };
     QImage kept = picture();
-    // As a window repaints: the damage grown to whole pixels, cleared and drawn again.
-    auto paint = [&](const Rect& damage) {
-      const QRect pixels =
-          QRectF(damage.minX() * scale, damage.minY() * scale, damage.width() * scale, damage.height() * scale)
-              .toAlignedRect();
-      QPainter p(&kept);
-      p.setClipRect(pixels);
-      p.setCompositionMode(QPainter::CompositionMode_Source);
-      p.fillRect(pixels, Qt::transparent);
-      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-      p.scale(scale, scale);
-      graph.draw(p, Rect{{pixels.x() / scale, pixels.y() / scale}, {pixels.width() / scale, pixels.height() / scale}});
-    };
     graph.layout(size);
     graph.takeDamage();
     kept = whole();
     dynamic_cast<V*>(liveLayerHosts(graph)[0])->move();
     for (int frame = 0; frame < 20; ++frame) {
       graph.layout(size);
-      for (const Rect& damage : graph.takeDamagedAreas()) paint(damage);
+      for (const Rect& damage : graph.takeDamagedAreas()) testing::repaintAsWindow(kept, graph, damage, scale);
       EXPECT_TRUE(kept == whole()) << "frame " << frame << " at scale " << scale;
       clock.advance(std::chrono::microseconds(66'667));
       engine.tick();
