@@ -24,7 +24,9 @@ LayerImage withColumns(LayerImage image, std::shared_ptr<const ContentsColumns> 
 
 const ContentsColumns* toldColumns(const LayerImage& contents) {
   // The exact type, looked up at once: a frame asks of every picture that changed.
-  if (!contents || typeid(*contents) != typeid(ToldPicture)) return nullptr;
+  if (!contents) return nullptr;
+  const auto& picture = *contents;
+  if (typeid(picture) != typeid(ToldPicture)) return nullptr;
   return static_cast<const ToldPicture&>(*contents).columns.get();
 }
 

@@ -4,6 +4,7 @@
 #include "Platform/ViewKit/Internal/KeptBackdrops.h"
 #include "Platform/ViewKit/Internal/ViewNode.h"
 #include "Platform/ViewKit/Layers/LayerRenderer.h"
+#include "Platform/ViewKit/Layers/LayerVisibility.h"
 #include "Platform/ViewKit/ViewGraph.h"
 
 #include <QPainter>
@@ -80,9 +81,6 @@ bool stillBeneathKept(const HostState& state) {
                     state.keptBefore.states.end()) &&
          drawsInTreeOrder(state.view->layer());
 }
-
-// A layer that draws nothing, nor anything inside it.
-bool unseen(const LayerState& state) { return state.hidden || state.opacity <= 0; }
 
 // Whether any of the layers draws anything itself: keeping what lies beneath layers that draw
 // nothing skips nothing the picture at the host's start does not.

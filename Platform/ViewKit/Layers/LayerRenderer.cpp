@@ -4,6 +4,7 @@
 #include "Platform/ViewKit/Layers/BlurredPictures.h"
 #include "Platform/ViewKit/Layers/ContentsColumns.h"
 #include "Platform/ViewKit/Layers/CoverageMasks.h"
+#include "Platform/ViewKit/Layers/LayerVisibility.h"
 #include "Platform/ViewKit/Layers/MaskedPictures.h"
 #include "Platform/ViewKit/Layers/OutlineCut.h"
 #include "Platform/ViewKit/Layers/OutlinePictures.h"
@@ -752,9 +753,6 @@ std::optional<QRectF> movedEdgeArea(const Layer& layer, const LayerState& was, c
   }
   return strip.adjusted(-1, -1, 1, 1);
 }
-
-// Whether a layer draws nothing, nor anything inside it.
-bool unseen(const LayerState& s) { return s.hidden || s.opacity <= 0; }
 
 // Where a picture that only moved along x, or took the place of one drawn the same way, looks
 // different: the columns its contents do not tell alike (set into `columns`), over the rows of
