@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace vorbel {
@@ -674,6 +675,91 @@ TEST(ViewGraphLayout, AChangeThatStopsPartWayUpLaysOutAsAFreshGraph) {
     const std::optional<Rect> damage = changed.takeDamage();
     ASSERT_TRUE(damage.has_value());
     EXPECT_EQ(damage->unionWith(*fresh.frameOf("reading")), *damage);
+  }
+}
+
+// A window's grid of tiles as it is shown at a given second: two tiles a row in a scrolling
+// lazy stack, each with a reading that changes every second at the same width, and a chart
+// that is taller in `tallRow`.
+constexpr int kGridRows = 12;
+std::string tileName(int row, int column) { return std::to_string(row) + "." + std::to_string(column); }
+View tileGrid(int second, int tallRow, const std::shared_ptr<ScrollPosition>& position) {
+  return ScrollView(LazyVStack(HorizontalAlignment::leading, 8, {ForEach(0, kGridRows, [=](int row) {
+                      const auto tile = [&](int column) {
+                        const std::string name = tileName(row, column);
+                        const int percent = 10 + (second * 7 + row + column) % 90;
+                        return VStack(HorizontalAlignment::leading, 4,
+                                      {Text("tile " + name),
+                                       Text(std::to_string(percent) + "%").monospacedDigit().accessibilityIdentifier("reading " + name),
+                                       Rectangle().frame(FixedFrame{.height = row == tallRow ? 90.0 : 30.0}).accessibilityIdentifier("chart " + name)})
+                            .frame(FlexibleFrame{.maxWidth = kInfinity})
+                            .accessibilityIdentifier("tile " + name);
+                      };
+                      return HStack(8, {tile(0), tile(1)}).accessibilityIdentifier("row " + std::to_string(row));
+                    })}).padding(10),
+                    {.position = position});
+}
+
+// Every named frame of the grid, absent where the row is not laid out.
+std::map<std::string, std::optional<Rect>> gridFrames(const ViewGraph& g) {
+  std::map<std::string, std::optional<Rect>> out;
+  for (int row = 0; row < kGridRows; ++row) {
+    out["row " + std::to_string(row)] = g.frameOf("row " + std::to_string(row));
+    for (int column = 0; column < 2; ++column)
+      for (const char* part : {"tile ", "reading ", "chart "}) {
+        const std::string id = part + tileName(row, column);
+        out[id] = g.frameOf(id);
+      }
+  }
+  return out;
+}
+
+// A grid kept from second to second places again only what a new reading changed; whatever else
+// happens that second, it shows every tile where a grid laid out afresh would. The fresh grid
+// shares the kept one's scroll position, so it starts at the same offset and knows the heights
+// of the rows the kept one measured.
+TEST(ViewGraphLayout, AGridKeptFromSecondToSecondIsPlacedAsOneLaidOutAfresh) {
+  const Size window{300, 200};
+  struct Case {
+    const char* name;
+    int tallRow = -1;
+    Size size;
+    std::optional<double> scrolledTo;
+  };
+  const Case cases[] = {
+      {"only the readings changed", -1, window},
+      {"a chart in a row grows", 1, window},
+      {"the window narrows", -1, {240, 200}},
+      {"the window is scrolled", -1, window, 150.0},
+      {"the window grows to show another row", -1, {300, 330}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvironmentValues unsnapped;
+    unsnapped.displayScale = 0;  // positions compared exactly
+    const auto position = std::make_shared<ScrollPosition>();
+    ViewGraph kept(unsnapped);
+    for (int second = 0; second < 3; ++second) {
+      kept.update(tileGrid(second, -1, position));
+      kept.layout(window);
+    }
+    if (c.scrolledTo) position->scrollTo(*c.scrolledTo);
+    kept.update(tileGrid(3, c.tallRow, position));
+    kept.layout(c.size);
+
+    ViewGraph fresh(unsnapped);
+    fresh.update(tileGrid(3, c.tallRow, position));
+    fresh.layout(c.size);
+    const auto keptFrames = gridFrames(kept), freshFrames = gridFrames(fresh);
+    for (const auto& [id, frame] : freshFrames) {
+      const std::optional<Rect>& shown = keptFrames.at(id);
+      ASSERT_EQ(shown.has_value(), frame.has_value()) << id;
+      if (!frame) continue;
+      EXPECT_NEAR(shown->minX(), frame->minX(), 1e-9) << id;
+      EXPECT_NEAR(shown->minY(), frame->minY(), 1e-9) << id;
+      EXPECT_NEAR(shown->width(), frame->width(), 1e-9) << id;
+      EXPECT_NEAR(shown->height(), frame->height(), 1e-9) << id;
+    }
   }
 }
 
