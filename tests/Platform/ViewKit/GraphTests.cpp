@@ -520,9 +520,10 @@ TEST(ViewGraphEnvironment, ANewBodyOnlyValueRunsOnlyTheBodiesThatReadIt) {
   EXPECT_EQ(*holders, 2);
 }
 
-// Counts how often it is measured; its children stand in a column.
+// Counts how often it is measured (and placed, when asked); its children stand in a column.
 struct CountingColumn {
   std::shared_ptr<int> measured;
+  std::shared_ptr<int> placed = nullptr;
   bool operator==(const CountingColumn&) const = default;
   Size sizeThatFits(ProposedSize proposal, const LayoutSubviews& subviews) const {
     ++*measured;
@@ -534,6 +535,7 @@ struct CountingColumn {
     return size;
   }
   void placeSubviews(Rect bounds, ProposedSize proposal, const LayoutSubviews& subviews) const {
+    if (placed) ++*placed;
     double y = bounds.minY();
     for (const auto& s : subviews) {
       s.place({bounds.minX(), y}, UnitPoint::topLeading(), proposal);
@@ -582,7 +584,8 @@ TEST(ViewGraphLayout, ABodyRunAgainThatLaysOutAlikeLeavesTheSizesAroundIt) {
 
 // A view drawn anew at the same size (a new colour, a new drawing), or given
 // values that do not size it (what a screen reader speaks, a value watched, a deadline), costs
-// no measuring of the views around it, whatever it is; one whose size or baseline changes does.
+// no measuring or placing of the views around it, whatever it is: they keep their places and
+// only the view is placed again. One whose size or baseline changes costs both.
 TEST(ViewGraphLayout, AViewDrawnAnewAtTheSameSizeLeavesTheSizesAroundIt) {
   using namespace std::chrono_literals;
   const FakeClock clock;
@@ -610,18 +613,19 @@ TEST(ViewGraphLayout, AViewDrawnAnewAtTheSameSizeLeavesTheSizesAroundIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto measured = std::make_shared<int>(0);
+    auto measured = std::make_shared<int>(0), placed = std::make_shared<int>(0);
     ViewGraph g;
     const auto screen = [&](const View& leaf) {
-      return CustomLayout(CountingColumn{measured}, {Text("title"), HStack(4, {leaf.frame(FlexibleFrame{.maxHeight = 40}), Text("%")})});
+      return CustomLayout(CountingColumn{measured, placed}, {Text("title"), HStack(4, {leaf.frame(FlexibleFrame{.maxHeight = 40}), Text("%")})});
     };
     g.update(screen(c.before));
     g.layout({200, 200});
     g.takeDamage();
-    const int first = *measured;
+    const int first = *measured, placedFirst = *placed;
     g.update(screen(c.after));
     g.layout({200, 200});
     EXPECT_EQ(*measured > first, c.measuredAgain);
+    EXPECT_EQ(*placed > placedFirst, c.measuredAgain);
     EXPECT_EQ(g.takeDamage().has_value(), c.redrawn);
   }
 }
@@ -678,26 +682,35 @@ TEST(ViewGraphLayout, AChangeThatStopsPartWayUpLaysOutAsAFreshGraph) {
   }
 }
 
-// A window's grid of tiles as it is shown at a given second: two tiles a row in a scrolling
-// lazy stack, each with a reading that changes every second at the same width, and a chart
-// that is taller in `tallRow`.
+// A row of a window's grid of tiles: two tiles, each with a reading that changes every second
+// (the beat) at the same width, and a chart that grows from second 3 in the row that `grows`.
 constexpr int kGridRows = 12;
 std::string tileName(int row, int column) { return std::to_string(row) + "." + std::to_string(column); }
-View tileGrid(int second, int tallRow, const std::shared_ptr<ScrollPosition>& position) {
-  return ScrollView(LazyVStack(HorizontalAlignment::leading, 8, {ForEach(0, kGridRows, [=](int row) {
-                      const auto tile = [&](int column) {
-                        const std::string name = tileName(row, column);
-                        const int percent = 10 + (second * 7 + row + column) % 90;
-                        return VStack(HorizontalAlignment::leading, 4,
-                                      {Text("tile " + name),
-                                       Text(std::to_string(percent) + "%").monospacedDigit().accessibilityIdentifier("reading " + name),
-                                       Rectangle().frame(FixedFrame{.height = row == tallRow ? 90.0 : 30.0}).accessibilityIdentifier("chart " + name)})
-                            .frame(FlexibleFrame{.maxWidth = kInfinity})
-                            .accessibilityIdentifier("tile " + name);
-                      };
-                      return HStack(8, {tile(0), tile(1)}).accessibilityIdentifier("row " + std::to_string(row));
-                    })}).padding(10),
-                    {.position = position});
+struct TileRow {
+  int row = 0;
+  bool grows = false;
+  bool operator==(const TileRow&) const = default;
+  View body(BodyContext& cx) const {
+    const int second = cx.environment().get<BeatKey>();
+    const auto tile = [&](int column) {
+      const std::string name = tileName(row, column);
+      const int percent = 10 + (second * 7 + row + column) % 90;
+      return VStack(HorizontalAlignment::leading, 4,
+                    {Text("tile " + name),
+                     Text(std::to_string(percent) + "%").monospacedDigit().accessibilityIdentifier("reading " + name),
+                     Rectangle().frame(FixedFrame{.height = grows && second >= 3 ? 90.0 : 30.0}).accessibilityIdentifier("chart " + name)})
+          .frame(FlexibleFrame{.maxWidth = kInfinity})
+          .accessibilityIdentifier("tile " + name);
+    };
+    return HStack(8, {tile(0), tile(1)}).accessibilityIdentifier("row " + std::to_string(row));
+  }
+};
+// The grid at a given second: the rows in a scrolling lazy stack, described alike every second.
+View tileGrid(int second, int growingRow, const std::shared_ptr<ScrollPosition>& position) {
+  ViewList rows;
+  for (int row = 0; row < kGridRows; ++row) rows.push_back(View(TileRow{row, row == growingRow}));
+  return ScrollView(LazyVStack(HorizontalAlignment::leading, 8, std::move(rows)).padding(10), {.position = position})
+      .environment<BeatKey>(second);
 }
 
 // Every named frame of the grid, absent where the row is not laid out.
@@ -715,46 +728,52 @@ std::map<std::string, std::optional<Rect>> gridFrames(const ViewGraph& g) {
 }
 
 // A grid kept from second to second places again only what a new reading changed; whatever else
-// happens that second, it shows every tile where a grid laid out afresh would. The fresh grid
-// shares the kept one's scroll position, so it starts at the same offset and knows the heights
-// of the rows the kept one measured.
+// happens that second, it shows every tile where a grid laid out afresh would (one scrolled
+// where the kept one is scrolled, having measured the rows it passed on the way).
 TEST(ViewGraphLayout, AGridKeptFromSecondToSecondIsPlacedAsOneLaidOutAfresh) {
   const Size window{300, 200};
   struct Case {
     const char* name;
-    int tallRow = -1;
+    int growingRow = -1;
     Size size;
     std::optional<double> scrolledTo;
+    int lastSecond = 3;
   };
   const Case cases[] = {
       {"only the readings changed", -1, window},
       {"a chart in a row grows", 1, window},
+      {"a chart in a row at the bottom edge grows", 2, window},
       {"the window narrows", -1, {240, 200}},
       {"the window is scrolled", -1, window, 150.0},
       {"the window grows to show another row", -1, {300, 330}},
+      {"the window grows while the readings stay", -1, {300, 330}, std::nullopt, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EnvironmentValues unsnapped;
     unsnapped.displayScale = 0;  // positions compared exactly
-    const auto position = std::make_shared<ScrollPosition>();
+    const auto keptPosition = std::make_shared<ScrollPosition>(), freshPosition = std::make_shared<ScrollPosition>();
     ViewGraph kept(unsnapped);
     for (int second = 0; second < 3; ++second) {
-      kept.update(tileGrid(second, -1, position));
+      kept.update(tileGrid(second, c.growingRow, keptPosition));
       kept.layout(window);
     }
-    if (c.scrolledTo) position->scrollTo(*c.scrolledTo);
-    kept.update(tileGrid(3, c.tallRow, position));
+    if (c.scrolledTo) keptPosition->scrollTo(*c.scrolledTo);
+    kept.update(tileGrid(c.lastSecond, c.growingRow, keptPosition));
     kept.layout(c.size);
 
     ViewGraph fresh(unsnapped);
-    fresh.update(tileGrid(3, c.tallRow, position));
+    fresh.update(tileGrid(c.lastSecond, c.growingRow, freshPosition));
     fresh.layout(c.size);
+    if (c.scrolledTo) {
+      freshPosition->scrollTo(*c.scrolledTo);
+      fresh.layout(c.size);
+    }
     const auto keptFrames = gridFrames(kept), freshFrames = gridFrames(fresh);
     for (const auto& [id, frame] : freshFrames) {
       const std::optional<Rect>& shown = keptFrames.at(id);
-      ASSERT_EQ(shown.has_value(), frame.has_value()) << id;
-      if (!frame) continue;
+      EXPECT_EQ(shown.has_value(), frame.has_value()) << id;
+      if (!shown || !frame) continue;
       EXPECT_NEAR(shown->minX(), frame->minX(), 1e-9) << id;
       EXPECT_NEAR(shown->minY(), frame->minY(), 1e-9) << id;
       EXPECT_NEAR(shown->width(), frame->width(), 1e-9) << id;
