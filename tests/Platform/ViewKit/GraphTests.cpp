@@ -2,6 +2,7 @@
 #include "Platform/Base/FakeClock.h"
 #include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Controls.h"
+#include "Platform/ViewKit/Grid.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/Layout.h"
 #include "Platform/ViewKit/ScrollView.h"
@@ -679,6 +680,59 @@ TEST(ViewGraphLayout, AChangeThatStopsPartWayUpLaysOutAsAFreshGraph) {
     const std::optional<Rect> damage = changed.takeDamage();
     ASSERT_TRUE(damage.has_value());
     EXPECT_EQ(damage->unionWith(*fresh.frameOf("reading")), *damage);
+  }
+}
+
+// A reading of the beat, always two digits wide.
+struct BeatReading {
+  bool operator==(const BeatReading&) const = default;
+  View body(BodyContext& cx) const {
+    return Text(std::to_string(10 + cx.environment().get<BeatKey>() % 90)).monospacedDigit().accessibilityIdentifier("reading");
+  }
+};
+// A title and the reading, as several views: a list where it stands.
+struct TitledReading {
+  bool operator==(const TitledReading&) const = default;
+  View body(BodyContext&) const { return Group({Text("CPU"), View(BeatReading{})}); }
+};
+
+// Views that their container places itself (a list's views, a grid row's cells) keep their
+// places when one of them is drawn anew at its size: that view alone is placed and drawn again,
+// where it is, and nothing around it is laid out again.
+TEST(ViewGraphLayout, AViewDrawnAnewInAListOrAGridRowIsDrawnAgainWhereItIs) {
+  const View reading = View(BeatReading{});
+  struct Case {
+    const char* name;
+    View content;
+  };
+  const Case cases[] = {
+      {"in a stack", HStack(4, {Text("GPU"), reading})},
+      {"in a list", HStack(4, {Text("GPU"), View(TitledReading{})})},
+      {"in a grid row", Grid({GridRow{{Text("GPU"), Text("7")}}, GridRow{{Text("CPU"), reading}}})},
+      {"in a modified grid row",
+       Grid({GridRow{{Text("GPU"), Text("7")}}, makeGridRow(GridRow{{Text("CPU"), reading}}).accessibilityIdentifier("row")})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto measured = std::make_shared<int>(0), placed = std::make_shared<int>(0);
+    const auto screen = [&](int beat) {
+      return CustomLayout(CountingColumn{measured, placed}, {Text("title"), c.content}).environment<BeatKey>(beat);
+    };
+    ViewGraph kept;
+    kept.update(screen(1));
+    kept.layout({200, 200});
+    kept.takeDamage();
+    const int placedFirst = *placed;
+    kept.update(screen(2));
+    kept.layout({200, 200});
+    EXPECT_EQ(*placed, placedFirst);
+    const std::optional<Rect> damage = kept.takeDamage(), shown = kept.frameOf("reading");
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(damage && damage->unionWith(*shown) == *damage) << "the reading is drawn again";
+    ViewGraph fresh;
+    fresh.update(screen(2));
+    fresh.layout({200, 200});
+    EXPECT_EQ(shown, fresh.frameOf("reading"));
   }
 }
 
