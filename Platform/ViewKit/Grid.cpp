@@ -139,7 +139,7 @@ class GridNode final : public ViewNode {
       Rect area{{node.exactFrame.minX(), cells.minY()}, {node.exactFrame.width(), cells.height()}};
       std::vector<Node*> chain{r.node};  // the modifiers around the row, outermost first
       while (chain.back() != r.rowNode) chain.push_back(chain.back()->children[0].get());
-      for (auto it = chain.rbegin(); it != chain.rend(); ++it) cover(**it, area);
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->cover(area, area.snappedToPixels((*it)->env->displayScale));
     }
   }
 
@@ -207,14 +207,6 @@ class GridNode final : public ViewNode {
   }
 
  private:
-  static void cover(Node& n, const Rect& area) {
-    n.exactFrame = area;
-    n.frame = area.snappedToPixels(n.env->displayScale);
-    n.placed = true;
-    n.needsPlacement = false;
-    n.updateBounds();
-  }
-
   static bool unsized(const Node& n, Axis axis) {
     CellSettings s = settingsOf(n);
     return s.unsized && contains(*s.unsized, axis);

@@ -42,6 +42,7 @@ struct ScrollRequest {
 struct ScrollState {
   double offset = 0;         // where the scroll ends up
   double placedOffset = -1;  // where the content was placed last (shown)
+  Size placedSize;            // the view's size then
   double contentLength = 0;
   std::optional<Rect> indicator;  // where the indicator was last placed
   std::optional<ScrollRequest> pending;
@@ -103,8 +104,9 @@ class ScrollNode final : public Modifier<ScrollNode>, public Scroller {
       }
       s.offset = clamp(node, s.offset);
       double shown = shownOffset(s);
-      if (shown != s.placedOffset) markViewportDependents(content);
+      if (shown != s.placedOffset || node.exactFrame.size != s.placedSize) markViewportDependents(content);
       s.placedOffset = shown;
+      s.placedSize = node.exactFrame.size;
       double placedAt = s.offset;
       content.place(origin(node, shown), cp);
       bool settled = content.measure(cp).along(options_.axis) == s.contentLength && s.offset == placedAt;
@@ -356,8 +358,12 @@ class LazyStackNode final : public ViewNode {
       double x = horizontalGuide(alignment_, node.exactFrame.size) - horizontalGuide(row, alignment_, rowProposal, size);
       row.place({node.exactFrame.minX() + x, node.exactFrame.minY() + s.heights.top(shown[k], spacing_)}, rowProposal);
     }
-    if (learned) {  // the stack's length changed: measure it (and what holds it) again
+    if (learned) {  // the stack's length changed: what holds it measures and places it again
       for (Node* n = &node; n && n != scroller; n = n->parent) n->forgetSizes();
+      if (scroller)
+        scroller->needsPlacement = true;  // which places its content until it settles
+      else
+        for (Node* n = node.parent; n; n = n->parent) n->needsPlacement = true;
       if (s.kept) s.kept->rows = measured(s);
     }
     if (shift != 0) scrollAlong(*scroller, shift);
@@ -429,7 +435,7 @@ class LazyStackNode final : public ViewNode {
 void markViewportDependents(Node& content) {
   auto visit = [&](auto& self, Node& n) -> void {
     if (dynamic_cast<const LazyStackNode*>(n.view.get())) {
-      for (Node* m = &n; m && m != content.parent; m = m->parent) m->needsPlacement = true;
+      n.markNeedsPlacement();
       return;
     }
     for (auto& c : n.children) self(self, *c);

@@ -49,7 +49,38 @@ bool Node::remeasuredAlike() {
 
 void Node::markNeedsPlacement() {
   needsPlacement = true;
-  for (Node* p = parent; p && !p->needsPlacement; p = p->parent) p->needsPlacement = true;
+  for (Node* p = parent; p && !p->awaitsPlacement(); p = p->parent) p->placementInside = true;
+}
+
+void Node::cover(const Rect& exact, const Rect& snapped) {
+  exactFrame = exact;
+  frame = snapped;
+  placed = true;
+  covered = true;
+  needsPlacement = false;  // a change inside marks the container again
+  placementInside = false;
+  updateBounds();
+}
+
+// The node's own layout holds, so each child keeps its place: only the marked ones are placed,
+// where they were. A covered child leads on to the nodes its container placed. A child never
+// placed, or a covered one whose layout changed, has its place worked out by this node's own
+// layout, which is then done anew.
+void Node::placeMarkedInside() {
+  for (std::size_t i = 0; i < children.size() && !needsPlacement; ++i) {
+    Node& c = *children[i];
+    if (!c.awaitsPlacement() || !view->childPlaced(*this, i)) continue;
+    if (!c.placed || (c.covered && c.needsPlacement)) {
+      needsPlacement = true;
+    } else if (c.covered) {
+      c.placeMarkedInside();
+      needsPlacement = c.needsPlacement;
+    } else {
+      c.place(c.exactFrame.origin, c.placedProposal);
+    }
+  }
+  placementInside = false;
+  updateBounds();
 }
 
 bool Node::translate(double dx, double dy) {
@@ -104,7 +135,9 @@ void Node::place(Point origin, ProposedSize proposal) {
       translate(exact.minX() - exactFrame.minX(), exact.minY() - exactFrame.minY());
       damage(bounds);
     }
-    return;
+    if (placementInside) placeMarkedInside();
+    if (!needsPlacement) return;
+    exact.size = measure(proposal);  // what is inside changed its size while it was placed
   }
   if (graph) graph->notePlacement();
   Rect next = exact.snappedToPixels(env->displayScale);
@@ -118,8 +151,10 @@ void Node::place(Point origin, ProposedSize proposal) {
   frame = next;
   placedProposal = proposal;
   placed = true;
+  covered = false;
   view->placeChildren(*this, proposal);
   needsPlacement = false;  // after the children: views made while placing them mark it again
+  placementInside = false;
   updateBounds();
   if (moved || (contentChanged && !part))
     damage(bounds);  // a view may find while placing that it draws anew
@@ -312,20 +347,17 @@ std::vector<Node*> subviews(Node& node) {
 namespace {
 // A list's views are placed by the container around it; the list covers them.
 void coverPlacedViews(Node& list) {
-  bool first = true;
+  std::optional<Rect> exact, frame;
   for (auto& child : list.children) {
     if (isList(*child)) coverPlacedViews(*child);
-    list.frame = first ? child->frame : list.frame.unionWith(child->frame);
-    list.exactFrame = first ? child->exactFrame : list.exactFrame.unionWith(child->exactFrame);
-    first = false;
+    exact = exact ? exact->unionWith(child->exactFrame) : child->exactFrame;
+    frame = frame ? frame->unionWith(child->frame) : child->frame;
   }
-  if (first) {
-    list.exactFrame = {list.parent ? list.parent->exactFrame.origin : Point{}, {}};
-    list.frame = list.exactFrame.snappedToPixels(list.env->displayScale);
+  if (!exact) {
+    exact = Rect{list.parent ? list.parent->exactFrame.origin : Point{}, {}};
+    frame = exact->snappedToPixels(list.env->displayScale);
   }
-  list.placed = true;
-  list.needsPlacement = false;  // placed by its container: a change inside marks the container again
-  list.updateBounds();
+  list.cover(*exact, *frame);
 }
 }  // namespace
 
@@ -1500,6 +1532,7 @@ class ViewThatFitsNode final : public ViewNode {
       drawNode(*node.children[node.chosen], cx);
   }
   bool childShown(const Node& node, std::size_t i) const override { return int(i) == node.chosen; }
+  bool childPlaced(const Node& node, std::size_t i) const override { return int(i) == node.chosen; }
   void accessibility(const Node& node, std::vector<AccessibilityNode>& out) const override {
     if (node.chosen >= 0 && node.chosen < int(node.children.size()))
       node.children[node.chosen]->view->accessibility(*node.children[node.chosen], out);

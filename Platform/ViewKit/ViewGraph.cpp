@@ -455,11 +455,11 @@ bool ViewGraph::update(const View& root) {
   notePlacement();
   if (animated(currentTransaction())) transaction_ = currentTransaction();
   bool changed = false;
-  const bool placementPending = root_ && root_->needsPlacement;
+  const bool placementPending = root_ && root_->awaitsPlacement();
   inTransaction([&] {
     Update u = updateNode(std::move(root_), KeyedView{{0, {}}, root}, environment_, std::nullopt, nullptr, this);
     root_ = std::move(u.node);
-    changed = u.changed || (root_->needsPlacement && !placementPending);  // sizes kept, something to draw anew
+    changed = u.changed || (root_->awaitsPlacement() && !placementPending);  // sizes kept, something to draw anew
     runLifecycle();
   });
   return changed;
@@ -490,9 +490,9 @@ bool ViewGraph::refresh() {
   if (!root_) return false;
   if (needsRefresh()) notePlacement();
   bool changed = false;
-  const bool placementPending = root_->needsPlacement;
+  const bool placementPending = root_->awaitsPlacement();
   inTransaction([&] {
-    changed = (root_->dirty || root_->dirtyDescendant) && (refreshNode(*root_) || (root_->needsPlacement && !placementPending));
+    changed = (root_->dirty || root_->dirtyDescendant) && (refreshNode(*root_) || (root_->awaitsPlacement() && !placementPending));
     runLifecycle();
   });
   return changed;
@@ -570,7 +570,7 @@ void ViewGraph::advanceAnimations() {
   }
 }
 
-bool ViewGraph::needsLayout() const { return interaction_->layoutNeeded || (root_ && root_->needsPlacement); }
+bool ViewGraph::needsLayout() const { return interaction_->layoutNeeded || (root_ && root_->awaitsPlacement()); }
 
 std::optional<Rect> ViewGraph::takeDamage() { return std::exchange(interaction_->damage, {}).bounds(); }
 

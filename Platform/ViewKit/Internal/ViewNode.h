@@ -113,6 +113,8 @@ class ViewNode {
   virtual bool hitsSelf(const Node&, Point) const { return false; }
   virtual bool childrenHit(const Node&, Point) const { return true; }
   virtual bool childShown(const Node&, std::size_t) const { return true; }
+  // Whether its latest placement placed the child at `i` (a view that fits places its choice).
+  virtual bool childPlaced(const Node&, std::size_t) const { return true; }
   // Whether nothing inside shows outside the view's frame (a scroll view, a clip).
   virtual bool clipsToFrame() const { return false; }
   // Whether the view paints under its children itself (a shadow, a bezel): their pictures kept
@@ -312,14 +314,26 @@ struct Node {
   // baselines were asked for: true when each answer is as before, so what its ancestors worked
   // out from them holds (a reading whose new text keeps its width).
   bool remeasuredAlike();
-  // The node (and so its ancestors) must be placed again at the next layout.
+  // The node must be laid out and placed again at the next layout; its ancestors only lead
+  // there (placementInside).
   void markNeedsPlacement();
+  // Whether the next layout must visit the node: for itself or for a node inside.
+  bool awaitsPlacement() const { return needsPlacement || placementInside; }
+  // Takes the place its container worked out from its children (a list, a grid row), exact
+  // and snapped to pixels: the container placed what is inside.
+  void cover(const Rect& exact, const Rect& snapped);
   // Moves the node and what is inside; true when its bounds simply moved along.
   bool translate(double dx, double dy);
   void updateBounds();
   void damage(const Rect& r);
   bool needsPlacement = true;
+  // Some node inside must be placed again, while this one's own layout holds (what it was
+  // proposed, its size, what its children answered): only the marked children are placed again,
+  // each where it was and for what it was proposed, so a new reading deep inside a window costs
+  // the path down to it, not the layout of every container on the way.
+  bool placementInside = false;
   bool placed = false;
+  bool covered = false;  // placed by its container through its children (see cover)
 
   std::array<LayoutCacheEntry, 4> cache;
   int cacheCount = 0;
@@ -330,6 +344,9 @@ struct Node {
   bool answersComplete = true;
 
  private:
+  // Places again the marked nodes inside, each where it was; marks the node itself when one
+  // of them cannot be placed that way (its container works out its place).
+  void placeMarkedInside();
   void dropAnswers() {
     cacheCount = 0;
     cacheNext = 0;

@@ -2,6 +2,7 @@
 #include "Platform/Base/FakeClock.h"
 #include "Platform/ViewKit/Canvas.h"
 #include "Platform/ViewKit/Controls.h"
+#include "Platform/ViewKit/Grid.h"
 #include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/Layout.h"
 #include "Platform/ViewKit/ScrollView.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace vorbel {
@@ -519,9 +521,10 @@ TEST(ViewGraphEnvironment, ANewBodyOnlyValueRunsOnlyTheBodiesThatReadIt) {
   EXPECT_EQ(*holders, 2);
 }
 
-// Counts how often it is measured; its children stand in a column.
+// Counts how often it is measured (and placed, when asked); its children stand in a column.
 struct CountingColumn {
   std::shared_ptr<int> measured;
+  std::shared_ptr<int> placed = nullptr;
   bool operator==(const CountingColumn&) const = default;
   Size sizeThatFits(ProposedSize proposal, const LayoutSubviews& subviews) const {
     ++*measured;
@@ -533,6 +536,7 @@ struct CountingColumn {
     return size;
   }
   void placeSubviews(Rect bounds, ProposedSize proposal, const LayoutSubviews& subviews) const {
+    if (placed) ++*placed;
     double y = bounds.minY();
     for (const auto& s : subviews) {
       s.place({bounds.minX(), y}, UnitPoint::topLeading(), proposal);
@@ -581,7 +585,8 @@ TEST(ViewGraphLayout, ABodyRunAgainThatLaysOutAlikeLeavesTheSizesAroundIt) {
 
 // A view drawn anew at the same size (a new colour, a new drawing), or given
 // values that do not size it (what a screen reader speaks, a value watched, a deadline), costs
-// no measuring of the views around it, whatever it is; one whose size or baseline changes does.
+// no measuring or placing of the views around it, whatever it is: they keep their places and
+// only the view is placed again. One whose size or baseline changes costs both.
 TEST(ViewGraphLayout, AViewDrawnAnewAtTheSameSizeLeavesTheSizesAroundIt) {
   using namespace std::chrono_literals;
   const FakeClock clock;
@@ -609,18 +614,19 @@ TEST(ViewGraphLayout, AViewDrawnAnewAtTheSameSizeLeavesTheSizesAroundIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto measured = std::make_shared<int>(0);
+    auto measured = std::make_shared<int>(0), placed = std::make_shared<int>(0);
     ViewGraph g;
     const auto screen = [&](const View& leaf) {
-      return CustomLayout(CountingColumn{measured}, {Text("title"), HStack(4, {leaf.frame(FlexibleFrame{.maxHeight = 40}), Text("%")})});
+      return CustomLayout(CountingColumn{measured, placed}, {Text("title"), HStack(4, {leaf.frame(FlexibleFrame{.maxHeight = 40}), Text("%")})});
     };
     g.update(screen(c.before));
     g.layout({200, 200});
     g.takeDamage();
-    const int first = *measured;
+    const int first = *measured, placedFirst = *placed;
     g.update(screen(c.after));
     g.layout({200, 200});
     EXPECT_EQ(*measured > first, c.measuredAgain);
+    EXPECT_EQ(*placed > placedFirst, c.measuredAgain);
     EXPECT_EQ(g.takeDamage().has_value(), c.redrawn);
   }
 }
@@ -674,6 +680,159 @@ TEST(ViewGraphLayout, AChangeThatStopsPartWayUpLaysOutAsAFreshGraph) {
     const std::optional<Rect> damage = changed.takeDamage();
     ASSERT_TRUE(damage.has_value());
     EXPECT_EQ(damage->unionWith(*fresh.frameOf("reading")), *damage);
+  }
+}
+
+// A reading of the beat, always two digits wide.
+struct BeatReading {
+  bool operator==(const BeatReading&) const = default;
+  View body(BodyContext& cx) const {
+    return Text(std::to_string(10 + cx.environment().get<BeatKey>() % 90)).monospacedDigit().accessibilityIdentifier("reading");
+  }
+};
+// A title and the reading, as several views: a list where it stands.
+struct TitledReading {
+  bool operator==(const TitledReading&) const = default;
+  View body(BodyContext&) const { return Group({Text("CPU"), View(BeatReading{})}); }
+};
+
+// Views that their container places itself (a list's views, a grid row's cells) keep their
+// places when one of them is drawn anew at its size: that view alone is placed and drawn again,
+// where it is, and nothing around it is laid out again.
+TEST(ViewGraphLayout, AViewDrawnAnewInAListOrAGridRowIsDrawnAgainWhereItIs) {
+  const View reading = View(BeatReading{});
+  struct Case {
+    const char* name;
+    View content;
+  };
+  const Case cases[] = {
+      {"in a stack", HStack(4, {Text("GPU"), reading})},
+      {"in a list", HStack(4, {Text("GPU"), View(TitledReading{})})},
+      {"in a grid row", Grid({GridRow{{Text("GPU"), Text("7")}}, GridRow{{Text("CPU"), reading}}})},
+      {"in a modified grid row",
+       Grid({GridRow{{Text("GPU"), Text("7")}}, makeGridRow(GridRow{{Text("CPU"), reading}}).accessibilityIdentifier("row")})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto measured = std::make_shared<int>(0), placed = std::make_shared<int>(0);
+    const auto screen = [&](int beat) {
+      return CustomLayout(CountingColumn{measured, placed}, {Text("title"), c.content}).environment<BeatKey>(beat);
+    };
+    ViewGraph kept;
+    kept.update(screen(1));
+    kept.layout({200, 200});
+    kept.takeDamage();
+    const int placedFirst = *placed;
+    kept.update(screen(2));
+    kept.layout({200, 200});
+    EXPECT_EQ(*placed, placedFirst);
+    const std::optional<Rect> damage = kept.takeDamage(), shown = kept.frameOf("reading");
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(damage && damage->unionWith(*shown) == *damage) << "the reading is drawn again";
+    ViewGraph fresh;
+    fresh.update(screen(2));
+    fresh.layout({200, 200});
+    EXPECT_EQ(shown, fresh.frameOf("reading"));
+  }
+}
+
+// A row of a window's grid of tiles: two tiles, each with a reading that changes every second
+// (the beat) at the same width, and a chart that grows from second 3 in the row that `grows`.
+constexpr int kGridRows = 12;
+std::string tileName(int row, int column) { return std::to_string(row) + "." + std::to_string(column); }
+struct TileRow {
+  int row = 0;
+  bool grows = false;
+  bool operator==(const TileRow&) const = default;
+  View body(BodyContext& cx) const {
+    const int second = cx.environment().get<BeatKey>();
+    const auto tile = [&](int column) {
+      const std::string name = tileName(row, column);
+      const int percent = 10 + (second * 7 + row + column) % 90;
+      return VStack(HorizontalAlignment::leading, 4,
+                    {Text("tile " + name),
+                     Text(std::to_string(percent) + "%").monospacedDigit().accessibilityIdentifier("reading " + name),
+                     Rectangle().frame(FixedFrame{.height = grows && second >= 3 ? 90.0 : 30.0}).accessibilityIdentifier("chart " + name)})
+          .frame(FlexibleFrame{.maxWidth = kInfinity})
+          .accessibilityIdentifier("tile " + name);
+    };
+    return HStack(8, {tile(0), tile(1)}).accessibilityIdentifier("row " + std::to_string(row));
+  }
+};
+// The grid at a given second: the rows in a scrolling lazy stack, described alike every second.
+View tileGrid(int second, int growingRow, const std::shared_ptr<ScrollPosition>& position) {
+  ViewList rows;
+  for (int row = 0; row < kGridRows; ++row) rows.push_back(View(TileRow{row, row == growingRow}));
+  return ScrollView(LazyVStack(HorizontalAlignment::leading, 8, std::move(rows)).padding(10), {.position = position})
+      .environment<BeatKey>(second);
+}
+
+// Every named frame of the grid, absent where the row is not laid out.
+std::map<std::string, std::optional<Rect>> gridFrames(const ViewGraph& g) {
+  std::map<std::string, std::optional<Rect>> out;
+  for (int row = 0; row < kGridRows; ++row) {
+    out["row " + std::to_string(row)] = g.frameOf("row " + std::to_string(row));
+    for (int column = 0; column < 2; ++column)
+      for (const char* part : {"tile ", "reading ", "chart "}) {
+        const std::string id = part + tileName(row, column);
+        out[id] = g.frameOf(id);
+      }
+  }
+  return out;
+}
+
+// A grid kept from second to second places again only what a new reading changed; whatever else
+// happens that second, it shows every tile where a grid laid out afresh would (one scrolled
+// where the kept one is scrolled, having measured the rows it passed on the way).
+TEST(ViewGraphLayout, AGridKeptFromSecondToSecondIsPlacedAsOneLaidOutAfresh) {
+  const Size window{300, 200};
+  struct Case {
+    const char* name;
+    int growingRow = -1;
+    Size size;
+    std::optional<double> scrolledTo;
+    int lastSecond = 3;
+  };
+  const Case cases[] = {
+      {"only the readings changed", -1, window},
+      {"a chart in a row grows", 1, window},
+      {"a chart in a row at the bottom edge grows", 2, window},
+      {"the window narrows", -1, {240, 200}},
+      {"the window is scrolled", -1, window, 150.0},
+      {"the window grows to show another row", -1, {300, 330}},
+      {"the window grows while the readings stay", -1, {300, 330}, std::nullopt, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvironmentValues unsnapped;
+    unsnapped.displayScale = 0;  // positions compared exactly
+    const auto keptPosition = std::make_shared<ScrollPosition>(), freshPosition = std::make_shared<ScrollPosition>();
+    ViewGraph kept(unsnapped);
+    for (int second = 0; second < 3; ++second) {
+      kept.update(tileGrid(second, c.growingRow, keptPosition));
+      kept.layout(window);
+    }
+    if (c.scrolledTo) keptPosition->scrollTo(*c.scrolledTo);
+    kept.update(tileGrid(c.lastSecond, c.growingRow, keptPosition));
+    kept.layout(c.size);
+
+    ViewGraph fresh(unsnapped);
+    fresh.update(tileGrid(c.lastSecond, c.growingRow, freshPosition));
+    fresh.layout(c.size);
+    if (c.scrolledTo) {
+      freshPosition->scrollTo(*c.scrolledTo);
+      fresh.layout(c.size);
+    }
+    const auto keptFrames = gridFrames(kept), freshFrames = gridFrames(fresh);
+    for (const auto& [id, frame] : freshFrames) {
+      const std::optional<Rect>& shown = keptFrames.at(id);
+      EXPECT_EQ(shown.has_value(), frame.has_value()) << id;
+      if (!shown || !frame) continue;
+      EXPECT_NEAR(shown->minX(), frame->minX(), 1e-9) << id;
+      EXPECT_NEAR(shown->minY(), frame->minY(), 1e-9) << id;
+      EXPECT_NEAR(shown->width(), frame->width(), 1e-9) << id;
+      EXPECT_NEAR(shown->height(), frame->height(), 1e-9) << id;
+    }
   }
 }
 
