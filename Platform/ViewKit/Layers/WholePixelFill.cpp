@@ -1,39 +1,35 @@
 #include "Platform/ViewKit/Layers/WholePixelFill.h"
 
-#include <QPaintEngine>
+#include "Platform/ViewKit/Internal/PaintBandRows.h"
+
 #include <QPainter>
 
-#include <cmath>
+#include <algorithm>
 
 namespace vorbel {
-namespace {
-
-// Exact, not near: the rasterizer takes an edge a hair short of a pixel's side as covering it
-// in part.
-bool onExactPixels(const QPainter& painter, const QRectF& r) {
-  if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) return false;
-  const QTransform& t = painter.deviceTransform();
-  if (t.type() > QTransform::TxScale) return false;
-  const QRectF device = t.mapRect(r);
-  const auto whole = [](double v) { return v == std::round(v); };
-  return whole(device.left()) && whole(device.top()) && whole(device.right()) && whole(device.bottom());
-}
-
-}  // namespace
 
 void fillWholePixels(QPainter& painter, const QRectF& r, const QColor& color, ClipShape clip) {
   const bool aliases = clip == ClipShape::rectangles && painter.testRenderHint(QPainter::Antialiasing);
-  if (aliases) painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.fillRect(r, color);
-  if (aliases) painter.setRenderHint(QPainter::Antialiasing);
-}
-
-void fillRectangle(QPainter& painter, const QRectF& r, const QColor& color, ClipShape clip) {
-  if (onExactPixels(painter, r)) {
-    fillWholePixels(painter, r, color, clip);
-  } else {
+  if (!aliases) {
     painter.fillRect(r, color);
+    return;
   }
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  // The aliased fill hands Qt's blending all its rows at once, one span each, and Qt hands 96
+  // spans or more to its thread pool: a tall rectangle is filled a small area's rows at a time.
+  const QTransform& t = painter.deviceTransform();
+  const QRectF device = t.mapRect(r);
+  const int top = qRound(device.top()), bottom = qRound(device.bottom());
+  if (bottom - top <= kSmallPaintAreaSide || t.m22() == 0) {
+    painter.fillRect(r, color);
+  } else {
+    const auto y = [&](int row) { return (row - t.dy()) / t.m22(); };
+    for (int row = top; row < bottom; row += kSmallPaintAreaSide) {
+      const int end = std::min(bottom, row + kSmallPaintAreaSide);
+      painter.fillRect(QRectF(QPointF(r.left(), y(row)), QPointF(r.right(), y(end))).normalized(), color);
+    }
+  }
+  painter.setRenderHint(QPainter::Antialiasing);
 }
 
 }  // namespace vorbel

@@ -1,14 +1,12 @@
-// Rectangles filled through the aliased fill where their edges lie on whole device pixels show
-// the pixels of Qt's antialiased fill, and those with an edge within a pixel keep it.
+// Rectangles on whole device pixels filled through the aliased fill show the pixels of Qt's
+// antialiased fill.
 #include "Platform/ViewKit/Layers/WholePixelFill.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPicture>
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <random>
 #include <string>
 
@@ -42,7 +40,7 @@ struct FillCase {
   enum Clip { none, band, round } clip = none;
 };
 
-// `c` filled on a noisy picture, antialiased, by QPainter::fillRect or by fillRectangle.
+// `c` filled on a noisy picture, antialiased, by QPainter::fillRect or by fillWholePixels.
 QImage filledRect(const QImage& under, const FillCase& c, bool throughWholePixels) {
   QImage image = under;
   image.setDevicePixelRatio(c.ratio);
@@ -57,7 +55,7 @@ QImage filledRect(const QImage& under, const FillCase& c, bool throughWholePixel
   }
   p.scale(c.scale, c.scale);
   if (throughWholePixels) {
-    fillRectangle(p, c.rect, c.color, c.clip == FillCase::round ? ClipShape::mayBePath : ClipShape::rectangles);
+    fillWholePixels(p, c.rect, c.color, c.clip == FillCase::round ? ClipShape::mayBePath : ClipShape::rectangles);
     EXPECT_TRUE(p.testRenderHint(QPainter::Antialiasing)) << c.name << ": the painter is left antialiased";
   } else {
     p.fillRect(c.rect, c.color);
@@ -65,10 +63,9 @@ QImage filledRect(const QImage& under, const FillCase& c, bool throughWholePixel
   return image;
 }
 
-// Whole-pixel rectangles at scales 1, 1.5 and 2 (painted scaled or on a device of that ratio),
-// translucent or opaque, at part opacity, through a band or a round clip; and rectangles with an
-// edge half across a device pixel (a column or row covered in part), which the aliased fill
-// would round out or in.
+// Rectangles on whole device pixels at scales 1, 1.5 and 2 (painted scaled or on a device of that
+// ratio), translucent or opaque, at part opacity, through a band or a round clip, some filled in
+// parts for their height.
 TEST(WholePixelFill, ShowsThePixelsOfTheAntialiasedFill) {
   const QColor opaque(230, 90, 20);
   const FillCase cases[] = {
@@ -81,44 +78,13 @@ TEST(WholePixelFill, ShowsThePixelsOfTheAntialiasedFill) {
       {"on a device of ratio 2", {3.5, 4.5, 11, 20}, 1, 2},
       {"at scale 1.5 on thirds of a point", {2.0 / 3, 4.0 / 3, 8, 14}, 1.5},
       {"on a device of ratio 1.5", {2, 4, 8, 14}, 1, 1.5, opaque, 0.6, FillCase::round},
-      {"its left side half across a pixel", {3.5, 4, 11, 20}},
-      {"its right side half across a pixel", {3, 4, 10.5, 20}, 1, 1, opaque},
-      {"its top half across a pixel", {3, 4.5, 11, 20}, 1, 1, opaque, 1, FillCase::band},
-      {"its bottom half across a pixel", {3, 4, 11, 19.5}},
-      {"at scale 1.5 from a point", {1, 2, 8, 14}, 1.5},
-      {"at scale 2 a quarter point off", {3.25, 4, 11, 20}, 2, 1, opaque},
-      {"its left side a quarter across a pixel", {3.25, 4, 11, 20}},
-      {"its bottom most of a pixel across", {3, 4, 11, 19.7}, 1, 1, opaque},
-      {"on a device of ratio 1.5 from a point", {1, 4, 8, 14}, 1, 1.5},
-      {"a hair inside a pixel", {3 + 1e-9, 4, 11, 20}, 1, 1, opaque},
+      {"taller than Qt blends on one thread, at scale 2", {3, 2.5, 11, 95}, 2},
+      {"taller than Qt blends on one thread, on a device of ratio 1.5", {2, 4.0 / 3, 8, 120}, 1, 1.5, opaque, 0.6},
   };
   for (const FillCase& c : cases) {
-    const QImage under = noisyBackdrop(QSize(80, 80));
+    const QImage under = noisyBackdrop(QSize(80, 200));
     EXPECT_TRUE(sameImagePixels(filledRect(under, c, false), filledRect(under, c, true))) << c.name;
   }
-}
-
-// A painter that records plays its fills back at any scale, where whole pixels are no more.
-TEST(WholePixelFill, RecordedFillsPlayBackAsRecordedAntialiasedFills) {
-  const QRectF rect(3, 4, 11, 20);
-  const QColor color(230, 90, 20);
-  const auto played = [](const std::function<void(QPainter&)>& fill) {
-    QPicture recorded;
-    {
-      QPainter recording(&recorded);
-      recording.setRenderHint(QPainter::Antialiasing);
-      fill(recording);
-    }
-    QImage image = noisyBackdrop(QSize(80, 80));
-    QPainter p(&image);
-    p.scale(1.5, 1.5);
-    p.drawPicture(0, 0, recorded);
-    p.end();
-    return image;
-  };
-  const QImage direct = played([&](QPainter& p) { p.fillRect(rect, color); });
-  EXPECT_TRUE(sameImagePixels(played([&](QPainter& p) { fillRectangle(p, rect, color, ClipShape::rectangles); }), direct));
-  EXPECT_TRUE(sameImagePixels(played([&](QPainter& p) { fillWholePixels(p, rect, color, ClipShape::mayBePath); }), direct));
 }
 
 }  // namespace
