@@ -72,6 +72,8 @@ TEST(WholePixelFill, ShowsThePixelsOfTheAntialiasedFill) {
       {"whole pixels", {3, 4, 11, 20}},
       {"opaque", {3, 4, 11, 20}, 1, 1, opaque},
       {"at part opacity", {3, 4, 11, 20}, 1, 1, opaque, 0.6},
+      {"translucent at part opacity", {3, 4, 11, 20}, 1, 1, QColor(30, 160, 220, 150), 0.6},
+      {"faint at part opacity", {3, 4, 11, 20}, 1, 1, QColor(255, 255, 255, 15), 0.35},
       {"through a band", {3, 4, 11, 20}, 1, 1, opaque, 1, FillCase::band},
       {"through a round clip", {3, 4, 11, 20}, 1, 1, QColor(255, 255, 255, 15), 1, FillCase::round},
       {"at scale 2 from half a point", {3.5, 4.5, 11, 20}, 2},
