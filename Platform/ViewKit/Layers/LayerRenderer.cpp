@@ -8,6 +8,7 @@
 #include "Platform/ViewKit/Layers/MaskedPictures.h"
 #include "Platform/ViewKit/Layers/OutlineCut.h"
 #include "Platform/ViewKit/Layers/OutlinePictures.h"
+#include "Platform/ViewKit/Layers/WholePixelFill.h"
 
 #include <QPainter>
 
@@ -237,6 +238,10 @@ bool rectangleShowsPath(const QPainter& p, const Rect& r) {
 // outline picture blends as its outline only where no such clip scales what is drawn.
 thread_local int pathClips = 0;
 
+// What the clip of a painter a layer is drawn on may be made of: the view kit sets clips to
+// paths while drawing layers alone (counted above), and views clip to rectangles.
+ClipShape layerClipShape() { return pathClips > 0 ? ClipShape::mayBePath : ClipShape::rectangles; }
+
 thread_local LayerDrawCounts drawCounts;
 
 // What a rounded outline paints with, held so that a painter of it takes one reference: small
@@ -279,11 +284,11 @@ void paintRoundedOn(QPainter& on, const RoundedPaint& a, bool masks) {
   if (const std::optional<OutlineSplit> split = splitOutline(on, toQRect(a.r), clampedRadius(a.r, a.radius), a.rounded)) {
     for (int i = 0; i < split->endCount; ++i) drawCounts.roundedRows += std::uint64_t(split->ends[std::size_t(i)].rows);
     if (!masks) {
-      fillSplit(on, *split, a.color);
+      fillSplit(on, *split, a.color, layerClipShape());
       return;
     }
     for (int i = 0; i < split->endCount; ++i) fillMaskedEnd(on, *split, split->ends[std::size_t(i)], a.color, a.time);
-    fillMiddle(on, *split, a.color);
+    fillMiddle(on, *split, a.color, layerClipShape());
     return;
   }
   const std::optional<ClipRows> rows = clipRowsOf(on);

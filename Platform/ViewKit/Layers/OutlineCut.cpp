@@ -132,7 +132,7 @@ std::optional<OutlineSplit> splitOutline(const QPainter& painter, const QRectF& 
   const std::optional<ClipRows> clip = clipRowsOf(painter);
   const auto rowsShow = [&](double from, double to) { return from < to && (!clip || (to > clip->top && from < clip->bottom)); };
   const double cutTop = (top - t.dy()) / t.m22(), cutBottom = (bottom - t.dy()) / t.m22();
-  OutlineSplit split{QRectF(QPointF(middle.topLeft()) / ratio, QSizeF(middle.size()) / ratio), r, c};
+  OutlineSplit split{QRectF(QPointF(r.left(), cutTop), QPointF(r.right(), cutBottom)), r, c};
   if (rowsShow(r.top(), cutTop)) {
     split.ends[split.endCount++] = {r.top(), cutTop, int(top), rounded & (topLeft | topRight), int(top - std::floor(device.top()))};
   }
@@ -147,7 +147,7 @@ QPainterPath endOutline(const OutlineSplit& split, const OutlineEnd& end) {
   return outlineBetween(split.outline, split.radius, end.corners, end.top, end.bottom);
 }
 
-void fillSplit(QPainter& painter, const OutlineSplit& split, const QColor& color) {
+void fillSplit(QPainter& painter, const OutlineSplit& split, const QColor& color, ClipShape clip) {
   // Both ends in one path, filled at once: they share no row.
   QPainterPath ends;
   for (int i = 0; i < split.endCount; ++i) {
@@ -155,14 +155,11 @@ void fillSplit(QPainter& painter, const OutlineSplit& split, const QColor& color
     addOutlineBetween(ends, split.outline, split.radius, end.corners, end.top, end.bottom);
   }
   if (!ends.isEmpty()) painter.fillPath(ends, color);
-  fillMiddle(painter, split, color);
+  fillMiddle(painter, split, color, clip);
 }
 
-void fillMiddle(QPainter& painter, const OutlineSplit& split, const QColor& color) {
-  const QTransform placed = painter.transform();
-  painter.setTransform(QTransform());
-  painter.fillRect(split.middle, color);
-  painter.setTransform(placed);
+void fillMiddle(QPainter& painter, const OutlineSplit& split, const QColor& color, ClipShape clip) {
+  fillWholePixels(painter, split.middle, color, clip);
 }
 
 }  // namespace vorbel

@@ -11,6 +11,8 @@
 // pixel changing, into its ends and the whole rows between them, in which a path fills every
 // pixel it covers as a rectangle does: a per-core bar on its way, rasterised down its length at
 // every frame, is mostly such rows.
+#include "Platform/ViewKit/Layers/WholePixelFill.h"
+
 #include <QPainterPath>
 #include <QRectF>
 
@@ -49,7 +51,7 @@ struct OutlineEnd {
 
 // An outline split into the whole device rows between its ends and the ends themselves.
 struct OutlineSplit {
-  QRectF middle;  // in the painter's coordinates once its transform is reset: whole device pixels
+  QRectF middle;  // in the painter's coordinates: whole device pixels, but for rounding
   QRectF outline;  // what was split, and its corners' radius
   double radius = 0;
   // The ends down or up to the middle, the top one first, but for an end that has no rows or
@@ -63,9 +65,9 @@ struct OutlineSplit {
 std::optional<OutlineSplit> splitOutline(const QPainter& painter, const QRectF& r, double radius, unsigned rounded);
 // The outline of an end of `split`, going round as the whole outline does.
 QPainterPath endOutline(const OutlineSplit& split, const OutlineEnd& end);
-// Fills `split` on `painter` as the outline it came from fills.
-void fillSplit(QPainter& painter, const OutlineSplit& split, const QColor& color);
+// Fills `split` on `painter` as the outline it came from fills, through a clip of `clip`.
+void fillSplit(QPainter& painter, const OutlineSplit& split, const QColor& color, ClipShape clip);
 // Fills the middle of `split` alone.
-void fillMiddle(QPainter& painter, const OutlineSplit& split, const QColor& color);
+void fillMiddle(QPainter& painter, const OutlineSplit& split, const QColor& color, ClipShape clip);
 
 }  // namespace vorbel

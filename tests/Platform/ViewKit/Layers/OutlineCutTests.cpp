@@ -191,7 +191,7 @@ QImage filledSplit(const QImage& under, double ratio, double scale, const Outlin
   const std::optional<OutlineSplit> parts = split ? splitOutline(p, o.rect, o.radius, o.corners) : std::nullopt;
   if (wasSplit) *wasSplit = parts.has_value();
   if (parts) {
-    fillSplit(p, *parts, color);
+    fillSplit(p, *parts, color, roundClip ? ClipShape::mayBePath : ClipShape::rectangles);
   } else {
     p.fillPath(roundedOutline(o.rect, o.radius, o.corners), color);
   }
