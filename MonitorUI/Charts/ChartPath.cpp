@@ -86,9 +86,9 @@ ChartPoints around(const ChartPoints& points, const std::optional<Rect>& drawn, 
   if (!drawn) return points;
   const double left = drawn->minX() - reach, right = drawn->maxX() + reach;
   const std::ptrdiff_t n = std::ssize(points);
-  // The last point left of the columns and the first right of them end the curves that cross
-  // them; each of those bends through one more neighbour, kept with a spare one. Searched from
-  // the newest end, where a live chart's repaints are.
+  // The last point whose curves on its far side stay out of reach of the columns, on each side:
+  // the curves on from it are drawn, and bend through the one beyond it. Searched from the
+  // newest end, where a live chart's repaints are.
   std::ptrdiff_t before = 0, after = n - 1;
   for (std::ptrdiff_t i = n - 1; i >= 0; --i) {
     if (!points[std::size_t(i)]) continue;
@@ -98,7 +98,7 @@ ChartPoints around(const ChartPoints& points, const std::optional<Rect>& drawn, 
       break;
     }
   }
-  constexpr std::ptrdiff_t neighbours = 2;
+  constexpr std::ptrdiff_t neighbours = 1;
   const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, before - neighbours), to = std::min(n - 1, after + neighbours);
   if (to < from) return {};
   return ChartPoints(points.begin() + from, points.begin() + to + 1);

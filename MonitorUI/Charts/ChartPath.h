@@ -32,11 +32,18 @@ Path line(const ChartPoints& points);
 // The smooth line of every run of two or more points, closed down to `baselineY`.
 Path area(const ChartPoints& points, double baselineY);
 
-// The points a drawing of the columns of `drawn` needs, in order, the others left out: those
-// within `reach` of it (a line's width) and the next two on each side beyond, so that every curve
-// it shows bends through the same neighbours as in the whole line. A repaint of a few columns then
-// builds and fills a few curves, not the whole series, and walks no more of it than they need.
-// All of them when `drawn` is none (the whole drawing).
+// How far a line `lineWidth` wide (round caps and joins) and the area under it draw beyond their
+// curves: half the line and a pixel of antialiasing, which a point covers at every scale drawn.
+constexpr double lineReach(double lineWidth) { return lineWidth / 2 + 1; }
+
+// The points a drawing of the columns of `drawn` needs, in order, the others left out: those of
+// the curves whose drawing comes within `reach` of it (a line's, `lineReach`), and on each side
+// the next one beyond, through which the outermost of those curves bends as in the whole line.
+// The curve to that outer point is bent otherwise, and the cut ends there (a line's cap, an
+// area's closing edge): all of it lies `reach` outside the columns, so every pixel in them is
+// what the whole drawing puts there. A repaint of a few columns then builds, fills, strokes and
+// clips a few curves, not the whole series, and walks no more of it than they need. All of them
+// when `drawn` is none (the whole drawing).
 ChartPoints around(const ChartPoints& points, const std::optional<Rect>& drawn, double reach);
 
 }  // namespace ChartPath

@@ -259,7 +259,7 @@ void Tile10CoreTypeSplit::drawBands(GraphicsContext& g, const Model& model, Poin
   // A kept picture draws a few columns at a time: the bands' clip and lines are worked out
   // only near them.
   const std::optional<Rect> drawn = g.drawnBounds();
-  const auto near = [&](const ShareSeries& shares) { return ChartPath::around(pointsOf(shares, w, h), drawn, bandsReach); };
+  const auto near = [&](const ShareSeries& shares) { return ChartPath::around(pointsOf(shares, w, h), drawn, ChartPath::lineReach(Theme::Tile10::lineWidth)); };
   const ChartPoints fast = near(model.fastShare);
   const ChartPoints total = near(model.total);
   const ChartPoints middle = near(model.middle);
