@@ -259,11 +259,13 @@ void Tile10CoreTypeSplit::drawBands(GraphicsContext& g, const Model& model, Poin
   // A kept picture draws a few columns at a time: the bands' clip and lines are worked out
   // only near them.
   const std::optional<Rect> drawn = g.drawnBounds();
-  const auto near = [&](const ShareSeries& shares) { return ChartPath::around(pointsOf(shares, w, h), drawn, ChartPath::lineReach(Theme::Tile10::lineWidth)); };
-  const ChartPoints fast = near(model.fastShare);
-  const ChartPoints total = near(model.total);
-  const ChartPoints middle = near(model.middle);
-  const ChartPoints& upperSlow = model.kinds.third ? middle : total;
+  const auto near = [&](const ShareSeries& shares) {
+    return ChartPath::around(pointsOf(shares, w, h), drawn, ChartPath::lineReach(Theme::Tile10::lineWidth));
+  };
+  const ChartCut fast = near(model.fastShare);
+  const ChartCut total = near(model.total);
+  const ChartCut middle = near(model.middle);
+  const ChartCut& upperSlow = model.kinds.third ? middle : total;
   const double phase = n > 2 && w > 0 && origin.x > 0 ? std::fmod(w / static_cast<double>(n - 2) * newestSecond, kHatchPeriod) : 0;
   const Rect region{{-origin.x - phase, 0}, {w + origin.x + phase + kHatchPeriod, h}};
   const Rect bounds{{region.minX() - h, -h}, {region.size.width + 2 * h, 3 * h}};

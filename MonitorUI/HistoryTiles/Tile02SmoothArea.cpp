@@ -168,7 +168,7 @@ void drawPlot(GraphicsContext& context, const PlotInputs& inputs) {
   Path clip;
   clip.addRect({{-slide.origin.x, -h}, {2 * w + slide.origin.x, 3 * h}});
   cx.clip(clip);
-  const ChartPoints drawn = ChartPath::around(f.points, cx.drawnBounds(), lineReach);
+  const ChartCut drawn = ChartPath::around(f.points, cx.drawnBounds(), lineReach);
   const Point zero{0, h - T::bottomInset}, full{0, T::topInset};
   cx.fill(ChartPath::area(drawn, h), Shading::linearGradient(heatAreaGradient(), zero, full));
   cx.stroke(ChartPath::line(drawn), Shading::linearGradient(heatLineGradient(), zero, full),

@@ -95,15 +95,22 @@ TEST(ChartPath, AreaClosesEachRunDownToTheFloorAndSkipsLonePoints) {
   EXPECT_EQ(area.elements()[3].points[0], (Point{0, 50}));
 }
 
-// A repaint of a few columns of a long chart draws from the points near them, not the whole series.
+// A repaint of a few columns of a long chart draws from the points near them, not the whole
+// series; the one kept beyond each side only bends the curve beside it.
 TEST(ChartPath, AroundColumnsKeepsTheirPointsAndOneMoreBeyondEachSide) {
   ChartPoints points;
   for (int i = 0; i <= 100; ++i) points.push_back(i == 50 ? std::nullopt : std::optional(Point{10.0 * i, double(i % 7)}));
-  // The indices of the points kept, known by their x.
+  // The indices of the points kept, known by their x, and whether the ends only bend.
+  struct Kept {
+    std::vector<int> indices;
+    bool bendsFirst = false, bendsLast = false;
+    bool operator==(const Kept&) const = default;
+  };
   const auto kept = [&](std::optional<Rect> drawn) {
-    std::vector<int> out;
-    for (const std::optional<Point>& p : ChartPath::around(points, drawn, 2))
-      if (p) out.push_back(int(std::lround(p->x / 10)));
+    const ChartCut cut = ChartPath::around(points, drawn, 2);
+    Kept out{{}, cut.bendsFirst, cut.bendsLast};
+    for (const std::optional<Point>& p : cut.points)
+      if (p) out.indices.push_back(int(std::lround(p->x / 10)));
     return out;
   };
   const auto span = [](int from, int to, int without = -1) {
@@ -115,16 +122,46 @@ TEST(ChartPath, AroundColumnsKeepsTheirPointsAndOneMoreBeyondEachSide) {
   struct Case {
     const char* name;
     std::optional<Rect> drawn;
-    std::vector<int> expected;
+    Kept expected;
   };
   const Case cases[] = {
-      {"the newest columns", Rect{{975, 0}, {25, 40}}, span(96, 100)},
-      {"between two points", Rect{{203, 0}, {4, 40}}, span(19, 22)},
-      {"over a gap", Rect{{495, 0}, {10, 40}}, span(48, 52, 50)},
-      {"the oldest columns", Rect{{-5, 0}, {10, 40}}, span(0, 2)},
-      {"the whole drawing", std::nullopt, span(0, 100, 50)},
+      {"the newest columns", Rect{{975, 0}, {25, 40}}, {span(96, 100), true, false}},
+      {"between two points", Rect{{203, 0}, {4, 40}}, {span(19, 22), true, true}},
+      {"over a gap", Rect{{495, 0}, {10, 40}}, {span(48, 52, 50), true, true}},
+      {"the oldest columns", Rect{{-5, 0}, {10, 40}}, {span(0, 2), false, true}},
+      {"the whole drawing", std::nullopt, {span(0, 100, 50), false, false}},
   };
-  for (const Case& c : cases) EXPECT_EQ(kept(c.drawn), c.expected) << c.name;
+  for (const Case& c : cases) {
+    const Kept k = kept(c.drawn);
+    EXPECT_EQ(k.indices, c.expected.indices) << c.name;
+    EXPECT_EQ(std::pair(k.bendsFirst, k.bendsLast), std::pair(c.expected.bendsFirst, c.expected.bendsLast)) << c.name;
+  }
+}
+
+// A cut's end point that only bends the curve beside it is not drawn to: the line and the area
+// start and end at the points beside them, a run left with one point draws nothing unless that
+// point stands alone, and the curves bend through the points as in the whole line.
+TEST(ChartPath, ACutsBendingEndsAreNotDrawnTo) {
+  const ChartPoints points{Point{0, 5}, Point{10, 7}, Point{20, 3}, Point{30, 8}, kNone,
+                           Point{50, 1}, Point{60, 4}, Point{70, 6}};
+  const ChartCut both{points, true, true};
+  const Path whole = ChartPath::line(points), line = ChartPath::line(both);
+  ASSERT_EQ(verbs(line), (std::vector<Verb>{Verb::move, Verb::cubic, Verb::cubic, Verb::move, Verb::cubic}));
+  EXPECT_EQ(line.elements()[0].points[0], (Point{10, 7}));
+  EXPECT_EQ(line.elements()[1].points[0], whole.elements()[2].points[0]) << "bent through the first point";
+  EXPECT_EQ(line.elements()[4].points[2], (Point{60, 4})) << "the last run ends at its second last point";
+  EXPECT_EQ(line.elements()[4].points[1], whole.elements()[5].points[1]) << "bent through the last point";
+  const Path area = ChartPath::area(both, 10);
+  ASSERT_EQ(verbs(area), (std::vector<Verb>{Verb::move, Verb::cubic, Verb::cubic, Verb::line, Verb::line, Verb::close,
+                                            Verb::move, Verb::cubic, Verb::line, Verb::line, Verb::close}));
+  EXPECT_EQ(area.elements()[3].points[0], (Point{30, 10}));
+  EXPECT_EQ(area.elements()[4].points[0], (Point{10, 10}));
+  EXPECT_EQ(area.elements()[8].points[0], (Point{60, 10}));
+  // The end of a longer run left with one point draws nothing; a lone point draws its dot.
+  const ChartPoints ends{Point{0, 5}, Point{10, 7}, kNone, Point{30, 2}};
+  EXPECT_EQ(verbs(ChartPath::line(ChartCut{ends, true, false})), (std::vector<Verb>{Verb::move, Verb::line}));
+  EXPECT_TRUE(ChartPath::line(ChartCut{{Point{0, 5}, Point{10, 7}}, true, true}).isEmpty());
+  EXPECT_TRUE(ChartPath::area(ChartCut{ends, true, false}, 10).isEmpty());
 }
 
 // What a repaint of some columns (whole pixels, as windows and pictures repaint) draws from their
@@ -139,7 +176,7 @@ TEST(ChartPath, ColumnsDrawnAroundThemLookAsInTheWholeChart) {
     painter.scale(scale, scale);
     if (columns) painter.setClipRect(*columns);
     GraphicsContext g(painter, EnvironmentValues{});
-    const ChartPoints near = ChartPath::around(points, g.drawnBounds(), style.lineWidth + 1);
+    const ChartCut near = ChartPath::around(points, g.drawnBounds(), style.lineWidth + 1);
     g.fill(ChartPath::area(near, 64), Shading(Color::sRGB(0.2, 0.6, 0.9).withOpacity(0.4)));
     g.stroke(ChartPath::line(near), Shading(Color::sRGB(0.9, 0.8, 0.2)), style);
   };
@@ -189,9 +226,9 @@ TEST(ChartPath, ColumnsDrawnFromTheCutSeriesShowWhatTheWholeSeriesShows) {
     GraphicsContext g(painter, EnvironmentValues{});
     g.translateBy(shift, 0);
     const auto near = [&](const ChartPoints& points) {
-      return cut ? ChartPath::around(points, g.drawnBounds(), ChartPath::lineReach(lineWidth)) : points;
+      return cut ? ChartPath::around(points, g.drawnBounds(), ChartPath::lineReach(lineWidth)) : ChartCut{points};
     };
-    const ChartPoints upper = near(series(step, 1));
+    const ChartCut upper = near(series(step, 1));
     if (chart == CutChart::line) g.stroke(ChartPath::line(upper), Color::sRGB(0.9, 0.8, 0.2), style);
     if (chart == CutChart::area) g.fill(ChartPath::area(upper, h), Color::sRGB(0.2, 0.6, 0.9, 0.4));
     if (chart == CutChart::band) {
@@ -306,7 +343,7 @@ TEST(ChartChange, AnAreaRedrawnInItsChangedRowsLooksAsDrawnWhole) {
     }
     painter.setRenderHint(QPainter::Antialiasing);
     GraphicsContext g(painter, EnvironmentValues{});
-    const ChartPoints near = ChartPath::around(points, g.drawnBounds(), style.lineWidth + 1);
+    const ChartCut near = ChartPath::around(points, g.drawnBounds(), style.lineWidth + 1);
     g.fill(ChartPath::area(near, 64),
            Shading::linearGradient(Gradient::evenly({Color::sRGB(0.2, 0.6, 0.9), Color::sRGB(0.9, 0.3, 0.2)}), {0, 64}, {0, 0}));
     g.stroke(ChartPath::line(near), Shading(Color::sRGB(0.9, 0.8, 0.2)), style);

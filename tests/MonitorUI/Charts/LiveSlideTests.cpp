@@ -241,8 +241,8 @@ struct Wave {
       const double x = w - double(values.size() - 1 - i) * step;
       points.push_back(values[i] ? std::optional(Point{x, (1 - *values[i] / top) * h}) : std::nullopt);
     }
-    const ChartPoints drawn = ChartPath::around(points, cx.drawnBounds(), ChartPath::lineReach(lineWidth));
-    stroked.push_back(int(std::count_if(drawn.begin(), drawn.end(), [](const auto& p) { return p.has_value(); })));
+    const ChartCut drawn = ChartPath::around(points, cx.drawnBounds(), ChartPath::lineReach(lineWidth));
+    stroked.push_back(int(std::ranges::count_if(drawn.points, [](const auto& p) { return p.has_value(); })));
     const StrokeStyle style{.lineWidth = lineWidth, .lineCap = LineCap::round, .lineJoin = LineJoin::round};
     if (kind != WaveKind::line) cx.fill(ChartPath::area(drawn, h), Color::sRGB(0.2, 0.6, 0.9, 0.3));
     cx.stroke(ChartPath::line(drawn), Shading::linearGradient(heatLineGradient(), {0, h}, {0, 0}), style);
