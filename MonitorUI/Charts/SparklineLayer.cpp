@@ -57,7 +57,7 @@ void SparklineLayer::draw(GraphicsContext& context, Size canvas) const {
   const auto shading = [&](const Gradient& gradient, Color plain) {
     return usesHeatGradient ? Shading::linearGradient(gradient, zero, top) : Shading(plain);
   };
-  const ChartPoints near = ChartPath::around(at, cx.drawnBounds(), lineWidth + 1);
+  const ChartCut near = ChartPath::around(at, cx.drawnBounds(), ChartPath::lineReach(lineWidth));
   cx.fill(ChartPath::area(near, h), shading(heatAreaGradient(), fill));
   cx.stroke(ChartPath::line(near), shading(heatLineGradient(), line),
             StrokeStyle{.lineWidth = lineWidth, .lineCap = LineCap::round, .lineJoin = LineJoin::round, .miterLimit = 10});

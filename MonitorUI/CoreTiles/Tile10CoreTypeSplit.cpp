@@ -123,21 +123,9 @@ View legend(const Model& model, ColorScheme scheme) {
       .frame(FixedFrame{.height = T::chartHeight});
 }
 
-// How far a sample's drawing reaches beyond its columns: the lines' width and round ends.
-constexpr double bandsReach = Theme::Tile10::lineWidth + 2;
-
-// What the bands' kept pictures are drawn from: the shares, and each slot's second, which sets
-// the hatch's phase (its stripes ride with the samples, even where the shares stay the same).
-// Each share lies at its own slot, the newest as the others.
-LiveSlideStrip bandsStrip(const Model& model, double newestSecond) {
-  const std::size_t n = model.total.size();
-  std::vector<std::optional<double>> seconds;
-  seconds.reserve(n);
-  for (std::size_t k = 0; k < n; ++k) seconds.push_back(newestSecond - static_cast<double>(n - 1 - k));
-  LiveSlideStrip strip{{model.fastShare, model.total, std::move(seconds)}, 0, 2, bandsReach, true};
-  if (model.kinds.third) strip.series.push_back(model.middle);
-  return strip;
-}
+// How far a sample's drawing reaches beyond its columns: the lines' round ends and joins (the
+// bands lie between the lines).
+constexpr double bandsReach = ChartPath::lineReach(Theme::Tile10::lineWidth);
 
 View chart(const Tile10CoreTypeSplit& tile, const Model& model, double newestSecond, bool chartsLive, const Theme::Colors& c) {
   namespace T = Theme::Tile10;
@@ -156,7 +144,7 @@ View chart(const Tile10CoreTypeSplit& tile, const Model& model, double newestSec
                       Tile10CoreTypeSplit::drawBands(g, model, frame.origin, frame.plot, newestSecond);
                     });
                   });
-  bands.strip = bandsStrip(model, newestSecond);
+  bands.strip = Tile10CoreTypeSplit::keptStrip(model, newestSecond);
   return ZStack({plate, View(std::move(bands))})
       .frame(FixedFrame{.height = T::chartHeight})
       .clipShape(RoundedRectangle(Theme::Radius::chartPlate))
@@ -251,6 +239,19 @@ std::string Tile10CoreTypeSplit::spokenSplit(const Model& model) {
   return spoken;
 }
 
+// The shares, and each slot's second, which sets the hatch's phase (its stripes ride with the
+// samples, even where the shares stay the same). Each share lies at its own slot, the newest as
+// the others.
+LiveSlideStrip Tile10CoreTypeSplit::keptStrip(const Model& model, double newestSecond) {
+  const std::size_t n = model.total.size();
+  std::vector<std::optional<double>> seconds;
+  seconds.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) seconds.push_back(newestSecond - static_cast<double>(n - 1 - k));
+  LiveSlideStrip strip{{model.fastShare, model.total, std::move(seconds)}, 0, 2, bandsReach, true};
+  if (model.kinds.third) strip.series.push_back(model.middle);
+  return strip;
+}
+
 void Tile10CoreTypeSplit::drawBands(GraphicsContext& g, const Model& model, Point origin, Size plot, double newestSecond) {
   const Theme::Colors& c = Theme::colors(g.environment());
   const double w = plot.width, h = plot.height;
@@ -259,11 +260,13 @@ void Tile10CoreTypeSplit::drawBands(GraphicsContext& g, const Model& model, Poin
   // A kept picture draws a few columns at a time: the bands' clip and lines are worked out
   // only near them.
   const std::optional<Rect> drawn = g.drawnBounds();
-  const auto near = [&](const ShareSeries& shares) { return ChartPath::around(pointsOf(shares, w, h), drawn, bandsReach); };
-  const ChartPoints fast = near(model.fastShare);
-  const ChartPoints total = near(model.total);
-  const ChartPoints middle = near(model.middle);
-  const ChartPoints& upperSlow = model.kinds.third ? middle : total;
+  const auto near = [&](const ShareSeries& shares) {
+    return ChartPath::around(pointsOf(shares, w, h), drawn, bandsReach);
+  };
+  const ChartCut fast = near(model.fastShare);
+  const ChartCut total = near(model.total);
+  const ChartCut middle = near(model.middle);
+  const ChartCut& upperSlow = model.kinds.third ? middle : total;
   const double phase = n > 2 && w > 0 && origin.x > 0 ? std::fmod(w / static_cast<double>(n - 2) * newestSecond, kHatchPeriod) : 0;
   const Rect region{{-origin.x - phase, 0}, {w + origin.x + phase + kHatchPeriod, h}};
   const Rect bounds{{region.minX() - h, -h}, {region.size.width + 2 * h, 3 * h}};

@@ -15,6 +15,7 @@
 namespace vorbel {
 
 class HistoryStore;
+struct LiveSlideStrip;
 
 using ShareSeries = std::vector<std::optional<double>>;
 
@@ -59,6 +60,8 @@ struct Tile10CoreTypeSplit {
   // Draws the bands of a model into a plot of the given frame; `newestSecond` sets the hatch phase.
   static void drawBands(GraphicsContext& g, const Tile10CoreTypeSplitModel& model, Point origin, Size plot,
                         double newestSecond);
+  // What the bands' kept pictures are drawn from, and how far a sample's drawing reaches.
+  static LiveSlideStrip keptStrip(const Tile10CoreTypeSplitModel& model, double newestSecond);
 };
 
 }  // namespace vorbel

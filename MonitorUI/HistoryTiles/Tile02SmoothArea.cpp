@@ -155,6 +155,9 @@ struct PlotInputs {
 // The still dot's colour: the newest load's heat.
 Color dotColor(const Tile02SmoothAreaModel::Frame& f) { return f.now ? heatRamp(heatOfLoad(*f.now)) : Color{}; }
 
+// How far the line's drawing reaches beyond its curve: half its width and a pixel of antialiasing.
+constexpr double lineReach = ChartPath::lineReach(T::lineWidth);
+
 // The area, line, baseline and (when still) the dot of one plot, in a slide's frame.
 void drawPlot(GraphicsContext& context, const PlotInputs& inputs) {
   const LiveSlideFrame& slide = inputs.slide;
@@ -165,7 +168,7 @@ void drawPlot(GraphicsContext& context, const PlotInputs& inputs) {
   Path clip;
   clip.addRect({{-slide.origin.x, -h}, {2 * w + slide.origin.x, 3 * h}});
   cx.clip(clip);
-  const ChartPoints drawn = ChartPath::around(f.points, cx.drawnBounds(), T::lineWidth + 1);
+  const ChartCut drawn = ChartPath::around(f.points, cx.drawnBounds(), lineReach);
   const Point zero{0, h - T::bottomInset}, full{0, T::topInset};
   cx.fill(ChartPath::area(drawn, h), Shading::linearGradient(heatAreaGradient(), zero, full));
   cx.stroke(ChartPath::line(drawn), Shading::linearGradient(heatLineGradient(), zero, full),
@@ -176,9 +179,6 @@ void drawPlot(GraphicsContext& context, const PlotInputs& inputs) {
   cx.stroke(baseline, Theme::colors(cx.environment()).tile02.baseline, 1);
   if (inputs.showsDot && f.nowPoint) drawStillNowDot(cx, *f.nowPoint, dotColor(f), NowDot::radius, T::haloRadius);
 }
-
-// How far the line's drawing reaches beyond its curve: half its width and a pixel of antialiasing.
-constexpr double lineReach = T::lineWidth / 2 + 1;
 
 // How far a plot's drawing reaches beyond its points: the line's, or the still dot's where the
 // plot draws it (a moving dot is drawn apart, over the sliding pictures).

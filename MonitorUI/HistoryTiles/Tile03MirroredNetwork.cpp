@@ -48,8 +48,8 @@ void drawPlot(GraphicsContext& context, const std::vector<std::optional<double>>
     return Shading::linearGradient(g, {0, m}, {0, edgeY});
   };
   const std::optional<Rect> bounds = cx.drawnBounds();
-  const ChartPoints downNear = ChartPath::around(p.down, bounds, T::lineWidth + 1);
-  const ChartPoints upNear = ChartPath::around(p.up, bounds, T::lineWidth + 1);
+  const ChartCut downNear = ChartPath::around(p.down, bounds, ChartPath::lineReach(T::lineWidth));
+  const ChartCut upNear = ChartPath::around(p.up, bounds, ChartPath::lineReach(T::lineWidth));
   cx.fill(ChartPath::area(downNear, m), fade(c.netDown, 0));
   cx.fill(ChartPath::area(upNear, m), fade(c.netUp, h));
   const StrokeStyle line{.lineWidth = T::lineWidth, .lineCap = LineCap::round, .lineJoin = LineJoin::round};

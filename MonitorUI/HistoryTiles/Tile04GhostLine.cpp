@@ -103,7 +103,7 @@ void drawPlot(GraphicsContext& cx, const PlotInputs& in, Size size) {
   if (in.layer == PlotLayer::behind && in.thresholds) drawGuides(cx, *in.thresholds, w, H);
   if (!in.model || !in.thresholds) return;
   const ChartPoints today = Model::points(in.model->today, w, H);
-  const ChartPoints todayNear = ChartPath::around(today, cx.drawnBounds(), T::todayLineWidth + 1);
+  const ChartCut todayNear = ChartPath::around(today, cx.drawnBounds(), ChartPath::lineReach(T::todayLineWidth));
   const Point bottom{0, H - T::axisInsetBottom}, top{0, T::axisInsetTop};
   if (in.layer == PlotLayer::behind) {
     cx.fill(ChartPath::area(todayNear, H), Shading::linearGradient(heatGradient(*in.thresholds, T::todayFillOpacity), bottom, top));

@@ -113,8 +113,8 @@ void drawLines(GraphicsContext& context, const Plate& plate, const LiveSlideFram
     return;
   }
   // Only the curves near the part drawn: a kept picture draws a few columns at a time.
-  const ChartPoints points =
-      ChartPath::around(plate.points(plate.model.tempF, w, h), cx.drawnBounds(), T::lineWidth + 1);
+  const ChartCut points =
+      ChartPath::around(plate.points(plate.model.tempF, w, h), cx.drawnBounds(), ChartPath::lineReach(T::lineWidth));
   const Point bottom{0, h - tempInsetY}, top{0, tempInsetY};
   const int last = int(plate.ramp.colors.size()) - 1;
   cx.fill(ChartPath::area(points, h),

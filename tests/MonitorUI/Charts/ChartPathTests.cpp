@@ -95,15 +95,22 @@ TEST(ChartPath, AreaClosesEachRunDownToTheFloorAndSkipsLonePoints) {
   EXPECT_EQ(area.elements()[3].points[0], (Point{0, 50}));
 }
 
-// A repaint of a few columns of a long chart draws from the points near them, not the whole series.
-TEST(ChartPath, AroundColumnsKeepsTheirPointsAndTwoMoreBeyondEachSide) {
+// A repaint of a few columns of a long chart draws from the points near them, not the whole
+// series; the one kept beyond each side only bends the curve beside it.
+TEST(ChartPath, AroundColumnsKeepsTheirPointsAndOneMoreBeyondEachSide) {
   ChartPoints points;
   for (int i = 0; i <= 100; ++i) points.push_back(i == 50 ? std::nullopt : std::optional(Point{10.0 * i, double(i % 7)}));
-  // The indices of the points kept, known by their x.
+  // The indices of the points kept, known by their x, and whether the ends only bend.
+  struct Kept {
+    std::vector<int> indices;
+    bool bendsFirst = false, bendsLast = false;
+    bool operator==(const Kept&) const = default;
+  };
   const auto kept = [&](std::optional<Rect> drawn) {
-    std::vector<int> out;
-    for (const std::optional<Point>& p : ChartPath::around(points, drawn, 2))
-      if (p) out.push_back(int(std::lround(p->x / 10)));
+    const ChartCut cut = ChartPath::around(points, drawn, 2);
+    Kept out{{}, cut.bendsFirst, cut.bendsLast};
+    for (const std::optional<Point>& p : cut.points)
+      if (p) out.indices.push_back(int(std::lround(p->x / 10)));
     return out;
   };
   const auto span = [](int from, int to, int without = -1) {
@@ -115,16 +122,46 @@ TEST(ChartPath, AroundColumnsKeepsTheirPointsAndTwoMoreBeyondEachSide) {
   struct Case {
     const char* name;
     std::optional<Rect> drawn;
-    std::vector<int> expected;
+    Kept expected;
   };
   const Case cases[] = {
-      {"the newest columns", Rect{{975, 0}, {25, 40}}, span(95, 100)},
-      {"between two points", Rect{{203, 0}, {4, 40}}, span(18, 23)},
-      {"over a gap", Rect{{495, 0}, {10, 40}}, span(47, 53, 50)},
-      {"the oldest columns", Rect{{-5, 0}, {10, 40}}, span(0, 3)},
-      {"the whole drawing", std::nullopt, span(0, 100, 50)},
+      {"the newest columns", Rect{{975, 0}, {25, 40}}, {span(96, 100), true, false}},
+      {"between two points", Rect{{203, 0}, {4, 40}}, {span(19, 22), true, true}},
+      {"over a gap", Rect{{495, 0}, {10, 40}}, {span(48, 52, 50), true, true}},
+      {"the oldest columns", Rect{{-5, 0}, {10, 40}}, {span(0, 2), false, true}},
+      {"the whole drawing", std::nullopt, {span(0, 100, 50), false, false}},
   };
-  for (const Case& c : cases) EXPECT_EQ(kept(c.drawn), c.expected) << c.name;
+  for (const Case& c : cases) {
+    const Kept k = kept(c.drawn);
+    EXPECT_EQ(k.indices, c.expected.indices) << c.name;
+    EXPECT_EQ(std::pair(k.bendsFirst, k.bendsLast), std::pair(c.expected.bendsFirst, c.expected.bendsLast)) << c.name;
+  }
+}
+
+// A cut's end point that only bends the curve beside it is not drawn to: the line and the area
+// start and end at the points beside them, a run left with one point draws nothing unless that
+// point stands alone, and the curves bend through the points as in the whole line.
+TEST(ChartPath, ACutsBendingEndsAreNotDrawnTo) {
+  const ChartPoints points{Point{0, 5}, Point{10, 7}, Point{20, 3}, Point{30, 8}, kNone,
+                           Point{50, 1}, Point{60, 4}, Point{70, 6}};
+  const ChartCut both{points, true, true};
+  const Path whole = ChartPath::line(points), line = ChartPath::line(both);
+  ASSERT_EQ(verbs(line), (std::vector<Verb>{Verb::move, Verb::cubic, Verb::cubic, Verb::move, Verb::cubic}));
+  EXPECT_EQ(line.elements()[0].points[0], (Point{10, 7}));
+  EXPECT_EQ(line.elements()[1].points[0], whole.elements()[2].points[0]) << "bent through the first point";
+  EXPECT_EQ(line.elements()[4].points[2], (Point{60, 4})) << "the last run ends at its second last point";
+  EXPECT_EQ(line.elements()[4].points[1], whole.elements()[5].points[1]) << "bent through the last point";
+  const Path area = ChartPath::area(both, 10);
+  ASSERT_EQ(verbs(area), (std::vector<Verb>{Verb::move, Verb::cubic, Verb::cubic, Verb::line, Verb::line, Verb::close,
+                                            Verb::move, Verb::cubic, Verb::line, Verb::line, Verb::close}));
+  EXPECT_EQ(area.elements()[3].points[0], (Point{30, 10}));
+  EXPECT_EQ(area.elements()[4].points[0], (Point{10, 10}));
+  EXPECT_EQ(area.elements()[8].points[0], (Point{60, 10}));
+  // The end of a longer run left with one point draws nothing; a lone point draws its dot.
+  const ChartPoints ends{Point{0, 5}, Point{10, 7}, kNone, Point{30, 2}};
+  EXPECT_EQ(verbs(ChartPath::line(ChartCut{ends, true, false})), (std::vector<Verb>{Verb::move, Verb::line}));
+  EXPECT_TRUE(ChartPath::line(ChartCut{{Point{0, 5}, Point{10, 7}}, true, true}).isEmpty());
+  EXPECT_TRUE(ChartPath::area(ChartCut{ends, true, false}, 10).isEmpty());
 }
 
 // What a repaint of some columns (whole pixels, as windows and pictures repaint) draws from their
@@ -139,7 +176,7 @@ TEST(ChartPath, ColumnsDrawnAroundThemLookAsInTheWholeChart) {
     painter.scale(scale, scale);
     if (columns) painter.setClipRect(*columns);
     GraphicsContext g(painter, EnvironmentValues{});
-    const ChartPoints near = ChartPath::around(points, g.drawnBounds(), style.lineWidth + 1);
+    const ChartCut near = ChartPath::around(points, g.drawnBounds(), style.lineWidth + 1);
     g.fill(ChartPath::area(near, 64), Shading(Color::sRGB(0.2, 0.6, 0.9).withOpacity(0.4)));
     g.stroke(ChartPath::line(near), Shading(Color::sRGB(0.9, 0.8, 0.2)), style);
   };
@@ -154,6 +191,79 @@ TEST(ChartPath, ColumnsDrawnAroundThemLookAsInTheWholeChart) {
       draw(part, scale, columns);
       const QRect pixels = QRectF(columns.x() * scale, 0, columns.width() * scale, 64 * scale).toAlignedRect();
       EXPECT_LE(largestChannelDifference(whole.copy(pixels), part.copy(pixels)), 1);
+    }
+}
+
+// What a chart over a few columns draws: a line, the area under it, or a band between two
+// areas, clipped between them as the core type split's hatch is.
+enum class CutChart { line, area, band };
+
+// Every few columns of a chart, drawn from the points `around` them, show pixel for pixel what
+// the whole series drawn there shows: the curves cut short bend through the same neighbours, and
+// their cut ends (a line's cap, an area's closing edges) lie out of reach of the columns. At short
+// steps a line's reach spans a step or so, at long ones a part of a step; the series has lone
+// gaps, a missing pair and a lone value between gaps, and lies a fraction of a pixel off the grid.
+TEST(ChartPath, ColumnsDrawnFromTheCutSeriesShowWhatTheWholeSeriesShows) {
+  constexpr double h = 60, lineWidth = 2, shift = 23.0769;
+  const auto missing = [](int i) { return i % 13 == 5 || i % 29 == 7 || i % 29 == 9 || i % 29 == 10; };
+  const auto series = [&](double step, double share) {
+    ChartPoints points;
+    for (int i = 0; step * i <= 200; ++i) {
+      const double v = 0.5 + 0.45 * std::sin(i * 0.7);
+      points.push_back(missing(i) ? std::nullopt : std::optional(Point{step * i, (1 - share * v) * h}));
+    }
+    return points;
+  };
+  const StrokeStyle style{.lineWidth = lineWidth, .lineCap = LineCap::round, .lineJoin = LineJoin::round};
+  // The chart drawn into `columns` (whole device pixels) from its points cut to them, or whole.
+  const auto draw = [&](CutChart chart, double step, double scale, QRect columns, bool cut) {
+    QImage image(int(std::ceil((200 + 2 * shift) * scale)), int(h * scale), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    painter.setClipRect(QRectF(QPointF(columns.topLeft()) / scale, QSizeF(columns.size()) / scale));
+    GraphicsContext g(painter, EnvironmentValues{});
+    g.translateBy(shift, 0);
+    const auto near = [&](const ChartPoints& points) {
+      return cut ? ChartPath::around(points, g.drawnBounds(), ChartPath::lineReach(lineWidth)) : ChartCut{points};
+    };
+    const ChartCut upper = near(series(step, 1));
+    if (chart == CutChart::line) g.stroke(ChartPath::line(upper), Color::sRGB(0.9, 0.8, 0.2), style);
+    if (chart == CutChart::area) g.fill(ChartPath::area(upper, h), Color::sRGB(0.2, 0.6, 0.9, 0.4));
+    if (chart == CutChart::band) {
+      g.drawLayer([&](GraphicsContext& band) {
+        const Rect bounds{{-shift - h, -h}, {200 + shift + 2 * h, 3 * h}};
+        band.clip(ChartPath::area(upper, h));
+        Path outside(bounds);
+        outside.addPath(ChartPath::area(near(series(step, 0.6)), h));
+        band.clip(outside, FillRule::evenOdd);
+        band.fill(Path(bounds), Color::sRGB(0.9, 0.4, 0.2, 0.6));
+      });
+    }
+    painter.end();
+    return image;
+  };
+  struct Case {
+    const char* name;
+    CutChart chart;
+    double step;
+  };
+  const Case cases[] = {{"line", CutChart::line, 200.0 / 78}, {"area", CutChart::area, 200.0 / 78},
+                        {"band", CutChart::band, 200.0 / 78}, {"line at long steps", CutChart::line, 200.0 / 22},
+                        {"area at long steps", CutChart::area, 200.0 / 22}, {"band at long steps", CutChart::band, 200.0 / 22}};
+  for (const Case& c : cases)
+    for (double scale : {1.0, 2.0, 1.5}) {
+      int differing = 0, first = -1;
+      const int right = int((200 + shift) * scale);
+      for (int width : {3, 11})
+        for (int x = 0; x + width <= right; x += 3) {
+          const QRect columns(x, 0, width, int(h * scale));
+          if (draw(c.chart, c.step, scale, columns, true) == draw(c.chart, c.step, scale, columns, false)) continue;
+          ++differing;
+          if (first < 0) first = x;
+        }
+      EXPECT_EQ(differing, 0) << c.name << " at " << scale << ", first from pixel " << first;
     }
 }
 
@@ -233,7 +343,7 @@ TEST(ChartChange, AnAreaRedrawnInItsChangedRowsLooksAsDrawnWhole) {
     }
     painter.setRenderHint(QPainter::Antialiasing);
     GraphicsContext g(painter, EnvironmentValues{});
-    const ChartPoints near = ChartPath::around(points, g.drawnBounds(), style.lineWidth + 1);
+    const ChartCut near = ChartPath::around(points, g.drawnBounds(), style.lineWidth + 1);
     g.fill(ChartPath::area(near, 64),
            Shading::linearGradient(Gradient::evenly({Color::sRGB(0.2, 0.6, 0.9), Color::sRGB(0.9, 0.3, 0.2)}), {0, 64}, {0, 0}));
     g.stroke(ChartPath::line(near), Shading(Color::sRGB(0.9, 0.8, 0.2)), style);

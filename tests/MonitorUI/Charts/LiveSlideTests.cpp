@@ -215,6 +215,9 @@ TEST_F(LiveSlideTest, WithoutRoomForAStepEverySampleRests) {
   EXPECT_FALSE(view()->schedule());
 }
 
+// What a test chart draws: a line over the area under it, or the line alone.
+enum class WaveKind { lineOverArea, line };
+
 // A load chart as the tiles draw it: the area under a smooth heat-gradient line through one
 // value a second up to `top`, the newest at the plot's right edge, building only the curves near
 // the part being drawn. Each drawing notes how many points it stroked through.
@@ -222,8 +225,10 @@ struct Wave {
   std::vector<std::optional<double>> values;
   LiveSlideFrame frame;
   double top = 1;
+  WaveKind kind = WaveKind::lineOverArea;
   bool operator==(const Wave&) const = default;
 
+  static constexpr double lineWidth = 2;
   static double at(int second) { return 0.5 + 0.45 * std::sin(second * 0.7); }
 
   void draw(GraphicsContext& context, std::vector<int>& stroked) const {
@@ -236,20 +241,19 @@ struct Wave {
       const double x = w - double(values.size() - 1 - i) * step;
       points.push_back(values[i] ? std::optional(Point{x, (1 - *values[i] / top) * h}) : std::nullopt);
     }
-    const ChartPoints drawn = ChartPath::around(points, cx.drawnBounds(), 3);
-    stroked.push_back(int(std::count_if(drawn.begin(), drawn.end(), [](const auto& p) { return p.has_value(); })));
-    cx.fill(ChartPath::area(drawn, h), Color::sRGB(0.2, 0.6, 0.9, 0.3));
-    cx.stroke(ChartPath::line(drawn), Shading::linearGradient(heatLineGradient(), {0, h}, {0, 0}),
-              StrokeStyle{.lineWidth = 2, .lineCap = LineCap::round, .lineJoin = LineJoin::round});
+    const ChartCut drawn = ChartPath::around(points, cx.drawnBounds(), ChartPath::lineReach(lineWidth));
+    stroked.push_back(int(std::ranges::count_if(drawn.points, [](const auto& p) { return p.has_value(); })));
+    const StrokeStyle style{.lineWidth = lineWidth, .lineCap = LineCap::round, .lineJoin = LineJoin::round};
+    if (kind != WaveKind::line) cx.fill(ChartPath::area(drawn, h), Color::sRGB(0.2, 0.6, 0.9, 0.3));
+    cx.stroke(ChartPath::line(drawn), Shading::linearGradient(heatLineGradient(), {0, h}, {0, 0}), style);
   }
 };
 
-// A chart that keeps its sliding pictures, 200 x 60 points with an overhang of 3 and 80 slots:
-// a step of 200/78 points, not whole at scale 1 or 2. The parameter is the scale.
+// A chart that keeps its sliding pictures, 200 x 60 points with an overhang of 3 and 80 slots
+// (unless a test sets others): a step of 200/78 points, not whole at scale 1 or 2. The parameter
+// is the scale.
 class KeptSlideTest : public ::testing::TestWithParam<double> {
  protected:
-  static constexpr int slots = 80;
-
   KeptSlideTest() {
     env.displayScale = GetParam();
     env.set<LayerEngineKey>(&engine);
@@ -285,8 +289,8 @@ class KeptSlideTest : public ::testing::TestWithParam<double> {
     graph->layout({200, 60});
   }
   LiveSlideContent content(std::vector<std::optional<double>> values, double top) const {
-    return [values = std::move(values), top, stroked = stroked](const LiveSlideFrame& frame) {
-      const Wave wave{values, frame, top};
+    return [values = std::move(values), top, kind = kind, stroked = stroked](const LiveSlideFrame& frame) {
+      const Wave wave{values, frame, top, kind};
       return Canvas(wave, [wave, stroked](GraphicsContext& g, Size) { wave.draw(g, *stroked); });
     };
   }
@@ -299,6 +303,8 @@ class KeptSlideTest : public ::testing::TestWithParam<double> {
   std::unique_ptr<ViewGraph> graph;
   std::shared_ptr<std::vector<int>> stroked = std::make_shared<std::vector<int>>();
   bool flatDrawnEvenly = false;
+  int slots = 80;
+  WaveKind kind = WaveKind::lineOverArea;
 };
 
 // Drawn a few columns at a time over many samples, the newest picture shows what one drawing of
@@ -402,6 +408,34 @@ TEST_P(KeptSlideTest, EveryStepShowsWhatTheWholeChartDrawnThereShows) {
       showValues(std::move(values), std::uint64_t(step.top * 1000), step.top);
       EXPECT_EQ(keptPictureError(view()), 0) << step.what << ", second " << second;
     }
+  }
+}
+
+// Drawn a few columns at a time over samples with gaps in them, a line shows what it shows drawn
+// whole, pixel for pixel: the curves cut short near the columns bend as in the whole line, and
+// their cut ends lie out of reach of the columns. At a step of 200/78 points a line's reach spans
+// a step or so; at 200/22, a part of a step.
+TEST_P(KeptSlideTest, ALineWithGapsDrawnInPartsShowsWhatItShowsDrawnWhole) {
+  kind = WaveKind::line;
+  // Lone missing samples and a missing pair, with a lone value between gaps.
+  const auto missing = [](int s) { return s % 13 == 5 || s % 29 == 7 || s % 29 == 9 || s % 29 == 10; };
+  for (int slotCount : {80, 24}) {
+    slots = slotCount;
+    graph = std::make_unique<ViewGraph>(env);
+    int worst = 0, worstAt = -1;
+    for (int second = 0; second < 30 + LiveSlideView::stripRoomSteps; ++second) {
+      std::vector<std::optional<double>> values;
+      for (int s = second - slots + 1; s <= second; ++s)
+        values.push_back(missing(s) ? std::nullopt : std::optional(Wave::at(s)));
+      showValues(std::move(values), 0);
+      const int error = keptPictureError(view());
+      const int levels = error < 0 ? 256 : error;  // pictures of two sizes: as far apart as can be
+      if (levels > worst) {
+        worst = levels;
+        worstAt = second;
+      }
+    }
+    EXPECT_EQ(worst, 0) << slots << " slots, worst at second " << worstAt;
   }
 }
 

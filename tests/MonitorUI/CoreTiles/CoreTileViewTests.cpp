@@ -1,6 +1,7 @@
 // The core tiles as views: sizes at many core counts, what a screen reader finds, and pictures
 // of every tile in the dark and the light scheme at 8 and 64 cores.
 #include "MonitorUI/Cards/ExpandedSections.h"
+#include "MonitorUI/Charts/LiveSlide.h"
 #include "MonitorUI/CoreTiles/CoreTileFixtures.h"
 #include "MonitorUI/CoreTiles/Tile06CoreMosaic.h"
 #include "MonitorUI/CoreTiles/Tile07Rings.h"
@@ -19,6 +20,7 @@
 #include "Platform/ViewKit/Rendering.h"
 #include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/ViewGraph.h"
+#include "Support/ChannelDifference.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +209,54 @@ TEST(CoreTileViews, ThePerCoreLinesTileDiffersOnlyWithWhatItShows) {
   ASSERT_NE(m.entry.snapshot->cpu->cores.back().type, CoreType::efficiencyCore);
   test_support::expectDiffersOnlyWithWhatItShows(m.entry, changes,
                                                  [&](const auto& entry) { return Tile13PerCoreLines{entry, m.history}; });
+}
+
+// A sample that comes changes the bands only in the columns their kept picture draws again: at
+// the newest end `reachSteps` steps and `reach` back, at the oldest as far on. Drawn whole a step
+// further along, as the picture then holds it, the chart shows the same everywhere between, but
+// for the hatch's stripes, which its phase places a few levels otherwise along their edges.
+TEST(CoreTileViews, ASampleChangesTheBandsOnlyWhereTheirKeptPictureDrawsAgain) {
+  constexpr int n = 120;
+  const Size plot{240, 120};
+  const double step = plot.width / (n - 2);
+  const auto modelAt = [&](int second) {
+    ShareSeries fast, slow;
+    for (int s = second - n + 1; s <= second; ++s) {
+      const bool missing = s % 17 == 3;
+      fast.push_back(missing ? std::nullopt : std::optional(0.15 + 0.12 * std::sin(s * 0.45)));
+      slow.push_back(missing ? std::nullopt : std::optional(0.2 + 0.15 * std::sin(s * 0.8 + 1)));
+    }
+    const Tile10CoreTypeSplitModel::Kinds kinds{CoreType::performanceCore, CoreType::efficiencyCore, std::nullopt};
+    return Tile10CoreTypeSplitModel::make(fast, slow, {}, {}, kinds, true);
+  };
+  for (double scale : {1.0, 2.0, 1.5}) {
+    // The bands at `second` drawn whole with their plot `lead` into the picture.
+    const auto drawn = [&](int second, double lead) {
+      QImage image(int(std::ceil((lead + plot.width + step) * scale)), int(plot.height * scale),
+                   QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.scale(scale, scale);
+      GraphicsContext g(painter, EnvironmentValues{});
+      Tile10CoreTypeSplit::drawBands(g, modelAt(second), {lead, 0}, plot, second);
+      painter.end();
+      return image;
+    };
+    int worst = 0;
+    for (int second = 300; second < 340; ++second) {
+      const double lead = 4 * step + (second - 300) * step;
+      const QImage before = drawn(second, lead), after = drawn(second + 1, lead + step);
+      const LiveSlideStrip strip = Tile10CoreTypeSplit::keptStrip(modelAt(second + 1), second + 1);
+      ASSERT_TRUE(strip.newestDrawnAlike);
+      const double reach = strip.reachSteps * step + strip.reach;
+      const double goneRight = lead - step + reach, newLeft = lead + step + plot.width - reach;
+      const int from = int(std::ceil(goneRight * scale)), to = int(std::floor(newLeft * scale));
+      const QRect between(from, 0, to - from, before.height());
+      worst = std::max(worst, testing::largestChannelDifference(before.copy(between), after.copy(between)));
+    }
+    EXPECT_LE(worst, 3) << "at " << scale;
+  }
 }
 
 TEST(CoreTileViews, DetailTilesLayOutEveryCore) {
