@@ -35,19 +35,22 @@ TextLayout layOutCanvasText(const std::vector<TextSpan>& spans, const TextOption
 // A canvas's text set on one line, and where it puts ink.
 struct SetCanvasText {
   TextLayout layout;
-  std::optional<Rect> ink;  // as textInk tells
+  std::optional<Rect> ink;  // as textInk tells, once the text is drawn again
+  bool inkTold = false;
 };
 
 // The texts a canvas laid out last, with their layouts: a chart's labels, drawn band by band
-// at every frame of a chart sliding beneath them, are set once.
+// at every frame of a chart sliding beneath them, are set once. Where a text puts ink is read
+// from its outlines when it comes again: a canvas of more texts than are kept sets each anew.
 class CanvasTextMemory {
  public:
   const SetCanvasText& text(const std::vector<TextSpan>& spans, const TextOptions& options) {
-    for (const Kept& k : kept_)
-      if (k.spans == spans && k.options == options) return k.set;
-    TextLayout layout = layOutCanvasText(spans, options);
-    std::optional<Rect> ink = textInk(layout);
-    Kept made{spans, options, {std::move(layout), ink}};
+    for (Kept& k : kept_) {
+      if (k.spans != spans || k.options != options) continue;
+      if (!std::exchange(k.set.inkTold, true)) k.set.ink = textInk(k.set.layout);
+      return k.set;
+    }
+    Kept made{spans, options, {layOutCanvasText(spans, options)}};
     if (kept_.size() < kMostKept) {
       kept_.push_back(std::move(made));
       return kept_.back().set;
