@@ -89,6 +89,9 @@ struct GraphicsContext::State {
   double opacity = 1;
   EnvironmentValues environment;
   bool* drewText = nullptr;  // shared with copies
+  // The painter's clip bounds (none: no clip) under the base transform, read at the first ask:
+  // every drawing sets its own clip and transform and puts the painter's back.
+  std::optional<std::optional<QRectF>> painterClip;
   void notesText() const {
     if (drewText) *drewText = true;
   }
@@ -245,8 +248,12 @@ bool GraphicsContext::mayShow(const Rect& ink) const {
 }
 
 std::optional<Rect> GraphicsContext::drawnBounds() const {
-  if (!painter_->hasClipping()) return std::nullopt;
-  const QRectF onDevice = painter_->transform().mapRect(painter_->clipBoundingRect());
+  if (!state_->painterClip)
+    state_->painterClip = painter_->hasClipping()
+                              ? std::optional(painter_->transform().mapRect(painter_->clipBoundingRect()))
+                              : std::nullopt;
+  if (!*state_->painterClip) return std::nullopt;
+  const QRectF& onDevice = **state_->painterClip;
   bool invertible = false;
   const QTransform back = (state_->transform * state_->base).inverted(&invertible);
   if (!invertible) return std::nullopt;
