@@ -12,6 +12,29 @@ namespace vorbel {
 
 namespace ChartGrid {
 
+namespace {
+
+// A value label's words in its colour as a text. A window draws a chart's labels band by band at
+// every frame of the chart sliding beneath them: the few labels a thread's charts show are built
+// once for each words and colour.
+const Text& valueLabelText(const std::string& label, const Color& color) {
+  struct Built {
+    std::string label;
+    Color color;
+    Text text;
+  };
+  constexpr std::size_t kMostBuilt = 8;
+  thread_local std::vector<Built> built;
+  for (const Built& b : built)
+    if (b.label == label && b.color == color) return b.text;
+  if (built.size() == kMostBuilt) built.erase(built.begin());
+  built.push_back({label, color,
+                   Text(label).font(Font::system(Theme::Chart::gridLabel, FontWeight::medium).monospacedDigit()).foregroundColor(color)});
+  return built.back().text;
+}
+
+}  // namespace
+
 std::vector<double> timeFractions(int n) {
   std::vector<double> out;
   for (int k = 1; k <= n - 2; ++k) out.push_back(static_cast<double>(k) / (n - 1));
@@ -59,9 +82,7 @@ void drawValueLabel(double y, const std::string& label, bool labelBelow, Graphic
   // and setting its text is the dearest part of the grid.
   const auto [top, bottom] = valueLabelRows(row, labelBelow);
   if (const auto drawn = context.drawnBounds(); drawn && (drawn->maxY() < top - 2 || drawn->minY() > bottom + 2)) return;
-  const Text text = Text(label)
-                        .font(Font::system(Theme::Chart::gridLabel, FontWeight::medium).monospacedDigit())
-                        .foregroundColor(Theme::colors(context.environment()).text3Low);
+  const Text& text = valueLabelText(label, Theme::colors(context.environment()).text3Low);
   const double lift = Theme::Chart::gridLabelLift;
   if (labelBelow) {
     context.draw(text, {Theme::Chart::gridLabelInset, row + lift}, UnitPoint::topLeading());

@@ -32,28 +32,39 @@ TextLayout layOutCanvasText(const std::vector<TextSpan>& spans, const TextOption
   return layoutText(spans, options, ProposedSize::unspecified());
 }
 
+// A canvas's text set on one line, and where it puts ink.
+struct SetCanvasText {
+  TextLayout layout;
+  std::optional<Rect> ink;  // as textInk tells, once the text is drawn again
+  bool inkTold = false;
+};
+
 // The texts a canvas laid out last, with their layouts: a chart's labels, drawn band by band
-// at every frame of a chart sliding beneath them, are set once.
+// at every frame of a chart sliding beneath them, are set once. Where a text puts ink is read
+// from its outlines when it comes again: a canvas of more texts than are kept sets each anew.
 class CanvasTextMemory {
  public:
-  const TextLayout& layout(const std::vector<TextSpan>& spans, const TextOptions& options) {
-    for (const Kept& k : kept_)
-      if (k.spans == spans && k.options == options) return k.layout;
-    Kept made{spans, options, layOutCanvasText(spans, options)};
+  const SetCanvasText& text(const std::vector<TextSpan>& spans, const TextOptions& options) {
+    for (Kept& k : kept_) {
+      if (k.spans != spans || k.options != options) continue;
+      if (!std::exchange(k.set.inkTold, true)) k.set.ink = textInk(k.set.layout);
+      return k.set;
+    }
+    Kept made{spans, options, {layOutCanvasText(spans, options)}};
     if (kept_.size() < kMostKept) {
       kept_.push_back(std::move(made));
-      return kept_.back().layout;
+      return kept_.back().set;
     }
     Kept& slot = kept_[std::exchange(next_, (next_ + 1) % kMostKept)];
     slot = std::move(made);
-    return slot.layout;
+    return slot.set;
   }
  private:
   static constexpr std::size_t kMostKept = 4;
   struct Kept {
     std::vector<TextSpan> spans;
     TextOptions options;
-    TextLayout layout;
+    SetCanvasText set;
   };
   std::vector<Kept> kept_;
   std::size_t next_ = 0;
@@ -78,6 +89,9 @@ struct GraphicsContext::State {
   double opacity = 1;
   EnvironmentValues environment;
   bool* drewText = nullptr;  // shared with copies
+  // The painter's clip bounds (none: no clip) under the base transform, read at the first ask:
+  // every drawing sets its own clip and transform and puts the painter's back.
+  std::optional<std::optional<QRectF>> painterClip;
   void notesText() const {
     if (drewText) *drewText = true;
   }
@@ -191,8 +205,11 @@ void GraphicsContext::draw(const Text& text, Point point, UnitPoint anchor) {
   CanvasTextMemory* memory = drawnCanvasTexts();
   std::optional<TextLayout> own;
   if (!memory) own = layOutCanvasText(r.spans, r.options);
-  const TextLayout& layout = memory ? memory->layout(r.spans, r.options) : *own;
+  const SetCanvasText* set = memory ? &memory->text(r.spans, r.options) : nullptr;
+  const TextLayout& layout = set ? set->layout : *own;
   Rect box{{point.x - anchor.x * layout.size.width, point.y - anchor.y * layout.size.height}, layout.size};
+  // A window repaints a chart band by band, and most bands miss its labels.
+  if (set && set->ink && !mayShow(set->ink->offsetBy(box.minX(), box.minY()))) return;
   painter_->save();
   apply();
   drawText(*painter_, layout, box, TextAlignment::leading, pieceBrushes(text.pieces(), box, env));
@@ -214,9 +231,29 @@ void GraphicsContext::draw(const Image& image, const Rect& rect) {
   painter_->restore();
 }
 
+bool GraphicsContext::mayShow(const Rect& ink) const {
+  const std::optional<Rect> drawn = drawnBounds();
+  if (!drawn) return true;
+  bool invertible = false;
+  const QTransform worldToDevice = painter_->transform().inverted(&invertible) * painter_->deviceTransform();
+  const QTransform toDevice = state_->transform * state_->base * worldToDevice;
+  if (!invertible || toDevice.type() > QTransform::TxScale) return true;
+  const double scale = std::min(std::abs(toDevice.m11()), std::abs(toDevice.m22()));
+  if (!(scale > 0)) return true;
+  // Antialiasing inks every pixel an outline touches, and Qt moves a glyph to a whole pixel row
+  // and a quarter-pixel column: less than a pixel beyond the outline; two to spare.
+  constexpr double kInkReachPixels = 2;
+  const double reach = kInkReachPixels / scale;
+  return ink.insetBy(-reach, -reach).intersects(*drawn);
+}
+
 std::optional<Rect> GraphicsContext::drawnBounds() const {
-  if (!painter_->hasClipping()) return std::nullopt;
-  const QRectF onDevice = painter_->transform().mapRect(painter_->clipBoundingRect());
+  if (!state_->painterClip)
+    state_->painterClip = painter_->hasClipping()
+                              ? std::optional(painter_->transform().mapRect(painter_->clipBoundingRect()))
+                              : std::nullopt;
+  if (!*state_->painterClip) return std::nullopt;
+  const QRectF& onDevice = **state_->painterClip;
   bool invertible = false;
   const QTransform back = (state_->transform * state_->base).inverted(&invertible);
   if (!invertible) return std::nullopt;

@@ -59,6 +59,9 @@ class GraphicsContext {
  private:
   struct State;
   void apply() const;
+  // Whether ink within `ink` (this context's coordinates) can land on a pixel of the part being
+  // drawn, antialiased edges included.
+  bool mayShow(const Rect& ink) const;
   // Paint with the painter set up by apply().
   void fillApplied(const Path& path, const Shading& shading, FillRule rule);
   void strokeApplied(const Path& path, const Shading& shading, const StrokeStyle& style);

@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QTextBoundaryFinder>
 #include <hb-ot.h>
@@ -947,6 +948,22 @@ TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& opt
   layout.ascent = layout.lines.front().ascent;
   layout.size = {maxWidth, top};
   return layout;
+}
+
+std::optional<Rect> textInk(const TextLayout& layout) {
+  QRectF ink;
+  for (const TextLine& line : layout.lines) {
+    for (size_t i = 0; i < line.glyphs.size(); ++i) {
+      const QRawFont raw = line.faces[i]->rawFont(layout.spanSizes[line.spans[i]]);
+      const QRectF outline = raw.pathForGlyph(line.glyphs[i]).boundingRect();
+      if (outline.isEmpty()) {
+        if (!raw.boundingRect(line.glyphs[i]).isEmpty()) return std::nullopt;  // a bitmap, no outline
+        continue;  // a space
+      }
+      ink |= outline.translated(line.x[i], line.top + line.ascent + line.y[i]);
+    }
+  }
+  return Rect{{ink.x(), ink.y()}, {ink.width(), ink.height()}};
 }
 
 void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,

@@ -113,6 +113,11 @@ void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, Te
 void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, TextAlignment alignment,
               const std::vector<QBrush>& brushes, double pixelScale = 0);
 
+// Where drawText paints ink for `layout` in a frame at the origin (leading alignment, no pixel
+// scale): the union of its glyphs' outlines, before antialiasing. None when that cannot be told
+// from outlines (a glyph drawn from a bitmap, as colour emoji are).
+std::optional<Rect> textInk(const TextLayout& layout);
+
 // The face for a font: Inter or JetBrains Mono at the nearest weight. When that file cannot be
 // read, DejaVu Sans (Mono) of the same boldness stands in, else any readable listed face, else an
 // installed one, so text draws whenever some font can be read.

@@ -154,6 +154,34 @@ TEST(ChartGrid, LinesAreCrispAtEveryScale) {
   }
 }
 
+// A value label drawn again shows its own words in the colour of the scheme it is drawn in,
+// whatever labels were drawn before it.
+TEST(ChartGrid, AValueLabelShowsItsWordsInTheColourOfItsScheme) {
+  struct Case {
+    const char* label;
+    ColorScheme scheme;
+  };
+  const auto drawn = [](const Case& c) {
+    EnvironmentValues env;
+    env.colorScheme = c.scheme;
+    const RenderOptions options{.scale = 2, .environment = env, .size = Size{60, 30}};
+    return renderImage(Canvas([label = std::string(c.label)](GraphicsContext& cx, Size) {
+                         ChartGrid::drawValueLabel(24, label, false, cx);
+                       }),
+                       options);
+  };
+  const Case cases[] = {{"50%", ColorScheme::dark}, {"100%", ColorScheme::dark}, {"50%", ColorScheme::light},
+                        {"100%", ColorScheme::light}};
+  std::vector<QImage> first;
+  for (const Case& c : cases) first.push_back(drawn(c));
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(first[i], first[j]) << cases[i].label << " and " << cases[j].label;
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = first.size(); i-- > 0;) EXPECT_EQ(drawn(cases[i]), first[i]) << cases[i].label << " again";
+  }
+}
+
 TEST(ChartHeader, MachineSymbolFromTheModelLine) {
   for (const auto& [detail, symbol] : {std::pair{"Mac Studio · M4 Max", "macstudio"},
                                        {"Mac mini", "macmini"},

@@ -622,6 +622,75 @@ TEST(KeptCanvases, ARepaintCopiesTheKeptPictureAndShowsWhatDrawingItShows) {
   }
 }
 
+// Bands `step` device pixels apart, the first `offset` pixels in, across a view of `size` (in
+// points at `scale`): rows, or columns when `across`.
+std::vector<Rect> bandsEvery(int step, int offset, Size size, double scale, bool across) {
+  std::vector<Rect> bands;
+  const double extent = across ? size.width : size.height;
+  for (int edge = offset - step; edge * 1.0 / scale < extent; edge += step) {
+    const double from = std::max(0, edge) / scale, to = std::min(extent, (edge + step) / scale);
+    if (to > from) bands.push_back(across ? Rect{{from, 0}, {to - from, size.height}} : Rect{{0, from}, {size.width, to - from}});
+  }
+  return bands;
+}
+
+// A canvas draws its text only in the bands its ink reaches. Every pixel the text touches shows
+// whatever band holds it: antialiased edges, descenders, a glyph Qt moves to a whole pixel row or
+// a quarter-pixel column, with the band's edge on every row and column around the text, wherever
+// between pixels the text falls, at scales 1, 2 and 1.5.
+TEST(CanvasTexts, EveryBandThatHoldsAPixelOfTheTextDrawsIt) {
+  const Size size{48, 26};
+  const Color ink = Color::white().withOpacity(0.55);
+  for (const char* words : {"50%", "gjy"}) {
+    for (double scale : {1.0, 2.0, 1.5}) {
+      for (double shift : {0.0, 0.3, 0.55, 0.8}) {
+        View label = Canvas([words, shift, ink, scale](GraphicsContext& g, Size) {
+          g.draw(Text(words).font(Font::system(11, FontWeight::medium).monospacedDigit()).foregroundColor(ink),
+                 {6 + shift / scale, 5 + shift / scale}, UnitPoint::topLeading());
+        });
+        EnvironmentValues env;
+        env.displayScale = scale;
+        ViewGraph graph(env);
+        graph.update(label);
+        graph.layout(size);
+        const QImage whole = drawnInBands(graph, size, scale, {}, Qt::darkGray);
+        for (bool across : {false, true}) {
+          for (int offset = 0; offset < 7; ++offset) {
+            const QImage banded = drawnInBands(graph, size, scale, bandsEvery(7, offset, size, scale, across), Qt::darkGray);
+            EXPECT_EQ(banded, whole) << words << " at scale " << scale << " moved " << shift << (across ? " in columns" : " in rows")
+                                     << " from " << offset;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A canvas keeps the texts it set with where they put ink: new words, wider than the last, show
+// in a band that only they reach, in their new colour.
+TEST(CanvasTexts, NewWordsShowInTheBandsTheyReach) {
+  const Size size{80, 20};
+  auto labelled = [](const char* words, Color color) {
+    return Canvas([words, color](GraphicsContext& g, Size) { g.draw(Text(words).foregroundColor(color), {4, 3}, UnitPoint::topLeading()); });
+  };
+  for (double scale : {1.0, 2.0}) {
+    EnvironmentValues env;
+    env.displayScale = scale;
+    ViewGraph changed(env), fresh(env);
+    changed.update(labelled("5%", Color::white()));
+    changed.layout(size);
+    const std::vector<Rect> columns = bandsEvery(int(10 * scale), 0, size, scale, true);
+    drawnInBands(changed, size, scale, columns, Qt::black);
+    const View now = labelled("100 MB/s", Color::sRGB(0.9, 0.5, 0.1));
+    changed.update(now);
+    changed.layout(size);
+    fresh.update(now);
+    fresh.layout(size);
+    EXPECT_EQ(drawnInBands(changed, size, scale, columns, Qt::black), drawnInBands(fresh, size, scale, {}, Qt::black))
+        << "scale " << scale;
+  }
+}
+
 // Bars of `heights`; a change redraws only the bars that differ.
 View changingBars(const std::vector<double>& heights, std::shared_ptr<int> draws, std::shared_ptr<int> drawnBars) {
   constexpr double pitch = 12.5;
