@@ -332,15 +332,7 @@ const LayerState& Layer::presentationRefAt(double time) const {
   if (showsModel()) return model_;
   const double pixelsPerPoint = presentationScale();
   if (shown_ && shown_->time == time && shown_->pixelsPerPoint == pixelsPerPoint) return shown_->state;
-  // Assigned over the last one, which mostly shares the model's pictures and path: no counts change.
-  if (shown_) {
-    shown_->time = time;
-    shown_->pixelsPerPoint = pixelsPerPoint;
-    shown_->state = model_;
-  } else {
-    shown_.emplace(time, pixelsPerPoint, model_);
-  }
-  LayerState& state = shown_->state;
+  LayerState& state = shown_.emplace(time, pixelsPerPoint, model_).state;
   state.fadeFrom = nullptr;
   state.fadeProgress = 1;
   if (animations_.empty()) return state;

@@ -170,75 +170,43 @@ LayerValue keyframeValue(const LayerAnimation& a, double fraction) {
 
 }  // namespace
 
-namespace {
-
-// The fraction `a` shows at `time`, eased and, moving in whole device pixels, stepped; absent
-// when it shows nothing then.
-std::optional<double> shownFraction(const LayerAnimation& a, double begin, double duration, double time,
-                                    double pixelsPerPoint) {
+void applyAnimation(const LayerAnimation& a, double begin, double duration, double time, const LayerState& model,
+                    LayerState& state, double pixelsPerPoint) {
   auto fraction = easedFraction(a, begin, duration, time);
-  if (fraction && a.pixelTravel && travels(*a.pixelTravel) && pixelsPerPoint > 0 &&
-      a.kind != LayerAnimation::Kind::group && a.kind != LayerAnimation::Kind::fade)
+  if (!fraction) return;
+  if (a.pixelTravel && travels(*a.pixelTravel) && pixelsPerPoint > 0 && a.kind != LayerAnimation::Kind::group &&
+      a.kind != LayerAnimation::Kind::fade)
     fraction = steppedFraction(a, begin, duration, time, pixelsPerPoint);
-  return fraction;
-}
-
-// Whether two children of a group show the same fraction at any time of the group: the same
-// curve over the same time, neither stepped in whole pixels.
-bool sharesFraction(const LayerAnimation& a, double aDuration, const LayerAnimation& b, double bDuration) {
-  return aDuration == bDuration && a.beginTime == b.beginTime && a.timing == b.timing && a.fillMode == b.fillMode &&
-         !a.pixelTravel && !b.pixelTravel;
-}
-
-void applyFraction(const LayerAnimation& a, double fraction, double duration, const LayerState& model,
-                   LayerState& state, double pixelsPerPoint) {
   switch (a.kind) {
     case LayerAnimation::Kind::basic:
     case LayerAnimation::Kind::keyframe: {
       const std::optional<LayerKeyPath>& key = a.parsedKeyPath.key;
       if (!key) return;
       if (a.kind == LayerAnimation::Kind::keyframe) {
-        if (!a.values.empty()) key->write(state, keyframeValue(a, fraction));
+        if (!a.values.empty()) key->write(state, keyframeValue(a, *fraction));
         return;
       }
       if (a.fromValue && a.toValue) {
-        key->write(state, interpolate(*a.fromValue, *a.toValue, fraction));
+        key->write(state, interpolate(*a.fromValue, *a.toValue, *fraction));
         return;
       }
       const LayerValue modelValue = key->read(model);
-      key->write(state, interpolate(a.fromValue.value_or(modelValue), a.toValue.value_or(modelValue), fraction));
+      key->write(state, interpolate(a.fromValue.value_or(modelValue), a.toValue.value_or(modelValue), *fraction));
       return;
     }
     case LayerAnimation::Kind::group: {
-      // The children run in the group's own (eased) time. Those on one curve over one time (a
-      // mark's place, size and corner) show one fraction, worked out once.
-      const double local = fraction * duration;
-      const LayerAnimation* worked = nullptr;
-      double workedDuration = 0;
-      std::optional<double> workedFraction;
+      // The children run in the group's own (eased) time.
+      double local = *fraction * duration;
       for (const auto& child : a.animations) {
-        const double childDuration = child.duration > 0 ? child.duration : duration;
-        if (!worked || !sharesFraction(*worked, workedDuration, child, childDuration)) {
-          workedFraction = shownFraction(child, child.beginTime, childDuration, local, pixelsPerPoint);
-          worked = &child;
-          workedDuration = childDuration;
-        }
-        if (workedFraction) applyFraction(child, *workedFraction, childDuration, model, state, pixelsPerPoint);
+        double childDuration = child.duration > 0 ? child.duration : duration;
+        applyAnimation(child, child.beginTime, childDuration, local, model, state, pixelsPerPoint);
       }
       return;
     }
     case LayerAnimation::Kind::fade:
-      state.fadeProgress = fraction;
+      state.fadeProgress = *fraction;
       return;
   }
-}
-
-}  // namespace
-
-void applyAnimation(const LayerAnimation& a, double begin, double duration, double time, const LayerState& model,
-                    LayerState& state, double pixelsPerPoint) {
-  if (const auto fraction = shownFraction(a, begin, duration, time, pixelsPerPoint))
-    applyFraction(a, *fraction, duration, model, state, pixelsPerPoint);
 }
 
 std::optional<double> nextPixelStep(const LayerAnimation& a, double begin, double time, double pixelsPerPoint) {

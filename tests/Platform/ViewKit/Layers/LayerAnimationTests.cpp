@@ -103,9 +103,9 @@ TEST_F(LayerAnimations, GroupChildrenRunInTheGroupsTimeWithTheirOwnDurations) {
   EXPECT_NEAR(layer->presentation().opacity, TimingCurve::easeIn().value(0.5), 1e-9);
 }
 
-// Children on one curve over one time show one fraction, worked out once; a child that differs
-// from the one before it in anything that sets its fraction shows its own.
-TEST_F(LayerAnimations, GroupChildrenShareAFractionOnlyWhenTheirTimingIsTheSame) {
+// Each child of a group follows its own timing in the group's time: its curve, duration, begin,
+// fill and whole-pixel steps, whatever the child beside it follows.
+TEST_F(LayerAnimations, GroupChildrenEachFollowTheirOwnTiming) {
   const TimingCurve curve = TimingCurve::cubicBezier(0.2, 0.9, 0.25, 1.0);
   const auto width = LayerAnimation::basic("bounds.size.width", 0.0, 100.0, 1.0).timed(curve);
   const auto fade = LayerAnimation::basic("opacity", 0.0, 1.0, 1.0).timed(curve);
