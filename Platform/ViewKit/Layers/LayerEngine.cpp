@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <tuple>
 #include <vector>
@@ -68,7 +69,7 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
   auto consider = [&](double t) { next = next ? std::min(*next, t) : t; };
   std::vector<LookAhead>& aheads = aheads_;  // empty between calls
   if (needsDisplay_) consider(paced(maximumFrameRate_));
-  for (Layer* l : animating_) {
+  const auto look = [&](const Layer* l) {
     const Layer::Sight& sight = l->top().sight();
     for (const auto& r : l->runningAnimations()) {
       if (r.waitingForEngine) continue;
@@ -105,6 +106,17 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
         consider(paced(maximumFrameRate_));  // its end is still to be drawn
       }
     }
+  };
+  if (needsDisplay_) {
+    // The frame the change asks for comes at the cap's pace, which no animation that has begun
+    // comes before: only those yet to begin are looked at (all of a sample's animations, added
+    // one by one, each look again).
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+      look(*it);
+      it = waitsToBegin(**it, now) ? std::next(it) : waiting_.erase(it);
+    }
+  } else {
+    for (const Layer* l : animating_) look(l);
   }
   lookFirstAtLastMover(aheads);
   lookAheadTogether(aheads, next);
@@ -241,19 +253,28 @@ void LayerEngine::setNeedsDisplay() {
   changed();
 }
 
+bool LayerEngine::waitsToBegin(const Layer& layer, double now) const {
+  return std::ranges::any_of(layer.runningAnimations(), [now](const Layer::Running& r) {
+    return !r.waitingForEngine && now < r.begin - detail::kTimeTolerance;
+  });
+}
+
 void LayerEngine::animationsChanged(Layer& layer) {
   if (layer.hasAnimations()) {
     animating_.insert(&layer);
+    if (waitsToBegin(layer, mediaTime())) waiting_.insert(&layer);
     for (const auto& r : layer.runningAnimations())
       if (!r.waitingForEngine && r.animation.removedOnCompletion) firstEnd_ = std::min(firstEnd_, r.end());
   } else {
     animating_.erase(&layer);
+    waiting_.erase(&layer);
   }
   needsDisplay_ = true;
   changed();
 }
 
 void LayerEngine::forget(Layer& layer) {
+  waiting_.erase(&layer);
   if (animating_.erase(&layer)) changed();
 }
 
