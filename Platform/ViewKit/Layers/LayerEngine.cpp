@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <functional>
-#include <iterator>
 #include <limits>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 namespace vorbel {
@@ -69,7 +69,11 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
   auto consider = [&](double t) { next = next ? std::min(*next, t) : t; };
   std::vector<LookAhead>& aheads = aheads_;  // empty between calls
   if (needsDisplay_) consider(paced(maximumFrameRate_));
-  const auto look = [&](const Layer* l) {
+  // The frame a change to be drawn asks for comes at the cap's pace, which no animation that has
+  // begun comes before: then only those yet to begin are looked at (each of a sample's
+  // animations, added one by one, looks again).
+  const std::unordered_set<Layer*>& looked = needsDisplay_ ? waiting_ : animating_;
+  for (const Layer* l : looked) {
     const Layer::Sight& sight = l->top().sight();
     for (const auto& r : l->runningAnimations()) {
       if (r.waitingForEngine) continue;
@@ -106,18 +110,8 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
         consider(paced(maximumFrameRate_));  // its end is still to be drawn
       }
     }
-  };
-  if (needsDisplay_) {
-    // The frame the change asks for comes at the cap's pace, which no animation that has begun
-    // comes before: only those yet to begin are looked at (all of a sample's animations, added
-    // one by one, each look again).
-    for (auto it = waiting_.begin(); it != waiting_.end();) {
-      look(*it);
-      it = waitsToBegin(**it, now) ? std::next(it) : waiting_.erase(it);
-    }
-  } else {
-    for (const Layer* l : animating_) look(l);
   }
+  if (needsDisplay_) std::erase_if(waiting_, [&](const Layer* l) { return !waitsToBegin(*l, now); });
   lookFirstAtLastMover(aheads);
   lookAheadTogether(aheads, next);
   aheads.clear();  // nothing it showed (a picture) is held on to
