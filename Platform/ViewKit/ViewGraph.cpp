@@ -540,9 +540,10 @@ bool ViewGraph::isAnimating() const {
 // view whose transition is over goes for good.
 void ViewGraph::advanceAnimations() {
   if (animating_.empty()) return;
-  auto views = std::move(animating_);
-  animating_.clear();
-  animating_.reserve(views.size());  // most stay: hosted layers animate for as long as they live
+  // Most stay: hosted layers animate for as long as they live.
+  std::vector<Animating>& views = advancing_;
+  views.swap(animating_);
+  animating_.reserve(views.size());
   std::vector<Node*> gone;
   for (auto& a : views) {
     Node* n = Node::from(a.node);
@@ -554,6 +555,7 @@ void ViewGraph::advanceAnimations() {
     while (n && !n->isDeparting) n = n->parent;
     if (n && std::find(gone.begin(), gone.end(), n) == gone.end()) gone.push_back(n);
   }
+  views.clear();
   // Outer departing views first: an inner one goes with its outer one.
   std::sort(gone.begin(), gone.end(), [](Node* a, Node* b) {
     auto depth = [](Node* n) { int d = 0; for (; n; n = n->parent) ++d; return d; };

@@ -192,6 +192,7 @@ class ViewGraph {
     bool lasting;
   };
   std::vector<Animating> animating_;
+  std::vector<Animating> advancing_;  // animating_ as a frame walks it, kept to spare an allocation each
   std::function<void()> onInvalidate_;
   MainExecutor* executor_ = nullptr;
   std::vector<std::pair<const Clock*, std::unique_ptr<DeadlineQueue>>> deadlineQueues_;

@@ -75,16 +75,19 @@ LayerAnimation LayerAnimation::fromAnimation(const Animation& animation, std::st
 
 namespace detail {
 
+namespace {
+void addUnknownKeyPaths(const LayerAnimation& animation, std::vector<std::string>& out) {
+  if (animation.kind == LayerAnimation::Kind::group) {
+    for (const auto& child : animation.animations) addUnknownKeyPaths(child, out);
+  }
+  const bool named = animation.kind == LayerAnimation::Kind::basic || animation.kind == LayerAnimation::Kind::keyframe;
+  if (named && !animation.parsedKeyPath.key) out.push_back(animation.keyPath);
+}
+}  // namespace
+
 std::vector<std::string> unknownKeyPaths(const LayerAnimation& animation) {
   std::vector<std::string> out;
-  if (animation.kind == LayerAnimation::Kind::group) {
-    for (const auto& child : animation.animations) {
-      auto inner = unknownKeyPaths(child);
-      out.insert(out.end(), inner.begin(), inner.end());
-    }
-  } else if (animation.kind != LayerAnimation::Kind::fade && !LayerKeyPath::parse(animation.keyPath)) {
-    out.push_back(animation.keyPath);
-  }
+  addUnknownKeyPaths(animation, out);
   return out;
 }
 

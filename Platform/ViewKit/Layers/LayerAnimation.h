@@ -101,7 +101,8 @@ struct LayerAnimation {
 namespace detail {
 // Layer times are large numbers of seconds; differences within this count as equal.
 inline constexpr double kTimeTolerance = 1e-6;
-// The key paths an animation (with its children) names that the engine does not know.
+// The key paths an animation (with its children) names that the engine does not know, as its
+// key paths were parsed (parseKeyPaths).
 std::vector<std::string> unknownKeyPaths(const LayerAnimation& animation);
 // Parses again each key path of `animation` (its children's too) that was set on its own since
 // its builder parsed it, so applying it reads the parsed one only.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 namespace vorbel {
@@ -68,7 +69,11 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
   auto consider = [&](double t) { next = next ? std::min(*next, t) : t; };
   std::vector<LookAhead>& aheads = aheads_;  // empty between calls
   if (needsDisplay_) consider(paced(maximumFrameRate_));
-  for (Layer* l : animating_) {
+  // The frame a change to be drawn asks for comes at the cap's pace, which no animation that has
+  // begun comes before: then only those yet to begin are looked at (each of a sample's
+  // animations, added one by one, looks again).
+  const std::unordered_set<Layer*>& looked = needsDisplay_ ? waiting_ : animating_;
+  for (const Layer* l : looked) {
     const Layer::Sight& sight = l->top().sight();
     for (const auto& r : l->runningAnimations()) {
       if (r.waitingForEngine) continue;
@@ -106,6 +111,7 @@ std::optional<double> LayerEngine::nextFrameTime(std::optional<double> lastFrame
       }
     }
   }
+  if (needsDisplay_) std::erase_if(waiting_, [&](const Layer* l) { return !waitsToBegin(*l, now); });
   lookFirstAtLastMover(aheads);
   lookAheadTogether(aheads, next);
   aheads.clear();  // nothing it showed (a picture) is held on to
@@ -241,19 +247,28 @@ void LayerEngine::setNeedsDisplay() {
   changed();
 }
 
+bool LayerEngine::waitsToBegin(const Layer& layer, double now) const {
+  return std::ranges::any_of(layer.runningAnimations(), [now](const Layer::Running& r) {
+    return !r.waitingForEngine && now < r.begin - detail::kTimeTolerance;
+  });
+}
+
 void LayerEngine::animationsChanged(Layer& layer) {
   if (layer.hasAnimations()) {
     animating_.insert(&layer);
+    if (waitsToBegin(layer, mediaTime())) waiting_.insert(&layer);
     for (const auto& r : layer.runningAnimations())
       if (!r.waitingForEngine && r.animation.removedOnCompletion) firstEnd_ = std::min(firstEnd_, r.end());
   } else {
     animating_.erase(&layer);
+    waiting_.erase(&layer);
   }
   needsDisplay_ = true;
   changed();
 }
 
 void LayerEngine::forget(Layer& layer) {
+  waiting_.erase(&layer);
   if (animating_.erase(&layer)) changed();
 }
 

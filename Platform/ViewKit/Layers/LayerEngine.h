@@ -95,6 +95,7 @@ class LayerEngine {
   static LayerState shownAtLastFrame(const LookAhead& ahead);
   void lookFirstAtLastMover(std::vector<LookAhead>& aheads) const;
   void lookAheadTogether(std::vector<LookAhead>& aheads, std::optional<double>& next) const;
+  bool waitsToBegin(const Layer& layer, double now) const;
   bool endShowsMore(const Layer& layer, const Layer::Running& running, double lastFrame, double pixelsPerPoint) const;
   void changed();
 
@@ -103,6 +104,9 @@ class LayerEngine {
   bool reduceMotion_ = false;
   bool needsDisplay_ = false;
   std::unordered_set<Layer*> animating_;
+  // Of those, the ones that had an animation yet to begin when it was added (some may have begun
+  // since): while a change waits to be drawn, only they can ask for a frame sooner than that.
+  mutable std::unordered_set<Layer*> waiting_;
   // No animation that ends by itself ends before this (layer time): ticks before it end none.
   double firstEnd_ = 0;
   std::vector<std::weak_ptr<Layer>> roots_;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vorbel {
@@ -202,6 +203,63 @@ void glideBars(Layer& root, const std::vector<double>& distances) {
       root.addSublayer(bar);
     }
     bar->addAnimation(LayerAnimation::basic("position.x", 0.0, distance, 1).framed({7.5, 15, 15}), "glide");
+  }
+}
+
+// A change to be drawn asks for a frame at the cap's pace, sooner only for an animation yet to
+// begin then, on a layer still in the tree: one added before the last frame or after it, asked
+// about again, but not one begun by then or on a layer taken away.
+TEST_F(FrameDriving, AChangeIsDueAtTheCapsPaceUnlessAnAnimationBeginsSooner) {
+  const double cap = 1.0 / engine.maximumFrameRate();
+  struct Case {
+    const char* name;
+    std::optional<double> beginsIn;  // after the frame
+    bool addedBeforeTheFrame;
+    double changedIn;  // after the frame
+    bool takenAway;
+    double dueIn;
+  };
+  const Case cases[] = {
+      {"nothing waits", std::nullopt, false, 0, false, cap},
+      {"one begins sooner, added after the frame", 0.004, false, 0, false, 0.004},
+      {"one begins sooner, added before the frame", 0.004, true, 0, false, 0.004},
+      {"one begins later than the cap's pace", 0.5, true, 0, false, cap},
+      {"one begun by the change", 0.004, true, 0.006, false, cap},
+      {"one begins sooner on a layer taken away", 0.004, true, 0, true, cap},
+      {"one begins sooner, added after one had begun", 0.008, false, 0.002, false, 0.008},
+  };
+  for (const Case& c : cases) {
+    clock.advance(std::chrono::seconds(1));
+    animate(15, 1.0);
+    auto other = Layer::make();
+    {
+      LayerTransaction tx;
+      tx.setDisableActions();
+      root->addSublayer(other);
+    }
+    const double frameAt = engine.mediaTime();
+    const auto wait = [&] {
+      other->addAnimation(LayerAnimation::basic("opacity", 0.0, 1.0, 0.5).beginning(frameAt + *c.beginsIn), "wait");
+    };
+    if (c.beginsIn && c.addedBeforeTheFrame) wait();
+    ASSERT_TRUE(step()) << c.name;
+    ASSERT_EQ(driver.lastFrameTime(), frameAt) << c.name;
+    if (c.beginsIn && !c.addedBeforeTheFrame) wait();
+    clock.advance(std::chrono::nanoseconds(std::llround(c.changedIn * 1e9)));
+    if (c.takenAway) other->removeFromSuperlayer();
+    {
+      LayerTransaction tx;
+      tx.setDisableActions();
+      bar->setCornerRadius(bar->model().cornerRadius + 1);
+    }
+    ASSERT_TRUE(engine.needsDisplay()) << c.name;
+    for (int asked = 0; asked < 2; ++asked) {
+      const std::optional<double> due = engine.nextFrameTime(driver.lastFrameTime());
+      ASSERT_TRUE(due) << c.name;
+      EXPECT_NEAR(*due, frameAt + c.dueIn, 1e-9) << c.name << ", asked " << asked + 1 << " times";
+    }
+    other->removeFromSuperlayer();
+    runUntilIdle();
   }
 }
 

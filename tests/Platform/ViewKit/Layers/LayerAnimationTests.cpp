@@ -103,6 +103,40 @@ TEST_F(LayerAnimations, GroupChildrenRunInTheGroupsTimeWithTheirOwnDurations) {
   EXPECT_NEAR(layer->presentation().opacity, TimingCurve::easeIn().value(0.5), 1e-9);
 }
 
+// Each child of a group follows its own timing in the group's time: its curve, duration, begin,
+// fill and whole-pixel steps, whatever the child beside it follows.
+TEST_F(LayerAnimations, GroupChildrenEachFollowTheirOwnTiming) {
+  const TimingCurve curve = TimingCurve::cubicBezier(0.2, 0.9, 0.25, 1.0);
+  const auto width = LayerAnimation::basic("bounds.size.width", 0.0, 100.0, 1.0).timed(curve);
+  const auto fade = LayerAnimation::basic("opacity", 0.0, 1.0, 1.0).timed(curve);
+  struct Case {
+    const char* name;
+    LayerAnimation second;
+    double opacity;  // at 0.3 s into the group
+  };
+  const Case cases[] = {
+      {"same timing", fade, curve.value(0.3)},
+      {"another curve", fade.timed(TimingCurve::easeIn()), TimingCurve::easeIn().value(0.3)},
+      {"another duration", [&] { auto a = fade; a.duration = 0.6; return a; }(), curve.value(0.5)},
+      {"the group's duration", [&] { auto a = fade; a.duration = 0; return a; }(), curve.value(0.15)},
+      {"a later begin", fade.beginning(0.1), curve.value(0.2)},
+      {"a begin not reached, held", fade.beginning(0.5).filling(FillMode::backwards), 0},
+      {"a begin not reached", fade.beginning(0.5), 1},  // shows nothing: the model
+      // 2.1 pixels along at one pixel a point: it shows the moment it stood on the second.
+      {"stepped in whole pixels", fade.steppedAlong({0, 7, 0, 1}), curve.value(2.0 / 7)},
+  };
+  for (const Case& c : cases) {
+    LayerState model;
+    model.bounds = {{0, 0}, {100, 20}};
+    LayerState s = model;
+    LayerAnimation group = LayerAnimation::group({width, c.second}, 2.0);
+    detail::parseKeyPaths(group);
+    detail::applyAnimation(group, 10, 2.0, 10.3, model, s, 1);  // one device pixel a point
+    EXPECT_NEAR(s.bounds.size.width, 100 * curve.value(0.3), 1e-9) << c.name;
+    EXPECT_NEAR(s.opacity, c.opacity, 1e-9) << c.name;
+  }
+}
+
 // A live level's move is worked out at every frame: the names of the properties it moves are
 // read when it is made and added, not again at each frame. One whose key path was set on its own since
 // still moves the property it names.
@@ -404,6 +438,10 @@ TEST_F(LayerAnimations, UnknownKeyPathsAndMismatchedValuesChangeNothing) {
   advance(0.5);
   EXPECT_EQ(layer->presentation().position, layer->model().position);
   EXPECT_TRUE(capture.contains("layers", "transform.skew"));
+  layer->addAnimation(LayerAnimation::group({LayerAnimation::basic("opacity", 0.0, 1.0),
+                                             LayerAnimation::basic("transform.shear", 0.0, 1.0)}),
+                      "grouped");
+  EXPECT_TRUE(capture.contains("layers", "transform.shear"));
 }
 
 TEST_F(LayerAnimations, BlurAnimatesOnlyOnALayerWithTheBlurFilter) {
