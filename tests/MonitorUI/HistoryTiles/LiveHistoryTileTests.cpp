@@ -11,7 +11,9 @@
 #include "MonitorUI/HistoryTiles/Tile09ThrottleChart.h"
 #include "MonitorUI/HistoryTiles/Tile15PowerDraw.h"
 #include "MonitorUI/HistoryTiles/Tile19NeuralEngine.h"
+#include "MonitorUI/MemoryTiles/Tile21MemoryPressureBand.h"
 #include "MonitorUI/MemoryTiles/Tile23Swap.h"
+#include "MonitorUI/MemoryTiles/Tile25MemoryTimeline.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/WallClock.h"
@@ -110,6 +112,40 @@ TEST(LiveHistoryTiles, AReadingTheirPartsDoNotShowLeavesThemAlone) {
   }
 }
 
+// A day of a live machine whose readings rest: each second a sample like the one before but for
+// its time, heard a second after it.
+struct RestingDay {
+  FakeClock clock;
+  FakeWallClock wall{MockHistory::referenceDate()};
+  std::shared_ptr<HistoryStore> store = std::make_shared<HistoryStore>(
+      MachineID::thisMac(), std::nullopt, [this] { return wall.now(); }, HistoryStore::dayBeforeIn(MockHistory::timeZone()));
+  MachineEntry entry{MachineInfo::demo(), MachineStatus::live, std::nullopt, clock.now()};
+
+  // Two and a half minutes of it: the seconds after stay within one minute for a while.
+  RestingDay() {
+    entry.snapshot = MockGenerator(MachineID::thisMac(), false, MockHistory::standardSeed).next(wall.now());
+    for (int i = 0; i < 150; ++i) second();
+  }
+  // One second more; `change` changes its sample and those after it.
+  void second(const std::function<void(MetricsSnapshot&)>& change = {}) {
+    wall.advance(std::chrono::seconds(1));
+    clock.advance(std::chrono::seconds(1));
+    MetricsSnapshot& sample = entry.snapshot.edit();
+    if (change) change(sample);
+    sample.timestamp = wall.now();
+    entry.lastHeardAt = clock.now();
+    store->record(*entry.snapshot);
+  }
+};
+
+QImage drawnPicture(ViewGraph& graph, Size size) {
+  QImage image(int(size.width), int(size.height), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  graph.draw(painter);
+  return image;
+}
+
 // Over a day a part at rest, its load the same second after second, keeps its well: only the
 // newest second's time moves, and that shows only in a hover readout on the newest point. A
 // hover pinned there follows each second and reads what a window drawing the tile anew reads; a
@@ -133,13 +169,6 @@ TEST(LiveHistoryTiles, ADaysLoadAtRestKeepsItsWellWhileAHoverOnItsNewestSecondFo
   for (int i = 0; i < 150; ++i) second(std::nullopt);
   const Size size{900, 600};
   const auto tile = [&] { return View(Tile02SmoothArea(entry, store, {ChipPart::cpu, ChipPart::gpu})); };
-  const auto picture = [&](ViewGraph& graph) {
-    QImage image(int(size.width), int(size.height), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    graph.draw(painter);
-    return image;
-  };
   for (const std::optional<double> pin : {std::optional<double>(), std::optional(1.0)}) {
     SCOPED_TRACE(pin ? "a hover pinned on the newest second" : "no hover");
     EnvironmentValues env;
@@ -157,10 +186,77 @@ TEST(LiveHistoryTiles, ADaysLoadAtRestKeepsItsWellWhileAHoverOnItsNewestSecondFo
       ViewGraph fresh(env);
       fresh.update(tile());
       fresh.layout(size);
-      EXPECT_TRUE(picture(graph) == picture(fresh)) << "second " << i;
+      EXPECT_TRUE(drawnPicture(graph, size) == drawnPicture(fresh, size)) << "second " << i;
     }
     second(0.9);
     EXPECT_TRUE(graph.update(tile())) << "a load that moves";
+  }
+}
+
+// Over a day the power, network and memory tiles keep their wells while the readings they chart
+// rest: the newest second's time moves, and the machine's, which the tiles show only in a hover
+// readout on the newest point. A hover pinned there follows each second where it reads that
+// second (the memory timeline's reads the running minute) and reads what a window drawing the
+// tile anew reads. Each reading a tile charts makes it again, and the second after, at rest
+// again, keeps it.
+TEST(LiveHistoryTiles, ADayAtRestKeepsEachTileWhileAHoverOnItsNewestSecondFollows) {
+  using Change = std::function<void(MetricsSnapshot&)>;
+  using MakeTile = std::function<View(const MachineEntry&, const std::shared_ptr<const HistoryStore>&)>;
+  constexpr std::uint64_t GiB = 1ull << 30;
+  struct Tile {
+    const char* name;
+    MakeTile make;
+    std::vector<std::pair<const char*, Change>> charted;
+    bool hoverReadsTheSecond = true;
+  };
+  const std::vector<Tile> tiles{
+      {"power", [](const auto& e, const auto& h) { return View(Tile15PowerDraw(e, h)); },
+       {{"the chip's draw", [](MetricsSnapshot& s) { s.power->packageWatts = s.power->packageWatts.value_or(0) + 20; }}}},
+      {"network", [](const auto& e, const auto& h) { return View(Tile03MirroredNetwork(e, h)); },
+       {{"the download", [](MetricsSnapshot& s) { s.network->bytesInPerSecond += 9e6; }},
+        {"the upload", [](MetricsSnapshot& s) { s.network->bytesOutPerSecond += 9e6; }}}},
+      {"memory pressure", [](const auto& e, const auto& h) { return View(Tile21MemoryPressureBand(e, h)); },
+       {{"the pressure", [](MetricsSnapshot& s) { s.memory->pressure = 0.85; }},
+        {"the pressure level", [](MetricsSnapshot& s) { s.memory->pressureLevel = MemoryPressureLevel::critical; }}}},
+      {"memory used", [](const auto& e, const auto& h) { return View(Tile25MemoryTimeline(e, h)); },
+       {{"the memory used", [](MetricsSnapshot& s) { s.memory->usedBytes += 3 * GiB; }},
+        {"the pressure level", [](MetricsSnapshot& s) { s.memory->pressureLevel = MemoryPressureLevel::critical; }}},
+       false}};
+  const Size size{900, 600};
+  for (const Tile& tile : tiles) {
+    for (const std::optional<double> pin : {std::optional<double>(), std::optional(1.0)}) {
+      SCOPED_TRACE(std::string(tile.name) + (pin ? ", a hover pinned on the newest second" : ", no hover"));
+      RestingDay day;
+      LayerEngine engine{day.clock};
+      EnvironmentValues env;
+      env.set<LayerEngineKey>(&engine);
+      env.set<ContinuousClockKey>(&day.clock);
+      env.set<HistoryRangeKey>(HistoryRange::day);
+      env.set<ChartsLiveKey>(true);
+      env.set<WallClockKey>(&day.wall);
+      env.set<ChartHoverPinKey>(pin);
+      const auto view = [&] { return tile.make(day.entry, day.store); };
+      ViewGraph graph(env);
+      graph.update(view());
+      graph.layout(size);
+      const auto atRest = [&](const std::string& when) {
+        day.second();
+        EXPECT_EQ(graph.update(view()), pin && tile.hoverReadsTheSecond) << when;
+        graph.layout(size);
+        ViewGraph fresh(env);
+        fresh.update(view());
+        fresh.layout(size);
+        EXPECT_TRUE(drawnPicture(graph, size) == drawnPicture(fresh, size)) << when;
+      };
+      atRest("a second at rest");
+      atRest("another second at rest");
+      for (const auto& [name, change] : tile.charted) {
+        day.second(change);
+        EXPECT_TRUE(graph.update(view())) << name;
+        graph.layout(size);
+        atRest(std::string("at rest after ") + name);
+      }
+    }
   }
 }
 
