@@ -137,7 +137,7 @@ View Tile21MemoryPressureBand::body(BodyContext& cx) const {
                                                   range, env.colorScheme));
     s->newestTime = (**newestTimes).at(0, s->times.empty() ? std::nullopt : std::optional(s->times.back()));
   }
-  return Tile21PressureBandWell{shownAt(machine, range), std::move(s)};
+  return wellApart(Tile21PressureBandWell{shownAt(machine, range), std::move(s)});
 }
 
 View Tile21PressureBandWell::body(BodyContext& cx) const {

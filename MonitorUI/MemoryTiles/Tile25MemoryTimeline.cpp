@@ -7,6 +7,7 @@
 #include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/Charts/LiveNowDot.h"
 #include "MonitorUI/Charts/StillCanvas.h"
+#include "MonitorUI/HistoryTiles/HistoryTileParts.h"
 #include "MonitorUI/MemoryTiles/Tile21Readout.h"
 #include "MonitorUI/MemoryTiles/Tile21Reading.h"
 #include "MonitorUI/MemoryTiles/Tile21SeriesCanvas.h"
@@ -213,7 +214,7 @@ View Tile25MemoryTimeline::body(BodyContext& cx) const {
   if (env.get<ChartsLiveKey>() && history)
     model = std::make_shared<const Tile25TimelineModel>(
         Tile25TimelineModel::make(*history, totalBytes, machine.live, env.colorScheme));
-  return Tile25TimelineWell{Tile25TimelineWell::shown(machine), std::move(model)};
+  return wellApart(Tile25TimelineWell{Tile25TimelineWell::shown(machine), std::move(model)});
 }
 
 View Tile25TimelineWell::body(BodyContext& cx) const {

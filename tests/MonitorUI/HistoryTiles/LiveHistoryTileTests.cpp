@@ -6,14 +6,15 @@
 #include "MonitorUI/Charts/LiveSlide.h"
 #include "MonitorUI/CoreTiles/Tile10CoreTypeSplit.h"
 #include "MonitorUI/DetailWindow/DetailEnvironment.h"
+#include "MonitorUI/DetailWindow/DetailSelection.h"
+#include "MonitorUI/DetailWindow/DetailTileCard.h"
+#include "MonitorUI/DetailWindow/LiveNearView.h"
 #include "MonitorUI/HistoryTiles/Tile02SmoothArea.h"
 #include "MonitorUI/HistoryTiles/Tile03MirroredNetwork.h"
 #include "MonitorUI/HistoryTiles/Tile09ThrottleChart.h"
 #include "MonitorUI/HistoryTiles/Tile15PowerDraw.h"
 #include "MonitorUI/HistoryTiles/Tile19NeuralEngine.h"
-#include "MonitorUI/MemoryTiles/Tile21MemoryPressureBand.h"
 #include "MonitorUI/MemoryTiles/Tile23Swap.h"
-#include "MonitorUI/MemoryTiles/Tile25MemoryTimeline.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/WallClock.h"
@@ -138,6 +139,21 @@ struct RestingDay {
   }
 };
 
+// The wall clock as the views read it, counting the reads: a well whose body reads the time
+// reads it only when it is made again.
+class CountingWallClock final : public WallClock {
+ public:
+  explicit CountingWallClock(const WallClock& clock) : clock_(clock) {}
+  WallTime now() const override {
+    ++reads;
+    return clock_.now();
+  }
+  mutable int reads = 0;
+
+ private:
+  const WallClock& clock_;
+};
+
 QImage drawnPicture(ViewGraph& graph, Size size) {
   QImage image(int(size.width), int(size.height), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::black);
@@ -201,26 +217,29 @@ TEST(LiveHistoryTiles, ADaysLoadAtRestKeepsItsWellWhileAHoverOnItsNewestSecondFo
 // again, keeps it.
 TEST(LiveHistoryTiles, ADayAtRestKeepsEachTileWhileAHoverOnItsNewestSecondFollows) {
   using Change = std::function<void(MetricsSnapshot&)>;
-  using MakeTile = std::function<View(const MachineEntry&, const std::shared_ptr<const HistoryStore>&)>;
   constexpr std::uint64_t GiB = 1ull << 30;
   struct Tile {
     const char* name;
-    MakeTile make;
+    DetailTileID id;
     std::vector<std::pair<const char*, Change>> charted;
     bool hoverReadsTheSecond = true;
+    bool wellReadsTheClock = true;  // its body reads the wall clock, which tells when it is made
   };
   const std::vector<Tile> tiles{
-      {"power", [](const auto& e, const auto& h) { return View(Tile15PowerDraw(e, h)); },
-       {{"the chip's draw", [](MetricsSnapshot& s) { s.power->packageWatts = s.power->packageWatts.value_or(0) + 20; }}}},
-      {"network", [](const auto& e, const auto& h) { return View(Tile03MirroredNetwork(e, h)); },
+      {"power", DetailTileID::chipPower,
+       {{"the chip's draw", [](MetricsSnapshot& s) { s.power->packageWatts = s.power->packageWatts.value_or(0) + 20; }}},
+       true,
+       false},
+      {"network", DetailTileID::network,
        {{"the download", [](MetricsSnapshot& s) { s.network->bytesInPerSecond += 9e6; }},
         {"the upload", [](MetricsSnapshot& s) { s.network->bytesOutPerSecond += 9e6; }}}},
-      {"memory pressure", [](const auto& e, const auto& h) { return View(Tile21MemoryPressureBand(e, h)); },
+      {"memory pressure", DetailTileID::memoryPressure,
        {{"the pressure", [](MetricsSnapshot& s) { s.memory->pressure = 0.85; }},
         {"the pressure level", [](MetricsSnapshot& s) { s.memory->pressureLevel = MemoryPressureLevel::critical; }}}},
-      {"memory used", [](const auto& e, const auto& h) { return View(Tile25MemoryTimeline(e, h)); },
+      {"memory used", DetailTileID::memoryUsed,
        {{"the memory used", [](MetricsSnapshot& s) { s.memory->usedBytes += 3 * GiB; }},
         {"the pressure level", [](MetricsSnapshot& s) { s.memory->pressureLevel = MemoryPressureLevel::critical; }}},
+       false,
        false}};
   const Size size{900, 600};
   for (const Tile& tile : tiles) {
@@ -233,19 +252,38 @@ TEST(LiveHistoryTiles, ADayAtRestKeepsEachTileWhileAHoverOnItsNewestSecondFollow
       env.set<ContinuousClockKey>(&day.clock);
       env.set<HistoryRangeKey>(HistoryRange::day);
       env.set<ChartsLiveKey>(true);
-      env.set<WallClockKey>(&day.wall);
+      CountingWallClock wall(day.wall);
+      env.set<WallClockKey>(&wall);
       env.set<ChartHoverPinKey>(pin);
-      const auto view = [&] { return tile.make(day.entry, day.store); };
+      env.set<DetailTilesScrollKey>(true);
+      // As the window shows a tile: made from the selection's entry, set anew with each sample,
+      // under the modifiers the window sets on it (the sample's beat moves with each sample).
+      const auto selection = std::make_shared<DetailSelection>(MachineID::thisMac(), true, day.entry, day.store,
+                                                               DetailChartSize::standard, DetailLayout::standard(),
+                                                               HistoryRange::day);
+      const auto view = [&] {
+        selection->setEntry(day.entry);
+        return View(LiveNearView{View(DetailTileShownContent{selection, tile.id})});
+      };
+      // Shown and laid out twice: the second takes in what its appearance set in motion.
+      const auto show = [&](ViewGraph& g) {
+        for (int i = 0; i < 2; ++i) {
+          g.update(view());
+          g.layout(size);
+        }
+      };
       ViewGraph graph(env);
-      graph.update(view());
-      graph.layout(size);
+      show(graph);
       const auto atRest = [&](const std::string& when) {
         day.second();
+        wall.reads = 0;
         EXPECT_EQ(graph.update(view()), pin && tile.hoverReadsTheSecond) << when;
+        if (tile.wellReadsTheClock && !pin) {
+          EXPECT_EQ(wall.reads, 0) << when << ": the well made again";
+        }
         graph.layout(size);
         ViewGraph fresh(env);
-        fresh.update(view());
-        fresh.layout(size);
+        show(fresh);
         EXPECT_TRUE(drawnPicture(graph, size) == drawnPicture(fresh, size)) << when;
       };
       atRest("a second at rest");
