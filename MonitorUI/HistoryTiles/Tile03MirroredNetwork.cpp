@@ -145,9 +145,10 @@ View Tile03MirroredNetwork::body(BodyContext& cx) const {
   // Each rate's newest time, kept apart from one second to the next (see KeptSeries).
   const State<std::shared_ptr<ChartNewestTimes>> newestTimes = cx.state(std::make_shared<ChartNewestTimes>());
   ChartNewestTimes& times = **newestTimes;
-  return wellApart(Tile03NetworkWell{chartMachineAt(machine, env.get<HistoryRangeKey>()),
-                           KeptSeries::of(readSeries.chartSeries(SeriesKey(SeriesKey::Case::networkInBytesPerSecond)), times, 0),
-                           KeptSeries::of(readSeries.chartSeries(SeriesKey(SeriesKey::Case::networkOutBytesPerSecond)), times, 1)});
+  return wellApart(Tile03NetworkWell{
+      chartMachineAt(machine, env.get<HistoryRangeKey>()),
+      KeptSeries::of(readSeries.chartSeries(SeriesKey(SeriesKey::Case::networkInBytesPerSecond)), times, 0),
+      KeptSeries::of(readSeries.chartSeries(SeriesKey(SeriesKey::Case::networkOutBytesPerSecond)), times, 1)});
 }
 
 View Tile03NetworkWell::body(BodyContext& cx) const {
