@@ -16,6 +16,9 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using namespace vorbel;
@@ -94,19 +97,20 @@ namespace {
 // Seconds of the open detail window (1000 x 700 pt at scale 1, the standard layout) on a live
 // machine, as the window spends them: each new sample taken in and drawn, then every frame the
 // charts' motion asks for until the next sample. Only the CPU load and the network move.
-void measureDetailWindow(benchmark::State& state, bench::LiveMachine& machine, HistoryRange range, bench::PaintMode mode) {
+void measureDetailWindow(benchmark::State& state, bench::LiveMachine& machine, HistoryRange range, bench::PaintMode mode,
+                         DetailLayout layout = DetailLayout::standard(), bool failsOnWakeUps = true) {
   bench::ensureApplication();
   EnvironmentValues env;
   env.timeZone = MockHistory::timeZone();
   env.set<WallClockKey>(&machine.wallClock());
   bench::LiveWindow window(DetailView::minimumSize, 1, env, mode);
   auto selection = std::make_shared<DetailSelection>(MachineID::thisMac(), true, machine.entry(), machine.store(),
-                                                     DetailChartSize::standard, DetailLayout::standard(), range);
+                                                     DetailChartSize::standard, std::move(layout), range);
   const auto show = [&] {
     selection->setEntry(machine.step(window.now()));
     window.second(View(DetailView{selection, true}));
   };
-  bench::measureSeconds(state, window, show);
+  bench::measureSeconds(state, window, show, failsOnWakeUps);
 }
 
 // A window open for a while, its charts full: the range's history behind it. Arguments: the
@@ -121,6 +125,27 @@ BENCHMARK(BM_DetailWindowSecond)
     ->ArgNames({"range", "bands"})
     ->ArgsProduct({{int(HistoryRange::fiveMinutes), int(HistoryRange::day)},
                    {int(bench::PaintMode::areas), int(bench::PaintMode::bands)}})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+// The same with the memory, power and network tiles at the top of the layout, where the window
+// shows them: on the quiet machine the memory and the chip's draw rest while the network moves.
+// The pool's wake-ups are only counted: over a day the network's dense lines reach it, as in the
+// tile benchmarks.
+void BM_DetailWindowLowerTilesSecond(benchmark::State& state) {
+  const auto range = HistoryRange(state.range(0));
+  bench::LiveMachine machine(true, minutesOf(range) > 5 ? 24 * 60 : 0);
+  DetailLayout layout;
+  const DetailTileID first[] = {DetailTileID::memoryPressure, DetailTileID::memoryUsed, DetailTileID::chipPower,
+                                DetailTileID::network};
+  for (DetailTileID id : first) layout.entries.push_back({id});
+  for (const DetailLayoutEntry& entry : DetailLayout::standard().entries)
+    if (std::find(std::begin(first), std::end(first), entry.id) == std::end(first)) layout.entries.push_back(entry);
+  measureDetailWindow(state, machine, range, bench::PaintMode::bands, std::move(layout), false);
+}
+BENCHMARK(BM_DetailWindowLowerTilesSecond)
+    ->ArgNames({"range"})
+    ->ArgsProduct({{int(HistoryRange::fiveMinutes), int(HistoryRange::day)}})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 

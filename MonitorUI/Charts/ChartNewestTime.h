@@ -6,7 +6,10 @@
 #include "Platform/Base/Observable.h"
 #include "Platform/Base/WallTime.h"
 
+#include <cstddef>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace vorbel {
 
@@ -18,6 +21,22 @@ class ChartNewestTime : public Observable {
 
  private:
   Observed<std::optional<WallTime>> time_{registrar()};
+};
+
+// The newest times of a tile's charts, one holder per chart, kept in the tile's state: each
+// second gives every chart the holder it had, set to its newest time.
+class ChartNewestTimes {
+ public:
+  // Chart `chart`'s holder, now holding `time`.
+  std::shared_ptr<const ChartNewestTime> at(std::size_t chart, std::optional<WallTime> time) {
+    if (holders_.size() <= chart) holders_.resize(chart + 1);
+    if (!holders_[chart]) holders_[chart] = std::make_shared<ChartNewestTime>();
+    holders_[chart]->setTime(time);
+    return holders_[chart];
+  }
+
+ private:
+  std::vector<std::shared_ptr<ChartNewestTime>> holders_;
 };
 
 }  // namespace vorbel

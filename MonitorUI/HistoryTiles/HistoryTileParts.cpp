@@ -38,6 +38,8 @@ void drawStillNowDot(GraphicsContext& context, Point centre, Color color, double
   context.stroke(disc(radius), Theme::colors(context.environment()).chartWell, 2);
 }
 
+View wellApart(View well) { return VStack(HorizontalAlignment::center, 0, {std::move(well)}); }
+
 LiveChartMachine chartMachineAt(const LiveChartMachine& machine, HistoryRange range) {
   return isLive(range) ? machine : LiveChartMachine{machine.shown, std::nullopt};
 }

@@ -24,6 +24,13 @@ inline View inChartWell(View content, double padding, ColorScheme scheme) {
   return inChartWell(std::move(content), EdgeInsets{padding, padding, padding, padding}, scheme);
 }
 
+// A tile's well as the one view of the tile's body, in a stack of its own. The modifiers set on
+// the tile go onto its body's views: on the well itself they would make each second's well
+// differ from the one before (the window sets the sample's beat, which moves with each sample),
+// and it would be made again even where it is the same. On the stack they leave the well to be
+// compared alone.
+View wellApart(View well);
+
 // The still dot on a chart's newest value, drawn into a canvas: a faint halo, a ring of the
 // well's colour, the disc.
 void drawStillNowDot(GraphicsContext& context, Point centre, Color color, double radius, std::optional<double> halo);

@@ -16,6 +16,7 @@
 #include "MonitorUI/Controls/ValueText.h"
 #include "MonitorUI/DetailWindow/DetailEnvironment.h"
 #include "MonitorUI/HistoryTiles/HistoryTileParts.h"
+#include "MonitorUI/HistoryTiles/KeptSeries.h"
 #include "MonitorUI/HistoryTiles/UnreportedReading.h"
 #include "MonitorUI/Theme/HeatRamp.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
@@ -28,7 +29,6 @@
 #include "ZidedezUzar/Snapshot/StatFormat.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -244,13 +244,13 @@ std::optional<ChartHoverReadout> Tile02AreaWell::readout(int index, HistoryRange
   if (index < 0 || index >= int(samples.size()) || !samples[std::size_t(index)].value) return std::nullopt;
   const TimedValue& s = samples[std::size_t(index)];
   const bool newest = index + 1 == int(samples.size());
-  const WallTime time = newest && newestTime ? newestTime->time().value_or(s.time) : s.time;
-  return ChartHoverReadout(hoverMoment(range, time, newest), StatFormat::percent(*s.value));
+  return ChartHoverReadout(hoverMoment(range, KeptSeries::timeAt(samples, std::size_t(index), newestTime), newest),
+                           StatFormat::percent(*s.value));
 }
 
 bool Tile02AreaWell::operator==(const Tile02AreaWell& o) const {
   return machine == o.machine && kind == o.kind && unreported == o.unreported && newestTime == o.newestTime &&
-         (newestTime ? samples.sameButNewestTime(o.samples) : samples == o.samples);
+         KeptSeries::same(samples, o.samples, newestTime);
 }
 
 View Tile02AreaWell::body(BodyContext& cx) const {
@@ -284,15 +284,13 @@ View Tile02AreaWell::body(BodyContext& cx) const {
   plotLayers.push_back(StillCanvas<int>{0, [](GraphicsContext& g, Size s) { drawGridLabels(g, s); }});
   // The hover's readout shares one copy of the samples (the machine is no part of it): the hover
   // and its geometry reader copy the closure at every placement.
-  std::function<void()> followNewestTime;
-  if (newestTime) followNewestTime = [newestTime = newestTime] { (void)newestTime->time(); };
   plotLayers.push_back(ChartHover{ChartHoverAxis::live(int(values.size())), 0,
                                   [well = std::make_shared<const Tile02AreaWell>(
                                        Tile02AreaWell{{}, kind, samples, false, newestTime}),
                                    range](int i) {
                                     return well->readout(i, range);
                                   },
-                                  std::move(followNewestTime)});
+                                  KeptSeries::follow(newestTime)});
   View plot = ZStack(std::move(plotLayers))
                   .background(View(StillCanvas<int>{labelCount, [labelCount](GraphicsContext& g, Size s) {
                     drawGrid(g, s, labelCount);
@@ -337,19 +335,16 @@ View Tile02SmoothArea::body(BodyContext& cx) const {
   const LiveSeriesReader readSeries(cx, history);
   // Each part's newest time, kept apart in one holder from one second to the next: a well is
   // then the same while only that time moves, and its hover reads the time there.
-  const State<std::shared_ptr<std::array<std::shared_ptr<ChartNewestTime>, 2>>> newestTimes =
-      cx.state(std::make_shared<std::array<std::shared_ptr<ChartNewestTime>, 2>>());
+  const State<std::shared_ptr<ChartNewestTimes>> newestTimes = cx.state(std::make_shared<ChartNewestTimes>());
   const LiveChartMachine shown = chartMachineAt(machine, env.get<HistoryRangeKey>());
   ViewList wells;
   for (ChipPart p : parts) {
     if (p == ChipPart::neuralEngine) continue;
     const StatKind kind = p == ChipPart::cpu ? StatKind::cpuLoad : StatKind::gpuLoad;
     const bool unreported = kind == StatKind::gpuLoad && gpuUseUnreported;
-    ChartSeries samples = readSeries.chartSeries(loadKey(p));
-    std::shared_ptr<ChartNewestTime>& newestTime = (**newestTimes)[p == ChipPart::cpu ? 0 : 1];
-    if (!newestTime) newestTime = std::make_shared<ChartNewestTime>();
-    newestTime->setTime(samples.empty() ? std::nullopt : std::optional(samples.back().time));
-    wells.push_back(View(Tile02AreaWell{shown, kind, std::move(samples), unreported, newestTime}).id(int(p)));
+    KeptSeries samples = KeptSeries::of(readSeries.chartSeries(loadKey(p)), **newestTimes, p == ChipPart::cpu ? 0 : 1);
+    wells.push_back(
+        View(Tile02AreaWell{shown, kind, std::move(samples.samples), unreported, std::move(samples.newestTime)}).id(int(p)));
   }
   return VStack(HorizontalAlignment::leading, env.get<DetailChartSizeKey>().tileGap(), std::move(wells));
 }

@@ -22,7 +22,9 @@
 #include "ZidedezUzar/Snapshot/StatKind.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 
 namespace vorbel {
 
@@ -61,11 +63,22 @@ void drawPlot(GraphicsContext& context, const std::vector<std::optional<double>>
   cx.stroke(centre, c.tile03.centerLine, 1);
 }
 
-// What one plot is drawn from.
+using Values = std::vector<std::optional<double>>;
+
+// What one plot is drawn from. The values are shared: a day of minutes of each rate goes into
+// every closure that draws or names the plot. The series' finished parts tell the plot of the
+// second before which values are alike without walking them.
 struct PlotInputs {
-  std::vector<std::optional<double>> down, up;
+  std::shared_ptr<const Values> down, up;
+  std::shared_ptr<const ChartSeries::Finished> downFinished, upFinished;
   LiveSlideFrame slide;
-  bool operator==(const PlotInputs&) const = default;
+  bool operator==(const PlotInputs& o) const {
+    const auto same = [](const std::shared_ptr<const Values>& a, const std::shared_ptr<const Values>& b, std::size_t alike) {
+      return a == b || sameValuesAfter(*a, *b, alike);
+    };
+    return slide == o.slide && same(down, o.down, ChartSeries::alikeCount(downFinished, o.downFinished)) &&
+           same(up, o.up, ChartSeries::alikeCount(upFinished, o.upFinished));
+  }
 };
 
 // Only the columns around the points that moved (see Tile02's plot).
@@ -75,8 +88,8 @@ constexpr double lineReach = T::lineWidth + 2;
 std::optional<Rect> plotChange(const PlotInputs& before, const PlotInputs& now, Size) {
   if (before.slide != now.slide) return std::nullopt;
   const double w = now.slide.plot.width, h = now.slide.plot.height, reach = lineReach;
-  const auto was = Tile03MirroredNetwork::points(before.down, before.up, w, h);
-  const auto is = Tile03MirroredNetwork::points(now.down, now.up, w, h);
+  const auto was = Tile03MirroredNetwork::points(*before.down, *before.up, w, h);
+  const auto is = Tile03MirroredNetwork::points(*now.down, *now.up, w, h);
   const std::optional<Rect> part =
       ChartChange::together(ChartChange::columns(was.down, is.down, w, h, reach), ChartChange::columns(was.up, is.up, w, h, reach));
   return part ? std::optional(part->offsetBy(now.slide.origin.x, now.slide.origin.y)) : std::nullopt;
@@ -108,15 +121,16 @@ Tile03MirroredNetwork::Points Tile03MirroredNetwork::points(const std::vector<st
           LiveScroll::resting.points(up, width, [=](double r) { return m + a * deflection(r); })};
 }
 
-std::optional<ChartHoverReadout> Tile03MirroredNetwork::readout(int index, const std::vector<TimedValue>& down,
-                                                                const std::vector<TimedValue>& up, HistoryRange range) {
+std::optional<ChartHoverReadout> Tile03MirroredNetwork::readout(int index, const KeptSeries& down, const KeptSeries& up,
+                                                                HistoryRange range) {
   if (index < 0) return std::nullopt;
   std::vector<ChartHoverReadout::Value> values;
   std::optional<WallTime> time;
-  const auto add = [&](const std::vector<TimedValue>& series, StatKind kind) {
-    if (std::size_t(index) >= series.size() || !series[std::size_t(index)].value) return;
-    values.push_back({label(kind), StatFormat::networkRate(series[std::size_t(index)].value)});
-    time = series[std::size_t(index)].time;
+  const auto add = [&](const KeptSeries& series, StatKind kind) {
+    const std::size_t i = std::size_t(index);
+    if (i >= series.size() || !series.samples[i].value) return;
+    values.push_back({label(kind), StatFormat::networkRate(series.samples[i].value)});
+    time = series.timeAt(i);
   };
   add(down, StatKind::networkDown);
   add(up, StatKind::networkUp);
@@ -127,33 +141,55 @@ std::optional<ChartHoverReadout> Tile03MirroredNetwork::readout(int index, const
 
 View Tile03MirroredNetwork::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
+  const LiveSeriesReader readSeries(cx, history);
+  // Each rate's newest time, kept apart from one second to the next (see KeptSeries).
+  const State<std::shared_ptr<ChartNewestTimes>> newestTimes = cx.state(std::make_shared<ChartNewestTimes>());
+  ChartNewestTimes& times = **newestTimes;
+  return wellApart(Tile03NetworkWell{
+      chartMachineAt(machine, env.get<HistoryRangeKey>()),
+      KeptSeries::of(readSeries.chartSeries(SeriesKey(SeriesKey::Case::networkInBytesPerSecond)), times, 0),
+      KeptSeries::of(readSeries.chartSeries(SeriesKey(SeriesKey::Case::networkOutBytesPerSecond)), times, 1)});
+}
+
+View Tile03NetworkWell::body(BodyContext& cx) const {
+  const EnvironmentValues& env = cx.environment();
   const DetailChartSize size = env.get<DetailChartSizeKey>();
   const HistoryRange range = env.get<HistoryRangeKey>();
   const Theme::Colors& c = Theme::colors(env);
-  const LiveSeriesReader readSeries(cx, history);
-  const std::vector<TimedValue> downSeries = readSeries(SeriesKey(SeriesKey::Case::networkInBytesPerSecond));
-  const std::vector<TimedValue> upSeries = readSeries(SeriesKey(SeriesKey::Case::networkOutBytesPerSecond));
-  const auto down = valuesOf(downSeries), up = valuesOf(upSeries);
+  const auto downShared = std::make_shared<const Values>(this->down.samples.values());
+  const auto upShared = std::make_shared<const Values>(this->up.samples.values());
+  const Values &down = *downShared, &up = *upShared;
   const int slots = int(std::min(down.size(), up.size()));
   const double plotHeight = std::max(size.plotHeight(T::chartHeight), size.space(T::smallestChartHeight));
   const ChartTimeLabels labels = timeLabels(range, env.get<WallClockKey>()->now(), env.calendar, env.locale, env.timeZone);
   const int labelCount = labels.count();
 
   LiveSlide moving(range == HistoryRange::fiveMinutes && env.get<ChartsLiveKey>() ? machine.liveAt : std::nullopt, slots,
-                   0, 0, std::nullopt, false, [down, up](const LiveSlideFrame& frame) {
-                     PlotInputs inputs{down, up, frame};
+                   0, 0, std::nullopt, false,
+                   [downShared, upShared, downFinished = this->down.samples.finished(),
+                    upFinished = this->up.samples.finished()](const LiveSlideFrame& frame) {
+                     PlotInputs inputs{downShared, upShared, downFinished, upFinished, frame};
                      return Canvas(inputs, [inputs](GraphicsContext& g, Size) {
-                       drawPlot(g, inputs.down, inputs.up, inputs.slide);
+                       drawPlot(g, *inputs.down, *inputs.up, inputs.slide);
                      }, CanvasChange<PlotInputs>(plotChange));
                    });
   // The rates' scale is fixed: a sample once drawn stays as it is while the chart slides, when
   // both series span the same seconds (each is spread over its own length).
   if (down.size() == up.size()) moving.strip = LiveSlideStrip{{down, up}, 0, 2, lineReach};
   View slide = View(std::move(moving)).clipped().accessibilityHidden();
+  // The hover's readout shares one copy of the series: the hover and its geometry reader copy
+  // the closure at every placement.
+  const auto follow = [down = this->down.follow(), up = this->up.follow()] {
+    if (down) down();
+    if (up) up();
+  };
   View plot = ZStack({slide, View(ChartHover{ChartHoverAxis::live(slots), 0,
-                                             [downSeries, upSeries, range](int i) {
-                                               return readout(i, downSeries, upSeries, range);
-                                             }})})
+                                             [series = std::make_shared<const std::array<KeptSeries, 2>>(
+                                                  std::array<KeptSeries, 2>{this->down, this->up}),
+                                              range](int i) {
+                                               return Tile03MirroredNetwork::readout(i, (*series)[0], (*series)[1], range);
+                                             },
+                                             follow})})
                   .background(View(StillCanvas<int>{labelCount, [labelCount](GraphicsContext& g, Size s) {
                     ChartGrid::drawTimeLines(labelCount, g, s);
                   }}))

@@ -5,6 +5,7 @@
 #include "MonitorUI/Charts/ChartPath.h"
 #include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/DetailWindow/HistoryRange.h"
+#include "MonitorUI/HistoryTiles/KeptSeries.h"
 #include "Platform/ViewKit/View.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
 
@@ -41,11 +42,23 @@ struct Tile03MirroredNetwork {
   static Points points(const std::vector<std::optional<double>>& down, const std::vector<std::optional<double>>& up,
                        double width, double height);
   // Both rates of a sample, each where it has a value; the upload's time wins.
-  static std::optional<ChartHoverReadout> readout(int index, const std::vector<TimedValue>& down,
-                                                  const std::vector<TimedValue>& up, HistoryRange range);
+  static std::optional<ChartHoverReadout> readout(int index, const KeptSeries& down, const KeptSeries& up,
+                                                  HistoryRange range);
 
   View body(BodyContext& cx) const;
   bool operator==(const Tile03MirroredNetwork&) const = default;
+};
+
+// The tile's well: of the machine only what its chart shows at the range (the newest sample's
+// time only where the chart slides with it), and the two rates' series with their finished
+// parts shared and their newest times kept apart for the hover: over a long range a second
+// whose rates stay the same leaves the well as it is, and no day of values is copied.
+struct Tile03NetworkWell {
+  LiveChartMachine machine;
+  KeptSeries down, up;
+
+  View body(BodyContext& cx) const;
+  bool operator==(const Tile03NetworkWell&) const = default;
 };
 
 }  // namespace vorbel

@@ -120,10 +120,10 @@ std::string caption(const std::vector<Spec>& specs, HistoryRange range) {
 
 std::optional<ChartHoverReadout> Tile15PowerCard::readout(int index, HistoryRange range) const {
   if (index < 0 || index >= int(samples.size())) return std::nullopt;
-  const TimedValue& s = samples[std::size_t(index)];
-  const std::optional<double> v = StatFormat::sane(s.value);
+  const std::optional<double> v = StatFormat::sane(samples.samples[std::size_t(index)].value);
   if (!v) return std::nullopt;
-  return ChartHoverReadout(hoverMoment(range, s.time, index + 1 == int(samples.size())), StatFormat::watts(v));
+  return ChartHoverReadout(hoverMoment(range, samples.timeAt(std::size_t(index)), index + 1 == int(samples.size())),
+                           StatFormat::watts(v));
 }
 
 View Tile15PowerCard::body(BodyContext& cx) const {
@@ -132,7 +132,7 @@ View Tile15PowerCard::body(BodyContext& cx) const {
   const DetailChartSize size = env.get<DetailChartSizeKey>();
   const HistoryRange range = env.get<HistoryRangeKey>();
   const Theme::Colors& c = Theme::colors(env);
-  const std::vector<std::optional<double>> values = valuesOf(samples);
+  const std::vector<std::optional<double>> values = samples.samples.values();
   const std::optional<double> heat = card.heat();
   const Color valueColor = !card.watts ? c.off : !heat ? c.text1 : numberColor(*heat, c.text1, env.colorScheme);
   const Color barColor = !card.watts ? c.off : !heat ? c.text1 : heatRamp(*heat);
@@ -160,7 +160,8 @@ View Tile15PowerCard::body(BodyContext& cx) const {
                    .overlay(View(ChartHover{ChartHoverAxis::live(int(values.size())), 0,
                                             [me = std::make_shared<const Tile15PowerCard>(*this), range](int i) {
                                               return me->readout(i, range);
-                                            }}))
+                                            },
+                                            samples.follow()}))
                    .frame(FixedFrame{.height = sparkHeight})
                    .clipped()
                    .accessibilityHidden();
@@ -204,11 +205,13 @@ View Tile15PowerDraw::body(BodyContext& cx) const {
   const DetailChartSize size = env.get<DetailChartSizeKey>();
   const Theme::Colors& c = Theme::colors(env);
   const LiveSeriesReader readSeries(cx, history);
-  std::vector<std::vector<TimedValue>> samples;
+  // Each card's newest time, kept apart from one second to the next (see KeptSeries).
+  const State<std::shared_ptr<ChartNewestTimes>> newestTimes = cx.state(std::make_shared<ChartNewestTimes>());
+  std::vector<KeptSeries> samples;
   std::vector<std::vector<std::optional<double>>> values;
   for (const Spec& s : specs) {
-    samples.push_back(readSeries(s.series));
-    values.push_back(valuesOf(samples.back()));
+    samples.push_back(KeptSeries::of(readSeries.chartSeries(s.series), **newestTimes, samples.size()));
+    values.push_back(samples.back().samples.values());
   }
   const std::vector<Card> all = cards(specs, values);
   const LiveChartMachine shown = chartMachineAt(machine, env.get<HistoryRangeKey>());

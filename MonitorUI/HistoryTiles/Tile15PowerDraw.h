@@ -5,6 +5,7 @@
 #include "MonitorUI/Charts/ChartHoverReadout.h"
 #include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/DetailWindow/HistoryRange.h"
+#include "MonitorUI/HistoryTiles/KeptSeries.h"
 #include "Platform/ViewKit/View.h"
 #include "ZidedezUzar/Board/MachineEntry.h"
 #include "ZidedezUzar/Board/MachineInfo.h"
@@ -74,10 +75,11 @@ struct Tile15PowerDraw {
 };
 
 // One card. Of the machine it holds only what it shows, so a sample changes it only where it
-// moves the chart or the figure.
+// moves the chart or the figure: over a long range the newest sample's time is kept apart for
+// the hover, and a draw at rest keeps the card from one second to the next.
 struct Tile15PowerCard {
   Tile15PowerDrawModel::Card card;
-  std::vector<TimedValue> samples;
+  KeptSeries samples;
   LiveChartMachine machine;
   std::string parts;        // what the package's draw counts (countedParts)
   bool unreported = false;  // the machine does not report chip power

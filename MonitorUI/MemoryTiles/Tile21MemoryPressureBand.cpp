@@ -9,6 +9,7 @@
 #include "MonitorUI/Charts/StillCanvas.h"
 #include "MonitorUI/DetailWindow/DetailEnvironment.h"
 #include "MonitorUI/HistoryTiles/HistoryTileParts.h"
+#include "MonitorUI/HistoryTiles/KeptSeries.h"
 #include "MonitorUI/MemoryTiles/Tile21PressureLayout.h"
 #include "MonitorUI/MemoryTiles/Tile21Readout.h"
 #include "MonitorUI/MemoryTiles/Tile21SeriesCanvas.h"
@@ -93,30 +94,61 @@ void Tile21MemoryPressureBand::drawGuideLabels(GraphicsContext& context, Size si
   }
 }
 
-std::optional<ChartHoverReadout> Tile21MemoryPressureBand::hoverReadout(int index,
-                                                                        const std::optional<Tile21BandSeries>& series) {
+WallTime Tile21BandSeries::timeAt(std::size_t index) const {
+  return newestTime && index + 1 == times.size() ? newestTime->time().value_or(times[index]) : times[index];
+}
+
+bool Tile21BandSeries::operator==(const Tile21BandSeries& o) const {
+  if (range != o.range || newestTime != o.newestTime || values != o.values || styles != o.styles) return false;
+  if (!newestTime) return times == o.times;
+  return times.size() == o.times.size() && std::equal(times.rbegin() + !times.empty(), times.rend(), o.times.rbegin() + !o.times.empty());
+}
+
+bool Tile21PressureBandWell::operator==(const Tile21PressureBandWell& o) const {
+  return machine == o.machine && (series == o.series || (series && o.series && *series == *o.series));
+}
+
+MemoryTileMachine Tile21MemoryPressureBand::shownAt(const MemoryTileMachine& machine, HistoryRange range) {
+  MemoryTileMachine shown{chartMachineAt(machine.chart, range), machine.live, machine.offline, std::nullopt};
+  if (machine.memory)
+    shown.memory = MemoryStats{.pressureLevel = machine.memory->pressureLevel, .pressure = machine.memory->pressure};
+  return shown;
+}
+
+std::optional<ChartHoverReadout> Tile21MemoryPressureBand::hoverReadout(int index, const Tile21BandSeries* series) {
   if (!series || index < 0 || std::size_t(index) >= series->values.size()) return std::nullopt;
   const std::size_t i = std::size_t(index);
   if (!series->values[i]) return std::nullopt;
   std::vector<ChartHoverReadout::Value> lines{{"Pressure", StatFormat::percent(*series->values[i])}};
   if (const auto& word = series->styles[i].word) lines.push_back({std::nullopt, *word});
-  return ChartHoverReadout(hoverMoment(series->range, series->times[i], i + 1 == series->values.size()), std::move(lines));
+  return ChartHoverReadout(hoverMoment(series->range, series->timeAt(i), i + 1 == series->values.size()), std::move(lines));
 }
 
 View Tile21MemoryPressureBand::body(BodyContext& cx) const {
+  const EnvironmentValues& env = cx.environment();
+  const LiveSeriesReader readSeries(cx, history);
+  // The newest time, kept apart from one second to the next (see KeptSeries).
+  const State<std::shared_ptr<ChartNewestTimes>> newestTimes = cx.state(std::make_shared<ChartNewestTimes>());
+  const HistoryRange range = env.get<HistoryRangeKey>();
+  std::shared_ptr<Tile21BandSeries> s;
+  if (env.get<ChartsLiveKey>() && history) {
+    s = std::make_shared<Tile21BandSeries>(series(readSeries(SeriesKey(SeriesKey::Case::memoryPressure)),
+                                                  readSeries(SeriesKey(SeriesKey::Case::memoryPressureLevel), true),
+                                                  range, env.colorScheme));
+    s->newestTime = (**newestTimes).at(0, s->times.empty() ? std::nullopt : std::optional(s->times.back()));
+  }
+  return wellApart(Tile21PressureBandWell{shownAt(machine, range), std::move(s)});
+}
+
+View Tile21PressureBandWell::body(BodyContext& cx) const {
+  using Band = Tile21MemoryPressureBand;
   const EnvironmentValues& env = cx.environment();
   const DetailChartSize size = env.get<DetailChartSizeKey>();
   const HistoryRange range = env.get<HistoryRangeKey>();
   const ColorScheme scheme = env.colorScheme;
   const bool chartsLive = env.get<ChartsLiveKey>();
   const Tile21Reading reading(machine, scheme);
-  const LiveSeriesReader readSeries(cx, history);
-
-  std::optional<Tile21BandSeries> s;
-  if (chartsLive && history) {
-    s = series(readSeries(SeriesKey(SeriesKey::Case::memoryPressure)),
-               readSeries(SeriesKey(SeriesKey::Case::memoryPressureLevel), true), range, scheme);
-  }
+  const std::shared_ptr<const Tile21BandSeries>& s = series;
   const bool fiveMinutes = range == HistoryRange::fiveMinutes;
   const bool moves = fiveMinutes && liveLevelMoves(env, machine.chart);
   const std::optional<Instant> slidesAt = fiveMinutes && chartsLive ? machine.chart.liveAt : std::nullopt;
@@ -134,14 +166,15 @@ View Tile21MemoryPressureBand::body(BodyContext& cx) const {
   if (moves) {
     layers.push_back(LiveNowDot{machine.chart.liveAt, LiveNowDot::Travel::alongSlide,
                                 [s, scheme](Size overlay) -> std::optional<LiveNowDotMark> {
-                                  return s ? nowMark(s->values, s->styles, overlay, scheme) : std::nullopt;
+                                  return s ? Band::nowMark(s->values, s->styles, overlay, scheme) : std::nullopt;
                                 }});
   }
-  layers.push_back(StillCanvas<int>{0, [](GraphicsContext& g, Size sz) { drawGuideLabels(g, sz); }});
-  layers.push_back(ChartHover{ChartHoverAxis::live(slots), T::nowDotRoom, [s](int i) { return hoverReadout(i, s); }});
+  layers.push_back(StillCanvas<int>{0, [](GraphicsContext& g, Size sz) { Band::drawGuideLabels(g, sz); }});
+  layers.push_back(ChartHover{ChartHoverAxis::live(slots), T::nowDotRoom, [s](int i) { return Band::hoverReadout(i, s.get()); },
+                              KeptSeries::follow(s ? s->newestTime : nullptr)});
   View plot = ZStack(std::move(layers))
                   .background(View(StillCanvas<int>{labelCount, [labelCount](GraphicsContext& g, Size sz) {
-                    drawPlate(labelCount, g, sz);
+                    Band::drawPlate(labelCount, g, sz);
                   }}))
                   .frame(FixedFrame{.height = size.plotHeight(T::bandHeight)});
   View chartColumn = VStack(HorizontalAlignment::center, size.space(T::labelGap),

@@ -7,6 +7,7 @@
 #include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/Charts/LiveNowDot.h"
 #include "MonitorUI/Charts/StillCanvas.h"
+#include "MonitorUI/HistoryTiles/HistoryTileParts.h"
 #include "MonitorUI/MemoryTiles/Tile21Readout.h"
 #include "MonitorUI/MemoryTiles/Tile21Reading.h"
 #include "MonitorUI/MemoryTiles/Tile21SeriesCanvas.h"
@@ -150,7 +151,7 @@ void drawTotalLabel(GraphicsContext& c, Size size, std::optional<std::uint64_t> 
          {6, totalLineY(size) + 17}, UnitPoint::bottomLeading());
 }
 
-View chart(const std::optional<Tile25TimelineModel>& model, std::optional<std::uint64_t> totalBytes,
+View chart(const std::shared_ptr<const Tile25TimelineModel>& model, std::optional<std::uint64_t> totalBytes,
            const std::optional<Instant>& liveAt, bool moves) {
   const double room = Theme::Tile21::nowDotRoom;
   ViewList layers{StillCanvas<std::optional<std::uint64_t>>{totalBytes,
@@ -188,7 +189,35 @@ View chart(const std::optional<Tile25TimelineModel>& model, std::optional<std::u
 
 }  // namespace
 
+MemoryTileMachine Tile25TimelineWell::shown(const MemoryTileMachine& machine) {
+  MemoryTileMachine shown{machine.chart, machine.live, machine.offline, std::nullopt};
+  if (machine.memory)
+    shown.memory = MemoryStats{.pressureLevel = machine.memory->pressureLevel,
+                               .totalBytes = machine.memory->totalBytes,
+                               .usedBytes = machine.memory->usedBytes};
+  return shown;
+}
+
+bool Tile25TimelineWell::operator==(const Tile25TimelineWell& o) const {
+  const auto heardApart = [](const MemoryTileMachine& m) {
+    MemoryTileMachine apart = m;
+    if (apart.chart.liveAt) apart.chart.liveAt = Instant{};
+    return apart;
+  };
+  return heardApart(machine) == heardApart(o.machine) && (model == o.model || (model && o.model && *model == *o.model));
+}
+
 View Tile25MemoryTimeline::body(BodyContext& cx) const {
+  const EnvironmentValues& env = cx.environment();
+  const std::optional<std::uint64_t> totalBytes = machine.memory ? std::optional(machine.memory->totalBytes) : std::nullopt;
+  std::shared_ptr<const Tile25TimelineModel> model;
+  if (env.get<ChartsLiveKey>() && history)
+    model = std::make_shared<const Tile25TimelineModel>(
+        Tile25TimelineModel::make(*history, totalBytes, machine.live, env.colorScheme));
+  return wellApart(Tile25TimelineWell{Tile25TimelineWell::shown(machine), std::move(model)});
+}
+
+View Tile25TimelineWell::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
   const DetailChartSize size = env.get<DetailChartSizeKey>();
   const Tile21Reading reading(machine, env.colorScheme);
@@ -197,8 +226,6 @@ View Tile25MemoryTimeline::body(BodyContext& cx) const {
   const bool offline = reading.style == StateStyle::offline(env.colorScheme);
   const std::optional<std::uint64_t> usedBytes =
       memory && !offline ? std::optional(memory->usedBytes) : std::nullopt;
-  std::optional<Tile25TimelineModel> model;
-  if (env.get<ChartsLiveKey>() && history) model = Tile25TimelineModel::make(*history, totalBytes, machine.live, env.colorScheme);
   const bool moves = liveLevelMoves(env, machine.chart);
 
   const StatName& name = StatName::memoryUsed;

@@ -41,6 +41,21 @@ struct Tile25TimelineModel {
   bool operator==(const Tile25TimelineModel&) const = default;
 };
 
+// The timeline's well: of the machine and the history only what it draws. The newest sample's
+// time only starts the dot's glide to a new point: two wells that differ in it alone draw the
+// same and are the same well, and one made again for a new point carries the time it moves at.
+struct Tile25TimelineWell {
+  MemoryTileMachine machine;
+  std::shared_ptr<const Tile25TimelineModel> model;  // none while the charts are not live
+
+  // Of the machine, what the timeline shows: of memory the used and installed bytes and the
+  // pressure level.
+  static MemoryTileMachine shown(const MemoryTileMachine& machine);
+
+  View body(BodyContext& cx) const;
+  bool operator==(const Tile25TimelineWell& o) const;
+};
+
 struct Tile25MemoryTimeline {
   MemoryTileMachine machine;
   std::shared_ptr<const HistoryStore> history;

@@ -6,6 +6,9 @@
 #include "MonitorUI/Charts/LiveSlide.h"
 #include "MonitorUI/CoreTiles/Tile10CoreTypeSplit.h"
 #include "MonitorUI/DetailWindow/DetailEnvironment.h"
+#include "MonitorUI/DetailWindow/DetailSelection.h"
+#include "MonitorUI/DetailWindow/DetailTileCard.h"
+#include "MonitorUI/DetailWindow/LiveNearView.h"
 #include "MonitorUI/HistoryTiles/Tile02SmoothArea.h"
 #include "MonitorUI/HistoryTiles/Tile03MirroredNetwork.h"
 #include "MonitorUI/HistoryTiles/Tile09ThrottleChart.h"
@@ -110,6 +113,55 @@ TEST(LiveHistoryTiles, AReadingTheirPartsDoNotShowLeavesThemAlone) {
   }
 }
 
+// A day of a live machine whose readings rest: each second a sample like the one before but for
+// its time, heard a second after it.
+struct RestingDay {
+  FakeClock clock;
+  FakeWallClock wall{MockHistory::referenceDate()};
+  std::shared_ptr<HistoryStore> store = std::make_shared<HistoryStore>(
+      MachineID::thisMac(), std::nullopt, [this] { return wall.now(); }, HistoryStore::dayBeforeIn(MockHistory::timeZone()));
+  MachineEntry entry{MachineInfo::demo(), MachineStatus::live, std::nullopt, clock.now()};
+
+  // Two and a half minutes of it: the seconds after stay within one minute for a while.
+  RestingDay() {
+    entry.snapshot = MockGenerator(MachineID::thisMac(), false, MockHistory::standardSeed).next(wall.now());
+    for (int i = 0; i < 150; ++i) second();
+  }
+  // One second more; `change` changes its sample and those after it.
+  void second(const std::function<void(MetricsSnapshot&)>& change = {}) {
+    wall.advance(std::chrono::seconds(1));
+    clock.advance(std::chrono::seconds(1));
+    MetricsSnapshot& sample = entry.snapshot.edit();
+    if (change) change(sample);
+    sample.timestamp = wall.now();
+    entry.lastHeardAt = clock.now();
+    store->record(*entry.snapshot);
+  }
+};
+
+// The wall clock as the views read it, counting the reads: a well whose body reads the time
+// reads it only when it is made again.
+class CountingWallClock final : public WallClock {
+ public:
+  explicit CountingWallClock(const WallClock& clock) : clock_(clock) {}
+  WallTime now() const override {
+    ++reads;
+    return clock_.now();
+  }
+  mutable int reads = 0;
+
+ private:
+  const WallClock& clock_;
+};
+
+QImage drawnPicture(ViewGraph& graph, Size size) {
+  QImage image(int(size.width), int(size.height), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  graph.draw(painter);
+  return image;
+}
+
 // Over a day a part at rest, its load the same second after second, keeps its well: only the
 // newest second's time moves, and that shows only in a hover readout on the newest point. A
 // hover pinned there follows each second and reads what a window drawing the tile anew reads; a
@@ -133,13 +185,6 @@ TEST(LiveHistoryTiles, ADaysLoadAtRestKeepsItsWellWhileAHoverOnItsNewestSecondFo
   for (int i = 0; i < 150; ++i) second(std::nullopt);
   const Size size{900, 600};
   const auto tile = [&] { return View(Tile02SmoothArea(entry, store, {ChipPart::cpu, ChipPart::gpu})); };
-  const auto picture = [&](ViewGraph& graph) {
-    QImage image(int(size.width), int(size.height), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    graph.draw(painter);
-    return image;
-  };
   for (const std::optional<double> pin : {std::optional<double>(), std::optional(1.0)}) {
     SCOPED_TRACE(pin ? "a hover pinned on the newest second" : "no hover");
     EnvironmentValues env;
@@ -157,10 +202,99 @@ TEST(LiveHistoryTiles, ADaysLoadAtRestKeepsItsWellWhileAHoverOnItsNewestSecondFo
       ViewGraph fresh(env);
       fresh.update(tile());
       fresh.layout(size);
-      EXPECT_TRUE(picture(graph) == picture(fresh)) << "second " << i;
+      EXPECT_TRUE(drawnPicture(graph, size) == drawnPicture(fresh, size)) << "second " << i;
     }
     second(0.9);
     EXPECT_TRUE(graph.update(tile())) << "a load that moves";
+  }
+}
+
+// Over a day the power, network and memory tiles keep their wells while the readings they chart
+// rest: the newest second's time moves, and the machine's, which the tiles show only in a hover
+// readout on the newest point. A hover pinned there follows each second where it reads that
+// second (the memory timeline's reads the running minute) and reads what a window drawing the
+// tile anew reads. Each reading a tile charts makes it again, and the second after, at rest
+// again, keeps it.
+TEST(LiveHistoryTiles, ADayAtRestKeepsEachTileWhileAHoverOnItsNewestSecondFollows) {
+  using Change = std::function<void(MetricsSnapshot&)>;
+  constexpr std::uint64_t GiB = 1ull << 30;
+  struct Tile {
+    const char* name;
+    DetailTileID id;
+    std::vector<std::pair<const char*, Change>> charted;
+    bool hoverReadsTheSecond = true;
+    bool wellReadsTheClock = true;  // its body reads the wall clock, which tells when it is made
+  };
+  const std::vector<Tile> tiles{
+      {"power", DetailTileID::chipPower,
+       {{"the chip's draw", [](MetricsSnapshot& s) { s.power->packageWatts = s.power->packageWatts.value_or(0) + 20; }}},
+       true,
+       false},
+      {"network", DetailTileID::network,
+       {{"the download", [](MetricsSnapshot& s) { s.network->bytesInPerSecond += 9e6; }},
+        {"the upload", [](MetricsSnapshot& s) { s.network->bytesOutPerSecond += 9e6; }}}},
+      {"memory pressure", DetailTileID::memoryPressure,
+       {{"the pressure", [](MetricsSnapshot& s) { s.memory->pressure = 0.85; }},
+        {"the pressure level", [](MetricsSnapshot& s) { s.memory->pressureLevel = MemoryPressureLevel::critical; }}}},
+      {"memory used", DetailTileID::memoryUsed,
+       {{"the memory used", [](MetricsSnapshot& s) { s.memory->usedBytes += 3 * GiB; }},
+        {"the pressure level", [](MetricsSnapshot& s) { s.memory->pressureLevel = MemoryPressureLevel::critical; }}},
+       false,
+       false}};
+  const Size size{900, 600};
+  for (const Tile& tile : tiles) {
+    for (const std::optional<double> pin : {std::optional<double>(), std::optional(1.0)}) {
+      SCOPED_TRACE(std::string(tile.name) + (pin ? ", a hover pinned on the newest second" : ", no hover"));
+      RestingDay day;
+      LayerEngine engine{day.clock};
+      EnvironmentValues env;
+      env.set<LayerEngineKey>(&engine);
+      env.set<ContinuousClockKey>(&day.clock);
+      env.set<HistoryRangeKey>(HistoryRange::day);
+      env.set<ChartsLiveKey>(true);
+      CountingWallClock wall(day.wall);
+      env.set<WallClockKey>(&wall);
+      env.set<ChartHoverPinKey>(pin);
+      env.set<DetailTilesScrollKey>(true);
+      // As the window shows a tile: made from the selection's entry, set anew with each sample,
+      // under the modifiers the window sets on it (the sample's beat moves with each sample).
+      const auto selection = std::make_shared<DetailSelection>(MachineID::thisMac(), true, day.entry, day.store,
+                                                               DetailChartSize::standard, DetailLayout::standard(),
+                                                               HistoryRange::day);
+      const auto view = [&] {
+        selection->setEntry(day.entry);
+        return View(LiveNearView{View(DetailTileShownContent{selection, tile.id})});
+      };
+      // Shown and laid out twice: the second takes in what its appearance set in motion.
+      const auto show = [&](ViewGraph& g) {
+        for (int i = 0; i < 2; ++i) {
+          g.update(view());
+          g.layout(size);
+        }
+      };
+      ViewGraph graph(env);
+      show(graph);
+      const auto atRest = [&](const std::string& when) {
+        day.second();
+        wall.reads = 0;
+        EXPECT_EQ(graph.update(view()), pin && tile.hoverReadsTheSecond) << when;
+        if (tile.wellReadsTheClock && !pin) {
+          EXPECT_EQ(wall.reads, 0) << when << ": the well made again";
+        }
+        graph.layout(size);
+        ViewGraph fresh(env);
+        show(fresh);
+        EXPECT_TRUE(drawnPicture(graph, size) == drawnPicture(fresh, size)) << when;
+      };
+      atRest("a second at rest");
+      atRest("another second at rest");
+      for (const auto& [name, change] : tile.charted) {
+        day.second(change);
+        EXPECT_TRUE(graph.update(view())) << name;
+        graph.layout(size);
+        atRest(std::string("at rest after ") + name);
+      }
+    }
   }
 }
 

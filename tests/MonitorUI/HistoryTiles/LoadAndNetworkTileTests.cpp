@@ -447,8 +447,8 @@ TEST(MirroredNetworkPlot, RatesDeflectOnOneFixedSquareRootScale) {
 }
 
 TEST(MirroredNetworkReadout, ShowsEachRateThatIsThereAtTheUploadsTime) {
-  const std::vector<TimedValue> down{{at(0), 2'000'000}, {at(1), std::nullopt}, {at(2), 1000}};
-  const std::vector<TimedValue> up{{at(0), 500}, {at(1), 250'000}, {at(3), 3000}};
+  const KeptSeries down{std::vector<TimedValue>{{at(0), 2'000'000}, {at(1), std::nullopt}, {at(2), 1000}}};
+  const KeptSeries up{std::vector<TimedValue>{{at(0), 500}, {at(1), 250'000}, {at(3), 3000}}};
   using Moment = ChartHoverReadout::Moment;
   EXPECT_EQ(Tile03MirroredNetwork::readout(0, down, up, HistoryRange::hour),
             ChartHoverReadout(Moment::minute(at(0)), {{"Network down", "2.0 MB/s"}, {"Network up", "0.5 KB/s"}}));

@@ -224,6 +224,88 @@ TEST(MemoryTiles, DifferOnlyWithWhatTheyShow) {
       live, changes, [](const auto& entry) { return Tile25MemoryTimeline(entry, nullptr); }, "timeline: ");
 }
 
+// The wells the band and the timeline make of a machine hold only what they draw: over a day a
+// newer sample alone leaves both as they were (the band slides with it only over five minutes,
+// and the timeline's dot needs the time only to glide to a new point), and so do readings a well
+// does not draw; each reading it draws makes it differ.
+TEST(MemoryTileWells, DifferOnlyWithWhatTheyDraw) {
+  MetricsSnapshot settled = test_support::snapshotAt(0);
+  settled.memory = MemoryStats{.pressureLevel = MemoryPressureLevel::normal, .pressure = 0.4, .totalBytes = 16, .usedBytes = 8,
+                               .cachedBytes = 2};
+  const std::optional<MachineEntry> live = test_support::liveEntry(settled);
+  struct Change {
+    const char* name;
+    std::function<void(std::optional<MachineEntry>&)> change;
+    bool bandOverADay, bandOverFiveMinutes, timeline;
+  };
+  const auto memory = [](std::optional<MachineEntry>& e) -> MemoryStats& { return *e->snapshot.edit().memory; };
+  const std::vector<Change> changes{
+      {"a newer sample", [](auto& e) { e->lastHeardAt = *e->lastHeardAt + 1s; }, false, true, false},
+      {"the cache read anew", [&](auto& e) { memory(e).cachedBytes = 3; }, false, false, false},
+      {"the pressure", [&](auto& e) { memory(e).pressure = 0.7; }, true, true, false},
+      {"the pressure level", [&](auto& e) { memory(e).pressureLevel = MemoryPressureLevel::critical; }, true, true, true},
+      {"more memory used", [&](auto& e) { memory(e).usedBytes = 9; }, false, false, true},
+      {"more memory installed", [&](auto& e) { memory(e).totalBytes = 32; }, false, false, true},
+      {"no longer live", [](auto& e) { e->status = MachineStatus::waiting; }, true, true, true},
+      {"offline", [](auto& e) { e->status = MachineStatus::offline; }, true, true, true},
+      {"no machine", [](auto& e) { e.reset(); }, true, true, true}};
+  const auto band = [](HistoryRange range) {
+    return [range](const std::optional<MachineEntry>& e) {
+      return Tile21PressureBandWell{Tile21MemoryPressureBand::shownAt(MemoryTileMachine::of(e), range), nullptr};
+    };
+  };
+  const auto timeline = [](const std::optional<MachineEntry>& e) {
+    return Tile25TimelineWell{Tile25TimelineWell::shown(MemoryTileMachine::of(e)), nullptr};
+  };
+  for (const Change& c : changes) {
+    const auto differs = [&](const auto& make) {
+      std::optional<MachineEntry> entry = live;
+      const auto before = make(entry);
+      c.change(entry);
+      return !(make(entry) == before);
+    };
+    EXPECT_EQ(differs(band(HistoryRange::day)), c.bandOverADay) << "band over a day: " << c.name;
+    EXPECT_EQ(differs(band(HistoryRange::fiveMinutes)), c.bandOverFiveMinutes) << "band over five minutes: " << c.name;
+    EXPECT_EQ(differs(timeline), c.timeline) << "timeline: " << c.name;
+  }
+}
+
+// The band's series differ in any point they chart; the newest point's time counts only where no
+// holder keeps it apart for the hover, which then reads it there.
+TEST(MemoryPressureBand, SeriesDifferInAnyPointButTheNewestTimeKeptApart) {
+  const auto newestTime = std::make_shared<ChartNewestTime>();
+  Tile21BandSeries before{HistoryRange::day, {0.2, 0.4, 0.5}, {}, {sampleTime(0), sampleTime(60), sampleTime(90)}, newestTime};
+  for (double level : {0.0, 0.0, 1.0}) before.styles.push_back(Tile21Reading::historyStyle(level, dark));
+  struct Case {
+    const char* name;
+    std::function<void(Tile21BandSeries&)> change;
+    bool differs;
+  };
+  const std::vector<Case> cases{
+      {"the newest time, kept apart", [](auto& s) { s.times.back() = sampleTime(91); }, false},
+      {"the newest time, none kept apart",
+       [](auto& s) {
+         s.newestTime = nullptr;
+         s.times.back() = sampleTime(91);
+       },
+       true},
+      {"another holder", [](auto& s) { s.newestTime = std::make_shared<ChartNewestTime>(); }, true},
+      {"an older time", [](auto& s) { s.times.front() = sampleTime(-60); }, true},
+      {"the newest value", [](auto& s) { s.values.back() = 0.6; }, true},
+      {"an older value", [](auto& s) { s.values.front().reset(); }, true},
+      {"a level", [](auto& s) { s.styles.front() = Tile21Reading::historyStyle(2.0, dark); }, true},
+      {"the range", [](auto& s) { s.range = HistoryRange::hour; }, true}};
+  for (const Case& c : cases) {
+    Tile21BandSeries now = before;
+    c.change(now);
+    EXPECT_EQ(!(now == before), c.differs) << c.name;
+  }
+  newestTime->setTime(sampleTime(97));
+  EXPECT_EQ(before.timeAt(2), sampleTime(97)) << "the newest point reads the time kept apart";
+  EXPECT_EQ(before.timeAt(1), sampleTime(60));
+  EXPECT_EQ(Tile21MemoryPressureBand::hoverReadout(2, &before)->moment, ChartHoverReadout::Moment::second(sampleTime(97)));
+}
+
 // Five minutes of full, critical pressure fill the band over both guides. Their labels must still
 // stand out from the fill as plainly as labels drawn on top of it would.
 TEST(MemoryPressureBand, TheGuideLabelsStayReadableOverAFullBand) {

@@ -1,0 +1,28 @@
+#include "MonitorUI/HistoryTiles/KeptSeries.h"
+
+#include <optional>
+#include <utility>
+
+namespace vorbel {
+
+KeptSeries KeptSeries::of(ChartSeries samples, ChartNewestTimes& times, std::size_t chart) {
+  const std::optional<WallTime> newest = samples.empty() ? std::nullopt : std::optional(samples.back().time);
+  return {std::move(samples), times.at(chart, newest)};
+}
+
+WallTime KeptSeries::timeAt(const ChartSeries& samples, std::size_t index,
+                            const std::shared_ptr<const ChartNewestTime>& newestTime) {
+  const WallTime own = samples[index].time;
+  return newestTime && index + 1 == samples.size() ? newestTime->time().value_or(own) : own;
+}
+
+std::function<void()> KeptSeries::follow(const std::shared_ptr<const ChartNewestTime>& newestTime) {
+  if (!newestTime) return {};
+  return [newestTime = newestTime] { (void)newestTime->time(); };
+}
+
+bool KeptSeries::same(const ChartSeries& a, const ChartSeries& b, const std::shared_ptr<const ChartNewestTime>& newestTime) {
+  return newestTime ? a.sameButNewestTime(b) : a == b;
+}
+
+}  // namespace vorbel

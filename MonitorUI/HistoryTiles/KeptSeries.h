@@ -1,0 +1,42 @@
+#pragma once
+// A chart's samples as a tile keeps them from one second to the next: the series, its finished
+// part shared, and the time of its newest point kept apart for the hover. Over a long range the
+// newest point is the running second, whose time moves with every sample while the drawing often
+// stays: two kept series that differ only in that time chart the same, and a hover on the newest
+// point reads the time from the holder, which follows it.
+#include "MonitorUI/Charts/ChartNewestTime.h"
+#include "MonitorUI/DetailWindow/ChartSeries.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace vorbel {
+
+class BodyContext;
+
+struct KeptSeries {
+  ChartSeries samples;
+  std::shared_ptr<const ChartNewestTime> newestTime;  // none: the samples' own times count
+
+  // The series with chart `chart`'s holder among `times`, set to its newest time.
+  static KeptSeries of(ChartSeries samples, ChartNewestTimes& times, std::size_t chart);
+
+  std::size_t size() const { return samples.size(); }
+  // The time of sample `index`: the newest one's from the holder where there is one.
+  WallTime timeAt(std::size_t index) const { return timeAt(samples, index, newestTime); }
+  // What a hover reads to follow the newest time while a readout may show (ChartHover::follow);
+  // none without a holder.
+  std::function<void()> follow() const { return follow(newestTime); }
+
+  // The same for a series and its holder held apart.
+  static WallTime timeAt(const ChartSeries& samples, std::size_t index, const std::shared_ptr<const ChartNewestTime>& newestTime);
+  static std::function<void()> follow(const std::shared_ptr<const ChartNewestTime>& newestTime);
+  // The same points, but for the newest one's time where a holder keeps it.
+  static bool same(const ChartSeries& a, const ChartSeries& b, const std::shared_ptr<const ChartNewestTime>& newestTime);
+  bool operator==(const KeptSeries& o) const {
+    return newestTime == o.newestTime && same(samples, o.samples, newestTime);
+  }
+};
+
+}  // namespace vorbel
