@@ -2,31 +2,18 @@
 // the rows between, fill the pixels the whole outline fills, and are not cut or split where that
 // could differ.
 #include "Platform/ViewKit/Layers/OutlineCut.h"
+#include "tests/Support/NoisyPixels.h"
 
 #include <QPainter>
 #include <QPicture>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
 
 namespace vorbel {
 namespace {
-
-QImage backdrop(QSize size) {
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
-  std::mt19937 random(7);
-  for (int y = 0; y < size.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < size.width(); ++x) {
-      const int a = int(random() % 256);
-      line[x] = qPremultiply(qRgba(int(random() % 256), int(random() % 256), int(random() % 256), a));
-    }
-  }
-  return image;
-}
 
 struct Outline {
   QRectF rect;
@@ -50,12 +37,6 @@ QImage filled(const QImage& under, double scale, const Outline& o, double top, i
   return image;
 }
 
-bool samePixels(const QImage& a, const QImage& b) {
-  for (int y = 0; y < a.height(); ++y)
-    if (std::memcmp(a.constScanLine(y), b.constScanLine(y), std::size_t(a.bytesPerLine())) != 0) return false;
-  return true;
-}
-
 // Bands across tall and short outlines rounded at some corners (a bar painted in bands rounds
 // only the corners a band reaches), at fractions of a pixel, at scales 1 and 2, through a top
 // or bottom corner's last row (the other end is cut then), translucent or not.
@@ -69,7 +50,7 @@ TEST(OutlineCut, RowsTheClipReachesShowThePixelsOfTheWholeOutline) {
   const QColor colors[] = {QColor(230, 90, 20), QColor(30, 160, 220, 150)};
   int cut = 0, compared = 0;
   for (const double scale : {1.0, 2.0}) {
-    const QImage under = backdrop(QSize(int(64 * scale), int(150 * scale)));
+    const QImage under = testing::noisyBackdrop(QSize(int(64 * scale), int(150 * scale)), 7);
     for (const Shape& s : shapes)
       for (const unsigned corners : cornerSets)
         for (const QPointF& origin : origins)
@@ -83,7 +64,7 @@ TEST(OutlineCut, RowsTheClipReachesShowThePixelsOfTheWholeOutline) {
             const QImage inRows = filled(under, scale, outline, top, rows, color, true, &wasCut);
             ++compared;
             cut += wasCut;
-            ASSERT_TRUE(samePixels(whole, inRows))
+            ASSERT_TRUE(testing::samePixels(whole, inRows))
                 << "scale " << scale << ", " << s.width << " x " << s.height << " rounded " << s.radius << " at corners "
                 << corners << ", origin " << origin.x() << ", " << origin.y() << ", rows " << top << " + " << rows;
           }
@@ -213,7 +194,7 @@ TEST(OutlineSplit, AnOutlineSplitIntoItsEndsAndTheRowsBetweenShowsThePixelsOfThe
   int split = 0, compared = 0;
   for (const double scale : {1.0, 2.0}) {
     for (const double ratio : {1.0, scale}) {
-      const QImage under = backdrop(QSize(int(40 * scale), int(150 * scale)));
+      const QImage under = testing::noisyBackdrop(QSize(int(40 * scale), int(150 * scale)), 7);
       for (const Shape& s : shapes)
         for (const unsigned corners : cornerSets)
           for (const double top : tops)
@@ -231,7 +212,7 @@ TEST(OutlineSplit, AnOutlineSplitIntoItsEndsAndTheRowsBetweenShowsThePixelsOfThe
               const QImage parts = filledSplit(under, ratio, scale, outline, band, roundClip, color, opacity, true, &wasSplit);
               ++compared;
               split += wasSplit;
-              ASSERT_TRUE(samePixels(whole, parts))
+              ASSERT_TRUE(testing::samePixels(whole, parts))
                   << "scale " << scale << ", ratio " << ratio << ", " << s.width << " x " << s.height << " rounded "
                   << s.radius << " at corners " << corners << ", top " << top << ", band at " << row
                   << (roundClip ? ", clipped round" : "");

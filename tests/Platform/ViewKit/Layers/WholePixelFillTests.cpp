@@ -1,34 +1,16 @@
 // Rectangles on whole device pixels filled through the aliased fill show the pixels of Qt's
 // antialiased fill.
 #include "Platform/ViewKit/Layers/WholePixelFill.h"
+#include "tests/Support/NoisyPixels.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <random>
 #include <string>
 
 namespace vorbel {
 namespace {
-
-QImage noisyBackdrop(QSize size) {
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
-  std::mt19937 random(11);
-  for (int y = 0; y < size.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < size.width(); ++x)
-      line[x] = qPremultiply(qRgba(int(random() % 256), int(random() % 256), int(random() % 256), int(random() % 256)));
-  }
-  return image;
-}
-
-bool sameImagePixels(const QImage& a, const QImage& b) {
-  for (int y = 0; y < a.height(); ++y)
-    if (std::memcmp(a.constScanLine(y), b.constScanLine(y), std::size_t(a.bytesPerLine())) != 0) return false;
-  return true;
-}
 
 struct FillCase {
   std::string name;
@@ -84,8 +66,8 @@ TEST(WholePixelFill, ShowsThePixelsOfTheAntialiasedFill) {
       {"taller than Qt blends on one thread, on a device of ratio 1.5", {2, 4.0 / 3, 8, 120}, 1, 1.5, opaque, 0.6},
   };
   for (const FillCase& c : cases) {
-    const QImage under = noisyBackdrop(QSize(80, 200));
-    EXPECT_TRUE(sameImagePixels(filledRect(under, c, false), filledRect(under, c, true))) << c.name;
+    const QImage under = testing::noisyBackdrop(QSize(80, 200), 11);
+    EXPECT_TRUE(testing::samePixels(filledRect(under, c, false), filledRect(under, c, true))) << c.name;
   }
 }
 
