@@ -23,6 +23,12 @@ class ChartNewestTime : public Observable {
   Observed<std::optional<WallTime>> time_{registrar()};
 };
 
+// The time of a chart's sample whose own is `own`: the newest sample's from the chart's holder,
+// where there is one (none: the samples' own times count).
+inline WallTime sampleTime(WallTime own, bool newest, const std::shared_ptr<const ChartNewestTime>& holder) {
+  return holder && newest ? holder->time().value_or(own) : own;
+}
+
 // The newest times of a tile's charts, one holder per chart, kept in the tile's state: each
 // second gives every chart the holder it had, set to its newest time.
 class ChartNewestTimes {

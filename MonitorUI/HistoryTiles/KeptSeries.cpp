@@ -12,8 +12,7 @@ KeptSeries KeptSeries::of(ChartSeries samples, ChartNewestTimes& times, std::siz
 
 WallTime KeptSeries::timeAt(const ChartSeries& samples, std::size_t index,
                             const std::shared_ptr<const ChartNewestTime>& newestTime) {
-  const WallTime own = samples[index].time;
-  return newestTime && index + 1 == samples.size() ? newestTime->time().value_or(own) : own;
+  return sampleTime(samples[index].time, index + 1 == samples.size(), newestTime);
 }
 
 std::function<void()> KeptSeries::follow(const std::shared_ptr<const ChartNewestTime>& newestTime) {

@@ -13,8 +13,6 @@
 
 namespace vorbel {
 
-class BodyContext;
-
 struct KeptSeries {
   ChartSeries samples;
   std::shared_ptr<const ChartNewestTime> newestTime;  // none: the samples' own times count

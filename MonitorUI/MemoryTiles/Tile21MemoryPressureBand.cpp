@@ -95,7 +95,7 @@ void Tile21MemoryPressureBand::drawGuideLabels(GraphicsContext& context, Size si
 }
 
 WallTime Tile21BandSeries::timeAt(std::size_t index) const {
-  return newestTime && index + 1 == times.size() ? newestTime->time().value_or(times[index]) : times[index];
+  return sampleTime(times[index], index + 1 == times.size(), newestTime);
 }
 
 bool Tile21BandSeries::operator==(const Tile21BandSeries& o) const {
