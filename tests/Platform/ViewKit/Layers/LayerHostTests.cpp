@@ -218,6 +218,13 @@ TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
        },
        Rect{{100, 0}, {61, 20}}},
       {"narrowed again", [](Layer& fill) { fill.setFrame({{0, 0}, {40, 20}}); }, Rect{{139, 0}, {22, 20}}},
+      {"widened and recoloured: all of it, where it was and where it is",
+       [](Layer& fill) {
+         fill.setFrame({{0, 0}, {50, 20}});
+         fill.setBackgroundColor(Color::sRGB(1, 0, 0));
+       },
+       Rect{{100, 0}, {51, 20}}},
+      {"narrowed back: its end", [](Layer& fill) { fill.setFrame({{0, 0}, {40, 20}}); }, Rect{{139, 0}, {12, 20}}},
   };
   for (const Change& c : changes) {
     {
@@ -244,6 +251,67 @@ TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
     clock.advance(std::chrono::milliseconds(200));
     graph.layout({200, 20});
     EXPECT_TRUE(graph.takeDamage()) << "frame " << frame;
+  }
+}
+
+// A host whose layers show nothing new is left out of the frames until its tree changes: each
+// kind of change, made after still frames, is drawn at the next frame all the same, where it shows.
+TEST(LayerHost, AChangeToAHostLeftStillIsDrawnAtTheNextFrame) {
+  FakeClock clock;
+  LayerEngine engine(clock);
+  ViewGraph graph(drivenBy(engine, 1));
+  const Size size{200, 20};
+  auto tree = [](double width) {
+    return HStack(0.0, {View(Color::clear()).frame(FixedFrame{100, 20}), bar(0.5).frame(FixedFrame{width, 20})});
+  };
+  graph.update(tree(100));
+  graph.layout(size);
+  auto* view = dynamic_cast<GrowingBar*>(liveLayerHosts(graph)[0]);
+  const std::shared_ptr<Layer> mark = Layer::make();
+  mark->setBackgroundColor(Color::sRGB(1, 1, 1));
+  mark->setFrame({{2, 2}, {6, 6}});
+  const auto relaidOut = [&] {
+    graph.update(tree(90));
+    graph.layout(size);
+    (void)graph.takeDamage();
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> change;
+    bool drawn = true;
+    std::function<void()> before = {};  // run ahead of the still frames
+  };
+  const Change changes[] = {
+      {"a layer's colour", [&] { view->fill->setBackgroundColor(Color::sRGB(0, 0, 1)); }},
+      {"a layer added inside another", [&] { view->fill->addSublayer(mark); }},
+      {"the layer inside changed", [&] { mark->setOpacity(0.5); }},
+      {"the layer inside taken away", [&] { mark->removeFromSuperlayer(); }},
+      {"the layer taken away changed: nothing", [&] { mark->setOpacity(1); }, false},
+      {"a layer changed after the host was laid out anew", [&] { view->fill->setCornerRadius(3); }, true, relaidOut},
+      {"the host's own layer", [&] { view->layer().setBackgroundColor(Color::sRGB(0, 1, 0)); }},
+      {"an animation added", [&] { view->fill->addAnimation(LayerAnimation::basic("opacity", 0.2, 1.0, 1), "fade"); }},
+  };
+  for (const Change& c : changes) {
+    if (c.before) c.before();
+    for (int frame = 0; frame < 2; ++frame) {
+      graph.layout(size);
+      (void)graph.takeDamage();
+    }
+    graph.layout(size);
+    EXPECT_FALSE(graph.takeDamage()) << "still before: " << c.what;
+    {
+      LayerTransaction tx;
+      tx.setDisableActions();
+      c.change();
+    }
+    graph.layout(size);
+    const std::optional<Rect> damage = graph.takeDamage();
+    if (!c.drawn) {
+      EXPECT_FALSE(damage) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(damage) << c.what;
+    EXPECT_GE(damage->minX(), 99) << c.what;
   }
 }
 
