@@ -6,6 +6,7 @@
 #include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/Layers/ContentsColumns.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
+#include "Platform/ViewKit/Layers/LayerRenderer.h"
 #include "tests/Platform/ViewKit/Layers/DigitRoll.h"
 #include "tests/Platform/ViewKit/Layers/SelfMovedHost.h"
 #include "Platform/ViewKit/ScrollView.h"
@@ -313,6 +314,36 @@ TEST(LayerHost, AChangeToAHostLeftStillIsDrawnAtTheNextFrame) {
     ASSERT_TRUE(damage) << c.what;
     EXPECT_GE(damage->minX(), 99) << c.what;
   }
+}
+
+// A layer known to show what was drawn is not compared again, and is placed once only while the
+// layers around it are placed as they were: inside one that moved by less than the eye tells
+// apart, a change is found where it shows now as well as where it was drawn.
+TEST(LayerHost, AChangeInsideALayerKnownStillIsFoundWhereTheLayersAroundItAreNow) {
+  const auto outer = Layer::make(), inner = Layer::make(), leaf = Layer::make();
+  outer->addSublayer(inner);
+  inner->addSublayer(leaf);
+  auto state = [](Rect frame) {
+    LayerState s;
+    s.anchorPoint = {0, 0};
+    s.setFrame(frame);
+    return s;
+  };
+  LayerState red = state({{5, 5}, {10, 10}});
+  red.backgroundColor = Color::sRGB(1, 0, 0);
+  LayerState blue = red;
+  blue.backgroundColor = Color::sRGB(0, 0, 1);
+  const std::vector<LayerState> before{state({{0, 0}, {100, 20}}), state({{10, 0}, {50, 20}}), red};
+  const std::vector<LayerState> now{state({{8, 0}, {100, 20}}), before[1], blue};
+  // Only a colour tells two states apart here: the outer layer's move passes as unseen.
+  const LayerStatesAlike alike = [](const LayerState& a, const LayerState& b) { return a.backgroundColor == b.backgroundColor; };
+  const StillLayers still{{0, 0, 0}, {false, true, false}};
+  std::vector<bool> within;
+  const std::optional<DamageRegion> areas = changedLayerAreas(*outer, before, now, alike, within, &still);
+  ASSERT_TRUE(areas);
+  EXPECT_EQ(within, (std::vector<bool>{false, false, true}));
+  // From where it was drawn (15 to 25) to where it is (23 to 33), with a point for its edges.
+  EXPECT_EQ(areas->bounds(), (Rect{{14, 4}, {20, 12}}));
 }
 
 // A rounded bar whose end creeps, drawn again frame by frame only where it damaged, shows what
