@@ -35,7 +35,7 @@ struct HostState {
   std::unique_ptr<LayerHostView> view;
   Node* node = nullptr;
   // Out of the graph's frames while its tree has no change to take and nothing animates: the
-  // tree's next change adds it again (see wake).
+  // tree's next change adds it again (see wakeHost).
   bool resting = false;
   std::vector<LayerState> shown;  // what the layers showed at the last frame drawn
   // Animations come and go only with a change to the layer tree, so a tree that did not change
@@ -78,7 +78,7 @@ struct HostState {
 };
 
 // Adds a resting host to its graph's frames again: its tree has a change to take.
-void wake(HostState& state) {
+void wakeHost(HostState& state) {
   if (!state.resting || !state.node) return;
   state.resting = false;
   state.node->graph->addAnimatingView(*state.node, true);
@@ -137,13 +137,32 @@ void presentWhole(const Layer& layer, double time, HostState& state) {
   for (const auto& sub : layer.sublayers()) presentWhole(*sub, time, state);
 }
 
+// The values of a state an animation moves.
+LayerValueSet animatedValues(const LayerAnimation& animation) {
+  if (animation.kind == LayerAnimation::Kind::fade) return LayerValues::exact;  // its fade
+  LayerValueSet values = animation.parsedKeyPath.key ? animation.parsedKeyPath.key->values() : 0;
+  for (const auto& child : animation.animations) values |= animatedValues(child);
+  return values;
+}
+
+// The values a layer may show differently from what was last drawn of it while its tree stays
+// as it is: those its animations move, when it shows what was drawn in the others.
+LayerValueSet valuesMayDiffer(const Layer& layer, const LayerState& shown, const LayerState& present) {
+  LayerValueSet moved = 0;
+  for (const auto& running : layer.runningAnimations()) moved |= animatedValues(running.animation);
+  return shown.equalIn(present, LayerValues::all & ~moved) ? moved : LayerValues::all;
+}
+
 // Notes, from `index` on, the trees and layers that show what was last drawn of them and hold no
-// animation; the size of the tree at `index` when it is one of them.
+// animation, and what the others may show anew; the size of the tree at `index` when it is one of
+// them.
 std::size_t noteStill(const Layer& layer, const HostState& state, std::size_t& index, StillLayers& still) {
   const std::size_t first = index++;
   if (first >= still.trees.size()) return 0;
-  const bool unmoved = !layer.hasAnimations() && state.shown[first] == state.present[first];
+  const LayerState &shown = state.shown[first], &present = state.present[first];
+  const bool unmoved = !layer.hasAnimations() && shown == present;
   still.layers[first] = unmoved;
+  still.mayDiffer[first] = layer.hasAnimations() ? valuesMayDiffer(layer, shown, present) : LayerValues::all;
   bool settled = unmoved;
   for (const auto& sub : layer.sublayers()) settled = noteStill(*sub, state, index, still) > 0 && settled;
   still.trees[first] = settled ? index - first : 0;
@@ -224,7 +243,7 @@ class LayerHostNode final : public ViewNode {
     node.hooks = state;
     registry()[node.graph].push_back(state->view.get());
     LayerHostAccess::layer(*state->view).setTreeChangeHandler([weak = std::weak_ptr<HostState>(state)] {
-      if (auto alive = weak.lock()) wake(*alive);
+      if (auto alive = weak.lock()) wakeHost(*alive);
     });
     node.graph->addAnimatingView(node, true);
     scheduleUpdate(node);
@@ -279,9 +298,9 @@ class LayerHostNode final : public ViewNode {
     const double pixelsPerPoint = node.env->displayScale;
     // An animation's end is drawn exactly. A layer unseen before and now shows nothing new,
     // whatever changed in it: a picture made while it waits to be shown draws nothing yet.
-    auto alike = [&](const LayerState& now, const LayerState& before) {
+    auto alike = [&](const LayerState& now, const LayerState& before, LayerValueSet mayDiffer) {
       if (unseen(now) && unseen(before)) return true;
-      return moving ? now.looksAlikeInMotion(before, pixelsPerPoint) : now == before;
+      return moving ? now.looksAlikeInMotion(before, pixelsPerPoint, mayDiffer) : now.equalIn(before, mayDiffer);
     };
     std::vector<bool>& within = state->within;
     const std::optional<DamageRegion> areas =
@@ -318,6 +337,7 @@ class LayerHostNode final : public ViewNode {
   static void noteStillTrees(const Layer& layer, HostState& state) {
     state.still.trees.assign(state.present.size(), 0);
     state.still.layers.assign(state.present.size(), false);
+    state.still.mayDiffer.assign(state.present.size(), LayerValues::all);
     std::size_t index = 0;
     noteStill(layer, state, index, state.still);
     state.knowsStill = index == state.present.size();

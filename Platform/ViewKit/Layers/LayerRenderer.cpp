@@ -845,9 +845,10 @@ struct AreaWalk {
     const LayerState& was = before[next];
     const LayerState& is = now[next];
     const bool unmoved = still && !outerChanged && still->layers[next];
+    const LayerValueSet mayDiffer = still ? still->mayDiffer[next] : LayerValues::all;
     ++next;
     // A change to a layer moves, fades or clips everything inside it too.
-    const bool changed = outerChanged || (!unmoved && !alike(is, was));
+    const bool changed = outerChanged || (!unmoved && !alike(is, was, mayDiffer));
     within.push_back(changed);
     // A still layer with nothing inside takes no area: where it lies need not be worked out.
     if (!changed && layer.sublayers().empty()) return true;
@@ -931,7 +932,8 @@ std::optional<DamageRegion> changedLayerAreas(const Layer& layer, const std::vec
                                               const std::vector<LayerState>& now, const LayerStatesAlike& alike,
                                               std::vector<bool>& within, const StillLayers* still) {
   within.clear();
-  if (before.size() != now.size() || (still && (still->trees.size() != now.size() || still->layers.size() != now.size())))
+  if (before.size() != now.size() || (still && (still->trees.size() != now.size() || still->layers.size() != now.size() ||
+                                                still->mayDiffer.size() != now.size())))
     return std::nullopt;
   AreaWalk walk{before, now, alike, within, still};
   if (!walk.visit(layer, QTransform(), QTransform(), false, true) || walk.next != now.size()) return std::nullopt;

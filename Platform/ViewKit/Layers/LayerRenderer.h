@@ -70,13 +70,17 @@ std::optional<LayersBefore> layersBefore(const Layer& root, const Layer* at, dou
 // columns are told (ContentsColumns) that only moved sideways, or took the turn of the picture
 // next to it, takes only the columns that differ, within the layers around it that mask to their
 // bounds.
-using LayerStatesAlike = std::function<bool(const LayerState& now, const LayerState& before)>;
+// Whether a layer showing `now` looks as it did showing `before`, the two known equal in every
+// value but those of `mayDiffer`.
+using LayerStatesAlike = std::function<bool(const LayerState& now, const LayerState& before, LayerValueSet mayDiffer)>;
 // For each layer of a tree: the number of layers in its tree (itself first) when none of them
-// animates and each shows the same in `before` and `now`, else 0; and whether the layer itself
-// does not animate and shows the same in both, whatever moves inside it.
+// animates and each shows the same in `before` and `now`, else 0; whether the layer itself does
+// not animate and shows the same in both, whatever moves inside it; and the values it may show
+// differently in the two (those its animations move, when it showed the same in the others).
 struct StillLayers {
   std::vector<std::size_t> trees;
   std::vector<bool> layers;
+  std::vector<LayerValueSet> mayDiffer;
 };
 std::optional<DamageRegion> changedLayerAreas(const Layer& layer, const std::vector<LayerState>& before,
                                               const std::vector<LayerState>& now, const LayerStatesAlike& alike,

@@ -336,8 +336,10 @@ TEST(LayerHost, AChangeInsideALayerKnownStillIsFoundWhereTheLayersAroundItAreNow
   const std::vector<LayerState> before{state({{0, 0}, {100, 20}}), state({{10, 0}, {50, 20}}), red};
   const std::vector<LayerState> now{state({{8, 0}, {100, 20}}), before[1], blue};
   // Only a colour tells two states apart here: the outer layer's move passes as unseen.
-  const LayerStatesAlike alike = [](const LayerState& a, const LayerState& b) { return a.backgroundColor == b.backgroundColor; };
-  const StillLayers still{{0, 0, 0}, {false, true, false}};
+  const LayerStatesAlike alike = [](const LayerState& a, const LayerState& b, LayerValueSet) {
+    return a.backgroundColor == b.backgroundColor;
+  };
+  const StillLayers still{{0, 0, 0}, {false, true, false}, {LayerValues::all, LayerValues::all, LayerValues::all}};
   std::vector<bool> within;
   const std::optional<DamageRegion> areas = changedLayerAreas(*outer, before, now, alike, within, &still);
   ASSERT_TRUE(areas);
@@ -823,12 +825,62 @@ void expectFramesDrawnWhereDamagedShowTheWhole(Size size, std::initializer_list<
   }
 }
 
+// A mark that grows and changes colour by one group of animations, as a live level moves, its
+// colour settling sooner than its size.
+struct MarkMovedByAGroup : LayerHostView {
+  std::shared_ptr<Layer> mark = Layer::make();
+  MarkMovedByAGroup() {
+    mark->setBackgroundColor(Color::sRGB(0.2, 0.4, 0.8));
+    mark->setCornerRadius(3);
+    mark->setFrame({{4, 4}, {10, 20}});
+    layer().addSublayer(mark);
+  }
+  void move() {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    const LayerState before = mark->model();
+    mark->setFrame({{4, 4}, {50, 20}});
+    mark->setBackgroundColor(Color::sRGB(0.9, 0.3, 0.1));
+    const LayerState& after = mark->model();
+    mark->addAnimation(LayerAnimation::group({LayerAnimation::basic("bounds", before.bounds, after.bounds, 1),
+                                              LayerAnimation::basic("position", before.position, after.position, 1),
+                                              LayerAnimation::basic("backgroundColor", *before.backgroundColor,
+                                                                    *after.backgroundColor, 0.4)},
+                                             1),
+                       "level");
+  }
+};
+
+// A picture that cross-fades to another over a second.
+struct FadingPicture : LayerHostView {
+  std::shared_ptr<Layer> picture = Layer::make();
+  static LayerImage filled(QColor colour) {
+    auto image = std::make_shared<QImage>(20, 10, QImage::Format_ARGB32_Premultiplied);
+    image->fill(colour);
+    return image;
+  }
+  FadingPicture() {
+    picture->setFrame({{4, 4}, {20, 10}});
+    picture->setContents(filled(Qt::red), 1);
+    layer().addSublayer(picture);
+  }
+  void move() {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    picture->setContents(filled(Qt::blue), 1);
+    picture->addAnimation(LayerAnimation::fade(1), "fade");
+  }
+};
+
 // Every mark moves by more than the eye's tolerance from frame to frame; a roll's strip moves
-// beside cells that keep still.
+// beside cells that keep still; a group moves a mark's size and colour, each at its pace; a
+// picture fades into another.
 TEST(LayerHost, FramesDrawnWhereDamagedShowWhatTheWholePictureDoes) {
   expectFramesDrawnWhereDamagedShowTheWhole<ThreeMovingMarks>({90, 30});
   expectFramesDrawnWhereDamagedShowTheWhole<RollBesideStillCells>({100, 20});
   expectFramesDrawnWhereDamagedShowTheWhole<EndsGrowAroundAStillCell>({400, 40});
+  expectFramesDrawnWhereDamagedShowTheWhole<MarkMovedByAGroup>({60, 30});
+  expectFramesDrawnWhereDamagedShowTheWhole<FadingPicture>({30, 20});
 }
 
 // Pictures whose columns are told, taking turns and sliding by whole device pixels from places
