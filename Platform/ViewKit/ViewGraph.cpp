@@ -524,15 +524,15 @@ void ViewGraph::layout(Size size) {
   if (!needsRefresh()) transaction_.reset();  // taken in and laid out
 }
 
-void ViewGraph::addAnimatingView(Node& node, bool lasting) {
+void ViewGraph::addAnimatingView(Node& node, bool wakesItself) {
   for (const auto& a : animating_)
     if (Node::from(a.node) == &node) return;
-  animating_.push_back({node.handle(), lasting});
+  animating_.push_back({node.handle(), wakesItself});
 }
 
 bool ViewGraph::isAnimating() const {
   for (const auto& a : animating_)
-    if (!a.lasting && Node::from(a.node)) return true;
+    if (!a.wakesItself && Node::from(a.node)) return true;
   return false;
 }
 
@@ -540,7 +540,7 @@ bool ViewGraph::isAnimating() const {
 // view whose transition is over goes for good.
 void ViewGraph::advanceAnimations() {
   if (animating_.empty()) return;
-  // Most stay: hosted layers animate for as long as they live.
+  // Most stay: hosted layers move for seconds after each sample.
   std::vector<Animating>& views = advancing_;
   views.swap(animating_);
   animating_.reserve(views.size());
@@ -548,10 +548,11 @@ void ViewGraph::advanceAnimations() {
   for (auto& a : views) {
     Node* n = Node::from(a.node);
     if (!n) continue;
-    if (n->view->advanceAnimation(*n) || a.lasting) {
+    if (n->view->advanceAnimation(*n)) {
       animating_.push_back(std::move(a));
       continue;
     }
+    if (a.wakesItself) continue;  // still now: it comes back by itself when it moves
     while (n && !n->isDeparting) n = n->parent;
     if (n && std::find(gone.begin(), gone.end(), n) == gone.end()) gone.push_back(n);
   }

@@ -147,9 +147,9 @@ class ViewGraph {
   // Internal: a state write under this graph (it notes the current transaction).
   void stateChanged();
   // Internal: a view whose place or look changes with time, advanced at each layout
-  // (ViewNode::advanceAnimation) until it says it is still; a lasting one (a layer host, which
-  // may animate at any time) for as long as it lives.
-  void addAnimatingView(Node& node, bool lasting = false);
+  // (ViewNode::advanceAnimation) until it says it is still. One that `wakesItself` (a layer
+  // host, which may animate at any time) rests then, ending nothing, until it adds itself again.
+  void addAnimatingView(Node& node, bool wakesItself = false);
   // Internal: lifecycle work, run at the end of the current update, refresh or layout.
   void schedule(LifecyclePhase phase, std::function<void()> work);
   // Internal: the graph's thread (the main actor) and damage from the layout.
@@ -189,7 +189,7 @@ class ViewGraph {
   std::optional<Transaction> transaction_;  // of changes not laid out yet, when animated
   struct Animating {
     std::weak_ptr<Node*> node;
-    bool lasting;
+    bool wakesItself;
   };
   std::vector<Animating> animating_;
   std::vector<Animating> advancing_;  // animating_ as a frame walks it, kept to spare an allocation each

@@ -70,8 +70,8 @@ bool Layer::modifyUnless(bool alreadySet, const std::function<void(LayerState&)>
 void Layer::noteTreeChange() {
   Layer* top = this;
   while (top->superlayer_) top = top->superlayer_;
-  top->treeChanged_ = true;
   top->changeStamp_ = nextChangeStamp();
+  if (!std::exchange(top->treeChanged_, true) && top->onTreeChange_) top->onTreeChange_();
 }
 
 void Layer::stampAsNewTop() { changeStamp_ = nextChangeStamp(); }

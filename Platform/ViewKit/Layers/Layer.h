@@ -80,6 +80,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   bool takeTreeChanges() { return std::exchange(treeChanged_, false); }
   // The same, leaving it to be taken.
   bool hasTreeChanges() const { return treeChanged_; }
+  // On a tree's top layer: runs as the tree comes to have changes to take, once until they are
+  // taken, so whoever takes them need not look at a tree with none.
+  void setTreeChangeHandler(std::function<void()> handler) { onTreeChange_ = std::move(handler); }
   // Whether any layer of the tree below (this one included) has animations.
   bool treeHasAnimations() const;
   // Whether an animation of the tree has yet to end at `time` (media time).
@@ -180,6 +183,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   LayerEngine* engine_ = nullptr;
   bool isRoot_ = false;
   bool treeChanged_ = false;
+  std::function<void()> onTreeChange_;
   // On a tree's top layer: a number no other tree's change had, taken at each change to it.
   std::uint64_t changeStamp_ = 0;
   // listsInDrawingOrder, as worked out at the top's change stamp.

@@ -33,7 +33,10 @@ std::unordered_map<const ViewGraph*, std::vector<LayerHostView*>>& registry() {
 // The live part of a host: its view, and the node it belongs to while that lives.
 struct HostState {
   std::unique_ptr<LayerHostView> view;
-  const Node* node = nullptr;
+  Node* node = nullptr;
+  // Out of the graph's frames while its tree has no change to take and nothing animates: the
+  // tree's next change adds it again (see wakeHost).
+  bool resting = false;
   std::vector<LayerState> shown;  // what the layers showed at the last frame drawn
   // Animations come and go only with a change to the layer tree, so a tree that did not change
   // is not walked again at every frame to find none.
@@ -48,9 +51,9 @@ struct HostState {
   // places in that order). While the tree does not change, only those show anything new.
   std::vector<LayerState> present;
   std::vector<std::pair<const Layer*, std::size_t>> animated;
-  // For each layer, the size of its tree when no layer in it animates and each shows what was
-  // last drawn of it, else 0 (see changedLayerAreas); valid while `knowsStill`.
-  std::vector<std::size_t> still;
+  // The trees and layers that show what was last drawn of them and hold no animation (see
+  // changedLayerAreas); valid while `knowsStill`.
+  StillLayers still;
   bool knowsStill = false;
   std::vector<bool> within;  // the layers the last frame drew again
   // Where the view shows, as worked out at that count of the graph's placements.
@@ -68,8 +71,18 @@ struct HostState {
   std::size_t keptAtIndex = 0;
   LayersBefore keptBefore;
   bool keptStill = false;
+  // stillBeneathKept's answer, while the layers drawn before `keptAt` and what was kept of them
+  // stay as they were when it was worked out.
+  std::optional<bool> beneathKnown;
   const Layer* keepAt = nullptr;
 };
+
+// Adds a resting host to its graph's frames again: its tree has a change to take.
+void wakeHost(HostState& state) {
+  if (!state.resting || !state.node) return;
+  state.resting = false;
+  state.node->graph->addAnimatingView(*state.node, true);
+}
 
 // Whether the layers drawn before `keptAt` show at the last frame what they showed when kept.
 bool stillBeneathKept(const HostState& state) {
@@ -80,6 +93,12 @@ bool stillBeneathKept(const HostState& state) {
          std::equal(state.present.begin(), state.present.begin() + std::ptrdiff_t(n), state.keptBefore.states.begin(),
                     state.keptBefore.states.end()) &&
          drawsInTreeOrder(state.view->layer());
+}
+
+// The same, worked out again only after the frames changed something it looks at.
+bool knownStillBeneathKept(HostState& state) {
+  if (!state.beneathKnown) state.beneathKnown = stillBeneathKept(state);
+  return *state.beneathKnown;
 }
 
 // Whether any of the layers draws anything itself: keeping what lies beneath layers that draw
@@ -118,15 +137,36 @@ void presentWhole(const Layer& layer, double time, HostState& state) {
   for (const auto& sub : layer.sublayers()) presentWhole(*sub, time, state);
 }
 
-// Notes, from `index` on, the trees that show what was last drawn of them and hold no animation;
-// the size of the tree at `index` when it is one of them.
-std::size_t noteStill(const Layer& layer, const HostState& state, std::size_t& index, std::vector<std::size_t>& still) {
+// The values of a state an animation moves.
+LayerValueSet animatedValues(const LayerAnimation& animation) {
+  if (animation.kind == LayerAnimation::Kind::fade) return LayerValues::exact;  // its fade
+  LayerValueSet values = animation.parsedKeyPath.key ? animation.parsedKeyPath.key->values() : 0;
+  for (const auto& child : animation.animations) values |= animatedValues(child);
+  return values;
+}
+
+// The values a layer may show differently from what was last drawn of it while its tree stays
+// as it is: those its animations move, when it shows what was drawn in the others.
+LayerValueSet valuesMayDiffer(const Layer& layer, const LayerState& shown, const LayerState& present) {
+  LayerValueSet moved = 0;
+  for (const auto& running : layer.runningAnimations()) moved |= animatedValues(running.animation);
+  return shown.equalIn(present, LayerValues::all & ~moved) ? moved : LayerValues::all;
+}
+
+// Notes, from `index` on, the trees and layers that show what was last drawn of them and hold no
+// animation, and what the others may show anew; the size of the tree at `index` when it is one of
+// them.
+std::size_t noteStill(const Layer& layer, const HostState& state, std::size_t& index, StillLayers& still) {
   const std::size_t first = index++;
-  if (first >= still.size()) return 0;
-  bool settled = !layer.hasAnimations() && state.shown[first] == state.present[first];
+  if (first >= still.trees.size()) return 0;
+  const LayerState &shown = state.shown[first], &present = state.present[first];
+  const bool unmoved = !layer.hasAnimations() && shown == present;
+  still.layers[first] = unmoved;
+  still.mayDiffer[first] = layer.hasAnimations() ? valuesMayDiffer(layer, shown, present) : LayerValues::all;
+  bool settled = unmoved;
   for (const auto& sub : layer.sublayers()) settled = noteStill(*sub, state, index, still) > 0 && settled;
-  still[first] = settled ? index - first : 0;
-  return still[first];
+  still.trees[first] = settled ? index - first : 0;
+  return still.trees[first];
 }
 
 bool animatesAt(const HostState& state, double time) {
@@ -159,7 +199,7 @@ void noteFirstMoved(HostState& state, double time) {
 void noteKeepingPoint(const Node& node, HostState& state, double time) {
   noteFirstMoved(state, time);
   const Layer& root = state.view->layer();
-  state.keptStill = stillBeneathKept(state);
+  state.keptStill = knownStillBeneathKept(state);
   const Layer* further = keepingPointFor(root, state.firstMoved, time);
   if (further == &root) further = nullptr;  // the picture at the host's start is the same
   const bool stay =
@@ -169,6 +209,7 @@ void noteKeepingPoint(const Node& node, HostState& state, double time) {
     node.graph->keptBackdrops().forgetInside(node);
     state.keptAt = nullptr;
     state.keptStill = false;
+    state.beneathKnown.reset();
   }
 }
 
@@ -201,6 +242,9 @@ class LayerHostNode final : public ViewNode {
     state->node = &node;
     node.hooks = state;
     registry()[node.graph].push_back(state->view.get());
+    LayerHostAccess::layer(*state->view).setTreeChangeHandler([weak = std::weak_ptr<HostState>(state)] {
+      if (auto alive = weak.lock()) wakeHost(*alive);
+    });
     node.graph->addAnimatingView(node, true);
     scheduleUpdate(node);
   }
@@ -214,7 +258,10 @@ class LayerHostNode final : public ViewNode {
     Layer& layer = LayerHostAccess::layer(*state->view);
     const bool changed = layer.takeTreeChanges();
     if (changed) state->hasAnimations = layer.treeHasAnimations();
-    if (!changed && !state->hasAnimations) return true;
+    if (!changed && !state->hasAnimations) {
+      state->resting = true;  // its layers' next change wakes it
+      return false;
+    }
     // Layers nobody can see are neither followed nor drawn: a long grid of cells scrolled away
     // costs nothing while it moves.
     const std::optional<Rect> visible = node.placed ? keptVisibleBounds(node, *state) : std::nullopt;
@@ -231,11 +278,15 @@ class LayerHostNode final : public ViewNode {
     const bool whole = changed || missed || !state->knowsStill;
     if (whole) {
       state->knowsStill = false;
+      state->beneathKnown.reset();
       state->present.clear();
       state->animated.clear();
       presentWhole(layer, time, *state);
     } else {
-      for (const auto& [animating, index] : state->animated) state->present[index] = animating->presentationRefAt(time);
+      for (const auto& [animating, index] : state->animated) {
+        state->present[index] = animating->presentationRefAt(time);
+        if (index < state->keptAtIndex) state->beneathKnown.reset();  // it may show something new there
+      }
       frameLayerStates() += state->animated.size();
     }
     // A tree whose layers came, went or moved between parents is drawn again whole.
@@ -247,9 +298,9 @@ class LayerHostNode final : public ViewNode {
     const double pixelsPerPoint = node.env->displayScale;
     // An animation's end is drawn exactly. A layer unseen before and now shows nothing new,
     // whatever changed in it: a picture made while it waits to be shown draws nothing yet.
-    auto alike = [&](const LayerState& now, const LayerState& before) {
+    auto alike = [&](const LayerState& now, const LayerState& before, LayerValueSet mayDiffer) {
       if (unseen(now) && unseen(before)) return true;
-      return moving ? now.looksAlikeInMotion(before, pixelsPerPoint) : now == before;
+      return moving ? now.looksAlikeInMotion(before, pixelsPerPoint, mayDiffer) : now.equalIn(before, mayDiffer);
     };
     std::vector<bool>& within = state->within;
     const std::optional<DamageRegion> areas =
@@ -284,7 +335,9 @@ class LayerHostNode final : public ViewNode {
     noteStillTrees(LayerHostAccess::layer(*state.view), state);
   }
   static void noteStillTrees(const Layer& layer, HostState& state) {
-    state.still.assign(state.present.size(), 0);
+    state.still.trees.assign(state.present.size(), 0);
+    state.still.layers.assign(state.present.size(), false);
+    state.still.mayDiffer.assign(state.present.size(), LayerValues::all);
     std::size_t index = 0;
     noteStill(layer, state, index, state.still);
     state.knowsStill = index == state.present.size();
@@ -367,6 +420,7 @@ class LayerHostNode final : public ViewNode {
         held->keptAtIndex = before->shape.size();
         held->keptBefore = std::move(*before);
         held->keptStill = true;
+        held->beneathKnown.reset();
       }
       kept.keepInside(node, pass, p, at, fresh, [weak] {
         auto alive = weak.lock();

@@ -17,6 +17,7 @@
 #include <functional>
 #include <list>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -718,6 +719,20 @@ std::optional<QRectF> ownExtent(const LayerState& s) {
   return toQRect(s.bounds.insetBy(-margin, -margin));
 }
 
+// All a state holds but its bounds and position, to tell a layer only placed or sized anew.
+// Every value is named, so a new one does not compile until sorted.
+auto valuesButPlace(const LayerState& s) {
+  const auto& [bounds, position, anchorPoint, zPosition, transform, opacity, hidden, cornerRadius, masksToBounds,
+               backgroundColor, borderWidth, borderColor, contents, contentsScale, contentsGravity, contentsOnWholePixels,
+               blurRadius, path, fillColor, strokeColor, lineWidth, lineCap, lineJoin, strokeStart, strokeEnd, fadeFrom,
+               fadeProgress] = s;
+  (void)bounds, (void)position;
+  return std::tie(anchorPoint, zPosition, transform, opacity, hidden, cornerRadius, masksToBounds, backgroundColor,
+                  borderWidth, borderColor, contents, contentsScale, contentsGravity, contentsOnWholePixels, blurRadius,
+                  path, fillColor, strokeColor, lineWidth, lineCap, lineJoin, strokeStart, strokeEnd, fadeFrom,
+                  fadeProgress);
+}
+
 // Where a plain filled layer that only grew or shrank at one edge looks different: between
 // its edge before and now, with its corners there and a point for the antialiased edge; the
 // rest of it shows the same pixels. None for any other change. A level's bar a few hundred
@@ -730,10 +745,7 @@ std::optional<QRectF> movedEdgeArea(const Layer& layer, const LayerState& was, c
   const auto unclamped = [](const LayerState& s) { return clampedRadius(s.bounds, s.cornerRadius) == s.cornerRadius; };
   if (!layer.sublayers().empty() || !plain(is) || !unclamped(was) || !unclamped(is)) return std::nullopt;
   if (inNow.type() > QTransform::TxScale || inBefore.type() > QTransform::TxScale) return std::nullopt;
-  LayerState placedAsNow = was;
-  placedAsNow.bounds = is.bounds;
-  placedAsNow.position = is.position;
-  if (!(placedAsNow == is)) return std::nullopt;
+  if (valuesButPlace(was) != valuesButPlace(is)) return std::nullopt;
   const QRectF before = inBefore.mapRect(toQRect(was.bounds)), now = inNow.mapRect(toQRect(is.bounds));
   const bool same[] = {before.left() == now.left(), before.top() == now.top(), before.right() == now.right(),
                        before.bottom() == now.bottom()};
@@ -797,7 +809,7 @@ struct AreaWalk {
   const std::vector<LayerState>& now;
   const LayerStatesAlike& alike;
   std::vector<bool>& within;
-  const std::vector<std::size_t>* still;
+  const StillLayers* still;
   std::size_t next = 0;
   DamageRegion areas{kLayerAreasJoinSlack};
   // The layers around the one visited that mask their insides to their bounds, innermost first,
@@ -815,9 +827,11 @@ struct AreaWalk {
   void take(const QRectF& r) { areas.add({{r.x(), r.y()}, {r.width(), r.height()}}); }
 
   // False when the area cannot be told.
-  bool visit(const Layer& layer, const QTransform& outerBefore, const QTransform& outerNow, bool outerChanged) {
+  // `outerSame`: the layers around it are placed as they were, `outerBefore` is `outerNow`.
+  bool visit(const Layer& layer, const QTransform& outerBefore, const QTransform& outerNow, bool outerChanged,
+             bool outerSame) {
     if (next >= now.size()) return false;
-    if (const std::size_t span = still && !outerChanged ? (*still)[next] : 0; span > 0) {
+    if (const std::size_t span = still && !outerChanged ? still->trees[next] : 0; span > 0) {
       if (next + span > now.size()) return false;
       // Shows what it showed, and nothing around it moved (most often a single layer).
       if (span == 1) {
@@ -830,14 +844,17 @@ struct AreaWalk {
     }
     const LayerState& was = before[next];
     const LayerState& is = now[next];
+    const bool unmoved = still && !outerChanged && still->layers[next];
+    const LayerValueSet mayDiffer = still ? still->mayDiffer[next] : LayerValues::all;
     ++next;
     // A change to a layer moves, fades or clips everything inside it too.
-    const bool changed = outerChanged || !alike(is, was);
+    const bool changed = outerChanged || (!unmoved && !alike(is, was, mayDiffer));
     within.push_back(changed);
     // A still layer with nothing inside takes no area: where it lies need not be worked out.
     if (!changed && layer.sublayers().empty()) return true;
+    const bool same = outerSame && unmoved;
     const QTransform inBefore = placement(was) * outerBefore;
-    const QTransform inNow = placement(is) * outerNow;
+    const QTransform inNow = same ? inBefore : placement(is) * outerNow;
     if (changed) {
       if (const auto edge = outerChanged ? std::nullopt : movedEdgeArea(layer, was, is, inBefore, inNow)) {
         take(*edge);
@@ -858,7 +875,7 @@ struct AreaWalk {
         ++k;
         continue;
       }
-      if (!visit(*subs[k], inBefore, inNow, changed)) {
+      if (!visit(*subs[k], inBefore, inNow, changed, same)) {
         mask = outerMask;
         return false;
       }
@@ -888,7 +905,7 @@ struct AreaWalk {
   // other shown in its place: drawn the same way (as their columns tell), they look different
   // only in some columns. False, taking nothing, for any other pair.
   bool visitTurn(const Layer& first, const Layer& second, const QTransform& outerBefore, const QTransform& outerNow) {
-    if (next + 2 > now.size() || (still && ((*still)[next] > 0 || (*still)[next + 1] > 0))) return false;
+    if (next + 2 > now.size() || (still && (still->trees[next] > 0 || still->trees[next + 1] > 0))) return false;
     if (!now[next].contents || !now[next + 1].contents) return false;
     const LayerState &firstWas = before[next], &firstIs = now[next];
     const LayerState &secondWas = before[next + 1], &secondIs = now[next + 1];
@@ -913,11 +930,13 @@ struct AreaWalk {
 
 std::optional<DamageRegion> changedLayerAreas(const Layer& layer, const std::vector<LayerState>& before,
                                               const std::vector<LayerState>& now, const LayerStatesAlike& alike,
-                                              std::vector<bool>& within, const std::vector<std::size_t>* still) {
+                                              std::vector<bool>& within, const StillLayers* still) {
   within.clear();
-  if (before.size() != now.size() || (still && still->size() != now.size())) return std::nullopt;
+  if (before.size() != now.size() || (still && (still->trees.size() != now.size() || still->layers.size() != now.size() ||
+                                                still->mayDiffer.size() != now.size())))
+    return std::nullopt;
   AreaWalk walk{before, now, alike, within, still};
-  if (!walk.visit(layer, QTransform(), QTransform(), false) || walk.next != now.size()) return std::nullopt;
+  if (!walk.visit(layer, QTransform(), QTransform(), false, true) || walk.next != now.size()) return std::nullopt;
   return std::move(walk.areas);
 }
 

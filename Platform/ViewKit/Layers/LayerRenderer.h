@@ -63,17 +63,28 @@ std::optional<LayersBefore> layersBefore(const Layer& root, const Layer* at, dou
 // states in the order of `Layer::treePresentationAt`, and the tree must not have changed shape
 // between them. `within` is set, in the same order, to whether each layer's area was taken.
 // Absent when it cannot be told, because the lists differ in length or a layer may draw beyond
-// its bounds (a path, contents not fitted to them). `still`, when given, holds for each layer in
-// the same order the number of layers in its tree (itself first) when none of them animates and
-// each shows the same in `before` and `now`, else 0: such a tree is passed over unless a layer
-// around it changed, so a frame of a large tree costs only the layers that move. A picture whose
+// its bounds (a path, contents not fitted to them). `still`, when given, tells in the same order
+// the trees and layers that show the same in `before` and `now` (see StillLayers): such a tree is
+// passed over unless a layer around it changed, so a frame of a large tree costs only the layers
+// that move, and such a layer around moving ones is not compared again. A picture whose
 // columns are told (ContentsColumns) that only moved sideways, or took the turn of the picture
 // next to it, takes only the columns that differ, within the layers around it that mask to their
 // bounds.
-using LayerStatesAlike = std::function<bool(const LayerState& now, const LayerState& before)>;
+// Whether a layer showing `now` looks as it did showing `before`, the two known equal in every
+// value but those of `mayDiffer`.
+using LayerStatesAlike = std::function<bool(const LayerState& now, const LayerState& before, LayerValueSet mayDiffer)>;
+// For each layer of a tree: the number of layers in its tree (itself first) when none of them
+// animates and each shows the same in `before` and `now`, else 0; whether the layer itself does
+// not animate and shows the same in both, whatever moves inside it; and the values it may show
+// differently in the two (those its animations move, when it showed the same in the others).
+struct StillLayers {
+  std::vector<std::size_t> trees;
+  std::vector<bool> layers;
+  std::vector<LayerValueSet> mayDiffer;
+};
 std::optional<DamageRegion> changedLayerAreas(const Layer& layer, const std::vector<LayerState>& before,
                                               const std::vector<LayerState>& now, const LayerStatesAlike& alike,
-                                              std::vector<bool>& within, const std::vector<std::size_t>* still = nullptr);
+                                              std::vector<bool>& within, const StillLayers* still = nullptr);
 
 // How many layers this thread has drawn so far, how many of them filled a rounded outline, the
 // device rows those outlines spanned as rasterised, and how many blurred layers' bodies were

@@ -16,11 +16,15 @@ constexpr double kUnseenFade = 3.0 / 255;  // of full opacity
 }  // namespace
 
 bool LayerState::looksAlikeInMotion(const LayerState& other, double pixelsPerPoint) const {
-  return alikeWithin(other, pixelsPerPoint, kUnseenShift);
+  return alikeWithin(other, pixelsPerPoint, kUnseenShift, LayerValues::all);
+}
+
+bool LayerState::looksAlikeInMotion(const LayerState& other, double pixelsPerPoint, LayerValueSet mayDiffer) const {
+  return alikeWithin(other, pixelsPerPoint, kUnseenShift, mayDiffer);
 }
 
 bool LayerState::looksAlikeAtPace(const LayerState& other, double pixelsPerPoint) const {
-  return alikeWithin(other, pixelsPerPoint, kPacedShift);
+  return alikeWithin(other, pixelsPerPoint, kPacedShift, LayerValues::all);
 }
 
 namespace {
@@ -40,8 +44,8 @@ auto exactValues(const LayerState& s) {
 }
 }  // namespace
 
-bool LayerState::alikeWithin(const LayerState& other, double pixelsPerPoint, double shift) const {
-  if (*this == other) return true;  // most layers of a moving tree stand still
+bool LayerState::alikeWithin(const LayerState& other, double pixelsPerPoint, double shift, LayerValueSet mayDiffer) const {
+  if (mayDiffer == LayerValues::all && *this == other) return true;  // most layers of a moving tree stand still
   const double scale = pixelsPerPoint > 0 ? pixelsPerPoint : 1;  // 0: laid out exactly, drawn at 1
   const double unseen = shift / scale;
   auto near = [](double a, double b, double tolerance) { return std::abs(a - b) <= tolerance; };
@@ -57,14 +61,38 @@ bool LayerState::alikeWithin(const LayerState& other, double pixelsPerPoint, dou
            near(a->opacity, b->opacity, kUnseenFade);
   };
   auto halfPixels = [&](const std::optional<double>& radius) { return radius ? std::lround(*radius * scale * 2) : 0; };
-  return near(position.x, other.position.x, unseen) && near(position.y, other.position.y, unseen) &&
-         nearRect(bounds, other.bounds) && near(cornerRadius, other.cornerRadius, unseen) &&
-         near(transform.translationX, other.transform.translationX, unseen) &&
-         near(transform.translationY, other.transform.translationY, unseen) &&
-         near(opacity, other.opacity, kUnseenFade) && halfPixels(blurRadius) == halfPixels(other.blurRadius) &&
-         nearColor(backgroundColor, other.backgroundColor) && nearColor(borderColor, other.borderColor) &&
-         nearColor(fillColor, other.fillColor) && nearColor(strokeColor, other.strokeColor) &&
-         exactValues(*this) == exactValues(other);
+  // Only the values that may differ are looked at; the others are equal.
+  auto may = [mayDiffer](LayerValueSet values) { return (mayDiffer & values) != 0; };
+  return (!may(LayerValues::position) ||
+          (near(position.x, other.position.x, unseen) && near(position.y, other.position.y, unseen))) &&
+         (!may(LayerValues::bounds) || nearRect(bounds, other.bounds)) &&
+         (!may(LayerValues::cornerRadius) || near(cornerRadius, other.cornerRadius, unseen)) &&
+         (!may(LayerValues::translation) || (near(transform.translationX, other.transform.translationX, unseen) &&
+                                             near(transform.translationY, other.transform.translationY, unseen))) &&
+         (!may(LayerValues::opacity) || near(opacity, other.opacity, kUnseenFade)) &&
+         (!may(LayerValues::blur) || halfPixels(blurRadius) == halfPixels(other.blurRadius)) &&
+         (!may(LayerValues::backgroundColor) || nearColor(backgroundColor, other.backgroundColor)) &&
+         (!may(LayerValues::borderColor) || nearColor(borderColor, other.borderColor)) &&
+         (!may(LayerValues::fillColor) || nearColor(fillColor, other.fillColor)) &&
+         (!may(LayerValues::strokeColor) || nearColor(strokeColor, other.strokeColor)) &&
+         (!may(LayerValues::exact) || exactValues(*this) == exactValues(other));
+}
+
+bool LayerState::equalIn(const LayerState& other, LayerValueSet values) const {
+  if (values == LayerValues::all) return *this == other;
+  auto in = [values](LayerValueSet v) { return (values & v) != 0; };
+  return (!in(LayerValues::position) || position == other.position) &&
+         (!in(LayerValues::bounds) || bounds == other.bounds) &&
+         (!in(LayerValues::cornerRadius) || cornerRadius == other.cornerRadius) &&
+         (!in(LayerValues::translation) || (transform.translationX == other.transform.translationX &&
+                                            transform.translationY == other.transform.translationY)) &&
+         (!in(LayerValues::opacity) || opacity == other.opacity) &&
+         (!in(LayerValues::blur) || blurRadius == other.blurRadius) &&
+         (!in(LayerValues::backgroundColor) || backgroundColor == other.backgroundColor) &&
+         (!in(LayerValues::borderColor) || borderColor == other.borderColor) &&
+         (!in(LayerValues::fillColor) || fillColor == other.fillColor) &&
+         (!in(LayerValues::strokeColor) || strokeColor == other.strokeColor) &&
+         (!in(LayerValues::exact) || exactValues(*this) == exactValues(other));
 }
 
 Rect LayerState::frame() const {
@@ -103,6 +131,7 @@ struct KeyEntry {
   std::string_view name;
   LayerValue (*read)(const LayerState&);
   void (*write)(LayerState&, const LayerValue&);
+  LayerValueSet values;
 };
 
 #define VORBEL_COLOR_KEY(keyName, member)                                                    \
@@ -110,56 +139,60 @@ struct KeyEntry {
     keyName, [](const LayerState& s) -> LayerValue { return s.member.value_or(Color::clear()); }, \
         [](LayerState& s, const LayerValue& v) {                                             \
           if (auto* c = as<Color>(v)) s.member = *c;                                         \
-        }                                                                                    \
+        },                                                                                   \
+        LayerValues::member                                                                  \
   }
-#define VORBEL_VALUE_KEY(keyName, Type, member)                                              \
+#define VORBEL_VALUE_KEY(keyName, Type, member, values)                                      \
   KeyEntry {                                                                                 \
     keyName, [](const LayerState& s) -> LayerValue { return s.member; },                     \
         [](LayerState& s, const LayerValue& v) {                                             \
           if (auto* x = as<Type>(v)) s.member = *x;                                          \
-        }                                                                                    \
+        },                                                                                   \
+        values                                                                               \
   }
 
-#define VORBEL_NUMBER_KEY(keyName, member) VORBEL_VALUE_KEY(keyName, double, member)
+#define VORBEL_NUMBER_KEY(keyName, member, values) VORBEL_VALUE_KEY(keyName, double, member, values)
 
 const std::array kKeys = {
-    VORBEL_VALUE_KEY("bounds", Rect, bounds),
-    VORBEL_VALUE_KEY("bounds.origin", Point, bounds.origin),
-    VORBEL_VALUE_KEY("bounds.size", Size, bounds.size),
-    VORBEL_NUMBER_KEY("bounds.origin.x", bounds.origin.x),
-    VORBEL_NUMBER_KEY("bounds.origin.y", bounds.origin.y),
-    VORBEL_NUMBER_KEY("bounds.size.width", bounds.size.width),
-    VORBEL_NUMBER_KEY("bounds.size.height", bounds.size.height),
-    VORBEL_VALUE_KEY("position", Point, position),
-    VORBEL_NUMBER_KEY("position.x", position.x),
-    VORBEL_NUMBER_KEY("position.y", position.y),
-    VORBEL_VALUE_KEY("anchorPoint", Point, anchorPoint),
-    VORBEL_NUMBER_KEY("zPosition", zPosition),
-    VORBEL_NUMBER_KEY("opacity", opacity),
-    VORBEL_NUMBER_KEY("cornerRadius", cornerRadius),
+    VORBEL_VALUE_KEY("bounds", Rect, bounds, LayerValues::bounds),
+    VORBEL_VALUE_KEY("bounds.origin", Point, bounds.origin, LayerValues::bounds),
+    VORBEL_VALUE_KEY("bounds.size", Size, bounds.size, LayerValues::bounds),
+    VORBEL_NUMBER_KEY("bounds.origin.x", bounds.origin.x, LayerValues::bounds),
+    VORBEL_NUMBER_KEY("bounds.origin.y", bounds.origin.y, LayerValues::bounds),
+    VORBEL_NUMBER_KEY("bounds.size.width", bounds.size.width, LayerValues::bounds),
+    VORBEL_NUMBER_KEY("bounds.size.height", bounds.size.height, LayerValues::bounds),
+    VORBEL_VALUE_KEY("position", Point, position, LayerValues::position),
+    VORBEL_NUMBER_KEY("position.x", position.x, LayerValues::position),
+    VORBEL_NUMBER_KEY("position.y", position.y, LayerValues::position),
+    VORBEL_VALUE_KEY("anchorPoint", Point, anchorPoint, LayerValues::exact),
+    VORBEL_NUMBER_KEY("zPosition", zPosition, LayerValues::exact),
+    VORBEL_NUMBER_KEY("opacity", opacity, LayerValues::opacity),
+    VORBEL_NUMBER_KEY("cornerRadius", cornerRadius, LayerValues::cornerRadius),
     VORBEL_COLOR_KEY("backgroundColor", backgroundColor),
-    VORBEL_NUMBER_KEY("borderWidth", borderWidth),
+    VORBEL_NUMBER_KEY("borderWidth", borderWidth, LayerValues::exact),
     VORBEL_COLOR_KEY("borderColor", borderColor),
-    VORBEL_NUMBER_KEY("transform.translation.x", transform.translationX),
-    VORBEL_NUMBER_KEY("transform.translation.y", transform.translationY),
-    VORBEL_NUMBER_KEY("transform.rotation.z", transform.rotationZ),
-    VORBEL_NUMBER_KEY("transform.rotation", transform.rotationZ),
-    VORBEL_NUMBER_KEY("transform.scale.x", transform.scaleX),
-    VORBEL_NUMBER_KEY("transform.scale.y", transform.scaleY),
+    VORBEL_NUMBER_KEY("transform.translation.x", transform.translationX, LayerValues::translation),
+    VORBEL_NUMBER_KEY("transform.translation.y", transform.translationY, LayerValues::translation),
+    VORBEL_NUMBER_KEY("transform.rotation.z", transform.rotationZ, LayerValues::exact),
+    VORBEL_NUMBER_KEY("transform.rotation", transform.rotationZ, LayerValues::exact),
+    VORBEL_NUMBER_KEY("transform.scale.x", transform.scaleX, LayerValues::exact),
+    VORBEL_NUMBER_KEY("transform.scale.y", transform.scaleY, LayerValues::exact),
     KeyEntry{"transform.scale", [](const LayerState& s) -> LayerValue { return s.transform.scaleX; },
              [](LayerState& s, const LayerValue& v) {
                if (auto* d = as<double>(v)) s.transform.scaleX = s.transform.scaleY = *d;
-             }},
+             },
+             LayerValues::exact},
     KeyEntry{"filters.blur.inputRadius", [](const LayerState& s) -> LayerValue { return s.blurRadius.value_or(0); },
              [](LayerState& s, const LayerValue& v) {
                // Only a layer that has the blur filter can have its radius changed.
                if (auto* d = as<double>(v); d && s.blurRadius) s.blurRadius = *d;
-             }},
-    VORBEL_NUMBER_KEY("strokeStart", strokeStart),
-    VORBEL_NUMBER_KEY("strokeEnd", strokeEnd),
+             },
+             LayerValues::blur},
+    VORBEL_NUMBER_KEY("strokeStart", strokeStart, LayerValues::exact),
+    VORBEL_NUMBER_KEY("strokeEnd", strokeEnd, LayerValues::exact),
     VORBEL_COLOR_KEY("strokeColor", strokeColor),
     VORBEL_COLOR_KEY("fillColor", fillColor),
-    VORBEL_NUMBER_KEY("lineWidth", lineWidth),
+    VORBEL_NUMBER_KEY("lineWidth", lineWidth, LayerValues::exact),
 };
 
 #undef VORBEL_NUMBER_KEY
@@ -181,6 +214,7 @@ std::optional<LayerKeyPath> LayerKeyPath::parse(std::string_view name) {
 }
 
 std::string_view LayerKeyPath::name() const { return kKeys[std::size_t(index_)].name; }
+LayerValueSet LayerKeyPath::values() const { return kKeys[std::size_t(index_)].values; }
 LayerValue LayerKeyPath::read(const LayerState& state) const { return kKeys[std::size_t(index_)].read(state); }
 void LayerKeyPath::write(LayerState& state, const LayerValue& value) const { kKeys[std::size_t(index_)].write(state, value); }
 

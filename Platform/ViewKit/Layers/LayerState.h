@@ -42,6 +42,15 @@ struct LayerTransform {
 
 using LayerImage = std::shared_ptr<const QImage>;
 
+// Sets of a state's values, to compare only those that may differ: a bit for each value compared
+// with a tolerance in motion, and one for all those compared exactly.
+using LayerValueSet = std::uint32_t;
+struct LayerValues {
+  static constexpr LayerValueSet bounds = 1u << 0, position = 1u << 1, cornerRadius = 1u << 2, translation = 1u << 3,
+                                 opacity = 1u << 4, blur = 1u << 5, backgroundColor = 1u << 6, borderColor = 1u << 7,
+                                 fillColor = 1u << 8, strokeColor = 1u << 9, exact = 1u << 10, all = (1u << 11) - 1;
+};
+
 struct LayerState {
   // Geometry: `bounds` is the layer's own coordinate space (its origin shifts what the
   // sublayers and the contents show); `position` is where the anchor point lies in the
@@ -90,6 +99,10 @@ struct LayerState {
   // eye tells apart in one frame, and a blur of the same half device pixel. The tail of an
   // eased animation creeps by fractions of a pixel; its frames need not all be drawn.
   bool looksAlikeInMotion(const LayerState& other, double pixelsPerPoint) const;
+  // The same, when the two are known equal in every value but those of `mayDiffer`.
+  bool looksAlikeInMotion(const LayerState& other, double pixelsPerPoint, LayerValueSet mayDiffer) const;
+  // Whether the two are equal in the values of `values`.
+  bool equalIn(const LayerState& other, LayerValueSet values) const;
   // Whether a frame showing this instead of `other` would show nothing moved by a whole device
   // pixel (nor faded by more than the eye tells apart): an animation moving slower than a pixel
   // a frame is drawn at the frames where it has moved one.
@@ -103,7 +116,7 @@ struct LayerState {
   Point positionForFrame(const Rect& frame) const;
 
  private:
-  bool alikeWithin(const LayerState& other, double pixelsPerPoint, double shift) const;
+  bool alikeWithin(const LayerState& other, double pixelsPerPoint, double shift, LayerValueSet mayDiffer) const;
 };
 
 // The values an animation can carry. Colours stand for optional colours too (absent reads as clear).
@@ -120,6 +133,8 @@ class LayerKeyPath {
   // How many names have been parsed so far.
   static std::uint64_t parsedNames();
   std::string_view name() const;
+  // The values of a state it reads and writes.
+  LayerValueSet values() const;
   LayerValue read(const LayerState& state) const;
   void write(LayerState& state, const LayerValue& value) const;
   bool operator==(const LayerKeyPath&) const = default;

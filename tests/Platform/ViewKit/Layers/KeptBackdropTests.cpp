@@ -60,8 +60,9 @@ struct RollingDigits : LayerHostView {
 
 // A figure's digits rolling up by one in a rounded window over a grid of still rounded cells of
 // the same host, as a card's cells lie under its rolling figures. `lidAbove`: a still rounded
-// layer lies over the roll too; `recolourAt`: a cell under the roll changes colour at that frame.
-template <bool lidAbove, int recolourAt = -1>
+// layer lies over the roll too; `recolourAt`: a cell under the roll changes colour at that frame;
+// `tintAt`: a cell under the roll is given a tint at that frame that begins a few frames later.
+template <bool lidAbove, int recolourAt = -1, int tintAt = -1>
 struct RollOverStillCells : LayerHostView {
   // Narrower than the tile's other hosts: what the window keeps of it and within it fits within
   // the window's area from the first frame.
@@ -93,6 +94,11 @@ struct RollOverStillCells : LayerHostView {
   }
   void move() { roll.rollByOne(); }
   void atFrame(int frame) {
+    if (frame == tintAt) {
+      const Color from = *cells[5]->model().backgroundColor, to = Color::sRGB(0.9, 0.2, 0.3).withOpacity(0.9);
+      cells[5]->addAnimation(LayerAnimation::basic("backgroundColor", from, to, 0.3).beginning(cells[5]->currentTime() + 0.25),
+                             "tint");
+    }
     if (frame != recolourAt) return;
     LayerTransaction tx;
     tx.setDisableActions();
@@ -271,6 +277,11 @@ TEST(KeptBackdrops, FramesStartFromTheStillLayersBeneathTheMovingOnes) {
   {
     SCOPED_TRACE("a still cell beneath the roll changing colour mid-way");
     expectOnlyMovingLayersDrawn(expectFramesFromKeptPicturesShowTheWhole<RollOverStillCells<false, 6>>({}), 0, 6);
+  }
+  {
+    // Nothing in the tree changes as the tint begins: what lies beneath the roll changes all the same.
+    SCOPED_TRACE("a still cell beneath the roll tinted mid-way by an animation given earlier");
+    expectFramesFromKeptPicturesShowTheWhole<RollOverStillCells<false, -1, 3>>({});
   }
   {
     SCOPED_TRACE("a slide under a hover, the hosts beneath it kept whole");

@@ -6,6 +6,7 @@
 #include "Platform/ViewKit/Interaction.h"
 #include "Platform/ViewKit/Layers/ContentsColumns.h"
 #include "Platform/ViewKit/Layers/LayerHost.h"
+#include "Platform/ViewKit/Layers/LayerRenderer.h"
 #include "tests/Platform/ViewKit/Layers/DigitRoll.h"
 #include "tests/Platform/ViewKit/Layers/SelfMovedHost.h"
 #include "Platform/ViewKit/ScrollView.h"
@@ -218,6 +219,13 @@ TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
        },
        Rect{{100, 0}, {61, 20}}},
       {"narrowed again", [](Layer& fill) { fill.setFrame({{0, 0}, {40, 20}}); }, Rect{{139, 0}, {22, 20}}},
+      {"widened and recoloured: all of it, where it was and where it is",
+       [](Layer& fill) {
+         fill.setFrame({{0, 0}, {50, 20}});
+         fill.setBackgroundColor(Color::sRGB(1, 0, 0));
+       },
+       Rect{{100, 0}, {51, 20}}},
+      {"narrowed back: its end", [](Layer& fill) { fill.setFrame({{0, 0}, {40, 20}}); }, Rect{{139, 0}, {12, 20}}},
   };
   for (const Change& c : changes) {
     {
@@ -245,6 +253,99 @@ TEST(LayerHost, FramesRedrawTheHostOnlyWhileItsLayersChange) {
     graph.layout({200, 20});
     EXPECT_TRUE(graph.takeDamage()) << "frame " << frame;
   }
+}
+
+// A host whose layers show nothing new is left out of the frames until its tree changes: each
+// kind of change, made after still frames, is drawn at the next frame all the same, where it shows.
+TEST(LayerHost, AChangeToAHostLeftStillIsDrawnAtTheNextFrame) {
+  FakeClock clock;
+  LayerEngine engine(clock);
+  ViewGraph graph(drivenBy(engine, 1));
+  const Size size{200, 20};
+  auto tree = [](double width) {
+    return HStack(0.0, {View(Color::clear()).frame(FixedFrame{100, 20}), bar(0.5).frame(FixedFrame{width, 20})});
+  };
+  graph.update(tree(100));
+  graph.layout(size);
+  auto* view = dynamic_cast<GrowingBar*>(liveLayerHosts(graph)[0]);
+  const std::shared_ptr<Layer> mark = Layer::make();
+  mark->setBackgroundColor(Color::sRGB(1, 1, 1));
+  mark->setFrame({{2, 2}, {6, 6}});
+  const auto relaidOut = [&] {
+    graph.update(tree(90));
+    graph.layout(size);
+    (void)graph.takeDamage();
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> change;
+    bool drawn = true;
+    std::function<void()> before = {};  // run ahead of the still frames
+  };
+  const Change changes[] = {
+      {"a layer's colour", [&] { view->fill->setBackgroundColor(Color::sRGB(0, 0, 1)); }},
+      {"a layer added inside another", [&] { view->fill->addSublayer(mark); }},
+      {"the layer inside changed", [&] { mark->setOpacity(0.5); }},
+      {"the layer inside taken away", [&] { mark->removeFromSuperlayer(); }},
+      {"the layer taken away changed: nothing", [&] { mark->setOpacity(1); }, false},
+      {"a layer changed after the host was laid out anew", [&] { view->fill->setCornerRadius(3); }, true, relaidOut},
+      {"the host's own layer", [&] { view->layer().setBackgroundColor(Color::sRGB(0, 1, 0)); }},
+      {"an animation added", [&] { view->fill->addAnimation(LayerAnimation::basic("opacity", 0.2, 1.0, 1), "fade"); }},
+  };
+  for (const Change& c : changes) {
+    if (c.before) c.before();
+    for (int frame = 0; frame < 2; ++frame) {
+      graph.layout(size);
+      (void)graph.takeDamage();
+    }
+    graph.layout(size);
+    EXPECT_FALSE(graph.takeDamage()) << "still before: " << c.what;
+    {
+      LayerTransaction tx;
+      tx.setDisableActions();
+      c.change();
+    }
+    graph.layout(size);
+    const std::optional<Rect> damage = graph.takeDamage();
+    if (!c.drawn) {
+      EXPECT_FALSE(damage) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(damage) << c.what;
+    EXPECT_GE(damage->minX(), 99) << c.what;
+  }
+}
+
+// A layer known to show what was drawn is not compared again, and is placed once only while the
+// layers around it are placed as they were: inside one that moved by less than the eye tells
+// apart, a change is found where it shows now as well as where it was drawn.
+TEST(LayerHost, AChangeInsideALayerKnownStillIsFoundWhereTheLayersAroundItAreNow) {
+  const auto outer = Layer::make(), inner = Layer::make(), leaf = Layer::make();
+  outer->addSublayer(inner);
+  inner->addSublayer(leaf);
+  auto state = [](Rect frame) {
+    LayerState s;
+    s.anchorPoint = {0, 0};
+    s.setFrame(frame);
+    return s;
+  };
+  LayerState red = state({{5, 5}, {10, 10}});
+  red.backgroundColor = Color::sRGB(1, 0, 0);
+  LayerState blue = red;
+  blue.backgroundColor = Color::sRGB(0, 0, 1);
+  const std::vector<LayerState> before{state({{0, 0}, {100, 20}}), state({{10, 0}, {50, 20}}), red};
+  const std::vector<LayerState> now{state({{8, 0}, {100, 20}}), before[1], blue};
+  // Only a colour tells two states apart here: the outer layer's move passes as unseen.
+  const LayerStatesAlike alike = [](const LayerState& a, const LayerState& b, LayerValueSet) {
+    return a.backgroundColor == b.backgroundColor;
+  };
+  const StillLayers still{{0, 0, 0}, {false, true, false}, {LayerValues::all, LayerValues::all, LayerValues::all}};
+  std::vector<bool> within;
+  const std::optional<DamageRegion> areas = changedLayerAreas(*outer, before, now, alike, within, &still);
+  ASSERT_TRUE(areas);
+  EXPECT_EQ(within, (std::vector<bool>{false, false, true}));
+  // From where it was drawn (15 to 25) to where it is (23 to 33), with a point for its edges.
+  EXPECT_EQ(areas->bounds(), (Rect{{14, 4}, {20, 12}}));
 }
 
 // A rounded bar whose end creeps, drawn again frame by frame only where it damaged, shows what
@@ -724,12 +825,62 @@ void expectFramesDrawnWhereDamagedShowTheWhole(Size size, std::initializer_list<
   }
 }
 
+// A mark that grows and changes colour by one group of animations, as a live level moves, its
+// colour settling sooner than its size.
+struct MarkMovedByAGroup : LayerHostView {
+  std::shared_ptr<Layer> mark = Layer::make();
+  MarkMovedByAGroup() {
+    mark->setBackgroundColor(Color::sRGB(0.2, 0.4, 0.8));
+    mark->setCornerRadius(3);
+    mark->setFrame({{4, 4}, {10, 20}});
+    layer().addSublayer(mark);
+  }
+  void move() {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    const LayerState before = mark->model();
+    mark->setFrame({{4, 4}, {50, 20}});
+    mark->setBackgroundColor(Color::sRGB(0.9, 0.3, 0.1));
+    const LayerState& after = mark->model();
+    mark->addAnimation(LayerAnimation::group({LayerAnimation::basic("bounds", before.bounds, after.bounds, 1),
+                                              LayerAnimation::basic("position", before.position, after.position, 1),
+                                              LayerAnimation::basic("backgroundColor", *before.backgroundColor,
+                                                                    *after.backgroundColor, 0.4)},
+                                             1),
+                       "level");
+  }
+};
+
+// A picture that cross-fades to another over a second.
+struct FadingPicture : LayerHostView {
+  std::shared_ptr<Layer> picture = Layer::make();
+  static LayerImage filled(QColor colour) {
+    auto image = std::make_shared<QImage>(20, 10, QImage::Format_ARGB32_Premultiplied);
+    image->fill(colour);
+    return image;
+  }
+  FadingPicture() {
+    picture->setFrame({{4, 4}, {20, 10}});
+    picture->setContents(filled(Qt::red), 1);
+    layer().addSublayer(picture);
+  }
+  void move() {
+    LayerTransaction tx;
+    tx.setDisableActions();
+    picture->setContents(filled(Qt::blue), 1);
+    picture->addAnimation(LayerAnimation::fade(1), "fade");
+  }
+};
+
 // Every mark moves by more than the eye's tolerance from frame to frame; a roll's strip moves
-// beside cells that keep still.
+// beside cells that keep still; a group moves a mark's size and colour, each at its pace; a
+// picture fades into another.
 TEST(LayerHost, FramesDrawnWhereDamagedShowWhatTheWholePictureDoes) {
   expectFramesDrawnWhereDamagedShowTheWhole<ThreeMovingMarks>({90, 30});
   expectFramesDrawnWhereDamagedShowTheWhole<RollBesideStillCells>({100, 20});
   expectFramesDrawnWhereDamagedShowTheWhole<EndsGrowAroundAStillCell>({400, 40});
+  expectFramesDrawnWhereDamagedShowTheWhole<MarkMovedByAGroup>({60, 30});
+  expectFramesDrawnWhereDamagedShowTheWhole<FadingPicture>({30, 20});
 }
 
 // Pictures whose columns are told, taking turns and sliding by whole device pixels from places
