@@ -67,8 +67,8 @@ void CoverageMasks::fill(QPainter& painter, const Place& place, const Build& bui
                          const QColor& color) {
   if (placed_.empty()) placed_.resize(kPlaces);
   const QTransform& t = painter.deviceTransform();
-  Placed& slot = placed_[quickHash(place[0], place[1], place[2], place[3], place[4], place[5], place[6], t.m11(), t.m22(),
-                                   t.dx(), t.dy()) %
+  Placed& slot = placed_[quickHash(place[0], place[1], place[2], place[3], place[4], place[5], place[6], place[7], t.m11(),
+                                   t.m22(), t.dx(), t.dy()) %
                          kPlaces];
   std::optional<QPainterPath> built;
   if (slot.used && slot.place == place && slot.transform == t) {

@@ -55,7 +55,7 @@ class CoverageMasks {
   // Where an outline lies, to the last bit: the numbers it is built from. One met again at the
   // same place through the same transform (the foot of a bar that keeps its place) is neither
   // built nor worked out again.
-  using Place = std::array<double, 7>;
+  using Place = std::array<double, 8>;
   using Build = std::function<QPainterPath()>;
 
   // Fills `path`, lying in the device pixels `pixels`, in `color` through its mask where one is

@@ -257,8 +257,7 @@ struct RoundedPaint {
 };
 
 // Fills an end of `split` through its coverage mask (see CoverageMasks): a bar's foot keeps its
-// place (and its outline is not built again) while its colour settles, and its top, on its way,
-// mostly lands on an outline met before.
+// place while its colour settles, and its top, on its way, mostly lands on an outline met before.
 void fillMaskedEnd(QPainter& on, const OutlineSplit& split, const OutlineEnd& end, const QColor& color, double time) {
   const QTransform& t = on.deviceTransform();
   const bool atTop = end.top == split.outline.top();
@@ -267,7 +266,9 @@ void fillMaskedEnd(QPainter& on, const OutlineSplit& split, const OutlineEnd& en
   const int top = atTop ? int(std::floor(outer)) : end.cutRow;
   const int bottom = atTop ? end.cutRow : int(std::ceil(outer));
   const QRect pixels(int(std::floor(left)), top, int(std::round(split.outline.width() * t.m11())), bottom - top);
-  CoverageMasks::forThread().fill(on, endPlace(split, end), [&] { return endOutline(split, end); }, pixels, time, color);
+  const QRectF& o = split.outline;
+  CoverageMasks::forThread().fill(on, {o.x(), o.y(), o.width(), o.height(), split.radius, double(end.corners), end.top, end.bottom},
+                                  [&] { return endOutline(split, end); }, pixels, time, color);
 }
 
 void paintRoundedOn(QPainter& on, const RoundedPaint& a, bool masks) {

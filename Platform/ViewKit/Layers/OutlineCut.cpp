@@ -37,9 +37,6 @@ void addCornerArc(QPainterPath& p, const QRectF& arc, Corner which) {
   }
 }
 
-// Where an outline whose top left corner is square starts, down its left side from `from`.
-double startRow(QPointF from, double top, double bottom) { return std::clamp(from.y(), top, bottom); }
-
 // Adds the outline of `r` as roundedOutline goes round it, with its square corners at the top
 // at `top` and those at the bottom at `bottom`, and a square top left's starting point between.
 void addOutlineBetween(QPainterPath& p, const QRectF& r, double c, unsigned rounded, double top, double bottom) {
@@ -53,7 +50,7 @@ void addOutlineBetween(QPainterPath& p, const QRectF& r, double c, unsigned roun
   p.moveTo(onCircle(first, -1, 0));
   if (!(rounded & topLeft)) {
     const QPointF from = p.elementAt(start);
-    if (const double within = startRow(from, top, bottom); within != from.y()) p.setElementPositionAt(start, from.x(), within);
+    if (const double within = std::clamp(from.y(), top, bottom); within != from.y()) p.setElementPositionAt(start, from.x(), within);
   }
   corner(topLeft, first, {x, top});
   corner(topRight, {x + w - d, y, d, d}, {x + w, top});
@@ -148,17 +145,6 @@ std::optional<OutlineSplit> splitOutline(const QPainter& painter, const QRectF& 
 
 QPainterPath endOutline(const OutlineSplit& split, const OutlineEnd& end) {
   return outlineBetween(split.outline, split.radius, end.corners, end.top, end.bottom);
-}
-
-std::array<double, 7> endPlace(const OutlineSplit& split, const OutlineEnd& end) {
-  // An end is built from the outline's sides, its corners (and so its radius), and its top and
-  // bottom: its rounded side is one of them, and square corners lie on them. Its start, on the
-  // left side, is worked out from the outline's top as addOutlineBetween works it out.
-  const QRectF& r = split.outline;
-  const double c = split.radius;
-  const QPointF from = onCircle({r.x(), r.y(), 2 * c, 2 * c}, -1, 0);
-  const double start = end.corners & topLeft ? from.y() : startRow(from, end.top, end.bottom);
-  return {r.x(), r.width(), c, double(end.corners), end.top, end.bottom, start};
 }
 
 void fillSplit(QPainter& painter, const OutlineSplit& split, const QColor& color, ClipShape clip) {

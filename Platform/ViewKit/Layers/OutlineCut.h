@@ -65,9 +65,6 @@ struct OutlineSplit {
 std::optional<OutlineSplit> splitOutline(const QPainter& painter, const QRectF& r, double radius, unsigned rounded);
 // The outline of an end of `split`, going round as the whole outline does.
 QPainterPath endOutline(const OutlineSplit& split, const OutlineEnd& end);
-// The numbers the outline of `end` is built from, all of them: ends with the same numbers have the
-// very same outline, as the foot of a bar has while its top moves.
-std::array<double, 7> endPlace(const OutlineSplit& split, const OutlineEnd& end);
 // Fills `split` on `painter` as the outline it came from fills, through a clip of `clip`.
 void fillSplit(QPainter& painter, const OutlineSplit& split, const QColor& color, ClipShape clip);
 // Fills the middle of `split` alone.

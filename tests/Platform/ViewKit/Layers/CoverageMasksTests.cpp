@@ -95,7 +95,7 @@ TEST(CoverageMasks, EndsAtNewFractionsOfARowDrawnFromMasksOfOthersShowTheirOwnPi
         const QTransform onDevice = QTransform::fromTranslate(0, moved / ratio) * QTransform::fromScale(ratio, ratio);
         const QRect pixels = onDevice.mapRect(path.controlPointRect()).toAlignedRect();
         const CoverageMasks::Place place{end.rect.x(), end.rect.y(), end.rect.width(), end.rect.height(), radius,
-                                         double(end.corners), 0};
+                                         double(end.corners), 0, 0};
         const QColor& color = colors[std::size_t(i) % std::size(colors)];
         // A band of rows across the end, as a window repaints, or the whole end.
         const std::optional<QRect> band =

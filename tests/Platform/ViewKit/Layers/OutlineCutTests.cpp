@@ -8,8 +8,6 @@
 #include <QPicture>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -287,47 +285,6 @@ TEST(OutlineSplit, EndsBeyondTheClipsRowsAreLeftOut) {
     EXPECT_EQ(!ends.isEmpty() && filled.top() < 25, c.top) << c.name;
     EXPECT_EQ(!ends.isEmpty() && filled.bottom() > 165, c.bottom) << c.name;
   }
-}
-
-// The ends of bars whose tops move over feet that keep their place: ends with the same place
-// numbers have the very same outline, point for point, at any scale, radius, width and corners,
-// and a foot keeps its place while its bar's top moves.
-TEST(OutlineSplit, EndsWithTheSamePlaceHaveTheSameOutline) {
-  std::mt19937 random(17);
-  std::uniform_real_distribution<double> fraction(0, 1);
-  const unsigned cornerSets[] = {15, 3, 12, 1, 2, 4, 8, 6, 9, 0};
-  std::map<std::array<double, 7>, QPainterPath> outlines;
-  int same = 0;
-  for (const double ratio : {1.0, 1.5, 2.0}) {
-    QImage device(8, 8, QImage::Format_ARGB32_Premultiplied);
-    device.setDevicePixelRatio(ratio);
-    QPainter p(&device);
-    for (int i = 0; i < 600; ++i) {
-      // A few feet and tops, each met with many others; sides on whole device columns.
-      const double width = (3 + i % 3 * 3) * 2 / ratio, radius = 0.5 + i % 4;
-      // Some bars too short for a square top to reach their foot's rows, where the foot's outline
-      // starts at a row the top sets.
-      const double foot = 90 + i % 5 + (i % 5) * 0.37;
-      const double top = i % 6 == 5 ? foot - radius - 2 - fraction(random) : 4 + int(fraction(random) * 20) + (i % 7 < 3 ? fraction(random) : 0.61);
-      const unsigned corners = cornerSets[std::size_t(i) % std::size(cornerSets)];
-      const std::optional<OutlineSplit> split = splitOutline(p, {6 / ratio, top, width, foot - top}, radius, corners);
-      if (!split) continue;  // too short to leave a row between its ends
-      for (int e = 0; e < split->endCount; ++e) {
-        const OutlineEnd& end = split->ends[std::size_t(e)];
-        const QPainterPath outline = endOutline(*split, end);
-        const auto [met, first] = outlines.emplace(endPlace(*split, end), outline);
-        if (first) continue;
-        ++same;
-        const QPainterPath& before = met->second;
-        ASSERT_EQ(before.elementCount(), outline.elementCount()) << "ratio " << ratio << ", bar " << i;
-        for (int k = 0; k < outline.elementCount(); ++k) {
-          const QPainterPath::Element a = before.elementAt(k), b = outline.elementAt(k);
-          ASSERT_TRUE(a.type == b.type && a.x == b.x && a.y == b.y) << "ratio " << ratio << ", bar " << i << ", point " << k;
-        }
-      }
-    }
-  }
-  EXPECT_GT(same, 300);
 }
 
 }  // namespace
