@@ -14,8 +14,6 @@ namespace {
 
 // Ends of bars and the like, not a card's body.
 constexpr int kMostSide = 128;
-// Slots for outlines by place: the ends of a window's bars and a few more.
-constexpr std::size_t kPlaces = 256;
 
 // Each channel of the premultiplied `color` scaled by `alpha`, rounded as Qt's raster engine
 // scales a solid colour by the coverage of a pixel it fills.
@@ -48,54 +46,15 @@ CoverageMasks& CoverageMasks::forThread() {
   return masks;
 }
 
-bool CoverageMasks::outlineOf(QPainter& painter, const QPainterPath& path, const QRect& pixels) {
-  if (pixels.width() > kMostSide || pixels.height() > kMostSide) return false;
-  probe_.fillRule = int(path.fillRule());
-  return rasterOutline(path, painter.deviceTransform(), pixels.topLeft(), probe_.outline);
-}
-
 void CoverageMasks::fill(QPainter& painter, const QPainterPath& path, const QRect& pixels, double time, const QColor& color) {
-  if (!outlineOf(painter, path, pixels)) {
+  Key& key = probe_;
+  if (pixels.width() > kMostSide || pixels.height() > kMostSide ||
+      !rasterOutline(path, painter.deviceTransform(), pixels.topLeft(), key.outline)) {
     ++counts_.painted;
     painter.fillPath(path, color);
     return;
   }
-  fillOutline(painter, pixels, time, color, [&path]() -> const QPainterPath& { return path; });
-}
-
-void CoverageMasks::fill(QPainter& painter, const Place& place, const Build& build, const QRect& pixels, double time,
-                         const QColor& color) {
-  if (placed_.empty()) placed_.resize(kPlaces);
-  const QTransform& t = painter.deviceTransform();
-  Placed& slot = placed_[quickHash(place[0], place[1], place[2], place[3], place[4], place[5], place[6], place[7], t.m11(),
-                                   t.m22(), t.dx(), t.dy()) %
-                         kPlaces];
-  std::optional<QPainterPath> built;
-  if (slot.used && slot.place == place && slot.transform == t) {
-    probe_.outline = slot.outline;
-    probe_.fillRule = slot.fillRule;
-  } else {
-    built = build();
-    if (!outlineOf(painter, *built, pixels)) {
-      ++counts_.painted;
-      painter.fillPath(*built, color);
-      return;
-    }
-    slot.used = true;
-    slot.place = place;
-    slot.transform = t;
-    slot.outline = probe_.outline;  // into the room the slot has
-    slot.fillRule = probe_.fillRule;
-  }
-  fillOutline(painter, pixels, time, color, [&]() -> const QPainterPath& {
-    if (!built) built = build();
-    return *built;
-  });
-}
-
-void CoverageMasks::fillOutline(QPainter& painter, const QRect& pixels, double time, const QColor& color,
-                                const std::function<const QPainterPath&()>& path) {
-  Key& key = probe_;
+  key.fillRule = int(path.fillRule());
   key.antialiased = painter.testRenderHint(QPainter::Antialiasing);
   key.size = pixels.size();
   key.ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
@@ -103,7 +62,7 @@ void CoverageMasks::fillOutline(QPainter& painter, const QRect& pixels, double t
   if (found == kept_.end()) {
     ++counts_.painted;
     if (!seen_.metBefore(KeyHash{}(key), time)) {
-      painter.fillPath(path(), color);
+      painter.fillPath(path, color);
       return;
     }
     Mask mask{QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied), QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied)};
@@ -112,7 +71,7 @@ void CoverageMasks::fillOutline(QPainter& painter, const QRect& pixels, double t
       QPainter on(&mask.coverage);
       on.setRenderHints(painter.renderHints());
       on.setTransform(painter.deviceTransform() * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
-      on.fillPath(path(), Qt::white);
+      on.fillPath(path, Qt::white);
     }
     mask.colored.setDevicePixelRatio(key.ratio);  // drawn at that ratio frame after frame without a copy
     const std::size_t bytes = 2 * std::size_t(mask.coverage.sizeInBytes());
@@ -135,7 +94,6 @@ void CoverageMasks::fillOutline(QPainter& painter, const QRect& pixels, double t
 void CoverageMasks::clear() {
   kept_ = {};
   seen_.clear();
-  placed_ = {};
   bytes_ = 0;
 }
 

@@ -16,9 +16,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include <QTransform>
-
-#include <array>
 
 #include <cstddef>
 #include <functional>
@@ -52,17 +49,9 @@ class CoverageMasks {
   // The store of the calling thread.
   static CoverageMasks& forThread();
 
-  // Where an outline lies, to the last bit: the numbers it is built from. One met again at the
-  // same place through the same transform (the foot of a bar that keeps its place) is neither
-  // built nor worked out again.
-  using Place = std::array<double, 8>;
-  using Build = std::function<QPainterPath()>;
-
   // Fills `path`, lying in the device pixels `pixels`, in `color` through its mask where one is
   // kept or made now, else on the painter. `time` tells frames apart.
   void fill(QPainter& painter, const QPainterPath& path, const QRect& pixels, double time, const QColor& color);
-  // The same for the outline `build` builds at `place`, built only where needed.
-  void fill(QPainter& painter, const Place& place, const Build& build, const QRect& pixels, double time, const QColor& color);
 
   Counts counts() const { return counts_; }
   void clear();
@@ -70,13 +59,6 @@ class CoverageMasks {
  private:
   struct KeyHash {
     std::size_t operator()(const Key& k) const;
-  };
-  struct Placed {
-    bool used = false;
-    Place place{};
-    QTransform transform;
-    std::vector<QPoint> outline;
-    int fillRule = 0;
   };
   struct Mask {
     QImage coverage;  // the outline painted opaque white: its alpha is the coverage
@@ -88,16 +70,9 @@ class CoverageMasks {
   std::size_t bytes_ = 0;
   std::unordered_map<Key, Mask, KeyHash> kept_;
   Key probe_;  // the key looked up, kept for its points' room
-  std::vector<Placed> placed_;  // outlines by place, one slot for each hash of a place
   // Outlines met by their keys' hashes: two that share one only have a mask made a frame early.
   FrameSightings<std::size_t, std::hash<std::size_t>> seen_;
   Counts counts_;
-
-  // Sets the outline of `probe_` from `path`; false where it is not worked out.
-  bool outlineOf(QPainter& painter, const QPainterPath& path, const QRect& pixels);
-  // Fills through the mask of `probe_`'s outline, building the path where it must be painted.
-  void fillOutline(QPainter& painter, const QRect& pixels, double time, const QColor& color,
-                   const std::function<const QPainterPath&()>& path);
 };
 
 }  // namespace vorbel

@@ -266,9 +266,7 @@ void fillMaskedEnd(QPainter& on, const OutlineSplit& split, const OutlineEnd& en
   const int top = atTop ? int(std::floor(outer)) : end.cutRow;
   const int bottom = atTop ? end.cutRow : int(std::ceil(outer));
   const QRect pixels(int(std::floor(left)), top, int(std::round(split.outline.width() * t.m11())), bottom - top);
-  const QRectF& o = split.outline;
-  CoverageMasks::forThread().fill(on, {o.x(), o.y(), o.width(), o.height(), split.radius, double(end.corners), end.top, end.bottom},
-                                  [&] { return endOutline(split, end); }, pixels, time, color);
+  CoverageMasks::forThread().fill(on, endOutline(split, end), pixels, time, color);
 }
 
 void paintRoundedOn(QPainter& on, const RoundedPaint& a, bool masks) {

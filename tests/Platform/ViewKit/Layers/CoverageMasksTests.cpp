@@ -57,58 +57,42 @@ TEST(CoverageMasks, AMaskColouredShowsThePixelsOfItsOutlineFilledInThatColour) {
 // The end of a bar on its way lands at a new fraction of a device row each frame, and is drawn
 // from the mask of an end met before wherever Qt rasterises both as the same points: at any
 // fraction, pixel ratio, radius, colour and band of rows, it shows the pixels it fills itself.
-// Ends are built at a few places and moved by the painter, to fractions at random and within a
-// hair of a few 64ths of a row (where ends share most points), or not at all (where the outline
-// kept for a place is found again, but only through the same transform).
+// Fractions come at random, and within a hair of a few 64ths of a row, where ends share most
+// points.
 TEST(CoverageMasks, EndsAtNewFractionsOfARowDrawnFromMasksOfOthersShowTheirOwnPixels) {
   const QImage under = testing::noisyBackdrop({72, 120}, 11);
   const QColor colors[] = {QColor(230, 90, 20), QColor(30, 160, 220, 150), QColor(255, 255, 255, 15), QColor(0, 0, 0),
                            QColor(120, 40, 200, 230)};
   std::mt19937 random(3);
-  std::uniform_real_distribution<double> anywhere(0, 3), hair(0, 1.0 / 640);
-  std::uniform_int_distribution<int> row(4, 70), rows(0, 2), sixtyFourths(0, 5);
+  std::uniform_real_distribution<double> anywhere(4, 80), hair(0, 1.0 / 640);
+  std::uniform_int_distribution<int> row(4, 80), sixtyFourths(0, 5);
   for (const double ratio : {1.0, 1.5, 2.0}) {
     for (const double radius : {1.0, 2.0, 3.0, 4.5}) {
-      // Ends with sides on whole device columns (multiples of 3 map back exactly at each ratio),
-      // the cut on a whole device row, the rounded side at a fraction, top or bottom.
-      struct End {
-        QRectF rect;
-        unsigned corners;
-      };
-      std::vector<End> places;
-      for (int j = 0; j < 12; ++j) {
-        const double left = 3.0 * (1 + j % 4) / ratio, width = 12 / ratio;
-        const double side = row(random) + sixtyFourths(random) * 11 / 64.0;
-        const bool top = j % 3 != 0;
-        const double cut = (top ? std::ceil(side + radius * ratio) : std::floor(side - radius * ratio)) / ratio;
-        places.push_back(top ? End{QRectF(QPointF(left, side / ratio), QPointF(left + width, cut)), topLeft | topRight}
-                             : End{QRectF(QPointF(left, cut), QPointF(left + width, side / ratio)), bottomLeft | bottomRight});
-      }
       CoverageMasks masks;
       constexpr int ends = 400;
       for (int i = 0; i < ends; ++i) {
-        const End& end = places[std::size_t(i) % places.size()];
-        const double moved = i % 4 == 0   ? 0
-                             : i % 2      ? anywhere(random)
-                                          : rows(random) + sixtyFourths(random) * 11 / 64.0 + hair(random);
-        const QPainterPath path = roundedOutline(end.rect, radius, end.corners);
-        const QTransform onDevice = QTransform::fromTranslate(0, moved / ratio) * QTransform::fromScale(ratio, ratio);
-        const QRect pixels = onDevice.mapRect(path.controlPointRect()).toAlignedRect();
-        const CoverageMasks::Place place{end.rect.x(), end.rect.y(), end.rect.width(), end.rect.height(), radius,
-                                         double(end.corners), 0, 0};
+        // Sides on whole device columns (multiples of 3 map back exactly at each ratio), the cut
+        // on a whole device row, the rounded side anywhere.
+        const double left = 3.0 * (1 + i % 4) / ratio, width = 12 / ratio;
+        const double side = i % 2 ? anywhere(random) : row(random) + sixtyFourths(random) * 11 / 64.0 + hair(random);
+        const bool top = i % 3 != 0;
+        const double cut = (top ? std::ceil(side + radius * ratio) : std::floor(side - radius * ratio)) / ratio;
+        const QRectF end = top ? QRectF(QPointF(left, side / ratio), QPointF(left + width, cut))
+                               : QRectF(QPointF(left, cut), QPointF(left + width, side / ratio));
+        const QPainterPath path = roundedOutline(end, radius, top ? topLeft | topRight : bottomLeft | bottomRight);
+        const QRect pixels = QTransform::fromScale(ratio, ratio).mapRect(path.controlPointRect()).toAlignedRect();
         const QColor& color = colors[std::size_t(i) % std::size(colors)];
         // A band of rows across the end, as a window repaints, or the whole end.
         const std::optional<QRect> band =
-            i % 5 == 4 ? std::optional(QRect(0, pixels.top() + i % 3, under.width(), 2)) : std::nullopt;
+            i % 4 == 3 ? std::optional(QRect(0, pixels.top() + i % 3, under.width(), 2)) : std::nullopt;
         const auto painted = [&](bool masked) {
           QImage image = under;
           image.setDevicePixelRatio(ratio);
           QPainter p(&image);
           p.setRenderHint(QPainter::Antialiasing);
           if (band) p.setClipRect(QRectF(band->topLeft() / ratio, band->size() / ratio));
-          p.translate(0, moved / ratio);
           if (masked) {
-            masks.fill(p, place, [&] { return path; }, pixels, double(i), color);
+            masks.fill(p, path, pixels, double(i), color);
           } else {
             p.fillPath(path, color);
           }
@@ -116,7 +100,7 @@ TEST(CoverageMasks, EndsAtNewFractionsOfARowDrawnFromMasksOfOthersShowTheirOwnPi
           return image;
         };
         ASSERT_TRUE(testing::samePixels(painted(true), painted(false)))
-            << "ratio " << ratio << ", radius " << radius << ", end " << i << " moved " << moved << " rows";
+            << "ratio " << ratio << ", radius " << radius << ", end " << i << " at " << side << ", cut " << cut;
       }
       // Ends at fractions met once each were drawn from masks of others.
       EXPECT_GT(masks.counts().masked, std::size_t(ends / 5)) << "ratio " << ratio << ", radius " << radius;
