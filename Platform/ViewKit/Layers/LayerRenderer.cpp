@@ -290,15 +290,8 @@ void paintRoundedOn(QPainter& on, const RoundedPaint& a, bool masks) {
   const std::optional<QPainterPath> cut =
       rows ? roundedOutlineInRows(toQRect(a.r), clampedRadius(a.r, a.radius), a.rounded, *rows) : std::nullopt;
   const QPainterPath filled = cut ? *cut : roundedRect(a.r, a.radius, a.rounded);
-  const QRect pixels = on.deviceTransform().mapRect(filled.controlPointRect()).toAlignedRect();
-  drawCounts.roundedRows += std::uint64_t(pixels.height());
-  // A small outline on its way (a level mark riding a bar) lands at a new fraction of a row each
-  // frame, mostly on the outline of one filled before: through coverage masks, as bar ends.
-  if (masks) {
-    CoverageMasks::forThread().fill(on, filled, pixels, a.time, a.color);
-  } else {
-    on.fillPath(filled, a.color);
-  }
+  drawCounts.roundedRows += std::uint64_t(on.deviceTransform().mapRect(filled.controlPointRect()).toAlignedRect().height());
+  on.fillPath(filled, a.color);
 }
 
 // Fills (or strokes, `lineWidth` wide) the outline of `r` rounded at the `rounded` corners,

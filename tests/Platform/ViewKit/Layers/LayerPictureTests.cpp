@@ -9,7 +9,6 @@
 #include "Platform/ViewKit/Layers/OutlineCut.h"
 #include "Platform/ViewKit/Layers/OutlinePictures.h"
 #include "tests/Platform/ViewKit/Layers/TextPicture.h"
-#include "tests/Support/NoisyPixels.h"
 
 #include <QFont>
 #include <QPainter>
@@ -402,60 +401,6 @@ TEST_F(LayerPictures, BarEndsDrawnFromKeptCoverageMasksShowThePixelsOfTheirColou
       EXPECT_EQ(worstDifference(frame(k, true), painted[std::size_t(k)]), 0) << name << ", frame " << k;
     }
     EXPECT_GT(masks.counts().masked, maskedBefore) << name;
-  }
-}
-
-// Level marks two points tall ride their bars, too short to split into ends and rows between:
-// each frame they land at a new fraction of a row, on whole columns or not, and are drawn from
-// kept coverage masks of marks met before where Qt rasterises both alike. In bands or whole, at
-// each pixel ratio and scale, they show the pixels they paint.
-TEST_F(LayerPictures, SmallOutlinesOnTheirWayDrawnFromKeptCoverageMasksShowTheirOwnPixels) {
-  std::vector<std::shared_ptr<Layer>> marks;
-  for (int i = 0; i < 4; ++i) {
-    marks.push_back(add({{2 + 9.0 * i, 5}, {7 + 0.5 * (i % 2), 2}}, Qt::black));
-    marks.back()->setCornerRadius(1);
-  }
-  const QColor colors[] = {QColor(230, 90, 20), QColor(30, 160, 220, 150), QColor(0, 200, 90), QColor(255, 255, 255, 15)};
-  struct Case {
-    double ratio;  // the device's pixels per point
-    double scale;  // the painter's
-  };
-  for (const Case& c : {Case{1, 1}, Case{1.5, 1}, Case{2, 1}, Case{1, 2}}) {
-    const int side = int(40 * c.ratio * c.scale);
-    const auto frame = [&](int k, bool keepMasks) {
-      for (std::size_t i = 0; i < marks.size(); ++i) {
-        const QColor color = colors[(i + std::size_t(k)) % std::size(colors)];
-        marks[i]->setBackgroundColor(Color::sRGB(color.redF(), color.greenF(), color.blueF(), color.alphaF()));
-        // At a few fractions of a row, whole rows apart, in colours that come round more slowly.
-        const double y = 5 + k % 4 + (double(k % 6) * 11 / 64 + 0.13 * double(i)) / (c.ratio * c.scale);
-        marks[i]->setFrame({{marks[i]->frame().minX(), y}, marks[i]->frame().size});
-      }
-      clock.advance(std::chrono::milliseconds(66));
-      QImage image = testing::noisyBackdrop({side, side}, 5);
-      image.setDevicePixelRatio(c.ratio);
-      const int rows = k % 2 ? 5 : side;
-      for (int top = 0; top < side; top += rows) {
-        if (!keepMasks) CoverageMasks::forThread().clear();
-        OutlinePictures::forThread().clear();  // the marks' own pictures are not at stake here
-        QPainter painter(&image);
-        painter.setClipRect(QRectF(0, top / c.ratio, side / c.ratio, rows / c.ratio));
-        painter.scale(c.scale, c.scale);
-        drawLayerTree(painter, *root);
-      }
-      image.setDevicePixelRatio(1);
-      return image;
-    };
-    const std::string name = "ratio " + std::to_string(c.ratio) + ", scale " + std::to_string(c.scale);
-    constexpr int frames = 24;
-    std::vector<QImage> painted;
-    for (int k = 0; k < frames; ++k) painted.push_back(frame(k, false));
-    CoverageMasks& masks = CoverageMasks::forThread();
-    masks.clear();
-    const std::size_t maskedBefore = masks.counts().masked;
-    for (int k = 0; k < frames; ++k) {
-      EXPECT_TRUE(testing::samePixels(frame(k, true), painted[std::size_t(k)])) << name << ", frame " << k;
-    }
-    EXPECT_GT(masks.counts().masked, maskedBefore + frames) << name;
   }
 }
 
