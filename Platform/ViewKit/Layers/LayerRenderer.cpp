@@ -266,7 +266,9 @@ void fillMaskedEnd(QPainter& on, const OutlineSplit& split, const OutlineEnd& en
   const int top = atTop ? int(std::floor(outer)) : end.cutRow;
   const int bottom = atTop ? end.cutRow : int(std::ceil(outer));
   const QRect pixels(int(std::floor(left)), top, int(std::round(split.outline.width() * t.m11())), bottom - top);
-  CoverageMasks::forThread().fill(on, endOutline(split, end), pixels, time, color);
+  thread_local QPainterPath outline;  // its room kept from end to end
+  endOutline(split, end, outline);
+  CoverageMasks::forThread().fill(on, outline, pixels, time, color);
 }
 
 void paintRoundedOn(QPainter& on, const RoundedPaint& a, bool masks) {
