@@ -10,12 +10,12 @@
 namespace vorbel {
 namespace {
 
-struct Cubic {
+struct BezierPiece {
   QPointF p1, p2, p3, p4;
 };
 
 // The halves of `b` at its middle, with the very sums Qt's QBezier::split makes.
-void halve(const Cubic& b, Cubic& first, Cubic& second) {
+void halvePiece(const BezierPiece& b, BezierPiece& first, BezierPiece& second) {
   const auto half = [](double from, double c2, double c3, double to, double* f, double* s) {
     const double c = (c2 + c3) * .5;
     f[0] = from;
@@ -34,7 +34,7 @@ void halve(const Cubic& b, Cubic& first, Cubic& second) {
 }
 
 // Whether `b` lies close enough to its chord to be drawn as it, by Qt's measure.
-bool flatEnough(const Cubic& b, double threshold) {
+bool pieceFlatEnough(const BezierPiece& b, double threshold) {
   const double dx = b.p4.x() - b.p1.x(), dy = b.p4.y() - b.p1.y();
   double length = std::abs(dx) + std::abs(dy), off = 0;
   if (length > 1.) {
@@ -50,19 +50,19 @@ bool flatEnough(const Cubic& b, double threshold) {
 
 // Adds the end points of the chords Qt draws `curve` as, depth first, at most 9 halvings deep.
 template <class Add>
-void flatten(const Cubic& curve, double threshold, const Add& add) {
-  Cubic stack[10];
+void addChordsOf(const BezierPiece& curve, double threshold, const Add& add) {
+  BezierPiece stack[10];
   int depth[10];
   stack[0] = curve;
   depth[0] = 9;
   for (int top = 0; top >= 0;) {
-    Cubic& b = stack[top];
-    if (depth[top] == 0 || flatEnough(b, threshold)) {
+    BezierPiece& b = stack[top];
+    if (depth[top] == 0 || pieceFlatEnough(b, threshold)) {
       add(b.p4);
       --top;
     } else {
-      const Cubic whole = b;
-      halve(whole, stack[top + 1], stack[top]);  // the first half on top, drawn first
+      const BezierPiece whole = b;
+      halvePiece(whole, stack[top + 1], stack[top]);  // the first half on top, drawn first
       depth[top + 1] = --depth[top];
       ++top;
     }
@@ -87,7 +87,7 @@ bool rasterOutline(const QPainterPath& path, const QTransform& t, QPoint origin,
     const QPainterPath::Element& e = path.elementAt(i);
     if (e.isCurveTo() && i + 2 < count) {
       const QPainterPath::Element &c2 = path.elementAt(i + 1), &end = path.elementAt(i + 2);
-      flatten({last, e, c2, end}, threshold, add);
+      addChordsOf({last, e, c2, end}, threshold, add);
       last = end;
       i += 2;
       continue;
