@@ -2,8 +2,11 @@
 
 #include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Layers/QuickHash.h"
+#include "Platform/ViewKit/Layers/RasterOutline.h"
 
+#include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRgba64>
 
 namespace vorbel {
@@ -33,7 +36,9 @@ void colorIn(QImage& colored, const QImage& coverage, QRgb color) {
 }  // namespace
 
 std::size_t CoverageMasks::KeyHash::operator()(const Key& k) const {
-  return quickHash(k.place.hash(), k.corners, k.rows, k.size.width, k.size.height, k.radius);
+  std::size_t h = quickHash(k.fillRule, k.antialiased, k.size.width(), k.size.height(), k.ratio);
+  for (const QPoint& p : k.outline) h = quickHash(h, p.x(), p.y());
+  return h;
 }
 
 CoverageMasks& CoverageMasks::forThread() {
@@ -41,13 +46,23 @@ CoverageMasks& CoverageMasks::forThread() {
   return masks;
 }
 
-void CoverageMasks::fill(QPainter& painter, const Key& key, const QRect& pixels, double time, const QColor& color,
-                         const Paint& paint) {
+void CoverageMasks::fill(QPainter& painter, const QPainterPath& path, const QRect& pixels, double time, const QColor& color) {
+  Key& key = probe_;
+  if (pixels.width() > kMostSide || pixels.height() > kMostSide ||
+      !rasterOutline(path, painter.deviceTransform(), pixels.topLeft(), key.outline)) {
+    ++counts_.painted;
+    painter.fillPath(path, color);
+    return;
+  }
+  key.fillRule = int(path.fillRule());
+  key.antialiased = painter.testRenderHint(QPainter::Antialiasing);
+  key.size = pixels.size();
+  key.ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
   auto found = kept_.find(key);
   if (found == kept_.end()) {
     ++counts_.painted;
-    if (pixels.width() > kMostSide || pixels.height() > kMostSide || !seen_.metBefore(key, time)) {
-      paint(painter, color);
+    if (!seen_.metBefore(KeyHash{}(key), time)) {
+      painter.fillPath(path, color);
       return;
     }
     Mask mask{QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied), QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied)};
@@ -56,10 +71,9 @@ void CoverageMasks::fill(QPainter& painter, const Key& key, const QRect& pixels,
       QPainter on(&mask.coverage);
       on.setRenderHints(painter.renderHints());
       on.setTransform(painter.deviceTransform() * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
-      paint(on, Qt::white);
+      on.fillPath(path, Qt::white);
     }
-    const double ratio = key.place.ratio;
-    mask.colored.setDevicePixelRatio(ratio);  // drawn at that ratio frame after frame without a copy
+    mask.colored.setDevicePixelRatio(key.ratio);  // drawn at that ratio frame after frame without a copy
     const std::size_t bytes = 2 * std::size_t(mask.coverage.sizeInBytes());
     if (bytes_ + bytes > byteLimit_) clear();
     bytes_ += bytes;

@@ -5,22 +5,26 @@
 // part by the colour scaled by that coverage, and a premultiplied picture by its pixel alike, so
 // a picture of the colour scaled by the kept coverage shows the pixels the fill shows, wherever
 // the painter allows pictures (see OutlinePictures::picturesAllowed).
-// As with outline pictures, a mask is made when an outline is asked for at one place in a pixel
-// again in a later frame: an end that moves at every frame is only painted.
-#include "Platform/ViewKit/Geometry.h"
+// A mask is kept by the outline Qt rasterises (see RasterOutline), which the coverage follows
+// alone: the end of a bar on its way, at a new fraction of a pixel each frame, mostly lands on
+// the outline of an end filled before. As with outline pictures, a mask is made when an outline
+// is met again in a later frame.
 #include "Platform/ViewKit/Layers/FrameSightings.h"
-#include "Platform/ViewKit/Layers/PixelPlace.h"
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 class QPainter;
+class QPainterPath;
 
 namespace vorbel {
 
@@ -28,15 +32,13 @@ class CoverageMasks {
  public:
   // What a mask's pixels depend on, apart from its whole device pixel.
   struct Key {
-    Size size;             // of the outline's rectangle, in the painter's coordinates
-    double radius = 0;     // of its rounded corners
-    unsigned corners = 0;  // which corners are rounded, one bit each
-    int rows = 0;          // device rows from the place's row to the outline's far row
-    PixelPlace::Fraction place;  // of a point the outline keeps (its rounded side)
+    std::vector<QPoint> outline;  // as rasterised, from the mask's top left (see rasterOutline)
+    int fillRule = 0;
+    bool antialiased = true;
+    QSize size;         // of the mask, in device pixels
+    double ratio = 1;   // the device's pixel ratio, which the mask carries
     bool operator==(const Key&) const = default;
   };
-  // Paints the outline on the painter given in the colour given.
-  using Paint = std::function<void(QPainter&, const QColor&)>;
   // How many outlines were painted, and how many drawn from masks.
   struct Counts {
     std::size_t painted = 0;
@@ -47,9 +49,9 @@ class CoverageMasks {
   // The store of the calling thread.
   static CoverageMasks& forThread();
 
-  // Fills the outline of `key`, lying in the device pixels `pixels`, in `color` through its mask
-  // where one is kept or made now, else by `paint`. `time` tells frames apart.
-  void fill(QPainter& painter, const Key& key, const QRect& pixels, double time, const QColor& color, const Paint& paint);
+  // Fills `path`, lying in the device pixels `pixels`, in `color` through its mask where one is
+  // kept or made now, else on the painter. `time` tells frames apart.
+  void fill(QPainter& painter, const QPainterPath& path, const QRect& pixels, double time, const QColor& color);
 
   Counts counts() const { return counts_; }
   void clear();
@@ -67,7 +69,9 @@ class CoverageMasks {
   std::size_t byteLimit_;
   std::size_t bytes_ = 0;
   std::unordered_map<Key, Mask, KeyHash> kept_;
-  FrameSightings<Key, KeyHash> seen_;
+  Key probe_;  // the key looked up, kept for its points' room
+  // Outlines met by their keys' hashes: two that share one only have a mask made a frame early.
+  FrameSightings<std::size_t, std::hash<std::size_t>> seen_;
   Counts counts_;
 };
 

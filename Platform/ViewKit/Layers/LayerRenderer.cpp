@@ -258,21 +258,18 @@ struct RoundedPaint {
 };
 
 // Fills an end of `split` through its coverage mask (see CoverageMasks): a bar's foot keeps its
-// place while its colour settles, and its top is only painted while it moves.
+// place while its colour settles, and its top, on its way, mostly lands on an outline met before.
 void fillMaskedEnd(QPainter& on, const OutlineSplit& split, const OutlineEnd& end, const QColor& color, double time) {
   const QTransform& t = on.deviceTransform();
   const bool atTop = end.top == split.outline.top();
   const double outer = (atTop ? end.top : end.bottom) * t.m22() + t.dy();
   const double left = split.outline.left() * t.m11() + t.dx();
-  const int outerRow = int(std::floor(outer));
-  const double ratio = on.device() ? on.device()->devicePixelRatioF() : 1;
-  const CoverageMasks::Key key{{split.outline.width(), 0}, split.radius, end.corners, end.cutRow - outerRow,
-                               {t.m11(), t.m22(), left - std::floor(left), outer - outerRow, ratio}};
-  const int top = atTop ? outerRow : end.cutRow;
+  const int top = atTop ? int(std::floor(outer)) : end.cutRow;
   const int bottom = atTop ? end.cutRow : int(std::ceil(outer));
   const QRect pixels(int(std::floor(left)), top, int(std::round(split.outline.width() * t.m11())), bottom - top);
-  CoverageMasks::forThread().fill(on, key, pixels, time, color,
-                                  [&](QPainter& q, const QColor& c) { q.fillPath(endOutline(split, end), c); });
+  thread_local QPainterPath outline;  // its room kept from end to end
+  endOutline(split, end, outline);
+  CoverageMasks::forThread().fill(on, outline, pixels, time, color);
 }
 
 void paintRoundedOn(QPainter& on, const RoundedPaint& a, bool masks) {

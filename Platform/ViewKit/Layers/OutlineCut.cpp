@@ -40,7 +40,6 @@ void addCornerArc(QPainterPath& p, const QRectF& arc, Corner which) {
 // Adds the outline of `r` as roundedOutline goes round it, with its square corners at the top
 // at `top` and those at the bottom at `bottom`, and a square top left's starting point between.
 void addOutlineBetween(QPainterPath& p, const QRectF& r, double c, unsigned rounded, double top, double bottom) {
-  const int start = p.elementCount();
   const double x = r.x(), y = r.y(), w = r.width(), h = r.height(), d = 2 * c;
   const auto corner = [&](Corner which, QRectF arc, QPointF square) {
     if (rounded & which) addCornerArc(p, arc, which);
@@ -48,6 +47,7 @@ void addOutlineBetween(QPainterPath& p, const QRectF& r, double c, unsigned roun
   };
   const QRectF first(x, y, d, d);
   p.moveTo(onCircle(first, -1, 0));
+  const int start = p.elementCount() - 1;  // a path cleared for reuse holds a move of its own, which this one takes
   if (!(rounded & topLeft)) {
     const QPointF from = p.elementAt(start);
     if (const double within = std::clamp(from.y(), top, bottom); within != from.y()) p.setElementPositionAt(start, from.x(), within);
@@ -144,7 +144,14 @@ std::optional<OutlineSplit> splitOutline(const QPainter& painter, const QRectF& 
 }
 
 QPainterPath endOutline(const OutlineSplit& split, const OutlineEnd& end) {
-  return outlineBetween(split.outline, split.radius, end.corners, end.top, end.bottom);
+  QPainterPath p;
+  endOutline(split, end, p);
+  return p;
+}
+
+void endOutline(const OutlineSplit& split, const OutlineEnd& end, QPainterPath& into) {
+  into.clear();
+  addOutlineBetween(into, split.outline, split.radius, end.corners, end.top, end.bottom);
 }
 
 void fillSplit(QPainter& painter, const OutlineSplit& split, const QColor& color, ClipShape clip) {

@@ -65,6 +65,8 @@ struct OutlineSplit {
 std::optional<OutlineSplit> splitOutline(const QPainter& painter, const QRectF& r, double radius, unsigned rounded);
 // The outline of an end of `split`, going round as the whole outline does.
 QPainterPath endOutline(const OutlineSplit& split, const OutlineEnd& end);
+// The same into `into`, in the room it has: ends are built at every frame.
+void endOutline(const OutlineSplit& split, const OutlineEnd& end, QPainterPath& into);
 // Fills `split` on `painter` as the outline it came from fills, through a clip of `clip`.
 void fillSplit(QPainter& painter, const OutlineSplit& split, const QColor& color, ClipShape clip);
 // Fills the middle of `split` alone.

@@ -287,5 +287,32 @@ TEST(OutlineSplit, EndsBeyondTheClipsRowsAreLeftOut) {
   }
 }
 
+// Ends are built again and again into one path kept for its room: each comes out as built
+// afresh, whichever corners it rounds (a square top left starts within the end's rows).
+TEST(OutlineSplit, AnEndBuiltIntoAPathKeptForReuseIsTheEndBuiltAfresh) {
+  QImage device(8, 8, QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&device);
+  QPainterPath reused;
+  int ends = 0;
+  for (const unsigned corners : {15u, 3u, 12u, 1u, 2u, 4u, 8u, 6u, 9u, 0u}) {
+    for (const double top : {3.0, 4.3, 7.75}) {
+      const std::optional<OutlineSplit> split = splitOutline(p, {2, top, 9, 40}, 3, corners);
+      ASSERT_TRUE(split.has_value()) << corners;
+      for (int e = 0; e < split->endCount; ++e) {
+        const OutlineEnd& end = split->ends[std::size_t(e)];
+        const QPainterPath afresh = endOutline(*split, end);
+        endOutline(*split, end, reused);
+        ASSERT_EQ(reused.elementCount(), afresh.elementCount()) << "corners " << corners << ", top " << top;
+        for (int k = 0; k < afresh.elementCount(); ++k) {
+          const QPainterPath::Element a = afresh.elementAt(k), b = reused.elementAt(k);
+          EXPECT_TRUE(a.type == b.type && a.x == b.x && a.y == b.y) << "corners " << corners << ", top " << top << ", point " << k;
+        }
+        ++ends;
+      }
+    }
+  }
+  EXPECT_GT(ends, 30);
+}
+
 }  // namespace
 }  // namespace vorbel
