@@ -881,12 +881,17 @@ TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& opt
   const double width = wrapWidth(proposal);
 
   const auto found = std::make_shared<SizeFreeFindings>();
+  // A span's faces are the same at every size: found once for all the sizes a search tries.
+  std::vector<std::pair<const FontFace*, const std::vector<const FontFace*>*>> faces;
+  faces.reserve(spans.size());
+  for (const TextSpan& span : spans) faces.emplace_back(&fontFace(span.style.font), &fallbackFaces(span.style.font));
   auto measurerAt = [&](double factor) {
     Measurer m;
     m.found = found;
-    for (const TextSpan& span : spans) {
-      const Font& font = span.style.font;
-      m.fonts.push_back({&fontFace(font), &fallbackFaces(font), font.weight, font.size * factor, span.style.tracking,
+    m.fonts.reserve(spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      const Font& font = spans[i].style.font;
+      m.fonts.push_back({faces[i].first, faces[i].second, font.weight, font.size * factor, spans[i].style.tracking,
                          font.monospacedDigits});
     }
     return m;
@@ -894,6 +899,13 @@ TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& opt
   auto attemptAt = [&](double factor) {
     Measurer m = measurerAt(factor);
     return breakLines(paragraphs, width, linesAllowed(options, proposal, m.tallestLine()), options.truncation, m);
+  };
+  // One paragraph held to one line fits at a size exactly when its whole width does, and then
+  // breakLines gives the same at every size that fits (the whole paragraph, uncut): a search
+  // measures that width alone.
+  const bool oneLine = paragraphs.size() == 1 && options.lineLimit == 1;
+  auto lineFitsAt = [&](double factor) {
+    return !std::isfinite(width) || measurerAt(factor).width(trimmedEnd(paragraphs.front())) <= width + 1e-9;
   };
 
   double factor = 1;
@@ -906,6 +918,10 @@ TextLayout layoutText(const std::vector<TextSpan>& spans, const TextOptions& opt
     if (atLo.fits) {
       for (int i = 0; i < 16; ++i) {
         double mid = (lo + hi) / 2;
+        if (oneLine) {
+          (lineFitsAt(mid) ? lo : hi) = mid;
+          continue;
+        }
         Attempt a = attemptAt(mid);
         if (a.fits) {
           lo = mid;

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorbel {
@@ -78,23 +79,38 @@ struct LayerAnimation {
   static LayerAnimation fromAnimation(const Animation& animation, std::string keyPath, LayerValue from, LayerValue to,
                                       double begin);
 
-  // Copies with one setting changed, for building in one expression.
-  LayerAnimation beginning(double time) const { return with(&LayerAnimation::beginTime, time); }
-  LayerAnimation timed(TimingCurve curve) const { return with(&LayerAnimation::timing, curve); }
-  LayerAnimation filling(FillMode mode) const { return with(&LayerAnimation::fillMode, mode); }
-  LayerAnimation framed(FrameRateRange range) const { return with(&LayerAnimation::frameRateRange, range); }
-  LayerAnimation steppedAlong(PixelTravel travel) const {
+  // Copies with one setting changed, for building in one expression; a temporary is changed in
+  // place, so a chain of settings copies nothing (a group's parts above all).
+  LayerAnimation beginning(double time) const& { return with(&LayerAnimation::beginTime, time); }
+  LayerAnimation beginning(double time) && { return std::move(*this).with(&LayerAnimation::beginTime, time); }
+  LayerAnimation timed(TimingCurve curve) const& { return with(&LayerAnimation::timing, curve); }
+  LayerAnimation timed(TimingCurve curve) && { return std::move(*this).with(&LayerAnimation::timing, curve); }
+  LayerAnimation filling(FillMode mode) const& { return with(&LayerAnimation::fillMode, mode); }
+  LayerAnimation filling(FillMode mode) && { return std::move(*this).with(&LayerAnimation::fillMode, mode); }
+  LayerAnimation framed(FrameRateRange range) const& { return with(&LayerAnimation::frameRateRange, range); }
+  LayerAnimation framed(FrameRateRange range) && {
+    return std::move(*this).with(&LayerAnimation::frameRateRange, range);
+  }
+  LayerAnimation steppedAlong(PixelTravel travel) const& {
     return with(&LayerAnimation::pixelTravel, std::optional<PixelTravel>(travel));
+  }
+  LayerAnimation steppedAlong(PixelTravel travel) && {
+    return std::move(*this).with(&LayerAnimation::pixelTravel, std::optional<PixelTravel>(travel));
   }
 
   bool operator==(const LayerAnimation&) const = default;
 
  private:
   template <class M>
-  LayerAnimation with(M LayerAnimation::*field, M value) const {
+  LayerAnimation with(M LayerAnimation::*field, M value) const& {
     LayerAnimation a = *this;
     a.*field = std::move(value);
     return a;
+  }
+  template <class M>
+  LayerAnimation with(M LayerAnimation::*field, M value) && {
+    this->*field = std::move(value);
+    return std::move(*this);
   }
 };
 

@@ -301,6 +301,54 @@ TEST(TextScaling, AShrunkTextIsTheTextSetAtTheSizeFound) {
   }
 }
 
+// A text cut at its full size takes the largest size a halving between the minimum and the full
+// size reaches at which the text, set at that size, is not cut: for texts held to one line, of one and several
+// styles, with trailing spaces, tracking, tabular digits and right to left, at widths that shrink
+// them part way and past the minimum.
+TEST(TextScaling, AOneLineTextTakesTheLargestSizeTheHalvingFindsUncut) {
+  const TextStyle small{Font::system(11, FontWeight::bold)}, figure{Font::system(20, FontWeight::semibold), 0.3};
+  TextStyle digits{Font::system(17, FontWeight::semibold), 0.17};
+  digits.font.monospacedDigits = true;
+  const std::vector<std::vector<TextSpan>> texts = {
+      {{"653", figure}, {"%", small}},
+      {{"Performance cores", {Font::system(20)}}},
+      {{"CPU 42 %   ", {Font::system(15)}}},
+      {{"302", digits}},
+      {{"\u05E9\u05DC\u05D5\u05DD 42 abc", {Font::system(13)}}},
+      {{"Fan ", small}, {"1,204", figure}, {" rpm", small}},
+  };
+  const std::vector<TextOptions> optionSets = {{1, TruncationMode::tail, 0.5}, {1, TruncationMode::middle, 0.7}, {1, TruncationMode::head, 0.3}};
+  const auto setAt = [](std::vector<TextSpan> spans, double factor) {
+    for (TextSpan& span : spans) span.style.font.size *= factor;
+    return spans;
+  };
+  for (const auto& spans : texts) {
+    const double ideal = layoutText(spans, {}, {}).size.width;
+    for (const TextOptions& options : optionSets) {
+      TextOptions unscaled = options;
+      unscaled.minimumScaleFactor = 1;
+      for (double share : {0.97, 0.8, 0.62, 0.45, 0.2}) {
+        SCOPED_TRACE(spans.front().text + " at " + std::to_string(share) + ", scale " + std::to_string(options.minimumScaleFactor));
+        const ProposedSize proposal{ideal * share, 20.0};
+        const auto uncutAt = [&](double factor) { return !layoutText(setAt(spans, factor), unscaled, proposal).truncated; };
+        double lo = uncutAt(1) ? 1 : options.minimumScaleFactor, hi = 1;
+        if (lo < 1 && uncutAt(lo)) {
+          for (int i = 0; i < 16; ++i) {
+            const double mid = (lo + hi) / 2;
+            (uncutAt(mid) ? lo : hi) = mid;
+          }
+        }
+        const TextLayout shrunk = layoutText(spans, options, proposal);
+        ASSERT_EQ(shrunk.spanSizes.size(), spans.size());
+        for (std::size_t i = 0; i < spans.size(); ++i) EXPECT_EQ(shrunk.spanSizes[i], spans[i].style.font.size * lo);
+        const TextLayout set = layoutText(setAt(spans, lo), unscaled, proposal);
+        EXPECT_EQ(shrunk.lines, set.lines);
+        EXPECT_EQ(shrunk.truncated, set.truncated);
+      }
+    }
+  }
+}
+
 // A layout made for one proposal answers another only when laying out for that one gives exactly
 // the same: over texts (several paragraphs, trailing spaces, right to left, pieces in two
 // styles), fonts, options and proposals around each text's own widths.
