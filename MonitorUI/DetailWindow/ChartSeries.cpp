@@ -1,6 +1,7 @@
 #include "MonitorUI/DetailWindow/ChartSeries.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace vorbel {
 
@@ -57,6 +58,22 @@ bool ChartSeries::sameButNewestTime(const ChartSeries& o) const {
     return running_.empty() || std::equal(running_.begin(), running_.end() - 1, o.running_.begin());
   for (std::size_t i = newest; i-- > 0;) {
     if (!((*this)[i] == o[i])) return false;
+  }
+  return true;
+}
+
+bool ChartSeries::sameValues(const ChartSeries& o) const {
+  if (size() != o.size()) return false;
+  const std::size_t alike = alikeCount(finished_, o.finished_);
+  for (std::size_t i = size(); i-- > alike;) {
+    if ((*this)[i].value != o[i].value) return false;
+  }
+  return true;
+}
+
+bool ChartSeries::secondsApart() const {
+  for (std::size_t i = size(); i-- > 1;) {
+    if ((*this)[i].time - (*this)[i - 1].time != std::chrono::seconds(1)) return false;
   }
   return true;
 }

@@ -51,6 +51,11 @@ class ChartSeries {
   // The same points, but for the newest one's time (its value counts): over a long range the
   // newest point is the running second, whose time moves with every sample.
   bool sameButNewestTime(const ChartSeries& o) const;
+  // The same values, whatever the times; compared from the newest.
+  bool sameValues(const ChartSeries& o) const;
+  // Whether each point lies a second after the one before (the shortest range's seconds counted
+  // back from the newest); looked at from the newest, so a range of minutes tells at once.
+  bool secondsApart() const;
 
  private:
   std::size_t finishedCount() const { return finished_ ? finished_->points.size() : 0; }

@@ -7,6 +7,7 @@
 #include "MonitorUI/Charts/ChartHover.h"
 #include "MonitorUI/Charts/ChartHoverAxis.h"
 #include "MonitorUI/Charts/ChartTimeLabels.h"
+#include "MonitorUI/Charts/HeardAtPart.h"
 #include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/Charts/LiveNowDot.h"
 #include "MonitorUI/Charts/NowDot.h"
@@ -268,7 +269,7 @@ View Tile02AreaWell::body(BodyContext& cx) const {
   const ChartTimeLabels labels = timeLabels(range, now, env.calendar, env.locale, env.timeZone);
   const int labelCount = labels.count();
 
-  LiveSlide slide(live && chartsLive ? machine.liveAt : std::nullopt, int(values.size()), 0, T::haloRadius, std::nullopt, moves,
+  LiveSlide slide(std::nullopt, int(values.size()), 0, T::haloRadius, std::nullopt, moves,
                   [shared, finished = samples.finished(), moves](const LiveSlideFrame& frame) {
                     return plotCanvas({shared, finished, frame, !moves});
                   });
@@ -276,11 +277,19 @@ View Tile02AreaWell::body(BodyContext& cx) const {
   // draw a level line over a level area, the same in every column, unless the still dot marks
   // the newest.
   if (live) slide.strip = LiveSlideStrip{{values}, 0, 2, reachBeyondPoints(!moves), false, moves};
-  ViewList plotLayers{View(std::move(slide))};
+  ViewList plotLayers{HeardAtPart{machine.liveAt, newestTime, [slide = std::move(slide), slides = live && chartsLive](
+                                                                 std::optional<Instant> heardAt) {
+    LiveSlide now = slide;
+    if (slides) now.lastHeardAt = heardAt;
+    return View(std::move(now));
+  }}};
   if (moves)
-    plotLayers.push_back(LiveNowDot{machine.liveAt, LiveNowDot::Travel::alongSlide, [shared](Size s) {
-                                      return Tile02SmoothAreaModel::nowMark(*shared, s.width, s.height);
-                                    }});
+    plotLayers.push_back(HeardAtPart{machine.liveAt, newestTime, [shared](std::optional<Instant> heardAt) {
+                                       return View(LiveNowDot{heardAt, LiveNowDot::Travel::alongSlide, [shared](Size s) {
+                                                                return Tile02SmoothAreaModel::nowMark(*shared, s.width,
+                                                                                                      s.height);
+                                                              }});
+                                     }});
   plotLayers.push_back(StillCanvas<int>{0, [](GraphicsContext& g, Size s) { drawGridLabels(g, s); }});
   // The hover's readout shares one copy of the samples (the machine is no part of it): the hover
   // and its geometry reader copy the closure at every placement.
@@ -333,8 +342,9 @@ Tile02SmoothArea::Tile02SmoothArea(const std::optional<MachineEntry>& entry, std
 View Tile02SmoothArea::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
   const LiveSeriesReader readSeries(cx, history);
-  // Each part's newest time, kept apart in one holder from one second to the next: a well is
-  // then the same while only that time moves, and its hover reads the time there.
+  // Each part's newest time and the instant its sample was heard, kept apart in one holder from
+  // one second to the next: a well is then the same while only those move, its hover reads the
+  // times there and its slide the instant.
   const State<std::shared_ptr<ChartNewestTimes>> newestTimes = cx.state(std::make_shared<ChartNewestTimes>());
   const LiveChartMachine shown = chartMachineAt(machine, env.get<HistoryRangeKey>());
   ViewList wells;
@@ -342,9 +352,11 @@ View Tile02SmoothArea::body(BodyContext& cx) const {
     if (p == ChipPart::neuralEngine) continue;
     const StatKind kind = p == ChipPart::cpu ? StatKind::cpuLoad : StatKind::gpuLoad;
     const bool unreported = kind == StatKind::gpuLoad && gpuUseUnreported;
-    KeptSeries samples = KeptSeries::of(readSeries.chartSeries(loadKey(p)), **newestTimes, p == ChipPart::cpu ? 0 : 1);
-    wells.push_back(
-        View(Tile02AreaWell{shown, kind, std::move(samples.samples), unreported, std::move(samples.newestTime)}).id(int(p)));
+    KeptSeries samples =
+        KeptSeries::of(readSeries.chartSeries(loadKey(p)), **newestTimes, p == ChipPart::cpu ? 0 : 1, shown.liveAt);
+    wells.push_back(View(Tile02AreaWell{shown.heardApart(), kind, std::move(samples.samples), unreported,
+                                        std::move(samples.newestTime)})
+                        .id(int(p)));
   }
   return VStack(HorizontalAlignment::leading, env.get<DetailChartSizeKey>().tileGap(), std::move(wells));
 }

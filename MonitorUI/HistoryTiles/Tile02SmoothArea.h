@@ -61,9 +61,10 @@ struct Tile02AreaWell {
   StatKind kind = StatKind::cpuLoad;
   ChartSeries samples;
   bool unreported = false;  // the machine does not report the part's use
-  // Where the hover reads the newest sample's time, when the tile keeps it: a well that differs
-  // only in that time is then the same well (a part at rest over a day is not made again each
-  // second). None: the samples' own time, which makes wells differ.
+  // Where the hover reads the samples' times and the slide the instant the newest was heard,
+  // when the tile keeps them (see KeptSeries; the machine then tells only whether there is one): a
+  // well that differs only in those is then the same well, and a part at rest is not made again
+  // each second. None: the samples' own times and the machine's instant, which make wells differ.
   std::shared_ptr<const ChartNewestTime> newestTime;
 
   // The load and time of a sample, none where it has no value.
