@@ -54,14 +54,16 @@ class ChartSeries {
   // The same values, whatever the times; compared from the newest.
   bool sameValues(const ChartSeries& o) const;
   // Whether each point lies a second after the one before (the shortest range's seconds counted
-  // back from the newest); looked at from the newest, so a range of minutes tells at once.
-  bool secondsApart() const;
+  // back from the newest), told once when the series is made; a shared part of minutes or hours
+  // never is.
+  bool secondsApart() const { return secondsApart_; }
 
  private:
   std::size_t finishedCount() const { return finished_ ? finished_->points.size() : 0; }
 
   std::shared_ptr<const Finished> finished_;
   std::vector<TimedValue> running_;
+  bool secondsApart_ = true;
 };
 
 // Whether two lists of values (of series sharing their first `alike`) are the same, compared
