@@ -7,7 +7,6 @@
 #include "MonitorUI/Charts/ChartHover.h"
 #include "MonitorUI/Charts/ChartHoverAxis.h"
 #include "MonitorUI/Charts/ChartTimeLabels.h"
-#include "MonitorUI/Charts/HeardAtPart.h"
 #include "MonitorUI/Charts/LiveLevelMotion.h"
 #include "MonitorUI/Charts/LiveNowDot.h"
 #include "MonitorUI/Charts/NowDot.h"
@@ -269,27 +268,22 @@ View Tile02AreaWell::body(BodyContext& cx) const {
   const ChartTimeLabels labels = timeLabels(range, now, env.calendar, env.locale, env.timeZone);
   const int labelCount = labels.count();
 
-  LiveSlide slide(std::nullopt, int(values.size()), 0, T::haloRadius, std::nullopt, moves,
+  // The instant the newest sample was heard comes from the holder where the tile keeps it: only
+  // the slide and its dot follow it while the well stays.
+  LiveSlide slide(live && chartsLive ? machine.liveAt : std::nullopt, int(values.size()), 0, T::haloRadius, std::nullopt, moves,
                   [shared, finished = samples.finished(), moves](const LiveSlideFrame& frame) {
                     return plotCanvas({shared, finished, frame, !moves});
                   });
+  if (live && chartsLive) slide.heardFrom = newestTime;
   // The y axis is fixed: a sample once drawn stays as it is while the chart slides. Flat values
   // draw a level line over a level area, the same in every column, unless the still dot marks
   // the newest.
   if (live) slide.strip = LiveSlideStrip{{values}, 0, 2, reachBeyondPoints(!moves), false, moves};
-  ViewList plotLayers{HeardAtPart{machine.liveAt, newestTime, [slide = std::move(slide), slides = live && chartsLive](
-                                                                 std::optional<Instant> heardAt) {
-    LiveSlide now = slide;
-    if (slides) now.lastHeardAt = heardAt;
-    return View(std::move(now));
-  }}};
+  ViewList plotLayers{View(std::move(slide))};
   if (moves)
-    plotLayers.push_back(HeardAtPart{machine.liveAt, newestTime, [shared](std::optional<Instant> heardAt) {
-                                       return View(LiveNowDot{heardAt, LiveNowDot::Travel::alongSlide, [shared](Size s) {
-                                                                return Tile02SmoothAreaModel::nowMark(*shared, s.width,
-                                                                                                      s.height);
-                                                              }});
-                                     }});
+    plotLayers.push_back(LiveNowDot{machine.liveAt, LiveNowDot::Travel::alongSlide,
+                                    [shared](Size s) { return Tile02SmoothAreaModel::nowMark(*shared, s.width, s.height); },
+                                    newestTime});
   plotLayers.push_back(StillCanvas<int>{0, [](GraphicsContext& g, Size s) { drawGridLabels(g, s); }});
   // The hover's readout shares one copy of the samples (the machine is no part of it): the hover
   // and its geometry reader copy the closure at every placement.
