@@ -85,6 +85,15 @@ bool ChartSeries::sameValues(const ChartSeries& o) const {
   return true;
 }
 
+bool ChartSeries::level() const {
+  const auto differ = [](const TimedValue& a, const TimedValue& b) { return a.value != b.value; };
+  if (finishedCount() == 0) return std::adjacent_find(running_.begin(), running_.end(), differ) == running_.end();
+  for (std::size_t i = 1; i < size(); ++i) {
+    if (differ((*this)[i - 1], (*this)[i])) return false;
+  }
+  return true;
+}
+
 bool sameValuesAfter(const ChartSeries::Values& a, const ChartSeries::Values& b, std::size_t alike) {
   return a.size() == b.size() && std::equal(a.rbegin(), a.rend() - std::ptrdiff_t(std::min(alike, a.size())), b.rbegin());
 }

@@ -57,6 +57,8 @@ class ChartSeries {
   // back from the newest), told once when the series is made; a shared part of minutes or hours
   // never is.
   bool secondsApart() const { return secondsApart_; }
+  // Whether every point has the same value (or every one none): a line that slides stays level.
+  bool level() const;
 
  private:
   std::size_t finishedCount() const { return finished_ ? finished_->points.size() : 0; }
