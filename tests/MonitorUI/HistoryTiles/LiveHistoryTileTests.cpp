@@ -325,15 +325,8 @@ TEST(LiveHistoryTiles, FiveMinutesOfALoadAtRestKeepItsWellWhileItsSlideAndHoverF
     };
     ViewGraph graph(env);
     show(graph);
-    for (int i = 0; i < 3; ++i) {
-      SCOPED_TRACE("second " + std::to_string(i));
-      day.second();
-      wall.reads = 0;
-      show(graph);
-      if (!pin) {
-        EXPECT_EQ(wall.reads, 0) << "a well made again";
-      }
-      // Each slide and dot took the newest sample's instant: its step lands where that sample's does.
+    // Each slide and dot took the newest sample's instant: its step lands where that sample's does.
+    const auto expectEachFollows = [&] {
       const Instant lands = *day.entry.lastHeardAt + LiveSlideMotion::landDelay;
       int moving = 0;
       for (LayerHostView* host : liveLayerHosts(graph)) {
@@ -345,16 +338,28 @@ TEST(LiveHistoryTiles, FiveMinutesOfALoadAtRestKeepItsWellWhileItsSlideAndHoverF
         EXPECT_TRUE(schedule && schedule->lands == lands) << "a slide or dot left behind";
       }
       EXPECT_EQ(moving, 4) << "a slide and a dot for each part";
+    };
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE("second " + std::to_string(i));
+      day.second();
+      wall.reads = 0;
+      show(graph);
+      if (!pin) {
+        EXPECT_EQ(wall.reads, 0) << "a well made again";
+      }
+      expectEachFollows();
       ViewGraph fresh(env);
       show(fresh);
       EXPECT_TRUE(drawnPicture(graph, size) == drawnPicture(fresh, size));
     }
+    SCOPED_TRACE("a load that moves");
     day.second([](MetricsSnapshot& s) {
       for (CoreStats& core : s.cpu->cores) core.load = 0.9;
     });
     wall.reads = 0;
     show(graph);
-    EXPECT_GT(wall.reads, 0) << "a load that moves";
+    EXPECT_GT(wall.reads, 0) << "its well made again";
+    expectEachFollows();
   }
 }
 
