@@ -26,6 +26,8 @@ struct LiveChartMachine {
   // The same without the sample's time, which only says whether there is one: what a view that
   // moves only when its figures change holds, so it stays equal from sample to sample.
   static LiveChartMachine still(const MachineEntry& entry);
+  // The same with the sample's time kept elsewhere (a chart's holder): only whether there is one.
+  LiveChartMachine heardApart() const { return {shown, liveAt ? std::optional(Instant{}) : std::nullopt}; }
   bool operator==(const LiveChartMachine&) const = default;
 };
 

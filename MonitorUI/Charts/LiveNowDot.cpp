@@ -124,7 +124,9 @@ void LiveNowDotView::update(const std::optional<LiveNowDotMark>& mark, std::opti
 }
 
 View LiveNowDot::body() const {
-  return GeometryReader([dot = *this](const GeometryProxy& proxy) {
+  LiveNowDot heard = *this;
+  if (heardFrom) heard.lastHeardAt = heardFrom->heardAt();
+  return GeometryReader([dot = std::move(heard)](const GeometryProxy& proxy) {
            const std::optional<LiveNowDotMark> mark = dot.mark ? dot.mark(proxy.size) : std::nullopt;
            return LayerHost<LiveNowDotView>(
                       [] { return std::make_unique<LiveNowDotView>(); },

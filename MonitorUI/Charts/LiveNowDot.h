@@ -2,6 +2,7 @@
 // The newest sample's dot where a chart moves: a set of layers that glide to the new point, or
 // ride along the chart line while the chart slides one step under them, on the same schedule
 // as the slide (the same rule applied to the same instants).
+#include "MonitorUI/Charts/ChartNewestTime.h"
 #include "MonitorUI/Charts/LiveLayerView.h"
 #include "MonitorUI/Charts/LiveNowDotMark.h"
 #include "Platform/ViewKit/View.h"
@@ -23,6 +24,8 @@ struct LiveNowDot {
   std::optional<Instant> lastHeardAt;  // when the newest sample arrived; none when not live
   Travel travel = Travel::alongSlide;
   std::function<std::optional<LiveNowDotMark>(Size)> mark;  // for the chart area's size; none: no dot
+  // Where the chart keeps the instant apart, read instead of `lastHeardAt` (see LiveSlide).
+  std::shared_ptr<const ChartNewestTime> heardFrom = nullptr;
 
   View body() const;
 };

@@ -57,11 +57,12 @@ LiveSlide::LiveSlide(std::optional<Instant> lastHeardAt, int slots, double trail
 
 View LiveSlide::body(BodyContext& cx) const {
   View form;
-  if (lastHeardAt && slots >= 3 && !cx.environment().reduceMotion) {
+  const std::optional<Instant> heardAt = heardFrom ? heardFrom->heardAt() : lastHeardAt;
+  if (heardAt && slots >= 3 && !cx.environment().reduceMotion) {
     form = LayerHost<LiveSlideView>([t = trailing, o = overhang] { return std::make_unique<LiveSlideView>(t, o); },
-                                    [slide = *this](LiveSlideView& view, const EnvironmentValues& env) {
-                                      view.update(slide.content, *slide.lastHeardAt, slide.slots, slide.step,
-                                                  slide.endsAtPlot, slide.trailing, slide.overhang, env, slide.strip);
+                                    [slide = *this, at = *heardAt](LiveSlideView& view, const EnvironmentValues& env) {
+                                      view.update(slide.content, at, slide.slots, slide.step, slide.endsAtPlot,
+                                                  slide.trailing, slide.overhang, env, slide.strip);
                                     });
   } else {
     form = GeometryReader([content = content, t = trailing, o = overhang](const GeometryProxy& proxy) {

@@ -3,6 +3,7 @@
 // new sample scrolls the chart left by exactly one step: the picture with the new sample is
 // rendered at once but held back, the old one stays until the slide's start, then the new one
 // replaces it shifted right and glides linearly to rest. Otherwise the content is drawn once.
+#include "MonitorUI/Charts/ChartNewestTime.h"
 #include "MonitorUI/Charts/LiveSlideMotion.h"
 #include "MonitorUI/Charts/ViewPicture.h"
 #include "Platform/ViewKit/Layers/ContentsColumns.h"
@@ -54,6 +55,9 @@ struct LiveSlide {
   bool endsAtPlot = false;   // clip the moving picture at the plot's right edge
   LiveSlideContent content;  // the whole chart for a geometry, newest sample at the plot's right edge
   std::optional<LiveSlideStrip> strip;  // none: each sample draws the pictures whole
+  // Where the chart keeps the instant apart, read instead of `lastHeardAt`: a sample that leaves
+  // the chart's drawing as it was (a flat line) then makes only the slide again, not the chart.
+  std::shared_ptr<const ChartNewestTime> heardFrom;
 
   // Moves only for a live machine with a heard sample while the charts are live.
   LiveSlide(const std::optional<MachineEntry>& entry, bool chartsLive, int slots, double trailing, double overhang,

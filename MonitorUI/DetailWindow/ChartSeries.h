@@ -51,12 +51,21 @@ class ChartSeries {
   // The same points, but for the newest one's time (its value counts): over a long range the
   // newest point is the running second, whose time moves with every sample.
   bool sameButNewestTime(const ChartSeries& o) const;
+  // The same values, whatever the times; compared from the newest.
+  bool sameValues(const ChartSeries& o) const;
+  // Whether each point lies a second after the one before (the shortest range's seconds counted
+  // back from the newest), told once when the series is made; a shared part of minutes or hours
+  // never is.
+  bool secondsApart() const { return secondsApart_; }
+  // Whether every point has the same value (or every one none): a line that slides stays level.
+  bool level() const;
 
  private:
   std::size_t finishedCount() const { return finished_ ? finished_->points.size() : 0; }
 
   std::shared_ptr<const Finished> finished_;
   std::vector<TimedValue> running_;
+  bool secondsApart_ = true;
 };
 
 // Whether two lists of values (of series sharing their first `alike`) are the same, compared

@@ -5,14 +5,15 @@
 
 namespace vorbel {
 
-KeptSeries KeptSeries::of(ChartSeries samples, ChartNewestTimes& times, std::size_t chart) {
+KeptSeries KeptSeries::of(ChartSeries samples, ChartNewestTimes& times, std::size_t chart, std::optional<Instant> heardAt) {
   const std::optional<WallTime> newest = samples.empty() ? std::nullopt : std::optional(samples.back().time);
-  return {std::move(samples), times.at(chart, newest)};
+  const bool secondsApart = samples.secondsApart();
+  return {std::move(samples), times.at(chart, newest, secondsApart, heardAt)};
 }
 
 WallTime KeptSeries::timeAt(const ChartSeries& samples, std::size_t index,
                             const std::shared_ptr<const ChartNewestTime>& newestTime) {
-  return sampleTime(samples[index].time, index + 1 == samples.size(), newestTime);
+  return sampleTime(samples[index].time, samples.size() - 1 - index, newestTime);
 }
 
 std::function<void()> KeptSeries::follow(const std::shared_ptr<const ChartNewestTime>& newestTime) {
@@ -21,7 +22,8 @@ std::function<void()> KeptSeries::follow(const std::shared_ptr<const ChartNewest
 }
 
 bool KeptSeries::same(const ChartSeries& a, const ChartSeries& b, const std::shared_ptr<const ChartNewestTime>& newestTime) {
-  return newestTime ? a.sameButNewestTime(b) : a == b;
+  if (!newestTime) return a == b;
+  return a.sameButNewestTime(b) || (a.sameValues(b) && a.secondsApart() && b.secondsApart());
 }
 
 }  // namespace vorbel

@@ -250,7 +250,7 @@ std::optional<ChartHoverReadout> Tile02AreaWell::readout(int index, HistoryRange
 
 bool Tile02AreaWell::operator==(const Tile02AreaWell& o) const {
   return machine == o.machine && kind == o.kind && unreported == o.unreported && newestTime == o.newestTime &&
-         KeptSeries::same(samples, o.samples, newestTime);
+         heardApart == o.heardApart && KeptSeries::same(samples, o.samples, newestTime);
 }
 
 View Tile02AreaWell::body(BodyContext& cx) const {
@@ -268,19 +268,23 @@ View Tile02AreaWell::body(BodyContext& cx) const {
   const ChartTimeLabels labels = timeLabels(range, now, env.calendar, env.locale, env.timeZone);
   const int labelCount = labels.count();
 
+  // The instant the newest sample was heard comes from the holder where the tile keeps it apart:
+  // only the slide and its dot follow it while the well stays.
+  const std::shared_ptr<const ChartNewestTime> heardFrom = heardApart ? newestTime : nullptr;
   LiveSlide slide(live && chartsLive ? machine.liveAt : std::nullopt, int(values.size()), 0, T::haloRadius, std::nullopt, moves,
                   [shared, finished = samples.finished(), moves](const LiveSlideFrame& frame) {
                     return plotCanvas({shared, finished, frame, !moves});
                   });
+  if (live && chartsLive) slide.heardFrom = heardFrom;
   // The y axis is fixed: a sample once drawn stays as it is while the chart slides. Flat values
   // draw a level line over a level area, the same in every column, unless the still dot marks
   // the newest.
   if (live) slide.strip = LiveSlideStrip{{values}, 0, 2, reachBeyondPoints(!moves), false, moves};
   ViewList plotLayers{View(std::move(slide))};
   if (moves)
-    plotLayers.push_back(LiveNowDot{machine.liveAt, LiveNowDot::Travel::alongSlide, [shared](Size s) {
-                                      return Tile02SmoothAreaModel::nowMark(*shared, s.width, s.height);
-                                    }});
+    plotLayers.push_back(LiveNowDot{machine.liveAt, LiveNowDot::Travel::alongSlide,
+                                    [shared](Size s) { return Tile02SmoothAreaModel::nowMark(*shared, s.width, s.height); },
+                                    heardFrom});
   plotLayers.push_back(StillCanvas<int>{0, [](GraphicsContext& g, Size s) { drawGridLabels(g, s); }});
   // The hover's readout shares one copy of the samples (the machine is no part of it): the hover
   // and its geometry reader copy the closure at every placement.
@@ -333,8 +337,11 @@ Tile02SmoothArea::Tile02SmoothArea(const std::optional<MachineEntry>& entry, std
 View Tile02SmoothArea::body(BodyContext& cx) const {
   const EnvironmentValues& env = cx.environment();
   const LiveSeriesReader readSeries(cx, history);
-  // Each part's newest time, kept apart in one holder from one second to the next: a well is
-  // then the same while only that time moves, and its hover reads the time there.
+  // Each part's newest time and the instant its sample was heard, kept apart in one holder from
+  // one second to the next: a well is then the same while only those move, its hover reads the
+  // times there and, while its line slides level, its slide the instant. A line that moves makes
+  // its well again anyway: its slide takes the instant from the machine, and the holder's new
+  // instant makes nothing else again.
   const State<std::shared_ptr<ChartNewestTimes>> newestTimes = cx.state(std::make_shared<ChartNewestTimes>());
   const LiveChartMachine shown = chartMachineAt(machine, env.get<HistoryRangeKey>());
   ViewList wells;
@@ -342,9 +349,12 @@ View Tile02SmoothArea::body(BodyContext& cx) const {
     if (p == ChipPart::neuralEngine) continue;
     const StatKind kind = p == ChipPart::cpu ? StatKind::cpuLoad : StatKind::gpuLoad;
     const bool unreported = kind == StatKind::gpuLoad && gpuUseUnreported;
-    KeptSeries samples = KeptSeries::of(readSeries.chartSeries(loadKey(p)), **newestTimes, p == ChipPart::cpu ? 0 : 1);
-    wells.push_back(
-        View(Tile02AreaWell{shown, kind, std::move(samples.samples), unreported, std::move(samples.newestTime)}).id(int(p)));
+    KeptSeries samples =
+        KeptSeries::of(readSeries.chartSeries(loadKey(p)), **newestTimes, p == ChipPart::cpu ? 0 : 1, shown.liveAt);
+    const bool heardApart = shown.liveAt && samples.samples.secondsApart() && samples.samples.level();
+    wells.push_back(View(Tile02AreaWell{heardApart ? shown.heardApart() : shown, kind, std::move(samples.samples),
+                                        unreported, std::move(samples.newestTime), heardApart})
+                        .id(int(p)));
   }
   return VStack(HorizontalAlignment::leading, env.get<DetailChartSizeKey>().tileGap(), std::move(wells));
 }

@@ -61,10 +61,14 @@ struct Tile02AreaWell {
   StatKind kind = StatKind::cpuLoad;
   ChartSeries samples;
   bool unreported = false;  // the machine does not report the part's use
-  // Where the hover reads the newest sample's time, when the tile keeps it: a well that differs
-  // only in that time is then the same well (a part at rest over a day is not made again each
-  // second). None: the samples' own time, which makes wells differ.
+  // Where the hover reads the samples' times, when the tile keeps them (see KeptSeries): a well
+  // that differs only in those is then the same well. None: the samples' own times, which make
+  // wells differ.
   std::shared_ptr<const ChartNewestTime> newestTime;
+  // Whether the slide and its dot read the instant the newest sample was heard from there too,
+  // the machine telling only whether there is one: a level line, which slides the same, then
+  // leaves the well as it is second after second (a part at rest over the shortest range).
+  bool heardApart = false;
 
   // The load and time of a sample, none where it has no value.
   std::optional<ChartHoverReadout> readout(int index, HistoryRange range) const;

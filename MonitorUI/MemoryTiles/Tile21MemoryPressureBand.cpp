@@ -95,7 +95,7 @@ void Tile21MemoryPressureBand::drawGuideLabels(GraphicsContext& context, Size si
 }
 
 WallTime Tile21BandSeries::timeAt(std::size_t index) const {
-  return sampleTime(times[index], index + 1 == times.size(), newestTime);
+  return sampleTime(times[index], times.size() - 1 - index, newestTime);
 }
 
 bool Tile21BandSeries::operator==(const Tile21BandSeries& o) const {

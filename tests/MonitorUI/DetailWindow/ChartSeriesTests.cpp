@@ -101,5 +101,45 @@ TEST(ChartSeries, ReadsAsItsPointsInOrder) {
   EXPECT_TRUE(ChartSeries().empty());
 }
 
+// The shortest range's seconds lie a second apart up to the newest: their values alone tell two
+// such series apart, and one whose values are all the same slides level. A gap, a minute, or a
+// shared part of minutes before them is no such series.
+TEST(ChartSeries, TellsWhetherItsPointsLieASecondApartAndComparesValuesAlone) {
+  const auto seconds = [](int newest, std::vector<std::optional<double>> values) {
+    std::vector<TimedValue> points;
+    for (std::size_t i = 0; i < values.size(); ++i) points.push_back({sampleTime(newest - int(values.size() - 1 - i)), values[i]});
+    return points;
+  };
+  std::vector<TimedValue> gap = seconds(100, {0.1, 0.2, 0.3, 0.4});
+  gap[0].time -= std::chrono::seconds(1);
+  const auto minutes = std::make_shared<const ChartSeries::Finished>(std::vector<TimedValue>{{sampleTime(0), 0.1}});
+  struct Case {
+    const char* name;
+    ChartSeries series;
+    bool secondsApart, level;
+  };
+  const Case cases[] = {{"seconds", seconds(100, {0.1, 0.2, 0.3, 0.4}), true, false},
+                        {"level seconds", seconds(100, {0.2, 0.2, 0.2}), true, true},
+                        {"seconds without values", seconds(100, {std::nullopt, std::nullopt}), true, true},
+                        {"seconds filling", seconds(100, {std::nullopt, 0.2, 0.2}), true, false},
+                        {"the newest apart", seconds(100, {0.2, 0.2, 0.3}), true, false},
+                        {"one point", seconds(100, {0.1}), true, true},
+                        {"none", ChartSeries(), true, true},
+                        {"two seconds between the oldest two", gap, false, false},
+                        {"minutes", std::vector<TimedValue>{{sampleTime(0), 0.1}, {sampleTime(60), 0.1}}, false, true},
+                        {"a shared minute, a second after it", ChartSeries(minutes, {{sampleTime(1), 0.2}}), false, false},
+                        {"a shared minute, level after it", ChartSeries(minutes, {{sampleTime(1), 0.1}}), false, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.series.secondsApart(), c.secondsApart) << c.name;
+    EXPECT_EQ(c.series.level(), c.level) << c.name;
+  }
+  const ChartSeries before(seconds(100, {0.1, std::nullopt, 0.3}));
+  EXPECT_TRUE(before.sameValues(seconds(160, {0.1, std::nullopt, 0.3})));
+  EXPECT_TRUE(before.sameValues(ChartSeries(minutes, {{sampleTime(7), std::nullopt}, {sampleTime(9), 0.3}})));
+  for (const auto& values : {std::vector<std::optional<double>>{0.1, 0.2, 0.3}, {0.2, std::nullopt, 0.3}, {0.1, std::nullopt, 0.4},
+                             {std::nullopt, 0.3}, {0.1, std::nullopt, 0.3, 0.3}})
+    EXPECT_FALSE(before.sameValues(seconds(101, values))) << values.size();
+}
+
 }  // namespace
 }  // namespace vorbel

@@ -3,6 +3,7 @@
 // newest columns into them.
 #include "MockSource/MockGenerator.h"
 #include "MockSource/MockHistory.h"
+#include "MonitorUI/Charts/LiveNowDot.h"
 #include "MonitorUI/Charts/LiveSlide.h"
 #include "MonitorUI/CoreTiles/Tile10CoreTypeSplit.h"
 #include "MonitorUI/DetailWindow/DetailEnvironment.h"
@@ -122,10 +123,10 @@ struct RestingDay {
       MachineID::thisMac(), std::nullopt, [this] { return wall.now(); }, HistoryStore::dayBeforeIn(MockHistory::timeZone()));
   MachineEntry entry{MachineInfo::demo(), MachineStatus::live, std::nullopt, clock.now()};
 
-  // Two and a half minutes of it: the seconds after stay within one minute for a while.
-  RestingDay() {
+  // `seconds` of it; two and a half minutes leave the seconds after within one minute for a while.
+  explicit RestingDay(int seconds = 150) {
     entry.snapshot = MockGenerator(MachineID::thisMac(), false, MockHistory::standardSeed).next(wall.now());
-    for (int i = 0; i < 150; ++i) second();
+    for (int i = 0; i < seconds; ++i) second();
   }
   // One second more; `change` changes its sample and those after it.
   void second(const std::function<void(MetricsSnapshot&)>& change = {}) {
@@ -295,6 +296,70 @@ TEST(LiveHistoryTiles, ADayAtRestKeepsEachTileWhileAHoverOnItsNewestSecondFollow
         atRest(std::string("at rest after ") + name);
       }
     }
+  }
+}
+
+// Over five minutes a load at rest, the same second after second (a GPU on a machine at rest),
+// keeps its well while its flat line slides on: each sample makes only the slide and its dot
+// again, from the instant it was heard, so that they move as they would in a well made anew. A
+// hover pinned on the newest sample or an older one reads each second's time, as a window drawing
+// the tile anew reads it. A load that moves makes its well again.
+TEST(LiveHistoryTiles, FiveMinutesOfALoadAtRestKeepItsWellWhileItsSlideAndHoverFollow) {
+  const Size size{900, 600};
+  for (const std::optional<double> pin : {std::optional<double>(), std::optional(1.0), std::optional(0.5)}) {
+    SCOPED_TRACE(pin ? "a hover pinned at " + std::to_string(*pin) : std::string("no hover"));
+    RestingDay day(310);
+    LayerEngine engine{day.clock};
+    EnvironmentValues env;
+    env.set<LayerEngineKey>(&engine);
+    env.set<ContinuousClockKey>(&day.clock);
+    env.set<HistoryRangeKey>(HistoryRange::fiveMinutes);
+    env.set<ChartsLiveKey>(true);
+    CountingWallClock wall(day.wall);
+    env.set<WallClockKey>(&wall);
+    env.set<ChartHoverPinKey>(pin);
+    const auto tile = [&] { return View(Tile02SmoothArea(day.entry, day.store, {ChipPart::cpu, ChipPart::gpu})); };
+    const auto show = [&](ViewGraph& g) {
+      g.update(tile());
+      g.layout(size);
+    };
+    ViewGraph graph(env);
+    show(graph);
+    // Each slide and dot took the newest sample's instant: its step lands where that sample's does.
+    const auto expectEachFollows = [&] {
+      const Instant lands = *day.entry.lastHeardAt + LiveSlideMotion::landDelay;
+      int moving = 0;
+      for (LayerHostView* host : liveLayerHosts(graph)) {
+        std::optional<LiveSlideMotion::Schedule> schedule;
+        if (const auto* slide = dynamic_cast<const LiveSlideView*>(host)) schedule = slide->schedule();
+        else if (const auto* dot = dynamic_cast<const LiveNowDotView*>(host)) schedule = dot->schedule();
+        else continue;
+        ++moving;
+        EXPECT_TRUE(schedule && schedule->lands == lands) << "a slide or dot left behind";
+      }
+      EXPECT_EQ(moving, 4) << "a slide and a dot for each part";
+    };
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE("second " + std::to_string(i));
+      day.second();
+      wall.reads = 0;
+      show(graph);
+      if (!pin) {
+        EXPECT_EQ(wall.reads, 0) << "a well made again";
+      }
+      expectEachFollows();
+      ViewGraph fresh(env);
+      show(fresh);
+      EXPECT_TRUE(drawnPicture(graph, size) == drawnPicture(fresh, size));
+    }
+    SCOPED_TRACE("a load that moves");
+    day.second([](MetricsSnapshot& s) {
+      for (CoreStats& core : s.cpu->cores) core.load = 0.9;
+    });
+    wall.reads = 0;
+    show(graph);
+    EXPECT_GT(wall.reads, 0) << "its well made again";
+    expectEachFollows();
   }
 }
 

@@ -366,6 +366,60 @@ TEST(LoadAreaTile, AWellDiffersWithAnySampleItCharts) {
   EXPECT_EQ(kept.readout(1439, HistoryRange::day)->moment, ChartHoverReadout::Moment::minute(at(60 * 1439)));
 }
 
+// Over five minutes the samples lie a second apart up to the newest, and a second later every
+// time has moved. With the times kept apart by the tile, the same values later are the same well
+// (a flat line slides the same), and its hover counts each time back from the newest kept there;
+// values that moved, or samples that no longer lie a second apart, make another well.
+TEST(LoadAreaTile, TheSameSecondsLaterAreTheSameWellWhileTheTileKeepsTheirTimes) {
+  // `values` a second apart up to second `newest`.
+  const auto seconds = [](int newest, const Values& values) {
+    std::vector<TimedValue> points;
+    for (std::size_t i = 0; i < values.size(); ++i) points.push_back({at(newest - int(values.size() - 1 - i)), values[i]});
+    return points;
+  };
+  const Values flatAll(300, 0.25);
+  Values valueGone = flatAll;
+  valueGone[7] = std::nullopt;
+  struct Case {
+    const char* name;
+    std::vector<TimedValue> later;
+    bool same;
+  };
+  std::vector<TimedValue> gap = seconds(1001, flatAll);
+  for (std::size_t i = 0; i < 150; ++i) gap[i].time -= std::chrono::seconds(1);
+  Values newestMoved = flatAll, oldestMoved = flatAll;
+  newestMoved.back() = 0.9;
+  oldestMoved.front() = 0.9;
+  const Case cases[] = {
+      {"a second later", seconds(1001, flatAll), true},
+      {"a minute later", seconds(1060, flatAll), true},
+      {"the same second", seconds(1000, flatAll), true},
+      {"the newest value moved", seconds(1001, newestMoved), false},
+      {"the oldest value moved", seconds(1001, oldestMoved), false},
+      {"a value gone in the middle", seconds(1001, valueGone), false},
+      {"two seconds apart in the middle", gap, false},
+      {"a sample fewer", seconds(1001, Values(299, 0.25)), false}};
+  const auto newestTime = std::make_shared<ChartNewestTime>();
+  const Tile02AreaWell kept{LiveChartMachine{true, Instant{}}, StatKind::gpuLoad, seconds(1000, flatAll), false, newestTime};
+  for (const Case& c : cases) {
+    Tile02AreaWell later = kept;
+    later.samples = c.later;
+    EXPECT_EQ(later == kept, c.same) << c.name;
+    later.newestTime = nullptr;
+    const Tile02AreaWell everyTimeCounted{kept.machine, kept.kind, kept.samples};
+    EXPECT_EQ(later == everyTimeCounted, c.name == std::string("the same second")) << c.name << ", every time counted";
+  }
+  // The hover of the well kept from second 1000 reads the times of second 1060 where the tile
+  // keeps them; the newest time alone kept apart (a long range's running second) moves no other.
+  using Moment = ChartHoverReadout::Moment;
+  newestTime->setTime(at(1060), true);
+  for (const int i : {299, 298, 150, 0})
+    EXPECT_EQ(kept.readout(i, HistoryRange::fiveMinutes)->moment, Moment::second(at(1060 - (299 - i)))) << "sample " << i;
+  newestTime->setTime(at(1060), false);
+  EXPECT_EQ(kept.readout(299, HistoryRange::fiveMinutes)->moment, Moment::second(at(1060)));
+  EXPECT_EQ(kept.readout(298, HistoryRange::fiveMinutes)->moment, Moment::second(at(999)));
+}
+
 TEST(LoadAreaReadout, TheNewestSampleReadsLiveAndMissingSamplesReadNothing) {
   const Tile02AreaWell well{{}, StatKind::cpuLoad, std::vector<TimedValue>{{at(0), 0.25}, {at(60), std::nullopt}, {at(120), 0.5}}};
   using Moment = ChartHoverReadout::Moment;
