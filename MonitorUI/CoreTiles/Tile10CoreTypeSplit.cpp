@@ -76,12 +76,22 @@ void drawHatch(GraphicsContext& g, const Rect& region, double phase, double h, b
                   StrokeStyle{.lineWidth = T::hatchStripeWidth});
 }
 
-// The inside of `upper`'s area that lies outside `lower`'s.
-void clipBetween(GraphicsContext& g, const Path& upper, const Path& lower, const Rect& bounds) {
-  g.clip(upper);
-  Path outside(bounds);
-  outside.addPath(lower);
-  g.clip(outside, FillRule::evenOdd);
+// A hatch over the inside of `upper`'s area that lies outside `lower`'s (areas under lines,
+// traced clockwise as a rectangle is; `bounds` holds both, with room around). It is drawn whole
+// and the rest taken away by one fill, not clipped to the areas: in the edge column of a clip
+// rectangle (a kept picture redraws a few columns under one) Qt gets a clip path's coverage
+// wrong where only a sliver of it shows. One outline, so that a pixel both areas' edges cross
+// loses what lies outside the band, not a product of what each edge covers.
+void hatchBetween(GraphicsContext& g, const Path& upper, const Path& lower, const Rect& bounds,
+                  const std::function<void(GraphicsContext&)>& hatch) {
+  g.drawTransparencyLayer(upper.boundingRect(), [&](GraphicsContext& layer) {
+    hatch(layer);
+    Path away(bounds);
+    away.addPath(upper.reversed());
+    away.addPath(lower);
+    layer.setBlendMode(BlendMode::destinationOut);
+    layer.fill(away, Shading(Color{}));
+  });
 }
 
 View swatch(Tile10Texture texture, const Theme::Colors& c) {
@@ -271,15 +281,11 @@ void Tile10CoreTypeSplit::drawBands(GraphicsContext& g, const Model& model, Poin
   const Rect region{{-origin.x - phase, 0}, {w + origin.x + phase + kHatchPeriod, h}};
   const Rect bounds{{region.minX() - h, -h}, {region.size.width + 2 * h, 3 * h}};
   const Path fastArea = ChartPath::area(fast, h);
-  g.drawLayer([&](GraphicsContext& layer) {
-    clipBetween(layer, ChartPath::area(upperSlow, h), fastArea, bounds);
-    drawHatch(layer, region, phase, h, true, c.coreB);
-  });
+  hatchBetween(g, ChartPath::area(upperSlow, h), fastArea, bounds,
+               [&](GraphicsContext& layer) { drawHatch(layer, region, phase, h, true, c.coreB); });
   if (model.kinds.third) {
-    g.drawLayer([&](GraphicsContext& layer) {
-      clipBetween(layer, ChartPath::area(total, h), ChartPath::area(middle, h), bounds);
-      drawHatch(layer, region, phase, h, false, c.tile10.thirdKindColor);
-    });
+    hatchBetween(g, ChartPath::area(total, h), ChartPath::area(middle, h), bounds,
+                 [&](GraphicsContext& layer) { drawHatch(layer, region, phase, h, false, c.tile10.thirdKindColor); });
   }
   g.fill(fastArea, c.coreA.withOpacity(Theme::Tile10::superFillOpacity));
   const StrokeStyle line{.lineWidth = Theme::Tile10::lineWidth, .lineCap = LineCap::round, .lineJoin = LineJoin::round};

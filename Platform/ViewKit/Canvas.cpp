@@ -87,6 +87,7 @@ struct GraphicsContext::State {
   bool clipped = false;
   double baseOpacity = 1;
   double opacity = 1;
+  BlendMode blendMode = BlendMode::normal;
   EnvironmentValues environment;
   bool* drewText = nullptr;  // shared with copies
   // The painter's clip bounds (none: no clip) under the base transform, read at the first ask:
@@ -118,6 +119,7 @@ GraphicsContext& GraphicsContext::operator=(const GraphicsContext& o) {
 const EnvironmentValues& GraphicsContext::environment() const { return state_->environment; }
 double GraphicsContext::opacity() const { return state_->opacity; }
 void GraphicsContext::setOpacity(double opacity) { state_->opacity = std::clamp(opacity, 0.0, 1.0); }
+void GraphicsContext::setBlendMode(BlendMode mode) { state_->blendMode = mode; }
 void GraphicsContext::translateBy(double x, double y) { state_->transform = QTransform::fromTranslate(x, y) * state_->transform; }
 void GraphicsContext::scaleBy(double x, double y) { state_->transform = QTransform::fromScale(x, y) * state_->transform; }
 void GraphicsContext::rotate(Angle angle) {
@@ -138,6 +140,7 @@ void GraphicsContext::apply() const {
     painter_->setClipPath(state_->clip, Qt::IntersectClip);
   painter_->setTransform(state_->transform * state_->base);
   painter_->setOpacity(state_->baseOpacity * state_->opacity);
+  if (state_->blendMode == BlendMode::destinationOut) painter_->setCompositionMode(QPainter::CompositionMode_DestinationOut);
 }
 
 void GraphicsContext::fillApplied(const Path& path, const Shading& shading, FillRule rule) {
@@ -265,6 +268,30 @@ std::optional<Rect> GraphicsContext::drawnBounds() const {
 void GraphicsContext::drawLayer(const std::function<void(GraphicsContext&)>& body) const {
   GraphicsContext copy(*this);
   body(copy);
+}
+
+void GraphicsContext::drawTransparencyLayer(const Rect& bounds, const std::function<void(GraphicsContext&)>& body) const {
+  const auto drawInto = [&](QPainter& p) {
+    // Clipped to its own pixels: what is drawn in it can tell how little of it shows.
+    const QTransform placed = p.transform();
+    p.resetTransform();
+    p.setClipRect(QRect(0, 0, p.device()->width(), p.device()->height()));
+    p.setTransform(placed);
+    GraphicsContext inner(p, state_->environment, state_->drewText);
+    inner.state_->transform = state_->transform;
+    inner.state_->clip = state_->clip;
+    inner.state_->clipped = state_->clipped;
+    body(inner);
+  };
+  painter_->save();
+  painter_->setTransform(state_->base);  // the layer's painter starts where this context's coordinates do
+  const QRectF inBase = state_->transform.mapRect(QRectF(bounds.minX(), bounds.minY(), bounds.width(), bounds.height()));
+  const QImage layer = paintLayer(*painter_, Rect{{inBase.x(), inBase.y()}, {inBase.width(), inBase.height()}}, 1, drawInto);
+  GraphicsContext placing(*this);
+  placing.state_->clipped = false;  // it acted inside the layer
+  placing.apply();
+  vorbel::drawLayer(*painter_, layer, layer.offset());
+  painter_->restore();
 }
 
 namespace {

@@ -17,6 +17,12 @@ namespace vorbel {
 class Text;
 class Image;
 
+// How what is drawn meets what lies beneath it.
+enum class BlendMode {
+  normal,          // over it
+  destinationOut,  // takes it away, as much as the drawing covers and is opaque
+};
+
 class GraphicsContext {
  public:
   GraphicsContext(QPainter& painter, const EnvironmentValues& environment);
@@ -29,6 +35,7 @@ class GraphicsContext {
   const EnvironmentValues& environment() const;
   double opacity() const;
   void setOpacity(double opacity);  // multiplies into everything drawn after
+  void setBlendMode(BlendMode mode);  // for everything drawn after
 
   void translateBy(double x, double y);
   void scaleBy(double x, double y);
@@ -51,6 +58,10 @@ class GraphicsContext {
   void draw(const Image& image, const Rect& rect);
   // Runs `body` with a copy of this context (so its transforms and clips end with it).
   void drawLayer(const std::function<void(GraphicsContext&)>& body) const;
+  // Runs `body` with a copy of this context that draws into a transparent layer over `bounds`
+  // (in this context's coordinates; nothing shows outside them), then puts the layer here with
+  // this context's opacity and blend mode: blend modes in the layer act on its pixels alone.
+  void drawTransparencyLayer(const Rect& bounds, const std::function<void(GraphicsContext&)>& body) const;
   // The bounds of the part being drawn now, in this context's coordinates (a window repaints a
   // band, a kept picture its stale part): drawing wholly outside it can be left out. None when
   // nothing bounds it.

@@ -240,6 +240,47 @@ Path Path::segmentsWithin(const Rect& area) const {
   return out;
 }
 
+Path Path::reversed() const {
+  Path out;
+  // Each subpath from its last point back to its first, then closed if it was; a subpath that
+  // follows a close without a move starts where the closed one did.
+  std::vector<Element> run;  // its segments, the point each starts from in `from`
+  std::vector<Point> from;
+  Point start, current;
+  const auto flush = [&](bool closed) {
+    if (!run.empty() || closed) {
+      out.moveTo(current);
+      for (std::size_t k = run.size(); k-- > 0;) {
+        const Element& e = run[k];
+        if (e.verb == Verb::line) out.addLine(from[k]);
+        if (e.verb == Verb::quad) out.addQuadCurve(from[k], e.points[0]);
+        if (e.verb == Verb::cubic) out.addCurve(from[k], e.points[1], e.points[0]);
+      }
+      if (closed) out.closeSubpath();
+    }
+    run.clear();
+    from.clear();
+  };
+  for (const Element& e : elements_) {
+    switch (e.verb) {
+      case Verb::move:
+        flush(false);
+        start = current = e.points[0];
+        break;
+      case Verb::close:
+        flush(true);
+        current = start;
+        break;
+      default:
+        run.push_back(e);
+        from.push_back(current);
+        current = e.points[e.verb == Verb::line ? 0 : e.verb == Verb::quad ? 1 : 2];
+    }
+  }
+  flush(false);
+  return out;
+}
+
 Rect Path::boundingRect() const {
   bool any = false;
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;

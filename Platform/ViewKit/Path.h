@@ -50,6 +50,9 @@ class Path {
   void addPath(const Path& other);
 
   Path offsetBy(double dx, double dy) const;
+  // The same outline traced the other way round, subpath by subpath: under the non-zero rule it
+  // takes away from a shape traced as the path is what it adds to it.
+  Path reversed() const;
   bool isEmpty() const { return elements_.empty(); }
   const std::vector<Element>& elements() const { return elements_; }
   Point currentPoint() const { return current_; }

@@ -259,6 +259,35 @@ TEST(CoreTileViews, ASampleChangesTheBandsOnlyWhereTheirKeptPictureDrawsAgain) {
   }
 }
 
+// Where no share of slow cores lies between the lines (none at all, or none known beside a known
+// share of fast cores), no hatch shows, also not in the column the chart's newest end splits, in
+// the fast area below both lines: the bands drawn with the hatch's stripes elsewhere are the same.
+TEST(CoreTileViews, NoHatchShowsWhereNoSlowShareLiesBetweenTheLines) {
+  constexpr int n = 120;
+  const Size plot{240.37, 120};
+  ShareSeries fast, slow;
+  for (int s = 0; s < n; ++s) {
+    fast.push_back(0.3 + 0.1 * std::sin(s * 0.45));
+    slow.push_back(s >= 40 && s < 50 ? std::nullopt : std::optional(0.0));
+  }
+  const Tile10CoreTypeSplitModel::Kinds kinds{CoreType::performanceCore, CoreType::efficiencyCore, std::nullopt};
+  const Tile10CoreTypeSplitModel model = Tile10CoreTypeSplitModel::make(fast, slow, {}, {}, kinds, true);
+  for (double scale : {1.0, 1.5, 2.0}) {
+    const auto drawn = [&](double newestSecond) {
+      QImage image(int(std::ceil((plot.width + 8) * scale)), int(plot.height * scale), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.scale(scale, scale);
+      GraphicsContext g(painter, EnvironmentValues{});
+      Tile10CoreTypeSplit::drawBands(g, model, {3.3, 0}, plot, newestSecond);
+      painter.end();
+      return image;
+    };
+    EXPECT_EQ(testing::largestChannelDifference(drawn(300), drawn(303)), 0) << "at " << scale;
+  }
+}
+
 TEST(CoreTileViews, DetailTilesLayOutEveryCore) {
   for (int count : {2, 8, 64, 192}) {
     const CoreMachine m = coreMachine(count, 0, 3);

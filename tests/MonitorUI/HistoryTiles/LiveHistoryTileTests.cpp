@@ -27,6 +27,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../Charts/KeptPicture.h"
 
 namespace vorbel {
@@ -36,9 +38,18 @@ using Make = View (*)(const MachineEntry&, const std::shared_ptr<const HistorySt
 // Changes the made-up sample of second `n` before it is recorded.
 using Shape = void (*)(MetricsSnapshot&, int n);
 
-// The live slides of a tile fed twelve samples, about a second apart, after five minutes of them.
-std::vector<const LiveSlideView*> slidesFedSecondBySecond(Make make, Shape shape, ViewGraph& graph, FakeClock& clock,
-                                                          FakeWallClock& wall) {
+// How a tile is fed: five minutes of samples, about a second apart, then `samples` more, each
+// laid out at `size` and looked at by `each`. Every `missingEvery`th second (none: 0) is heard
+// but not kept in the history, as when the sampler missed it.
+struct Feeding {
+  Shape shape = nullptr;
+  int samples = 12;
+  Size size{900, 400};
+  int missingEvery = 0;
+  std::function<void(ViewGraph&)> each;
+};
+
+void feedSecondBySecond(Make make, const Feeding& feeding, ViewGraph& graph, FakeClock& clock, FakeWallClock& wall) {
   auto store = std::make_shared<HistoryStore>(MachineID::thisMac(), std::nullopt, [&] { return wall.now(); },
                                               HistoryStore::dayBeforeIn(MockHistory::timeZone()));
   MockGenerator generator(MachineID::thisMac(), false, MockHistory::standardSeed);
@@ -48,20 +59,31 @@ std::vector<const LiveSlideView*> slidesFedSecondBySecond(Make make, Shape shape
     wall.advance(std::chrono::milliseconds(++count % 2 ? 960 : 1040));
     clock.advance(std::chrono::seconds(1));
     entry.snapshot = generator.next(wall.now());
-    if (shape) shape(entry.snapshot.edit(), count);
+    if (feeding.shape) feeding.shape(entry.snapshot.edit(), count);
     entry.lastHeardAt = clock.now();
-    store->record(*entry.snapshot);
+    if (feeding.missingEvery == 0 || count % feeding.missingEvery != 0) store->record(*entry.snapshot);
   };
   while (wall.now() < MockHistory::referenceDate()) second();
-  for (int n = 0; n < 12; ++n) {
+  for (int n = 0; n < feeding.samples; ++n) {
     second();
     graph.update(make(entry, store));
-    graph.layout({900, 400});
+    graph.layout(feeding.size);
+    if (feeding.each) feeding.each(graph);
   }
+}
+
+std::vector<const LiveSlideView*> liveSlidesOf(ViewGraph& graph) {
   std::vector<const LiveSlideView*> slides;
   for (LayerHostView* host : liveLayerHosts(graph))
     if (const auto* slide = dynamic_cast<const LiveSlideView*>(host)) slides.push_back(slide);
   return slides;
+}
+
+// The live slides of a tile fed twelve samples, about a second apart, after five minutes of them.
+std::vector<const LiveSlideView*> slidesFedSecondBySecond(Make make, Shape shape, ViewGraph& graph, FakeClock& clock,
+                                                          FakeWallClock& wall) {
+  feedSecondBySecond(make, Feeding{.shape = shape}, graph, clock, wall);
+  return liveSlidesOf(graph);
 }
 
 // The load and power tiles' parts hold of the machine only what they show: a new reading of
@@ -472,6 +494,50 @@ TEST(LiveHistoryTiles, ChartsThatOnlySlideKeepTheirPictures) {
       }
       EXPECT_EQ(kept, c.kept) << c.tile << " at " << scale;
     }
+  }
+}
+
+// The core type split's kept picture, its newest columns drawn over it at each sample, shows
+// after every sample what one drawn whole shows, also beside a second missing from the history
+// (the bands' ends there fall anywhere in a column) and at the scales whose pixels split points.
+TEST(LiveHistoryTiles, TheCoreTypeSplitKeptSampleBySampleShowsWhatOneDrawnWholeShows) {
+  struct Case {
+    double width;
+    double scale;
+    int missingEvery;
+    int samples = 45;
+  };
+  for (const Case& c : {Case{900, 1, 17}, Case{900, 1.5, 17, 80}, Case{900, 2, 17}, Case{344, 1, 17},
+                        Case{344, 1.5, 13}, Case{900, 1, 0, 30}, Case{344, 2, 0, 30}}) {
+    FakeWallClock wall(MockHistory::referenceDate() - std::chrono::minutes(6));
+    FakeClock clock;
+    LayerEngine engine{clock};
+    EnvironmentValues env;
+    env.displayScale = c.scale;
+    env.timeZone = MockHistory::timeZone();
+    env.set<WallClockKey>(&wall);
+    env.set<LayerEngineKey>(&engine);
+    env.set<ContinuousClockKey>(&clock);
+    ViewGraph graph(env);
+    int sample = 0, worst = 0, worstAt = -1;
+    const auto look = [&](ViewGraph& fed) {
+      ++sample;
+      const std::vector<const LiveSlideView*> slides = liveSlidesOf(fed);
+      ASSERT_EQ(slides.size(), 1u);
+      const int error = keptPictureError(*slides[0]);
+      ASSERT_GE(error, 0) << "both pictures, of one size, after sample " << sample;
+      if (error > worst) {
+        worst = error;
+        worstAt = sample;
+      }
+    };
+    feedSecondBySecond([](const MachineEntry& e, const std::shared_ptr<const HistoryStore>& h) {
+                         return View(Tile10CoreTypeSplit{e, h, LabelMode::both});
+                       },
+                       Feeding{.samples = c.samples, .size = {c.width, 400}, .missingEvery = c.missingEvery, .each = look},
+                       graph, clock, wall);
+    EXPECT_LE(worst, 3) << "width " << c.width << " at " << c.scale << ", a second missing every " << c.missingEvery
+                        << ": after sample " << worstAt;
   }
 }
 

@@ -447,6 +447,56 @@ TEST(BandedStrokes, SegmentsWithinAnAreaKeepTheirRunsAndWholeSubpathsTheirClose)
   for (const Case& c : cases) EXPECT_EQ(c.path.segmentsWithin(area), c.expected) << c.name;
 }
 
+// A path traced back: each subpath from its end to its start, its curves' control points
+// swapped, closed where it was; one that follows a close without a move starts where that one did.
+TEST(Paths, TracedBackEachSubpathRunsFromItsEndToItsStart) {
+  auto lines = [](std::vector<Point> points) {
+    Path p;
+    p.addLines(points);
+    return p;
+  };
+  Path closed = lines({{0, 0}, {10, 0}, {10, 5}});
+  closed.closeSubpath();
+  Path closedBack = lines({{10, 5}, {10, 0}, {0, 0}});
+  closedBack.closeSubpath();
+  Path curves;
+  curves.moveTo({0, 0});
+  curves.addQuadCurve({10, 0}, {5, 5});
+  curves.addCurve({20, 10}, {12, 2}, {18, 8});
+  Path curvesBack;
+  curvesBack.moveTo({20, 10});
+  curvesBack.addCurve({10, 0}, {18, 8}, {12, 2});
+  curvesBack.addQuadCurve({0, 0}, {5, 5});
+  Path afterClose = closed;
+  afterClose.addLine({0, 9});  // from the closed subpath's start
+  Path afterCloseBack = closedBack;
+  afterCloseBack.addPath(lines({{0, 9}, {0, 0}}));
+  Path two = lines({{0, 0}, {1, 1}});
+  two.addPath(closed);
+  Path twoBack = lines({{1, 1}, {0, 0}});
+  twoBack.addPath(closedBack);
+  struct Case {
+    const char* name;
+    Path path;
+    Path expected;
+    bool startsEachSubpath = true;  // traced back twice, it is itself again
+  };
+  const Case cases[] = {
+      {"an open line", lines({{0, 0}, {5, 5}, {9, 2}}), lines({{9, 2}, {5, 5}, {0, 0}})},
+      {"a closed outline", closed, closedBack},
+      {"curves", curves, curvesBack},
+      {"a line after a close", afterClose, afterCloseBack, false},
+      {"two subpaths, each in its place", two, twoBack},
+      {"nothing", Path(), Path()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.path.reversed(), c.expected) << c.name;
+    if (c.startsEachSubpath) {
+      EXPECT_EQ(c.path.reversed().reversed(), c.path) << c.name << ", traced back twice";
+    }
+  }
+}
+
 // A canvas repainted band by band shows in each band exactly what the whole drawing shows:
 // sharp miters, square and round caps, closed and open outlines (one back at its start without
 // closing) and curves, at scales 1 and 2.
@@ -501,6 +551,45 @@ TEST(CanvasClips, AFillShowsOnlyWhereEveryClipLets) {
   EXPECT_EQ(image.pixel(20, 40), qRgb(255, 0, 0));
   EXPECT_EQ(qAlpha(image.pixel(20, 70)), 0);
   EXPECT_EQ(image.pixel(5, 70), qRgb(0, 0, 255));  // drawn after the layer, outside its clips
+}
+
+// A transparency layer takes the context's clip and nothing outside its bounds, and puts its
+// pixels over what was drawn before with the context's opacity: a drawing in it that takes away
+// (an outline with a hole, traced back) takes away from the layer's pixels alone.
+TEST(CanvasClips, ALayerTakesAwayFromItsOwnPixelsAlone) {
+  View canvas = Canvas([](GraphicsContext& g, Size size) {
+    g.fill(Path(Rect{{0, 0}, size}), Shading(Color::sRGB(0, 0, 1)));
+    g.clip(Path(Rect{{0, 0}, {size.width, 70}}));
+    g.setOpacity(0.5);
+    g.drawTransparencyLayer(Rect{{0, 10}, {size.width, 70}}, [&](GraphicsContext& layer) {
+      layer.fill(Path(Rect{{0, 0}, size}), Shading(Color::sRGB(1, 0, 0)));
+      Path away(Rect{{0, 0}, size});
+      away.addPath(Path(Rect{{10, 0}, {20, size.height}}).reversed());
+      layer.setBlendMode(BlendMode::destinationOut);
+      layer.fill(away, Shading(Color::sRGB(0, 0, 0)));
+    });
+  });
+  ViewGraph graph{EnvironmentValues{}};
+  graph.update(canvas);
+  graph.layout({40, 80});
+  const QImage image = drawnInBands(graph, {40, 80}, 1, {});
+  const QRgb half = qRgb(128, 0, 127);
+  struct Case {
+    const char* where;
+    QPoint at;
+    QRgb expected;
+  };
+  for (const Case& c : {Case{"in the hole, above the layer's bounds", {20, 5}, qRgb(0, 0, 255)},
+                        Case{"in the hole", {20, 30}, half},
+                        Case{"taken away around it", {5, 30}, qRgb(0, 0, 255)},
+                        Case{"in the hole, outside the clip", {20, 75}, qRgb(0, 0, 255)}}) {
+    const QRgb p = image.pixel(c.at);
+    EXPECT_LE(std::max({std::abs(qRed(p) - qRed(c.expected)), std::abs(qGreen(p) - qGreen(c.expected)),
+                        std::abs(qBlue(p) - qBlue(c.expected))}),
+              1)
+        << c.where;
+    EXPECT_EQ(qAlpha(p), 255) << c.where;
+  }
 }
 
 // A hatch between two areas filled and stroked under one setting of the clip shows, band by
