@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "Platform/Desktop/Hosting/HostingView.h"
 #include "Platform/Desktop/Hosting/PaintBands.h"
 #include "Vorbel/Windows/QtColor.h"
 
@@ -14,6 +15,10 @@ DropdownBackground::DropdownBackground(QWidget* content, double radius, Color ti
     : content_(content), radius_(radius), tint_(tint) {
   setAttribute(Qt::WA_TranslucentBackground);
   content_->setParent(this);
+  // Hosted views draw the background beneath themselves with their own painter: a frame then
+  // paints no widget but them.
+  if (auto* hosting = dynamic_cast<HostingView*>(content_))
+    hosting->setBackdrop([this](QPainter& painter, const QRectF& part) { drawPart(painter, part); });
 }
 
 void DropdownBackground::setTintOpacity(double opacity) {
@@ -22,6 +27,8 @@ void DropdownBackground::setTintOpacity(double opacity) {
   mask_ = QImage();
   drawn_ = QImage();
   update();
+  // Hosted views draw it beneath themselves: Qt counts on them to repaint what they cover.
+  content_->update();
 }
 
 void DropdownBackground::setShapedToOutline(bool shaped) {
@@ -47,6 +54,11 @@ bool DropdownBackground::event(QEvent* event) {
 }
 
 void DropdownBackground::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  for (const QRectF& band : paintBands(event->region(), devicePixelRatioF())) drawPart(painter, band);
+}
+
+void DropdownBackground::drawPart(QPainter& painter, const QRectF& part) {
   // Drawn once per size, scale and tint; a paint copies the part it repaints, unscaled.
   const double scale = devicePixelRatioF();
   if (drawn_.size() != size() * scale || drawn_.devicePixelRatio() != scale) {
@@ -59,11 +71,8 @@ void DropdownBackground::paintEvent(QPaintEvent* event) {
     QPainter background(&drawn_);
     drawRoundedMask(background, QRectF(rect()), mask_, radius_);
   }
-  QPainter painter(this);
-  for (const QRectF& band : paintBands(event->region(), scale)) {
-    painter.setClipRect(band);
-    painter.drawImage(band, drawn_, QRectF(band.topLeft() * scale, band.size() * scale));
-  }
+  painter.setClipRect(part);
+  painter.drawImage(part, drawn_, QRectF(part.topLeft() * scale, part.size() * scale));
 }
 
 void DropdownBackground::hideEvent(QHideEvent* event) {

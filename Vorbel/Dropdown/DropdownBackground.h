@@ -47,6 +47,8 @@ class DropdownBackground final : public QWidget {
 
  private:
   void applyShape();
+  // Draws the background's `part` (logical pixels) with `painter`.
+  void drawPart(QPainter& painter, const QRectF& part);
   QWidget* content_;
   double radius_;
   Color tint_;

@@ -286,6 +286,13 @@ void HostingView::setAppearance(const Appearance& appearance) {
   setEnvironment(std::move(env));
 }
 
+void HostingView::setBackdrop(std::function<void(QPainter&, const QRectF&)> backdrop) {
+  backdrop_ = std::move(backdrop);
+  setOpaque(backdrop_ != nullptr);
+  picture_ = QImage();  // drawn whole again, on the new backdrop
+  update();
+}
+
 void HostingView::setPassesClicksThrough(bool passes) {
   passesClicksThrough_ = passes;
   setAttribute(Qt::WA_TransparentForMouseEvents, passes);
@@ -492,8 +499,14 @@ QRegion HostingView::moveSlidPixels(const QRegion& damagedAnywhere) {
 void HostingView::drawBands(QPainter& painter, const QRegion& region) {
   // Each damaged area on its own, band by band: views between them are neither drawn nor
   // blended twice, and no fill is large enough for Qt to hand to its thread pool.
-  for (const QRectF& r : paintBands(region, devicePixelRatioF()))
+  for (const QRectF& r : paintBands(region, devicePixelRatioF())) {
+    if (backdrop_) {
+      painter.save();
+      backdrop_(painter, r);
+      painter.restore();
+    }
     graph_.draw(painter, Rect{{r.x(), r.y()}, {r.width(), r.height()}});
+  }
 }
 
 bool HostingView::event(QEvent* e) {

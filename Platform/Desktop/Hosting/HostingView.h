@@ -43,6 +43,7 @@
 #include <QWidget>
 
 class QAccessibleEvent;
+class QPainter;
 
 #include <functional>
 #include <map>
@@ -83,6 +84,11 @@ class HostingView : public QWidget, public ViewHost {
   // pixels it shows and only those that differ are sent. For an opaque view whose views fill it.
   void setMovesSlidPixels(bool moves);
   bool movesSlidPixels() const { return movesSlidPixels_; }
+  // Draws `backdrop` beneath its views in each part it repaints (given the painter and the part,
+  // in logical pixels; it keeps to that part): a picture the widget beneath would otherwise paint
+  // under every repaint. The view then covers its pixels itself, so the widgets beneath it get
+  // no paint of their own and each frame begins one painter, not one per widget.
+  void setBackdrop(std::function<void(QPainter&, const QRectF&)> backdrop);
   // Clicks fall through to whatever lies beneath.
   void setPassesClicksThrough(bool passes);
   bool passesClicksThrough() const { return passesClicksThrough_; }
@@ -190,6 +196,7 @@ class HostingView : public QWidget, public ViewHost {
   Size ideal_;
   std::optional<TextInputState> textInput_;  // as the input method was last told
   std::function<void()> onSizeChange_;
+  std::function<void(QPainter&, const QRectF&)> backdrop_;
   std::map<const void*, QWidget*> presented_;
   ScreenScaleWatch screenWatch_{this, [this] { followScale(); }};  // the screen its window is on
 };

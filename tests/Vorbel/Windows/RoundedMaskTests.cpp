@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
+#include <QCoreApplication>
 #include <QPainter>
 
 #include "Vorbel/Dropdown/DropdownBackground.h"
+#include "Platform/Desktop/Hosting/HostingView.h"
 #include "Platform/Desktop/Windows/RoundedMask.h"
+#include "Platform/ViewKit/View.h"
+#include "Support/NoisyPixels.h"
 
 namespace vorbel {
 namespace {
@@ -91,6 +96,34 @@ TEST(RoundedMaskTest, TheCornersAreMadeAtTheFirstDrawingAndAgainAfterANewTint) {
   EXPECT_FALSE(background.holdsCornerMask());
   EXPECT_EQ(middleAlpha(), 255);
   EXPECT_TRUE(background.holdsCornerMask());
+}
+
+// What a shown window's backing store holds over `widget` within the corners' radius: the
+// offscreen store has no alpha and is not cleared, so the translucent corners show whatever it
+// held before.
+QImage shownInside(const QWidget& widget) {
+  const auto* store = static_cast<const QImage*>(widget.backingStore()->paintDevice());
+  const double ratio = widget.devicePixelRatio(), inset = RoundedMaskRadius::dropdown;
+  return store->copy(QRectF(inset * ratio, inset * ratio, (widget.width() - 2 * inset) * ratio,
+                            (widget.height() - 2 * inset) * ratio).toAlignedRect());
+}
+
+// Hosted views draw the background beneath themselves: a shown panel holds the same pixels as
+// one with other content, also after a new tint, which the views cover and so draw again.
+TEST(RoundedMaskTest, HostedViewsDrawTheBackgroundBeneathThemselvesAlike) {
+  DropdownBackground plain(new QWidget);
+  auto* hosting = new HostingView;
+  hosting->setRootView(EmptyView().frame(FixedFrame{.width = 408, .height = 438}));
+  DropdownBackground hosted(hosting);
+  for (DropdownBackground* background : {&plain, &hosted}) {
+    background->resize(408, 438);
+    background->show();
+  }
+  QCoreApplication::processEvents();
+  // Opaque: what the store held beneath no longer shows through.
+  for (DropdownBackground* background : {&plain, &hosted}) background->setTintOpacity(1);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(testing::samePixels(shownInside(hosted), shownInside(plain)));
 }
 
 // Where nothing composites, the window takes the outline as its shape: the corners outside the

@@ -26,6 +26,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTextDocument>
 #include <QToolTip>
 #include <gtest/gtest.h>
@@ -332,6 +333,44 @@ TEST(HostingView, AChangeIsPaintedInTheTurnThatTakesItIn) {
       EXPECT_EQ(shownPixels(s.view), repaintedWhole);
     }
   }
+}
+
+// A widget beneath a hosting view, counting the paints Qt sends it.
+class PaintsCounted : public QWidget {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// A view given a backdrop draws it beneath its views with its own painter: a change repaints the
+// view alone, never the widget it covers, and where its views leave it bare the backdrop shows.
+TEST(HostingView, AViewWithABackdropDrawsItBeneathItsViewsAndRepaintsAlone) {
+  const QRgb backdrop = qRgb(200, 30, 40);
+  Reading model;
+  PaintsCounted beneath;
+  auto* view = new HostingView(&beneath);
+  view->setRootView(View(SlidingReading{&model}));
+  view->setBackdrop([backdrop](QPainter& painter, const QRectF& part) { painter.fillRect(part, QColor(backdrop)); });
+  beneath.resize(240, 100);  // the chart, 80 points high, leaves the 20 below it bare
+  view->setGeometry(beneath.rect());
+  beneath.show();
+  QCoreApplication::processEvents();
+  const int paintsBeneath = beneath.paints, paints = view->paintCount();
+  for (int shift : {1, 2}) {
+    model.value = shift;
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(view->paintCount(), paints + 2);
+  EXPECT_EQ(beneath.paints, paintsBeneath) << "the widget beneath painted under the view";
+  const auto* store = static_cast<const QImage*>(beneath.backingStore()->paintDevice());
+  const QImage shown = store->copy(QRect(QPoint(0, 0), beneath.size() * beneath.devicePixelRatio()));
+  const double ratio = beneath.devicePixelRatio();
+  for (auto [x, y] : {std::pair{100, 84}, {5, 95}, {235, 99}}) {
+    EXPECT_EQ(shown.pixel(int(x * ratio), int(y * ratio)), backdrop) << "bare at " << x << "," << y;
+  }
+  EXPECT_NE(shown.pixel(int(30 * ratio), int(14 * ratio)), backdrop) << "the chart drawn over it";
 }
 
 // A view is built when it is first shown or measured, not when it is given its content.
