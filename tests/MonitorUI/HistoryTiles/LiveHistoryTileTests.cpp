@@ -177,6 +177,19 @@ class CountingWallClock final : public WallClock {
   const WallClock& clock_;
 };
 
+// What a live detail window gives its tiles over `day`, its wall clock read through `wall`.
+EnvironmentValues liveTileEnvironment(RestingDay& day, LayerEngine& engine, CountingWallClock& wall,
+                                      HistoryRange range, std::optional<double> pin) {
+  EnvironmentValues env;
+  env.set<LayerEngineKey>(&engine);
+  env.set<ContinuousClockKey>(&day.clock);
+  env.set<HistoryRangeKey>(range);
+  env.set<ChartsLiveKey>(true);
+  env.set<WallClockKey>(&wall);
+  env.set<ChartHoverPinKey>(pin);
+  return env;
+}
+
 QImage drawnPicture(ViewGraph& graph, Size size) {
   QImage image(int(size.width), int(size.height), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::black);
@@ -270,14 +283,8 @@ TEST(LiveHistoryTiles, ADayAtRestKeepsEachTileWhileAHoverOnItsNewestSecondFollow
       SCOPED_TRACE(std::string(tile.name) + (pin ? ", a hover pinned on the newest second" : ", no hover"));
       RestingDay day;
       LayerEngine engine{day.clock};
-      EnvironmentValues env;
-      env.set<LayerEngineKey>(&engine);
-      env.set<ContinuousClockKey>(&day.clock);
-      env.set<HistoryRangeKey>(HistoryRange::day);
-      env.set<ChartsLiveKey>(true);
       CountingWallClock wall(day.wall);
-      env.set<WallClockKey>(&wall);
-      env.set<ChartHoverPinKey>(pin);
+      EnvironmentValues env = liveTileEnvironment(day, engine, wall, HistoryRange::day, pin);
       env.set<DetailTilesScrollKey>(true);
       // As the window shows a tile: made from the selection's entry, set anew with each sample,
       // under the modifiers the window sets on it (the sample's beat moves with each sample).
@@ -332,14 +339,8 @@ TEST(LiveHistoryTiles, FiveMinutesOfALoadAtRestKeepItsWellWhileItsSlideAndHoverF
     SCOPED_TRACE(pin ? "a hover pinned at " + std::to_string(*pin) : std::string("no hover"));
     RestingDay day(310);
     LayerEngine engine{day.clock};
-    EnvironmentValues env;
-    env.set<LayerEngineKey>(&engine);
-    env.set<ContinuousClockKey>(&day.clock);
-    env.set<HistoryRangeKey>(HistoryRange::fiveMinutes);
-    env.set<ChartsLiveKey>(true);
     CountingWallClock wall(day.wall);
-    env.set<WallClockKey>(&wall);
-    env.set<ChartHoverPinKey>(pin);
+    const EnvironmentValues env = liveTileEnvironment(day, engine, wall, HistoryRange::fiveMinutes, pin);
     const auto tile = [&] { return View(Tile02SmoothArea(day.entry, day.store, {ChipPart::cpu, ChipPart::gpu})); };
     const auto show = [&](ViewGraph& g) {
       g.update(tile());

@@ -22,6 +22,13 @@
 namespace vorbel {
 namespace {
 
+// An open path of straight lines through `points`.
+Path pathThrough(const std::vector<Point>& points) {
+  Path p;
+  p.addLines(points);
+  return p;
+}
+
 // Alpha of every pixel row in one column, top to bottom.
 std::vector<int> columnAlpha(const QImage& image, int x) {
   std::vector<int> out;
@@ -408,14 +415,9 @@ TEST(PixelSnapping, ALineRepaintedInBandsMatchesTheWholeLineAfterItMoves) {
 // The part of a path a band's stroke needs: runs of the segments that come inside the area.
 TEST(BandedStrokes, SegmentsWithinAnAreaKeepTheirRunsAndWholeSubpathsTheirClose) {
   const Rect area{{10, 10}, {20, 20}};
-  auto lines = [](std::vector<Point> points) {
-    Path p;
-    p.addLines(points);
-    return p;
-  };
-  Path closedInside = lines({{12, 12}, {20, 12}, {20, 20}});
+  Path closedInside = pathThrough({{12, 12}, {20, 12}, {20, 20}});
   closedInside.closeSubpath();
-  Path closedAcross = lines({{0, 15}, {20, 15}, {60, 50}, {60, 60}});
+  Path closedAcross = pathThrough({{0, 15}, {20, 15}, {60, 50}, {60, 60}});
   closedAcross.closeSubpath();
   Path curves;
   curves.moveTo({0, 0});
@@ -430,19 +432,19 @@ TEST(BandedStrokes, SegmentsWithinAnAreaKeepTheirRunsAndWholeSubpathsTheirClose)
     Path expected;
   };
   const Case cases[] = {
-      {"a line through the area and out again, twice", lines({{0, 0}, {5, 5}, {15, 15}, {50, 50}, {60, 50}, {25, 20}, {0, 5}}),
+      {"a line through the area and out again, twice", pathThrough({{0, 0}, {5, 5}, {15, 15}, {50, 50}, {60, 50}, {25, 20}, {0, 5}}),
        [&] {
-         Path p = lines({{5, 5}, {15, 15}, {50, 50}});
-         p.addPath(lines({{60, 50}, {25, 20}, {0, 5}}));
+         Path p = pathThrough({{5, 5}, {15, 15}, {50, 50}});
+         p.addPath(pathThrough({{60, 50}, {25, 20}, {0, 5}}));
          return p;
        }()},
       {"a closed subpath inside", closedInside, closedInside},
       {"a closed subpath cut: one run through its start, where it keeps its join", closedAcross,
-       lines({{60, 60}, {0, 15}, {20, 15}, {60, 50}})},
+       pathThrough({{60, 60}, {0, 15}, {20, 15}, {60, 50}})},
       {"an open path that ends where it starts is cut as a closed one",
-       lines({{0, 15}, {20, 15}, {60, 50}, {60, 60}, {0, 15}}), lines({{60, 60}, {0, 15}, {20, 15}, {60, 50}})},
+       pathThrough({{0, 15}, {20, 15}, {60, 50}, {60, 60}, {0, 15}}), pathThrough({{60, 60}, {0, 15}, {20, 15}, {60, 50}})},
       {"curves by their control points", curves, firstCurve},
-      {"nothing inside", lines({{40, 40}, {50, 40}, {50, 60}}), Path()},
+      {"nothing inside", pathThrough({{40, 40}, {50, 40}, {50, 60}}), Path()},
   };
   for (const Case& c : cases) EXPECT_EQ(c.path.segmentsWithin(area), c.expected) << c.name;
 }
@@ -450,14 +452,9 @@ TEST(BandedStrokes, SegmentsWithinAnAreaKeepTheirRunsAndWholeSubpathsTheirClose)
 // A path traced back: each subpath from its end to its start, its curves' control points
 // swapped, closed where it was; one that follows a close without a move starts where that one did.
 TEST(Paths, TracedBackEachSubpathRunsFromItsEndToItsStart) {
-  auto lines = [](std::vector<Point> points) {
-    Path p;
-    p.addLines(points);
-    return p;
-  };
-  Path closed = lines({{0, 0}, {10, 0}, {10, 5}});
+  Path closed = pathThrough({{0, 0}, {10, 0}, {10, 5}});
   closed.closeSubpath();
-  Path closedBack = lines({{10, 5}, {10, 0}, {0, 0}});
+  Path closedBack = pathThrough({{10, 5}, {10, 0}, {0, 0}});
   closedBack.closeSubpath();
   Path curves;
   curves.moveTo({0, 0});
@@ -470,10 +467,10 @@ TEST(Paths, TracedBackEachSubpathRunsFromItsEndToItsStart) {
   Path afterClose = closed;
   afterClose.addLine({0, 9});  // from the closed subpath's start
   Path afterCloseBack = closedBack;
-  afterCloseBack.addPath(lines({{0, 9}, {0, 0}}));
-  Path two = lines({{0, 0}, {1, 1}});
+  afterCloseBack.addPath(pathThrough({{0, 9}, {0, 0}}));
+  Path two = pathThrough({{0, 0}, {1, 1}});
   two.addPath(closed);
-  Path twoBack = lines({{1, 1}, {0, 0}});
+  Path twoBack = pathThrough({{1, 1}, {0, 0}});
   twoBack.addPath(closedBack);
   struct Case {
     const char* name;
@@ -482,7 +479,7 @@ TEST(Paths, TracedBackEachSubpathRunsFromItsEndToItsStart) {
     bool startsEachSubpath = true;  // traced back twice, it is itself again
   };
   const Case cases[] = {
-      {"an open line", lines({{0, 0}, {5, 5}, {9, 2}}), lines({{9, 2}, {5, 5}, {0, 0}})},
+      {"an open line", pathThrough({{0, 0}, {5, 5}, {9, 2}}), pathThrough({{9, 2}, {5, 5}, {0, 0}})},
       {"a closed outline", closed, closedBack},
       {"curves", curves, curvesBack},
       {"a line after a close", afterClose, afterCloseBack, false},
