@@ -199,10 +199,9 @@ MemoryTileMachine Tile25TimelineWell::shown(const MemoryTileMachine& machine) {
 }
 
 bool Tile25TimelineWell::operator==(const Tile25TimelineWell& o) const {
-  const auto heardApart = [](const MemoryTileMachine& m) {
-    MemoryTileMachine apart = m;
-    if (apart.chart.liveAt) apart.chart.liveAt = Instant{};
-    return apart;
+  const auto heardApart = [](MemoryTileMachine m) {
+    m.chart = m.chart.heardApart();
+    return m;
   };
   return heardApart(machine) == heardApart(o.machine) && (model == o.model || (model && o.model && *model == *o.model));
 }

@@ -15,10 +15,6 @@ constexpr double kPacedShift = 0.999;        // device pixels: less than a whole
 constexpr double kUnseenFade = 3.0 / 255;  // of full opacity
 }  // namespace
 
-bool LayerState::looksAlikeInMotion(const LayerState& other, double pixelsPerPoint) const {
-  return alikeWithin(other, pixelsPerPoint, kUnseenShift, LayerValues::all);
-}
-
 bool LayerState::looksAlikeInMotion(const LayerState& other, double pixelsPerPoint, LayerValueSet mayDiffer) const {
   return alikeWithin(other, pixelsPerPoint, kUnseenShift, mayDiffer);
 }

@@ -98,9 +98,8 @@ struct LayerState {
   // animation: the same but for a place, size, corner, fade or colour that moved less than the
   // eye tells apart in one frame, and a blur of the same half device pixel. The tail of an
   // eased animation creeps by fractions of a pixel; its frames need not all be drawn.
-  bool looksAlikeInMotion(const LayerState& other, double pixelsPerPoint) const;
-  // The same, when the two are known equal in every value but those of `mayDiffer`.
-  bool looksAlikeInMotion(const LayerState& other, double pixelsPerPoint, LayerValueSet mayDiffer) const;
+  // Given `mayDiffer`, the two are known equal in every other value, which are not looked at.
+  bool looksAlikeInMotion(const LayerState& other, double pixelsPerPoint, LayerValueSet mayDiffer = LayerValues::all) const;
   // Whether the two are equal in the values of `values`.
   bool equalIn(const LayerState& other, LayerValueSet values) const;
   // Whether a frame showing this instead of `other` would show nothing moved by a whole device
