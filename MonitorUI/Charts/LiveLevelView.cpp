@@ -1,5 +1,6 @@
 #include "MonitorUI/Charts/LiveLevelView.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -45,13 +46,28 @@ const LayerAnimation& levelAnimationShape(LiveLevelPace pace) {
   return pace == LiveLevelPace::flowing ? flowing : snappy;
 }
 
-// A mark's move from what was on screen to its new model.
-LayerAnimation levelAnimation(LiveLevelPace pace, const LayerState& before, const LayerState& after) {
+// Whether a part of a move holds the layer's model value all along: it starts where it ends, and
+// what it writes there is the model's own (a colour mixed beyond sRGB's range would be clamped).
+bool holdsModel(const LayerAnimation& part, const LayerState& model) {
+  if (!part.fromValue || !part.toValue || !(*part.fromValue == *part.toValue) || !part.parsedKeyPath.key) return false;
+  LayerState written = model;
+  part.parsedKeyPath.key->write(written, interpolate(*part.fromValue, *part.toValue, 0));
+  return written == model;
+}
+
+// A mark's move from what was on screen to its new model. While no other animation of the layer
+// writes them (`alone`), the parts that only hold the model's values are left out: each frame of
+// the move then works out, compares and looks ahead at what travels (a bar's length, not its
+// colour and corners). A change that moves none of them (a border) keeps them all, replacing the
+// move in flight.
+LayerAnimation levelAnimation(LiveLevelPace pace, const LayerState& before, const LayerState& after, bool alone) {
   LayerAnimation group = levelAnimationShape(pace);
   for (std::size_t i = 0; i < std::size(kLevelKeys); ++i) {
     group.animations[i].fromValue = kLevelKeys[i].value(before);
     group.animations[i].toValue = kLevelKeys[i].value(after);
   }
+  const auto holds = [&](const LayerAnimation& part) { return holdsModel(part, after); };
+  if (alone && !std::ranges::all_of(group.animations, holds)) std::erase_if(group.animations, holds);
   return group;
 }
 
@@ -121,7 +137,10 @@ void LiveLevelView::move(const Shown& shown, LiveLevelPace pace) {
   Layer& moving = *shown.layer;
   const LayerState before = moving.presentation();
   style(shown);
-  moving.addAnimation(levelAnimation(pace, before, moving.model()), "level");
+  // The move in flight is replaced; any other (a mark growing in) may write what a part holds.
+  const bool alone =
+      std::ranges::all_of(moving.runningAnimations(), [](const Layer::Running& r) { return r.key == "level"; });
+  moving.addAnimation(levelAnimation(pace, before, moving.model(), alone), "level");
 }
 
 void LiveLevelView::removeMissing() {

@@ -95,6 +95,59 @@ TEST_F(LiveLevelViewTest, AMoveEndsOnTheMarksOwnStateWhateverItsColourSpace) {
   EXPECT_EQ(fill.presentation().backgroundColor, heat.toSRGB());
 }
 
+// The key paths a move animates: the values that stay (a bar's colour and corners while its
+// length changes) show as the model holds them, with nothing worked out at each frame.
+std::vector<std::string> movedKeys(const Layer& layer) {
+  std::vector<std::string> keys;
+  if (const LayerAnimation* move = layer.animation("level"))
+    for (const LayerAnimation& part : move->animations) keys.push_back(part.keyPath);
+  return keys;
+}
+
+TEST_F(LiveLevelViewTest, AMoveAnimatesOnlyTheValuesThatTravel) {
+  // A move mixes colours clamped to sRGB's range: holding one beyond it changes it.
+  const Color beyond = Color::sRGB(1.25, 0, 0);
+  LiveLevelMark bordered = bar("fill", 60);
+  bordered.border = LiveLevelMark::Border{kBlue, 1};
+  const std::vector<std::string> all{"bounds", "position", "cornerRadius", "backgroundColor"};
+  struct Case {
+    const char* name;
+    LiveLevelMark before;
+    LiveLevelMark after;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"longer", bar("fill", 60), bar("fill", 80), {"bounds", "position"}},
+      {"recoloured", bar("fill", 60), bar("fill", 60, kBlue), {"backgroundColor"}},
+      {"longer and recoloured", bar("fill", 60), bar("fill", 80, kBlue), {"bounds", "position", "backgroundColor"}},
+      {"narrower than its corners", bar("fill", 60), bar("fill", 6), {"bounds", "position", "cornerRadius"}},
+      {"longer in a colour beyond sRGB", bar("fill", 60, beyond), bar("fill", 80, beyond),
+       {"bounds", "position", "backgroundColor"}},
+      {"only a border", bar("fill", 60), bordered, all},
+  };
+  for (const Case& c : cases) {
+    LiveLevelView level;
+    level.layer().makeRoot(&engine);
+    level.update({c.before}, LiveLevelPace::flowing, false, ColorScheme::dark);
+    level.update({c.after}, LiveLevelPace::flowing, false, ColorScheme::dark);
+    const Layer& fill = *level.markLayer("fill");
+    EXPECT_EQ(movedKeys(fill), c.keys) << c.name;
+    clock.advance(1200ms);
+    EXPECT_EQ(fill.presentation(), fill.model()) << c.name;  // every move ends on the model
+  }
+}
+
+TEST_F(LiveLevelViewTest, AMoveHoldsWhatAMarkGrowingInWouldChange) {
+  view.update({bar("track", 100)}, LiveLevelPace::snappy, true, ColorScheme::dark);
+  view.update({bar("track", 100), bar("fill", 40)}, LiveLevelPace::snappy, true, ColorScheme::dark);
+  // At once it shrinks to nothing where it stands on screen; only its corners change. The move
+  // holds it there, or the growing in would carry on towards the width it no longer has.
+  view.update({bar("track", 100), bar("fill", 0)}, LiveLevelPace::snappy, true, ColorScheme::dark);
+  clock.advance(200ms);
+  EXPECT_EQ(width("fill"), 0);
+  EXPECT_EQ(view.markLayer("fill")->presentation().position.x, 0);
+}
+
 TEST_F(LiveLevelViewTest, AMarkThatAppearsTakesItsPlaceAmongTheDistinctIds) {
   view.update({bar("a", 10), bar("a", 20), bar("b", 30)}, LiveLevelPace::snappy, false, ColorScheme::dark);
   view.update({bar("a", 10), bar("a", 20), bar("c", 5), bar("b", 30)}, LiveLevelPace::snappy, false, ColorScheme::dark);
