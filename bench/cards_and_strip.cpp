@@ -8,6 +8,7 @@
 #include "MonitorUI/MenuBar/MenuBarStripSteadier.h"
 #include "MonitorUI/Theme/LibraryEnvironment.h"
 #include "Platform/Desktop/Hosting/PaintBands.h"
+#include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/ViewGraph.h"
 #include "bench/LiveWindow.h"
 #include "bench/QtApplication.h"
@@ -154,7 +155,10 @@ namespace {
 // figure moves, whether the card is expanded, and whether the window paints each damaged area
 // band by band (as hosted windows do) or at once, to compare the two: painted at once, the
 // larger translucent fills wake Qt's raster thread pool.
-void BM_CardSecond(benchmark::State& state) {
+// `scrolled`: the card sits in a scroll view, as in a dropdown capped by the screen; the
+// expanded card is taller than the window, and what lies below its edge is out of sight. Bare,
+// the window cuts the card off, yet its hidden part draws and moves as if shown.
+void cardSeconds(benchmark::State& state, bool scrolled) {
   const bool quiet = state.range(0), expanded = state.range(1);
   const auto mode = bench::PaintMode(state.range(2));
   bench::ensureApplication();
@@ -167,13 +171,23 @@ void BM_CardSecond(benchmark::State& state) {
     MachineCard card{MachineCardModel::make(entry, machine.store().get(), window.now(), LastSeenFormat{})};
     card.isExpanded = expanded;
     card.history = machine.store();
-    return View(std::move(card));
+    View shown(std::move(card));
+    return scrolled ? ScrollView(std::move(shown)) : shown;
   };
   bench::measureSeconds(state, window, [&] { window.second(card(machine.step(window.now()))); });
 }
+
+void BM_CardSecond(benchmark::State& state) { cardSeconds(state, false); }
 BENCHMARK(BM_CardSecond)
     ->ArgNames({"quiet", "expanded", "bands"})
     ->ArgsProduct({{1, 0}, {0, 1}, {int(bench::PaintMode::areas), int(bench::PaintMode::bands)}})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_CardSecondScrolled(benchmark::State& state) { cardSeconds(state, true); }
+BENCHMARK(BM_CardSecondScrolled)
+    ->ArgNames({"quiet", "expanded", "bands"})
+    ->ArgsProduct({{1, 0}, {1}, {int(bench::PaintMode::bands)}})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 

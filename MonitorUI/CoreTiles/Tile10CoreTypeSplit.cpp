@@ -21,6 +21,7 @@
 #include "ZidedezUzar/Snapshot/StatName.h"
 
 #include <cmath>
+#include <utility>
 
 namespace vorbel {
 namespace {
@@ -96,11 +97,12 @@ void hatchBetween(GraphicsContext& g, const Path& upper, const Path& lower, cons
 
 View swatch(Tile10Texture texture, const Theme::Colors& c) {
   namespace T = Theme::Tile10;
+  // Drawn from its texture and colour alone: a sample that leaves them leaves the swatch as drawn.
+  const std::pair<Tile10Texture, Color> look{texture, texture == Tile10Texture::hatched ? c.coreB : c.tile10.thirdKindColor};
   View face = texture == Tile10Texture::solid
                   ? View(Rectangle().fill(c.coreA))
-                  : Canvas([texture, color = texture == Tile10Texture::hatched ? c.coreB : c.tile10.thirdKindColor](
-                               GraphicsContext& g, Size size) {
-                      drawHatch(g, Rect{{0, 0}, size}, 0, size.height, texture == Tile10Texture::hatched, color);
+                  : Canvas(look, [look](GraphicsContext& g, Size size) {
+                      drawHatch(g, Rect{{0, 0}, size}, 0, size.height, look.first == Tile10Texture::hatched, look.second);
                     });
   return face.frame(FixedFrame{.width = T::legendSwatch, .height = T::legendSwatch})
       .clipShape(RoundedRectangle(T::legendSwatchRadius));
@@ -139,14 +141,17 @@ constexpr double bandsReach = ChartPath::lineReach(Theme::Tile10::lineWidth);
 
 View chart(const Tile10CoreTypeSplit& tile, const Model& model, double newestSecond, bool chartsLive, const Theme::Colors& c) {
   namespace T = Theme::Tile10;
-  View plate = Canvas([c](GraphicsContext& g, Size size) {
-    g.fill(Path(Rect{{0, 0}, size}), c.chartPlate);
+  // Drawn from its two colours alone: each sample builds the chart again, and a plate that
+  // named nothing it draws from would be drawn again (and its whole area repainted) with each.
+  const std::pair<Color, Color> plateLook{c.chartPlate, c.chartGrid};
+  View plate = Canvas(plateLook, [plateLook](GraphicsContext& g, Size size) {
+    g.fill(Path(Rect{{0, 0}, size}), plateLook.first);
     Path lines;
     for (int i = 1; i < 5; ++i) {
       lines.moveTo({size.width * i / 5, 0});
       lines.addLine({size.width * i / 5, size.height});
     }
-    g.stroke(lines, c.chartGrid, 1);
+    g.stroke(lines, plateLook.second, 1);
   });
   LiveSlide bands(tile.entry, chartsLive && GraphMotion::isOn(), static_cast<int>(model.total.size()), 0, 0,
                   std::nullopt, false, [model, newestSecond](const LiveSlideFrame& frame) {

@@ -170,6 +170,55 @@ TEST(CoreTileViews, ChartsChangeOnlyWithWhatTheyShow) {
   }
 }
 
+// Each sample builds the core type split again, yet its plate and its legend's swatches draw
+// from their colours alone: a reading they do not show (a core's load, which only the legend's
+// figures tell) leaves them as drawn, and the window repaints neither; a change of scheme draws
+// them in its colours, as the tile drawn afresh in it.
+TEST(CoreTileViews, TheSplitsPlateAndSwatchesDrawAgainOnlyWithTheirColours) {
+  namespace T = Theme::Tile10;
+  LiveCharts live;
+  const CoreMachine m = coreMachine(4, 4);
+  MachineEntry entry = m.entry;
+  entry.lastHeardAt = live.clock.now();
+  const Size size{kSectionWidth, 300};
+  const auto tile = [&] {
+    return View(Tile10CoreTypeSplit{entry, m.history, LabelMode::both}).frame(FixedFrame{.width = size.width});
+  };
+  const auto drawn = [&](ViewGraph& graph) {
+    QImage window(int(size.width), int(size.height), QImage::Format_ARGB32_Premultiplied);
+    window.fill(Qt::transparent);
+    QPainter painter(&window);
+    graph.draw(painter);
+    return window;
+  };
+  ViewGraph graph(live.env);
+  graph.setKeepsPictures(true);
+  const auto show = [&](ViewGraph& g) {
+    g.update(tile());
+    g.layout(size);
+  };
+  show(graph);
+  drawn(graph);
+  show(graph);  // the same again: what a first drawing leaves to damage is taken below
+  graph.takeDamagedAreas();
+  entry.snapshot.edit().cpu->cores.back().load += 0.25;
+  show(graph);
+  for (const Rect& d : graph.takeDamagedAreas()) {
+    EXPECT_LT(d.height(), T::chartHeight) << "the plate drawn again";
+    EXPECT_FALSE(d.size == (Size{T::legendSwatch, T::legendSwatch})) << "a swatch drawn again";
+  }
+  drawn(graph);
+
+  EnvironmentValues light = live.env;
+  light.colorScheme = ColorScheme::light;
+  graph.setEnvironment(light);
+  show(graph);
+  ViewGraph fresh(light);
+  fresh.setKeepsPictures(true);
+  show(fresh);
+  EXPECT_EQ(testing::largestChannelDifference(drawn(graph), drawn(fresh)), 0);
+}
+
 // The detail window builds the timeline tile again with every sample and compares it with the
 // one before: readings it does not show (the process lists, memory) leave it equal, while its
 // cores, its machine or a newer sample make it differ.
