@@ -293,8 +293,15 @@ void paintRoundedOn(QPainter& on, const RoundedPaint& a, bool masks) {
   const std::optional<QPainterPath> cut =
       rows ? roundedOutlineInRows(toQRect(a.r), clampedRadius(a.r, a.radius), a.rounded, *rows) : std::nullopt;
   const QPainterPath filled = cut ? *cut : roundedRect(a.r, a.radius, a.rounded);
-  drawCounts.roundedRows += std::uint64_t(on.deviceTransform().mapRect(filled.controlPointRect()).toAlignedRect().height());
-  on.fillPath(filled, a.color);
+  const QRect pixels = on.deviceTransform().mapRect(filled.controlPointRect()).toAlignedRect();
+  drawCounts.roundedRows += std::uint64_t(pixels.height());
+  // A short bar on its way has no whole row between its ends: filled whole, it lands, as an end
+  // does, mostly on an outline met before.
+  if (masks) {
+    CoverageMasks::forThread().fill(on, filled, pixels, a.time, a.color);
+  } else {
+    on.fillPath(filled, a.color);
+  }
 }
 
 // Fills (or strokes, `lineWidth` wide) the outline of `r` rounded at the `rounded` corners,
