@@ -267,9 +267,15 @@ void fillMaskedEnd(QPainter& on, const OutlineSplit& split, const OutlineEnd& en
   const int top = atTop ? int(std::floor(outer)) : end.cutRow;
   const int bottom = atTop ? end.cutRow : int(std::ceil(outer));
   const QRect pixels(int(std::floor(left)), top, int(std::round(split.outline.width() * t.m11())), bottom - top);
-  thread_local QPainterPath outline;  // its room kept from end to end
-  endOutline(split, end, outline);
-  CoverageMasks::forThread().fill(on, outline, pixels, time, color);
+  // Most ends land on an outline met before: the path itself is built only where one is painted.
+  thread_local PathElements elements;  // their room kept from end to end, as the path's
+  thread_local QPainterPath outline;
+  endOutline(split, end, elements);
+  const auto path = [&]() -> const QPainterPath& {
+    endOutline(split, end, outline);
+    return outline;
+  };
+  CoverageMasks::forThread().fill(on, elements, path, pixels, time, color);
 }
 
 void paintRoundedOn(QPainter& on, const RoundedPaint& a, bool masks) {

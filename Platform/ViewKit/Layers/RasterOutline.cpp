@@ -1,5 +1,7 @@
 #include "Platform/ViewKit/Layers/RasterOutline.h"
 
+#include "Platform/ViewKit/Layers/PathElements.h"
+
 #include <QPainterPath>
 #include <QtGlobal>
 
@@ -69,9 +71,8 @@ void addChordsOf(const BezierPiece& curve, double threshold, const Add& add) {
   }
 }
 
-}  // namespace
-
-bool rasterOutline(const QPainterPath& path, const QTransform& t, QPoint origin, std::vector<QPoint>& points) {
+template <class Path>
+bool outlineOf(const Path& path, const QTransform& t, QPoint origin, std::vector<QPoint>& points) {
   if (t.type() > QTransform::TxScale) return false;
   points.clear();
   // Qt's measure of how far a curve may stray, in the painter's coordinates.
@@ -97,6 +98,16 @@ bool rasterOutline(const QPainterPath& path, const QTransform& t, QPoint origin,
     add(last);
   }
   return true;
+}
+
+}  // namespace
+
+bool rasterOutline(const QPainterPath& path, const QTransform& t, QPoint origin, std::vector<QPoint>& points) {
+  return outlineOf(path, t, origin, points);
+}
+
+bool rasterOutline(const PathElements& path, const QTransform& t, QPoint origin, std::vector<QPoint>& points) {
+  return outlineOf(path, t, origin, points);
 }
 
 }  // namespace vorbel
