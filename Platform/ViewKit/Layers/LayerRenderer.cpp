@@ -257,6 +257,11 @@ struct RoundedPaint {
   double time;
 };
 
+// The device rows of the tallest outline filled whole through a coverage mask: filled unclipped
+// into its mask, a taller one may hand Qt's blending enough spans at once to wake its thread
+// pool, where a band of rows gives it few.
+constexpr int kMostMaskedFillRows = 8;
+
 // Fills an end of `split` through its coverage mask (see CoverageMasks): a bar's foot keeps its
 // place while its colour settles, and its top, on its way, mostly lands on an outline met before.
 void fillMaskedEnd(QPainter& on, const OutlineSplit& split, const OutlineEnd& end, const QColor& color, double time) {
@@ -303,7 +308,7 @@ void paintRoundedOn(QPainter& on, const RoundedPaint& a, bool masks) {
   drawCounts.roundedRows += std::uint64_t(pixels.height());
   // A short bar on its way has no whole row between its ends: filled whole, it lands, as an end
   // does, mostly on an outline met before.
-  if (masks) {
+  if (masks && pixels.height() <= kMostMaskedFillRows) {
     CoverageMasks::forThread().fill(on, filled, pixels, a.time, a.color);
   } else {
     on.fillPath(filled, a.color);

@@ -425,7 +425,7 @@ TEST_F(LayerPictures, BarsFilledWholeOnTheirWayDrawnFromKeptCoverageMasksShowThe
   const Bar shapes[] = {
       {{{2, 3.3}, {7.5, 1}}, 0.5},       // a mark as short as its corners are round
       {{{11, 5.1}, {6, 1.6}}, 0.75},     // its curves overlap a row
-      {{{19.3, 2.45}, {6.1, 5}}, 2},     // sides within device pixels
+      {{{19.3, 2.45}, {6.1, 3}}, 1.2},   // sides within device pixels
       {{{27, 4.7}, {4, 3}}, 1.5},        // a capsule on its side
   };
   std::vector<std::shared_ptr<Layer>> bars;
