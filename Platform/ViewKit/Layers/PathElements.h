@@ -1,8 +1,8 @@
 #pragma once
 // A path's elements built as QPainterPath builds them, without its shared, detached and
 // reallocated data: the end of a bar, built at every frame to look up the mask of its outline,
-// cost as much as the rest of its drawing through QPainterPath, which is needed only where the
-// outline is painted. The members QPainterPath has keep its rules: a line to the point the path
+// cost a third of its drawing through QPainterPath, which is needed only where the outline is
+// painted. The members QPainterPath has keep its rules: a line to the point the path
 // stands at and a curve of one point add nothing, a move after a move replaces it, and closing a
 // subpath whose end lies a hair from its start puts the end on the start.
 #include <QPainterPath>
