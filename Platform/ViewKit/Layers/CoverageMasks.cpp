@@ -1,6 +1,7 @@
 #include "Platform/ViewKit/Layers/CoverageMasks.h"
 
 #include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Layers/PathElements.h"
 #include "Platform/ViewKit/Layers/QuickHash.h"
 #include "Platform/ViewKit/Layers/RasterOutline.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 // Ends of bars and the like, not a card's body.
 constexpr int kMostSide = 128;
+bool maskSized(const QRect& pixels) { return pixels.width() <= kMostSide && pixels.height() <= kMostSide; }
 
 // Each channel of the premultiplied `color` scaled by `alpha`, rounded as Qt's raster engine
 // scales a solid colour by the coverage of a pixel it fills.
@@ -47,14 +49,26 @@ CoverageMasks& CoverageMasks::forThread() {
 }
 
 void CoverageMasks::fill(QPainter& painter, const QPainterPath& path, const QRect& pixels, double time, const QColor& color) {
-  Key& key = probe_;
-  if (pixels.width() > kMostSide || pixels.height() > kMostSide ||
-      !rasterOutline(path, painter.deviceTransform(), pixels.topLeft(), key.outline)) {
+  const bool outlined = maskSized(pixels) && rasterOutline(path, painter.deviceTransform(), pixels.topLeft(), probe_.outline);
+  fillOutlined(painter, outlined, path.fillRule(), [&path]() -> const QPainterPath& { return path; }, pixels, time, color);
+}
+
+void CoverageMasks::fill(QPainter& painter, const PathElements& elements, const std::function<const QPainterPath&()>& path,
+                         const QRect& pixels, double time, const QColor& color) {
+  const bool outlined = maskSized(pixels) && rasterOutline(elements, painter.deviceTransform(), pixels.topLeft(), probe_.outline);
+  fillOutlined(painter, outlined, elements.fillRule(), path, pixels, time, color);
+}
+
+void CoverageMasks::fillOutlined(QPainter& painter, bool outlined, Qt::FillRule rule,
+                                 const std::function<const QPainterPath&()>& path, const QRect& pixels, double time,
+                                 const QColor& color) {
+  if (!outlined) {
     ++counts_.painted;
-    painter.fillPath(path, color);
+    painter.fillPath(path(), color);
     return;
   }
-  key.fillRule = int(path.fillRule());
+  Key& key = probe_;
+  key.fillRule = int(rule);
   key.antialiased = painter.testRenderHint(QPainter::Antialiasing);
   key.size = pixels.size();
   key.ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
@@ -62,7 +76,7 @@ void CoverageMasks::fill(QPainter& painter, const QPainterPath& path, const QRec
   if (found == kept_.end()) {
     ++counts_.painted;
     if (!seen_.metBefore(KeyHash{}(key), time)) {
-      painter.fillPath(path, color);
+      painter.fillPath(path(), color);
       return;
     }
     Mask mask{QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied), QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied)};
@@ -71,7 +85,7 @@ void CoverageMasks::fill(QPainter& painter, const QPainterPath& path, const QRec
       QPainter on(&mask.coverage);
       on.setRenderHints(painter.renderHints());
       on.setTransform(painter.deviceTransform() * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
-      on.fillPath(path, Qt::white);
+      on.fillPath(path(), Qt::white);
     }
     mask.colored.setDevicePixelRatio(key.ratio);  // drawn at that ratio frame after frame without a copy
     const std::size_t bytes = 2 * std::size_t(mask.coverage.sizeInBytes());

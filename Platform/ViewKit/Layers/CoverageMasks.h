@@ -28,6 +28,8 @@ class QPainterPath;
 
 namespace vorbel {
 
+class PathElements;
+
 class CoverageMasks {
  public:
   // What a mask's pixels depend on, apart from its whole device pixel.
@@ -52,6 +54,10 @@ class CoverageMasks {
   // Fills `path`, lying in the device pixels `pixels`, in `color` through its mask where one is
   // kept or made now, else on the painter. `time` tells frames apart.
   void fill(QPainter& painter, const QPainterPath& path, const QRect& pixels, double time, const QColor& color);
+  // The same for the path of `elements`, which `path` makes only where it is painted: a mask is
+  // found from the elements alone.
+  void fill(QPainter& painter, const PathElements& elements, const std::function<const QPainterPath&()>& path,
+            const QRect& pixels, double time, const QColor& color);
 
   Counts counts() const { return counts_; }
   void clear();
@@ -60,6 +66,10 @@ class CoverageMasks {
   struct KeyHash {
     std::size_t operator()(const Key& k) const;
   };
+  // Fills the path `path` makes through its mask, the key's outline worked out where `outlined`.
+  void fillOutlined(QPainter& painter, bool outlined, Qt::FillRule rule, const std::function<const QPainterPath&()>& path,
+                    const QRect& pixels, double time, const QColor& color);
+
   struct Mask {
     QImage coverage;  // the outline painted opaque white: its alpha is the coverage
     QImage colored;   // the coverage in `color`, as last drawn

@@ -257,6 +257,11 @@ struct RoundedPaint {
   double time;
 };
 
+// The device rows of the tallest outline filled whole through a coverage mask: filled unclipped
+// into its mask, a taller one may hand Qt's blending enough spans at once to wake its thread
+// pool, where a band of rows gives it few.
+constexpr int kMostMaskedFillRows = 8;
+
 // Fills an end of `split` through its coverage mask (see CoverageMasks): a bar's foot keeps its
 // place while its colour settles, and its top, on its way, mostly lands on an outline met before.
 void fillMaskedEnd(QPainter& on, const OutlineSplit& split, const OutlineEnd& end, const QColor& color, double time) {
@@ -267,9 +272,15 @@ void fillMaskedEnd(QPainter& on, const OutlineSplit& split, const OutlineEnd& en
   const int top = atTop ? int(std::floor(outer)) : end.cutRow;
   const int bottom = atTop ? end.cutRow : int(std::ceil(outer));
   const QRect pixels(int(std::floor(left)), top, int(std::round(split.outline.width() * t.m11())), bottom - top);
-  thread_local QPainterPath outline;  // its room kept from end to end
-  endOutline(split, end, outline);
-  CoverageMasks::forThread().fill(on, outline, pixels, time, color);
+  // Most ends land on an outline met before: the path itself is built only where one is painted.
+  thread_local PathElements elements;  // their room kept from end to end, as the path's
+  thread_local QPainterPath outline;
+  endOutline(split, end, elements);
+  const auto path = [&]() -> const QPainterPath& {
+    endOutline(split, end, outline);
+    return outline;
+  };
+  CoverageMasks::forThread().fill(on, elements, path, pixels, time, color);
 }
 
 void paintRoundedOn(QPainter& on, const RoundedPaint& a, bool masks) {
@@ -293,8 +304,15 @@ void paintRoundedOn(QPainter& on, const RoundedPaint& a, bool masks) {
   const std::optional<QPainterPath> cut =
       rows ? roundedOutlineInRows(toQRect(a.r), clampedRadius(a.r, a.radius), a.rounded, *rows) : std::nullopt;
   const QPainterPath filled = cut ? *cut : roundedRect(a.r, a.radius, a.rounded);
-  drawCounts.roundedRows += std::uint64_t(on.deviceTransform().mapRect(filled.controlPointRect()).toAlignedRect().height());
-  on.fillPath(filled, a.color);
+  const QRect pixels = on.deviceTransform().mapRect(filled.controlPointRect()).toAlignedRect();
+  drawCounts.roundedRows += std::uint64_t(pixels.height());
+  // A short bar on its way has no whole row between its ends: filled whole, it lands, as an end
+  // does, mostly on an outline met before.
+  if (masks && pixels.height() <= kMostMaskedFillRows) {
+    CoverageMasks::forThread().fill(on, filled, pixels, a.time, a.color);
+  } else {
+    on.fillPath(filled, a.color);
+  }
 }
 
 // Fills (or strokes, `lineWidth` wide) the outline of `r` rounded at the `rounded` corners,

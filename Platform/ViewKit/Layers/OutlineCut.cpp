@@ -21,7 +21,8 @@ QPointF onCircle(const QRectF& arc, double dx, double dy) {
 // Adds the quarter circle filling `arc`'s corner `which`, going round from the side before it,
 // joined to the last point by a line: the very points QPainterPath::arcTo gives, which works
 // them out from angles at several times the cost.
-void addCornerArc(QPainterPath& p, const QRectF& arc, Corner which) {
+template <class Path>
+void addCornerArc(Path& p, const QRectF& arc, Corner which) {
   constexpr double kappa = 0.5522847498;  // a quarter circle's handles, as Qt's
   const double x = arc.x(), y = arc.y(), d = arc.width(), r = d / 2, k = r * kappa;
   const auto quarter = [&](QPointF from, QPointF handle1, QPointF handle2, QPointF to) {
@@ -39,7 +40,8 @@ void addCornerArc(QPainterPath& p, const QRectF& arc, Corner which) {
 
 // Adds the outline of `r` as roundedOutline goes round it, with its square corners at the top
 // at `top` and those at the bottom at `bottom`, and a square top left's starting point between.
-void addOutlineBetween(QPainterPath& p, const QRectF& r, double c, unsigned rounded, double top, double bottom) {
+template <class Path>
+void addOutlineBetween(Path& p, const QRectF& r, double c, unsigned rounded, double top, double bottom) {
   const double x = r.x(), y = r.y(), w = r.width(), h = r.height(), d = 2 * c;
   const auto corner = [&](Corner which, QRectF arc, QPointF square) {
     if (rounded & which) addCornerArc(p, arc, which);
@@ -150,6 +152,11 @@ QPainterPath endOutline(const OutlineSplit& split, const OutlineEnd& end) {
 }
 
 void endOutline(const OutlineSplit& split, const OutlineEnd& end, QPainterPath& into) {
+  into.clear();
+  addOutlineBetween(into, split.outline, split.radius, end.corners, end.top, end.bottom);
+}
+
+void endOutline(const OutlineSplit& split, const OutlineEnd& end, PathElements& into) {
   into.clear();
   addOutlineBetween(into, split.outline, split.radius, end.corners, end.top, end.bottom);
 }

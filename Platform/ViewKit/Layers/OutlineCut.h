@@ -11,6 +11,7 @@
 // pixel changing, into its ends and the whole rows between them, in which a path fills every
 // pixel it covers as a rectangle does: a per-core bar on its way, rasterised down its length at
 // every frame, is mostly such rows.
+#include "Platform/ViewKit/Layers/PathElements.h"
 #include "Platform/ViewKit/Layers/WholePixelFill.h"
 
 #include <QPainterPath>
@@ -67,6 +68,8 @@ std::optional<OutlineSplit> splitOutline(const QPainter& painter, const QRectF& 
 QPainterPath endOutline(const OutlineSplit& split, const OutlineEnd& end);
 // The same into `into`, in the room it has: ends are built at every frame.
 void endOutline(const OutlineSplit& split, const OutlineEnd& end, QPainterPath& into);
+// Its elements alone, the very ones the path holds: enough to find its mask.
+void endOutline(const OutlineSplit& split, const OutlineEnd& end, PathElements& into);
 // Fills `split` on `painter` as the outline it came from fills, through a clip of `clip`.
 void fillSplit(QPainter& painter, const OutlineSplit& split, const QColor& color, ClipShape clip);
 // Fills the middle of `split` alone.

@@ -1,11 +1,16 @@
 #include "Platform/ViewKit/Layers/RasterOutline.h"
 
+#include "Platform/ViewKit/Layers/PathElements.h"
+#include "Platform/ViewKit/Layers/QuickHash.h"
+
 #include <QPainterPath>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace vorbel {
 namespace {
@@ -69,10 +74,52 @@ void addChordsOf(const BezierPiece& curve, double threshold, const Add& add) {
   }
 }
 
-}  // namespace
+// Curves flattened lately, with the ends of their chords: a level's mark on its way, or the top of
+// a bar, keeps its curves where they are in its layer's own space while the layer moves, and was
+// flattened anew at every frame only to be moved and rounded there. The chords are worked out
+// from the curve's points and the measure alone, so a curve met again with the very same numbers
+// has the very same chords.
+class FlattenedCurves {
+ public:
+  // Adds the chord ends of `curve` flattened by `threshold`, kept or worked out now.
+  template <class Add>
+  void addChords(const BezierPiece& curve, double threshold, const Add& add) {
+    if (kept_.empty()) kept_.resize(kSlots);
+    const std::array<double, 9> key{curve.p1.x(), curve.p1.y(), curve.p2.x(), curve.p2.y(), curve.p3.x(),
+                                    curve.p3.y(), curve.p4.x(), curve.p4.y(), threshold};
+    Kept& slot = kept_[quickHash(key[0], key[1], key[2], key[3], key[4], key[5], key[6], key[7], key[8]) % kSlots];
+    if (slot.count >= 0 && slot.key == key) {
+      for (int i = 0; i < slot.count; ++i) add(slot.ends[std::size_t(i)]);
+      return;
+    }
+    slot.key = key;
+    slot.count = 0;
+    addChordsOf(curve, threshold, [&](QPointF end) {
+      if (slot.count >= 0 && slot.count < int(kMostChords)) slot.ends[std::size_t(slot.count++)] = end;
+      else slot.count = -1;  // too many to keep
+      add(end);
+    });
+  }
 
-bool rasterOutline(const QPainterPath& path, const QTransform& t, QPoint origin, std::vector<QPoint>& points) {
+ private:
+  static constexpr std::size_t kSlots = 256, kMostChords = 16;
+  struct Kept {
+    std::array<double, 9> key{};  // the curve's points, then the measure
+    int count = -1;               // of the ends kept; none kept when negative
+    std::array<QPointF, kMostChords> ends;
+  };
+  std::vector<Kept> kept_;  // made when first used: not every thread flattens curves
+};
+
+FlattenedCurves& flattenedCurves() {
+  thread_local FlattenedCurves curves;
+  return curves;
+}
+
+template <class Path>
+bool outlineOf(const Path& path, const QTransform& t, QPoint origin, std::vector<QPoint>& points) {
   if (t.type() > QTransform::TxScale) return false;
+  FlattenedCurves& curves = flattenedCurves();
   points.clear();
   // Qt's measure of how far a curve may stray, in the painter's coordinates.
   const double scale = t.type() == QTransform::TxScale ? std::max(std::abs(t.m11()), std::abs(t.m22())) : 1;
@@ -87,7 +134,7 @@ bool rasterOutline(const QPainterPath& path, const QTransform& t, QPoint origin,
     const QPainterPath::Element& e = path.elementAt(i);
     if (e.isCurveTo() && i + 2 < count) {
       const QPainterPath::Element &c2 = path.elementAt(i + 1), &end = path.elementAt(i + 2);
-      addChordsOf({last, e, c2, end}, threshold, add);
+      curves.addChords({last, e, c2, end}, threshold, add);
       last = end;
       i += 2;
       continue;
@@ -97,6 +144,16 @@ bool rasterOutline(const QPainterPath& path, const QTransform& t, QPoint origin,
     add(last);
   }
   return true;
+}
+
+}  // namespace
+
+bool rasterOutline(const QPainterPath& path, const QTransform& t, QPoint origin, std::vector<QPoint>& points) {
+  return outlineOf(path, t, origin, points);
+}
+
+bool rasterOutline(const PathElements& path, const QTransform& t, QPoint origin, std::vector<QPoint>& points) {
+  return outlineOf(path, t, origin, points);
 }
 
 }  // namespace vorbel

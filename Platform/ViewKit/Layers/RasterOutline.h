@@ -15,10 +15,14 @@ class QPainterPath;
 
 namespace vorbel {
 
+class PathElements;
+
 // The outline of `path` filled through `t`, in 1/64 of a device pixel from the device pixel
 // `origin`, into `points`: each subpath's points after a marker (both coordinates INT_MIN).
 // False, leaving `points` unspecified, where `t` turns, shears or projects: those outlines are
 // not worked out here.
 bool rasterOutline(const QPainterPath& path, const QTransform& t, QPoint origin, std::vector<QPoint>& points);
+// The same from a path's elements alone.
+bool rasterOutline(const PathElements& path, const QTransform& t, QPoint origin, std::vector<QPoint>& points);
 
 }  // namespace vorbel

@@ -61,6 +61,42 @@ class LayerPictures : public ::testing::Test {
   }
   // The colour at a point given in points.
   static QColor at(const QImage& image, double x, double y) { return image.pixelColor(int(x * kScale), int(y * kScale)); }
+
+  // A band of rows a window repaints, across a part of its width.
+  struct Band {
+    int top, rows;      // device pixels
+    double from, to;    // the part of the width it reaches
+  };
+  // The painter's scale on a device of a pixel ratio.
+  struct Scales {
+    double ratio;  // the device's pixels per point
+    double scale;  // the painter's
+  };
+  // The tree over a background of every colour, painted band after band as a window paints; with
+  // `keepMasks` false, every outline is painted anew.
+  QImage paintedInBands(const Scales& c, const Band& b, bool keepMasks) {
+    const int side = int(40 * c.ratio * c.scale);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) image.setPixelColor(x, y, QColor(x * 255 / side, 120, y * 255 / side, 90 + x % 7 * 20));
+    image.setDevicePixelRatio(c.ratio);
+    for (int top = 0; top < side; top += b.rows) {
+      if (!keepMasks) {
+        CoverageMasks::forThread().clear();
+        OutlinePictures::forThread().clear();
+      }
+      QPainter painter(&image);
+      // On whole device pixels, as a window's bands are.
+      painter.setClipRect(QRectF(int(side * b.from) / c.ratio, top / c.ratio, int(side * (b.to - b.from)) / c.ratio, b.rows / c.ratio));
+      painter.scale(c.scale, c.scale);
+      drawLayerTree(painter, *root);
+    }
+    image.setDevicePixelRatio(1);
+    return image;
+  }
+  static void setColor(Layer& layer, const QColor& color) {
+    layer.setBackgroundColor(Color::sRGB(color.redF(), color.greenF(), color.blueF(), color.alphaF()));
+  }
 };
 
 TEST_F(LayerPictures, APictureMidAnimationShowsThePresentation) {
@@ -350,45 +386,18 @@ TEST_F(LayerPictures, BarEndsDrawnFromKeptCoverageMasksShowThePixelsOfTheirColou
   }
   const QColor colors[] = {QColor(230, 90, 20), QColor(30, 160, 220, 150), QColor(255, 255, 255, 15), QColor(0, 200, 90),
                            QColor(120, 40, 200, 230)};
-  struct Band {
-    int top, rows;      // device pixels
-    double from, to;    // the part of the width it reaches
-  };
   // A side met in two frames running keeps a mask with a corner out of reach: square, and not
   // to be drawn where that corner shows.
   const Band bands[] = {{0, 9, 0, 1}, {0, 80, 0.5, 1}, {0, 80, 0.5, 1}, {0, 30, 0, 1}, {0, 80, 0, 0.5}, {0, 80, 0, 0.5}};
-  struct Case {
-    double ratio;  // the device's pixels per point
-    double scale;  // the painter's
-  };
-  for (const Case& c : {Case{1, 1}, Case{1, 2}, Case{2, 1}}) {
-    const int side = int(40 * c.ratio * c.scale);
+  for (const Scales& c : {Scales{1, 1}, Scales{1, 2}, Scales{2, 1}}) {
     const auto frame = [&](int k, bool keepMasks) {
       for (std::size_t i = 0; i < bars.size(); ++i) {
-        const QColor color = colors[(i + std::size_t(k)) % std::size(colors)];
-        bars[i]->setBackgroundColor(Color::sRGB(color.redF(), color.greenF(), color.blueF(), color.alphaF()));
+        setColor(*bars[i], colors[(i + std::size_t(k)) % std::size(colors)]);
         // Some move their tops as they settle, their feet kept.
         if (i % 2) bars[i]->setFrame({{bars[i]->frame().minX(), 3.3 + 0.37 * k}, {bars[i]->frame().width(), 34 - 0.37 * k}});
       }
       clock.advance(std::chrono::milliseconds(66));
-      QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-      for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) image.setPixelColor(x, y, QColor(x * 255 / side, 120, y * 255 / side, 90 + x % 7 * 20));
-      image.setDevicePixelRatio(c.ratio);
-      const Band& b = bands[std::size_t(k) % std::size(bands)];
-      for (int top = 0; top < side; top += b.rows) {
-        if (!keepMasks) {
-          CoverageMasks::forThread().clear();
-          OutlinePictures::forThread().clear();
-        }
-        QPainter painter(&image);
-        // On whole device pixels, as a window's bands are.
-        painter.setClipRect(QRectF(int(side * b.from) / c.ratio, top / c.ratio, int(side * (b.to - b.from)) / c.ratio, b.rows / c.ratio));
-        painter.scale(c.scale, c.scale);
-        drawLayerTree(painter, *root);
-      }
-      image.setDevicePixelRatio(1);
-      return image;
+      return paintedInBands(c, bands[std::size_t(k) % std::size(bands)], keepMasks);
     };
     const std::string name = "ratio " + std::to_string(c.ratio) + ", scale " + std::to_string(c.scale);
     constexpr int frames = 12;
@@ -401,6 +410,54 @@ TEST_F(LayerPictures, BarEndsDrawnFromKeptCoverageMasksShowThePixelsOfTheirColou
       EXPECT_EQ(worstDifference(frame(k, true), painted[std::size_t(k)]), 0) << name << ", frame " << k;
     }
     EXPECT_GT(masks.counts().masked, maskedBefore) << name;
+  }
+}
+
+// Bars with no whole device row between the curves of their ends (a level's short mark), or
+// with sides within device pixels, are filled whole; on their way, at a new fraction of a pixel
+// each frame, they too are drawn from the masks of outlines met before, and show the pixels
+// they paint themselves there, in bands or whole, at each scale.
+TEST_F(LayerPictures, BarsFilledWholeOnTheirWayDrawnFromKeptCoverageMasksShowTheirOwnPixels) {
+  struct Bar {
+    Rect frame;
+    double radius;
+  };
+  const Bar shapes[] = {
+      {{{2, 3.3}, {7.5, 1}}, 0.5},       // a mark as short as its corners are round
+      {{{11, 5.1}, {6, 1.6}}, 0.75},     // its curves overlap a row
+      {{{19.3, 2.45}, {6.1, 3}}, 1.2},   // sides within device pixels
+      {{{27, 4.7}, {4, 3}}, 1.5},        // a capsule on its side
+  };
+  std::vector<std::shared_ptr<Layer>> bars;
+  for (const Bar& b : shapes) {
+    bars.push_back(add(b.frame, Qt::black));
+    bars.back()->setCornerRadius(b.radius);
+  }
+  const QColor colors[] = {QColor(230, 90, 20), QColor(30, 160, 220, 150), QColor(255, 255, 255, 15), QColor(120, 40, 200, 230)};
+  const Band bands[] = {{0, 80, 0, 1}, {0, 9, 0, 1}, {0, 80, 0, 0.5}, {0, 4, 0, 1}};
+  for (const Scales& c : {Scales{1, 1}, Scales{1, 2}, Scales{2, 1}, Scales{1.5, 1}}) {
+    const auto frame = [&](int k, bool keepMasks) {
+      for (std::size_t i = 0; i < bars.size(); ++i) {
+        setColor(*bars[i], colors[(i + std::size_t(k)) % std::size(colors)]);
+        // Down a whole point and back up a quarter, every other frame, a hair from where it
+        // was: at each frame a place not met before, with the outline of one met before.
+        const Rect& was = shapes[i].frame;
+        bars[i]->setFrame({{was.minX(), was.minY() + k + 0.25 * (k % 2) + 1e-6 * k}, was.size});
+      }
+      clock.advance(std::chrono::milliseconds(66));
+      return paintedInBands(c, bands[std::size_t(k) % std::size(bands)], keepMasks);
+    };
+    const std::string name = "ratio " + std::to_string(c.ratio) + ", scale " + std::to_string(c.scale);
+    constexpr int frames = 16;
+    std::vector<QImage> painted;
+    for (int k = 0; k < frames; ++k) painted.push_back(frame(k, false));
+    CoverageMasks& masks = CoverageMasks::forThread();
+    masks.clear();
+    const std::size_t maskedBefore = masks.counts().masked;
+    for (int k = 0; k < frames; ++k) {
+      EXPECT_EQ(worstDifference(frame(k, true), painted[std::size_t(k)]), 0) << name << ", frame " << k;
+    }
+    EXPECT_GT(masks.counts().masked, maskedBefore + frames) << name;
   }
 }
 

@@ -287,31 +287,50 @@ TEST(OutlineSplit, EndsBeyondTheClipsRowsAreLeftOut) {
   }
 }
 
-// Ends are built again and again into one path kept for its room: each comes out as built
-// afresh, whichever corners it rounds (a square top left starts within the end's rows).
-TEST(OutlineSplit, AnEndBuiltIntoAPathKeptForReuseIsTheEndBuiltAfresh) {
+// Ends are built again and again into one path kept for its room, or as elements alone to find
+// their masks by: each comes out as built afresh, element for element, whichever corners it
+// rounds (a square top left starts within the end's rows), at the origin of a layer's own space
+// or away from it, as wide as its corners or wider, its curves ending on a row or a hair from it
+// (where closing the outline puts its last point on its first).
+TEST(OutlineSplit, AnEndBuiltIntoAPathKeptForReuseOrAsElementsIsTheEndBuiltAfresh) {
   QImage device(8, 8, QImage::Format_ARGB32_Premultiplied);
   QPainter p(&device);
   QPainterPath reused;
+  PathElements elements;
   int ends = 0;
-  for (const unsigned corners : {15u, 3u, 12u, 1u, 2u, 4u, 8u, 6u, 9u, 0u}) {
-    for (const double top : {3.0, 4.3, 7.75}) {
-      const std::optional<OutlineSplit> split = splitOutline(p, {2, top, 9, 40}, 3, corners);
-      ASSERT_TRUE(split.has_value()) << corners;
-      for (int e = 0; e < split->endCount; ++e) {
-        const OutlineEnd& end = split->ends[std::size_t(e)];
-        const QPainterPath afresh = endOutline(*split, end);
-        endOutline(*split, end, reused);
-        ASSERT_EQ(reused.elementCount(), afresh.elementCount()) << "corners " << corners << ", top " << top;
-        for (int k = 0; k < afresh.elementCount(); ++k) {
-          const QPainterPath::Element a = afresh.elementAt(k), b = reused.elementAt(k);
-          EXPECT_TRUE(a.type == b.type && a.x == b.x && a.y == b.y) << "corners " << corners << ", top " << top << ", point " << k;
+  const auto expectSame = [](const QPainterPath& afresh, const auto& built, const std::string& name) {
+    ASSERT_EQ(built.elementCount(), afresh.elementCount()) << name;
+    for (int k = 0; k < afresh.elementCount(); ++k) {
+      const QPainterPath::Element a = afresh.elementAt(k), b = built.elementAt(k);
+      EXPECT_TRUE(a.type == b.type && a.x == b.x && a.y == b.y) << name << ", point " << k;
+    }
+  };
+  struct Bar {
+    double left, width, radius;
+  };
+  for (const Bar bar : {Bar{2, 9, 3}, Bar{0, 9, 3}, Bar{0, 6, 3}, Bar{5, 15, 1}, Bar{0, 2, 1}, Bar{0, 11, 2.7},
+                        Bar{0, 11, 2.7000000000001}}) {
+    for (const unsigned corners : {15u, 3u, 12u, 1u, 2u, 4u, 8u, 6u, 9u, 0u}) {
+      for (const double top : {0.0, 3.0, 4.3, 7.75, 0.1 + 0.2}) {
+        const std::optional<OutlineSplit> split = splitOutline(p, {bar.left, top, bar.width, 40}, bar.radius, corners);
+        ASSERT_TRUE(split.has_value()) << corners;
+        for (int e = 0; e < split->endCount; ++e) {
+          const OutlineEnd& end = split->ends[std::size_t(e)];
+          const std::string name = "left " + std::to_string(bar.left) + ", width " + std::to_string(bar.width) +
+                                   ", corners " + std::to_string(corners) + ", top " + std::to_string(top) +
+                                   (e ? ", bottom end" : ", top end");
+          const QPainterPath afresh = endOutline(*split, end);
+          endOutline(*split, end, reused);
+          expectSame(afresh, reused, name + ", kept path");
+          endOutline(*split, end, elements);
+          expectSame(afresh, elements, name + ", elements");
+          EXPECT_EQ(elements.fillRule(), afresh.fillRule()) << name;
+          ++ends;
         }
-        ++ends;
       }
     }
   }
-  EXPECT_GT(ends, 30);
+  EXPECT_GT(ends, 300);
 }
 
 }  // namespace

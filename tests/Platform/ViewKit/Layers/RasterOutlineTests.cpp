@@ -80,6 +80,45 @@ TEST(RasterOutline, FilledAsAPolygonItShowsThePixelsOfThePath) {
   EXPECT_EQ(compared, 1500);
 }
 
+// A layer on its way keeps its outline in its own space: its curves are met again and again with
+// the very same numbers, at other places, and at other scales, where Qt flattens them otherwise.
+// Each time the outline shows the pixels the path shows there, however many chords a curve takes
+// (a large ellipse takes more than are kept for a curve).
+TEST(RasterOutline, CurvesMetAgainAtOtherPlacesAndScalesShowThePixelsOfThePath) {
+  const QImage under = testing::noisyBackdrop({120, 120}, 5);
+  QPainterPath ellipse;
+  ellipse.addEllipse(QRectF(0, 0, 110, 90));
+  const QPainterPath paths[] = {roundedOutline({0, 0, 7.5, 1}, 0.5, allCorners), roundedOutline({0, 0, 5.5, 30}, 2.5, 3),
+                                ellipse};
+  const double scales[] = {1, 2, 1, 1.5, 2, 0.5, 1};
+  std::mt19937 random(4);
+  std::uniform_real_distribution<double> place(0, 20);
+  int compared = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (const double scale : scales) {
+      for (const QPainterPath& path : paths) {
+        const QTransform t(scale, 0, 0, scale, place(random), place(random));
+        std::vector<QPoint> points;
+        ASSERT_TRUE(rasterOutline(path, t, {}, points));
+        QImage curved = under, straight = under;
+        {
+          QPainter p(&curved);
+          p.setRenderHint(QPainter::Antialiasing);
+          p.setTransform(t);
+          p.fillPath(path, QColor(20, 140, 90, 210));
+        }
+        {
+          QPainter p(&straight);
+          p.setRenderHint(QPainter::Antialiasing);
+          p.fillPath(polygonOf(points, {}, path.fillRule()), QColor(20, 140, 90, 210));
+        }
+        ASSERT_TRUE(testing::samePixels(curved, straight)) << "round " << round << ", scale " << scale << ", path " << compared % 3;
+        ++compared;
+      }
+    }
+  }
+}
+
 TEST(RasterOutline, IsNotWorkedOutThroughATurnedPainter) {
   QPainterPath path;
   path.addEllipse(0, 0, 10, 10);
