@@ -33,11 +33,9 @@ void drawStillNowDot(GraphicsContext& context, Point centre, Color color, double
     path.addEllipse({{centre.x - r, centre.y - r}, {2 * r, 2 * r}});
     return path;
   };
-  // Where a chart stands still the dot does too, while the newest columns under it are drawn
-  // again: its discs are copied from kept pictures.
-  if (halo) context.fillMark(disc(*halo), color.withOpacity(Theme::nowHaloOpacity));
-  context.fillMark(disc(radius), color);
-  context.strokeMark(disc(radius), Theme::colors(context.environment()).chartWell, 2);
+  if (halo) context.fill(disc(*halo), color.withOpacity(Theme::nowHaloOpacity));
+  context.fill(disc(radius), color);
+  context.stroke(disc(radius), Theme::colors(context.environment()).chartWell, 2);
 }
 
 View wellApart(View well) { return VStack(HorizontalAlignment::center, 0, {std::move(well)}); }

@@ -7,8 +7,6 @@
 #include "Platform/ViewKit/Internal/Symbols.h"
 #include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Internal/ViewNode.h"
-#include "Platform/ViewKit/Layers/MarkPictures.h"
-#include "Platform/ViewKit/Layers/OutlinePictures.h"
 #include "Platform/ViewKit/Text.h"
 
 #include <algorithm>
@@ -145,16 +143,8 @@ void GraphicsContext::apply() const {
   if (state_->blendMode == BlendMode::destinationOut) painter_->setCompositionMode(QPainter::CompositionMode_DestinationOut);
 }
 
-namespace {
-
-void fillOn(QPainter& painter, const Path& path, const QBrush& brush, FillRule rule) {
-  painter.fillPath(toQPainterPath(path, rule), brush);
-}
-
-}  // namespace
-
 void GraphicsContext::fillApplied(const Path& path, const Shading& shading, FillRule rule) {
-  fillOn(*painter_, path, toQBrush(shading, state_->environment.colorScheme), rule);
+  painter_->fillPath(toQPainterPath(path, rule), toQBrush(shading, state_->environment.colorScheme));
 }
 
 void GraphicsContext::fill(const Path& path, const Shading& shading, FillRule rule) {
@@ -181,14 +171,11 @@ Path partInReachOfClip(const QPainter& painter, const Path& path, const StrokeSt
   return path.segmentsWithin(Rect{{area.x(), area.y()}, {area.width(), area.height()}});
 }
 
-void strokeOn(QPainter& painter, const Path& path, const QBrush& brush, const StrokeStyle& style) {
-  painter.strokePath(toQPainterPath(partInReachOfClip(painter, path, style)), toQPen(style, brush));
-}
-
 }  // namespace
 
 void GraphicsContext::strokeApplied(const Path& path, const Shading& shading, const StrokeStyle& style) {
-  strokeOn(*painter_, path, toQBrush(shading, state_->environment.colorScheme), style);
+  painter_->strokePath(toQPainterPath(partInReachOfClip(*painter_, path, style)),
+                       toQPen(style, toQBrush(shading, state_->environment.colorScheme)));
 }
 
 void GraphicsContext::stroke(const Path& path, const Shading& shading, const StrokeStyle& style) {
@@ -211,40 +198,6 @@ void GraphicsContext::stroke(const Path& path, const Shading& shading, double li
   StrokeStyle s;
   s.lineWidth = lineWidth;
   stroke(path, shading, s);
-}
-
-void GraphicsContext::fillMark(const Path& path, const Color& color) { drawMark(path, color, 0); }
-
-void GraphicsContext::strokeMark(const Path& path, const Color& color, double lineWidth) {
-  drawMark(path, color, lineWidth);
-}
-
-void GraphicsContext::drawMark(const Path& path, const Color& color, double lineWidth) {
-  const QBrush brush = toQBrush(Shading(color), state_->environment.colorScheme);
-  StrokeStyle style;
-  style.lineWidth = lineWidth;
-  const auto paint = [&](QPainter& on) {
-    if (lineWidth > 0) {
-      strokeOn(on, path, brush, style);
-    } else {
-      fillOn(on, path, brush, FillRule::nonZero);
-    }
-  };
-  // A point to spare around the ink, for antialiasing.
-  const double reach = (lineWidth > 0 ? strokeReach(style) : 0) + 1;
-  const Rect extent = path.boundingRect().insetBy(-reach, -reach);
-  painter_->save();
-  apply();
-  // The context's own clip shows the whole mark, or its edge could fall across it.
-  const QRectF inCanvas = state_->transform.mapRect(QRectF(extent.minX(), extent.minY(), extent.width(), extent.height()));
-  const bool cutByPath = state_->clipped && !state_->clip.contains(inCanvas);
-  if (OutlinePictures::picturesAllowed(*painter_, cutByPath, lineWidth)) {
-    MarkPictures::forThread().draw(*painter_, {path, brush.color().rgba64(), lineWidth, int(painter_->renderHints())},
-                                   extent, paint);
-  } else {
-    paint(*painter_);
-  }
-  painter_->restore();
 }
 
 void GraphicsContext::draw(const Text& text, Point point, UnitPoint anchor) {

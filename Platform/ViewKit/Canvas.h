@@ -50,13 +50,6 @@ class GraphicsContext {
   // of intersected paths out each time it is set (a chart's hatched band between two lines).
   void fillAndStroke(const Path& area, const Shading& fillShading, const Path& lines, const Shading& strokeShading,
                      const StrokeStyle& style);
-  // A path filled, or stroked `lineWidth` wide, in one colour, with the pixels fill() and
-  // stroke() give it, through a picture kept at the device's resolution where the painter allows
-  // one (clipped by rectangles at most, as windows and kept pictures clip a canvas): a small mark
-  // drawn again while what lies beneath it changes (a chart's still dot) is copied, not
-  // rasterized anew.
-  void fillMark(const Path& path, const Color& color);
-  void strokeMark(const Path& path, const Color& color, double lineWidth);
   // Text on one line at its ideal size, with `anchor` of its box at `point`.
   void draw(const Text& text, Point point, UnitPoint anchor = UnitPoint::center());
   // A symbol at its own size, with `anchor` of its box at `point`.
@@ -83,8 +76,6 @@ class GraphicsContext {
   // Paint with the painter set up by apply().
   void fillApplied(const Path& path, const Shading& shading, FillRule rule);
   void strokeApplied(const Path& path, const Shading& shading, const StrokeStyle& style);
-  // A mark's fill (a line width of 0) or stroke, through its kept picture where it may be.
-  void drawMark(const Path& path, const Color& color, double lineWidth);
   QPainter* painter_;
   std::unique_ptr<State> state_;
 };
