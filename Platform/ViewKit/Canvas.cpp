@@ -2,6 +2,7 @@
 
 #include "Platform/ViewKit/Image.h"
 #include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Internal/KeptTextBlends.h"
 #include "Platform/ViewKit/Internal/PaintBandRows.h"
 #include "Platform/ViewKit/Internal/ResolvedText.h"
 #include "Platform/ViewKit/Internal/Symbols.h"
@@ -215,7 +216,14 @@ void GraphicsContext::draw(const Text& text, Point point, UnitPoint anchor) {
   if (set && set->ink && !mayShow(set->ink->offsetBy(box.minX(), box.minY()))) return;
   painter_->save();
   apply();
-  drawText(*painter_, layout, box, TextAlignment::leading, pieceBrushes(text.pieces(), box, env));
+  const std::vector<QBrush> brushes = pieceBrushes(text.pieces(), box, env);
+  // A canvas's text in one colour, drawn where it was drawn before (a chart's label over the
+  // plot sliding beneath it), is blended from kept tables.
+  const bool oneColor = brushes.size() == 1 && brushes.front().style() == Qt::SolidPattern;
+  if (!(set && set->ink && oneColor &&
+        KeptTextBlends::forThread().draw(*painter_, layout, box, set->ink->offsetBy(box.minX(), box.minY()),
+                                         brushes.front().color())))
+    drawText(*painter_, layout, box, TextAlignment::leading, brushes);
   painter_->restore();
 }
 
