@@ -201,7 +201,11 @@ void GraphicsContext::stroke(const Path& path, const Shading& shading, double li
   stroke(path, shading, s);
 }
 
-void GraphicsContext::draw(const Text& text, Point point, UnitPoint anchor) {
+void GraphicsContext::draw(const Text& text, Point point, UnitPoint anchor) { drawText(text, point, anchor, false); }
+
+void GraphicsContext::drawStill(const Text& text, Point point, UnitPoint anchor) { drawText(text, point, anchor, true); }
+
+void GraphicsContext::drawText(const Text& text, Point point, UnitPoint anchor, bool still) {
   state_->notesText();
   const EnvironmentValues& env = state_->environment;
   ResolvedPieces r = resolvePieces(text.pieces(), env);
@@ -217,13 +221,11 @@ void GraphicsContext::draw(const Text& text, Point point, UnitPoint anchor) {
   painter_->save();
   apply();
   const std::vector<QBrush> brushes = pieceBrushes(text.pieces(), box, env);
-  // A canvas's text in one colour, drawn where it was drawn before (a chart's label over the
-  // plot sliding beneath it), is blended from kept tables.
   const bool oneColor = brushes.size() == 1 && brushes.front().style() == Qt::SolidPattern;
-  if (!(set && set->ink && oneColor &&
+  if (!(still && set && set->ink && oneColor &&
         KeptTextBlends::forThread().draw(*painter_, layout, box, set->ink->offsetBy(box.minX(), box.minY()),
                                          brushes.front().color())))
-    drawText(*painter_, layout, box, TextAlignment::leading, brushes);
+    vorbel::drawText(*painter_, layout, box, TextAlignment::leading, brushes);
   painter_->restore();
 }
 

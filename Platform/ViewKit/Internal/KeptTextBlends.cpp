@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace vorbel {
 namespace {
@@ -83,20 +84,23 @@ bool KeptTextBlends::draw(QPainter& painter, const TextLayout& layout, const Rec
     read(*found, painter, layout, frame, extent);
   }
   const QRect area = place.pixels & clip;
-  const auto levelsAt = [&](int x, int y) {
-    return found->pixelLevels[std::size_t((y - place.pixels.top()) * place.pixels.width() + (x - place.pixels.left()))];
-  };
   // The painter's own image, written in place: no copy of it is made while it is painted.
-  const auto line = [&image](int y) { return reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constScanLine(y))); };
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x)
-      if (levelsAt(x, y) != kUntouched && qAlpha(line(y)[x]) != 255) return false;
+  const auto row = [&](int y) {
+    return std::pair(reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constScanLine(y))) + area.left(),
+                     found->pixelLevels.data() + (y - place.pixels.top()) * place.pixels.width() +
+                         (area.left() - place.pixels.left()));
+  };
+  const int width = area.width();
   for (int y = area.top(); y <= area.bottom(); ++y) {
-    QRgb* pixels = line(y);
-    for (int x = area.left(); x <= area.right(); ++x) {
-      const std::uint16_t index = levelsAt(x, y);
-      if (index == kUntouched) continue;
-      const auto& f = found->levels[index];
+    const auto [pixels, levels] = row(y);
+    for (int x = 0; x < width; ++x)
+      if (levels[x] != kUntouched && qAlpha(pixels[x]) != 255) return false;
+  }
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto [pixels, levels] = row(y);
+    for (int x = 0; x < width; ++x) {
+      if (levels[x] == kUntouched) continue;
+      const std::uint8_t* f = found->levels[levels[x]].data();
       const QRgb under = pixels[x];
       pixels[x] = qRgb(f[qRed(under)], f[256 + qGreen(under)], f[512 + qBlue(under)]);
     }
