@@ -19,7 +19,7 @@ constexpr int kSightingsBeforeReading = 4;
 // The texts a thread's windows keep tables of (a few charts' guide labels).
 constexpr std::size_t kMostTexts = 8;
 // Texts larger than this are drawn by Qt: reading them would cost more than it saves.
-constexpr int kMostPixels = 96 * 48;
+constexpr int kMostTextPixels = 96 * 48;
 
 // The painter's clip on the device, when it is one rectangle on whole pixels (bands, frames);
 // none for a path, which would blend its edges' pixels in part.
@@ -67,7 +67,7 @@ bool KeptTextBlends::draw(QPainter& painter, const TextLayout& layout, const Rec
   const double pad = 2 / std::min(toDevice.m11(), toDevice.m22());
   const Rect extent = ink.insetBy(-pad, -pad);
   const PixelPlace place = PixelPlace::of(painter, extent);
-  if (place.pixels.isEmpty() || place.pixels.width() * place.pixels.height() > kMostPixels) return false;
+  if (place.pixels.isEmpty() || place.pixels.width() * place.pixels.height() > kMostTextPixels) return false;
   const int hints = int(painter.renderHints());
   auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) {
     return k.place == place.fraction && k.color == color && k.renderHints == hints &&
