@@ -1,5 +1,6 @@
 #include "Platform/ViewKit/Internal/KeptTextBlends.h"
 
+#include <QColorSpace>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -38,8 +39,9 @@ std::optional<QRect> wholePixelClip(const QPainter& painter, const QTransform& t
 // Whether Qt blends onto this painter's image as the tables were read.
 bool blendsAsRead(const QPainter& painter, const QTransform& toDevice) {
   const QPaintDevice* device = painter.device();
-  return device && device->devType() == QInternal::Image &&
-         static_cast<const QImage*>(device)->format() == QImage::Format_ARGB32_Premultiplied &&
+  // An image of a colour space of its own may be blended without gamma, unlike the grey ones read.
+  const auto* image = device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+  return image && image->format() == QImage::Format_ARGB32_Premultiplied && !image->colorSpace().isValid() &&
          toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0 && painter.opacity() == 1 &&
          painter.compositionMode() == QPainter::CompositionMode_SourceOver && painter.paintEngine() &&
          painter.paintEngine()->type() == QPaintEngine::Raster;

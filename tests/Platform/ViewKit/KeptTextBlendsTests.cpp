@@ -4,6 +4,7 @@
 #include "Platform/ViewKit/Internal/KeptTextBlends.h"
 #include "tests/Support/NoisyPixels.h"
 
+#include <QColorSpace>
 #include <QPainter>
 #include <QPainterPath>
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ struct LabelCase {
   Point at{6, 20.5};
   std::vector<QRect> bands;  // device rows repainted one after another; none: unclipped
   bool roundClip = false;    // clipped by a disc across the text
+  bool linear = false;       // on an image of linear light, which Qt blends without gamma
 };
 
 TextLayout labelLayout(const std::string& text) {
@@ -37,6 +39,7 @@ QImage drawnLabel(const QImage& under, const LabelCase& c, bool fromTables) {
   const Rect frame{c.at, layout.size};
   const Rect ink = textInk(layout).value_or(Rect{{}, layout.size}).offsetBy(frame.minX(), frame.minY());
   QImage image = under;
+  if (c.linear) image.setColorSpace(QColorSpace::SRgbLinear);
   std::vector<std::optional<QRect>> passes(c.bands.begin(), c.bands.end());
   if (passes.empty()) passes.push_back(std::nullopt);
   for (const std::optional<QRect>& band : passes) {
@@ -87,7 +90,8 @@ TEST(KeptTextBlends, ShowThePixelsQtDraws) {
 }
 
 // Tables kept for one label are not used for another in its place: other words, colour, scale
-// or fraction of a pixel. Over translucent pixels, or through a path's edge, Qt draws.
+// or fraction of a pixel. Over translucent pixels, through a path's edge or on an image of
+// linear light, Qt draws.
 TEST(KeptTextBlends, AreNotUsedForATextThatLooksOrLiesOtherwise) {
   const LabelCase kept{"kept", "60%"};
   const auto changed = [&kept](std::string name, auto change) {
@@ -103,6 +107,7 @@ TEST(KeptTextBlends, AreNotUsedForATextThatLooksOrLiesOtherwise) {
       changed("a third of a pixel along", [](LabelCase& c) { c.at.x += 0.3; }),
       changed("whole pixels along", [](LabelCase& c) { c.at = {c.at.x + 3, c.at.y + 7}; }),
       changed("round clip", [](LabelCase& c) { c.roundClip = true; }),
+      changed("linear light", [](LabelCase& c) { c.linear = true; }),
   };
   for (const LabelCase& other : others) {
     KeptTextBlends::forThread().clear();
