@@ -119,14 +119,15 @@ void KeptTextBlends::read(Kept& kept, QPainter& painter, const TextLayout& layou
   std::vector<std::array<std::uint8_t, 3 * 256>> perPixel(std::size_t(size.width() * size.height()));
   QImage grey(size, QImage::Format_ARGB32_Premultiplied);
   const QBrush brush(kept.color);
+  QPainter p(&grey);
+  p.setRenderHints(painter.renderHints());
   for (int level = 0; level < 256; ++level) {
-    grey.fill(qRgb(level, level, level));
-    {
-      QPainter p(&grey);
-      p.setRenderHints(painter.renderHints());
-      p.setTransform(placed);
-      drawText(p, layout, frame, TextAlignment::leading, brush);
-    }
+    p.resetTransform();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(grey.rect(), QColor(level, level, level));
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setTransform(placed);
+    drawText(p, layout, frame, TextAlignment::leading, brush);
     for (int y = 0; y < size.height(); ++y) {
       const auto* row = reinterpret_cast<const QRgb*>(grey.constScanLine(y));
       for (int x = 0; x < size.width(); ++x) {

@@ -6,9 +6,9 @@
 // Over opaque pixels Qt blends glyphs in a gamma-corrected space: a picture of the text,
 // composed over what lies beneath, shows other pixels. But each pixel the text touches ends,
 // channel by channel, as a function of that channel's level beneath it alone. Qt is asked that
-// function once, by drawing the text over each of the 256 grey levels, and later draws look it
-// up. A text is read so only once it has been drawn a few times at one place: a text that
-// changes at every second is only drawn.
+// function once, by drawing the text over each of the 256 grey levels (as dear as a few hundred
+// draws), and later draws look it up. Only texts that stay for long are drawn so, and each is
+// read only once it has been drawn a few times at one place.
 #include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Layers/PixelPlace.h"
 
