@@ -85,9 +85,9 @@ void drawValueLabel(double y, const std::string& label, bool labelBelow, Graphic
   const Text& text = valueLabelText(label, Theme::colors(context.environment()).text3Low);
   const double lift = Theme::Chart::gridLabelLift;
   if (labelBelow) {
-    context.draw(text, {Theme::Chart::gridLabelInset, row + lift}, UnitPoint::topLeading());
+    context.drawStill(text, {Theme::Chart::gridLabelInset, row + lift}, UnitPoint::topLeading());
   } else {
-    context.draw(text, {Theme::Chart::gridLabelInset, row - lift}, UnitPoint::bottomLeading());
+    context.drawStill(text, {Theme::Chart::gridLabelInset, row - lift}, UnitPoint::bottomLeading());
   }
 }
 

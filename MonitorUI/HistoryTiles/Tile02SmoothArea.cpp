@@ -228,10 +228,12 @@ void drawGrid(GraphicsContext& cx, Size size, int labelCount) {
 // The guides' labels, in front of the plot so that a high load's area never covers them; the
 // 100% label only where two labels fit.
 void drawGridLabels(GraphicsContext& cx, Size size) {
+  // Worded once: the labels are asked for in every band a window repaints across the plot.
+  static const std::string half = StatFormat::percent(0.5), full = StatFormat::percent(1.0);
   const GuideRows rows = guideRows(size.height);
-  ChartGrid::drawValueLabel(rows.half, StatFormat::percent(0.5), false, cx);
+  ChartGrid::drawValueLabel(rows.half, half, false, cx);
   if (ChartGrid::hasRoomForTwoLabels((size.height - T::bottomInset - T::topInset) / 2))
-    ChartGrid::drawValueLabel(rows.full, StatFormat::percent(1.0), true, cx);
+    ChartGrid::drawValueLabel(rows.full, full, true, cx);
 }
 
 SeriesKey loadKey(ChipPart part) {

@@ -2,6 +2,7 @@
 
 #include "Platform/ViewKit/Image.h"
 #include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Internal/KeptTextBlends.h"
 #include "Platform/ViewKit/Internal/PaintBandRows.h"
 #include "Platform/ViewKit/Internal/ResolvedText.h"
 #include "Platform/ViewKit/Internal/Symbols.h"
@@ -200,7 +201,11 @@ void GraphicsContext::stroke(const Path& path, const Shading& shading, double li
   stroke(path, shading, s);
 }
 
-void GraphicsContext::draw(const Text& text, Point point, UnitPoint anchor) {
+void GraphicsContext::draw(const Text& text, Point point, UnitPoint anchor) { drawText(text, point, anchor, false); }
+
+void GraphicsContext::drawStill(const Text& text, Point point, UnitPoint anchor) { drawText(text, point, anchor, true); }
+
+void GraphicsContext::drawText(const Text& text, Point point, UnitPoint anchor, bool still) {
   state_->notesText();
   const EnvironmentValues& env = state_->environment;
   ResolvedPieces r = resolvePieces(text.pieces(), env);
@@ -215,7 +220,12 @@ void GraphicsContext::draw(const Text& text, Point point, UnitPoint anchor) {
   if (set && set->ink && !mayShow(set->ink->offsetBy(box.minX(), box.minY()))) return;
   painter_->save();
   apply();
-  drawText(*painter_, layout, box, TextAlignment::leading, pieceBrushes(text.pieces(), box, env));
+  const std::vector<QBrush> brushes = pieceBrushes(text.pieces(), box, env);
+  const bool oneColor = brushes.size() == 1 && brushes.front().style() == Qt::SolidPattern;
+  if (!(still && set && set->ink && oneColor &&
+        KeptTextBlends::forThread().draw(*painter_, layout, box, set->ink->offsetBy(box.minX(), box.minY()),
+                                         brushes.front().color())))
+    vorbel::drawText(*painter_, layout, box, TextAlignment::leading, brushes);
   painter_->restore();
 }
 

@@ -52,6 +52,10 @@ class GraphicsContext {
                      const StrokeStyle& style);
   // Text on one line at its ideal size, with `anchor` of its box at `point`.
   void draw(const Text& text, Point point, UnitPoint anchor = UnitPoint::center());
+  // The same for a text that stays as it is while what lies beneath it changes (a chart's guide
+  // label over the plot sliding beneath it): drawn a few times at one place in one colour, it is
+  // blended from tables read from Qt for it, with the pixels Qt would draw.
+  void drawStill(const Text& text, Point point, UnitPoint anchor = UnitPoint::center());
   // A symbol at its own size, with `anchor` of its box at `point`.
   void draw(const Image& image, Point point, UnitPoint anchor = UnitPoint::center());
   // A symbol stretched into a rectangle.
@@ -73,6 +77,7 @@ class GraphicsContext {
   // Whether ink within `ink` (this context's coordinates) can land on a pixel of the part being
   // drawn, antialiased edges included.
   bool mayShow(const Rect& ink) const;
+  void drawText(const Text& text, Point point, UnitPoint anchor, bool still);
   // Paint with the painter set up by apply().
   void fillApplied(const Path& path, const Shading& shading, FillRule rule);
   void strokeApplied(const Path& path, const Shading& shading, const StrokeStyle& style);

@@ -1003,11 +1003,13 @@ void drawText(QPainter& painter, const TextLayout& layout, const Rect& frame, Te
       const FontFace* face = line.faces[start];
       std::uint16_t span = line.spans[start];
       size_t end = start;
-      QList<quint32> ids;
-      QList<QPointF> positions;
-      for (; end < line.glyphs.size() && line.faces[end] == face && line.spans[end] == span; ++end) {
-        ids.append(line.glyphs[end]);
-        positions.append(QPointF(line.x[end], line.y[end]));
+      while (end < line.glyphs.size() && line.faces[end] == face && line.spans[end] == span) ++end;
+      // Sized once: a chart's labels are drawn again at every repaint of the bands they cross.
+      QList<quint32> ids(qsizetype(end - start));
+      QList<QPointF> positions(qsizetype(end - start));
+      for (size_t i = start; i < end; ++i) {
+        ids[qsizetype(i - start)] = line.glyphs[i];
+        positions[qsizetype(i - start)] = QPointF(line.x[i], line.y[i]);
       }
       QGlyphRun run;
       run.setRawFont(face->rawFont(layout.spanSizes[span]));
