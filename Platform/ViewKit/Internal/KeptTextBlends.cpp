@@ -84,6 +84,7 @@ bool KeptTextBlends::draw(QPainter& painter, const TextLayout& layout, const Rec
   if (found->pixelLevels.empty()) {
     if (++found->sightings < kSightingsBeforeReading) return false;
     read(*found, painter, layout, frame, extent);
+    ++counts_.read;
   }
   const QRect area = place.pixels & clip;
   // The painter's own image, written in place: no copy of it is made while it is painted.

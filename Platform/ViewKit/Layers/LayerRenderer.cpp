@@ -1,6 +1,7 @@
 #include "Platform/ViewKit/Layers/LayerRenderer.h"
 
 #include "Platform/ViewKit/Internal/Drawing.h"
+#include "Platform/ViewKit/Internal/KeptTextBlends.h"
 #include "Platform/ViewKit/Layers/BlurredPictures.h"
 #include "Platform/ViewKit/Layers/ContentsColumns.h"
 #include "Platform/ViewKit/Layers/CoverageMasks.h"
@@ -1049,6 +1050,7 @@ void releaseDrawingStores() {
   MaskedPictures::forThread().clear();
   BlurredPictures::shared().clear();
   SharpBodies::forThread().clear();
+  KeptTextBlends::forThread().clear();
   for (const auto& release : addedDrawingStores()) release();
 }
 

@@ -102,9 +102,9 @@ LayerDrawCounts layerDrawCounts();
 QImage renderLayerTree(const Layer& layer, Size size, double scale, double time);
 QImage renderLayerTree(const Layer& layer, Size size, double scale);
 
-// Lets go of what drawing keeps for the frames to come, the outlines and blurred bodies of this
-// thread and the blurred pictures (a window closed, whose layers nobody draws now); drawing
-// makes them again.
+// Lets go of what drawing keeps for the frames to come, the outlines, blurred bodies and text
+// blending tables of this thread and the blurred pictures (a window closed, whose layers nobody
+// draws now); drawing makes them again.
 void releaseDrawingStores();
 // Adds a store of the views above the kit (their own pictures) that releaseDrawingStores empties
 // with `release` from then on. Main thread only.

@@ -2,6 +2,7 @@
 // scale, band by band; tables are never used for a text that looks or lies otherwise, nor over
 // pixels Qt would blend another way.
 #include "Platform/ViewKit/Internal/KeptTextBlends.h"
+#include "Platform/ViewKit/Layers/LayerRenderer.h"
 #include "tests/Support/NoisyPixels.h"
 
 #include <QColorSpace>
@@ -123,6 +124,21 @@ TEST(KeptTextBlends, AreNotUsedForATextThatLooksOrLiesOtherwise) {
   const std::size_t before = KeptTextBlends::forThread().counts().looked;
   EXPECT_TRUE(testing::samePixels(drawnLabel(translucent, kept, true), drawnLabel(translucent, kept, false)));
   EXPECT_EQ(KeptTextBlends::forThread().counts().looked, before) << "tables used over translucent pixels";
+}
+
+// A closed window's labels leave no tables behind: they hold up to a few hundred KiB each, and
+// the next window reads its own.
+TEST(KeptTextBlends, AreLetGoWithTheDrawingStores) {
+  const LabelCase label{"kept"};
+  KeptTextBlends::forThread().clear();
+  for (int frame = 0; frame < kFrames; ++frame) drawnLabel(opaqueBackdrop(3), label, true);
+  const std::size_t read = KeptTextBlends::forThread().counts().read;
+  releaseDrawingStores();
+  const std::size_t looked = KeptTextBlends::forThread().counts().looked;
+  drawnLabel(opaqueBackdrop(4), label, true);
+  EXPECT_EQ(KeptTextBlends::forThread().counts().looked, looked) << "tables kept after the stores were let go";
+  for (int frame = 0; frame < kFrames; ++frame) drawnLabel(opaqueBackdrop(5), label, true);
+  EXPECT_EQ(KeptTextBlends::forThread().counts().read, read + 1) << "tables not read again";
 }
 
 }  // namespace
