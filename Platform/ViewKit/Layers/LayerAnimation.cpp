@@ -187,11 +187,11 @@ void applyAnimation(const LayerAnimation& a, double begin, double duration, doub
         return;
       }
       if (a.fromValue && a.toValue) {
-        key->write(state, interpolate(*a.fromValue, *a.toValue, *fraction));
+        key->writeBetween(state, *a.fromValue, *a.toValue, *fraction);
         return;
       }
       const LayerValue modelValue = key->read(model);
-      key->write(state, interpolate(a.fromValue.value_or(modelValue), a.toValue.value_or(modelValue), *fraction));
+      key->writeBetween(state, a.fromValue ? *a.fromValue : modelValue, a.toValue ? *a.toValue : modelValue, *fraction);
       return;
     }
     case LayerAnimation::Kind::group: {

@@ -31,11 +31,17 @@ double clampedRadius(const Rect& r, double radius) {
   return std::max(0.0, std::min({radius, r.width() / 2, r.height() / 2}));
 }
 
-// What a layer shows at `time`: a still layer's model read in place, a moving layer's presentation
-// copied into `moving` (drawing may work it out again at another time meanwhile: a pass that keeps
-// what lies beneath a layer reads the clock again).
+// The mark a pass that keeps what lies beneath a layer is drawing towards, on this thread.
+thread_local LayerTreeMark* keepingMark = nullptr;
+
+// What a layer shows at `time`: a still layer's model, or a moving layer's presentation as it keeps
+// it, read in place. Copied into `moving` only while a layer inside it may yet be the mark a pass
+// keeps at: keeping there reads the clock again and works out the layers drawn before the mark,
+// those around it too, at that reading.
 const LayerState& shownAt(const Layer& layer, double time, std::optional<LayerState>& moving) {
-  return layer.showsModel() ? layer.model() : moving.emplace(layer.presentationAt(time));
+  if (layer.showsModel()) return layer.model();
+  const bool keepsInside = keepingMark && !keepingMark->reached && !layer.sublayers().empty();
+  return keepsInside ? moving.emplace(layer.presentationAt(time)) : layer.presentationRefAt(time);
 }
 
 struct OutlineKey {
@@ -506,9 +512,6 @@ class PlacedOnPainter {
   const QTransform transform_;
   const double opacity_;
 };
-
-// The mark a pass that keeps what lies beneath a layer is drawing towards, on this thread.
-thread_local LayerTreeMark* keepingMark = nullptr;
 
 void drawTree(QPainter& p, const Layer& layer, double time) {
   if (LayerTreeMark* mark = keepingMark; mark && &layer == mark->at && &p == mark->painter && !mark->reached) {

@@ -122,12 +122,25 @@ const T* as(const LayerValue& v) {
   return std::get_if<T>(&v);
 }
 
-// One row per key path: its name, how to read it and how to write it.
+// What interpolate(from, to, fraction) gives when that is a T; absent when it is another kind.
+template <class T>
+std::optional<T> between(const LayerValue& from, const LayerValue& to, double fraction) {
+  const T* a = as<T>(from);
+  const T* b = as<T>(to);
+  if (a && b) return interpolate(*a, *b, fraction);
+  if (from.index() == to.index()) return std::nullopt;
+  const T* either = fraction < 1 ? a : b;  // values of two kinds jump at the end
+  return either ? std::optional<T>(*either) : std::nullopt;
+}
+
+// One row per key path: its name, how to read it, how to write it and, for a plain property, how
+// to write a value between two (null: interpolated, then written).
 struct KeyEntry {
   std::string_view name;
   LayerValue (*read)(const LayerState&);
   void (*write)(LayerState&, const LayerValue&);
   LayerValueSet values;
+  void (*writeBetween)(LayerState&, const LayerValue&, const LayerValue&, double);
 };
 
 #define VORBEL_COLOR_KEY(keyName, member)                                                    \
@@ -136,7 +149,9 @@ struct KeyEntry {
         [](LayerState& s, const LayerValue& v) {                                             \
           if (auto* c = as<Color>(v)) s.member = *c;                                         \
         },                                                                                   \
-        LayerValues::member                                                                  \
+        LayerValues::member, [](LayerState& s, const LayerValue& from, const LayerValue& to, double f) { \
+          if (auto c = between<Color>(from, to, f)) s.member = *c;                           \
+        }                                                                                    \
   }
 #define VORBEL_VALUE_KEY(keyName, Type, member, values)                                      \
   KeyEntry {                                                                                 \
@@ -144,7 +159,9 @@ struct KeyEntry {
         [](LayerState& s, const LayerValue& v) {                                             \
           if (auto* x = as<Type>(v)) s.member = *x;                                          \
         },                                                                                   \
-        values                                                                               \
+        values, [](LayerState& s, const LayerValue& from, const LayerValue& to, double f) {  \
+          if (auto x = between<Type>(from, to, f)) s.member = *x;                            \
+        }                                                                                    \
   }
 
 #define VORBEL_NUMBER_KEY(keyName, member, values) VORBEL_VALUE_KEY(keyName, double, member, values)
@@ -177,13 +194,13 @@ const std::array kKeys = {
              [](LayerState& s, const LayerValue& v) {
                if (auto* d = as<double>(v)) s.transform.scaleX = s.transform.scaleY = *d;
              },
-             LayerValues::exact},
+             LayerValues::exact, nullptr},
     KeyEntry{"filters.blur.inputRadius", [](const LayerState& s) -> LayerValue { return s.blurRadius.value_or(0); },
              [](LayerState& s, const LayerValue& v) {
                // Only a layer that has the blur filter can have its radius changed.
                if (auto* d = as<double>(v); d && s.blurRadius) s.blurRadius = *d;
              },
-             LayerValues::blur},
+             LayerValues::blur, nullptr},
     VORBEL_NUMBER_KEY("strokeStart", strokeStart, LayerValues::exact),
     VORBEL_NUMBER_KEY("strokeEnd", strokeEnd, LayerValues::exact),
     VORBEL_COLOR_KEY("strokeColor", strokeColor),
@@ -213,5 +230,13 @@ std::string_view LayerKeyPath::name() const { return kKeys[std::size_t(index_)].
 LayerValueSet LayerKeyPath::values() const { return kKeys[std::size_t(index_)].values; }
 LayerValue LayerKeyPath::read(const LayerState& state) const { return kKeys[std::size_t(index_)].read(state); }
 void LayerKeyPath::write(LayerState& state, const LayerValue& value) const { kKeys[std::size_t(index_)].write(state, value); }
+void LayerKeyPath::writeBetween(LayerState& state, const LayerValue& from, const LayerValue& to, double fraction) const {
+  const KeyEntry& key = kKeys[std::size_t(index_)];
+  if (key.writeBetween) {
+    key.writeBetween(state, from, to, fraction);
+  } else {
+    key.write(state, interpolate(from, to, fraction));
+  }
+}
 
 }  // namespace vorbel

@@ -136,6 +136,9 @@ class LayerKeyPath {
   LayerValueSet values() const;
   LayerValue read(const LayerState& state) const;
   void write(LayerState& state, const LayerValue& value) const;
+  // Writes what interpolate(from, to, fraction) gives, without making the value first: a moving
+  // layer's presentation writes a few at every frame.
+  void writeBetween(LayerState& state, const LayerValue& from, const LayerValue& to, double fraction) const;
   bool operator==(const LayerKeyPath&) const = default;
 
  private:
