@@ -187,11 +187,11 @@ void applyAnimation(const LayerAnimation& a, double begin, double duration, doub
         return;
       }
       if (a.fromValue && a.toValue) {
-        key->writeBetween(state, *a.fromValue, *a.toValue, *fraction);
+        key->write(state, interpolate(*a.fromValue, *a.toValue, *fraction));
         return;
       }
       const LayerValue modelValue = key->read(model);
-      key->writeBetween(state, a.fromValue ? *a.fromValue : modelValue, a.toValue ? *a.toValue : modelValue, *fraction);
+      key->write(state, interpolate(a.fromValue.value_or(modelValue), a.toValue.value_or(modelValue), *fraction));
       return;
     }
     case LayerAnimation::Kind::group: {
@@ -207,6 +207,13 @@ void applyAnimation(const LayerAnimation& a, double begin, double duration, doub
       state.fadeProgress = *fraction;
       return;
   }
+}
+
+LayerValueSet animatedValues(const LayerAnimation& animation) {
+  if (animation.kind == LayerAnimation::Kind::fade) return LayerValues::exact;
+  LayerValueSet values = animation.parsedKeyPath.key ? animation.parsedKeyPath.key->values() : 0;
+  for (const auto& child : animation.animations) values |= animatedValues(child);
+  return values;
 }
 
 std::optional<double> nextPixelStep(const LayerAnimation& a, double begin, double time, double pixelsPerPoint) {

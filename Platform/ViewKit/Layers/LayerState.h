@@ -102,6 +102,8 @@ struct LayerState {
   bool looksAlikeInMotion(const LayerState& other, double pixelsPerPoint, LayerValueSet mayDiffer = LayerValues::all) const;
   // Whether the two are equal in the values of `values`.
   bool equalIn(const LayerState& other, LayerValueSet values) const;
+  // Takes the values of `values` from `other`, keeping the others.
+  void assignIn(const LayerState& other, LayerValueSet values);
   // Whether a frame showing this instead of `other` would show nothing moved by a whole device
   // pixel (nor faded by more than the eye tells apart): an animation moving slower than a pixel
   // a frame is drawn at the frames where it has moved one.
@@ -136,9 +138,6 @@ class LayerKeyPath {
   LayerValueSet values() const;
   LayerValue read(const LayerState& state) const;
   void write(LayerState& state, const LayerValue& value) const;
-  // Writes what interpolate(from, to, fraction) gives, without making the value first: a moving
-  // layer's presentation writes a few at every frame.
-  void writeBetween(LayerState& state, const LayerValue& from, const LayerValue& to, double fraction) const;
   bool operator==(const LayerKeyPath&) const = default;
 
  private:

@@ -196,6 +196,41 @@ TEST_F(LayerAnimations, APresentationIsWorkedOutOnceForATimeUntilTheLayerChanges
   }
 }
 
+// A presentation worked out after others at other times shows what one worked out afresh does:
+// a value an animation showed at an earlier time is gone at a time it shows nothing.
+TEST_F(LayerAnimations, APresentationShowsTheSameWhateverTimesWereWorkedOutBefore) {
+  const double start = layer->currentTime();
+  const Color black = Color::sRGB(0, 0, 0), white = Color::sRGB(1, 1, 1);
+  struct Case {
+    const char* name;
+    LayerAnimation animation;
+  };
+  const Case cases[] = {
+      {"a move that ends without holding", LayerAnimation::basic("position", Point{0, 0}, Point{50, 50}, 1)},
+      {"a group of a size and a colour",
+       LayerAnimation::group({LayerAnimation::basic("bounds", Rect{{0, 0}, {10, 10}}, Rect{{0, 0}, {90, 30}}),
+                              LayerAnimation::basic("backgroundColor", black, white, 0.5)},
+                             1)},
+      {"a fade in that begins later", LayerAnimation::basic("opacity", 0.0, 0.5, 0.5).beginning(start + 0.5)},
+      {"a scale on both axes held at its end",
+       LayerAnimation::basic("transform.scale", 1.0, 2.0, 1).filling(FillMode::forwards)},
+      {"keyframes of a corner", LayerAnimation::keyframe("cornerRadius", {0.0, 8.0, 2.0}, {}, 1)},
+      {"a cross-fade", LayerAnimation::fade(1)},
+  };
+  for (const Case& c : cases) {
+    auto moving = Layer::make();
+    root->addSublayer(moving);
+    moving->addAnimation(c.animation.beginning(c.animation.beginTime > 0 ? c.animation.beginTime : start), "moving");
+    for (double at : {0.25, 0.75, 1.25, 0.5, 1.5, 0.1, 0.6}) {
+      auto afresh = Layer::make();
+      root->addSublayer(afresh);
+      afresh->addAnimation(*moving->animation("moving"), "moving");
+      EXPECT_EQ(moving->presentationAt(start + at), afresh->presentationAt(start + at)) << c.name << " at " << at;
+      afresh->removeFromSuperlayer();
+    }
+  }
+}
+
 // Heat colours are Display P3 and levels move many at once: the frames of a colour's move do not
 // convert its ends again, and show the colours mixed from them.
 TEST_F(LayerAnimations, ColourEndsAreConvertedOnceNotAtEachFrame) {
