@@ -719,33 +719,20 @@ std::optional<QRectF> ownExtent(const LayerState& s) {
   return toQRect(s.bounds.insetBy(-margin, -margin));
 }
 
-// All a state holds but its bounds and position, to tell a layer only placed or sized anew.
-// Every value is named, so a new one does not compile until sorted.
-auto valuesButPlace(const LayerState& s) {
-  const auto& [bounds, position, anchorPoint, zPosition, transform, opacity, hidden, cornerRadius, masksToBounds,
-               backgroundColor, borderWidth, borderColor, contents, contentsScale, contentsGravity, contentsOnWholePixels,
-               blurRadius, path, fillColor, strokeColor, lineWidth, lineCap, lineJoin, strokeStart, strokeEnd, fadeFrom,
-               fadeProgress] = s;
-  (void)bounds, (void)position;
-  return std::tie(anchorPoint, zPosition, transform, opacity, hidden, cornerRadius, masksToBounds, backgroundColor,
-                  borderWidth, borderColor, contents, contentsScale, contentsGravity, contentsOnWholePixels, blurRadius,
-                  path, fillColor, strokeColor, lineWidth, lineCap, lineJoin, strokeStart, strokeEnd, fadeFrom,
-                  fadeProgress);
-}
-
 // Where a plain filled layer that only grew or shrank at one edge looks different: between
 // its edge before and now, with its corners there and a point for the antialiased edge; the
 // rest of it shows the same pixels. None for any other change. A level's bar a few hundred
-// points long creeps at its end for seconds after each sample.
+// points long creeps at its end for seconds after each sample. The two are known equal but in
+// the values of `mayDiffer`.
 std::optional<QRectF> movedEdgeArea(const Layer& layer, const LayerState& was, const LayerState& is,
-                                    const QTransform& inBefore, const QTransform& inNow) {
+                                    LayerValueSet mayDiffer, const QTransform& inBefore, const QTransform& inNow) {
   const auto plain = [](const LayerState& s) {
     return !s.contents && !s.fadeFrom && !s.path && s.borderWidth <= 0 && s.blurRadius.value_or(0) <= 0;
   };
   const auto unclamped = [](const LayerState& s) { return clampedRadius(s.bounds, s.cornerRadius) == s.cornerRadius; };
   if (!layer.sublayers().empty() || !plain(is) || !unclamped(was) || !unclamped(is)) return std::nullopt;
   if (inNow.type() > QTransform::TxScale || inBefore.type() > QTransform::TxScale) return std::nullopt;
-  if (valuesButPlace(was) != valuesButPlace(is)) return std::nullopt;
+  if (!was.equalIn(is, mayDiffer & ~(LayerValues::bounds | LayerValues::position))) return std::nullopt;
   const QRectF before = inBefore.mapRect(toQRect(was.bounds)), now = inNow.mapRect(toQRect(is.bounds));
   const bool same[] = {before.left() == now.left(), before.top() == now.top(), before.right() == now.right(),
                        before.bottom() == now.bottom()};
@@ -856,7 +843,7 @@ struct AreaWalk {
     const QTransform inBefore = placement(was) * outerBefore;
     const QTransform inNow = same ? inBefore : placement(is) * outerNow;
     if (changed) {
-      if (const auto edge = outerChanged ? std::nullopt : movedEdgeArea(layer, was, is, inBefore, inNow)) {
+      if (const auto edge = outerChanged ? std::nullopt : movedEdgeArea(layer, was, is, mayDiffer, inBefore, inNow)) {
         take(*edge);
       } else if (outerChanged || !takeColumns(layer, was, is, inBefore, inNow)) {
         const auto extentBefore = ownExtent(was);
