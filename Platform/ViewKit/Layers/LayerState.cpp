@@ -20,8 +20,8 @@ bool LayerState::looksAlikeInMotion(const LayerState& other, double pixelsPerPoi
   return alikeWithin(other, pixelsPerPoint, kUnseenShift, mayDiffer);
 }
 
-bool LayerState::looksAlikeAtPace(const LayerState& other, double pixelsPerPoint) const {
-  return alikeWithin(other, pixelsPerPoint, kPacedShift, LayerValues::all);
+bool LayerState::looksAlikeAtPace(const LayerState& other, double pixelsPerPoint, LayerValueSet mayDiffer) const {
+  return alikeWithin(other, pixelsPerPoint, kPacedShift, mayDiffer);
 }
 
 namespace {
