@@ -293,6 +293,12 @@ std::vector<std::string> Layer::animationKeys() const {
   return keys;
 }
 
+LayerValueSet Layer::movedValues() const {
+  LayerValueSet moved = 0;
+  for (const auto& running : animations_) moved |= detail::animatedValues(running.animation);
+  return moved;
+}
+
 double Layer::currentTime() const { return engine_ ? engine_->mediaTime() : 0; }
 
 LayerState Layer::presentation() const { return presentationAt(currentTime()); }
@@ -332,7 +338,16 @@ const LayerState& Layer::presentationRefAt(double time) const {
   if (showsModel()) return model_;
   const double pixelsPerPoint = presentationScale();
   if (shown_ && shown_->time == time && shown_->pixelsPerPoint == pixelsPerPoint) return shown_->state;
-  LayerState& state = shown_.emplace(time, pixelsPerPoint, model_).state;
+  if (shown_) {
+    // Worked out from this model with these animations at another time: only what they move is
+    // set back to the model before they are applied again.
+    shown_->time = time;
+    shown_->pixelsPerPoint = pixelsPerPoint;
+    shown_->state.assignIn(model_, shown_->moved);
+  } else {
+    shown_.emplace(time, pixelsPerPoint, model_, movedValues());
+  }
+  LayerState& state = shown_->state;
   state.fadeFrom = nullptr;
   state.fadeProgress = 1;
   if (animations_.empty()) return state;

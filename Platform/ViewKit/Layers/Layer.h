@@ -113,6 +113,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   const LayerAnimation* animation(std::string_view key) const;
   std::vector<std::string> animationKeys() const;
   bool hasAnimations() const { return !animations_.empty(); }
+  // The values of its state its animations move (see detail::animatedValues).
+  LayerValueSet movedValues() const;
 
   // The current layer time in seconds (0 outside an engine's tree).
   double currentTime() const;
@@ -191,12 +193,14 @@ class Layer : public std::enable_shared_from_this<Layer> {
   Sight sight_;
   std::vector<Running> animations_;
   // The last presentation worked out with animations, for its time and scale (see presentationAt).
+  // Kept only while the model and the animations stay as they were: a change to either lets it go.
   struct Shown {
-    Shown(double time, double pixelsPerPoint, const LayerState& state)
-        : time(time), pixelsPerPoint(pixelsPerPoint), state(state) {}
+    Shown(double time, double pixelsPerPoint, const LayerState& state, LayerValueSet moved)
+        : time(time), pixelsPerPoint(pixelsPerPoint), state(state), moved(moved) {}
     double time;
     double pixelsPerPoint;
     LayerState state;
+    LayerValueSet moved;  // the values the animations move, the only ones another time sets anew
   };
   mutable std::optional<Shown> shown_;
   mutable std::shared_ptr<void> renderCache_;

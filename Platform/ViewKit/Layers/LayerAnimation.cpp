@@ -209,6 +209,13 @@ void applyAnimation(const LayerAnimation& a, double begin, double duration, doub
   }
 }
 
+LayerValueSet animatedValues(const LayerAnimation& animation) {
+  if (animation.kind == LayerAnimation::Kind::fade) return LayerValues::exact;
+  LayerValueSet values = animation.parsedKeyPath.key ? animation.parsedKeyPath.key->values() : 0;
+  for (const auto& child : animation.animations) values |= animatedValues(child);
+  return values;
+}
+
 std::optional<double> nextPixelStep(const LayerAnimation& a, double begin, double time, double pixelsPerPoint) {
   if (!a.pixelTravel || !travels(*a.pixelTravel) || pixelsPerPoint <= 0) return std::nullopt;
   const PixelTravel& t = *a.pixelTravel;

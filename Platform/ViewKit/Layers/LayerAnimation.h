@@ -130,6 +130,9 @@ void parseKeyPaths(LayerAnimation& animation);
 // moment its travel last stood on a whole device pixel.
 void applyAnimation(const LayerAnimation& animation, double begin, double duration, double time, const LayerState& model,
                     LayerState& state, double pixelsPerPoint = 0);
+// The values of a layer's state `animation` (with its children) writes: those its key paths name,
+// and for a fade those compared exactly (its fade among them).
+LayerValueSet animatedValues(const LayerAnimation& animation);
 // For an animation with a pixel travel at a known scale: the first time after `time` at which it
 // shows something else, absent when its travel has no whole pixel left to reach.
 std::optional<double> nextPixelStep(const LayerAnimation& animation, double begin, double time, double pixelsPerPoint);

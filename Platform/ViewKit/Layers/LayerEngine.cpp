@@ -162,11 +162,14 @@ void LayerEngine::lookAheadTogether(std::vector<LookAhead>& aheads, std::optiona
     }
     const Layer::Running& r = *a.running;
     const LayerState& model = a.layer->model();
-    if (!a.shown) a.shown = shownAtLastFrame(a);
+    if (!a.shown) {
+      a.shown = &shownAtLastFrame(a);
+      a.moves = detail::animatedValues(r.animation);
+    }
     LayerState ahead = model;
     detail::applyAnimation(r.animation, r.begin, r.duration, t, model, ahead, a.pixelsPerPoint);
     ++statesLookedAhead_;
-    if (!ahead.looksAlikeAtPace(*a.shown, a.pixelsPerPoint)) {
+    if (!ahead.looksAlikeAtPace(*a.shown, a.pixelsPerPoint, a.moves)) {
       next = t;
       lastMover_ = a.layer;
       continue;
@@ -185,14 +188,15 @@ bool stepsInPixels(const LayerAnimation& animation) {
 }  // namespace
 
 // Where the last frame showed a looked-at animation. When it alone moves its layer, that is what
-// the layer showed then, most often still kept from drawing that frame; else it is worked out.
-LayerState LayerEngine::shownAtLastFrame(const LookAhead& a) {
+// the layer showed then, most often still kept from drawing that frame (and kept while frames are
+// looked ahead at, which work out no presentation); else it is worked out.
+const LayerState& LayerEngine::shownAtLastFrame(LookAhead& a) {
   const Layer::Running& r = *a.running;
   const LayerState& model = a.layer->model();
   const bool alone = a.layer->runningAnimations().size() == 1 && r.animation.kind != LayerAnimation::Kind::fade &&
                      !stepsInPixels(r.animation) && !model.fadeFrom && model.fadeProgress == 1;
   if (const LayerState* kept = alone ? a.layer->presentationKeptAt(a.lastFrame) : nullptr) return *kept;
-  LayerState shown = model;
+  LayerState& shown = a.worked.emplace(model);
   detail::applyAnimation(r.animation, r.begin, r.duration, a.lastFrame, model, shown, a.pixelsPerPoint);
   return shown;
 }

@@ -86,13 +86,18 @@ class LayerEngine {
     double rate;
     double pixelsPerPoint;
     double lastFrame;
-    std::optional<LayerState> shown;  // where the last frame showed it, once looked at
+    // Once looked at: where the last frame showed it (the layer's kept presentation, or one worked
+    // out into `worked`), and the values its animation moves, the only ones a frame ahead may
+    // show differently.
+    const LayerState* shown = nullptr;
+    std::optional<LayerState> worked;
+    LayerValueSet moves = 0;
     int frame = 0;
   };
   double rateOf(const LayerAnimation& animation, bool unhurried = false) const;
   static double lookAheadTime(const LookAhead& ahead);
   static bool lookAheadDone(const LookAhead& ahead);
-  static LayerState shownAtLastFrame(const LookAhead& ahead);
+  static const LayerState& shownAtLastFrame(LookAhead& ahead);
   void lookFirstAtLastMover(std::vector<LookAhead>& aheads) const;
   void lookAheadTogether(std::vector<LookAhead>& aheads, std::optional<double>& next) const;
   bool waitsToBegin(const Layer& layer, double now) const;

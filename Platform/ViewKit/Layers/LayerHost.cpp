@@ -50,7 +50,12 @@ struct HostState {
   // What the layers show at the last frame, in drawing order, and the ones that animate (their
   // places in that order). While the tree does not change, only those show anything new.
   std::vector<LayerState> present;
-  std::vector<std::pair<const Layer*, std::size_t>> animated;
+  struct Animated {
+    const Layer* layer;
+    std::size_t index;
+    LayerValueSet moves;  // the values of its state its animations move
+  };
+  std::vector<Animated> animated;
   // The trees and layers that show what was last drawn of them and hold no animation (see
   // changedLayerAreas); valid while `knowsStill`.
   StillLayers still;
@@ -131,25 +136,16 @@ bool keepsShape(const Layer& layer, HostState& state) {
 
 // What every layer of the tree shows at `time`, in drawing order, noting the ones that animate.
 void presentWhole(const Layer& layer, double time, HostState& state) {
-  if (layer.hasAnimations()) state.animated.emplace_back(&layer, state.present.size());
+  if (layer.hasAnimations()) state.animated.push_back({&layer, state.present.size(), layer.movedValues()});
   state.present.push_back(layer.presentationRefAt(time));
   ++frameLayerStates();
   for (const auto& sub : layer.sublayers()) presentWhole(*sub, time, state);
 }
 
-// The values of a state an animation moves.
-LayerValueSet animatedValues(const LayerAnimation& animation) {
-  if (animation.kind == LayerAnimation::Kind::fade) return LayerValues::exact;  // its fade
-  LayerValueSet values = animation.parsedKeyPath.key ? animation.parsedKeyPath.key->values() : 0;
-  for (const auto& child : animation.animations) values |= animatedValues(child);
-  return values;
-}
-
 // The values a layer may show differently from what was last drawn of it while its tree stays
 // as it is: those its animations move, when it shows what was drawn in the others.
 LayerValueSet valuesMayDiffer(const Layer& layer, const LayerState& shown, const LayerState& present) {
-  LayerValueSet moved = 0;
-  for (const auto& running : layer.runningAnimations()) moved |= animatedValues(running.animation);
+  const LayerValueSet moved = layer.movedValues();
   return shown.equalIn(present, LayerValues::all & ~moved) ? moved : LayerValues::all;
 }
 
@@ -170,8 +166,8 @@ std::size_t noteStill(const Layer& layer, const HostState& state, std::size_t& i
 }
 
 bool animatesAt(const HostState& state, double time) {
-  for (const auto& [layer, index] : state.animated)
-    for (const auto& running : layer->runningAnimations())
+  for (const auto& animated : state.animated)
+    for (const auto& running : animated.layer->runningAnimations())
       if (!running.hasEnded(time)) return true;
   return false;
 }
@@ -181,10 +177,10 @@ bool animatesAt(const HostState& state, double time) {
 // once is drawn whole by the pass that keeps what lies beneath the moving ones.)
 void noteFirstMoved(HostState& state, double time) {
   std::size_t index = std::size_t(std::find(state.within.begin(), state.within.end(), true) - state.within.begin());
-  for (const auto& [layer, at] : state.animated) {
-    const auto& running = layer->runningAnimations();
+  for (const auto& animated : state.animated) {
+    const auto& running = animated.layer->runningAnimations();
     if (std::any_of(running.begin(), running.end(), [time](const auto& a) { return !a.hasEnded(time); })) {
-      index = at;
+      index = animated.index;
       break;
     }
   }
@@ -283,8 +279,9 @@ class LayerHostNode final : public ViewNode {
       state->animated.clear();
       presentWhole(layer, time, *state);
     } else {
-      for (const auto& [animating, index] : state->animated) {
-        state->present[index] = animating->presentationRefAt(time);
+      // Each shows what it showed at the last frame but for the values its animations move.
+      for (const auto& [animating, index, moves] : state->animated) {
+        state->present[index].assignIn(animating->presentationRefAt(time), moves);
         if (index < state->keptAtIndex) state->beneathKnown.reset();  // it may show something new there
       }
       frameLayerStates() += state->animated.size();

@@ -32,11 +32,17 @@ double clampedRadius(const Rect& r, double radius) {
   return std::max(0.0, std::min({radius, r.width() / 2, r.height() / 2}));
 }
 
-// What a layer shows at `time`: a still layer's model read in place, a moving layer's presentation
-// copied into `moving` (drawing may work it out again at another time meanwhile: a pass that keeps
-// what lies beneath a layer reads the clock again).
+// The mark a pass that keeps what lies beneath a layer is drawing towards, on this thread.
+thread_local LayerTreeMark* keepingMark = nullptr;
+
+// What a layer shows at `time`: a still layer's model, or a moving layer's presentation as it keeps
+// it, read in place. Copied into `moving` only while a layer inside it may yet be the mark a pass
+// keeps at: keeping there reads the clock again and works out the layers drawn before the mark,
+// those around it too, at that reading.
 const LayerState& shownAt(const Layer& layer, double time, std::optional<LayerState>& moving) {
-  return layer.showsModel() ? layer.model() : moving.emplace(layer.presentationAt(time));
+  if (layer.showsModel()) return layer.model();
+  const bool keepsInside = keepingMark && !keepingMark->reached && !layer.sublayers().empty();
+  return keepsInside ? moving.emplace(layer.presentationAt(time)) : layer.presentationRefAt(time);
 }
 
 struct OutlineKey {
@@ -526,9 +532,6 @@ class PlacedOnPainter {
   const double opacity_;
 };
 
-// The mark a pass that keeps what lies beneath a layer is drawing towards, on this thread.
-thread_local LayerTreeMark* keepingMark = nullptr;
-
 void drawTree(QPainter& p, const Layer& layer, double time) {
   if (LayerTreeMark* mark = keepingMark; mark && &layer == mark->at && &p == mark->painter && !mark->reached) {
     mark->reached = true;
@@ -735,33 +738,20 @@ std::optional<QRectF> ownExtent(const LayerState& s) {
   return toQRect(s.bounds.insetBy(-margin, -margin));
 }
 
-// All a state holds but its bounds and position, to tell a layer only placed or sized anew.
-// Every value is named, so a new one does not compile until sorted.
-auto valuesButPlace(const LayerState& s) {
-  const auto& [bounds, position, anchorPoint, zPosition, transform, opacity, hidden, cornerRadius, masksToBounds,
-               backgroundColor, borderWidth, borderColor, contents, contentsScale, contentsGravity, contentsOnWholePixels,
-               blurRadius, path, fillColor, strokeColor, lineWidth, lineCap, lineJoin, strokeStart, strokeEnd, fadeFrom,
-               fadeProgress] = s;
-  (void)bounds, (void)position;
-  return std::tie(anchorPoint, zPosition, transform, opacity, hidden, cornerRadius, masksToBounds, backgroundColor,
-                  borderWidth, borderColor, contents, contentsScale, contentsGravity, contentsOnWholePixels, blurRadius,
-                  path, fillColor, strokeColor, lineWidth, lineCap, lineJoin, strokeStart, strokeEnd, fadeFrom,
-                  fadeProgress);
-}
-
 // Where a plain filled layer that only grew or shrank at one edge looks different: between
 // its edge before and now, with its corners there and a point for the antialiased edge; the
 // rest of it shows the same pixels. None for any other change. A level's bar a few hundred
-// points long creeps at its end for seconds after each sample.
+// points long creeps at its end for seconds after each sample. The two are known equal but in
+// the values of `mayDiffer`.
 std::optional<QRectF> movedEdgeArea(const Layer& layer, const LayerState& was, const LayerState& is,
-                                    const QTransform& inBefore, const QTransform& inNow) {
+                                    LayerValueSet mayDiffer, const QTransform& inBefore, const QTransform& inNow) {
   const auto plain = [](const LayerState& s) {
     return !s.contents && !s.fadeFrom && !s.path && s.borderWidth <= 0 && s.blurRadius.value_or(0) <= 0;
   };
   const auto unclamped = [](const LayerState& s) { return clampedRadius(s.bounds, s.cornerRadius) == s.cornerRadius; };
   if (!layer.sublayers().empty() || !plain(is) || !unclamped(was) || !unclamped(is)) return std::nullopt;
   if (inNow.type() > QTransform::TxScale || inBefore.type() > QTransform::TxScale) return std::nullopt;
-  if (valuesButPlace(was) != valuesButPlace(is)) return std::nullopt;
+  if (!was.equalIn(is, mayDiffer & ~(LayerValues::bounds | LayerValues::position))) return std::nullopt;
   const QRectF before = inBefore.mapRect(toQRect(was.bounds)), now = inNow.mapRect(toQRect(is.bounds));
   const bool same[] = {before.left() == now.left(), before.top() == now.top(), before.right() == now.right(),
                        before.bottom() == now.bottom()};
@@ -872,7 +862,7 @@ struct AreaWalk {
     const QTransform inBefore = placement(was) * outerBefore;
     const QTransform inNow = same ? inBefore : placement(is) * outerNow;
     if (changed) {
-      if (const auto edge = outerChanged ? std::nullopt : movedEdgeArea(layer, was, is, inBefore, inNow)) {
+      if (const auto edge = outerChanged ? std::nullopt : movedEdgeArea(layer, was, is, mayDiffer, inBefore, inNow)) {
         take(*edge);
       } else if (outerChanged || !takeColumns(layer, was, is, inBefore, inNow)) {
         const auto extentBefore = ownExtent(was);

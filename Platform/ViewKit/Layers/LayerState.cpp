@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <tuple>
+#include <type_traits>
 
 namespace vorbel {
 
@@ -19,24 +20,46 @@ bool LayerState::looksAlikeInMotion(const LayerState& other, double pixelsPerPoi
   return alikeWithin(other, pixelsPerPoint, kUnseenShift, mayDiffer);
 }
 
-bool LayerState::looksAlikeAtPace(const LayerState& other, double pixelsPerPoint) const {
-  return alikeWithin(other, pixelsPerPoint, kPacedShift, LayerValues::all);
+bool LayerState::looksAlikeAtPace(const LayerState& other, double pixelsPerPoint, LayerValueSet mayDiffer) const {
+  return alikeWithin(other, pixelsPerPoint, kPacedShift, mayDiffer);
 }
 
 namespace {
 // The values of a state that must match exactly for two states to look alike: all but those
 // that may move unseen. Every value is named here, so a new one does not compile until sorted.
-auto exactValues(const LayerState& s) {
-  const auto& [bounds, position, anchorPoint, zPosition, transform, opacity, hidden, cornerRadius, masksToBounds,
-               backgroundColor, borderWidth, borderColor, contents, contentsScale, contentsGravity, contentsOnWholePixels,
-               blurRadius, path, fillColor, strokeColor, lineWidth, lineCap, lineJoin, strokeStart, strokeEnd, fadeFrom,
-               fadeProgress] = s;
-  const auto& [translationX, translationY, rotationZ, scaleX, scaleY] = transform;
+// `S` is a LayerState, const or not: the values are tied to be compared or assigned.
+template <class S>
+auto exactValues(S& s) {
+  auto& [bounds, position, anchorPoint, zPosition, transform, opacity, hidden, cornerRadius, masksToBounds,
+         backgroundColor, borderWidth, borderColor, contents, contentsScale, contentsGravity, contentsOnWholePixels,
+         blurRadius, path, fillColor, strokeColor, lineWidth, lineCap, lineJoin, strokeStart, strokeEnd, fadeFrom,
+         fadeProgress] = s;
+  auto& [translationX, translationY, rotationZ, scaleX, scaleY] = transform;
   (void)bounds, (void)position, (void)opacity, (void)cornerRadius, (void)backgroundColor, (void)borderColor,
       (void)blurRadius, (void)fillColor, (void)strokeColor, (void)translationX, (void)translationY;
   return std::tie(anchorPoint, zPosition, rotationZ, scaleX, scaleY, hidden, masksToBounds, borderWidth, contents,
                   contentsScale, contentsGravity, contentsOnWholePixels, path, lineWidth, lineCap, lineJoin, strokeStart,
                   strokeEnd, fadeFrom, fadeProgress);
+}
+
+// Whether `each(set, value of a, value of b)` holds for every value of the sets in `values`, in
+// order, stopping at the first that does not: the one list of which value belongs to which set.
+// A value is read only when its set is asked for.
+template <class A, class B, class Each>
+bool eachIn(A& a, B& b, LayerValueSet values, const Each& each) {
+  const auto holds = [&](LayerValueSet set, const auto& value) { return (values & set) == 0 || each(set, value(a), value(b)); };
+  return holds(LayerValues::position, [](auto& s) -> auto& { return s.position; }) &&
+         holds(LayerValues::bounds, [](auto& s) -> auto& { return s.bounds; }) &&
+         holds(LayerValues::cornerRadius, [](auto& s) -> auto& { return s.cornerRadius; }) &&
+         holds(LayerValues::translation, [](auto& s) -> auto& { return s.transform.translationX; }) &&
+         holds(LayerValues::translation, [](auto& s) -> auto& { return s.transform.translationY; }) &&
+         holds(LayerValues::opacity, [](auto& s) -> auto& { return s.opacity; }) &&
+         holds(LayerValues::blur, [](auto& s) -> auto& { return s.blurRadius; }) &&
+         holds(LayerValues::backgroundColor, [](auto& s) -> auto& { return s.backgroundColor; }) &&
+         holds(LayerValues::borderColor, [](auto& s) -> auto& { return s.borderColor; }) &&
+         holds(LayerValues::fillColor, [](auto& s) -> auto& { return s.fillColor; }) &&
+         holds(LayerValues::strokeColor, [](auto& s) -> auto& { return s.strokeColor; }) &&
+         holds(LayerValues::exact, [](auto& s) { return exactValues(s); });
 }
 }  // namespace
 
@@ -45,50 +68,46 @@ bool LayerState::alikeWithin(const LayerState& other, double pixelsPerPoint, dou
   const double scale = pixelsPerPoint > 0 ? pixelsPerPoint : 1;  // 0: laid out exactly, drawn at 1
   const double unseen = shift / scale;
   auto near = [](double a, double b, double tolerance) { return std::abs(a - b) <= tolerance; };
-  auto nearRect = [&](const Rect& a, const Rect& b) {
-    return near(a.minX(), b.minX(), unseen) && near(a.minY(), b.minY(), unseen) &&
-           near(a.width(), b.width(), unseen) && near(a.height(), b.height(), unseen);
-  };
-  // A colour a level or two off in each channel: a mark whose heat colour settles while it moves.
-  auto nearColor = [&](const std::optional<Color>& a, const std::optional<Color>& b) {
-    if (!a || !b) return a == b;
-    return a->space == b->space && a->semantic == b->semantic && near(a->red, b->red, kUnseenFade) &&
-           near(a->green, b->green, kUnseenFade) && near(a->blue, b->blue, kUnseenFade) &&
-           near(a->opacity, b->opacity, kUnseenFade);
-  };
-  auto halfPixels = [&](const std::optional<double>& radius) { return radius ? std::lround(*radius * scale * 2) : 0; };
-  // Only the values that may differ are looked at; the others are equal.
-  auto may = [mayDiffer](LayerValueSet values) { return (mayDiffer & values) != 0; };
-  return (!may(LayerValues::position) ||
-          (near(position.x, other.position.x, unseen) && near(position.y, other.position.y, unseen))) &&
-         (!may(LayerValues::bounds) || nearRect(bounds, other.bounds)) &&
-         (!may(LayerValues::cornerRadius) || near(cornerRadius, other.cornerRadius, unseen)) &&
-         (!may(LayerValues::translation) || (near(transform.translationX, other.transform.translationX, unseen) &&
-                                             near(transform.translationY, other.transform.translationY, unseen))) &&
-         (!may(LayerValues::opacity) || near(opacity, other.opacity, kUnseenFade)) &&
-         (!may(LayerValues::blur) || halfPixels(blurRadius) == halfPixels(other.blurRadius)) &&
-         (!may(LayerValues::backgroundColor) || nearColor(backgroundColor, other.backgroundColor)) &&
-         (!may(LayerValues::borderColor) || nearColor(borderColor, other.borderColor)) &&
-         (!may(LayerValues::fillColor) || nearColor(fillColor, other.fillColor)) &&
-         (!may(LayerValues::strokeColor) || nearColor(strokeColor, other.strokeColor)) &&
-         (!may(LayerValues::exact) || exactValues(*this) == exactValues(other));
+  // Places, sizes and corners within what the eye tells apart; a fade, or a colour a level or two
+  // off in each channel (a mark whose heat colour settles while it moves); a blur of the same half
+  // device pixel; the rest exactly.
+  return eachIn(*this, other, mayDiffer, [&](LayerValueSet set, const auto& a, const auto& b) {
+    using Value = std::decay_t<decltype(a)>;
+    if constexpr (std::is_same_v<Value, double>) {
+      return near(a, b, set == LayerValues::opacity ? kUnseenFade : unseen);
+    } else if constexpr (std::is_same_v<Value, Point>) {
+      return near(a.x, b.x, unseen) && near(a.y, b.y, unseen);
+    } else if constexpr (std::is_same_v<Value, Rect>) {
+      return near(a.minX(), b.minX(), unseen) && near(a.minY(), b.minY(), unseen) &&
+             near(a.width(), b.width(), unseen) && near(a.height(), b.height(), unseen);
+    } else if constexpr (std::is_same_v<Value, std::optional<Color>>) {
+      if (!a || !b) return a == b;
+      return a->space == b->space && a->semantic == b->semantic && near(a->red, b->red, kUnseenFade) &&
+             near(a->green, b->green, kUnseenFade) && near(a->blue, b->blue, kUnseenFade) &&
+             near(a->opacity, b->opacity, kUnseenFade);
+    } else if constexpr (std::is_same_v<Value, std::optional<double>>) {
+      const auto halfPixels = [&](const std::optional<double>& radius) { return radius ? std::lround(*radius * scale * 2) : 0; };
+      return halfPixels(a) == halfPixels(b);
+    } else {
+      return a == b;
+    }
+  });
 }
 
 bool LayerState::equalIn(const LayerState& other, LayerValueSet values) const {
   if (values == LayerValues::all) return *this == other;
-  auto in = [values](LayerValueSet v) { return (values & v) != 0; };
-  return (!in(LayerValues::position) || position == other.position) &&
-         (!in(LayerValues::bounds) || bounds == other.bounds) &&
-         (!in(LayerValues::cornerRadius) || cornerRadius == other.cornerRadius) &&
-         (!in(LayerValues::translation) || (transform.translationX == other.transform.translationX &&
-                                            transform.translationY == other.transform.translationY)) &&
-         (!in(LayerValues::opacity) || opacity == other.opacity) &&
-         (!in(LayerValues::blur) || blurRadius == other.blurRadius) &&
-         (!in(LayerValues::backgroundColor) || backgroundColor == other.backgroundColor) &&
-         (!in(LayerValues::borderColor) || borderColor == other.borderColor) &&
-         (!in(LayerValues::fillColor) || fillColor == other.fillColor) &&
-         (!in(LayerValues::strokeColor) || strokeColor == other.strokeColor) &&
-         (!in(LayerValues::exact) || exactValues(*this) == exactValues(other));
+  return eachIn(*this, other, values, [](LayerValueSet, const auto& a, const auto& b) { return a == b; });
+}
+
+void LayerState::assignIn(const LayerState& other, LayerValueSet values) {
+  if (values == LayerValues::all) {
+    *this = other;
+    return;
+  }
+  eachIn(*this, other, values, [](LayerValueSet, auto&& a, const auto& b) {
+    a = b;
+    return true;
+  });
 }
 
 Rect LayerState::frame() const {

@@ -102,10 +102,13 @@ struct LayerState {
   bool looksAlikeInMotion(const LayerState& other, double pixelsPerPoint, LayerValueSet mayDiffer = LayerValues::all) const;
   // Whether the two are equal in the values of `values`.
   bool equalIn(const LayerState& other, LayerValueSet values) const;
+  // Takes the values of `values` from `other`, keeping the others.
+  void assignIn(const LayerState& other, LayerValueSet values);
   // Whether a frame showing this instead of `other` would show nothing moved by a whole device
   // pixel (nor faded by more than the eye tells apart): an animation moving slower than a pixel
   // a frame is drawn at the frames where it has moved one.
-  bool looksAlikeAtPace(const LayerState& other, double pixelsPerPoint) const;
+  // Given `mayDiffer`, the two are known equal in every other value, which are not looked at.
+  bool looksAlikeAtPace(const LayerState& other, double pixelsPerPoint, LayerValueSet mayDiffer = LayerValues::all) const;
 
   // The rectangle the layer covers in its superlayer's space (without the transform).
   Rect frame() const;

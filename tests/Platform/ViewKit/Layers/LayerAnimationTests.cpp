@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorbel {
@@ -191,6 +193,41 @@ TEST_F(LayerAnimations, APresentationIsWorkedOutOnceForATimeUntilTheLayerChanges
     const std::uint64_t before = Layer::presentationsWorkedOut();
     EXPECT_DOUBLE_EQ(x(), step.x) << step.name;
     EXPECT_EQ(Layer::presentationsWorkedOut() - before, step.workedOut ? 1u : 0u) << step.name;
+  }
+}
+
+// A presentation worked out after others at other times shows what one worked out afresh does:
+// a value an animation showed at an earlier time is gone at a time it shows nothing.
+TEST_F(LayerAnimations, APresentationShowsTheSameWhateverTimesWereWorkedOutBefore) {
+  const double start = layer->currentTime();
+  const Color black = Color::sRGB(0, 0, 0), white = Color::sRGB(1, 1, 1);
+  struct Case {
+    const char* name;
+    LayerAnimation animation;
+  };
+  const Case cases[] = {
+      {"a move that ends without holding", LayerAnimation::basic("position", Point{0, 0}, Point{50, 50}, 1)},
+      {"a group of a size and a colour",
+       LayerAnimation::group({LayerAnimation::basic("bounds", Rect{{0, 0}, {10, 10}}, Rect{{0, 0}, {90, 30}}),
+                              LayerAnimation::basic("backgroundColor", black, white, 0.5)},
+                             1)},
+      {"a fade in that begins later", LayerAnimation::basic("opacity", 0.0, 0.5, 0.5).beginning(start + 0.5)},
+      {"a scale on both axes held at its end",
+       LayerAnimation::basic("transform.scale", 1.0, 2.0, 1).filling(FillMode::forwards)},
+      {"keyframes of a corner", LayerAnimation::keyframe("cornerRadius", {0.0, 8.0, 2.0}, {}, 1)},
+      {"a cross-fade", LayerAnimation::fade(1)},
+  };
+  for (const Case& c : cases) {
+    auto moving = Layer::make();
+    root->addSublayer(moving);
+    moving->addAnimation(c.animation.beginning(c.animation.beginTime > 0 ? c.animation.beginTime : start), "moving");
+    for (double at : {0.25, 0.75, 1.25, 0.5, 1.5, 0.1, 0.6}) {
+      auto afresh = Layer::make();
+      root->addSublayer(afresh);
+      afresh->addAnimation(*moving->animation("moving"), "moving");
+      EXPECT_EQ(moving->presentationAt(start + at), afresh->presentationAt(start + at)) << c.name << " at " << at;
+      afresh->removeFromSuperlayer();
+    }
   }
 }
 
@@ -442,6 +479,68 @@ TEST_F(LayerAnimations, UnknownKeyPathsAndMismatchedValuesChangeNothing) {
                                              LayerAnimation::basic("transform.shear", 0.0, 1.0)}),
                       "grouped");
   EXPECT_TRUE(capture.contains("layers", "transform.shear"));
+}
+
+// Every key path shows, halfway, the value halfway between its animation's ends; ends of two
+// kinds show the first until the end, and ends of a kind the property does not take show the model.
+TEST(LayerKeyPaths, EachShowsTheValueBetweenItsEndsInItsOwnProperty) {
+  const Color black = Color::sRGB(0, 0, 0), white = Color::sRGB(1, 1, 1), grey = Color::sRGB(0.5, 0.5, 0.5);
+  struct Case {
+    const char* key;
+    LayerValue from, to, halfway;
+  };
+  const Case cases[] = {
+      {"bounds", Rect{{0, 0}, {10, 10}}, Rect{{10, 20}, {30, 40}}, Rect{{5, 10}, {20, 25}}},
+      {"bounds.origin", Point{0, 0}, Point{10, 20}, Point{5, 10}},
+      {"bounds.size", Size{0, 0}, Size{10, 20}, Size{5, 10}},
+      {"bounds.origin.x", 0.0, 10.0, 5.0},
+      {"bounds.origin.y", 0.0, 10.0, 5.0},
+      {"bounds.size.width", 0.0, 10.0, 5.0},
+      {"bounds.size.height", 0.0, 10.0, 5.0},
+      {"position", Point{0, 0}, Point{10, 20}, Point{5, 10}},
+      {"position.x", 0.0, 10.0, 5.0},
+      {"position.y", 0.0, 10.0, 5.0},
+      {"anchorPoint", Point{0, 0}, Point{1, 0.5}, Point{0.5, 0.25}},
+      {"zPosition", 0.0, 10.0, 5.0},
+      {"opacity", 0.0, 1.0, 0.5},
+      {"cornerRadius", 0.0, 10.0, 5.0},
+      {"backgroundColor", black, white, grey},
+      {"borderWidth", 0.0, 10.0, 5.0},
+      {"borderColor", black, white, grey},
+      {"transform.translation.x", 0.0, 10.0, 5.0},
+      {"transform.translation.y", 0.0, 10.0, 5.0},
+      {"transform.rotation.z", 0.0, 1.0, 0.5},
+      {"transform.rotation", 0.0, 1.0, 0.5},
+      {"transform.scale.x", 1.0, 2.0, 1.5},
+      {"transform.scale.y", 1.0, 2.0, 1.5},
+      {"transform.scale", 1.0, 2.0, 1.5},
+      {"filters.blur.inputRadius", 0.0, 10.0, 5.0},
+      {"strokeStart", 0.0, 0.5, 0.25},
+      {"strokeEnd", 0.5, 1.0, 0.75},
+      {"strokeColor", black, white, grey},
+      {"fillColor", black, white, grey},
+      {"lineWidth", 0.0, 10.0, 5.0},
+      {"position", Point{1, 2}, 5.0, Point{1, 2}},  // two kinds: the first until the end
+      {"position", 5.0, Point{1, 2}, Point{3, 4}},  // the model's
+      {"opacity", Point{1, 2}, Point{3, 4}, 1.0},   // the model's
+  };
+  for (const Case& c : cases) {
+    LayerState model;
+    model.position = {3, 4};
+    model.blurRadius = 1;
+    model.backgroundColor = model.borderColor = model.strokeColor = model.fillColor = black;
+    LayerState shown = model;
+    LayerAnimation move = LayerAnimation::basic(c.key, c.from, c.to, 2);
+    detail::applyAnimation(move, 10, 2, 11, model, shown);
+    const std::optional<LayerKeyPath> key = LayerKeyPath::parse(c.key);
+    ASSERT_TRUE(key) << c.key;
+    EXPECT_EQ(key->read(shown), c.halfway) << c.key;
+    // Nothing but the property moved.
+    LayerState others = shown;
+    key->write(others, key->read(model));
+    if (std::string_view(c.key) == "transform.scale") others.transform.scaleY = model.transform.scaleY;
+    EXPECT_EQ(others, model) << c.key;
+  }
 }
 
 TEST_F(LayerAnimations, BlurAnimatesOnlyOnALayerWithTheBlurFilter) {

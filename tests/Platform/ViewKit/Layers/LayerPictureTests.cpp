@@ -1010,5 +1010,46 @@ TEST(GaussianBlur, ChangesOnlyTheInkAndTheBlursReach) {
   }
 }
 
+
+// A pass that keeps what lies beneath a layer reads the clock again as it reaches it, and works
+// out the layers drawn before it then, those around it too. Each layer is drawn as it shows at the
+// pass's time all the same: a moving one around the mark draws its border after its sublayers.
+TEST_F(LayerPictures, APassKeepingBeneathALayerDrawsEveryLayerAtItsOwnTime) {
+  struct Case {
+    const char* name;
+    int moving;  // which of the layers below has its border colour moving
+  };
+  const Case cases[] = {{"drawn before the mark", 0}, {"around the mark", 1}, {"the mark", 2}};
+  for (const Case& c : cases) {
+    root = engine.makeRootLayer();
+    root->setFrame({{0, 0}, {40, 40}});
+    const std::shared_ptr<Layer> before = add({{0, 0}, {40, 10}}, Qt::gray);
+    const std::shared_ptr<Layer> around = add({{0, 10}, {40, 30}}, Qt::gray);
+    const std::shared_ptr<Layer> layers[] = {before, around, add({{10, 10}, {20, 10}}, Qt::green, around.get())};
+    for (const auto& layer : layers) layer->setBorder(4, Color::sRGB(0, 0, 1));
+    layers[c.moving]->addAnimation(
+        LayerAnimation::basic("borderColor", Color::sRGB(1, 0, 0), Color::sRGB(0, 0, 1), 1), "border");
+    clock.advance(std::chrono::milliseconds(250));
+    const double time = root->currentTime();
+    const QImage expected = renderLayerTree(*root, {40, 40}, kScale, time);
+
+    QImage kept(expected.size(), QImage::Format_ARGB32_Premultiplied);
+    kept.fill(Qt::transparent);
+    QPainter painter(&kept);
+    painter.scale(kScale, kScale);
+    LayerTreeMark mark;
+    mark.at = layers[2].get();
+    mark.painter = &painter;
+    mark.keep = [&] {
+      clock.advance(std::chrono::milliseconds(500));
+      layersBefore(*root, mark.at, root->currentTime());
+    };
+    drawLayerTree(painter, *root, time, mark);
+    painter.end();
+    EXPECT_TRUE(mark.reached) << c.name;
+    EXPECT_EQ(worstDifference(kept, expected), 0) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vorbel
