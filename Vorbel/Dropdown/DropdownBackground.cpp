@@ -32,6 +32,11 @@ void DropdownBackground::setTintOpacity(double opacity) {
 }
 
 void DropdownBackground::setShapedToOutline(bool shaped) {
+  if (shaped != shaped_) {
+    drawn_ = QImage();
+    update();
+    content_->update();
+  }
   shaped_ = shaped;
   applyShape();
 }
@@ -62,9 +67,12 @@ void DropdownBackground::drawPart(QPainter& painter, const QRectF& part) {
   // Drawn once per size, scale and tint; a paint copies the part it repaints, unscaled.
   const double scale = devicePixelRatioF();
   if (drawn_.size() != size() * scale || drawn_.devicePixelRatio() != scale) {
-    drawn_ = QImage(size() * scale, QImage::Format_ARGB32_Premultiplied);
+    // Shaped, the window may have no alpha channel and keeps whatever its last paint left
+    // beneath: the picture is opaque, its translucent pixels over black as a window with alpha
+    // shows them where nothing composites, and each paint copies it over what was there.
+    drawn_ = QImage(size() * scale, shaped_ ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     drawn_.setDevicePixelRatio(scale);
-    drawn_.fill(Qt::transparent);
+    drawn_.fill(shaped_ ? Qt::black : Qt::transparent);
     // The panels are always dark; the mask is drawn at the highest scale a screen may have. Made
     // at the first showing, not with the panel at start: drawing it wakes Qt's painting pool.
     if (mask_.isNull()) mask_ = roundedMaskImage(radius_, 3, toQColor(tint_));

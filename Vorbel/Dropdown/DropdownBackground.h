@@ -30,7 +30,8 @@ class DropdownBackground final : public QWidget {
   // The tint's opacity, 0 to 1.
   void setTintOpacity(double opacity);
   // Whether the window is shaped to the rounded outline (an X shape where nothing composites:
-  // the translucent corners would show black), at every size; else it keeps no shape.
+  // the translucent corners would show black), at every size; else it keeps no shape. Shaped,
+  // it paints opaque pixels, those a window with alpha shows there, so its window needs none.
   void setShapedToOutline(bool shaped);
   double tintOpacity() const { return tint_.opacity; }
   // Whether it holds its drawn picture, made at the first paint after each showing.

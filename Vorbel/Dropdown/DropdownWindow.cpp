@@ -15,6 +15,8 @@ ShadowLook dropdownShadow() {
 }  // namespace
 
 void showInLook(const DropdownLook& look, Panel& panel, DropdownBackground& background, ShadowWindow& shadow) {
+  // A window shaped to its outline shows no translucent pixel: it needs no alpha channel.
+  panel.setTranslucent(!look.shapedToOutline);
   background.setTintOpacity(look.tintOpacity);
   background.setShapedToOutline(look.shapedToOutline);
   if (look.shadow) {

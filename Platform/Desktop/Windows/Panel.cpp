@@ -78,6 +78,21 @@ class Panel::Widget final : public QWidget {
   bool hidingOnRequest = false;
   std::chrono::milliseconds nativeWindowWait = kPanelWindowWait;
 
+  void setTranslucent(bool translucent) {
+    if (testAttribute(Qt::WA_TranslucentBackground) == translucent) return;
+    if (testAttribute(Qt::WA_WState_Created)) {
+      if (isVisible()) {
+        hidingOnRequest = true;
+        hide();
+        hidingOnRequest = false;
+      }
+      destroy();
+      filtering_ = false;
+    }
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
   // A popup takes no keyboard focus by itself: its keys would go nowhere until a first Tab
   // found the content. The content takes them from the opening on, as after that Tab.
   void focusContent() {
@@ -241,6 +256,9 @@ void Panel::setContent(QWidget* content) {
   widget_->content = content;
   if (content) widget_->layout_->addWidget(content);
 }
+
+void Panel::setTranslucent(bool translucent) { widget_->setTranslucent(translucent); }
+bool Panel::isTranslucent() const { return widget_->testAttribute(Qt::WA_TranslucentBackground); }
 
 void Panel::setFrame(const Rect& frame) { widget_->setGeometry(toYDown(frame)); }
 Rect Panel::frame() const { return toYUp(widget_->geometry()); }

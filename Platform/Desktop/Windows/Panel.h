@@ -66,6 +66,14 @@ class Panel {
   // fills the panel; it draws its own (rounded, translucent) background.
   void setContent(QWidget* content);
 
+  // Whether the window has an alpha channel (the default). Only a compositor shows translucent
+  // pixels; without one, a window without alpha spares Qt clearing every area it repaints before
+  // the content paints it. Either way nothing is filled beneath the content, which paints every
+  // pixel the window shows. The display's kind of window is chosen when the native window is
+  // made: a change makes it anew (hidden first, when shown; the caller shows it again).
+  void setTranslucent(bool translucent);
+  bool isTranslucent() const;
+
   void setFrame(const Rect& frame);  // y-up screen space
   Rect frame() const;
 

@@ -54,7 +54,7 @@ TEST(DropdownWindowTest, AChangeOfTheContentsIdealSizeIsReported) {
 // rectangle), an opaque tint and the window shaped to its rounded outline, at every size (its
 // corners would show black); with one, the shadow and no shape, and a tint nearly opaque only
 // where the compositor blurs behind it: elsewhere the text of windows behind would read through
-// the cards, so the tint is opaque.
+// the cards, so the tint is opaque. The window has an alpha channel only with a compositor.
 TEST(DropdownWindowTest, TheLookFollowsWhatTheDisplaysCompositorDoes) {
   const struct {
     const char* name;
@@ -80,6 +80,7 @@ TEST(DropdownWindowTest, TheLookFollowsWhatTheDisplaysCompositorDoes) {
     EXPECT_EQ(window.look().blurBehind, display.display.blursBehind);
     EXPECT_EQ(window.shadow().isVisible(), display.shadow);
     EXPECT_EQ(window.background().tintOpacity(), display.tint);
+    EXPECT_EQ(window.panel().isTranslucent(), !display.shaped) << "an alpha channel only where it shows";
     EXPECT_GE(window.background().tintOpacity(), 0.9) << "text behind never competes";
     const QWidget& shown = *window.panel().widget();
     EXPECT_EQ(shown.mask(), display.shaped ? roundedRegion({408, 300}, RoundedMaskRadius::dropdown) : QRegion());

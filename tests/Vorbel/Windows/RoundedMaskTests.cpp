@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <string>
+#include <vector>
+
 #include "Vorbel/Dropdown/DropdownBackground.h"
 #include "Platform/Desktop/Hosting/HostingView.h"
 #include "Platform/Desktop/Windows/RoundedMask.h"
@@ -124,6 +127,43 @@ TEST(RoundedMaskTest, HostedViewsDrawTheBackgroundBeneathThemselvesAlike) {
   for (DropdownBackground* background : {&plain, &hosted}) background->setTintOpacity(1);
   QCoreApplication::processEvents();
   EXPECT_TRUE(testing::samePixels(shownInside(hosted), shownInside(plain)));
+}
+
+// The colours a window shows where nothing composites, at the pixels of `shape`: their colour
+// bits alone (a window with alpha shows its premultiplied colour, as over black).
+std::vector<QRgb> shownColours(const QImage& image, const QRegion& shape) {
+  std::vector<QRgb> colours;
+  for (const QRect& r : shape) {
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = r.left(); x <= r.right(); ++x) colours.push_back(row[x] & RGB_MASK);
+    }
+  }
+  return colours;
+}
+
+// Shaped to its outline, the window may have no alpha channel, and each paint lands on what the
+// last one left: within the shape the background covers every pixel with what a window with
+// alpha shows there, whatever lay beneath, at any tint.
+TEST(RoundedMaskTest, ShapedTheBackgroundCoversWhatLayBeneathAsATranslucentWindowShows) {
+  const QSize size(60, 44);
+  const QRegion shape = roundedRegion(size, RoundedMaskRadius::dropdown);
+  for (const double tint : {0.72, 1.0}) {
+    DropdownBackground background(new QWidget);
+    background.resize(size);
+    background.setTintOpacity(tint);
+    QImage translucent(size, QImage::Format_ARGB32_Premultiplied);
+    translucent.fill(Qt::transparent);
+    background.render(&translucent, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    background.setShapedToOutline(true);
+    for (const QColor beneath : {QColor(Qt::white), QColor(Qt::black), QColor(40, 200, 90)}) {
+      SCOPED_TRACE(std::to_string(tint) + " over " + beneath.name().toStdString());
+      QImage opaque(size, QImage::Format_RGB32);
+      opaque.fill(beneath);
+      background.render(&opaque, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+      EXPECT_EQ(shownColours(opaque, shape), shownColours(translucent, shape));
+    }
+  }
 }
 
 // Where nothing composites, the window takes the outline as its shape: the corners outside the

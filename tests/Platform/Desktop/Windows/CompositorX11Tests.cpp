@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,48 @@ TEST(CompositorHintsX11Child, TheShadowWindowAndThePanelsRefuseTheCompositorsSha
   EXPECT_EQ(testing::x11Property(connection, idOf(*dropdown.widget()), "_COMPTON_SHADOW"), noShadow) << "the dropdown";
   EXPECT_EQ(testing::x11Property(connection, idOf(*floating.widget()), "_COMPTON_SHADOW"), noShadow) << "the floating panel";
   dropdown.hide();
+}
+
+// The depth of a window's pixels on the server: 32 with an alpha channel, else the screen's 24.
+int windowDepth(xcb_connection_t* connection, xcb_window_t window) {
+  const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &std::free);
+  return geometry ? geometry->depth : 0;
+}
+
+// A panel has an alpha channel only while asked to be translucent: its window is made anew with
+// the other kind of pixels when that changes, hidden or shown (a compositor may start or end
+// while the floating panel shows), and shown again by its owner.
+TEST(CompositorHintsX11Child, APanelsWindowHasAnAlphaChannelOnlyWhileTranslucent) {
+  if (!std::getenv(kX11Child)) GTEST_SKIP() << "runs inside the X11 test below";
+  xcb_connection_t* connection = x11Connection();
+  ASSERT_TRUE(connection);
+  const struct {
+    const char* name;
+    bool translucent;
+    bool hiddenFirst;
+  } steps[] = {
+      {"translucent, as made", true, true},
+      {"opaque, while hidden", false, true},
+      {"opaque again", false, false},
+      {"translucent, while shown", true, false},
+      {"opaque, while shown", false, false},
+  };
+  for (PanelKind kind : {PanelKind::dropdown, PanelKind::floating}) {
+    Panel panel(kind);
+    panel.setContent(new QWidget);
+    panel.setFrame({{100, 100}, {408, 300}});
+    for (const auto& step : steps) {
+      SCOPED_TRACE(std::string(panelWindowKind(kind)) + ": " + step.name);
+      if (step.hiddenFirst) panel.hide();
+      panel.setTranslucent(step.translucent);
+      panel.show();
+      EXPECT_EQ(panel.isTranslucent(), step.translucent);
+      EXPECT_TRUE(panel.isVisible());
+      EXPECT_EQ(windowDepth(connection, idOf(*panel.widget())), step.translucent ? 32 : 24);
+    }
+    panel.hide();
+  }
 }
 
 // Whether the display composites follows the compositor's selection; whether it blurs behind
@@ -147,6 +190,10 @@ void runChildUnderX11(const std::string& filter) {
 
 TEST(CompositorHintsUnderX11Test, TheShadowWindowAndThePanelsRefuseTheCompositorsShadow) {
   runChildUnderX11("CompositorHintsX11Child.TheShadowWindowAndThePanelsRefuseTheCompositorsShadow");
+}
+
+TEST(CompositorHintsUnderX11Test, APanelsWindowHasAnAlphaChannelOnlyWhileTranslucent) {
+  runChildUnderX11("CompositorHintsX11Child.APanelsWindowHasAnAlphaChannelOnlyWhileTranslucent");
 }
 
 TEST(CompositorHintsUnderX11Test, TheDisplaysCompositingAndBlurAreReadFromTheServer) {
