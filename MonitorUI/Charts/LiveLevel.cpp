@@ -31,7 +31,7 @@ void drawMarksStill(GraphicsContext& context, const std::vector<LiveLevelMark>& 
 }
 
 View LiveLevel::body() const {
-  if (!moves) return Canvas([marks = marks](GraphicsContext& cx, Size) { drawMarksStill(cx, marks); });
+  if (!moves) return Canvas(marks, [marks = marks](GraphicsContext& cx, Size) { drawMarksStill(cx, marks); });
   return LayerHost<LiveLevelView, LiveLevel>(
       *this, [](const LiveLevel&) { return std::make_unique<LiveLevelView>(); },
       [](LiveLevelView& view, const LiveLevel& level, const EnvironmentValues& env) {

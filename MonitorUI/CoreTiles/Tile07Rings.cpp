@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <tuple>
 
 namespace vorbel {
 namespace {
@@ -94,14 +95,16 @@ View Tile07Rings::body(BodyContext& cx) const {
     const Ring ring = model.rings[i];
     const double radius = R::radii[i];
     const Color color = ring.color(scheme);
-    layers.push_back(Canvas([ring, radius, color](GraphicsContext& g, Size size) {
+    // Drawn from its fill, radius and colour alone: a new temperature or name leaves the ring.
+    const std::tuple<double, double, Color> look{ring.fraction, radius, color};
+    layers.push_back(Canvas(look, [fraction = ring.fraction, radius, color](GraphicsContext& g, Size size) {
                        const Point centre{size.width / 2, size.height / 2};
                        Path track;
                        track.addEllipse(Rect{{centre.x - radius, centre.y - radius}, {2 * radius, 2 * radius}});
                        g.stroke(track, color.withOpacity(R::trackOpacity), StrokeStyle{.lineWidth = R::strokeWidth});
-                       if (ring.fraction <= 0) return;
+                       if (fraction <= 0) return;
                        Path arc;
-                       arc.addArc(centre, radius, Angle::degrees(-90), Angle::degrees(-90 + 360 * ring.fraction), true);
+                       arc.addArc(centre, radius, Angle::degrees(-90), Angle::degrees(-90 + 360 * fraction), true);
                        g.stroke(arc, color, StrokeStyle{.lineWidth = R::strokeWidth, .lineCap = LineCap::round});
                      })
                          .accessibilityHidden()

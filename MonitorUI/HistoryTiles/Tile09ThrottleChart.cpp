@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vorbel {
 
@@ -131,9 +132,10 @@ void drawBackground(GraphicsContext& cx, Size size) {
   ChartGrid::drawTimeLines(fiveMinuteLabels.count(), cx, size);
 }
 
-void drawHotLine(GraphicsContext& cx, Size size, const Tile09ThrottleModel& model) {
-  if (!model.thresholds) return;
-  const double y = Tile09PlateScale::tempY(model.thresholds->hotAt, size.height);
+// The dashed line at the temperature where the machine counts as hot; none without thresholds.
+void drawHotLine(GraphicsContext& cx, Size size, std::optional<double> hotAt) {
+  if (!hotAt) return;
+  const double y = Tile09PlateScale::tempY(*hotAt, size.height);
   Path line;
   line.moveTo({0, y});
   line.addLine({size.width, y});
@@ -199,14 +201,18 @@ View plateView(const Plate& plate, const LiveChartMachine& machine, const Enviro
   const bool moves = liveLevelMoves(env, machine);
   const Theme::Colors& c = Theme::colors(env);
   const int n = int(plate.values().size());
-  View content = GeometryReader([plate, slidesAt, moves, n, c](const GeometryProxy& proxy) {
+  const std::optional<HeatThresholds>& thresholds = plate.model.thresholds;
+  const std::optional<double> hotAt = thresholds ? std::optional(thresholds->hotAt) : std::nullopt;
+  View content = GeometryReader([plate, slidesAt, moves, n, c, hotAt](const GeometryProxy& proxy) {
     const double w = std::max(0.0, proxy.size.width - dotOverhang), h = proxy.size.height;
     const auto slide = [&](double overhang, LiveSlideContent draw, std::optional<LiveSlideStrip> strip = std::nullopt) {
       LiveSlide moving(slidesAt, n, 0, overhang, std::nullopt, false, std::move(draw));
       moving.strip = std::move(strip);
       return View(std::move(moving));
     };
-    ViewList layers{Canvas(drawBackground).frame(FixedFrame{.width = w}),
+    // The plate and the hot line are drawn from their size and what they name alone: each sample
+    // builds the plate again, which would otherwise draw them and repaint their whole area.
+    ViewList layers{Canvas(fiveMinuteLabels.count(), drawBackground).frame(FixedFrame{.width = w}),
                     slide(
                         0,
                         [plate](const LiveSlideFrame& f) {
@@ -216,7 +222,7 @@ View plateView(const Plate& plate, const LiveChartMachine& machine, const Enviro
                         .frame(FixedFrame{w, h})
                         .clipped()};
     if (plate.kind == Tile09PlateKind::temp)
-      layers.push_back(Canvas([model = plate.model](GraphicsContext& g, Size s) { drawHotLine(g, s, model); })
+      layers.push_back(Canvas(hotAt, [hotAt](GraphicsContext& g, Size s) { drawHotLine(g, s, hotAt); })
                            .frame(FixedFrame{.width = w}));
     if (moves)
       layers.push_back(View(LiveNowDot{slidesAt, LiveNowDot::Travel::alongSlide,

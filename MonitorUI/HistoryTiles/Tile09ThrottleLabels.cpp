@@ -120,7 +120,7 @@ std::optional<double> Tile09ClockLabelRow::pillCenter(const std::vector<std::pai
 View Tile09ThresholdLegend::body(BodyContext& cx) const {
   const DetailChartSize size = cx.environment().get<DetailChartSizeKey>();
   const Color stroke = lineColor.value_or(color.withOpacity(lineOpacity));
-  View line = Canvas([stroke](GraphicsContext& g, Size s) {
+  View line = Canvas(stroke, [stroke](GraphicsContext& g, Size s) {
                 Path p;
                 p.moveTo({0, s.height / 2});
                 p.addLine({s.width, s.height / 2});

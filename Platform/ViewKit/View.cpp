@@ -124,13 +124,23 @@ std::optional<double> Node::baseline(ProposedSize proposal, bool last) {
   return value;
 }
 
+namespace {
+// Whether two placements of a view's origin are one: a stack that adds its children's widths in
+// another order (a neighbour's text grew) lands a few ulps away, which draws nothing differently
+// and must not repaint the view.
+bool sameOrigin(Point a, Point b) {
+  constexpr double kNoise = 1e-9;
+  return std::abs(a.x - b.x) < kNoise && std::abs(a.y - b.y) < kNoise;
+}
+}  // namespace
+
 // A subtree whose views, proposal and size are unchanged since it was last placed keeps its
 // layout: it is only moved when its origin moved. So one changed view costs its own subtree.
 // What was drawn differently (a view resolved anew, moved or resized) is reported as damage.
 void Node::place(Point origin, ProposedSize proposal) {
   Rect exact{origin, measure(proposal)};
   if (!needsPlacement && placed && proposal == placedProposal && exact.size == exactFrame.size) {
-    if (exact.origin != exactFrame.origin) {
+    if (!sameOrigin(exact.origin, exactFrame.origin)) {
       damage(bounds);
       translate(exact.minX() - exactFrame.minX(), exact.minY() - exactFrame.minY());
       damage(bounds);

@@ -736,6 +736,39 @@ TEST(ViewGraphLayout, AViewDrawnAnewInAListOrAGridRowIsDrawnAgainWhereItIs) {
   }
 }
 
+// A view placed after others lands where their widths add up to, and adding them in another
+// order (a neighbour's text grew, its spacer shrank as much) lands a few ulps apart: that is
+// the place it is drawn at, so it is not drawn again. A move of a pixel's fraction still is.
+TEST(ViewGraphLayout, AViewPlacedAFewUlpsApartIsNotDrawnAgain) {
+  const auto row = [](double x) {
+    return ZStack(Alignment::topLeading(),
+                  {Rectangle().frame(FixedFrame{.width = 34, .height = 16}).accessibilityIdentifier("window").offset(x, 0)});
+  };
+  struct Case {
+    double before, after;  // where the widths before it put the view
+    bool drawnAgain;
+  };
+  const Case cases[] = {
+      {36.1 + 6.3 + 263.6, 36.1 + 263.6 + 6.3, false},
+      {36.1 + 263.6 + 6.3, 36.1 + 6.3 + 263.6, false},
+      {270.3, 270.3 + 1.0 / 64, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.before, c.after) << "the sums must differ in their last bits";
+    ViewGraph g;
+    g.update(row(c.before));
+    g.layout({376, 16});
+    g.takeDamagedAreas();
+    const std::optional<Rect> shown = g.frameOf("window");
+    ASSERT_TRUE(shown.has_value());
+    g.update(row(c.after));
+    g.layout({376, 16});
+    bool drawn = false;
+    for (const Rect& d : g.takeDamagedAreas()) drawn = drawn || d.intersects(*shown);
+    EXPECT_EQ(drawn, c.drawnAgain) << c.before << " -> " << c.after;
+  }
+}
+
 // A row of a window's grid of tiles: two tiles, each with a reading that changes every second
 // (the beat) at the same width, and a chart that grows from second 3 in the row that `grows`.
 constexpr int kGridRows = 12;
