@@ -3,6 +3,7 @@
 // cleared and drawn again on the kept picture.
 #include "Platform/ViewKit/ViewGraph.h"
 
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -23,6 +24,15 @@ inline QRect repaintAsWindow(QImage& kept, const ViewGraph& graph, const Rect& d
   p.scale(scale, scale);
   graph.draw(p, Rect{{pixels.x() / scale, pixels.y() / scale}, {pixels.width() / scale, pixels.height() / scale}});
   return pixels;
+}
+
+// `graph` drawn whole at one device pixel a point on a picture of `size` filled with `background`.
+inline QImage drawnWhole(const ViewGraph& graph, Size size, QColor background = Qt::transparent) {
+  QImage window(int(size.width), int(size.height), QImage::Format_ARGB32_Premultiplied);
+  window.fill(background);
+  QPainter painter(&window);
+  graph.draw(painter);
+  return window;
 }
 
 }  // namespace vorbel::testing

@@ -11,6 +11,8 @@
 #include "Platform/ViewKit/Layers/LayerHost.h"
 #include "Platform/ViewKit/ViewGraph.h"
 #include "Support/ChannelDifference.h"
+#include "Support/ChartsOnFakeClock.h"
+#include "Support/RepaintedAsWindow.h"
 #include "ZidedezUzar/Board/MachineInfo.h"
 
 #include <QImage>
@@ -40,28 +42,9 @@ struct KeyedDrawingCase {
   std::function<bool(const Rect&)> redraws;
 };
 
-struct KeyedDrawingWindow {
-  FakeClock clock;
-  LayerEngine engine{clock};
-  EnvironmentValues env;
-  KeyedDrawingWindow() {
-    env.set<LayerEngineKey>(&engine);
-    env.set<ContinuousClockKey>(&clock);
-    env.set<ChartsLiveKey>(false);
-  }
-};
-
 void showKeyed(ViewGraph& graph, const KeyedShown& shown) {
   graph.update(shown.view);
   graph.layout(shown.size);
-}
-
-QImage drawnKeyed(ViewGraph& graph, Size size) {
-  QImage window(int(size.width), int(size.height), QImage::Format_ARGB32_Premultiplied);
-  window.fill(Qt::transparent);
-  QPainter painter(&window);
-  graph.draw(painter);
-  return window;
 }
 
 MachineEntry throttledMachine(double hotAt) {
@@ -133,12 +116,12 @@ std::vector<KeyedDrawingCase> keyedDrawingCases() {
 TEST(KeyedDrawings, EqualInputsLeaveTheDrawingAsDrawn) {
   for (const KeyedDrawingCase& c : keyedDrawingCases()) {
     if (!c.redraws) continue;
-    KeyedDrawingWindow window;
+    testing::ChartsOnFakeClock window(false);
     ViewGraph graph(window.env);
     graph.setKeepsPictures(true);
     const KeyedShown first = c.make(0);
     showKeyed(graph, first);
-    drawnKeyed(graph, first.size);
+    testing::drawnWhole(graph, first.size);
     showKeyed(graph, first);  // what a first drawing leaves to damage is taken here
     graph.takeDamagedAreas();
     showKeyed(graph, c.make(1));
@@ -152,18 +135,18 @@ TEST(KeyedDrawings, EqualInputsLeaveTheDrawingAsDrawn) {
 TEST(KeyedDrawings, AChangedInputDrawsThemAsAFreshWindowWould) {
   for (const KeyedDrawingCase& c : keyedDrawingCases()) {
     for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
-      KeyedDrawingWindow window;
+      testing::ChartsOnFakeClock window(false);
       window.env.colorScheme = scheme;
       ViewGraph graph(window.env);
       graph.setKeepsPictures(true);
       const KeyedShown first = c.make(0), changed = c.make(2);
       showKeyed(graph, first);
-      drawnKeyed(graph, first.size);
+      testing::drawnWhole(graph, first.size);
       showKeyed(graph, changed);
       ViewGraph fresh(window.env);
       fresh.setKeepsPictures(true);
       showKeyed(fresh, changed);
-      EXPECT_EQ(testing::largestChannelDifference(drawnKeyed(graph, changed.size), drawnKeyed(fresh, changed.size)), 0)
+      EXPECT_EQ(testing::largestChannelDifference(testing::drawnWhole(graph, changed.size), testing::drawnWhole(fresh, changed.size)), 0)
           << c.name << (scheme == ColorScheme::dark ? ", dark" : ", light");
     }
   }

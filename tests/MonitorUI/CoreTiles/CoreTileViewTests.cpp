@@ -21,6 +21,7 @@
 #include "Platform/ViewKit/ScrollView.h"
 #include "Platform/ViewKit/ViewGraph.h"
 #include "Support/ChannelDifference.h"
+#include "Support/ChartsOnFakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -60,18 +61,6 @@ std::vector<View> cardTiles(const CoreMachine& m) {
           Tile12PerCoreBars{m.entry, m.history, LabelMode::both}, Tile14TopApps{m.entry, nullptr, LabelMode::both}};
 }
 
-// Live charts on a fake clock, with a layer engine on it.
-struct LiveCharts {
-  FakeClock clock;
-  LayerEngine engine{clock};
-  EnvironmentValues env;
-  LiveCharts() {
-    env.set<LayerEngineKey>(&engine);
-    env.set<ContinuousClockKey>(&clock);
-    env.set<ChartsLiveKey>(true);
-  }
-};
-
 // A timeline of cores half loaded for 300 seconds, made when first read; `made` counts how often.
 std::shared_ptr<const Tile11ModelOnDemand> halfLoadedTimeline(std::vector<Tile11CoreGroup> groups, int* made = nullptr) {
   return std::make_shared<const Tile11ModelOnDemand>([groups = std::move(groups), made] {
@@ -97,7 +86,7 @@ TEST(CoreTileViews, CardTilesFitTheSectionAtEveryCoreCount) {
 // drawn.
 TEST(CoreTileViews, TimelineMakesItsModelOnlyWhenItsPlotIsDrawn) {
   using namespace std::chrono_literals;
-  LiveCharts live;
+  testing::ChartsOnFakeClock live(true);
   FakeClock& clock = live.clock;
   const EnvironmentValues& env = live.env;
   ViewGraph graph(env);
@@ -135,7 +124,7 @@ TEST(CoreTileViews, TimelineMakesItsModelOnlyWhenItsPlotIsDrawn) {
 // sample or a machine no longer live changes them.
 TEST(CoreTileViews, ChartsChangeOnlyWithWhatTheyShow) {
   using namespace std::chrono_literals;
-  LiveCharts live;
+  testing::ChartsOnFakeClock live(true);
   FakeClock& clock = live.clock;
   const EnvironmentValues& env = live.env;
   const CoreMachine m = coreMachine(4, 0, 60);
@@ -176,7 +165,7 @@ TEST(CoreTileViews, ChartsChangeOnlyWithWhatTheyShow) {
 // them in its colours, as the tile drawn afresh in it.
 TEST(CoreTileViews, TheSplitsPlateAndSwatchesDrawAgainOnlyWithTheirColours) {
   namespace T = Theme::Tile10;
-  LiveCharts live;
+  testing::ChartsOnFakeClock live(true);
   const CoreMachine m = coreMachine(4, 4);
   MachineEntry entry = m.entry;
   entry.lastHeardAt = live.clock.now();

@@ -20,6 +20,7 @@
 #include "Platform/Base/FakeClock.h"
 #include "Platform/Base/WallClock.h"
 #include "Platform/ViewKit/ViewGraph.h"
+#include "Support/RepaintedAsWindow.h"
 #include "ZidedezUzar/Board/MachineInfo.h"
 #include "ZidedezUzar/History/HistoryStore.h"
 
@@ -190,13 +191,7 @@ EnvironmentValues liveTileEnvironment(RestingDay& day, LayerEngine& engine, Coun
   return env;
 }
 
-QImage drawnPicture(ViewGraph& graph, Size size) {
-  QImage image(int(size.width), int(size.height), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::black);
-  QPainter painter(&image);
-  graph.draw(painter);
-  return image;
-}
+QImage drawnPicture(const ViewGraph& graph, Size size) { return testing::drawnWhole(graph, size, Qt::black); }
 
 // Over a day a part at rest, its load the same second after second, keeps its well: only the
 // newest second's time moves, and that shows only in a hover readout on the newest point. A
