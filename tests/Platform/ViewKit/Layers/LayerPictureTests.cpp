@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vorbel {
 namespace {
@@ -93,6 +94,20 @@ class LayerPictures : public ::testing::Test {
     }
     image.setDevicePixelRatio(1);
     return image;
+  }
+  // Each of `frames` frames, painted again from coverage masks kept from the start, shows what it
+  // showed with every outline painted anew; more than `fewestMasked` fills came from masks.
+  static void expectMaskedFramesShowTheirOwnPixels(const std::function<QImage(int frame, bool keepMasks)>& frame,
+                                                   int frames, std::size_t fewestMasked, const std::string& name) {
+    std::vector<QImage> painted;
+    for (int k = 0; k < frames; ++k) painted.push_back(frame(k, false));
+    CoverageMasks& masks = CoverageMasks::forThread();
+    masks.clear();
+    const std::size_t maskedBefore = masks.counts().masked;
+    for (int k = 0; k < frames; ++k) {
+      EXPECT_EQ(worstDifference(frame(k, true), painted[std::size_t(k)]), 0) << name << ", frame " << k;
+    }
+    EXPECT_GT(masks.counts().masked, maskedBefore + fewestMasked) << name;
   }
   static void setColor(Layer& layer, const QColor& color) {
     layer.setBackgroundColor(Color::sRGB(color.redF(), color.greenF(), color.blueF(), color.alphaF()));
@@ -400,16 +415,7 @@ TEST_F(LayerPictures, BarEndsDrawnFromKeptCoverageMasksShowThePixelsOfTheirColou
       return paintedInBands(c, bands[std::size_t(k) % std::size(bands)], keepMasks);
     };
     const std::string name = "ratio " + std::to_string(c.ratio) + ", scale " + std::to_string(c.scale);
-    constexpr int frames = 12;
-    std::vector<QImage> painted;  // each end painted
-    for (int k = 0; k < frames; ++k) painted.push_back(frame(k, false));
-    CoverageMasks& masks = CoverageMasks::forThread();
-    masks.clear();
-    const std::size_t maskedBefore = masks.counts().masked;
-    for (int k = 0; k < frames; ++k) {
-      EXPECT_EQ(worstDifference(frame(k, true), painted[std::size_t(k)]), 0) << name << ", frame " << k;
-    }
-    EXPECT_GT(masks.counts().masked, maskedBefore) << name;
+    expectMaskedFramesShowTheirOwnPixels(frame, 12, 0, name);
   }
 }
 
@@ -449,15 +455,7 @@ TEST_F(LayerPictures, BarsFilledWholeOnTheirWayDrawnFromKeptCoverageMasksShowThe
     };
     const std::string name = "ratio " + std::to_string(c.ratio) + ", scale " + std::to_string(c.scale);
     constexpr int frames = 16;
-    std::vector<QImage> painted;
-    for (int k = 0; k < frames; ++k) painted.push_back(frame(k, false));
-    CoverageMasks& masks = CoverageMasks::forThread();
-    masks.clear();
-    const std::size_t maskedBefore = masks.counts().masked;
-    for (int k = 0; k < frames; ++k) {
-      EXPECT_EQ(worstDifference(frame(k, true), painted[std::size_t(k)]), 0) << name << ", frame " << k;
-    }
-    EXPECT_GT(masks.counts().masked, maskedBefore + frames) << name;
+    expectMaskedFramesShowTheirOwnPixels(frame, frames, frames, name);
   }
 }
 

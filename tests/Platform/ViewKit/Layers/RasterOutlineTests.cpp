@@ -37,6 +37,26 @@ QPainterPath polygonOf(const std::vector<QPoint>& points, QPoint origin, Qt::Fil
   return polygon;
 }
 
+// Whether the outline worked out for `path` under `t` from `origin`, filled as a polygon over
+// `under`, shows the pixels Qt's fill of the path shows there.
+bool outlineShowsThePath(const QImage& under, const QPainterPath& path, const QTransform& t, QPoint origin, QColor color) {
+  std::vector<QPoint> points;
+  if (!rasterOutline(path, t, origin, points)) return false;
+  QImage curved = under, straight = under;
+  {
+    QPainter p(&curved);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setTransform(t);
+    p.fillPath(path, color);
+  }
+  {
+    QPainter p(&straight);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(polygonOf(points, origin, path.fillRule()), color);
+  }
+  return testing::samePixels(curved, straight);
+}
+
 TEST(RasterOutline, FilledAsAPolygonItShowsThePixelsOfThePath) {
   const QImage under = testing::noisyBackdrop({90, 90}, 7);
   std::mt19937 random(9);
@@ -59,21 +79,7 @@ TEST(RasterOutline, FilledAsAPolygonItShowsThePixelsOfThePath) {
       }
       const QTransform t(s.x, 0, 0, s.y, s.x < 0 ? 60 : place(random), place(random));
       const QPoint origin(int(place(random)), int(place(random)));
-      std::vector<QPoint> points;
-      ASSERT_TRUE(rasterOutline(path, t, origin, points));
-      QImage curved = under, straight = under;
-      {
-        QPainter p(&curved);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setTransform(t);
-        p.fillPath(path, QColor(200, 40, 90, 200));
-      }
-      {
-        QPainter p(&straight);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(polygonOf(points, origin, path.fillRule()), QColor(200, 40, 90, 200));
-      }
-      ASSERT_TRUE(testing::samePixels(curved, straight)) << "scale " << s.x << " x " << s.y << ", path " << i;
+      ASSERT_TRUE(outlineShowsThePath(under, path, t, origin, QColor(200, 40, 90, 200))) << "scale " << s.x << " x " << s.y << ", path " << i;
       ++compared;
     }
   }
@@ -98,21 +104,7 @@ TEST(RasterOutline, CurvesMetAgainAtOtherPlacesAndScalesShowThePixelsOfThePath) 
     for (const double scale : scales) {
       for (const QPainterPath& path : paths) {
         const QTransform t(scale, 0, 0, scale, place(random), place(random));
-        std::vector<QPoint> points;
-        ASSERT_TRUE(rasterOutline(path, t, {}, points));
-        QImage curved = under, straight = under;
-        {
-          QPainter p(&curved);
-          p.setRenderHint(QPainter::Antialiasing);
-          p.setTransform(t);
-          p.fillPath(path, QColor(20, 140, 90, 210));
-        }
-        {
-          QPainter p(&straight);
-          p.setRenderHint(QPainter::Antialiasing);
-          p.fillPath(polygonOf(points, {}, path.fillRule()), QColor(20, 140, 90, 210));
-        }
-        ASSERT_TRUE(testing::samePixels(curved, straight)) << "round " << round << ", scale " << scale << ", path " << compared % 3;
+        ASSERT_TRUE(outlineShowsThePath(under, path, t, {}, QColor(20, 140, 90, 210))) << "round " << round << ", scale " << scale << ", path " << compared % 3;
         ++compared;
       }
     }
