@@ -83,10 +83,15 @@ std::vector<StatText> readingTexts(const MenuBarStripModel& strip) {
 
 }  // namespace
 
+BareStripSize::BareStripSize() = default;
+BareStripSize::~BareStripSize() = default;
+
 Size BareStripSize::of(const MenuBarStripModel& bare, ColorScheme scheme) {
   Basis basis{bare.layout(), readingTexts(bare), scheme};
   if (basis_ == basis) return size_;
-  size_ = trayIdealSize(stripView(bare, true), scheme);
+  if (!graph_ || !basis_ || basis_->scheme != scheme) graph_ = std::make_unique<ViewGraph>(trayEnvironment(scheme));
+  graph_->update(stripView(bare, true));
+  size_ = graph_->idealSize();
   basis_ = std::move(basis);
   return size_;
 }

@@ -4,6 +4,7 @@
 // strip to show so the item is never an empty, unclickable spot. All on a transparent ground.
 #include <QImage>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "Vorbel/StatusItem/TrayStripFit.h"
 
 namespace vorbel {
+
+class ViewGraph;
 
 // The environment the strip is drawn in: the desktop's colour scheme.
 EnvironmentValues trayEnvironment(ColorScheme scheme);
@@ -34,8 +37,14 @@ QImage filledTrayPicture(const View& view, Size natural, Size room, double pixel
 // The ideal size of a strip drawn bare, kept for the next picture: it follows the strip's
 // shape and texts alone (a number sits over the widest text of its item, bars have fixed
 // frames), not its colours or fills, which change every second while the texts mostly stay.
+// The graph it was laid out in is kept too: a new text is laid out in it again, not afresh.
 class BareStripSize {
  public:
+  BareStripSize();
+  ~BareStripSize();
+  BareStripSize(const BareStripSize&) = delete;
+  BareStripSize& operator=(const BareStripSize&) = delete;
+
   Size of(const MenuBarStripModel& bare, ColorScheme scheme);
 
  private:
@@ -47,6 +56,7 @@ class BareStripSize {
   };
   std::optional<Basis> basis_;
   Size size_;
+  std::unique_ptr<ViewGraph> graph_;
 };
 
 // How a strip whose whole width is `fullWidth` fits `room`, and the width it is drawn at when
