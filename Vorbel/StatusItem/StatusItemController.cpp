@@ -175,7 +175,7 @@ void StatusItemController::draw() {
   std::vector<QImage> pictures;
   for (double ratio : pictureRatios(room_)) {
     QImage picture = showsMark ? appMarkPicture(room_.size, ratio)
-                               : fittedStripPicture(shown_, fitted_, room_.size, ratio, look_.scheme);
+                               : fittedStripPicture(shown_, fitted_, room_.size, ratio, look_.scheme, &bareSize_);
     if (look_.edged) picture = withContrastEdge(picture);
     pictures.push_back(marked ? withHighlight(picture, look_.scheme) : std::move(picture));
   }

@@ -147,6 +147,7 @@ class StatusItemController {
   StatusItem item_;
   StatusItem::IconRoom room_;
   FittedStrip fitted_;
+  BareStripSize bareSize_;
   std::optional<TrayContent> drawn_;
   std::optional<Rect> lastClick_;
   // The item a click last opened the dropdown under; the strip when it was opened otherwise.

@@ -50,7 +50,10 @@ int pixelsFor(double points, double pixelRatio) { return std::max(int(std::ceil(
 }  // namespace
 
 QImage filledTrayPicture(const View& view, Size room, double pixelRatio, ColorScheme scheme) {
-  const Size natural = trayIdealSize(view, scheme);
+  return filledTrayPicture(view, trayIdealSize(view, scheme), room, pixelRatio, scheme);
+}
+
+QImage filledTrayPicture(const View& view, Size natural, Size room, double pixelRatio, ColorScheme scheme) {
   RenderOptions options;
   options.scale = pixelRatio * bareScale(natural, room);
   options.environment = trayEnvironment(scheme);
@@ -70,7 +73,28 @@ namespace {
 
 View stripView(const MenuBarStripModel& strip, bool bare) { return View(MenuBarStripView{strip, true, bare}); }
 
+std::vector<StatText> readingTexts(const MenuBarStripModel& strip) {
+  std::vector<StatText> texts;
+  for (const StripSlot& slot : strip.slots) {
+    if (const StripReading* reading = slot.reading()) texts.push_back(reading->text);
+  }
+  return texts;
+}
+
 }  // namespace
+
+BareStripSize::BareStripSize() = default;
+BareStripSize::~BareStripSize() = default;
+
+Size BareStripSize::of(const MenuBarStripModel& bare, ColorScheme scheme) {
+  Basis basis{bare.layout(), readingTexts(bare), scheme};
+  if (basis_ == basis) return size_;
+  if (!graph_ || !basis_ || basis_->scheme != scheme) graph_ = std::make_unique<ViewGraph>(trayEnvironment(scheme));
+  graph_->update(stripView(bare, true));
+  size_ = graph_->idealSize();
+  basis_ = std::move(basis);
+  return size_;
+}
 
 FittedStrip fitStrip(const MenuBarStripModel& strip, double fullWidth, Size room, ColorScheme scheme) {
   const std::size_t pieces = MenuBarStripView::pieceCount(strip.slots);
@@ -83,10 +107,12 @@ FittedStrip fitStrip(const MenuBarStripModel& strip, double fullWidth, Size room
 }
 
 QImage fittedStripPicture(const MenuBarStripModel& strip, const FittedStrip& fitted, Size room, double pixelRatio,
-                          ColorScheme scheme) {
-  const View view = stripView(fitted.fit.applied(strip), fitted.fit.bare);
-  if (fitted.fit.bare) return filledTrayPicture(view, room, pixelRatio, scheme);
-  return trayPicture(view, Size{fitted.width, room.height}, pixelRatio, scheme);
+                          ColorScheme scheme, BareStripSize* bareSize) {
+  const MenuBarStripModel shown = fitted.fit.applied(strip);
+  const View view = stripView(shown, fitted.fit.bare);
+  if (!fitted.fit.bare) return trayPicture(view, Size{fitted.width, room.height}, pixelRatio, scheme);
+  const Size natural = bareSize ? bareSize->of(shown, scheme) : trayIdealSize(view, scheme);
+  return filledTrayPicture(view, natural, room, pixelRatio, scheme);
 }
 
 QImage appMarkPicture(Size size, double pixelRatio) {

@@ -4,13 +4,17 @@
 // strip to show so the item is never an empty, unclickable spot. All on a transparent ground.
 #include <QImage>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "MonitorUI/MenuBar/MenuBarStripModel.h"
 #include "Platform/ViewKit/View.h"
 #include "Vorbel/StatusItem/TrayStripFit.h"
 
 namespace vorbel {
+
+class ViewGraph;
 
 // The environment the strip is drawn in: the desktop's colour scheme.
 EnvironmentValues trayEnvironment(ColorScheme scheme);
@@ -27,6 +31,33 @@ QImage trayPicture(const View& view, Size size, double pixelRatio, ColorScheme s
 // room's size. It is drawn at its final size, on the picture's pixel grid, so edges and text
 // stay sharp (a drawn bitmap scaled afterwards would blur).
 QImage filledTrayPicture(const View& view, Size room, double pixelRatio, ColorScheme scheme);
+// The same for a view whose ideal size, `natural`, is known.
+QImage filledTrayPicture(const View& view, Size natural, Size room, double pixelRatio, ColorScheme scheme);
+
+// The ideal size of a strip drawn bare, kept for the next picture: it follows the strip's
+// shape and texts alone (a number sits over the widest text of its item, bars have fixed
+// frames), not its colours or fills, which change every second while the texts mostly stay.
+// The graph it was laid out in is kept too: a new text is laid out in it again, not afresh.
+class BareStripSize {
+ public:
+  BareStripSize();
+  ~BareStripSize();
+  BareStripSize(const BareStripSize&) = delete;
+  BareStripSize& operator=(const BareStripSize&) = delete;
+
+  Size of(const MenuBarStripModel& bare, ColorScheme scheme);
+
+ private:
+  struct Basis {
+    MenuBarStripModel::Layout layout;
+    std::vector<StatText> texts;
+    ColorScheme scheme = ColorScheme::dark;
+    bool operator==(const Basis&) const = default;
+  };
+  std::optional<Basis> basis_;
+  Size size_;
+  std::unique_ptr<ViewGraph> graph_;
+};
 
 // How a strip whose whole width is `fullWidth` fits `room`, and the width it is drawn at when
 // it is not bare.
@@ -39,8 +70,9 @@ FittedStrip fitStrip(const MenuBarStripModel& strip, double fullWidth, Size room
 
 // The tray picture of the strip so fitted, for a room of `room`: the fitted strip at its width
 // and the room's height, or its bare first piece filling the room.
+// A bare piece's size is taken from `bareSize` when given.
 QImage fittedStripPicture(const MenuBarStripModel& strip, const FittedStrip& fitted, Size room, double pixelRatio,
-                          ColorScheme scheme);
+                          ColorScheme scheme, BareStripSize* bareSize = nullptr);
 
 QImage appMarkPicture(Size size, double pixelRatio);
 

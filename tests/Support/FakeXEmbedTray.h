@@ -79,6 +79,13 @@ class FakeXEmbedTray {
     }
   }
 
+  // The tray gives the docked icon's slot another size, as a panel does when it is resized.
+  void resizeSlot(QSize pixels) {
+    slotWidth_ = pixels.width();
+    slotHeight_ = pixels.height();
+    fitSlot();
+  }
+
   // The docked icon's size on the display; none before an icon docked.
   std::optional<QSize> iconSize() {
     if (icon_ == XCB_WINDOW_NONE) return std::nullopt;

@@ -7,6 +7,7 @@
 #include "Platform/Desktop/Windows/ScreenScaleWatch.h"
 #include "Platform/Desktop/Windows/X11Window.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -23,6 +24,8 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+
+#include <xcb/xcb.h>
 
 #include <cmath>
 #include <utility>
@@ -84,26 +87,41 @@ TrayKindQuestion& trayKindQuestion() {
 // The window Qt's XEmbed tray draws an item in, found when it first paints the item's picture.
 // The tray sizes it in device pixels, which Qt turns into points rounded to whole ones (a slot
 // of 28×22 pixels at scale 1.25 is 22.4×17.6 points, told as 22×18), so its size is asked of
-// the display. The slot is asked to be a square of the height the tray gives it: trays that
-// size their slots from the icon's size hints then give the reading the room a tall panel has.
-class TrayWindow {
+// the display once, when it is first painted, and then kept from the display's notices of the
+// window's configuration: asking at every paint would hold the main thread for a round trip
+// each time the picture changes. The slot is asked to be a square of the height the tray gives
+// it: trays that size their slots from the icon's size hints then give the reading the room a
+// tall panel has.
+class TrayWindow final : public QAbstractNativeEventFilter {
  public:
   explicit TrayWindow(std::function<void()> onResized) : onResized_(std::move(onResized)) {}
 
-  // Qt repaints the window when the tray resizes it: each paint checks its size, in pixels.
+  // The window's size in pixels as the item is painted in it.
   std::optional<QSize> paintedIn(QWidget& widget) {
-    if (widget_ != &widget) pixels_ = QSize();
-    widget_ = &widget;
-    const std::optional<QSize> pixels = windowPixels(widget);
-    if (!pixels || (*pixels == pixels_ && widget.devicePixelRatio() == ratio_)) return pixels;
-    ratio_ = widget.devicePixelRatio();  // moved to a screen of another scale
-    if (*pixels != pixels_) askForMinimumPixels(widget, QSize(pixels->height(), pixels->height()));
-    pixels_ = *pixels;
-    // Told after the paint: the new picture is given outside it.
-    QTimer::singleShot(0, context_.get(), [this] {
-      if (onResized_) onResized_();
-    });
-    return pixels;
+    if (widget_ != &widget) {
+      widget_ = &widget;
+      id_ = xcb_window_t(widget.winId());
+      pixels_ = QSize();
+      if (!following_) QCoreApplication::instance()->installNativeEventFilter(this);
+      following_ = true;
+      if (const std::optional<QSize> pixels = windowPixels(widget)) resizedTo(*pixels);
+    }
+    if (pixels_.isEmpty()) return std::nullopt;
+    if (widget.devicePixelRatio() != ratio_) {
+      ratio_ = widget.devicePixelRatio();  // moved to a screen of another scale
+      toldLater();
+    }
+    return pixels_;
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || !widget_) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    constexpr std::uint8_t kSentEventBit = 0x80;
+    if ((event->response_type & ~kSentEventBit) != XCB_CONFIGURE_NOTIFY) return false;
+    const auto* configured = static_cast<const xcb_configure_notify_event_t*>(message);
+    if (configured->window == id_) resizedTo(QSize(configured->width, configured->height));
+    return false;  // Qt follows it too
   }
 
   // The window's size in points, unrounded; none before it was painted.
@@ -119,7 +137,23 @@ class TrayWindow {
   }
 
  private:
+  void resizedTo(QSize pixels) {
+    if (pixels == pixels_ || pixels.isEmpty()) return;
+    pixels_ = pixels;
+    ratio_ = widget_->devicePixelRatio();
+    askForMinimumPixels(*widget_, QSize(pixels.height(), pixels.height()));
+    toldLater();
+  }
+  // Told outside the paint or the event being handled: the new picture is given from there.
+  void toldLater() {
+    QTimer::singleShot(0, context_.get(), [this] {
+      if (onResized_) onResized_();
+    });
+  }
+
   QPointer<QWidget> widget_;
+  xcb_window_t id_ = XCB_WINDOW_NONE;
+  bool following_ = false;
   QSize pixels_;
   double ratio_ = 0;
   std::function<void()> onResized_;

@@ -227,6 +227,41 @@ TEST(TrayStripPictureTest, PicturesForAFractionalRoomHaveTheSlotsPixels) {
   }
 }
 
+// A square icon's bare piece, one sample after another, drawn with its size kept from the
+// samples before: each picture is the one drawn afresh. The size stays while only colours and
+// fills move, and goes when a text (even one wider than its item's widest) or the shape changes.
+TEST(TrayStripPictureTest, AKeptBareSizeDrawsWhatAFreshOneDraws) {
+  const auto reading = [](Item item, const char* figure, double heat) {
+    return StripSlot{item, StripReading{{figure, "rpm"}, heat, std::nullopt}};
+  };
+  const auto filled = [](Item item, double fill) { return StripSlot{item, StripBar{fill, fill, std::nullopt, false}}; };
+  const struct {
+    const char* sample;
+    StripSlot slot;
+  } samples[] = {
+      {"a number", reading(Item::fans, "1,200", 0.3)},
+      {"its colour moves", reading(Item::fans, "1,200", 0.7)},
+      {"its text changes", reading(Item::fans, "7", 0.7)},
+      {"wider than its item's widest", reading(Item::fans, "123,456", 0.7)},
+      {"back within it", reading(Item::fans, "1,200", 0.7)},
+      {"another item", reading(Item::cpuTemp, "1,200", 0.7)},
+      {"a bar", filled(Item::cpuLoad, 0.2)},
+      {"its fill moves", filled(Item::cpuLoad, 0.9)},
+  };
+  const Size room{22, 22};
+  const FittedStrip bare{{1, true}, 0};
+  BareStripSize kept;
+  for (const auto& s : samples) {
+    SCOPED_TRACE(s.sample);
+    MenuBarStripModel strip;
+    strip.isLive = true;
+    strip.slots = {s.slot};
+    EXPECT_TRUE(fittedStripPicture(strip, bare, room, 2, ColorScheme::dark, &kept) ==
+                fittedStripPicture(strip, bare, room, 2, ColorScheme::dark))
+        << "the picture differs from one drawn afresh";
+  }
+}
+
 // WCAG's relative luminance of an sRGB colour, and the contrast ratio of two.
 double luminance(const QColor& c) {
   auto linear = [](int v) {

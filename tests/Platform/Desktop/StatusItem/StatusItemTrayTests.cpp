@@ -267,6 +267,40 @@ TEST(StatusItemXEmbedChild, TheSlotIsASquareOfTheTraysHeightAndShowsThePicturePi
   })) << "the narrower picture is not shown unchanged";
 }
 
+// The tray resizes the slot after docking: the item's room follows each new size, told by the
+// display rather than by a paint, so it also follows a resize Qt's rounded size in points does
+// not show (28 to 27 pixels is 22 points either way at scale 1.25) and one that exposes nothing.
+TEST(StatusItemXEmbedResizeChild, TheRoomFollowsEverySizeTheTrayGivesTheSlot) {
+  if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs inside the X11 test below";
+  FakeXEmbedTray tray(22, 28);
+  const double ratio = qApp->devicePixelRatio();
+  StatusItem item;
+  QImage given;
+  item.setOnRoomChanged([&] {
+    const Size room = item.iconRoom().size;
+    given = pattern(QSize(int(std::ceil(room.width * ratio - 1e-6)), int(std::ceil(room.height * ratio - 1e-6))), ratio);
+    item.setImage(given);
+  });
+  item.setImage(pattern(QSize(28, 22), ratio));
+  item.show();
+  ASSERT_TRUE(runEventsUntil([&] {
+    tray.serve();
+    return given.size() == QSize(28, 22);
+  })) << "the first slot was never told";
+
+  const QSize slots[] = {{27, 22}, {40, 30}, {28, 22}, {28, 24}};
+  for (const QSize& slot : slots) {
+    SCOPED_TRACE(std::to_string(slot.width()) + "x" + std::to_string(slot.height()));
+    tray.resizeSlot(slot);
+    EXPECT_TRUE(runEventsUntil([&] {
+      tray.serve();
+      return given.size() == slot && item.iconRoom().size == (Size{slot.width() / ratio, slot.height() / ratio});
+    })) << "the room stayed " << given.width() << "x" << given.height();
+    EXPECT_TRUE(runEventsUntil([&] { return tray.iconPixels() == given.convertToFormat(QImage::Format_RGB32); }))
+        << "the slot does not show the picture drawn for it";
+  }
+}
+
 // ---- the parent: starts Xvfb and the bus, runs a child, bounded ----
 
 // Runs the child tests `filter` on a fresh Xvfb with a private session bus: the kind of tray is
@@ -303,6 +337,10 @@ TEST(StatusItemUnderX11Test, AWatcherThatHangsDoesNotStallTheItem) { runChildUnd
 
 TEST(StatusItemUnderX11Test, AWatcherThatDoesNotDescribeItsHostGetsAnXEmbedItem) {
   runChildUnderX11("StatusItemUndescribedWatcherChild.*");
+}
+
+TEST(StatusItemUnderX11Test, AnXEmbedItemsRoomFollowsTheSlotWhenTheTrayResizesIt) {
+  runChildUnderX11("StatusItemXEmbedResizeChild.*", {"QT_SCALE_FACTOR=1.25"});
 }
 
 // Qt's scale and the tray's slot in device pixels: heights as on panels of 24, 32 and 48
