@@ -166,7 +166,7 @@ ProcessSystem ProcessSystem::live(const fs::path& root, std::shared_ptr<ProcessL
   system.proportionalFootprint = [processes](ProcessKey process) {
     return processes->files().proportionalFootprint(process);
   };
-  system.memoryInUse = [meminfo = std::make_shared<KernelFile>(root / "proc/meminfo")]() -> std::optional<std::uint64_t> {
+  system.memoryInUse = [meminfo = std::make_shared<KernelFile>(root / "proc/meminfo", KernelFile::Text::whole)]() -> std::optional<std::uint64_t> {
     const auto text = meminfo->read();
     const auto stats = text ? memoryStats(parseMemInfo(*text), std::nullopt) : std::nullopt;
     return stats ? std::optional(stats->usedBytes) : std::nullopt;
