@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace vorbel::KernelText {
@@ -20,12 +21,23 @@ inline std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// A whole decimal number in a word without white space, an optional "+" first; none otherwise.
+// A whole decimal number in a word without white space, an optional "+" first; none otherwise,
+// and none past the type's range. Unsigned numbers, nearly all the kernel writes, digit by digit:
+// the general conversion costs several times as much per digit.
 template <class T>
 std::optional<T> numberInWord(std::string_view word) {
   if (!word.empty() && word.front() == '+') word.remove_prefix(1);
   if (word.empty()) return std::nullopt;
   T value{};
+  if constexpr (std::is_unsigned_v<T>) {
+    for (const char c : word) {
+      const auto digit = static_cast<T>(static_cast<unsigned char>(c) - static_cast<unsigned char>('0'));
+      if (digit > 9 || __builtin_mul_overflow(value, T{10}, &value) || __builtin_add_overflow(value, digit, &value)) {
+        return std::nullopt;
+      }
+    }
+    return value;
+  }
   const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (error != std::errc() || end != word.data() + word.size()) return std::nullopt;
   return value;
