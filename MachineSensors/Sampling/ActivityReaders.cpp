@@ -54,13 +54,14 @@ std::vector<CounterLine<DiskCounters>> parseDiskstats(std::string_view text) {
     KernelText::nextWord(line);  // minor
     const std::string_view name = KernelText::nextWord(line);
     if (name.empty()) continue;
-    // reads, merged, sectors read, ms, writes, merged, sectors written
-    std::optional<std::uint64_t> fields[7];
-    for (auto& field : fields) field = KernelText::unsignedNumber(KernelText::nextWord(line));
+    // reads, merged, sectors read, ms, writes, merged, sectors written: only the sectors are
+    // turned into numbers.
+    std::string_view fields[7];
+    for (auto& field : fields) field = KernelText::nextWord(line);
+    const auto read = KernelText::unsignedNumber(fields[2]);
+    const auto written = KernelText::unsignedNumber(fields[6]);
     CounterLine<DiskCounters>& entry = lines.emplace_back(CounterLine<DiskCounters>{name, {}});
-    if (fields[2] && fields[6]) {
-      entry.counters = {*fields[2] * diskstatsSectorBytes, *fields[6] * diskstatsSectorBytes};
-    }
+    if (read && written) entry.counters = {*read * diskstatsSectorBytes, *written * diskstatsSectorBytes};
   }
   return lines;
 }
@@ -75,13 +76,16 @@ std::vector<CounterLine<InterfaceCounters>> parseNetDev(std::string_view text) {
     if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") {
       continue;
     }
-    // bytes packets errs drop fifo frame compressed multicast | bytes ...
-    std::string_view fields = line.substr(colon + 1);
-    std::optional<std::uint64_t> values[9];
-    for (auto& value : values) value = KernelText::unsignedNumber(KernelText::nextWord(fields));
+    // bytes packets errs drop fifo frame compressed multicast | bytes ...: only the bytes are
+    // turned into numbers.
+    std::string_view rest = line.substr(colon + 1);
+    std::string_view words[9];
+    for (auto& word : words) word = KernelText::nextWord(rest);
+    const auto in = KernelText::unsignedNumber(words[0]);
+    const auto out = KernelText::unsignedNumber(words[8]);
     CounterLine<InterfaceCounters>& entry =
         lines.emplace_back(CounterLine<InterfaceCounters>{name, {}});
-    if (values[0] && values[8]) entry.counters = {*values[0], *values[8], 0};
+    if (in && out) entry.counters = {*in, *out, 0};
   }
   return lines;
 }
