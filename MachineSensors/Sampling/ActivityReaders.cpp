@@ -128,6 +128,7 @@ std::optional<DiskCounterMap> DiskActivityReader::counters() {
 // The sysfs attributes of one interface, kept open while the interface is listed.
 struct NetworkReader::Interface {
   bool physical = false;
+  std::uint64_t listedIn = 0;  // the read that last listed it
   KernelFile flags;
   KernelFile operstate;
   KernelFile carrierChanges;
@@ -170,27 +171,26 @@ std::optional<InterfaceCounterMap> NetworkReader::counters() {
   const auto text = netDev_.read();
   if (!text) return std::nullopt;
   InterfaceCounterMap result;
-  std::map<std::string, std::unique_ptr<Interface>, std::less<>> listed;
+  const std::uint64_t read = ++reads_;
   for (const auto& [name, counters] : parseNetDev(*text)) {
-    // The kernel may list an interface twice while interfaces come and go during the read:
-    // its first line stands.
-    if (listed.contains(name)) continue;
-    std::unique_ptr<Interface> interface;
-    if (auto known = interfaces_.find(name); known != interfaces_.end()) {
-      interface = std::move(known->second);
-    } else {
+    auto known = interfaces_.find(name);
+    if (known == interfaces_.end()) {
       const fs::path folder = root_ / "sys/class/net" / name;
       std::error_code error;
-      interface = std::make_unique<Interface>(folder, fs::exists(folder / "device", error));
+      known = interfaces_.emplace(std::string(name), std::make_unique<Interface>(folder, fs::exists(folder / "device", error))).first;
     }
-    Interface& current = *interface;
-    listed.emplace(std::string(name), std::move(interface));
+    Interface& current = *known->second;
+    // The kernel may list an interface twice while interfaces come and go during the read:
+    // its first line stands.
+    if (current.listedIn == read) continue;
+    current.listedIn = read;
     if (!current.physical) continue;
     const auto mark = current.runningChangeMark();
     if (!mark || !counters) continue;
     result[std::string(name)] = {counters->bytesIn, counters->bytesOut, *mark};
   }
-  interfaces_ = std::move(listed);  // interfaces that vanished close their files
+  // Interfaces that vanished close their files.
+  std::erase_if(interfaces_, [read](const auto& entry) { return entry.second->listedIn != read; });
   return result;
 }
 
