@@ -1,6 +1,7 @@
 // links: machine_sensors
 // One sampling tick of the live source's readers: on a small fixture tree of a hybrid laptop,
-// and on this machine.
+// and on this machine, reading everything as the speed test's source does, or as the app does
+// while only the tray is on screen (no top list shown).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "MachineSensors/Sampling/MacReaders.h"
+#include "MachineSensors/Sampling/TopListDemand.h"
 
 namespace {
 
@@ -66,8 +68,10 @@ fs::path makeLaptopTree() {
   return root;
 }
 
-void runTicks(benchmark::State& state, const SystemAccess& system) {
-  MacReaders readers(ReaderSet::make(false, "", nullptr, system));
+// `topLists` null: no demand box, everything is read.
+void runTicks(benchmark::State& state, const SystemAccess& system,
+              const std::shared_ptr<TopListDemand>& topLists = nullptr) {
+  MacReaders readers(ReaderSet::make(false, "", topLists, system), LocalAIReaders{}, topLists, nullptr);
   readers.tick();  // the first tick also reads the volume and the topology
   std::int64_t parts = 0;
   for (auto _ : state) {
@@ -87,5 +91,10 @@ BENCHMARK(BM_TickOnFixtureTree)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_TickOnThisMachine(benchmark::State& state) { runTicks(state, {}); }
 BENCHMARK(BM_TickOnThisMachine)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_TrayTickOnThisMachine(benchmark::State& state) {
+  runTicks(state, {}, std::make_shared<TopListDemand>(false));
+}
+BENCHMARK(BM_TrayTickOnThisMachine)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -54,13 +54,14 @@ std::vector<CounterLine<DiskCounters>> parseDiskstats(std::string_view text) {
     KernelText::nextWord(line);  // minor
     const std::string_view name = KernelText::nextWord(line);
     if (name.empty()) continue;
-    // reads, merged, sectors read, ms, writes, merged, sectors written
-    std::optional<std::uint64_t> fields[7];
-    for (auto& field : fields) field = KernelText::unsignedNumber(KernelText::nextWord(line));
+    // reads, merged, sectors read, ms, writes, merged, sectors written: only the sectors are
+    // turned into numbers.
+    std::string_view fields[7];
+    for (auto& field : fields) field = KernelText::nextWord(line);
+    const auto read = KernelText::unsignedNumber(fields[2]);
+    const auto written = KernelText::unsignedNumber(fields[6]);
     CounterLine<DiskCounters>& entry = lines.emplace_back(CounterLine<DiskCounters>{name, {}});
-    if (fields[2] && fields[6]) {
-      entry.counters = {*fields[2] * diskstatsSectorBytes, *fields[6] * diskstatsSectorBytes};
-    }
+    if (read && written) entry.counters = {*read * diskstatsSectorBytes, *written * diskstatsSectorBytes};
   }
   return lines;
 }
@@ -75,13 +76,16 @@ std::vector<CounterLine<InterfaceCounters>> parseNetDev(std::string_view text) {
     if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") {
       continue;
     }
-    // bytes packets errs drop fifo frame compressed multicast | bytes ...
-    std::string_view fields = line.substr(colon + 1);
-    std::optional<std::uint64_t> values[9];
-    for (auto& value : values) value = KernelText::unsignedNumber(KernelText::nextWord(fields));
+    // bytes packets errs drop fifo frame compressed multicast | bytes ...: only the bytes are
+    // turned into numbers.
+    std::string_view rest = line.substr(colon + 1);
+    std::string_view words[9];
+    for (auto& word : words) word = KernelText::nextWord(rest);
+    const auto in = KernelText::unsignedNumber(words[0]);
+    const auto out = KernelText::unsignedNumber(words[8]);
     CounterLine<InterfaceCounters>& entry =
         lines.emplace_back(CounterLine<InterfaceCounters>{name, {}});
-    if (values[0] && values[8]) entry.counters = {*values[0], *values[8], 0};
+    if (in && out) entry.counters = {*in, *out, 0};
   }
   return lines;
 }
@@ -124,6 +128,7 @@ std::optional<DiskCounterMap> DiskActivityReader::counters() {
 // The sysfs attributes of one interface, kept open while the interface is listed.
 struct NetworkReader::Interface {
   bool physical = false;
+  std::uint64_t listedIn = 0;  // the read that last listed it
   KernelFile flags;
   KernelFile operstate;
   KernelFile carrierChanges;
@@ -166,27 +171,26 @@ std::optional<InterfaceCounterMap> NetworkReader::counters() {
   const auto text = netDev_.read();
   if (!text) return std::nullopt;
   InterfaceCounterMap result;
-  std::map<std::string, std::unique_ptr<Interface>, std::less<>> listed;
+  const std::uint64_t read = ++reads_;
   for (const auto& [name, counters] : parseNetDev(*text)) {
-    // The kernel may list an interface twice while interfaces come and go during the read:
-    // its first line stands.
-    if (listed.contains(name)) continue;
-    std::unique_ptr<Interface> interface;
-    if (auto known = interfaces_.find(name); known != interfaces_.end()) {
-      interface = std::move(known->second);
-    } else {
+    auto known = interfaces_.find(name);
+    if (known == interfaces_.end()) {
       const fs::path folder = root_ / "sys/class/net" / name;
       std::error_code error;
-      interface = std::make_unique<Interface>(folder, fs::exists(folder / "device", error));
+      known = interfaces_.emplace(std::string(name), std::make_unique<Interface>(folder, fs::exists(folder / "device", error))).first;
     }
-    Interface& current = *interface;
-    listed.emplace(std::string(name), std::move(interface));
+    Interface& current = *known->second;
+    // The kernel may list an interface twice while interfaces come and go during the read:
+    // its first line stands.
+    if (current.listedIn == read) continue;
+    current.listedIn = read;
     if (!current.physical) continue;
     const auto mark = current.runningChangeMark();
     if (!mark || !counters) continue;
     result[std::string(name)] = {counters->bytesIn, counters->bytesOut, *mark};
   }
-  interfaces_ = std::move(listed);  // interfaces that vanished close their files
+  // Interfaces that vanished close their files.
+  std::erase_if(interfaces_, [read](const auto& entry) { return entry.second->listedIn != read; });
   return result;
 }
 

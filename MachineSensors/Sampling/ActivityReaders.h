@@ -93,6 +93,7 @@ class NetworkReader {
   std::filesystem::path root_;
   KernelFile netDev_;
   std::map<std::string, std::unique_ptr<Interface>, std::less<>> interfaces_;
+  std::uint64_t reads_ = 0;
   RateStep<InterfaceCounterMap> rate_;
 };
 

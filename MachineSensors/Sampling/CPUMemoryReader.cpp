@@ -29,9 +29,9 @@ std::vector<std::int64_t> cpuNumbers(const std::vector<CPUTicks>& ticks) {
 
 CPUMemoryReader::CPUMemoryReader(const std::filesystem::path& root)
     : root_(root),
-      stat_(root / "proc/stat"),
-      meminfo_(root / "proc/meminfo"),
-      pressure_(root / "proc/pressure/memory") {}
+      stat_(root / "proc/stat", KernelFile::Text::whole),
+      meminfo_(root / "proc/meminfo", KernelFile::Text::whole),
+      pressure_(root / "proc/pressure/memory", KernelFile::Text::whole) {}
 
 CPUMemoryReading CPUMemoryReader::read() {
   CPUMemoryReading reading;

@@ -1,6 +1,8 @@
 #include "MachineSensors/Sampling/Linux/KernelFile.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,11 +19,17 @@ constexpr std::size_t maxSize = 4 << 20;
 
 }  // namespace
 
+bool KernelFile::open() {
+  fd_.reset(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd_) return false;
+  // A sysfs attribute is made by one call into its driver, into a buffer of a page.
+  struct statfs system {};
+  whole_ = text_ == Text::whole || (::fstatfs(fd_.get(), &system) == 0 && system.f_type == SYSFS_MAGIC);
+  return true;
+}
+
 std::optional<std::string_view> KernelFile::read() {
-  if (!fd_) {
-    fd_.reset(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd_) return std::nullopt;
-  }
+  if (!fd_ && !open()) return std::nullopt;
   if (buffer_.size() < initialSize) buffer_.resize(initialSize);
   // A file of many records (/proc/net/dev, /proc/diskstats) gives about a page per read, so the
   // text is read on from where the last read ended until a read gives nothing more.
@@ -40,8 +48,9 @@ std::optional<std::string_view> KernelFile::read() {
       fd_.reset();
       return std::nullopt;
     }
-    if (got == 0) return std::string_view(buffer_.data(), length);
+    const bool leftRoom = length + static_cast<std::size_t>(got) < buffer_.size();
     length += static_cast<std::size_t>(got);
+    if (got == 0 || (whole_ && leftRoom)) return std::string_view(buffer_.data(), length);
   }
 }
 

@@ -1,55 +1,6 @@
 #include "MachineSensors/Sampling/Linux/KernelText.h"
 
-#include <charconv>
-
 namespace vorbel::KernelText {
-namespace {
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-template <class T>
-std::optional<T> number(std::string_view text) {
-  text = trimmed(text);
-  if (text.empty()) return std::nullopt;
-  if (text.front() == '+') text.remove_prefix(1);
-  T value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-}  // namespace
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::optional<std::uint64_t> unsignedNumber(std::string_view text) {
-  return number<std::uint64_t>(text);
-}
-
-std::optional<std::int64_t> signedNumber(std::string_view text) {
-  return number<std::int64_t>(text);
-}
-
-std::string_view nextWord(std::string_view& rest) {
-  std::size_t start = 0;
-  while (start < rest.size() && isSpace(rest[start])) ++start;
-  std::size_t end = start;
-  while (end < rest.size() && !isSpace(rest[end])) ++end;
-  const std::string_view word = rest.substr(start, end - start);
-  rest.remove_prefix(end);
-  return word;
-}
-
-std::string_view nextLine(std::string_view& rest) {
-  const std::size_t end = rest.find('\n');
-  const std::string_view line = rest.substr(0, end);
-  rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-  return line;
-}
 
 std::vector<ColonField> colonFields(std::string_view text) {
   std::vector<ColonField> fields;

@@ -46,7 +46,10 @@ std::optional<double> avg10(std::string_view line) {
 
 MemInfo parseMemInfo(std::string_view text) {
   MemInfo info;
-  while (!text.empty()) {
+  // The kernel lists the wanted lines in the first two thirds of the file: once each was seen,
+  // the rest is not looked at.
+  std::size_t seen = 0;
+  while (!text.empty() && seen < std::size(keys)) {
     std::string_view line = KernelText::nextLine(text);
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
@@ -56,7 +59,10 @@ MemInfo parseMemInfo(std::string_view text) {
       line.remove_prefix(colon + 1);
       const auto value = KernelText::unsignedNumber(KernelText::nextWord(line));
       const std::string_view unit = KernelText::nextWord(line);
-      if (value) info.*key.field = unit == "kB" ? *value * 1024 : *value;
+      if (value) {
+        seen += !(info.*key.field).has_value();
+        info.*key.field = unit == "kB" ? *value * 1024 : *value;
+      }
       break;
     }
   }

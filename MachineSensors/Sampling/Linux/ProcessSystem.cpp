@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <ctime>
 
 #include "MachineSensors/Sampling/Linux/KernelFile.h"
@@ -70,19 +71,20 @@ std::optional<std::string> liveProcessName(std::int32_t pid, const fs::path& roo
 
 std::optional<ProcessStat> parseProcessStat(std::string_view stat) {
   // The name in parentheses may hold anything, spaces and parentheses included.
-  const std::size_t close = stat.rfind(')');
-  if (close == std::string_view::npos) return std::nullopt;
+  // The last parenthesis, found from the end with the C library's wide search: the text runs
+  // on for some forty fields after the name.
+  const void* const closing = stat.empty() ? nullptr : ::memrchr(stat.data(), ')', stat.size());
+  if (!closing) return std::nullopt;
   // Fields after the name, from field 3 (state): ppid is the 4th, flags the 9th, utime the
   // 14th, stime the 15th, starttime the 22nd and rss the 24th field of the line. One pass over
   // the characters: a read parses the stat of every process.
   std::optional<std::uint64_t> parent, flags, utime, stime, start, resident;
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  const char* at = stat.data() + close + 1;
+  const char* at = static_cast<const char*>(closing) + 1;
   const char* const end = stat.data() + stat.size();
   for (int field = 3; field <= 24; ++field) {
-    while (at != end && isSpace(*at)) ++at;
+    while (at != end && KernelText::isSpace(*at)) ++at;
     const char* const word = at;
-    while (at != end && !isSpace(*at)) ++at;
+    while (at != end && !KernelText::isSpace(*at)) ++at;
     if (word == at && field > 22) break;
     if (word == at) return std::nullopt;
     std::optional<std::uint64_t>* wanted = field == 4    ? &parent
@@ -92,7 +94,7 @@ std::optional<ProcessStat> parseProcessStat(std::string_view stat) {
                                            : field == 22 ? &start
                                            : field == 24 ? &resident
                                                          : nullptr;
-    if (wanted) *wanted = KernelText::unsignedNumber(std::string_view(word, static_cast<std::size_t>(at - word)));
+    if (wanted) *wanted = KernelText::numberInWord<std::uint64_t>(std::string_view(word, static_cast<std::size_t>(at - word)));
   }
   if (!parent || *parent > INT32_MAX || !utime || !stime || !start) return std::nullopt;
   return ProcessStat{static_cast<std::int32_t>(*parent), *utime + *stime, *start, flags.value_or(0), resident};
@@ -166,7 +168,7 @@ ProcessSystem ProcessSystem::live(const fs::path& root, std::shared_ptr<ProcessL
   system.proportionalFootprint = [processes](ProcessKey process) {
     return processes->files().proportionalFootprint(process);
   };
-  system.memoryInUse = [meminfo = std::make_shared<KernelFile>(root / "proc/meminfo")]() -> std::optional<std::uint64_t> {
+  system.memoryInUse = [meminfo = std::make_shared<KernelFile>(root / "proc/meminfo", KernelFile::Text::whole)]() -> std::optional<std::uint64_t> {
     const auto text = meminfo->read();
     const auto stats = text ? memoryStats(parseMemInfo(*text), std::nullopt) : std::nullopt;
     return stats ? std::optional(stats->usedBytes) : std::nullopt;

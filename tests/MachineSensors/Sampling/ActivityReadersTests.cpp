@@ -16,6 +16,29 @@ std::string diskLine(const std::string& name, std::uint64_t sectorsRead, std::ui
          std::to_string(sectorsWritten) + " 7 0 9 12 0 0 0 0 0 0\n";
 }
 
+// Only the byte columns count: a line is unreadable when one of them is, whatever the others hold.
+TEST(KernelCounterTextTest, TakesTheByteColumnsOfDiskAndInterfaceLines) {
+  using Disk = CounterLine<DiskCounters>;
+  using Interface = CounterLine<InterfaceCounters>;
+  EXPECT_EQ(parseDiskstats(" 8 0 sda 1 2 3 4 5 6 7 8 9 10 11\n"
+                           " 8 1 sda1 x x 3 x x x 7\n"
+                           " 8 2 sda2 1 2 3 4 5 6\n"
+                           " 8 3 sda3 1 2 -3 4 5 6 7\n"),
+            (std::vector<Disk>{{"sda", DiskCounters{3 * 512, 7 * 512}},
+                               {"sda1", DiskCounters{3 * 512, 7 * 512}},
+                               {"sda2", std::nullopt},
+                               {"sda3", std::nullopt}}));
+  EXPECT_EQ(parseNetDev("Inter-| Receive | Transmit\n face |bytes packets|bytes packets\n"
+                        "  eth0: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n"
+                        "  eth1: 1 x x x x x x x 9\n"
+                        "  eth2: 1 2 3 4 5 6 7 8\n"
+                        "  eth3:+1 2 3 4 5 6 7 8 9a\n"),
+            (std::vector<Interface>{{"eth0", InterfaceCounters{1, 9, 0}},
+                                    {"eth1", InterfaceCounters{1, 9, 0}},
+                                    {"eth2", std::nullopt},
+                                    {"eth3", std::nullopt}}));
+}
+
 TEST(DiskActivityReaderTest, RatesWholePhysicalDisksOnly) {
   FixtureTree tree;
   tree.folder("sys/block/vda/device").folder("sys/block/nvme0n1/device").folder("sys/block/loop0");

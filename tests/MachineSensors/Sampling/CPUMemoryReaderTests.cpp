@@ -76,6 +76,61 @@ TEST(KernelTextTest, ReadsCPUListsAndKeyedNumbers) {
   EXPECT_EQ(KernelText::keyedNumber("pswpin 5\n", "pswpout "), std::nullopt);
 }
 
+// Numbers as the kernel writes them, and everything else refused, the type's range included.
+TEST(KernelTextTest, ReadsWholeNumbersOnly) {
+  struct Case {
+    const char* text;
+    std::optional<std::uint64_t> unsignedValue;
+    std::optional<std::int64_t> signedValue;
+  } cases[] = {
+      {"0", 0, 0},
+      {" 007\n", 7, 7},
+      {"+12", 12, 12},
+      {"18446744073709551615", std::numeric_limits<std::uint64_t>::max(), std::nullopt},
+      {"18446744073709551616", std::nullopt, std::nullopt},
+      {"99999999999999999999", std::nullopt, std::nullopt},
+      {"9223372036854775807", 9223372036854775807u, std::numeric_limits<std::int64_t>::max()},
+      {"-3", std::nullopt, -3},
+      {"", std::nullopt, std::nullopt},
+      {"+", std::nullopt, std::nullopt},
+      {"12a", std::nullopt, std::nullopt},
+      {"1 2", std::nullopt, std::nullopt},
+      {"/5", std::nullopt, std::nullopt},
+      {":5", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KernelText::unsignedNumber(c.text), c.unsignedValue) << '"' << c.text << '"';
+    EXPECT_EQ(KernelText::signedNumber(c.text), c.signedValue) << '"' << c.text << '"';
+  }
+}
+
+// The wanted lines are read wherever they stand; the parse may stop early only once every one
+// of them was given, each counted once however often it repeats.
+TEST(MemInfoTest, ReadsEveryWantedLineWhereverItStands) {
+  const std::string wanted = meminfo;
+  struct Case {
+    const char* what;
+    std::string text;
+    std::optional<std::uint64_t> memTotal, swapFree, zswap;
+  } cases[] = {
+      {"the kernel's order, zswap last", wanted + "Zswap:   64 kB\nDirectMap4k: 1 kB\n", 16000000ull * 1024,
+       1500000ull * 1024, 64 * 1024},
+      {"without zswap", wanted + "DirectMap4k: 1 kB\n", 16000000ull * 1024, 1500000ull * 1024, std::nullopt},
+      {"a repeated line before the last wanted one",
+       "Zswap: 64 kB\nMemTotal: 5 kB\n" + wanted.substr(0, wanted.find("SwapFree")) + "MemTotal: 7 kB\nSwapFree: 9 kB\n",
+       7 * 1024, 9 * 1024, 64 * 1024},
+      {"a malformed value given again later", "MemTotal: x kB\nZswap: 1\n" + wanted, 16000000ull * 1024,
+       1500000ull * 1024, 1},
+  };
+  for (const Case& c : cases) {
+    const MemInfo info = parseMemInfo(c.text);
+    EXPECT_EQ(info.memTotal, c.memTotal) << c.what;
+    EXPECT_EQ(info.swapFree, c.swapFree) << c.what;
+    EXPECT_EQ(info.zswap, c.zswap) << c.what;
+    EXPECT_EQ(info.pageTables, 30000u * 1024) << c.what;
+  }
+}
+
 TEST(ProcStatTest, FoldsKernelStatesIntoUserSystemIdleNice) {
   const auto ticks = parseProcStatTicks(procStat({"10 1 20 100 5 2 3 7", "1 2 3 4"}));
   ASSERT_TRUE(ticks);

@@ -57,17 +57,22 @@ TEST(KernelFileTest, ReadsEveryPageTheKernelGives) {
   }
 }
 
-// Kept open or read once: a /proc/cpuinfo of 64 processors is already past 64 KiB.
+// Kept open or read once: a /proc/cpuinfo of 64 processors is already past 64 KiB. A text made
+// in one go that fills the buffer is read on as well: only a read that leaves room ends it.
 TEST(KernelFileTest, ReadsAFileToItsEndUpToFourMebibytes) {
   constexpr std::size_t cap = 4 << 20;
   FixtureTree tree;
-  for (const std::size_t size : {std::size_t{0}, std::size_t{4096}, std::size_t{4097}, std::size_t{70'000}, cap, cap + 1}) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097},
+                                 std::size_t{70'000}, cap, cap + 1}) {
     tree.write("file", std::string(size, 'x'));
     KernelFile kept(tree.root() / "file");
+    KernelFile keptWhole(tree.root() / "file", KernelFile::Text::whole);
     const auto keptText = kept.read();
+    const auto keptWholeText = keptWhole.read();
     const auto onceText = readKernelText(tree.root() / "file");
     const std::optional<std::size_t> whole = size > cap ? std::nullopt : std::optional(size);
     EXPECT_EQ(keptText ? std::optional(keptText->size()) : std::nullopt, whole) << size << " kept open";
+    EXPECT_EQ(keptWholeText ? std::optional(keptWholeText->size()) : std::nullopt, whole) << size << " made whole";
     EXPECT_EQ(onceText ? std::optional(onceText->size()) : std::nullopt, whole) << size << " read once";
   }
 }

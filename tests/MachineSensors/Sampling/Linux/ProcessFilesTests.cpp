@@ -222,6 +222,34 @@ TEST(ProcessCountersTest, ParsesStatStatmAndIO) {
   EXPECT_FALSE(parseProcessCounters(statLine(5, 4, 0, 77), "1000", ""));
 }
 
+// The name may hold anything, so the fields are counted from the last parenthesis of the text.
+TEST(ProcessCountersTest, ParsesTheStatFieldsAfterTheLastParenthesis) {
+  struct Case {
+    const char* what;
+    std::string stat;
+    std::optional<std::int32_t> parent;
+    std::optional<std::uint64_t> resident;
+  } cases[] = {
+      {"a plain name", "5 (bash) S 4 1 1 0 -1 0 0 0 0 0 7 0 0 0 20 0 1 0 77 1000 10\n", 4, 10},
+      {"a name of parentheses and spaces", "5 ()) (9) S 1)) S 4 1 1 0 -1 0 0 0 0 0 7 0 0 0 20 0 1 0 77 1000 10\n", 4, 10},
+      {"tabs between the fields", "5 (x)\tS\t4 1 1 0 -1 0 0 0 0 0 7 0 0 0 20 0 1 0 77\t1000\t10", 4, 10},
+      {"a text cut after the start time", "5 (x) S 4 1 1 0 -1 0 0 0 0 0 7 0 0 0 20 0 1 0 77", 4, std::nullopt},
+      {"a text cut before the start time", "5 (x) S 4 1 1 0 -1 0 0 0 0 0 7 0 0 0 20 0 1 0", std::nullopt, std::nullopt},
+      {"no closing parenthesis", "5 (x S 4 1 1 0 -1 0 0 0 0 0 7 0 0 0 20 0 1 0 77 1000 10\n", std::nullopt, std::nullopt},
+      {"a signed parent", "5 (x) S -4 1 1 0 -1 0 0 0 0 0 7 0 0 0 20 0 1 0 77 1000 10\n", std::nullopt, std::nullopt},
+      {"nothing at all", "", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto stat = parseProcessStat(c.stat);
+    EXPECT_EQ(stat ? std::optional(stat->parent) : std::nullopt, c.parent) << c.what;
+    EXPECT_EQ(stat ? stat->residentPages : std::nullopt, c.resident) << c.what;
+    if (stat) {
+      EXPECT_EQ(stat->cpuTicks, 7u) << c.what;
+      EXPECT_EQ(stat->startTime, 77u) << c.what;
+    }
+  }
+}
+
 TEST(ProcessFilesTest, ReadsTheProportionalFootprintOfTheSameProcessOnly) {
   FixtureTree tree;
   writeProcess(tree, 10);
