@@ -83,7 +83,7 @@ bool KeptTextBlends::draw(QPainter& painter, const TextLayout& layout, const Rec
   }
   if (found->pixelLevels.empty()) {
     if (++found->sightings < kSightingsBeforeReading) return false;
-    read(*found, painter, layout, frame, extent);
+    read(*found, painter, layout, frame, place.pixels);
     ++counts_.read;
   }
   const QRect area = place.pixels & clip;
@@ -112,11 +112,10 @@ bool KeptTextBlends::draw(QPainter& painter, const TextLayout& layout, const Rec
   return true;
 }
 
-void KeptTextBlends::read(Kept& kept, QPainter& painter, const TextLayout& layout, const Rect& frame,
-                          const Rect& extent) const {
-  const PixelPlace place = PixelPlace::of(painter, extent);
-  const QSize size = place.pixels.size();
-  const QTransform placed = painter.deviceTransform() * QTransform::fromTranslate(-place.pixels.left(), -place.pixels.top());
+void KeptTextBlends::read(Kept& kept, const QPainter& painter, const TextLayout& layout, const Rect& frame,
+                          const QRect& pixels) const {
+  const QSize size = pixels.size();
+  const QTransform placed = painter.deviceTransform() * QTransform::fromTranslate(-pixels.left(), -pixels.top());
   std::vector<std::array<std::uint8_t, 3 * 256>> perPixel(std::size_t(size.width() * size.height()));
   QImage grey(size, QImage::Format_ARGB32_Premultiplied);
   const QBrush brush(kept.color);

@@ -58,7 +58,8 @@ class KeptTextBlends {
   };
   static constexpr std::uint16_t kUntouched = 0xffff;
 
-  void read(Kept& kept, QPainter& painter, const TextLayout& layout, const Rect& frame, const Rect& extent) const;
+  // Reads `kept`'s tables by drawing the text over each grey level into the device pixels `pixels`.
+  void read(Kept& kept, const QPainter& painter, const TextLayout& layout, const Rect& frame, const QRect& pixels) const;
 
   std::vector<Kept> kept_;
   Counts counts_;
