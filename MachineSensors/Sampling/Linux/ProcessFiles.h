@@ -38,7 +38,8 @@ class ProcessFiles {
   std::vector<std::int32_t> listPIDs();
   // The effective uid of every listed pid: the listing keeps the current user's alone.
   unsigned listedUID() const { return uid_; }
-  // The owner from the status file; read once per process by the reader, so never kept open.
+  // The owner from the status file; read once per process by the reader, and only while an
+  // account is excluded, so never kept open.
   std::optional<ProcessOwner> owner(std::int32_t pid);
   // stat and statm, and io when `withDisk` (its counters stay 0 otherwise, or when the kernel
   // hides them). None when the process ended, its files cannot be read, or it is a kernel
