@@ -24,45 +24,52 @@ class ProcessTree {
   ProcessTree(int count, int gpuEvery) {
     std::string pattern = (fs::temp_directory_path() / "vorbel-bench-XXXXXX").string();
     root_ = ::mkdtemp(pattern.data());
-    const std::string uid = std::to_string(::getuid());
     if (gpuEvery > 0) {
       write(root_ / "sys/class/drm/card0/device/uevent", "DRIVER=i915\nPCI_SLOT_NAME=0000:00:02.0\n");
       fs::create_directories(root_ / "sys/class/drm/renderD128");
     }
-    for (int pid = 2; pid < count + 2; ++pid) {
-      const fs::path dir = root_ / "proc" / std::to_string(pid);
-      fs::create_directories(dir / "fd");
-      fs::create_directories(dir / "fdinfo");
-      const int parent = pid < 12 ? 1 : 2 + pid % 10;
-      const std::string comm = "proc" + std::to_string(pid % 40);
-      write(dir / "stat", std::to_string(pid) + " (" + comm + ") S " + std::to_string(parent) +
-                              " 1 1 0 -1 0 0 0 0 0 " + std::to_string(pid * 7) +
-                              " 3 0 0 20 0 1 0 " + std::to_string(pid) + " 1000 10\n");
-      write(dir / "statm", "10000 3000 1000 1 0 500 0\n");
-      write(dir / "io", "rchar: 1\nwchar: 1\nsyscr: 1\nsyscw: 1\nread_bytes: 4096\nwrite_bytes: 0\ncancelled_write_bytes: 0\n");
-      write(dir / "status", "Name:\t" + comm + "\nPPid:\t" + std::to_string(parent) + "\nUid:\t" + uid + "\t" +
-                                uid + "\t" + uid + "\t" + uid + "\nVmRSS:\t1000 kB\n");
-      write(dir / "comm", comm + "\n");
-      write(dir / "cgroup", "0::/user.slice/user@1000.service/app.slice/app-" + comm + "-1.scope\n");
-      fs::create_symlink("/usr/bin/" + comm, dir / "exe");
-      for (int fd = 0; fd < 8; ++fd) {
-        fs::create_symlink("/dev/null", dir / "fd" / std::to_string(fd));
-        write(dir / "fdinfo" / std::to_string(fd), "pos:\t0\nflags:\t0100002\nmnt_id:\t25\nino:\t5\n");
-      }
-      if (gpuEvery > 0 && pid % gpuEvery == 0) {
-        fs::create_symlink("/dev/dri/renderD128", dir / "fd/8");
-        write(dir / "fdinfo/8", "pos:\t0\nflags:\t02100002\nmnt_id:\t25\nino:\t900\n"
-                                "drm-driver:\ti915\ndrm-pdev:\t0000:00:02.0\ndrm-client-id:\t" +
-                                    std::to_string(pid) + "\ndrm-engine-render:\t" +
-                                    std::to_string(pid * 1000) + " ns\ndrm-resident-system0:\t4096 KiB\n");
-      }
-    }
+    for (int pid = 2; pid < count + 2; ++pid) addProcess(pid, gpuEvery);
   }
+  ProcessTree(const ProcessTree&) = delete;
+  ProcessTree& operator=(const ProcessTree&) = delete;
   ~ProcessTree() {
     std::error_code error;
     fs::remove_all(root_, error);
   }
   const fs::path& root() const { return root_; }
+
+  // The process `pid`, started at tick `pid`.
+  void addProcess(int pid, int gpuEvery = 0) {
+    const std::string uid = std::to_string(::getuid());
+    const fs::path dir = root_ / "proc" / std::to_string(pid);
+    fs::create_directories(dir / "fd");
+    fs::create_directories(dir / "fdinfo");
+    const int parent = pid < 12 ? 1 : 2 + pid % 10;
+    const std::string comm = "proc" + std::to_string(pid % 40);
+    write(dir / "stat", std::to_string(pid) + " (" + comm + ") S " + std::to_string(parent) +
+                            " 1 1 0 -1 0 0 0 0 0 " + std::to_string(pid * 7) +
+                            " 3 0 0 20 0 1 0 " + std::to_string(pid) + " 1000 10\n");
+    write(dir / "statm", "10000 3000 1000 1 0 500 0\n");
+    write(dir / "io", "rchar: 1\nwchar: 1\nsyscr: 1\nsyscw: 1\nread_bytes: 4096\nwrite_bytes: 0\ncancelled_write_bytes: 0\n");
+    write(dir / "status", "Name:\t" + comm + "\nPPid:\t" + std::to_string(parent) + "\nUid:\t" + uid + "\t" +
+                              uid + "\t" + uid + "\t" + uid + "\nVmRSS:\t1000 kB\n");
+    write(dir / "comm", comm + "\n");
+    write(dir / "cmdline", std::string("/usr/bin/") + comm + '\0' + "-c" + '\0' + "unit.cpp" + '\0');
+    write(dir / "cgroup", "0::/user.slice/user@1000.service/app.slice/app-" + comm + "-1.scope\n");
+    fs::create_symlink("/usr/bin/" + comm, dir / "exe");
+    for (int fd = 0; fd < 8; ++fd) {
+      fs::create_symlink("/dev/null", dir / "fd" / std::to_string(fd));
+      write(dir / "fdinfo" / std::to_string(fd), "pos:\t0\nflags:\t0100002\nmnt_id:\t25\nino:\t5\n");
+    }
+    if (gpuEvery > 0 && pid % gpuEvery == 0) {
+      fs::create_symlink("/dev/dri/renderD128", dir / "fd/8");
+      write(dir / "fdinfo/8", "pos:\t0\nflags:\t02100002\nmnt_id:\t25\nino:\t900\n"
+                              "drm-driver:\ti915\ndrm-pdev:\t0000:00:02.0\ndrm-client-id:\t" +
+                                  std::to_string(pid) + "\ndrm-engine-render:\t" +
+                                  std::to_string(pid * 1000) + " ns\ndrm-resident-system0:\t4096 KiB\n");
+    }
+  }
+  void removeProcess(int pid) { fs::remove_all(root_ / "proc" / std::to_string(pid)); }
 
  private:
   static void write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
@@ -102,6 +109,28 @@ BENCHMARK(BM_ProcessReadFixture)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// 2,000 processes of which 100 end before each read and 100 new ones start, as on a machine
+// that builds: the new processes' owners, counters and names are read.
+void BM_ProcessReadFixtureNewProcesses(benchmark::State& state) {
+  constexpr int count = 2000, turnover = 100;
+  ProcessTree tree(count, 0);
+  auto reader = vorbel::ProcessReader::make(nullptr, tree.root());
+  reader->read();
+  int oldest = 2, next = count + 2;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < turnover; ++i) {
+      tree.removeProcess(oldest++);
+      tree.addProcess(next++);
+    }
+    state.ResumeTiming();
+    auto stats = reader->read();
+    benchmark::DoNotOptimize(stats);
+  }
+  state.counters["newPerRead"] = turnover;
+}
+BENCHMARK(BM_ProcessReadFixtureNewProcesses)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // 500 processes, every tenth holding the GPU: the per-process GPU time walk shows.
 void BM_ProcessReadFixtureWithGPU(benchmark::State& state) {

@@ -156,14 +156,21 @@ const ProcessReader::Known* ProcessReader::known(std::int32_t pid,
     known_.erase(found);  // another process took the pid
   }
   // A new process: its owner first, so that an excluded account's process is read no further.
-  const auto owner = system_.owners(pid);
-  if (!owner || !filter_.allowsOwner(*owner)) return nullptr;
+  const auto uid = allowedUID(pid);
+  if (!uid) return nullptr;
   if (!counters) counters = system_.counters(pid, withDisk);
   if (!counters) return nullptr;
   auto resolved = identity(pid);
   if (!resolved) return nullptr;
-  return &known_.insert_or_assign(pid, Known{counters->startTime, owner->uids.front(), std::move(*resolved)})
-              .first->second;
+  return &known_.insert_or_assign(pid, Known{counters->startTime, *uid, std::move(*resolved)}).first->second;
+}
+
+std::optional<std::uint32_t> ProcessReader::allowedUID(std::int32_t pid) {
+  // The real uid, which only the status file tells, matters only when an account is excluded.
+  if (system_.listedUID && filter_.excludedUIDs && filter_.excludedUIDs->empty()) return system_.listedUID(pid);
+  const auto owner = system_.owners(pid);
+  if (!owner || !filter_.allowsOwner(*owner)) return std::nullopt;
+  return owner->uids.front();
 }
 
 std::vector<ProcessReader::Reading> ProcessReader::readings(const std::vector<std::int32_t>& pids,

@@ -102,6 +102,8 @@ class ProcessReader {
   };
 
   std::optional<ProcessIdentity> identity(std::int32_t pid);
+  // The effective uid of a new process when its owner may be read; none otherwise.
+  std::optional<std::uint32_t> allowedUID(std::int32_t pid);
   // The name of a process that belongs to no app; none when nothing names it.
   std::optional<std::string> processName(std::int32_t pid, const std::optional<std::string>& path);
   // The known process of `pid`, learnt now when new; its counters land in `counters`.

@@ -21,6 +21,9 @@ class ProcessListing;
 struct ProcessSystem {
   std::function<std::vector<std::int32_t>()> listPIDs;
   std::function<std::optional<ProcessOwner>(std::int32_t)> owners;
+  // The effective uid of a listed process, as the listing found it; may be absent. Where no
+  // account is excluded it is all a new process's owner is read for.
+  std::function<std::optional<std::uint32_t>(std::int32_t)> listedUID;
   // The disk counters are read only when asked for (they stay 0 otherwise).
   std::function<std::optional<ProcessCounters>(std::int32_t, bool withDisk)> counters;
   std::function<std::optional<std::string>(std::int32_t)> path;
@@ -68,6 +71,9 @@ struct ProcessStat {
 };
 // None when the text is malformed.
 std::optional<ProcessStat> parseProcessStat(std::string_view stat);
+// The short name in a stat text, between the first parenthesis and the last: the comm file's
+// text without its newline. Empty when the text has none.
+std::string_view processStatName(std::string_view stat);
 
 // The counters from a parsed stat and the texts of /proc/PID/statm and io; none when statm is
 // malformed. The footprint is the resident anonymous memory: neither files nor shared memory

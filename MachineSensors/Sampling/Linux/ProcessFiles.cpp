@@ -7,7 +7,9 @@
 #include <cerrno>
 
 #include "MachineSensors/Sampling/Linux/DirectoryEntries.h"
+#include "MachineSensors/Sampling/Linux/KernelText.h"
 #include "MachineSensors/Sampling/ProcessSystem.h"
+#include "Platform/Base/SafeFiles.h"
 
 namespace vorbel {
 namespace {
@@ -26,6 +28,32 @@ FileDescriptor openIn(int folder, const char* name) {
   return FileDescriptor(::openat(folder, name, O_RDONLY | O_CLOEXEC));
 }
 
+// The text of the file `name` in `folder`, read in chunks until a short one (the kernel makes
+// such a text in one go) or until `enough` holds of the text so far.
+template <class Enough>
+std::optional<std::string> readNamedText(int folder, const char* name, Enough enough) {
+  const FileDescriptor file = openIn(folder, name);
+  if (!file) return std::nullopt;
+  constexpr std::size_t chunk = 4096;
+  std::string text;
+  while (true) {
+    const std::size_t had = text.size();
+    text.resize(had + chunk);
+    const ssize_t got = ::pread(file.get(), text.data() + had, chunk, static_cast<off_t>(had));
+    if (got < 0 && errno == EINTR) {
+      text.resize(had);
+      continue;
+    }
+    if (got < 0) return std::nullopt;
+    text.resize(had + static_cast<std::size_t>(got));
+    if (static_cast<std::size_t>(got) < chunk || enough(text)) return text;
+  }
+}
+
+std::optional<std::string> readNamedText(int folder, const char* name) {
+  return readNamedText(folder, name, [](const std::string&) { return false; });
+}
+
 }  // namespace
 
 ProcessFiles::ProcessFiles(const std::filesystem::path& root, DescriptorBudget& budget)
@@ -37,6 +65,53 @@ ProcessFiles::~ProcessFiles() { budget_.give(kept_); }
 
 FileDescriptor ProcessFiles::openFolder(std::int32_t pid) const {
   return FileDescriptor(::openat(proc_.get(), ProcPath(pid).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+int ProcessFiles::namingFolder(std::int32_t pid, FileDescriptor& opened) const {
+  if (fresh_.folder && fresh_.pid == pid) return fresh_.folder.get();
+  opened = openFolder(pid);
+  return opened.get();
+}
+
+std::optional<std::string> ProcessFiles::executable(std::int32_t pid) {
+  FileDescriptor opened;
+  const int folder = namingFolder(pid, opened);
+  if (folder < 0) return std::nullopt;
+  std::string target(256, '\0');
+  while (true) {
+    const ssize_t length = ::readlinkat(folder, "exe", target.data(), target.size());
+    if (length <= 0) return std::nullopt;
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(static_cast<std::size_t>(length));
+      return std::string(withoutDeletedMark(target));
+    }
+    target.resize(target.size() * 2);  // cut short: the link is longer
+  }
+}
+
+std::optional<std::string> ProcessFiles::shortName(std::int32_t pid) {
+  if (fresh_.folder && fresh_.pid == pid) return fresh_.shortName;
+  const FileDescriptor folder = openFolder(pid);
+  const auto text = folder ? readNamedText(folder.get(), "comm") : std::nullopt;
+  if (!text) return std::nullopt;
+  return std::string(KernelText::trimmed(*text));
+}
+
+std::optional<std::string> ProcessFiles::firstArgument(std::int32_t pid) {
+  FileDescriptor opened;
+  const int folder = namingFolder(pid, opened);
+  if (folder < 0) return std::nullopt;
+  // A command line runs on for pages at times: only its first argument is read to its end.
+  auto text = readNamedText(folder, "cmdline", [](const std::string& read) { return read.find('\0') != std::string::npos; });
+  if (!text) return std::nullopt;
+  text->resize(std::min(text->size(), text->find('\0')));
+  return text;
+}
+
+std::optional<std::string> ProcessFiles::cgroup(std::int32_t pid) {
+  FileDescriptor opened;
+  const int folder = namingFolder(pid, opened);
+  return folder < 0 ? std::nullopt : readNamedText(folder, "cgroup");
 }
 
 void ProcessFiles::keep(FileDescriptor& slot, FileDescriptor&& opened) {
@@ -63,6 +138,7 @@ void ProcessFiles::closeAll(Files& files) {
 std::vector<std::int32_t> ProcessFiles::listPIDs() {
   std::vector<std::int32_t> pids;
   ++listing_;
+  fresh_.folder.reset();
   forEachDirent(proc_.get(), [&](const dirent64& entry) {
     const char* name = entry.d_name;
     const auto pid = numberNamed(name);
@@ -211,6 +287,10 @@ std::optional<ProcessCounters> ProcessFiles::readFresh(std::int32_t pid, FileDes
   }
   auto counters = processCounters(*fields, *statmText, ioText.value_or(std::string_view()));
   if (!counters) return counters;
+  // A new process's names are asked for next: through this folder, the name from this stat.
+  fresh_.pid = pid;
+  fresh_.shortName.assign(KernelText::trimmed(processStatName(*statText)));
+  fresh_.folder = std::move(folder);
 
   // Kept when the budget has room for both counters files; past it the next read opens them again.
   Files& files = files_[pid];

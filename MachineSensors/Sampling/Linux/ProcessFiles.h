@@ -36,12 +36,24 @@ class ProcessFiles {
   // as root would otherwise read them all every tick). Closes the files of processes that are
   // no longer listed.
   std::vector<std::int32_t> listPIDs();
-  // The owner from the status file; read once per process by the reader, so never kept open.
+  // The effective uid of every listed pid: the listing keeps the current user's alone.
+  unsigned listedUID() const { return uid_; }
+  // The owner from the status file; read once per process by the reader, and only while an
+  // account is excluded, so never kept open.
   std::optional<ProcessOwner> owner(std::int32_t pid);
   // stat and statm, and io when `withDisk` (its counters stay 0 otherwise, or when the kernel
   // hides them). None when the process ended, its files cannot be read, or it is a kernel
   // thread.
   std::optional<ProcessCounters> counters(std::int32_t pid, bool withDisk);
+
+  // What names a process: its executable, short name, first argument and cgroup text. Read
+  // through the folder its counters were last read afresh from, so a process that took its pid
+  // since lends it none of its names (and no path is looked up again); through /proc/<pid> for
+  // any other. The short name is the one that read's stat text gave, as its comm file would.
+  std::optional<std::string> executable(std::int32_t pid);
+  std::optional<std::string> shortName(std::int32_t pid);
+  std::optional<std::string> firstArgument(std::int32_t pid);
+  std::optional<std::string> cgroup(std::int32_t pid);
 
   // The footprint from smaps_rollup, which the kernel makes by walking the process's page
   // tables: opened, read and closed on every call, never kept. None when the process ended,
@@ -69,7 +81,16 @@ class ProcessFiles {
   // swaps a file page for an anonymous one without a tick of CPU shows it by then.
   static constexpr int kStatmReuses = 9;
 
+  // The process last read afresh, whose names are asked for next; until the next listing.
+  struct Fresh {
+    std::int32_t pid = 0;
+    FileDescriptor folder;
+    std::string shortName;
+  };
+
   FileDescriptor openFolder(std::int32_t pid) const;
+  // The folder to read `pid`'s names through: the fresh one, or one opened into `opened`.
+  int namingFolder(std::int32_t pid, FileDescriptor& opened) const;
   void keep(FileDescriptor& file, FileDescriptor&& opened);
   void close(FileDescriptor& file);
   void closeAll(Files& files);
@@ -86,6 +107,7 @@ class ProcessFiles {
   std::size_t kept_ = 0;
   std::uint64_t listing_ = 0;
   std::unordered_map<std::int32_t, Files> files_;
+  Fresh fresh_;
   std::array<char, 4096> stat_;  // also takes the status text
   std::array<char, 512> statm_, io_;
   std::array<char, 4096> rollup_;

@@ -100,6 +100,13 @@ std::optional<ProcessStat> parseProcessStat(std::string_view stat) {
   return ProcessStat{static_cast<std::int32_t>(*parent), *utime + *stime, *start, flags.value_or(0), resident};
 }
 
+std::string_view processStatName(std::string_view stat) {
+  const std::size_t opening = stat.find('(');
+  const std::size_t closing = stat.rfind(')');
+  if (opening == std::string_view::npos || closing == std::string_view::npos || closing < opening) return {};
+  return stat.substr(opening + 1, closing - opening - 1);
+}
+
 bool ProcessStat::kernelThread() const { return (flags & kernelThreadFlag) != 0; }
 
 std::optional<ResidentMarks> ProcessStat::residentMarks() const {
@@ -148,10 +155,11 @@ ProcessSystem ProcessSystem::live(const fs::path& root, std::shared_ptr<ProcessL
   if (!processes) processes = std::make_shared<ProcessListing>(root);
   system.listPIDs = [processes] { return processes->pids(); };
   system.owners = [processes](std::int32_t pid) { return processes->files().owner(pid); };
+  system.listedUID = [processes](std::int32_t) { return std::optional<std::uint32_t>(processes->files().listedUID()); };
   system.counters = [processes](std::int32_t pid, bool withDisk) { return processes->files().counters(pid, withDisk); };
-  system.path = [root](std::int32_t pid) { return readExecutable(root, pid); };
-  system.name = [root](std::int32_t pid) { return readShortName(root, pid); };
-  system.firstArgument = [root](std::int32_t pid) { return readFirstArgument(root, pid); };
+  system.path = [processes](std::int32_t pid) { return processes->files().executable(pid); };
+  system.name = [processes](std::int32_t pid) { return processes->files().shortName(pid); };
+  system.firstArgument = [processes](std::int32_t pid) { return processes->files().firstArgument(pid); };
   system.appInfo = [folders = desktopEntryFolders(root, userHomeFolder().value_or("/"))](const std::string& id) {
     return AppInfo::read(id, folders);
   };
@@ -161,8 +169,8 @@ ProcessSystem ProcessSystem::live(const fs::path& root, std::shared_ptr<ProcessL
     return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000 +
            static_cast<std::uint64_t>(now.tv_nsec);
   };
-  system.unit = [root](std::int32_t pid) -> std::optional<std::string> {
-    const auto text = readKernelText(root / "proc" / std::to_string(pid) / "cgroup");
+  system.unit = [processes](std::int32_t pid) -> std::optional<std::string> {
+    const auto text = processes->files().cgroup(pid);
     return text ? cgroupUnit(*text) : std::nullopt;
   };
   system.proportionalFootprint = [processes](ProcessKey process) {

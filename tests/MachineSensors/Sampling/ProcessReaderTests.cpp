@@ -420,6 +420,7 @@ struct FakeProcesses {
   };
   std::map<std::int32_t, Process> table;
   std::uint64_t now = 1'000'000'000;
+  ProcessOwner owner{{501, 501}, 0};  // of every process
   int ownerReads = 0, identityReads = 0, diskReads = 0, proportionalReads = 0;
 
   ProcessSystem system() {
@@ -431,7 +432,7 @@ struct FakeProcesses {
     };
     system.owners = [this](std::int32_t) {
       ++ownerReads;
-      return std::optional<ProcessOwner>(ProcessOwner{{501, 501}, 0});
+      return std::optional<ProcessOwner>(owner);
     };
     system.counters = [this](std::int32_t pid, bool withDisk) -> std::optional<ProcessCounters> {
       const Process& p = table.at(pid);
@@ -478,6 +479,58 @@ TEST(ProcessReaderTest, LearnsAProcessOnceAndAgainWhenItsPidIsReused) {
   ASSERT_TRUE(third);
   EXPECT_EQ(third->topByCPU.front().cpuPercent, 0);  // no rate against the old process
   EXPECT_EQ(reader.cachedIdentities(), 2u);
+}
+
+TEST(ProcessReaderTest, ReadsANewProcesssOwnerOnlyWhenAnAccountIsExcluded) {
+  const struct {
+    const char* what;
+    std::set<std::uint32_t> excluded;
+    bool listingKnowsTheUID;
+    ProcessOwner owner;
+    int ownerReads;
+    bool shown;
+  } cases[] = {
+      {"none excluded: the listing's uid", {}, true, {{501, 501}, 0}, 0, true},
+      {"an excluded real uid shows only in the owner", {77}, true, {{501, 77}, 0}, 1, false},
+      {"another account excluded", {77}, true, {{501, 501}, 0}, 1, true},
+      {"a listing that knows no uid", {}, false, {{501, 501}, 0}, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeProcesses fake;
+    fake.table = {{10, {.start = 5}}};
+    fake.owner = c.owner;
+    ProcessSystem system = fake.system();
+    if (c.listingKnowsTheUID) system.listedUID = [](std::int32_t) { return std::optional<std::uint32_t>(501); };
+    ProcessFilter filter = openFilter();
+    filter.excludedUIDs = c.excluded;
+    ProcessReader reader(filter, system, nullptr, [] { return false; }, [] { return false; });
+    const auto stats = reader.read();
+    EXPECT_EQ(fake.ownerReads, c.ownerReads);
+    EXPECT_EQ(stats.has_value(), c.shown);
+  }
+}
+
+// The names of a process that took an ended one's pid, on a fixture: read afresh, never kept
+// from the process before.
+TEST(ProcessReaderTest, NamesAProcessThatTookAnEndedOnesPidAfresh) {
+  FixtureTree tree;
+  writeProcess(tree, 100, 1, "old", 0, 10, "run-u1.scope");
+  ProcessSystem system = ProcessSystem::live(tree.root());
+  system.appInfo = [](const std::string&) { return std::optional<AppInfo>(); };
+  ProcessReader reader(openFilter(), system, {}, [] { return true; }, [] { return true; });
+  const auto first = reader.read();
+  ASSERT_TRUE(first && first->allApps && first->allApps->size() == 1u);
+  EXPECT_EQ(first->allApps->front().name, "old");
+
+  // Written in place: a file the reader keeps open shows the new process too.
+  tree.write({{"proc/100/stat", "100 (new) S 1 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 20 1000 10\n"},
+              {"proc/100/comm", "new\n"}});
+  relinkExecutable(tree, 100, "/usr/bin/new");
+  const auto second = reader.read();
+  ASSERT_TRUE(second && second->allApps && second->allApps->size() == 1u);
+  EXPECT_EQ(second->allApps->front().name, "new");
+  EXPECT_EQ(reader.cachedIdentities(), 1u);
 }
 
 // While no list is on screen the shared pages matter only where the memory watch can act: an

@@ -176,6 +176,52 @@ TEST(ProcessFilesTest, AFootprintFollowsWhatTheStatShowsAtOnceAndAnythingElseWit
   }
 }
 
+// What names a process, as a fixture folder holds it; `exe` is where its exe link points.
+void writeNames(FixtureTree& tree, const std::string& folder, const std::string& comm, const std::string& exe,
+                const std::string& cmdline, const std::string& cgroup) {
+  tree.write({{folder + "/comm", comm + "\n"}, {folder + "/cmdline", cmdline}, {folder + "/cgroup", cgroup}});
+  fs::create_symlink(exe, tree.root() / folder / "exe");
+}
+
+TEST(ProcessFilesTest, ReadsANewProcesssNamesThroughTheFolderItsCountersCameFrom) {
+  using namespace std::string_literals;
+  FixtureTree tree;
+  writeProcess(tree, 10);  // its stat names it "a b) c"
+  const std::string longArgument(6000, 'x');
+  writeNames(tree, "proc/10", "a b) c", "/usr/bin/old (deleted)", longArgument + "\0--flag\0"s, "0::/old.scope\n");
+  DescriptorBudget budget(10);
+  ProcessFiles files(tree.root(), budget);
+  ASSERT_EQ(files.listPIDs(), std::vector<std::int32_t>{10});
+  ASSERT_TRUE(files.counters(10, false));
+
+  // The process ends and another takes its pid before its names are read.
+  fs::rename(tree.root() / "proc/10", tree.root() / "proc/ended");
+  writeProcess(tree, 10);
+  tree.write("proc/10/stat", statLine(10, 1, 0, 500));
+  writeNames(tree, "proc/10", "new", "/usr/bin/new", "new\0"s, "0::/new.scope\n");
+
+  const struct {
+    const char* what;
+    std::optional<std::string> (ProcessFiles::*read)(std::int32_t);
+    std::string ofTheOldProcess, ofTheNewOne;
+  } cases[] = {
+      {"short name, with a parenthesis inside", &ProcessFiles::shortName, "a b) c", "new"},
+      {"executable, without the deleted mark", &ProcessFiles::executable, "/usr/bin/old", "/usr/bin/new"},
+      {"first argument, longer than a read", &ProcessFiles::firstArgument, longArgument, "new"},
+      {"cgroup", &ProcessFiles::cgroup, "0::/old.scope\n", "0::/new.scope\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ((files.*c.read)(10), c.ofTheOldProcess);
+  }
+  // A listing later the pid names whatever process holds it now.
+  ASSERT_EQ(files.listPIDs(), std::vector<std::int32_t>{10});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ((files.*c.read)(10), c.ofTheNewOne);
+  }
+}
+
 TEST(ProcessFilesTest, BudgetSharesTheSoftLimitAndNeverOverspends) {
   EXPECT_EQ(DescriptorBudget::budgetFor(1024), 256u);
   EXPECT_EQ(DescriptorBudget::budgetFor(4096), 3072u);
