@@ -21,5 +21,9 @@ enum class ClipShape { rectangles, mayBePath };
 // up to rounding error, in `color`, aliased where the clip is of rectangles: the caller knows the
 // pixels (a rounded bar's middle rows, between sides on whole columns).
 void fillWholePixels(QPainter& painter, const QRectF& r, const QColor& color, ClipShape clip);
+// Fills `r` in `color` as QPainter::fillRect does, through fillWholePixels where its edges map
+// exactly onto whole pixels of a raster device: a plain layer's rectangle, laid out on whole
+// pixels, but not always.
+void fillRectangle(QPainter& painter, const QRectF& r, const QColor& color, ClipShape clip);
 
 }  // namespace vorbel
