@@ -7,6 +7,9 @@
 // round an edge within a pixel to a whole one. Not through a clip that may be a path either: the
 // aliased fill takes the clip's edge pixels as wholly in or out, where the antialiased one blends
 // them by how much the clip covers.
+// An opaque colour at full opacity is cheaper still as a copy of opaque pixels of it, which Qt
+// makes row by row whatever the render hints: turning antialiasing off or on has Qt lay the
+// painter's clip anew.
 #include <QColor>
 #include <QRectF>
 
