@@ -374,16 +374,15 @@ struct Resuming {
 
 void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double time, const Resuming* resuming = nullptr);
 
-// The state of what a layer draws inside its mask where that is one drawing: a single sublayer
-// with a background and nothing else (a cell's level).
-std::optional<LayerState> oneFillInside(const Layer& layer, const LayerState& s, double time) {
-  if (s.contents || s.fadeFrom || s.path || layer.sublayers().size() != 1) return std::nullopt;
+// Whether all a layer draws inside its mask is one drawing: a single sublayer with a background
+// and nothing else (a cell's level).
+bool drawsOneFillInside(const Layer& layer, const LayerState& s, double time) {
+  if (s.contents || s.fadeFrom || s.path || layer.sublayers().size() != 1) return false;
   const Layer& inside = *layer.sublayers().front();
-  if (!inside.sublayers().empty()) return std::nullopt;
+  if (!inside.sublayers().empty()) return false;
   std::optional<LayerState> moving;
   const LayerState& is = shownAt(inside, time, moving);
-  if (is.contents || is.fadeFrom || is.path || is.borderWidth > 0 || is.blurRadius.value_or(0) > 0) return std::nullopt;
-  return is;
+  return !is.contents && !is.fadeFrom && !is.path && is.borderWidth <= 0 && is.blurRadius.value_or(0) <= 0;
 }
 
 // Background, contents, shape, sublayers and border, in the layer's own coordinates. Resuming,
@@ -395,7 +394,7 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time,
   if (!resuming) ++drawCounts.layers;
   if (s.backgroundColor && !resuming) {
     if (plain) {
-      p.fillRect(toQRect(s.bounds), toQColor(*s.backgroundColor));
+      fillRectangle(p, toQRect(s.bounds), toQColor(*s.backgroundColor), layerClipShape());
     } else {
       ++drawCounts.rounded;
       paintRounded(p, time, s.bounds, s.cornerRadius, corners, toQColor(*s.backgroundColor));
@@ -414,12 +413,11 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time,
       // Qt clips to a plain rectangular path as to a rectangle, with hard edges: a corner out
       // of reach, rounded, keeps the soft ones.
       const QPainterPath mask = roundedRect(s.bounds, s.cornerRadius, corners);
-      std::optional<LayerState> fill;
       if (!resuming && pathClips == 0 && OutlinePictures::picturesAllowed(p, false, 0) &&
-          (fill = oneFillInside(layer, s, time))) {
+          drawsOneFillInside(layer, s, time)) {
         ++pathClips;
         drawnInside = MaskedPictures::forThread().draw(p, {s.bounds.size, clampedRadius(s.bounds, s.cornerRadius), corners},
-                                                       s.bounds.origin, mask, {std::move(*fill), s.bounds},
+                                                       s.bounds.origin, mask,
                                                        [&](QPainter& on) { drawInside(on, layer, s, time); });
         --pathClips;
       }
@@ -577,7 +575,7 @@ void resumeTree(QPainter& p, const Resuming& resuming, double time) {
   }
   // A layer whose inside is drawn aside is never around a mark (see keepingPointFor); one that
   // became such since is not resumed in: the pass is drawn whole.
-  if (s.blurRadius.value_or(0) > 0 || (s.masksToBounds && oneFillInside(layer, s, time))) return;
+  if (s.blurRadius.value_or(0) > 0 || (s.masksToBounds && drawsOneFillInside(layer, s, time))) return;
   const PlacedOnPainter placed(p, s);
   drawBody(p, layer, s, time, &resuming);
 }

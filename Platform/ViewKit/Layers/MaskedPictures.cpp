@@ -27,7 +27,7 @@ MaskedPictures& MaskedPictures::forThread() {
 }
 
 bool MaskedPictures::draw(QPainter& painter, const Mask& mask, Point origin, const QPainterPath& outline,
-                          const Inside& inside, const std::function<void(QPainter&)>& paint) {
+                          const std::function<void(QPainter&)>& paint) {
   const PixelPlace place = PixelPlace::of(painter, Rect{origin, mask.size});
   if (place.pixels.isEmpty() || place.pixels.height() > kMostSide || place.pixels.width() > kMostSide) return false;
   // The painter's transform, with the picture's top left pixel where the device's is.
@@ -38,7 +38,7 @@ bool MaskedPictures::draw(QPainter& painter, const Mask& mask, Point origin, con
     if (kept_.size() >= kMostKept) clear();
     found = kept_.emplace(key, std::vector<Band>()).first;
     std::vector<Band>& bands = found->second;
-    for (int top = 0; top < place.pixels.height(); top += kPaintBandRows) bands.push_back({top, QImage(), nullptr, std::nullopt});
+    for (int top = 0; top < place.pixels.height(); top += kPaintBandRows) bands.push_back({top, QImage(), nullptr});
     // Painted where they are kept: a painter holds its picture's address.
     for (Band& band : bands) {
       band.picture = QImage(place.pixels.width(), std::min(kPaintBandRows, place.pixels.height() - band.top),
@@ -60,13 +60,10 @@ bool MaskedPictures::draw(QPainter& painter, const Mask& mask, Point origin, con
   for (Band& band : found->second) {
     const QRect pixels(place.pixels.topLeft() + QPoint(0, band.top), band.picture.size());
     if (reached && !reached->intersects(pixels)) continue;
-    if (band.shows != inside) {
-      ++bandsPainted_;
-      band.picture.fill(Qt::transparent);
-      band.painter->setTransform(placed * QTransform::fromTranslate(0, -band.top));
-      paint(*band.painter);
-      band.shows = inside;
-    }
+    ++bandsPainted_;
+    band.picture.fill(Qt::transparent);
+    band.painter->setTransform(placed * QTransform::fromTranslate(0, -band.top));
+    paint(*band.painter);
     painter.drawImage(pixels.topLeft(), band.picture);
   }
   painter.setTransform(placedBefore);

@@ -7,9 +7,6 @@
 // the clip while it is a single drawing (a second one would blend with the first in the picture
 // before it blends with what lies below) and the device's painter allows pictures (see
 // OutlinePictures::picturesAllowed).
-// A band of a picture already painted with the fill it would show now is not painted again: a
-// window repaints rows that other drawings moved in, across cells that show what they showed.
-#include "Platform/ViewKit/Layers/LayerState.h"
 #include "Platform/ViewKit/Layers/PixelPlace.h"
 
 #include <QImage>
@@ -18,7 +15,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -37,18 +33,10 @@ class MaskedPictures {
   // The store of the calling thread.
   static MaskedPictures& forThread();
 
-  // What `paint` draws inside a mask, all its pixels depend on but for the painter's place: the
-  // state of the fill and the bounds of the masking layer, whose origin places the fill.
-  struct Inside {
-    LayerState fill;
-    Rect bounds;
-    bool operator==(const Inside&) const = default;
-  };
-
   // Draws what `paint` paints on the painter given, clipped to `outline` (the mask with its
   // rectangle at `origin`, in the painter's coordinates); false, drawing nothing, for a mask
-  // too large to keep. `inside` tells what that is.
-  bool draw(QPainter& painter, const Mask& mask, Point origin, const QPainterPath& outline, const Inside& inside,
+  // too large to keep.
+  bool draw(QPainter& painter, const Mask& mask, Point origin, const QPainterPath& outline,
             const std::function<void(QPainter&)>& paint);
 
   // How many masks were set on a picture's painter, and how many bands of pictures were painted.
@@ -72,7 +60,6 @@ class MaskedPictures {
     int top = 0;  // in the picture's rows
     QImage picture;
     std::unique_ptr<QPainter> painter;
-    std::optional<Inside> shows;  // what it was painted with; none: nothing yet
   };
 
   std::unordered_map<Key, std::vector<Band>, KeyHash> kept_;

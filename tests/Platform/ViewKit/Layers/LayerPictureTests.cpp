@@ -509,59 +509,6 @@ TEST_F(LayerPictures, FillsInRoundedMasksDrawnThroughKeptClipsShowTheSamePixels)
   }
 }
 
-// A cell's picture is painted again when anything its fill shows changes, and drawn as it is
-// when nothing does: each step shows the pixels of the cell clipped on the window.
-TEST_F(LayerPictures, AMaskedFillIsPaintedAgainWhenWhatItShowsChangesAndOnlyThen) {
-  // With `clippedOnTheWindow` the cell also holds a hidden layer, so that its fill is clipped on
-  // the window's painter as any other masked drawing.
-  const auto cell = [&](Layer& parent, bool clippedOnTheWindow) {
-    auto c = add({{3.25, 4.125}, {9, 9}}, QColor(60, 60, 60, 120), &parent);
-    c->setCornerRadius(2);
-    c->setMasksToBounds(true);
-    auto level = add({{0, 4.4}, {9, 4.6}}, QColor(0, 120, 255, 200), c.get());
-    if (clippedOnTheWindow) add({{0, 0}, {1, 1}}, Qt::red, c.get())->setHidden(true);
-    return std::pair{c, level};
-  };
-  auto reference = engine.makeRootLayer();
-  reference->setFrame({{0, 0}, {40, 40}});
-  const std::pair<std::shared_ptr<Layer>, std::shared_ptr<Layer>> trees[] = {cell(*root, false), cell(*reference, true)};
-  const auto frame = [&](Layer& tree) {
-    QImage image(int(40 * kScale), int(40 * kScale), QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(20, 30, 40, 200));
-    QPainter painter(&image);
-    painter.setClipRect(QRect(0, 2, image.width(), 44));  // a band across the cell wherever it goes
-    painter.scale(kScale, kScale);
-    drawLayerTree(painter, tree);
-    return image;
-  };
-  struct Step {
-    const char* name;
-    std::function<void(Layer& cell, Layer& level)> change;
-    bool painted;
-  };
-  const Step steps[] = {
-      {"first drawn", [](Layer&, Layer&) {}, true},
-      {"nothing changed", [](Layer&, Layer&) {}, false},
-      {"the level rose", [](Layer&, Layer& l) { l.setFrame({{0, 3.1}, {9, 5.9}}); }, true},
-      {"the level's colour moved", [](Layer&, Layer& l) { setColor(l, QColor(0, 122, 250, 200)); }, true},
-      {"the level faded", [](Layer&, Layer& l) { l.setOpacity(0.6); }, true},
-      {"the level's corners rounded", [](Layer&, Layer& l) { l.setCornerRadius(1.5); }, true},
-      {"the cell's bounds moved what it shows", [](Layer& c, Layer&) { c.setBounds({{0.75, -0.375}, {9, 9}}); }, true},
-      {"the cell moved by whole device pixels", [](Layer& c, Layer&) { c.setPosition({9.75, 9.625}); }, false},
-      {"the cell moved by part of a device pixel", [](Layer& c, Layer&) { c.setPosition({10.1, 9.625}); }, true},
-      {"nothing changed again", [](Layer&, Layer&) {}, false},
-  };
-  MaskedPictures& masks = MaskedPictures::forThread();
-  masks.clear();
-  for (const Step& step : steps) {
-    for (const auto& [c, level] : trees) step.change(*c, *level);
-    const QImage expected = frame(*reference);
-    const std::size_t before = masks.bandsPainted();
-    EXPECT_EQ(worstDifference(frame(*root), expected), 0) << step.name;
-    EXPECT_EQ(masks.bandsPainted() > before, step.painted) << step.name;
-  }
-}
-
 // A tall cell's picture is painted in bands; a window repainting a few rows paints only the
 // bands it reaches, and they show what the whole cell shows there.
 TEST_F(LayerPictures, AMaskedFillRepaintedInABandPaintsOnlyTheBandsOfItsPictureThatItReaches) {
@@ -643,11 +590,7 @@ TEST_F(LayerPictures, ATreeLeavesThePainterAsItFoundIt) {
   const QRectF mask(3.3, 4.2, 9, 9);
   QPainterPath outline;
   outline.addRoundedRect(mask, 2, 2);
-  LayerState red;
-  red.bounds = {{0, 0}, {9, 9}};
-  red.backgroundColor = Color::sRGB(1, 0, 0, 1);
   ASSERT_TRUE(MaskedPictures::forThread().draw(painter, {{9, 9}, 2, allCorners}, {3.3, 4.2}, outline,
-                                               {red, {{3.3, 4.2}, {9, 9}}},
                                                [&](QPainter& on) { on.fillRect(mask, Qt::red); }));
   EXPECT_EQ(painter.transform(), QTransform::fromScale(kScale, kScale));
 }
