@@ -394,7 +394,7 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time,
   if (!resuming) ++drawCounts.layers;
   if (s.backgroundColor && !resuming) {
     if (plain) {
-      fillRectangle(p, toQRect(s.bounds), toQColor(*s.backgroundColor), layerClipShape());
+      p.fillRect(toQRect(s.bounds), toQColor(*s.backgroundColor));
     } else {
       ++drawCounts.rounded;
       paintRounded(p, time, s.bounds, s.cornerRadius, corners, toQColor(*s.backgroundColor));

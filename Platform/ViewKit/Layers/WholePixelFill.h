@@ -7,9 +7,6 @@
 // round an edge within a pixel to a whole one. Not through a clip that may be a path either: the
 // aliased fill takes the clip's edge pixels as wholly in or out, where the antialiased one blends
 // them by how much the clip covers.
-// An opaque colour at full opacity is cheaper still as a copy of opaque pixels of it, which Qt
-// makes row by row whatever the render hints: turning antialiasing off or on has Qt lay the
-// painter's clip anew.
 #include <QColor>
 #include <QRectF>
 
@@ -24,9 +21,5 @@ enum class ClipShape { rectangles, mayBePath };
 // up to rounding error, in `color`, aliased where the clip is of rectangles: the caller knows the
 // pixels (a rounded bar's middle rows, between sides on whole columns).
 void fillWholePixels(QPainter& painter, const QRectF& r, const QColor& color, ClipShape clip);
-// Fills `r` in `color` as QPainter::fillRect does, through fillWholePixels where its edges map
-// exactly onto whole pixels of a raster device: a plain layer's rectangle, laid out on whole
-// pixels, but not always.
-void fillRectangle(QPainter& painter, const QRectF& r, const QColor& color, ClipShape clip);
 
 }  // namespace vorbel
