@@ -764,6 +764,41 @@ TEST(KeptPictureCopies, ShowTheSamePixelsWithOrWithoutSmoothing) {
   }
 }
 
+// A kept picture lands on its own device pixels however the painter is moved, by whole points,
+// parts of one or a hair, clipped by a band or a round clip or not: as drawn with the painter's
+// place set aside.
+TEST(KeptPictureCopies, LandOnTheirPixelsWhereverThePainterIsMoved) {
+  const QImage picture = testing::noisyBackdrop(QSize(23, 17), 6);
+  const QPointF moves[] = {{0, 0}, {3, 7}, {0.3, 0.7}, {12.5, -4.5}, {1e-13, -3 + 1e-12}, {1234.56, 987.65}};
+  enum class Clip { none, band, round };
+  for (const QPointF& move : moves) {
+    for (const Clip clip : {Clip::none, Clip::band, Clip::round}) {
+      const auto copied = [&](bool setAside) {
+        QImage device = testing::noisyBackdrop(QSize(60, 50), 8);
+        QPainter painter(&device);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (clip == Clip::band) painter.setClipRect(QRect(0, 10, 60, 9));
+        if (clip == Clip::round) {
+          QPainterPath round;
+          round.addEllipse(QRectF(4.5, 3.25, 30, 22));
+          painter.setClipPath(round);
+        }
+        painter.translate(move);
+        if (setAside) {
+          painter.setTransform(QTransform());
+          painter.drawImage(QPoint(7, 5), picture);
+        } else {
+          drawLayer(painter, picture, QPoint(7, 5));
+          EXPECT_EQ(painter.transform(), QTransform::fromTranslate(move.x(), move.y()));
+        }
+        painter.end();
+        return device;
+      };
+      EXPECT_TRUE(testing::samePixels(copied(false), copied(true))) << move.x() << ", " << move.y() << " clip " << int(clip);
+    }
+  }
+}
+
 TEST_F(LayerPictures, AFadeSetOnTheModelIsNotDrawn) {
   auto image = [](QColor c) {
     auto i = std::make_shared<QImage>(8, 8, QImage::Format_ARGB32_Premultiplied);
