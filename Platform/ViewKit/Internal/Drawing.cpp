@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QLinearGradient>
+#include <QPaintEngine>
+#include <QPainter>
 
 #include <algorithm>
 #include <array>
@@ -146,6 +148,15 @@ void drawLayer(QPainter& painter, const QImage& pixels, QPoint offset) {
   const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
   QImage atRatio = pixels;
   atRatio.setDevicePixelRatio(ratio);
+  const QTransform& device = painter.deviceTransform();
+  if (ratio == 1 && device.type() <= QTransform::TxTranslate && painter.paintEngine() &&
+      painter.paintEngine()->type() == QPaintEngine::Raster) {
+    // A painter that only moves is left as it is: Qt's raster engine adds the move back to the
+    // place given and rounds the sum to its pixel, where setting the transform aside and back
+    // cost more than drawing a small picture.
+    painter.drawImage(QPointF(offset) - QPointF(device.dx(), device.dy()), atRatio);
+    return;
+  }
   // Only the transform changes: put back alone, cheaper than saving the painter's whole state
   // for each of the pictures a frame draws.
   const QTransform placed = painter.transform();

@@ -130,13 +130,14 @@ void drawImage(QPainter& p, const LayerState& s, const LayerImage& image, double
   QRectF target = contentsRect(s, *image);
   if (s.contentsOnWholePixels) target = nearestWholePixels(p, target);
   // On whole device pixels, one for each of the picture's, smoothing would show the same pixels
-  // and costs Qt ten times a plain copy.
+  // and costs Qt ten times a plain copy; elsewhere the picture is smoothed (a tree is drawn
+  // without it: see withTreeHints).
   const auto device = onWholePixels(p, target);
-  const bool unsmoothed = device && device->size() == QSizeF(image->size()) &&
-                          p.testRenderHint(QPainter::SmoothPixmapTransform);
-  if (unsmoothed) p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  const bool smoothed = !(device && device->size() == QSizeF(image->size()));
+  const bool toggled = smoothed != p.testRenderHint(QPainter::SmoothPixmapTransform);
+  if (toggled) p.setRenderHint(QPainter::SmoothPixmapTransform, smoothed);
   p.drawImage(target, *image);
-  if (unsmoothed) p.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (toggled) p.setRenderHint(QPainter::SmoothPixmapTransform, !smoothed);
   p.setOpacity(opacityBefore);
 }
 
@@ -947,19 +948,24 @@ std::optional<DamageRegion> changedLayerAreas(const Layer& layer, const std::vec
 }
 
 // Runs `draw` with the painter set as every layer tree is drawn, and as it was after. Drawing a
-// tree leaves the painter as it found it, so only the hints turned on here are turned off again
-// (a window's pass has them on already): no state is saved for each tree of each band.
+// tree leaves the painter as it found it, so only the hints changed here are set back: no state
+// is saved for each tree of each band. Smoothing is off: a tree's pictures are mostly copied
+// pixel for pixel (kept outlines, masks, blurs), which Qt blends a whole picture at a time with
+// it off, and span by span through its general image fill with it on, for the same pixels;
+// contents drawn scaled turn it on for themselves.
 // The painter's clip bounds are asked once for the tree (see TreeClip).
 template <class Draw>
 void withTreeHints(QPainter& painter, const Draw& draw) {
-  constexpr QPainter::RenderHints treeHints = QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
-  const QPainter::RenderHints added = treeHints & ~painter.renderHints();
+  const QPainter::RenderHints added = QPainter::Antialiasing & ~painter.renderHints();
+  const QPainter::RenderHints removed = QPainter::SmoothPixmapTransform & painter.renderHints();
   if (added) painter.setRenderHints(added);
+  if (removed) painter.setRenderHints(removed, false);
   const TreeClip outer = std::exchange(
       treeClip, {&painter, painter.hasClipping() ? std::optional(painter.deviceTransform().mapRect(painter.clipBoundingRect()))
                                                  : std::nullopt});
   draw();
   treeClip = outer;
+  if (removed) painter.setRenderHints(removed);
   if (added) painter.setRenderHints(added, false);
 }
 

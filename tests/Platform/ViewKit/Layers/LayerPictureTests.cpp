@@ -1,6 +1,7 @@
 // Pictures of layer trees: geometry, clipping, order, contents, shapes, blur, and a picture
 // taken mid-animation showing the presentation of that moment.
 #include "Platform/Base/FakeClock.h"
+#include "Platform/ViewKit/Internal/Drawing.h"
 #include "Platform/ViewKit/Layers/CoverageMasks.h"
 #include "Platform/ViewKit/Layers/GaussianBlur.h"
 #include "Platform/ViewKit/Layers/LayerEngine.h"
@@ -9,6 +10,7 @@
 #include "Platform/ViewKit/Layers/OutlineCut.h"
 #include "Platform/ViewKit/Layers/OutlinePictures.h"
 #include "tests/Platform/ViewKit/Layers/TextPicture.h"
+#include "tests/Support/NoisyPixels.h"
 
 #include <QFont>
 #include <QPainter>
@@ -693,6 +695,110 @@ TEST_F(LayerPictures, ContentsAtTheirScaleWithGravityAndACrossFade) {
 
 // A fade is the presentation's alone: a model given one (a still layer, read where it lies when
 // drawn) shows its contents as they are.
+// Contents drawn larger than their pixels are smoothed, and contents on whole device pixels, one
+// for each of theirs, copied, whatever smoothing the painter comes with: each shows what
+// QPainter draws there with smoothing on.
+TEST_F(LayerPictures, ContentsAreSmoothedWhereScaledWhateverThePainterComesWith) {
+  auto pixels = std::make_shared<QImage>(testing::noisyBackdrop(QSize(5, 4), 9));
+  struct Case {
+    const char* name;
+    Rect frame;         // points, binary fractions, so that placing it adds no rounding
+    double scale = 2;  // the contents' pixels per point
+  };
+  const Case cases[] = {
+      {"scaled up at part of a pixel", {{3.25, 2.75}, {11, 9}}},
+      {"scaled down", {{4.5, 6}, {1.5, 1.25}}},
+      {"one device pixel each, on whole pixels", {{4.5, 6}, {2.5, 2}}},
+  };
+  for (const Case& c : cases) {
+    auto layer = add(c.frame, Qt::transparent);
+    layer->setContents(LayerImage(pixels), c.scale);
+    for (const QPainter::RenderHints hints : {QPainter::RenderHints(), QPainter::RenderHints(QPainter::SmoothPixmapTransform)}) {
+      QImage drawn(80, 80, QImage::Format_ARGB32_Premultiplied), expected = drawn;
+      drawn.fill(QColor(20, 30, 40, 200));
+      expected.fill(QColor(20, 30, 40, 200));
+      {
+        QPainter painter(&drawn);
+        painter.setRenderHints(painter.renderHints(), false);
+        painter.setRenderHints(hints);
+        painter.scale(kScale, kScale);
+        drawLayerTree(painter, *root);
+        EXPECT_EQ(painter.renderHints(), hints) << c.name;
+      }
+      QPainter reference(&expected);
+      reference.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+      reference.scale(kScale, kScale);
+      reference.translate(c.frame.origin.x, c.frame.origin.y);
+      reference.drawImage(QRectF(0, 0, c.frame.size.width, c.frame.size.height), *pixels);
+      reference.end();
+      EXPECT_EQ(worstDifference(drawn, expected), 0) << c.name << ", smoothing " << bool(hints);
+    }
+    layer->removeFromSuperlayer();
+  }
+}
+
+// A tree draws its kept pictures without smoothing, which takes Qt's blending of a whole picture
+// at a time instead of its general image fill: the pixels are the same, at any opacity and pixel
+// ratio, clipped or not.
+TEST(KeptPictureCopies, ShowTheSamePixelsWithOrWithoutSmoothing) {
+  const QImage picture = testing::noisyBackdrop(QSize(23, 17), 4);
+  struct Case {
+    double ratio;
+    double opacity;
+    bool banded;
+  };
+  for (const Case& c : {Case{1, 1, false}, Case{1, 0.6, true}, Case{1.5, 1, true}, Case{2, 1, false}, Case{2, 0.35, true}}) {
+    const auto copied = [&](bool smoothing) {
+      QImage device = testing::noisyBackdrop(QSize(60, 50), 8);
+      device.setDevicePixelRatio(c.ratio);
+      QPainter painter(&device);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothing);
+      if (c.banded) painter.setClipRect(QRectF(0, 10 / c.ratio, 60 / c.ratio, 9 / c.ratio));
+      painter.setOpacity(c.opacity);
+      drawLayer(painter, picture, QPoint(7, 5));
+      painter.end();
+      return device;
+    };
+    EXPECT_TRUE(testing::samePixels(copied(true), copied(false))) << c.ratio << " " << c.opacity << " " << c.banded;
+  }
+}
+
+// A kept picture lands on its own device pixels however the painter is moved, by whole points,
+// parts of one or a hair, clipped by a band or a round clip or not: as drawn with the painter's
+// place set aside.
+TEST(KeptPictureCopies, LandOnTheirPixelsWhereverThePainterIsMoved) {
+  const QImage picture = testing::noisyBackdrop(QSize(23, 17), 6);
+  const QPointF moves[] = {{0, 0}, {3, 7}, {0.3, 0.7}, {12.5, -4.5}, {1e-13, -3 + 1e-12}, {1234.56, 987.65}};
+  enum class Clip { none, band, round };
+  for (const QPointF& move : moves) {
+    for (const Clip clip : {Clip::none, Clip::band, Clip::round}) {
+      const auto copied = [&](bool setAside) {
+        QImage device = testing::noisyBackdrop(QSize(60, 50), 8);
+        QPainter painter(&device);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (clip == Clip::band) painter.setClipRect(QRect(0, 10, 60, 9));
+        if (clip == Clip::round) {
+          QPainterPath round;
+          round.addEllipse(QRectF(4.5, 3.25, 30, 22));
+          painter.setClipPath(round);
+        }
+        painter.translate(move);
+        if (setAside) {
+          painter.setTransform(QTransform());
+          painter.drawImage(QPoint(7, 5), picture);
+        } else {
+          drawLayer(painter, picture, QPoint(7, 5));
+          EXPECT_EQ(painter.transform(), QTransform::fromTranslate(move.x(), move.y()));
+        }
+        painter.end();
+        return device;
+      };
+      EXPECT_TRUE(testing::samePixels(copied(false), copied(true))) << move.x() << ", " << move.y() << " clip " << int(clip);
+    }
+  }
+}
+
 TEST_F(LayerPictures, AFadeSetOnTheModelIsNotDrawn) {
   auto image = [](QColor c) {
     auto i = std::make_shared<QImage>(8, 8, QImage::Format_ARGB32_Premultiplied);
