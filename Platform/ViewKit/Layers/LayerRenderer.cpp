@@ -183,7 +183,15 @@ void drawShape(QPainter& p, const LayerState& s) {
   }
 }
 
-void drawTree(QPainter& p, const Layer& layer, double time);
+// Where a layer's superlayer is placed when the painter was not set to it (a layer that draws
+// nothing of its own hands its place down without setting it): in the painter's coordinates,
+// and, for the tree's painter, on its device.
+struct PlacedSpace {
+  QTransform world;
+  QTransform device;
+};
+
+void drawTree(QPainter& p, const Layer& layer, double time, const PlacedSpace* within = nullptr);
 
 // The layer's own space in its superlayer's.
 QTransform placement(const LayerState& s) {
@@ -345,6 +353,7 @@ void paintRounded(QPainter& p, double time, const Rect& r, double radius, unsign
 struct TreeClip {
   const QPainter* painter = nullptr;
   std::optional<QRectF> bounds;  // none: not clipped
+  QTransform worldToDevice;      // from the painter's coordinates to its device
 };
 thread_local TreeClip treeClip;
 
@@ -445,6 +454,22 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time,
 
 void resumeTree(QPainter& p, const Resuming& resuming, double time);
 
+// The sublayers of `layer` in drawing order, placed in its space (`within`, or the painter's).
+void drawSublayers(QPainter& p, const Layer& layer, double time, const PlacedSpace* within) {
+  // Most lists are in drawing order already (no z position sets them apart): drawn as they are,
+  // without a sorted copy for every layer of every band.
+  const auto zOf = [](const auto& sub) { return sub->model().zPosition; };
+  if (std::ranges::is_sorted(layer.sublayers(), {}, zOf)) {
+    for (const auto& sub : layer.sublayers()) drawTree(p, *sub, time, within);
+    return;
+  }
+  std::vector<const Layer*> order;
+  for (const auto& sub : layer.sublayers()) order.push_back(sub.get());
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Layer* a, const Layer* b) { return a->model().zPosition < b->model().zPosition; });
+  for (const Layer* sub : order) drawTree(p, *sub, time, within);
+}
+
 // Contents, shape and sublayers, in the layer's own coordinates.
 void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double time, const Resuming* resuming) {
   if (resuming) {
@@ -475,53 +500,82 @@ void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double tim
     drawImage(p, s, s.contents, 1);
   }
   drawShape(p, s);
-  // Most lists are in drawing order already (no z position sets them apart): drawn as they are,
-  // without a sorted copy for every layer of every band.
-  const auto zOf = [](const auto& sub) { return sub->model().zPosition; };
-  if (std::ranges::is_sorted(layer.sublayers(), {}, zOf)) {
-    for (const auto& sub : layer.sublayers()) drawTree(p, *sub, time);
-    return;
-  }
-  std::vector<const Layer*> order;
-  for (const auto& sub : layer.sublayers()) order.push_back(sub.get());
-  std::stable_sort(order.begin(), order.end(),
-                   [](const Layer* a, const Layer* b) { return a->model().zPosition < b->model().zPosition; });
-  for (const Layer* sub : order) drawTree(p, *sub, time);
+  drawSublayers(p, layer, time, nullptr);
 }
 
 std::optional<QRectF> ownExtent(const LayerState& s);
 
-// Whether the layer and all it holds lie outside the painter's clip: a long list of cells of
-// which a few show is not drawn whole, path by path, at every frame.
-bool outsideClip(const QPainter& p, const Layer& layer, const LayerState& s) {
+// `r` mapped by `t`, as QTransform::mapRect maps it, without its call where `t` only scales and
+// moves (most layers and devices).
+QRectF mappedRect(const QTransform& t, const QRectF& r) {
+  if (t.m12() != 0 || t.m21() != 0 || t.m13() != 0 || t.m23() != 0 || t.m33() != 1) return t.mapRect(r);
+  double x = r.x() * t.m11() + t.dx(), y = r.y() * t.m22() + t.dy();
+  double w = r.width() * t.m11(), h = r.height() * t.m22();
+  if (w < 0) w = -w, x -= w;
+  if (h < 0) h = -h, y -= h;
+  return {x, y, w, h};
+}
+
+// Whether the layer, placed by `placedBy` in its superlayer's space (`within`, or the painter's),
+// and all it holds lie outside the painter's clip: a long list of cells of which a few show is
+// not drawn whole, path by path, at every frame.
+bool outsideClip(const QPainter& p, const Layer& layer, const LayerState& s, const QTransform& placedBy,
+                 const PlacedSpace* within) {
   const bool known = &p == treeClip.painter;
   if ((known ? !treeClip.bounds : !p.hasClipping()) || (!layer.sublayers().empty() && !s.masksToBounds)) return false;
   const std::optional<QRectF> extent = ownExtent(s);
   if (!extent) return false;
-  if (!known) return !placement(s).mapRect(*extent).intersects(p.clipBoundingRect());
-  // Most layers are only moved: their extent is shifted, not mapped through a built transform.
-  const QTransform placedBy = placement(s);
-  const LayerTransform& own = s.transform;
-  const QRectF placed = own.rotationZ == 0 && own.scaleX == 1 && own.scaleY == 1
-                            ? extent->translated(placedBy.dx(), placedBy.dy())
-                            : placedBy.mapRect(*extent);
-  const QRectF onDevice = p.deviceTransform().mapRect(placed);
+  if (!known) return !within && !placedBy.mapRect(*extent).intersects(p.clipBoundingRect());
+  const QRectF onDevice = mappedRect(within ? within->device : p.deviceTransform(), mappedRect(placedBy, *extent));
   const QRectF& clip = *treeClip.bounds;
   return !(onDevice.left() < clip.right() && clip.left() < onDevice.right() && onDevice.top() < clip.bottom() &&
            clip.top() < onDevice.bottom());
 }
 
-// A layer's place and opacity set on the painter, and put back after: all its drawing changes
-// on it, and cheaper than saving the painter's whole state for each of hundreds of cells.
+// Whether a layer draws nothing of its own, only its sublayers placed by it.
+bool drawsOnlySublayers(const LayerState& s) {
+  return !s.backgroundColor && !s.contents && !s.fadeFrom && !s.path && !(s.borderWidth > 0 && s.borderColor) &&
+         !s.masksToBounds && s.blurRadius.value_or(0) <= 0;
+}
+
+// The painter's opacity times a layer's while it lives.
+class FadedOnPainter {
+ public:
+  FadedOnPainter(QPainter& p, const LayerState& s) : p_(p), opacity_(p.opacity()), faded_(s.opacity < 1) {
+    if (faded_) p.setOpacity(opacity_ * s.opacity);
+  }
+  ~FadedOnPainter() {
+    if (faded_) p_.setOpacity(opacity_);
+  }
+  FadedOnPainter(const FadedOnPainter&) = delete;
+  FadedOnPainter& operator=(const FadedOnPainter&) = delete;
+
+ private:
+  QPainter& p_;
+  const double opacity_;
+  const bool faded_;
+};
+
+// A layer's place (`placedBy` in `within`, or in the painter's coordinates) and opacity set on the
+// painter, and put back after: all its drawing changes on it, and cheaper than saving the
+// painter's whole state for each of hundreds of cells. A layer placed where its superlayer is
+// leaves the painter's place alone.
 class PlacedOnPainter {
  public:
-  PlacedOnPainter(QPainter& p, const LayerState& s) : p_(p), transform_(p.transform()), opacity_(p.opacity()) {
-    p.setTransform(placement(s), true);
-    p.setOpacity(opacity_ * std::min(s.opacity, 1.0));
+  PlacedOnPainter(QPainter& p, const LayerState& s, const QTransform& placedBy, const PlacedSpace* within)
+      : p_(p), transform_(p.transform()), faded_(p, s) {
+    // Set whole as Qt combines it (the placement times the painter's), so the painter is placed
+    // to the same bits either way.
+    if (within) {
+      p.setTransform(placedBy * within->world);
+    } else if (!placedBy.isIdentity()) {
+      p.setTransform(placedBy, true);
+    } else {
+      set_ = false;
+    }
   }
   ~PlacedOnPainter() {
-    p_.setTransform(transform_);
-    p_.setOpacity(opacity_);
+    if (set_) p_.setTransform(transform_);
   }
   PlacedOnPainter(const PlacedOnPainter&) = delete;
   PlacedOnPainter& operator=(const PlacedOnPainter&) = delete;
@@ -529,26 +583,48 @@ class PlacedOnPainter {
  private:
   QPainter& p_;
   const QTransform transform_;
-  const double opacity_;
+  const FadedOnPainter faded_;
+  bool set_ = true;
 };
 
-void drawTree(QPainter& p, const Layer& layer, double time) {
+// Draws a layer that draws nothing of its own: its sublayers are placed in its space, worked out
+// here, and the painter is set only for those that draw.
+void drawSublayersOnly(QPainter& p, const Layer& layer, const LayerState& s, const QTransform& placedBy,
+                       const PlacedSpace* within, double time) {
+  ++drawCounts.layers;
+  const FadedOnPainter faded(p, s);
+  if (placedBy.isIdentity()) {
+    drawSublayers(p, layer, time, within);
+    return;
+  }
+  PlacedSpace space{placedBy * (within ? within->world : p.transform()), {}};
+  if (&p == treeClip.painter) space.device = space.world * treeClip.worldToDevice;
+  drawSublayers(p, layer, time, &space);
+}
+
+void drawTree(QPainter& p, const Layer& layer, double time, const PlacedSpace* within) {
   if (LayerTreeMark* mark = keepingMark; mark && &layer == mark->at && &p == mark->painter && !mark->reached) {
     mark->reached = true;
     mark->keep();
   }
   std::optional<LayerState> moving;
   const LayerState& s = shownAt(layer, time, moving);
-  if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s)) return;
-  const PlacedOnPainter placed(p, s);
+  if (s.hidden || s.opacity <= 0) return;
+  const QTransform placedBy = placement(s);
+  if (outsideClip(p, layer, s, placedBy, within)) return;
   double blur = s.blurRadius.value_or(0);
+  if (blur <= 0) layer.renderCache().reset();
+  if (drawsOnlySublayers(s)) {
+    drawSublayersOnly(p, layer, s, placedBy, within, time);
+    return;
+  }
+  const PlacedOnPainter placed(p, s, placedBy, within);
   if (blur > 0) {
     const double spread = blurSpread(blur);
     Rect area = s.bounds.insetBy(-spread, -spread);
     auto [picture, offset] = blurredPicture(p, layer, s, time, area);
     drawLayer(p, picture, offset);
   } else {
-    layer.renderCache().reset();
     drawBody(p, layer, s, time);
   }
 }
@@ -568,7 +644,8 @@ void resumeTree(QPainter& p, const Resuming& resuming, double time) {
   }
   std::optional<LayerState> moving;
   const LayerState& s = shownAt(layer, time, moving);
-  if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s)) {
+  const QTransform placedBy = placement(s);
+  if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s, placedBy, nullptr)) {
     mark.restore();
     mark.reached = true;
     return;
@@ -576,7 +653,7 @@ void resumeTree(QPainter& p, const Resuming& resuming, double time) {
   // A layer whose inside is drawn aside is never around a mark (see keepingPointFor); one that
   // became such since is not resumed in: the pass is drawn whole.
   if (s.blurRadius.value_or(0) > 0 || (s.masksToBounds && drawsOneFillInside(layer, s, time))) return;
-  const PlacedOnPainter placed(p, s);
+  const PlacedOnPainter placed(p, s, placedBy, nullptr);
   drawBody(p, layer, s, time, &resuming);
 }
 
@@ -956,8 +1033,10 @@ void withTreeHints(QPainter& painter, const Draw& draw) {
   const QPainter::RenderHints added = treeHints & ~painter.renderHints();
   if (added) painter.setRenderHints(added);
   const TreeClip outer = std::exchange(
-      treeClip, {&painter, painter.hasClipping() ? std::optional(painter.deviceTransform().mapRect(painter.clipBoundingRect()))
-                                                 : std::nullopt});
+      treeClip, {&painter,
+                 painter.hasClipping() ? std::optional(painter.deviceTransform().mapRect(painter.clipBoundingRect()))
+                                       : std::nullopt,
+                 painter.transform().inverted() * painter.deviceTransform()});
   draw();
   treeClip = outer;
   if (added) painter.setRenderHints(added, false);

@@ -263,6 +263,61 @@ TEST_F(LayerPictures, BandsPaintedWithOnePainterEachDrawTheLayersTheyReach) {
   EXPECT_LE(worstDifference(whole, banded), 3);  // in 255ths: the rounding of another rasteriser, nothing seen
 }
 
+// A layer that draws nothing of its own places its sublayers without the painter being set to it:
+// they land, fade, and are drawn in the bands they reach and left out of the others, as inside
+// a layer that draws (a clear background), whole and band by band, however the layers around
+// them are placed, turned, scaled or nested.
+TEST_F(LayerPictures, SublayersOfLayersThatDrawNothingLandAsInLayersThatDraw) {
+  const auto container = [&](Rect frame, Layer* parent, bool drawsClear) {
+    auto l = Layer::make();
+    l->setFrame(frame);
+    if (drawsClear) l->setBackgroundColor(Color::sRGB(0, 0, 0, 0));
+    (parent ? parent : root.get())->addSublayer(l);
+    return l;
+  };
+  const auto build = [&](bool drawsClear) {
+    root = engine.makeRootLayer();
+    root->setFrame({{0, 0}, {40, 40}});
+    auto whole = container({{0, 0}, {40, 40}}, nullptr, drawsClear);  // placed where the root is
+    add({{1.5, 1.5}, {5, 3}}, Qt::darkGreen, whole.get())->setCornerRadius(1);
+    auto moved = container({{3.25, 17.5}, {30, 20}}, whole.get(), drawsClear);
+    auto nested = container({{2.5, 1.25}, {20, 15}}, moved.get(), drawsClear);
+    nested->setOpacity(0.6);
+    add({{1, 1}, {6, 4}}, Qt::red, nested.get())->setCornerRadius(1.5);
+    auto masked = add({{9, 2}, {8, 8}}, Qt::blue, nested.get());
+    masked->setMasksToBounds(true);
+    add({{-2, 3}, {12, 2.5}}, Qt::yellow, masked.get());
+    auto scaled = container({{14, 9}, {12, 10}}, moved.get(), drawsClear);
+    scaled->setTransform({.scaleX = 0.5, .scaleY = 1.5});
+    add({{1, 1}, {9, 3}}, Qt::cyan, scaled.get());
+    auto turned = container({{24, 2}, {6, 12}}, moved.get(), drawsClear);
+    turned->setTransform(LayerTransform::rotation(0.3));
+    add({{0.5, 0.5}, {5, 11}}, Qt::magenta, turned.get());
+    auto ordered = container({{22, 3}, {14, 10}}, whole.get(), drawsClear);
+    add({{0, 0}, {8, 8}}, QColor(200, 100, 0), ordered.get())->setZPosition(1);
+    add({{4, 2}, {8, 8}}, QColor(0, 100, 200), ordered.get());
+  };
+  const auto drawn = [&](bool drawsClear, std::optional<int> bandRows) {
+    build(drawsClear);
+    QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(kScale, kScale);
+    painter.translate(0.5, 0.25);
+    for (int top = 0; top < image.height(); top += bandRows.value_or(image.height())) {
+      if (bandRows) painter.setClipRect(QRectF(-0.5, top / kScale - 0.25, 40, *bandRows / kScale));
+      drawLayerTree(painter, *root);
+    }
+    return image;
+  };
+  for (std::optional<int> bandRows : {std::optional<int>(), std::optional<int>(5), std::optional<int>(11)}) {
+    const QImage asDrawing = drawn(true, bandRows);
+    EXPECT_EQ(drawn(false, bandRows), asDrawing) << "band rows " << bandRows.value_or(0);
+    // The red cell, two layers in, at the faded one's opacity.
+    EXPECT_EQ(asDrawing.pixelColor(20, 44), QColor(255, 0, 0, 152)) << "band rows " << bandRows.value_or(0);
+  }
+}
+
 // A small rounded cell with a thin border, off the pixel grid, repainted in a band that cuts
 // through it, touches it or passes beside it shows in the band's rows what the whole drawing
 // shows there: a band that reaches none of its corners must not change its edges by a level. The
