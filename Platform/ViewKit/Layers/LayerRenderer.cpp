@@ -1068,8 +1068,29 @@ void drawLayerTree(QPainter& painter, const Layer& layer, double time, LayerTree
 
 bool drawsInTreeOrder(const Layer& layer) { return layer.listsInDrawingOrder(); }
 
-const Layer* keepingPointFor(const Layer& root, const Layer* moving, double time) {
-  const std::vector<const Layer*> chain = chainTo(root, moving);
+namespace {
+
+// The layers from `root` down to the layer at `index` of `shape` (a tree's layers in drawing
+// order with their depths), each read off the list: its nearest layer before it one level up.
+// Empty when the tree has changed since: each must be a sublayer of the one before it.
+std::vector<const Layer*> chainInShape(const Layer& root, const std::vector<std::pair<const Layer*, int>>& shape,
+                                       std::size_t index) {
+  if (index >= shape.size() || shape[index].second < 0) return {};
+  int depth = shape[index].second;
+  std::vector<const Layer*> chain(std::size_t(depth) + 1);
+  chain.back() = shape[index].first;
+  for (std::size_t i = index; depth > 0 && i-- > 0;)
+    if (shape[i].second == depth - 1) chain[std::size_t(--depth)] = shape[i].first;
+  if (depth != 0 || chain.front() != &root) return {};
+  for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
+    const auto& subs = chain[k]->sublayers();
+    if (std::none_of(subs.begin(), subs.end(), [&](const auto& sub) { return sub.get() == chain[k + 1]; })) return {};
+  }
+  return chain;
+}
+
+// keepingPointFor, along the layers from the root to the moving one.
+const Layer* keepingPointAlong(const Layer& root, const std::vector<const Layer*>& chain, double time) {
   if (chain.empty() || !drawsInTreeOrder(root)) return nullptr;
   for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
     const Layer& around = *chain[i];
@@ -1078,7 +1099,20 @@ const Layer* keepingPointFor(const Layer& root, const Layer* moving, double time
     const bool oneLeafInside = around.sublayers().size() == 1 && around.sublayers().front()->sublayers().empty();
     if (s.blurRadius.value_or(0) > 0 || (s.masksToBounds && oneLeafInside)) return &around;
   }
-  return moving;
+  return chain.back();
+}
+
+}  // namespace
+
+const Layer* keepingPointFor(const Layer& root, const Layer* moving, double time) {
+  return keepingPointAlong(root, chainTo(root, moving), time);
+}
+
+const Layer* keepingPointFor(const Layer& root, const std::vector<std::pair<const Layer*, int>>& shape,
+                             std::size_t index, double time) {
+  std::vector<const Layer*> chain = chainInShape(root, shape, index);
+  if (chain.empty() && index < shape.size()) chain = chainTo(root, shape[index].first);
+  return keepingPointAlong(root, chain, time);
 }
 
 std::optional<LayersBefore> layersBefore(const Layer& root, const Layer* at, double time) {

@@ -318,6 +318,47 @@ TEST_F(LayerPictures, SublayersOfLayersThatDrawNothingLandAsInLayersThatDraw) {
   }
 }
 
+// Where a pass keeps beneath a moving layer, told from a list of the tree's layers in drawing
+// order, is where looking for it from the top finds it: also after the tree changed since the
+// list was made, when the list no longer tells the layers around it.
+TEST_F(LayerPictures, AKeepingPointToldFromAListOfTheTreeIsTheOneFoundInTheTree) {
+  auto masked = add({{1, 1}, {8, 8}}, Qt::blue);
+  masked->setMasksToBounds(true);
+  auto leaf = add({{0, 0}, {4, 4}}, Qt::red, masked.get());
+  auto blurred = add({{10, 1}, {8, 8}}, Qt::green);
+  blurred->setBlurRadius(1);
+  auto inner = add({{1, 1}, {6, 6}}, Qt::yellow, blurred.get());
+  auto deepest = add({{1, 1}, {2, 2}}, Qt::cyan, inner.get());
+  std::vector<std::pair<const Layer*, int>> shape;
+  const std::function<void(const Layer&, int)> list = [&](const Layer& l, int depth) {
+    shape.emplace_back(&l, depth);
+    for (const auto& sub : l.sublayers()) list(*sub, depth + 1);
+  };
+  list(*root, 0);
+  const auto indexOf = [&](const Layer* l) {
+    return std::size_t(std::find_if(shape.begin(), shape.end(), [&](const auto& e) { return e.first == l; }) - shape.begin());
+  };
+  struct Case {
+    const char* name;
+    const Layer* moving;
+    std::function<void()> change;  // made to the tree after the list
+    const Layer* expected;
+  };
+  const Case cases[] = {
+      {"a leaf alone in a mask", leaf.get(), [] {}, masked.get()},
+      {"deep in a blurred layer", deepest.get(), [] {}, blurred.get()},
+      {"a still layer", root.get(), [] {}, root.get()},
+      {"moved out of the blurred layer", deepest.get(), [&] { root->addSublayer(deepest); }, deepest.get()},
+      {"taken out of the tree", leaf.get(), [&] { leaf->removeFromSuperlayer(); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::size_t index = indexOf(c.moving);
+    c.change();
+    EXPECT_EQ(keepingPointFor(*root, shape, index, 0), c.expected) << c.name;
+    EXPECT_EQ(keepingPointFor(*root, c.moving, 0), c.expected) << c.name;
+  }
+}
+
 // A small rounded cell with a thin border, off the pixel grid, repainted in a band that cuts
 // through it, touches it or passes beside it shows in the band's rows what the whole drawing
 // shows there: a band that reaches none of its corners must not change its edges by a level. The
