@@ -183,15 +183,18 @@ void drawShape(QPainter& p, const LayerState& s) {
   }
 }
 
-// Where a layer's superlayer is placed when the painter was not set to it (a layer that draws
-// nothing of its own hands its place down without setting it): in the painter's coordinates,
-// and, for the tree's painter, on its device.
+// Where a layer's sublayers are placed: in the painter's coordinates and on its device. A layer
+// sets its own place on the painter and leaves it there, so the painter's place is not its
+// superlayer's when it is drawn: the sublayers drawn before it left theirs.
 struct PlacedSpace {
   QTransform world;
   QTransform device;
 };
 
-void drawTree(QPainter& p, const Layer& layer, double time, const PlacedSpace* within = nullptr);
+// The place the painter is set to now, as a space for sublayers.
+PlacedSpace placedSpaceOf(const QPainter& p) { return {p.transform(), p.deviceTransform()}; }
+
+void drawTree(QPainter& p, const Layer& layer, double time, const PlacedSpace& outer);
 
 // The layer's own space in its superlayer's.
 QTransform placement(const LayerState& s) {
@@ -353,7 +356,6 @@ void paintRounded(QPainter& p, double time, const Rect& r, double radius, unsign
 struct TreeClip {
   const QPainter* painter = nullptr;
   std::optional<QRectF> bounds;  // none: not clipped
-  QTransform worldToDevice;      // from the painter's coordinates to its device
 };
 thread_local TreeClip treeClip;
 
@@ -397,6 +399,9 @@ bool drawsOneFillInside(const Layer& layer, const LayerState& s, double time) {
 // Background, contents, shape, sublayers and border, in the layer's own coordinates. Resuming,
 // what the layer draws beneath the sublayer on the way to the mark is skipped.
 void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time, const Resuming* resuming = nullptr) {
+  const bool bordered = s.borderWidth > 0 && s.borderColor;
+  // Sublayers leave their own places set: a border drawn above them sets the layer's back.
+  const std::optional<QTransform> placed = bordered && !layer.sublayers().empty() ? std::optional(p.transform()) : std::nullopt;
   const unsigned rounded = cornersWithinClip(p, s.bounds, clampedRadius(s.bounds, s.cornerRadius));
   const bool plain = rounded == 0 && (s.cornerRadius <= 0 || rectangleShowsPath(p, s.bounds));
   const unsigned corners = rounded == 0 ? unsigned(topLeft) : rounded;  // a path's: see rectangleShowsPath
@@ -445,17 +450,18 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time,
     narrowed.reset();
   }
   pathClips -= clipsToPath;
-  if (s.borderWidth > 0 && s.borderColor) {
+  if (bordered) {
+    if (placed && p.transform() != *placed) p.setTransform(*placed);
     double w = s.borderWidth;
     paintRounded(p, time, s.bounds.insetBy(w / 2, w / 2), std::max(0.0, clampedRadius(s.bounds, s.cornerRadius) - w / 2),
                  allCorners, toQColor(*s.borderColor), w);
   }
 }
 
-void resumeTree(QPainter& p, const Resuming& resuming, double time);
+void resumeTree(QPainter& p, const Resuming& resuming, double time, const PlacedSpace& outer);
 
-// The sublayers of `layer` in drawing order, placed in its space (`within`, or the painter's).
-void drawSublayers(QPainter& p, const Layer& layer, double time, const PlacedSpace* within) {
+// The sublayers of `layer` in drawing order, placed in its space `within`.
+void drawSublayers(QPainter& p, const Layer& layer, double time, const PlacedSpace& within) {
   // Most lists are in drawing order already (no z position sets them apart): drawn as they are,
   // without a sorted copy for every layer of every band.
   const auto zOf = [](const auto& sub) { return sub->model().zPosition; };
@@ -476,13 +482,14 @@ void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double tim
     // The contents and shape, and the sublayers before the one on the way to the mark, are in
     // the kept pixels.
     const Layer* next = resuming->chain[resuming->depth + 1];
+    const PlacedSpace space = placedSpaceOf(p);
     bool skipping = true;
     for (const auto& sub : layer.sublayers()) {
       if (skipping && sub.get() == next) {
         skipping = false;
-        resumeTree(p, {resuming->chain, resuming->depth + 1, resuming->mark}, time);
+        resumeTree(p, {resuming->chain, resuming->depth + 1, resuming->mark}, time, space);
       } else if (!skipping) {
-        drawTree(p, *sub, time);
+        drawTree(p, *sub, time, space);
       }
     }
     return;
@@ -500,14 +507,14 @@ void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double tim
     drawImage(p, s, s.contents, 1);
   }
   drawShape(p, s);
-  drawSublayers(p, layer, time, nullptr);
+  if (!layer.sublayers().empty()) drawSublayers(p, layer, time, placedSpaceOf(p));
 }
 
 std::optional<QRectF> ownExtent(const LayerState& s);
 
 // `r` mapped by `t`, as QTransform::mapRect maps it, without its call where `t` only scales and
 // moves (most layers and devices).
-QRectF mappedRect(const QTransform& t, const QRectF& r) {
+inline QRectF mappedRect(const QTransform& t, const QRectF& r) {
   if (t.m12() != 0 || t.m21() != 0 || t.m13() != 0 || t.m23() != 0 || t.m33() != 1) return t.mapRect(r);
   double x = r.x() * t.m11() + t.dx(), y = r.y() * t.m22() + t.dy();
   double w = r.width() * t.m11(), h = r.height() * t.m22();
@@ -516,18 +523,18 @@ QRectF mappedRect(const QTransform& t, const QRectF& r) {
   return {x, y, w, h};
 }
 
-// Whether the layer, placed by `placedBy` in its superlayer's space (`within`, or the painter's),
-// and all it holds lie outside the painter's clip: a long list of cells of which a few show is
-// not drawn whole, path by path, at every frame.
+// Whether the layer, placed by `placedBy` in its superlayer's space `outer`, and all it holds lie
+// outside the painter's clip: a long list of cells of which a few show is not drawn whole, path
+// by path, at every frame. Told on the device: the painter is not set to `outer`.
 bool outsideClip(const QPainter& p, const Layer& layer, const LayerState& s, const QTransform& placedBy,
-                 const PlacedSpace* within) {
-  const bool known = &p == treeClip.painter;
-  if ((known ? !treeClip.bounds : !p.hasClipping()) || (!layer.sublayers().empty() && !s.masksToBounds)) return false;
+                 const PlacedSpace& outer) {
+  const TreeClip& tree = treeClip;
+  const bool known = &p == tree.painter;
+  if ((known ? !tree.bounds : !p.hasClipping()) || (!layer.sublayers().empty() && !s.masksToBounds)) return false;
   const std::optional<QRectF> extent = ownExtent(s);
   if (!extent) return false;
-  if (!known) return !within && !placedBy.mapRect(*extent).intersects(p.clipBoundingRect());
-  const QRectF onDevice = mappedRect(within ? within->device : p.deviceTransform(), mappedRect(placedBy, *extent));
-  const QRectF& clip = *treeClip.bounds;
+  const QRectF onDevice = mappedRect(outer.device, mappedRect(placedBy, *extent));
+  const QRectF clip = known ? *tree.bounds : p.deviceTransform().mapRect(p.clipBoundingRect());
   return !(onDevice.left() < clip.right() && clip.left() < onDevice.right() && onDevice.top() < clip.bottom() &&
            clip.top() < onDevice.bottom());
 }
@@ -538,7 +545,7 @@ bool drawsOnlySublayers(const LayerState& s) {
          !s.masksToBounds && s.blurRadius.value_or(0) <= 0;
 }
 
-// The painter's opacity times a layer's while it lives.
+// The painter's opacity times a layer's while it lives: all the layer's drawing fades with it.
 class FadedOnPainter {
  public:
   FadedOnPainter(QPainter& p, const LayerState& s) : p_(p), opacity_(p.opacity()), faded_(s.opacity < 1) {
@@ -556,53 +563,25 @@ class FadedOnPainter {
   const bool faded_;
 };
 
-// A layer's place (`placedBy` in `within`, or in the painter's coordinates) and opacity set on the
-// painter, and put back after: all its drawing changes on it, and cheaper than saving the
-// painter's whole state for each of hundreds of cells. A layer placed where its superlayer is
-// leaves the painter's place alone.
-class PlacedOnPainter {
- public:
-  PlacedOnPainter(QPainter& p, const LayerState& s, const QTransform& placedBy, const PlacedSpace* within)
-      : p_(p), transform_(p.transform()), faded_(p, s) {
-    // Set whole as Qt combines it (the placement times the painter's), so the painter is placed
-    // to the same bits either way.
-    if (within) {
-      p.setTransform(placedBy * within->world);
-    } else if (!placedBy.isIdentity()) {
-      p.setTransform(placedBy, true);
-    } else {
-      set_ = false;
-    }
-  }
-  ~PlacedOnPainter() {
-    if (set_) p_.setTransform(transform_);
-  }
-  PlacedOnPainter(const PlacedOnPainter&) = delete;
-  PlacedOnPainter& operator=(const PlacedOnPainter&) = delete;
-
- private:
-  QPainter& p_;
-  const QTransform transform_;
-  const FadedOnPainter faded_;
-  bool set_ = true;
-};
-
-// Draws a layer that draws nothing of its own: its sublayers are placed in its space, worked out
-// here, and the painter is set only for those that draw.
-void drawSublayersOnly(QPainter& p, const Layer& layer, const LayerState& s, const QTransform& placedBy,
-                       const PlacedSpace* within, double time) {
-  ++drawCounts.layers;
-  const FadedOnPainter faded(p, s);
-  if (placedBy.isIdentity()) {
-    drawSublayers(p, layer, time, within);
-    return;
-  }
-  PlacedSpace space{placedBy * (within ? within->world : p.transform()), {}};
-  if (&p == treeClip.painter) space.device = space.world * treeClip.worldToDevice;
-  drawSublayers(p, layer, time, &space);
+// The space of a layer placed by `placedBy` in `outer`, as Qt combines the two (the placement
+// times the superlayer's), so the painter is set to the same bits as placed step by step.
+PlacedSpace placedIn(const QTransform& placedBy, const PlacedSpace& outer) {
+  if (placedBy.isIdentity()) return outer;
+  return {placedBy * outer.world, placedBy * outer.device};
 }
 
-void drawTree(QPainter& p, const Layer& layer, double time, const PlacedSpace* within) {
+// Sets the painter to a layer's place: once for each layer that draws, and not put back after
+// (cheaper than setting it twice for each of hundreds of cells); where it is set already, left.
+void placeOnPainter(QPainter& p, const QTransform& placedBy, const PlacedSpace& outer) {
+  if (placedBy.isIdentity()) {
+    if (p.transform() != outer.world) p.setTransform(outer.world);
+    return;
+  }
+  const QTransform world = placedBy * outer.world;
+  if (p.transform() != world) p.setTransform(world);
+}
+
+void drawTree(QPainter& p, const Layer& layer, double time, const PlacedSpace& outer) {
   if (LayerTreeMark* mark = keepingMark; mark && &layer == mark->at && &p == mark->painter && !mark->reached) {
     mark->reached = true;
     mark->keep();
@@ -611,14 +590,17 @@ void drawTree(QPainter& p, const Layer& layer, double time, const PlacedSpace* w
   const LayerState& s = shownAt(layer, time, moving);
   if (s.hidden || s.opacity <= 0) return;
   const QTransform placedBy = placement(s);
-  if (outsideClip(p, layer, s, placedBy, within)) return;
-  double blur = s.blurRadius.value_or(0);
+  if (outsideClip(p, layer, s, placedBy, outer)) return;
+  const double blur = s.blurRadius.value_or(0);
   if (blur <= 0) layer.renderCache().reset();
+  const FadedOnPainter faded(p, s);
+  // A layer that draws nothing of its own hands its place to its sublayers without setting it.
   if (drawsOnlySublayers(s)) {
-    drawSublayersOnly(p, layer, s, placedBy, within, time);
+    ++drawCounts.layers;
+    if (!layer.sublayers().empty()) drawSublayers(p, layer, time, placedIn(placedBy, outer));
     return;
   }
-  const PlacedOnPainter placed(p, s, placedBy, within);
+  placeOnPainter(p, placedBy, outer);
   if (blur > 0) {
     const double spread = blurSpread(blur);
     Rect area = s.bounds.insetBy(-spread, -spread);
@@ -633,19 +615,19 @@ void drawTree(QPainter& p, const Layer& layer, double time, const PlacedSpace* w
 // mark the kept pixels are put back; around it, a layer is placed and clipped as when drawn whole
 // and only what it draws above the mark is drawn. A layer around the mark that draws nothing
 // here (hidden, or out of the clip) has nothing of its own above the mark either.
-void resumeTree(QPainter& p, const Resuming& resuming, double time) {
+void resumeTree(QPainter& p, const Resuming& resuming, double time, const PlacedSpace& outer) {
   LayerTreeMark& mark = resuming.mark;
   const Layer& layer = *resuming.chain[resuming.depth];
   if (&layer == mark.at) {
     mark.restore();
     mark.reached = true;
-    drawTree(p, layer, time);
+    drawTree(p, layer, time, outer);
     return;
   }
   std::optional<LayerState> moving;
   const LayerState& s = shownAt(layer, time, moving);
   const QTransform placedBy = placement(s);
-  if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s, placedBy, nullptr)) {
+  if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s, placedBy, outer)) {
     mark.restore();
     mark.reached = true;
     return;
@@ -653,7 +635,8 @@ void resumeTree(QPainter& p, const Resuming& resuming, double time) {
   // A layer whose inside is drawn aside is never around a mark (see keepingPointFor); one that
   // became such since is not resumed in: the pass is drawn whole.
   if (s.blurRadius.value_or(0) > 0 || (s.masksToBounds && drawsOneFillInside(layer, s, time))) return;
-  const PlacedOnPainter placed(p, s, placedBy, nullptr);
+  const FadedOnPainter faded(p, s);
+  placeOnPainter(p, placedBy, outer);
   drawBody(p, layer, s, time, &resuming);
 }
 
@@ -1033,17 +1016,18 @@ void withTreeHints(QPainter& painter, const Draw& draw) {
   const QPainter::RenderHints added = treeHints & ~painter.renderHints();
   if (added) painter.setRenderHints(added);
   const TreeClip outer = std::exchange(
-      treeClip, {&painter,
-                 painter.hasClipping() ? std::optional(painter.deviceTransform().mapRect(painter.clipBoundingRect()))
-                                       : std::nullopt,
-                 painter.transform().inverted() * painter.deviceTransform()});
-  draw();
+      treeClip, {&painter, painter.hasClipping() ? std::optional(painter.deviceTransform().mapRect(painter.clipBoundingRect()))
+                                                 : std::nullopt});
+  // Layers leave their places set (see placeOnPainter): the painter's is set back once.
+  const PlacedSpace found = placedSpaceOf(painter);
+  draw(found);
+  if (painter.transform() != found.world) painter.setTransform(found.world);
   treeClip = outer;
   if (added) painter.setRenderHints(added, false);
 }
 
 void drawLayerTree(QPainter& painter, const Layer& layer, double time) {
-  withTreeHints(painter, [&] { drawTree(painter, layer, time); });
+  withTreeHints(painter, [&](const PlacedSpace& found) { drawTree(painter, layer, time, found); });
 }
 
 void drawLayerTree(QPainter& painter, const Layer& layer) { drawLayerTree(painter, layer, layer.currentTime()); }
@@ -1055,13 +1039,13 @@ void drawLayerTree(QPainter& painter, const Layer& layer, double time, LayerTree
     drawLayerTree(painter, layer, time);
     return;
   }
-  withTreeHints(painter, [&] {
+  withTreeHints(painter, [&](const PlacedSpace& found) {
     if (mark.restore) {
-      resumeTree(painter, {chain, 0, mark}, time);
+      resumeTree(painter, {chain, 0, mark}, time, found);
       return;
     }
     keepingMark = &mark;
-    drawTree(painter, layer, time);
+    drawTree(painter, layer, time, found);
     keepingMark = nullptr;
   });
 }

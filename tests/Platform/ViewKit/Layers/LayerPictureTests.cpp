@@ -765,6 +765,33 @@ TEST_F(LayerPictures, BordersDrawInsideTheBoundsAboveSublayers) {
   EXPECT_EQ(at(image, 21, 10).alpha(), 0);
 }
 
+// A border drawn above sublayers lies on its own layer's edges, however the sublayers inside it,
+// and theirs, were placed.
+TEST_F(LayerPictures, ABorderLiesOnItsLayersEdgesWhereverItsSublayersWerePlaced) {
+  struct Case {
+    const char* name;
+    Rect inner;
+    LayerTransform transform;
+    bool masks;
+  };
+  for (const Case& c : {Case{"in place", {{0, 0}, {20, 20}}, {}, false}, Case{"moved", {{6, 4}, {8, 8}}, {}, false},
+                        Case{"scaled", {{6, 4}, {8, 8}}, {.scaleX = 0.5, .scaleY = 0.5}, false},
+                        Case{"moved in a mask", {{6, 4}, {8, 8}}, {}, true}}) {
+    root = engine.makeRootLayer();
+    root->setFrame({{0, 0}, {40, 40}});
+    auto box = add({{10, 10}, {20, 20}}, Qt::transparent);
+    auto inner = add(c.inner, Qt::red, box.get());
+    inner->setTransform(c.transform);
+    add({{1, 1}, {2, 2}}, Qt::green, inner.get());
+    box->setMasksToBounds(c.masks);
+    box->setBorder(2, Color::sRGB(0, 0, 1));
+    const QImage image = picture();
+    for (const auto& [x, y] : {std::pair{11.0, 20.0}, {29.0, 20.0}, {20.0, 11.0}, {20.0, 29.0}}) {
+      EXPECT_EQ(at(image, x, y), QColor(Qt::blue)) << c.name << " at " << x << ", " << y;
+    }
+  }
+}
+
 TEST_F(LayerPictures, ContentsAtTheirScaleWithGravityAndACrossFade) {
   auto image = [](QColor c) {
     auto i = std::make_shared<QImage>(8, 8, QImage::Format_ARGB32_Premultiplied);
