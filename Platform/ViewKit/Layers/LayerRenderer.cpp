@@ -196,15 +196,28 @@ PlacedSpace placedSpaceOf(const QPainter& p) { return {p.transform(), p.deviceTr
 
 void drawTree(QPainter& p, const Layer& layer, double time, const PlacedSpace& outer);
 
-// The layer's own space in its superlayer's.
-QTransform placement(const LayerState& s) {
+// Whether a layer is only moved in its superlayer's space, neither turned nor scaled: most are.
+bool movedOnly(const LayerState& s) {
+  const LayerTransform& own = s.transform;
+  return own.rotationZ == 0 && own.scaleX == 1 && own.scaleY == 1;
+}
+
+// How far a layer only moved lies from its superlayer's origin: the same sums the steps of
+// placement make, without building them.
+QPointF movedBy(const LayerState& s) {
   const double left = -s.anchorPoint.x * s.bounds.width() - s.bounds.minX();
   const double top = -s.anchorPoint.y * s.bounds.height() - s.bounds.minY();
-  const LayerTransform& own = s.transform;
-  if (own.rotationZ == 0 && own.scaleX == 1 && own.scaleY == 1) {
-    // Most layers are only moved: the same sums the steps below make, without building them.
-    return QTransform::fromTranslate(s.position.x + own.translationX + left, s.position.y + own.translationY + top);
+  return {s.position.x + s.transform.translationX + left, s.position.y + s.transform.translationY + top};
+}
+
+// The layer's own space in its superlayer's.
+QTransform placement(const LayerState& s) {
+  if (movedOnly(s)) {
+    const QPointF by = movedBy(s);
+    return QTransform::fromTranslate(by.x(), by.y());
   }
+  const double left = -s.anchorPoint.x * s.bounds.width() - s.bounds.minX();
+  const double top = -s.anchorPoint.y * s.bounds.height() - s.bounds.minY();
   QTransform t;
   t.translate(s.position.x, s.position.y);
   t.translate(s.transform.translationX, s.transform.translationY);
@@ -510,7 +523,14 @@ void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double tim
   if (!layer.sublayers().empty()) drawSublayers(p, layer, time, placedSpaceOf(p));
 }
 
-std::optional<QRectF> ownExtent(const LayerState& s);
+// Where a layer's own drawing lands in its own space: its bounds, with room for its border, its
+// blur and the antialiased edge. None when it may reach past them.
+std::optional<QRectF> ownExtent(const LayerState& s) {
+  if (s.path) return std::nullopt;
+  if ((s.contents || s.fadeFrom) && s.contentsGravity != ContentsGravity::resize && !s.masksToBounds) return std::nullopt;
+  const double margin = 1 + std::max(0.0, s.borderWidth) + blurSpread(s.blurRadius.value_or(0));
+  return toQRect(s.bounds.insetBy(-margin, -margin));
+}
 
 // `r` mapped by `t`, as QTransform::mapRect maps it, without its call where `t` only scales and
 // moves (most layers and devices).
@@ -523,17 +543,18 @@ inline QRectF mappedRect(const QTransform& t, const QRectF& r) {
   return {x, y, w, h};
 }
 
-// Whether the layer, placed by `placedBy` in its superlayer's space `outer`, and all it holds lie
-// outside the painter's clip: a long list of cells of which a few show is not drawn whole, path
-// by path, at every frame. Told on the device: the painter is not set to `outer`.
-bool outsideClip(const QPainter& p, const Layer& layer, const LayerState& s, const QTransform& placedBy,
-                 const PlacedSpace& outer) {
+// Whether the layer, placed in its superlayer's space `outer`, and all it holds lie outside the
+// painter's clip: a long list of cells of which a few show is not drawn whole, path by path, at
+// every frame. Told on the device (the painter is not set to `outer`), before any transform of
+// the layer's is built.
+bool outsideClip(const QPainter& p, const Layer& layer, const LayerState& s, const PlacedSpace& outer) {
   const TreeClip& tree = treeClip;
   const bool known = &p == tree.painter;
   if ((known ? !tree.bounds : !p.hasClipping()) || (!layer.sublayers().empty() && !s.masksToBounds)) return false;
   const std::optional<QRectF> extent = ownExtent(s);
   if (!extent) return false;
-  const QRectF onDevice = mappedRect(outer.device, mappedRect(placedBy, *extent));
+  const QRectF placed = movedOnly(s) ? extent->translated(movedBy(s)) : placement(s).mapRect(*extent);
+  const QRectF onDevice = mappedRect(outer.device, placed);
   const QRectF clip = known ? *tree.bounds : p.deviceTransform().mapRect(p.clipBoundingRect());
   return !(onDevice.left() < clip.right() && clip.left() < onDevice.right() && onDevice.top() < clip.bottom() &&
            clip.top() < onDevice.bottom());
@@ -588,9 +609,8 @@ void drawTree(QPainter& p, const Layer& layer, double time, const PlacedSpace& o
   }
   std::optional<LayerState> moving;
   const LayerState& s = shownAt(layer, time, moving);
-  if (s.hidden || s.opacity <= 0) return;
+  if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s, outer)) return;
   const QTransform placedBy = placement(s);
-  if (outsideClip(p, layer, s, placedBy, outer)) return;
   const double blur = s.blurRadius.value_or(0);
   if (blur <= 0) layer.renderCache().reset();
   const FadedOnPainter faded(p, s);
@@ -626,8 +646,7 @@ void resumeTree(QPainter& p, const Resuming& resuming, double time, const Placed
   }
   std::optional<LayerState> moving;
   const LayerState& s = shownAt(layer, time, moving);
-  const QTransform placedBy = placement(s);
-  if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s, placedBy, outer)) {
+  if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s, outer)) {
     mark.restore();
     mark.reached = true;
     return;
@@ -636,7 +655,7 @@ void resumeTree(QPainter& p, const Resuming& resuming, double time, const Placed
   // became such since is not resumed in: the pass is drawn whole.
   if (s.blurRadius.value_or(0) > 0 || (s.masksToBounds && drawsOneFillInside(layer, s, time))) return;
   const FadedOnPainter faded(p, s);
-  placeOnPainter(p, placedBy, outer);
+  placeOnPainter(p, placement(s), outer);
   drawBody(p, layer, s, time, &resuming);
 }
 
@@ -789,14 +808,6 @@ std::pair<const QImage&, QPoint> blurredPicture(QPainter& p, const Layer& layer,
   return {kept->picture, kept->offset + (origin - kept->origin)};
 }
 
-// Where a layer's own drawing lands in its own space: its bounds, with room for its border, its
-// blur and the antialiased edge. None when it may reach past them.
-std::optional<QRectF> ownExtent(const LayerState& s) {
-  if (s.path) return std::nullopt;
-  if ((s.contents || s.fadeFrom) && s.contentsGravity != ContentsGravity::resize && !s.masksToBounds) return std::nullopt;
-  const double margin = 1 + std::max(0.0, s.borderWidth) + blurSpread(s.blurRadius.value_or(0));
-  return toQRect(s.bounds.insetBy(-margin, -margin));
-}
 
 // Where a plain filled layer that only grew or shrank at one edge looks different: between
 // its edge before and now, with its corners there and a point for the antialiased edge; the
@@ -928,8 +939,8 @@ struct AreaWalk {
         const auto extentBefore = ownExtent(was);
         const auto extentNow = ownExtent(is);
         if (!extentBefore || !extentNow) return false;
-        take(inBefore.mapRect(*extentBefore));
-        take(inNow.mapRect(*extentNow));
+        take(mappedRect(inBefore, *extentBefore));
+        take(mappedRect(inNow, *extentNow));
       }
     }
     const auto& subs = layer.sublayers();
