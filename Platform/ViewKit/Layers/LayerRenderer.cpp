@@ -538,8 +538,14 @@ inline QRectF mappedRect(const QTransform& t, const QRectF& r) {
   if (t.m12() != 0 || t.m21() != 0 || t.m13() != 0 || t.m23() != 0 || t.m33() != 1) return t.mapRect(r);
   double x = r.x() * t.m11() + t.dx(), y = r.y() * t.m22() + t.dy();
   double w = r.width() * t.m11(), h = r.height() * t.m22();
-  if (w < 0) w = -w, x -= w;
-  if (h < 0) h = -h, y -= h;
+  if (w < 0) {
+    w = -w;
+    x -= w;
+  }
+  if (h < 0) {
+    h = -h;
+    y -= h;
+  }
   return {x, y, w, h};
 }
 
@@ -807,7 +813,6 @@ std::pair<const QImage&, QPoint> blurredPicture(QPainter& p, const Layer& layer,
   }
   return {kept->picture, kept->offset + (origin - kept->origin)};
 }
-
 
 // Where a plain filled layer that only grew or shrank at one edge looks different: between
 // its edge before and now, with its corners there and a point for the antialiased edge; the
