@@ -913,17 +913,7 @@ struct AreaWalk {
   bool visit(const Layer& layer, const QTransform& outerBefore, const QTransform& outerNow, bool outerChanged,
              bool outerSame) {
     if (next >= now.size()) return false;
-    if (const std::size_t span = still && !outerChanged ? still->trees[next] : 0; span > 0) {
-      if (next + span > now.size()) return false;
-      // Shows what it showed, and nothing around it moved (most often a single layer).
-      if (span == 1) {
-        within.push_back(false);
-      } else {
-        within.insert(within.end(), span, false);
-      }
-      next += span;
-      return true;
-    }
+    if (!outerChanged && stillAt()) return passStill();
     const LayerState& was = before[next];
     const LayerState& is = now[next];
     const bool unmoved = still && !outerChanged && still->layers[next];
@@ -953,6 +943,12 @@ struct AreaWalk {
     const Mask masked{was, is, inBefore, inNow, outerMask};
     if (was.masksToBounds && is.masksToBounds) mask = &masked;
     for (std::size_t k = 0; k < subs.size(); ++k) {
+      // Most sublayers of a layer that did not change are still trees: passed here, not visited.
+      if (!changed && next < now.size() && stillAt()) {
+        if (passStill()) continue;
+        mask = outerMask;
+        return false;
+      }
       if (!changed && k + 1 < subs.size() && visitTurn(*subs[k], *subs[k + 1], inBefore, inNow)) {
         ++k;
         continue;
@@ -963,6 +959,22 @@ struct AreaWalk {
       }
     }
     mask = outerMask;
+    return true;
+  }
+
+  // Whether the tree at `next` shows what it showed: inside layers that did not change, it is
+  // passed over (most often a single layer).
+  bool stillAt() const { return still && still->trees[next] > 0; }
+  // Passes over that tree; false when it cannot be told.
+  bool passStill() {
+    const std::size_t span = still->trees[next];
+    if (next + span > now.size()) return false;
+    if (span == 1) {
+      within.push_back(false);
+    } else {
+      within.insert(within.end(), span, false);
+    }
+    next += span;
     return true;
   }
 
