@@ -381,6 +381,7 @@ class LayerHostNode final : public ViewNode {
     QPainter& p = *cx.painter;
     const Layer& layer = state->view->layer();
     LayerTreeMark mark;
+    mark.layers = &state->shape;
     if (cx.backdrop) markKeptInside(node, state, *cx.backdrop, p, mark);
     // The tree leaves the painter as it found it: only the place is set back.
     const QTransform placed = p.transform();

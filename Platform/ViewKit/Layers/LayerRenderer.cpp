@@ -676,6 +676,25 @@ bool addChainTo(const Layer& layer, const Layer* inner, std::vector<const Layer*
   return false;
 }
 
+// The layers from `root` down to the layer at `index` of `shape` (a tree's layers in drawing
+// order with their depths), each read off the list: its nearest layer before it one level up.
+// Empty when the tree has changed since: each must be a sublayer of the one before it.
+std::vector<const Layer*> chainInShape(const Layer& root, const std::vector<std::pair<const Layer*, int>>& shape,
+                                       std::size_t index) {
+  if (index >= shape.size() || shape[index].second < 0) return {};
+  int depth = shape[index].second;
+  std::vector<const Layer*> chain(std::size_t(depth) + 1);
+  chain.back() = shape[index].first;
+  for (std::size_t i = index; depth > 0 && i-- > 0;)
+    if (shape[i].second == depth - 1) chain[std::size_t(--depth)] = shape[i].first;
+  if (depth != 0 || chain.front() != &root) return {};
+  for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
+    const auto& subs = chain[k]->sublayers();
+    if (std::none_of(subs.begin(), subs.end(), [&](const auto& sub) { return sub.get() == chain[k + 1]; })) return {};
+  }
+  return chain;
+}
+
 std::vector<const Layer*> chainTo(const Layer& root, const Layer* inner) {
   std::vector<const Layer*> chain;
   if (!inner) return chain;  // nothing to look for in the whole tree
@@ -1062,7 +1081,13 @@ void drawLayerTree(QPainter& painter, const Layer& layer) { drawLayerTree(painte
 
 void drawLayerTree(QPainter& painter, const Layer& layer, double time, LayerTreeMark& mark) {
   mark.reached = false;
-  const std::vector<const Layer*> chain = chainTo(layer, mark.at);  // none without a mark
+  std::vector<const Layer*> chain;
+  if (mark.at && mark.layers) {
+    const auto& shape = *mark.layers;
+    const auto at = std::find_if(shape.begin(), shape.end(), [&](const auto& entry) { return entry.first == mark.at; });
+    chain = chainInShape(layer, shape, std::size_t(at - shape.begin()));
+  }
+  if (chain.empty()) chain = chainTo(layer, mark.at);  // none without a mark
   if (chain.empty() || (!mark.keep && !mark.restore)) {
     drawLayerTree(painter, layer, time);
     return;
@@ -1081,25 +1106,6 @@ void drawLayerTree(QPainter& painter, const Layer& layer, double time, LayerTree
 bool drawsInTreeOrder(const Layer& layer) { return layer.listsInDrawingOrder(); }
 
 namespace {
-
-// The layers from `root` down to the layer at `index` of `shape` (a tree's layers in drawing
-// order with their depths), each read off the list: its nearest layer before it one level up.
-// Empty when the tree has changed since: each must be a sublayer of the one before it.
-std::vector<const Layer*> chainInShape(const Layer& root, const std::vector<std::pair<const Layer*, int>>& shape,
-                                       std::size_t index) {
-  if (index >= shape.size() || shape[index].second < 0) return {};
-  int depth = shape[index].second;
-  std::vector<const Layer*> chain(std::size_t(depth) + 1);
-  chain.back() = shape[index].first;
-  for (std::size_t i = index; depth > 0 && i-- > 0;)
-    if (shape[i].second == depth - 1) chain[std::size_t(--depth)] = shape[i].first;
-  if (depth != 0 || chain.front() != &root) return {};
-  for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
-    const auto& subs = chain[k]->sublayers();
-    if (std::none_of(subs.begin(), subs.end(), [&](const auto& sub) { return sub.get() == chain[k + 1]; })) return {};
-  }
-  return chain;
-}
 
 // keepingPointFor, along the layers from the root to the moving one.
 const Layer* keepingPointAlong(const Layer& root, const std::vector<const Layer*>& chain, double time) {

@@ -34,6 +34,9 @@ struct LayerTreeMark {
   std::function<void()> keep;         // keeping: copies the pixels aside
   std::function<void()> restore;      // resuming: copies them back
   bool reached = false;               // `at` was reached, and kept or restored
+  // The tree's layers in drawing order with their depths, where the caller keeps them: the layers
+  // around `at` are read off it while it tells the tree, not looked for from the top.
+  const std::vector<std::pair<const Layer*, int>>* layers = nullptr;
 };
 // Draws `layer` at `time` as drawLayerTree does, keeping or resuming at `mark`. Resuming, the
 // layers drawn before `mark.at` must show what they showed when kept (see statesBefore); when

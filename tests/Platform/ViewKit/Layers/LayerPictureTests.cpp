@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include <functional>
 #include <optional>
@@ -356,6 +357,56 @@ TEST_F(LayerPictures, AKeepingPointToldFromAListOfTheTreeIsTheOneFoundInTheTree)
     c.change();
     EXPECT_EQ(keepingPointFor(*root, shape, index, 0), c.expected) << c.name;
     EXPECT_EQ(keepingPointFor(*root, c.moving, 0), c.expected) << c.name;
+  }
+}
+
+// A pass resuming from the pixels kept beneath a layer draws what the whole tree shows, whether the
+// list of the tree's layers it is given tells the tree, is left out, or was made before the layer
+// moved to another superlayer.
+TEST_F(LayerPictures, APassResumesAtItsMarkWhateverTheListOfLayersItIsGiven) {
+  struct Case {
+    const char* name;
+    bool listed;
+    bool movedAfterListing;
+  };
+  for (const Case& c : {Case{"no list", false, false}, Case{"a list of the tree", true, false},
+                        Case{"a list from before a move", true, true}}) {
+    root = engine.makeRootLayer();
+    root->setFrame({{0, 0}, {40, 40}});
+    auto first = add({{0, 0}, {40, 20}}, Qt::gray);
+    auto second = add({{0, 20}, {40, 20}}, Qt::darkGray);
+    auto marked = add({{10, 5}, {20, 10}}, Qt::green, first.get());
+    add({{2, 2}, {4, 4}}, Qt::red, marked.get());
+    std::vector<std::pair<const Layer*, int>> layers;
+    const std::function<void(const Layer&, int)> list = [&](const Layer& l, int depth) {
+      layers.emplace_back(&l, depth);
+      for (const auto& sub : l.sublayers()) list(*sub, depth + 1);
+    };
+    list(*root, 0);
+    if (c.movedAfterListing) second->addSublayer(marked);
+    const QImage expected = renderLayerTree(*root, {40, 40}, kScale, 0);
+    const auto pass = [&](QImage& image, LayerTreeMark& mark) {
+      QPainter painter(&image);
+      painter.scale(kScale, kScale);
+      mark.at = marked.get();
+      mark.painter = &painter;
+      if (c.listed) mark.layers = &layers;
+      drawLayerTree(painter, *root, 0, mark);
+    };
+    QImage kept(expected.size(), QImage::Format_ARGB32_Premultiplied);
+    kept.fill(Qt::transparent);
+    QImage beneath;
+    LayerTreeMark keeping;
+    keeping.keep = [&] { beneath = kept.copy(); };
+    pass(kept, keeping);
+    ASSERT_TRUE(keeping.reached) << c.name;
+    QImage resumed(expected.size(), QImage::Format_ARGB32_Premultiplied);
+    resumed.fill(Qt::magenta);
+    LayerTreeMark resuming;
+    resuming.restore = [&] { std::memcpy(resumed.bits(), beneath.constBits(), std::size_t(beneath.sizeInBytes())); };
+    pass(resumed, resuming);
+    EXPECT_TRUE(resuming.reached) << c.name;
+    EXPECT_EQ(resumed, expected) << c.name;
   }
 }
 
