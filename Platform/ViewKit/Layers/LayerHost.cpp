@@ -196,7 +196,7 @@ void noteKeepingPoint(const Node& node, HostState& state, double time) {
   noteFirstMoved(state, time);
   const Layer& root = state.view->layer();
   state.keptStill = knownStillBeneathKept(state);
-  const Layer* further = keepingPointFor(root, state.firstMoved, time);
+  const Layer* further = state.firstMoved ? keepingPointFor(root, state.shape, state.firstMovedIndex, time) : nullptr;
   if (further == &root) further = nullptr;  // the picture at the host's start is the same
   const bool stay =
       state.keptStill && (!further || further == state.keptAt || state.firstMovedIndex <= state.keptAtIndex);
@@ -364,7 +364,8 @@ class LayerHostNode final : public ViewNode {
       layer.setFrame(bounds);
     }
     state->view->layout();
-    layer.takeTreeChanges();  // drawn with the view's new frame
+    // Drawn with the view's new frame; the list of its layers follows what the layout changed.
+    if (layer.takeTreeChanges()) keepsShape(layer, *state);
     state->hasAnimations = layer.treeHasAnimations();
     state->knowsStill = false;  // the next frame looks at every layer again
     state->keptStill = false;
@@ -380,6 +381,7 @@ class LayerHostNode final : public ViewNode {
     QPainter& p = *cx.painter;
     const Layer& layer = state->view->layer();
     LayerTreeMark mark;
+    mark.layers = &state->shape;
     if (cx.backdrop) markKeptInside(node, state, *cx.backdrop, p, mark);
     // The tree leaves the painter as it found it: only the place is set back.
     const QTransform placed = p.transform();

@@ -184,17 +184,41 @@ void drawShape(QPainter& p, const LayerState& s) {
   }
 }
 
-void drawTree(QPainter& p, const Layer& layer, double time);
+// Where a layer's sublayers are placed: in the painter's coordinates and on its device. A layer
+// sets its own place on the painter and leaves it there, so the painter's place is not its
+// superlayer's when it is drawn: the sublayers drawn before it left theirs.
+struct PlacedSpace {
+  QTransform world;
+  QTransform device;
+};
+
+// The place the painter is set to now, as a space for sublayers.
+PlacedSpace placedSpaceOf(const QPainter& p) { return {p.transform(), p.deviceTransform()}; }
+
+void drawTree(QPainter& p, const Layer& layer, double time, const PlacedSpace& outer);
+
+// Whether a layer is only moved in its superlayer's space, neither turned nor scaled: most are.
+bool movedOnly(const LayerState& s) {
+  const LayerTransform& own = s.transform;
+  return own.rotationZ == 0 && own.scaleX == 1 && own.scaleY == 1;
+}
+
+// How far a layer only moved lies from its superlayer's origin: the same sums the steps of
+// placement make, without building them.
+QPointF movedBy(const LayerState& s) {
+  const double left = -s.anchorPoint.x * s.bounds.width() - s.bounds.minX();
+  const double top = -s.anchorPoint.y * s.bounds.height() - s.bounds.minY();
+  return {s.position.x + s.transform.translationX + left, s.position.y + s.transform.translationY + top};
+}
 
 // The layer's own space in its superlayer's.
 QTransform placement(const LayerState& s) {
+  if (movedOnly(s)) {
+    const QPointF by = movedBy(s);
+    return QTransform::fromTranslate(by.x(), by.y());
+  }
   const double left = -s.anchorPoint.x * s.bounds.width() - s.bounds.minX();
   const double top = -s.anchorPoint.y * s.bounds.height() - s.bounds.minY();
-  const LayerTransform& own = s.transform;
-  if (own.rotationZ == 0 && own.scaleX == 1 && own.scaleY == 1) {
-    // Most layers are only moved: the same sums the steps below make, without building them.
-    return QTransform::fromTranslate(s.position.x + own.translationX + left, s.position.y + own.translationY + top);
-  }
   QTransform t;
   t.translate(s.position.x, s.position.y);
   t.translate(s.transform.translationX, s.transform.translationY);
@@ -389,6 +413,9 @@ bool drawsOneFillInside(const Layer& layer, const LayerState& s, double time) {
 // Background, contents, shape, sublayers and border, in the layer's own coordinates. Resuming,
 // what the layer draws beneath the sublayer on the way to the mark is skipped.
 void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time, const Resuming* resuming = nullptr) {
+  const bool bordered = s.borderWidth > 0 && s.borderColor;
+  // Sublayers leave their own places set: a border drawn above them sets the layer's back.
+  const std::optional<QTransform> placed = bordered && !layer.sublayers().empty() ? std::optional(p.transform()) : std::nullopt;
   const unsigned rounded = cornersWithinClip(p, s.bounds, clampedRadius(s.bounds, s.cornerRadius));
   const bool plain = rounded == 0 && (s.cornerRadius <= 0 || rectangleShowsPath(p, s.bounds));
   const unsigned corners = rounded == 0 ? unsigned(topLeft) : rounded;  // a path's: see rectangleShowsPath
@@ -437,14 +464,31 @@ void drawBody(QPainter& p, const Layer& layer, const LayerState& s, double time,
     narrowed.reset();
   }
   pathClips -= clipsToPath;
-  if (s.borderWidth > 0 && s.borderColor) {
+  if (bordered) {
+    if (placed && p.transform() != *placed) p.setTransform(*placed);
     double w = s.borderWidth;
     paintRounded(p, time, s.bounds.insetBy(w / 2, w / 2), std::max(0.0, clampedRadius(s.bounds, s.cornerRadius) - w / 2),
                  allCorners, toQColor(*s.borderColor), w);
   }
 }
 
-void resumeTree(QPainter& p, const Resuming& resuming, double time);
+void resumeTree(QPainter& p, const Resuming& resuming, double time, const PlacedSpace& outer);
+
+// The sublayers of `layer` in drawing order, placed in its space `within`.
+void drawSublayers(QPainter& p, const Layer& layer, double time, const PlacedSpace& within) {
+  // Most lists are in drawing order already (no z position sets them apart): drawn as they are,
+  // without a sorted copy for every layer of every band.
+  const auto zOf = [](const auto& sub) { return sub->model().zPosition; };
+  if (std::ranges::is_sorted(layer.sublayers(), {}, zOf)) {
+    for (const auto& sub : layer.sublayers()) drawTree(p, *sub, time, within);
+    return;
+  }
+  std::vector<const Layer*> order;
+  for (const auto& sub : layer.sublayers()) order.push_back(sub.get());
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Layer* a, const Layer* b) { return a->model().zPosition < b->model().zPosition; });
+  for (const Layer* sub : order) drawTree(p, *sub, time, within);
+}
 
 // Contents, shape and sublayers, in the layer's own coordinates.
 void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double time, const Resuming* resuming) {
@@ -452,13 +496,14 @@ void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double tim
     // The contents and shape, and the sublayers before the one on the way to the mark, are in
     // the kept pixels.
     const Layer* next = resuming->chain[resuming->depth + 1];
+    const PlacedSpace space = placedSpaceOf(p);
     bool skipping = true;
     for (const auto& sub : layer.sublayers()) {
       if (skipping && sub.get() == next) {
         skipping = false;
-        resumeTree(p, {resuming->chain, resuming->depth + 1, resuming->mark}, time);
+        resumeTree(p, {resuming->chain, resuming->depth + 1, resuming->mark}, time, space);
       } else if (!skipping) {
-        drawTree(p, *sub, time);
+        drawTree(p, *sub, time, space);
       }
     }
     return;
@@ -476,80 +521,119 @@ void drawInside(QPainter& p, const Layer& layer, const LayerState& s, double tim
     drawImage(p, s, s.contents, 1);
   }
   drawShape(p, s);
-  // Most lists are in drawing order already (no z position sets them apart): drawn as they are,
-  // without a sorted copy for every layer of every band.
-  const auto zOf = [](const auto& sub) { return sub->model().zPosition; };
-  if (std::ranges::is_sorted(layer.sublayers(), {}, zOf)) {
-    for (const auto& sub : layer.sublayers()) drawTree(p, *sub, time);
-    return;
-  }
-  std::vector<const Layer*> order;
-  for (const auto& sub : layer.sublayers()) order.push_back(sub.get());
-  std::stable_sort(order.begin(), order.end(),
-                   [](const Layer* a, const Layer* b) { return a->model().zPosition < b->model().zPosition; });
-  for (const Layer* sub : order) drawTree(p, *sub, time);
+  if (!layer.sublayers().empty()) drawSublayers(p, layer, time, placedSpaceOf(p));
 }
 
-std::optional<QRectF> ownExtent(const LayerState& s);
+// Where a layer's own drawing lands in its own space: its bounds, with room for its border, its
+// blur and the antialiased edge. None when it may reach past them.
+std::optional<QRectF> ownExtent(const LayerState& s) {
+  if (s.path) return std::nullopt;
+  if ((s.contents || s.fadeFrom) && s.contentsGravity != ContentsGravity::resize && !s.masksToBounds) return std::nullopt;
+  const double margin = 1 + std::max(0.0, s.borderWidth) + blurSpread(s.blurRadius.value_or(0));
+  return toQRect(s.bounds.insetBy(-margin, -margin));
+}
 
-// Whether the layer and all it holds lie outside the painter's clip: a long list of cells of
-// which a few show is not drawn whole, path by path, at every frame.
-bool outsideClip(const QPainter& p, const Layer& layer, const LayerState& s) {
-  const bool known = &p == treeClip.painter;
-  if ((known ? !treeClip.bounds : !p.hasClipping()) || (!layer.sublayers().empty() && !s.masksToBounds)) return false;
+// `r` mapped by `t`, as QTransform::mapRect maps it, without its call where `t` only scales and
+// moves (most layers and devices).
+inline QRectF mappedRect(const QTransform& t, const QRectF& r) {
+  if (t.m12() != 0 || t.m21() != 0 || t.m13() != 0 || t.m23() != 0 || t.m33() != 1) return t.mapRect(r);
+  double x = r.x() * t.m11() + t.dx(), y = r.y() * t.m22() + t.dy();
+  double w = r.width() * t.m11(), h = r.height() * t.m22();
+  if (w < 0) {
+    w = -w;
+    x -= w;
+  }
+  if (h < 0) {
+    h = -h;
+    y -= h;
+  }
+  return {x, y, w, h};
+}
+
+// Whether the layer, placed in its superlayer's space `outer`, and all it holds lie outside the
+// painter's clip: a long list of cells of which a few show is not drawn whole, path by path, at
+// every frame. Told on the device (the painter is not set to `outer`), before any transform of
+// the layer's is built.
+bool outsideClip(const QPainter& p, const Layer& layer, const LayerState& s, const PlacedSpace& outer) {
+  const TreeClip& tree = treeClip;
+  const bool known = &p == tree.painter;
+  if ((known ? !tree.bounds : !p.hasClipping()) || (!layer.sublayers().empty() && !s.masksToBounds)) return false;
   const std::optional<QRectF> extent = ownExtent(s);
   if (!extent) return false;
-  if (!known) return !placement(s).mapRect(*extent).intersects(p.clipBoundingRect());
-  // Most layers are only moved: their extent is shifted, not mapped through a built transform.
-  const QTransform placedBy = placement(s);
-  const LayerTransform& own = s.transform;
-  const QRectF placed = own.rotationZ == 0 && own.scaleX == 1 && own.scaleY == 1
-                            ? extent->translated(placedBy.dx(), placedBy.dy())
-                            : placedBy.mapRect(*extent);
-  const QRectF onDevice = p.deviceTransform().mapRect(placed);
-  const QRectF& clip = *treeClip.bounds;
+  const QRectF placed = movedOnly(s) ? extent->translated(movedBy(s)) : placement(s).mapRect(*extent);
+  const QRectF onDevice = mappedRect(outer.device, placed);
+  const QRectF clip = known ? *tree.bounds : p.deviceTransform().mapRect(p.clipBoundingRect());
   return !(onDevice.left() < clip.right() && clip.left() < onDevice.right() && onDevice.top() < clip.bottom() &&
            clip.top() < onDevice.bottom());
 }
 
-// A layer's place and opacity set on the painter, and put back after: all its drawing changes
-// on it, and cheaper than saving the painter's whole state for each of hundreds of cells.
-class PlacedOnPainter {
+// Whether a layer draws nothing of its own, only its sublayers placed by it.
+bool drawsOnlySublayers(const LayerState& s) {
+  return !s.backgroundColor && !s.contents && !s.fadeFrom && !s.path && !(s.borderWidth > 0 && s.borderColor) &&
+         !s.masksToBounds && s.blurRadius.value_or(0) <= 0;
+}
+
+// The painter's opacity times a layer's while it lives: all the layer's drawing fades with it.
+class FadedOnPainter {
  public:
-  PlacedOnPainter(QPainter& p, const LayerState& s) : p_(p), transform_(p.transform()), opacity_(p.opacity()) {
-    p.setTransform(placement(s), true);
-    p.setOpacity(opacity_ * std::min(s.opacity, 1.0));
+  FadedOnPainter(QPainter& p, const LayerState& s) : p_(p), opacity_(p.opacity()), faded_(s.opacity < 1) {
+    if (faded_) p.setOpacity(opacity_ * s.opacity);
   }
-  ~PlacedOnPainter() {
-    p_.setTransform(transform_);
-    p_.setOpacity(opacity_);
+  ~FadedOnPainter() {
+    if (faded_) p_.setOpacity(opacity_);
   }
-  PlacedOnPainter(const PlacedOnPainter&) = delete;
-  PlacedOnPainter& operator=(const PlacedOnPainter&) = delete;
+  FadedOnPainter(const FadedOnPainter&) = delete;
+  FadedOnPainter& operator=(const FadedOnPainter&) = delete;
 
  private:
   QPainter& p_;
-  const QTransform transform_;
   const double opacity_;
+  const bool faded_;
 };
 
-void drawTree(QPainter& p, const Layer& layer, double time) {
+// The space of a layer placed by `placedBy` in `outer`, as Qt combines the two (the placement
+// times the superlayer's), so the painter is set to the same bits as placed step by step.
+PlacedSpace placedIn(const QTransform& placedBy, const PlacedSpace& outer) {
+  if (placedBy.isIdentity()) return outer;
+  return {placedBy * outer.world, placedBy * outer.device};
+}
+
+// Sets the painter to a layer's place: once for each layer that draws, and not put back after
+// (cheaper than setting it twice for each of hundreds of cells); where it is set already, left.
+void placeOnPainter(QPainter& p, const QTransform& placedBy, const PlacedSpace& outer) {
+  if (placedBy.isIdentity()) {
+    if (p.transform() != outer.world) p.setTransform(outer.world);
+    return;
+  }
+  const QTransform world = placedBy * outer.world;
+  if (p.transform() != world) p.setTransform(world);
+}
+
+void drawTree(QPainter& p, const Layer& layer, double time, const PlacedSpace& outer) {
   if (LayerTreeMark* mark = keepingMark; mark && &layer == mark->at && &p == mark->painter && !mark->reached) {
     mark->reached = true;
     mark->keep();
   }
   std::optional<LayerState> moving;
   const LayerState& s = shownAt(layer, time, moving);
-  if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s)) return;
-  const PlacedOnPainter placed(p, s);
-  double blur = s.blurRadius.value_or(0);
+  if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s, outer)) return;
+  const QTransform placedBy = placement(s);
+  const double blur = s.blurRadius.value_or(0);
+  if (blur <= 0) layer.renderCache().reset();
+  const FadedOnPainter faded(p, s);
+  // A layer that draws nothing of its own hands its place to its sublayers without setting it.
+  if (drawsOnlySublayers(s)) {
+    ++drawCounts.layers;
+    if (!layer.sublayers().empty()) drawSublayers(p, layer, time, placedIn(placedBy, outer));
+    return;
+  }
+  placeOnPainter(p, placedBy, outer);
   if (blur > 0) {
     const double spread = blurSpread(blur);
     Rect area = s.bounds.insetBy(-spread, -spread);
     auto [picture, offset] = blurredPicture(p, layer, s, time, area);
     drawLayer(p, picture, offset);
   } else {
-    layer.renderCache().reset();
     drawBody(p, layer, s, time);
   }
 }
@@ -558,18 +642,18 @@ void drawTree(QPainter& p, const Layer& layer, double time) {
 // mark the kept pixels are put back; around it, a layer is placed and clipped as when drawn whole
 // and only what it draws above the mark is drawn. A layer around the mark that draws nothing
 // here (hidden, or out of the clip) has nothing of its own above the mark either.
-void resumeTree(QPainter& p, const Resuming& resuming, double time) {
+void resumeTree(QPainter& p, const Resuming& resuming, double time, const PlacedSpace& outer) {
   LayerTreeMark& mark = resuming.mark;
   const Layer& layer = *resuming.chain[resuming.depth];
   if (&layer == mark.at) {
     mark.restore();
     mark.reached = true;
-    drawTree(p, layer, time);
+    drawTree(p, layer, time, outer);
     return;
   }
   std::optional<LayerState> moving;
   const LayerState& s = shownAt(layer, time, moving);
-  if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s)) {
+  if (s.hidden || s.opacity <= 0 || outsideClip(p, layer, s, outer)) {
     mark.restore();
     mark.reached = true;
     return;
@@ -577,7 +661,8 @@ void resumeTree(QPainter& p, const Resuming& resuming, double time) {
   // A layer whose inside is drawn aside is never around a mark (see keepingPointFor); one that
   // became such since is not resumed in: the pass is drawn whole.
   if (s.blurRadius.value_or(0) > 0 || (s.masksToBounds && drawsOneFillInside(layer, s, time))) return;
-  const PlacedOnPainter placed(p, s);
+  const FadedOnPainter faded(p, s);
+  placeOnPainter(p, placement(s), outer);
   drawBody(p, layer, s, time, &resuming);
 }
 
@@ -590,6 +675,25 @@ bool addChainTo(const Layer& layer, const Layer* inner, std::vector<const Layer*
     if (addChainTo(*sub, inner, chain)) return true;
   chain.pop_back();
   return false;
+}
+
+// The layers from `root` down to the layer at `index` of `shape` (a tree's layers in drawing
+// order with their depths), each read off the list: its nearest layer before it one level up.
+// Empty when the tree has changed since: each must be a sublayer of the one before it.
+std::vector<const Layer*> chainInShape(const Layer& root, const std::vector<std::pair<const Layer*, int>>& shape,
+                                       std::size_t index) {
+  if (index >= shape.size() || shape[index].second < 0) return {};
+  int depth = shape[index].second;
+  std::vector<const Layer*> chain(std::size_t(depth) + 1);
+  chain.back() = shape[index].first;
+  for (std::size_t i = index; depth > 0 && i-- > 0;)
+    if (shape[i].second == depth - 1) chain[std::size_t(--depth)] = shape[i].first;
+  if (depth != 0 || chain.front() != &root) return {};
+  for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
+    const auto& subs = chain[k]->sublayers();
+    if (std::none_of(subs.begin(), subs.end(), [&](const auto& sub) { return sub.get() == chain[k + 1]; })) return {};
+  }
+  return chain;
 }
 
 std::vector<const Layer*> chainTo(const Layer& root, const Layer* inner) {
@@ -730,15 +834,6 @@ std::pair<const QImage&, QPoint> blurredPicture(QPainter& p, const Layer& layer,
   return {kept->picture, kept->offset + (origin - kept->origin)};
 }
 
-// Where a layer's own drawing lands in its own space: its bounds, with room for its border, its
-// blur and the antialiased edge. None when it may reach past them.
-std::optional<QRectF> ownExtent(const LayerState& s) {
-  if (s.path) return std::nullopt;
-  if ((s.contents || s.fadeFrom) && s.contentsGravity != ContentsGravity::resize && !s.masksToBounds) return std::nullopt;
-  const double margin = 1 + std::max(0.0, s.borderWidth) + blurSpread(s.blurRadius.value_or(0));
-  return toQRect(s.bounds.insetBy(-margin, -margin));
-}
-
 // Where a plain filled layer that only grew or shrank at one edge looks different: between
 // its edge before and now, with its corners there and a point for the antialiased edge; the
 // rest of it shows the same pixels. None for any other change. A level's bar a few hundred
@@ -838,17 +933,7 @@ struct AreaWalk {
   bool visit(const Layer& layer, const QTransform& outerBefore, const QTransform& outerNow, bool outerChanged,
              bool outerSame) {
     if (next >= now.size()) return false;
-    if (const std::size_t span = still && !outerChanged ? still->trees[next] : 0; span > 0) {
-      if (next + span > now.size()) return false;
-      // Shows what it showed, and nothing around it moved (most often a single layer).
-      if (span == 1) {
-        within.push_back(false);
-      } else {
-        within.insert(within.end(), span, false);
-      }
-      next += span;
-      return true;
-    }
+    if (!outerChanged && stillAt()) return passStill();
     const LayerState& was = before[next];
     const LayerState& is = now[next];
     const bool unmoved = still && !outerChanged && still->layers[next];
@@ -869,8 +954,8 @@ struct AreaWalk {
         const auto extentBefore = ownExtent(was);
         const auto extentNow = ownExtent(is);
         if (!extentBefore || !extentNow) return false;
-        take(inBefore.mapRect(*extentBefore));
-        take(inNow.mapRect(*extentNow));
+        take(mappedRect(inBefore, *extentBefore));
+        take(mappedRect(inNow, *extentNow));
       }
     }
     const auto& subs = layer.sublayers();
@@ -878,6 +963,12 @@ struct AreaWalk {
     const Mask masked{was, is, inBefore, inNow, outerMask};
     if (was.masksToBounds && is.masksToBounds) mask = &masked;
     for (std::size_t k = 0; k < subs.size(); ++k) {
+      // Most sublayers of a layer that did not change are still trees: passed here, not visited.
+      if (!changed && next < now.size() && stillAt()) {
+        if (passStill()) continue;
+        mask = outerMask;
+        return false;
+      }
       if (!changed && k + 1 < subs.size() && visitTurn(*subs[k], *subs[k + 1], inBefore, inNow)) {
         ++k;
         continue;
@@ -888,6 +979,22 @@ struct AreaWalk {
       }
     }
     mask = outerMask;
+    return true;
+  }
+
+  // Whether the tree at `next` shows what it showed: inside layers that did not change, it is
+  // passed over (most often a single layer).
+  bool stillAt() const { return still && still->trees[next] > 0; }
+  // Passes over that tree; false when it cannot be told.
+  bool passStill() {
+    const std::size_t span = still->trees[next];
+    if (next + span > now.size()) return false;
+    if (span == 1) {
+      within.push_back(false);
+    } else {
+      within.insert(within.end(), span, false);
+    }
+    next += span;
     return true;
   }
 
@@ -963,40 +1070,51 @@ void withTreeHints(QPainter& painter, const Draw& draw) {
   const TreeClip outer = std::exchange(
       treeClip, {&painter, painter.hasClipping() ? std::optional(painter.deviceTransform().mapRect(painter.clipBoundingRect()))
                                                  : std::nullopt});
-  draw();
+  // Layers leave their places set (see placeOnPainter): the painter's is set back once.
+  const PlacedSpace found = placedSpaceOf(painter);
+  draw(found);
+  if (painter.transform() != found.world) painter.setTransform(found.world);
   treeClip = outer;
   if (removed) painter.setRenderHints(removed);
   if (added) painter.setRenderHints(added, false);
 }
 
 void drawLayerTree(QPainter& painter, const Layer& layer, double time) {
-  withTreeHints(painter, [&] { drawTree(painter, layer, time); });
+  withTreeHints(painter, [&](const PlacedSpace& found) { drawTree(painter, layer, time, found); });
 }
 
 void drawLayerTree(QPainter& painter, const Layer& layer) { drawLayerTree(painter, layer, layer.currentTime()); }
 
 void drawLayerTree(QPainter& painter, const Layer& layer, double time, LayerTreeMark& mark) {
   mark.reached = false;
-  const std::vector<const Layer*> chain = chainTo(layer, mark.at);  // none without a mark
+  std::vector<const Layer*> chain;
+  if (mark.at && mark.layers) {
+    const auto& shape = *mark.layers;
+    const auto at = std::find_if(shape.begin(), shape.end(), [&](const auto& entry) { return entry.first == mark.at; });
+    chain = chainInShape(layer, shape, std::size_t(at - shape.begin()));
+  }
+  if (chain.empty()) chain = chainTo(layer, mark.at);  // none without a mark
   if (chain.empty() || (!mark.keep && !mark.restore)) {
     drawLayerTree(painter, layer, time);
     return;
   }
-  withTreeHints(painter, [&] {
+  withTreeHints(painter, [&](const PlacedSpace& found) {
     if (mark.restore) {
-      resumeTree(painter, {chain, 0, mark}, time);
+      resumeTree(painter, {chain, 0, mark}, time, found);
       return;
     }
     keepingMark = &mark;
-    drawTree(painter, layer, time);
+    drawTree(painter, layer, time, found);
     keepingMark = nullptr;
   });
 }
 
 bool drawsInTreeOrder(const Layer& layer) { return layer.listsInDrawingOrder(); }
 
-const Layer* keepingPointFor(const Layer& root, const Layer* moving, double time) {
-  const std::vector<const Layer*> chain = chainTo(root, moving);
+namespace {
+
+// keepingPointFor, along the layers from the root to the moving one.
+const Layer* keepingPointAlong(const Layer& root, const std::vector<const Layer*>& chain, double time) {
   if (chain.empty() || !drawsInTreeOrder(root)) return nullptr;
   for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
     const Layer& around = *chain[i];
@@ -1005,7 +1123,20 @@ const Layer* keepingPointFor(const Layer& root, const Layer* moving, double time
     const bool oneLeafInside = around.sublayers().size() == 1 && around.sublayers().front()->sublayers().empty();
     if (s.blurRadius.value_or(0) > 0 || (s.masksToBounds && oneLeafInside)) return &around;
   }
-  return moving;
+  return chain.back();
+}
+
+}  // namespace
+
+const Layer* keepingPointFor(const Layer& root, const Layer* moving, double time) {
+  return keepingPointAlong(root, chainTo(root, moving), time);
+}
+
+const Layer* keepingPointFor(const Layer& root, const std::vector<std::pair<const Layer*, int>>& shape,
+                             std::size_t index, double time) {
+  std::vector<const Layer*> chain = chainInShape(root, shape, index);
+  if (chain.empty() && index < shape.size()) chain = chainTo(root, shape[index].first);
+  return keepingPointAlong(root, chain, time);
 }
 
 std::optional<LayersBefore> layersBefore(const Layer& root, const Layer* at, double time) {

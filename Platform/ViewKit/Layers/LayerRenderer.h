@@ -34,6 +34,9 @@ struct LayerTreeMark {
   std::function<void()> keep;         // keeping: copies the pixels aside
   std::function<void()> restore;      // resuming: copies them back
   bool reached = false;               // `at` was reached, and kept or restored
+  // The tree's layers in drawing order with their depths, where the caller keeps them: the layers
+  // around `at` are read off it while it tells the tree, not looked for from the top.
+  const std::vector<std::pair<const Layer*, int>>* layers = nullptr;
 };
 // Draws `layer` at `time` as drawLayerTree does, keeping or resuming at `mark`. Resuming, the
 // layers drawn before `mark.at` must show what they showed when kept (see statesBefore); when
@@ -44,6 +47,11 @@ void drawLayerTree(QPainter& painter, const Layer& layer, double time, LayerTree
 // clipped through a picture of its outline). None when the tree does not draw in its own order
 // (a z position sets sublayers apart) or `moving` is not in it.
 const Layer* keepingPointFor(const Layer& root, const Layer* moving, double time);
+// The same for the layer at `index` of `shape`, the tree's layers in drawing order with their
+// depths: the layers around it are read off the list where it still tells the tree, not looked
+// for from the top.
+const Layer* keepingPointFor(const Layer& root, const std::vector<std::pair<const Layer*, int>>& shape,
+                             std::size_t index, double time);
 // Whether every layer's sublayers draw in their own order: no z position sets them apart.
 bool drawsInTreeOrder(const Layer& root);
 // The layers of the tree of `root` drawn before `at` and what they show at `time`, in tree order

@@ -348,6 +348,32 @@ TEST(LayerHost, AChangeInsideALayerKnownStillIsFoundWhereTheLayersAroundItAreNow
   EXPECT_EQ(areas->bounds(), (Rect{{14, 4}, {20, 12}}));
 }
 
+// Layers known still inside one that moved move with it: each is taken where it was and where
+// it is, also where it lies beyond the moved layer's bounds.
+TEST(LayerHost, LayersKnownStillInsideOneThatMovedAreTakenWhereTheyWereAndAre) {
+  const auto outer = Layer::make(), holder = Layer::make(), leaf = Layer::make();
+  outer->addSublayer(holder);
+  holder->addSublayer(leaf);
+  auto state = [](Rect frame) {
+    LayerState s;
+    s.anchorPoint = {0, 0};
+    s.setFrame(frame);
+    s.backgroundColor = Color::sRGB(0, 1, 0);
+    return s;
+  };
+  const std::vector<LayerState> before{state({{0, 0}, {20, 20}}), state({{0, 0}, {20, 20}}), state({{30, 5}, {10, 10}})};
+  const std::vector<LayerState> now{state({{8, 0}, {20, 20}}), before[1], before[2]};
+  const LayerStatesAlike alike = [](const LayerState& a, const LayerState& b, LayerValueSet) { return a == b; };
+  const StillLayers still{{0, 2, 1}, {false, true, true}, {LayerValues::all, LayerValues::all, LayerValues::all}};
+  std::vector<bool> within;
+  const std::optional<DamageRegion> areas = changedLayerAreas(*outer, before, now, alike, within, &still);
+  ASSERT_TRUE(areas);
+  EXPECT_EQ(within, (std::vector<bool>{true, true, true}));
+  // From the outer layer where it was (0 to 20) to the leaf where it is (38 to 48), with a point
+  // for the edges.
+  EXPECT_EQ(areas->bounds(), (Rect{{-1, -1}, {50, 22}}));
+}
+
 // A rounded bar whose end creeps, drawn again frame by frame only where it damaged, shows what
 // drawing all of it shows, at both scales.
 TEST(LayerHost, ABarDrawnAgainOnlyWhereItsEndMovedLooksDrawnWhole) {

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include <functional>
 #include <optional>
@@ -263,6 +264,152 @@ TEST_F(LayerPictures, BandsPaintedWithOnePainterEachDrawTheLayersTheyReach) {
   }
   painter.end();
   EXPECT_LE(worstDifference(whole, banded), 3);  // in 255ths: the rounding of another rasteriser, nothing seen
+}
+
+// A layer that draws nothing of its own places its sublayers without the painter being set to it:
+// they land, fade, and are drawn in the bands they reach and left out of the others, as inside
+// a layer that draws (a clear background), whole and band by band, however the layers around
+// them are placed, turned, scaled or nested.
+TEST_F(LayerPictures, SublayersOfLayersThatDrawNothingLandAsInLayersThatDraw) {
+  const auto container = [&](Rect frame, Layer* parent, bool drawsClear) {
+    auto l = Layer::make();
+    l->setFrame(frame);
+    if (drawsClear) l->setBackgroundColor(Color::sRGB(0, 0, 0, 0));
+    (parent ? parent : root.get())->addSublayer(l);
+    return l;
+  };
+  const auto build = [&](bool drawsClear) {
+    root = engine.makeRootLayer();
+    root->setFrame({{0, 0}, {40, 40}});
+    auto whole = container({{0, 0}, {40, 40}}, nullptr, drawsClear);  // placed where the root is
+    add({{1.5, 1.5}, {5, 3}}, Qt::darkGreen, whole.get())->setCornerRadius(1);
+    auto moved = container({{3.25, 17.5}, {30, 20}}, whole.get(), drawsClear);
+    auto nested = container({{2.5, 1.25}, {20, 15}}, moved.get(), drawsClear);
+    nested->setOpacity(0.6);
+    add({{1, 1}, {6, 4}}, Qt::red, nested.get())->setCornerRadius(1.5);
+    auto masked = add({{9, 2}, {8, 8}}, Qt::blue, nested.get());
+    masked->setMasksToBounds(true);
+    add({{-2, 3}, {12, 2.5}}, Qt::yellow, masked.get());
+    auto scaled = container({{14, 9}, {12, 10}}, moved.get(), drawsClear);
+    scaled->setTransform({.scaleX = 0.5, .scaleY = 1.5});
+    add({{1, 1}, {9, 3}}, Qt::cyan, scaled.get());
+    auto turned = container({{24, 2}, {6, 12}}, moved.get(), drawsClear);
+    turned->setTransform(LayerTransform::rotation(0.3));
+    add({{0.5, 0.5}, {5, 11}}, Qt::magenta, turned.get());
+    auto ordered = container({{22, 3}, {14, 10}}, whole.get(), drawsClear);
+    add({{0, 0}, {8, 8}}, QColor(200, 100, 0), ordered.get())->setZPosition(1);
+    add({{4, 2}, {8, 8}}, QColor(0, 100, 200), ordered.get());
+  };
+  const auto drawn = [&](bool drawsClear, std::optional<int> bandRows) {
+    build(drawsClear);
+    QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(kScale, kScale);
+    painter.translate(0.5, 0.25);
+    for (int top = 0; top < image.height(); top += bandRows.value_or(image.height())) {
+      if (bandRows) painter.setClipRect(QRectF(-0.5, top / kScale - 0.25, 40, *bandRows / kScale));
+      drawLayerTree(painter, *root);
+    }
+    return image;
+  };
+  for (std::optional<int> bandRows : {std::optional<int>(), std::optional<int>(5), std::optional<int>(11)}) {
+    const QImage asDrawing = drawn(true, bandRows);
+    EXPECT_EQ(drawn(false, bandRows), asDrawing) << "band rows " << bandRows.value_or(0);
+    // The red cell, two layers in, at the faded one's opacity.
+    EXPECT_EQ(asDrawing.pixelColor(20, 44), QColor(255, 0, 0, 152)) << "band rows " << bandRows.value_or(0);
+  }
+}
+
+// Where a pass keeps beneath a moving layer, told from a list of the tree's layers in drawing
+// order, is where looking for it from the top finds it: also after the tree changed since the
+// list was made, when the list no longer tells the layers around it.
+TEST_F(LayerPictures, AKeepingPointToldFromAListOfTheTreeIsTheOneFoundInTheTree) {
+  auto masked = add({{1, 1}, {8, 8}}, Qt::blue);
+  masked->setMasksToBounds(true);
+  auto leaf = add({{0, 0}, {4, 4}}, Qt::red, masked.get());
+  auto blurred = add({{10, 1}, {8, 8}}, Qt::green);
+  blurred->setBlurRadius(1);
+  auto inner = add({{1, 1}, {6, 6}}, Qt::yellow, blurred.get());
+  auto deepest = add({{1, 1}, {2, 2}}, Qt::cyan, inner.get());
+  std::vector<std::pair<const Layer*, int>> shape;
+  const std::function<void(const Layer&, int)> list = [&](const Layer& l, int depth) {
+    shape.emplace_back(&l, depth);
+    for (const auto& sub : l.sublayers()) list(*sub, depth + 1);
+  };
+  list(*root, 0);
+  const auto indexOf = [&](const Layer* l) {
+    return std::size_t(std::find_if(shape.begin(), shape.end(), [&](const auto& e) { return e.first == l; }) - shape.begin());
+  };
+  struct Case {
+    const char* name;
+    const Layer* moving;
+    std::function<void()> change;  // made to the tree after the list
+    const Layer* expected;
+  };
+  const Case cases[] = {
+      {"a leaf alone in a mask", leaf.get(), [] {}, masked.get()},
+      {"deep in a blurred layer", deepest.get(), [] {}, blurred.get()},
+      {"a still layer", root.get(), [] {}, root.get()},
+      {"moved out of the blurred layer", deepest.get(), [&] { root->addSublayer(deepest); }, deepest.get()},
+      {"taken out of the tree", leaf.get(), [&] { leaf->removeFromSuperlayer(); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::size_t index = indexOf(c.moving);
+    c.change();
+    EXPECT_EQ(keepingPointFor(*root, shape, index, 0), c.expected) << c.name;
+    EXPECT_EQ(keepingPointFor(*root, c.moving, 0), c.expected) << c.name;
+  }
+}
+
+// A pass resuming from the pixels kept beneath a layer draws what the whole tree shows, whether the
+// list of the tree's layers it is given tells the tree, is left out, or was made before the layer
+// moved to another superlayer.
+TEST_F(LayerPictures, APassResumesAtItsMarkWhateverTheListOfLayersItIsGiven) {
+  struct Case {
+    const char* name;
+    bool listed;
+    bool movedAfterListing;
+  };
+  for (const Case& c : {Case{"no list", false, false}, Case{"a list of the tree", true, false},
+                        Case{"a list from before a move", true, true}}) {
+    root = engine.makeRootLayer();
+    root->setFrame({{0, 0}, {40, 40}});
+    auto first = add({{0, 0}, {40, 20}}, Qt::gray);
+    auto second = add({{0, 20}, {40, 20}}, Qt::darkGray);
+    auto marked = add({{10, 5}, {20, 10}}, Qt::green, first.get());
+    add({{2, 2}, {4, 4}}, Qt::red, marked.get());
+    std::vector<std::pair<const Layer*, int>> layers;
+    const std::function<void(const Layer&, int)> list = [&](const Layer& l, int depth) {
+      layers.emplace_back(&l, depth);
+      for (const auto& sub : l.sublayers()) list(*sub, depth + 1);
+    };
+    list(*root, 0);
+    if (c.movedAfterListing) second->addSublayer(marked);
+    const QImage expected = renderLayerTree(*root, {40, 40}, kScale, 0);
+    const auto pass = [&](QImage& image, LayerTreeMark& mark) {
+      QPainter painter(&image);
+      painter.scale(kScale, kScale);
+      mark.at = marked.get();
+      mark.painter = &painter;
+      if (c.listed) mark.layers = &layers;
+      drawLayerTree(painter, *root, 0, mark);
+    };
+    QImage kept(expected.size(), QImage::Format_ARGB32_Premultiplied);
+    kept.fill(Qt::transparent);
+    QImage beneath;
+    LayerTreeMark keeping;
+    keeping.keep = [&] { beneath = kept.copy(); };
+    pass(kept, keeping);
+    ASSERT_TRUE(keeping.reached) << c.name;
+    QImage resumed(expected.size(), QImage::Format_ARGB32_Premultiplied);
+    resumed.fill(Qt::magenta);
+    LayerTreeMark resuming;
+    resuming.restore = [&] { std::memcpy(resumed.bits(), beneath.constBits(), std::size_t(beneath.sizeInBytes())); };
+    pass(resumed, resuming);
+    EXPECT_TRUE(resuming.reached) << c.name;
+    EXPECT_EQ(resumed, expected) << c.name;
+  }
 }
 
 // A small rounded cell with a thin border, off the pixel grid, repainted in a band that cuts
@@ -669,6 +816,33 @@ TEST_F(LayerPictures, BordersDrawInsideTheBoundsAboveSublayers) {
   EXPECT_EQ(at(image, 1, 10), QColor(Qt::blue));
   EXPECT_EQ(at(image, 10, 10), QColor(Qt::red));
   EXPECT_EQ(at(image, 21, 10).alpha(), 0);
+}
+
+// A border drawn above sublayers lies on its own layer's edges, however the sublayers inside it,
+// and theirs, were placed.
+TEST_F(LayerPictures, ABorderLiesOnItsLayersEdgesWhereverItsSublayersWerePlaced) {
+  struct Case {
+    const char* name;
+    Rect inner;
+    LayerTransform transform;
+    bool masks;
+  };
+  for (const Case& c : {Case{"in place", {{0, 0}, {20, 20}}, {}, false}, Case{"moved", {{6, 4}, {8, 8}}, {}, false},
+                        Case{"scaled", {{6, 4}, {8, 8}}, {.scaleX = 0.5, .scaleY = 0.5}, false},
+                        Case{"moved in a mask", {{6, 4}, {8, 8}}, {}, true}}) {
+    root = engine.makeRootLayer();
+    root->setFrame({{0, 0}, {40, 40}});
+    auto box = add({{10, 10}, {20, 20}}, Qt::transparent);
+    auto inner = add(c.inner, Qt::red, box.get());
+    inner->setTransform(c.transform);
+    add({{1, 1}, {2, 2}}, Qt::green, inner.get());
+    box->setMasksToBounds(c.masks);
+    box->setBorder(2, Color::sRGB(0, 0, 1));
+    const QImage image = picture();
+    for (const auto& [x, y] : {std::pair{11.0, 20.0}, {29.0, 20.0}, {20.0, 11.0}, {20.0, 29.0}}) {
+      EXPECT_EQ(at(image, x, y), QColor(Qt::blue)) << c.name << " at " << x << ", " << y;
+    }
+  }
 }
 
 TEST_F(LayerPictures, ContentsAtTheirScaleWithGravityAndACrossFade) {
