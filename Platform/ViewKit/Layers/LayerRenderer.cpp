@@ -9,6 +9,7 @@
 #include "Platform/ViewKit/Layers/MaskedPictures.h"
 #include "Platform/ViewKit/Layers/OutlineCut.h"
 #include "Platform/ViewKit/Layers/OutlinePictures.h"
+#include "Platform/ViewKit/Layers/PaintedBounds.h"
 #include "Platform/ViewKit/Layers/WholePixelFill.h"
 
 #include <QPainter>
@@ -121,6 +122,22 @@ QRectF nearestWholePixels(const QPainter& p, const QRectF& r) {
   return r.translated((std::round(device.x()) - device.x()) / t.m11(), (std::round(device.y()) - device.y()) / t.m22());
 }
 
+// `image`, drawn over what lies beneath at one device pixel for each of its own, filling
+// `target`: only the part where it paints anything, as a pixel wholly zero blended over another
+// leaves it as it was.
+void drawPaintedPart(QPainter& p, const QRectF& target, const QImage& image) {
+  const QRect painted = paintedBounds(image);
+  if (painted.isEmpty()) return;
+  if (painted == image.rect()) {
+    p.drawImage(target, image);
+    return;
+  }
+  const double x = target.width() / image.width(), y = target.height() / image.height();
+  p.drawImage(QRectF(target.left() + painted.left() * x, target.top() + painted.top() * y, painted.width() * x,
+                     painted.height() * y),
+              image, QRectF(painted));
+}
+
 void drawImage(QPainter& p, const LayerState& s, const LayerImage& image, double opacity) {
   if (!image || image->isNull() || opacity <= 0) return;
   // Only the opacity and smoothing change, and are set back: saving the painter's whole state
@@ -132,10 +149,14 @@ void drawImage(QPainter& p, const LayerState& s, const LayerImage& image, double
   // On whole device pixels, one for each of the picture's, smoothing would show the same pixels
   // and costs Qt ten times a plain copy.
   const auto device = onWholePixels(p, target);
-  const bool unsmoothed = device && device->size() == QSizeF(image->size()) &&
-                          p.testRenderHint(QPainter::SmoothPixmapTransform);
+  const bool ownPixels = device && device->size() == QSizeF(image->size());
+  const bool unsmoothed = ownPixels && p.testRenderHint(QPainter::SmoothPixmapTransform);
   if (unsmoothed) p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  p.drawImage(target, *image);
+  if (ownPixels && p.compositionMode() == QPainter::CompositionMode_SourceOver) {
+    drawPaintedPart(p, target, *image);
+  } else {
+    p.drawImage(target, *image);
+  }
   if (unsmoothed) p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.setOpacity(opacityBefore);
 }

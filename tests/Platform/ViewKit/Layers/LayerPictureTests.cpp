@@ -772,6 +772,51 @@ TEST_F(LayerPictures, APictureSlidingInWholePixelsShowsItsOwnPixelsWhereItStands
   }
 }
 
+// A picture standing on its own device pixels is blended only where it paints anything: every
+// pixel that is not wholly zero shows as drawing the whole picture shows it, at the edges of what
+// it paints too, the faintest included, and a picture painted again in place shows its new pixels.
+TEST_F(LayerPictures, APictureOnItsOwnPixelsShowsEveryPixelItPaints) {
+  struct Case {
+    const char* name;
+    double scale;
+    double opacity;
+    std::vector<QPoint> painted;  // pixels painted in a 24 x 12 picture, the rest left wholly zero
+  };
+  const std::vector<Case> cases = {
+      {"a block inside", 1, 1, {{5, 3}, {9, 7}, {6, 5}}},
+      {"a block inside at twice the scale", 2, 1, {{5, 3}, {9, 7}, {6, 5}}},
+      {"the picture's corners", 1, 1, {{0, 0}, {23, 11}}},
+      {"a lone pixel at the last row and column", 2, 0.5, {{23, 11}}},
+      {"nothing painted", 1, 1, {}},
+  };
+  add({{0, 0}, {40, 40}}, QColor(40, 90, 160));
+  for (const Case& c : cases) {
+    auto pixels = std::make_shared<QImage>(24, 12, QImage::Format_ARGB32_Premultiplied);
+    pixels->fill(0);
+    for (const QPoint& at : c.painted) pixels->setPixel(at, qPremultiply(qRgba(200, 60, 30, 128)));
+    // The faintest coverage, in a row and a column of its own.
+    if (!c.painted.empty()) pixels->setPixel(QPoint(c.painted.front().x() / 2, 10), qPremultiply(qRgba(0, 0, 255, 1)));
+    const QImage backdrop = renderLayerTree(*root, {40, 40}, c.scale);
+    auto layer = add({{3, 2}, {24 / c.scale, 12 / c.scale}}, Qt::transparent);
+    layer->setOpacity(c.opacity);
+    layer->setContents(pixels, c.scale);
+    const auto expected = [&] {
+      QImage whole = backdrop;
+      QPainter painter(&whole);
+      painter.scale(c.scale, c.scale);
+      painter.setOpacity(c.opacity);
+      painter.drawImage(QRectF(3, 2, 24 / c.scale, 12 / c.scale), *pixels);
+      return whole;
+    };
+    EXPECT_EQ(renderLayerTree(*root, {40, 40}, c.scale), expected()) << c.name;
+    // Painted over in place, beyond what it painted before.
+    pixels->setPixel(QPoint(1, 11), qPremultiply(qRgba(20, 200, 30, 255)));
+    pixels->setPixel(QPoint(22, 1), qPremultiply(qRgba(20, 200, 30, 90)));
+    EXPECT_EQ(renderLayerTree(*root, {40, 40}, c.scale), expected()) << c.name << ", painted again";
+    layer->removeFromSuperlayer();
+  }
+}
+
 TEST_F(LayerPictures, StrokeEndDrawsPartOfThePath) {
   auto arc = Layer::make();
   arc->setFrame({{0, 0}, {40, 40}});
