@@ -122,11 +122,17 @@ QRectF nearestWholePixels(const QPainter& p, const QRectF& r) {
   return r.translated((std::round(device.x()) - device.x()) / t.m11(), (std::round(device.y()) - device.y()) / t.m22());
 }
 
-// `image`, drawn over what lies beneath at one device pixel for each of its own, filling
-// `target`: only the part where it paints anything, as a pixel wholly zero blended over another
-// leaves it as it was.
-void drawPaintedPart(QPainter& p, const QRectF& target, const QImage& image) {
-  const QRect painted = paintedBounds(image);
+std::optional<QRectF> treeClipOn(const QPainter& p);
+
+// `image`, drawn over what lies beneath at one device pixel for each of its own, filling `target`
+// (`device` on the device): only the rows where it paints anything within the tree's clip, as a
+// pixel wholly zero blended over another leaves it as it was.
+void drawPaintedPart(QPainter& p, const QRectF& target, const QRectF& device, const QImage& image) {
+  QRect within = image.rect();
+  const QTransform& t = p.deviceTransform();
+  if (const auto clip = treeClipOn(p); clip && t.m11() > 0 && t.m22() > 0)
+    within &= clip->toAlignedRect().translated(-device.topLeft().toPoint());
+  const QRect painted = paintedRows(image, within);
   if (painted.isEmpty()) return;
   if (painted == image.rect()) {
     p.drawImage(target, image);
@@ -153,7 +159,7 @@ void drawImage(QPainter& p, const LayerState& s, const LayerImage& image, double
   const bool unsmoothed = ownPixels && p.testRenderHint(QPainter::SmoothPixmapTransform);
   if (unsmoothed) p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   if (ownPixels && p.compositionMode() == QPainter::CompositionMode_SourceOver) {
-    drawPaintedPart(p, target, *image);
+    drawPaintedPart(p, target, *device, *image);
   } else {
     p.drawImage(target, *image);
   }
@@ -368,6 +374,11 @@ struct TreeClip {
   std::optional<QRectF> bounds;  // none: not clipped
 };
 thread_local TreeClip treeClip;
+
+// The tree's clip bounds on the device, when `p` is the tree's painter and it is clipped.
+std::optional<QRectF> treeClipOn(const QPainter& p) {
+  return &p == treeClip.painter ? treeClip.bounds : std::nullopt;
+}
 
 // The tree's clip bounds narrowed to `r` (in the painter's current space) while it lives, when
 // `p` is the tree's painter.

@@ -774,7 +774,8 @@ TEST_F(LayerPictures, APictureSlidingInWholePixelsShowsItsOwnPixelsWhereItStands
 
 // A picture standing on its own device pixels is blended only where it paints anything: every
 // pixel that is not wholly zero shows as drawing the whole picture shows it, at the edges of what
-// it paints too, the faintest included, and a picture painted again in place shows its new pixels.
+// it paints too, the faintest included, drawn whole or band by band as a window paints, and a
+// picture painted again in place shows its new pixels.
 TEST_F(LayerPictures, APictureOnItsOwnPixelsShowsEveryPixelItPaints) {
   struct Case {
     const char* name;
@@ -808,11 +809,29 @@ TEST_F(LayerPictures, APictureOnItsOwnPixelsShowsEveryPixelItPaints) {
       painter.drawImage(QRectF(3, 2, 24 / c.scale, 12 / c.scale), *pixels);
       return whole;
     };
+    // As a window paints it: band by band, each clipped to some rows and half the width.
+    const auto inBands = [&] {
+      QImage image(int(40 * c.scale), int(40 * c.scale), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      painter.scale(c.scale, c.scale);
+      for (double top = 0; top < 40; top += 3) {
+        for (const auto& [left, width] : {std::pair{0.0, 17.0}, std::pair{17.0, 23.0}}) {
+          painter.save();
+          painter.setClipRect(QRectF(left, top, width, 3));
+          drawLayerTree(painter, *root);
+          painter.restore();
+        }
+      }
+      return image;
+    };
     EXPECT_EQ(renderLayerTree(*root, {40, 40}, c.scale), expected()) << c.name;
+    EXPECT_EQ(inBands(), expected()) << c.name << ", in bands";
     // Painted over in place, beyond what it painted before.
     pixels->setPixel(QPoint(1, 11), qPremultiply(qRgba(20, 200, 30, 255)));
     pixels->setPixel(QPoint(22, 1), qPremultiply(qRgba(20, 200, 30, 90)));
     EXPECT_EQ(renderLayerTree(*root, {40, 40}, c.scale), expected()) << c.name << ", painted again";
+    EXPECT_EQ(inBands(), expected()) << c.name << ", painted again in bands";
     layer->removeFromSuperlayer();
   }
 }
