@@ -126,22 +126,28 @@ std::optional<QRectF> treeClipOn(const QPainter& p);
 
 // `image`, drawn over what lies beneath at one device pixel for each of its own, filling `target`
 // (`device` on the device): only the rows where it paints anything within the tree's clip, as a
-// pixel wholly zero blended over another leaves it as it was.
+// pixel wholly zero blended over another leaves it as it was. Only where the painter's space is
+// the device's (no pixel ratio between them): the part is then drawn at whole pixels, with no
+// fraction of a point left in Qt's sums to take a pixel beside the part's for one inside it.
 void drawPaintedPart(QPainter& p, const QRectF& target, const QRectF& device, const QImage& image) {
-  QRect within = image.rect();
   const QTransform& t = p.deviceTransform();
-  if (const auto clip = treeClipOn(p); clip && t.m11() > 0 && t.m22() > 0)
-    within &= clip->toAlignedRect().translated(-device.topLeft().toPoint());
+  if (p.worldTransform() != t || t.m11() <= 0 || t.m22() <= 0) {
+    p.drawImage(target, image);
+    return;
+  }
+  const QPoint at = device.topLeft().toPoint();
+  QRect within = image.rect();
+  if (const auto clip = treeClipOn(p)) within &= clip->toAlignedRect().translated(-at);
   const QRect painted = paintedRows(image, within);
   if (painted.isEmpty()) return;
   if (painted == image.rect()) {
     p.drawImage(target, image);
     return;
   }
-  const double x = target.width() / image.width(), y = target.height() / image.height();
-  p.drawImage(QRectF(target.left() + painted.left() * x, target.top() + painted.top() * y, painted.width() * x,
-                     painted.height() * y),
-              image, QRectF(painted));
+  const QTransform placed = p.worldTransform();
+  p.setWorldTransform(QTransform());
+  p.drawImage(at + painted.topLeft(), image, painted);
+  p.setWorldTransform(placed);
 }
 
 void drawImage(QPainter& p, const LayerState& s, const LayerImage& image, double opacity) {

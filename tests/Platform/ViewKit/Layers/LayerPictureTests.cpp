@@ -782,6 +782,7 @@ TEST_F(LayerPictures, APictureOnItsOwnPixelsShowsEveryPixelItPaints) {
     double scale;
     double opacity;
     std::vector<QPoint> painted;  // pixels painted in a 24 x 12 picture, the rest left wholly zero
+    double x = 3;                 // where the layer lies, drawn from the nearest whole pixel
   };
   const std::vector<Case> cases = {
       {"a block inside", 1, 1, {{5, 3}, {9, 7}, {6, 5}}},
@@ -789,6 +790,8 @@ TEST_F(LayerPictures, APictureOnItsOwnPixelsShowsEveryPixelItPaints) {
       {"the picture's corners", 1, 1, {{0, 0}, {23, 11}}},
       {"a lone pixel at the last row and column", 2, 0.5, {{23, 11}}},
       {"nothing painted", 1, 1, {}},
+      {"a block inside, placed between pixels", 1, 1, {{5, 3}, {9, 7}, {6, 5}}, 3.3},
+      {"a block inside at twice the scale, placed between pixels", 2, 1, {{5, 3}, {9, 7}, {6, 5}}, 3.3},
   };
   add({{0, 0}, {40, 40}}, QColor(40, 90, 160));
   for (const Case& c : cases) {
@@ -798,7 +801,8 @@ TEST_F(LayerPictures, APictureOnItsOwnPixelsShowsEveryPixelItPaints) {
     // The faintest coverage, in a row and a column of its own.
     if (!c.painted.empty()) pixels->setPixel(QPoint(c.painted.front().x() / 2, 10), qPremultiply(qRgba(0, 0, 255, 1)));
     const QImage backdrop = renderLayerTree(*root, {40, 40}, c.scale);
-    auto layer = add({{3, 2}, {24 / c.scale, 12 / c.scale}}, Qt::transparent);
+    auto layer = add({{c.x, 2}, {24 / c.scale, 12 / c.scale}}, Qt::transparent);
+    layer->setContentsOnWholePixels(true);
     layer->setOpacity(c.opacity);
     layer->setContents(pixels, c.scale);
     const auto expected = [&] {
@@ -806,7 +810,7 @@ TEST_F(LayerPictures, APictureOnItsOwnPixelsShowsEveryPixelItPaints) {
       QPainter painter(&whole);
       painter.scale(c.scale, c.scale);
       painter.setOpacity(c.opacity);
-      painter.drawImage(QRectF(3, 2, 24 / c.scale, 12 / c.scale), *pixels);
+      painter.drawImage(QRectF(std::round(c.x * c.scale) / c.scale, 2, 24 / c.scale, 12 / c.scale), *pixels);
       return whole;
     };
     // As a window paints it: band by band, each clipped to some rows and half the width.
