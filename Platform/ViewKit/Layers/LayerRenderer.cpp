@@ -9,7 +9,7 @@
 #include "Platform/ViewKit/Layers/MaskedPictures.h"
 #include "Platform/ViewKit/Layers/OutlineCut.h"
 #include "Platform/ViewKit/Layers/OutlinePictures.h"
-#include "Platform/ViewKit/Layers/PaintedBounds.h"
+#include "Platform/ViewKit/Layers/PaintedRows.h"
 #include "Platform/ViewKit/Layers/WholePixelFill.h"
 
 #include <QPainter>

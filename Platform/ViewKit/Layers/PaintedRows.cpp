@@ -1,4 +1,4 @@
-#include "Platform/ViewKit/Layers/PaintedBounds.h"
+#include "Platform/ViewKit/Layers/PaintedRows.h"
 
 #include <cstring>
 #include <vector>
