@@ -9,6 +9,7 @@
 #include "Platform/ViewKit/Layers/MaskedPictures.h"
 #include "Platform/ViewKit/Layers/OutlineCut.h"
 #include "Platform/ViewKit/Layers/OutlinePictures.h"
+#include "Platform/ViewKit/Layers/PaintedRows.h"
 #include "Platform/ViewKit/Layers/WholePixelFill.h"
 
 #include <QPainter>
@@ -121,6 +122,34 @@ QRectF nearestWholePixels(const QPainter& p, const QRectF& r) {
   return r.translated((std::round(device.x()) - device.x()) / t.m11(), (std::round(device.y()) - device.y()) / t.m22());
 }
 
+std::optional<QRectF> treeClipOn(const QPainter& p);
+
+// `image`, drawn over what lies beneath at one device pixel for each of its own, filling `target`
+// (`device` on the device): only the rows where it paints anything within the tree's clip, as a
+// pixel wholly zero blended over another leaves it as it was. Only where the painter's space is
+// the device's (no pixel ratio between them): the part is then drawn at whole pixels, with no
+// fraction of a point left in Qt's sums to take a pixel beside the part's for one inside it.
+void drawPaintedPart(QPainter& p, const QRectF& target, const QRectF& device, const QImage& image) {
+  const QTransform& t = p.deviceTransform();
+  if (p.worldTransform() != t || t.m11() <= 0 || t.m22() <= 0) {
+    p.drawImage(target, image);
+    return;
+  }
+  const QPoint at = device.topLeft().toPoint();
+  QRect within = image.rect();
+  if (const auto clip = treeClipOn(p)) within &= clip->toAlignedRect().translated(-at);
+  const QRect painted = paintedRows(image, within);
+  if (painted.isEmpty()) return;
+  if (painted == image.rect()) {
+    p.drawImage(target, image);
+    return;
+  }
+  const QTransform placed = p.worldTransform();
+  p.setWorldTransform(QTransform());
+  p.drawImage(at + painted.topLeft(), image, painted);
+  p.setWorldTransform(placed);
+}
+
 void drawImage(QPainter& p, const LayerState& s, const LayerImage& image, double opacity) {
   if (!image || image->isNull() || opacity <= 0) return;
   // Only the opacity and smoothing change, and are set back: saving the painter's whole state
@@ -133,10 +162,15 @@ void drawImage(QPainter& p, const LayerState& s, const LayerImage& image, double
   // and costs Qt ten times a plain copy; elsewhere the picture is smoothed (a tree is drawn
   // without it: see withTreeHints).
   const auto device = onWholePixels(p, target);
-  const bool smoothed = !(device && device->size() == QSizeF(image->size()));
+  const bool ownPixels = device && device->size() == QSizeF(image->size());
+  const bool smoothed = !ownPixels;
   const bool toggled = smoothed != p.testRenderHint(QPainter::SmoothPixmapTransform);
   if (toggled) p.setRenderHint(QPainter::SmoothPixmapTransform, smoothed);
-  p.drawImage(target, *image);
+  if (ownPixels && p.compositionMode() == QPainter::CompositionMode_SourceOver) {
+    drawPaintedPart(p, target, *device, *image);
+  } else {
+    p.drawImage(target, *image);
+  }
   if (toggled) p.setRenderHint(QPainter::SmoothPixmapTransform, !smoothed);
   p.setOpacity(opacityBefore);
 }
@@ -372,6 +406,11 @@ struct TreeClip {
   std::optional<QRectF> bounds;  // none: not clipped
 };
 thread_local TreeClip treeClip;
+
+// The tree's clip bounds on the device, when `p` is the tree's painter and it is clipped.
+std::optional<QRectF> treeClipOn(const QPainter& p) {
+  return &p == treeClip.painter ? treeClip.bounds : std::nullopt;
+}
 
 // The tree's clip bounds narrowed to `r` (in the painter's current space) while it lives, when
 // `p` is the tree's painter.

@@ -1052,6 +1052,74 @@ TEST_F(LayerPictures, APictureSlidingInWholePixelsShowsItsOwnPixelsWhereItStands
   }
 }
 
+// A picture standing on its own device pixels is blended only where it paints anything: every
+// pixel that is not wholly zero shows as drawing the whole picture shows it, at the edges of what
+// it paints too, the faintest included, drawn whole or band by band as a window paints, and a
+// picture painted again in place shows its new pixels.
+TEST_F(LayerPictures, APictureOnItsOwnPixelsShowsEveryPixelItPaints) {
+  struct Case {
+    const char* name;
+    double scale;
+    double opacity;
+    std::vector<QPoint> painted;  // pixels painted in a 24 x 12 picture, the rest left wholly zero
+    double x = 3;                 // where the layer lies, drawn from the nearest whole pixel
+  };
+  const std::vector<Case> cases = {
+      {"a block inside", 1, 1, {{5, 3}, {9, 7}, {6, 5}}},
+      {"a block inside at twice the scale", 2, 1, {{5, 3}, {9, 7}, {6, 5}}},
+      {"the picture's corners", 1, 1, {{0, 0}, {23, 11}}},
+      {"a lone pixel at the last row and column", 2, 0.5, {{23, 11}}},
+      {"nothing painted", 1, 1, {}},
+      {"a block inside, placed between pixels", 1, 1, {{5, 3}, {9, 7}, {6, 5}}, 3.3},
+      {"a block inside at twice the scale, placed between pixels", 2, 1, {{5, 3}, {9, 7}, {6, 5}}, 3.3},
+  };
+  add({{0, 0}, {40, 40}}, QColor(40, 90, 160));
+  for (const Case& c : cases) {
+    auto pixels = std::make_shared<QImage>(24, 12, QImage::Format_ARGB32_Premultiplied);
+    pixels->fill(0);
+    for (const QPoint& at : c.painted) pixels->setPixel(at, qPremultiply(qRgba(200, 60, 30, 128)));
+    // The faintest coverage, in a row and a column of its own.
+    if (!c.painted.empty()) pixels->setPixel(QPoint(c.painted.front().x() / 2, 10), qPremultiply(qRgba(0, 0, 255, 1)));
+    const QImage backdrop = renderLayerTree(*root, {40, 40}, c.scale);
+    auto layer = add({{c.x, 2}, {24 / c.scale, 12 / c.scale}}, Qt::transparent);
+    layer->setContentsOnWholePixels(true);
+    layer->setOpacity(c.opacity);
+    layer->setContents(pixels, c.scale);
+    const auto expected = [&] {
+      QImage whole = backdrop;
+      QPainter painter(&whole);
+      painter.scale(c.scale, c.scale);
+      painter.setOpacity(c.opacity);
+      painter.drawImage(QRectF(std::round(c.x * c.scale) / c.scale, 2, 24 / c.scale, 12 / c.scale), *pixels);
+      return whole;
+    };
+    // As a window paints it: band by band, each clipped to some rows and half the width.
+    const auto inBands = [&] {
+      QImage image(int(40 * c.scale), int(40 * c.scale), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      painter.scale(c.scale, c.scale);
+      for (double top = 0; top < 40; top += 3) {
+        for (const auto& [left, width] : {std::pair{0.0, 17.0}, std::pair{17.0, 23.0}}) {
+          painter.save();
+          painter.setClipRect(QRectF(left, top, width, 3));
+          drawLayerTree(painter, *root);
+          painter.restore();
+        }
+      }
+      return image;
+    };
+    EXPECT_EQ(renderLayerTree(*root, {40, 40}, c.scale), expected()) << c.name;
+    EXPECT_EQ(inBands(), expected()) << c.name << ", in bands";
+    // Painted over in place, beyond what it painted before.
+    pixels->setPixel(QPoint(1, 11), qPremultiply(qRgba(20, 200, 30, 255)));
+    pixels->setPixel(QPoint(22, 1), qPremultiply(qRgba(20, 200, 30, 90)));
+    EXPECT_EQ(renderLayerTree(*root, {40, 40}, c.scale), expected()) << c.name << ", painted again";
+    EXPECT_EQ(inBands(), expected()) << c.name << ", painted again in bands";
+    layer->removeFromSuperlayer();
+  }
+}
+
 TEST_F(LayerPictures, StrokeEndDrawsPartOfThePath) {
   auto arc = Layer::make();
   arc->setFrame({{0, 0}, {40, 40}});
