@@ -142,8 +142,17 @@ bool LayerEngine::lookAheadDone(const LookAhead& a) {
 // The first frame of any of `aheads` that shows its animation moved from where the last frame
 // showed it, or its end. Their frames are looked at in time order, all of them together: none
 // is looked at beyond a frame already due (a bar creeping by a pixel a second beside one that
-// moves at every frame is looked at only up to that frame).
+// moves at every frame is looked at only up to that frame). Among frames due at the same time,
+// the first in `aheads` is looked at first.
 void LayerEngine::lookAheadTogether(std::vector<LookAhead>& aheads, std::optional<double>& next) const {
+  if (aheads.empty()) return;
+  const bool inStep = std::ranges::all_of(aheads, [&](const LookAhead& a) {
+    return a.first == aheads.front().first && a.rate == aheads.front().rate;
+  });
+  if (inStep) {
+    lookAheadInStep(aheads, next);
+    return;
+  }
   // The time each looks at next with its place in `aheads`, in a heap with the soonest on top.
   std::vector<std::pair<double, std::size_t>>& soonest = soonest_;
   soonest.clear();
@@ -156,28 +165,56 @@ void LayerEngine::lookAheadTogether(std::vector<LookAhead>& aheads, std::optiona
     soonest.pop_back();
     if (next && *next <= t) return;  // none of them comes before what is due
     LookAhead& a = aheads[index];
-    if (lookAheadDone(a)) {
+    if (lookAheadDone(a) || movesAt(a, t)) {
       next = t;
-      continue;
-    }
-    const Layer::Running& r = *a.running;
-    const LayerState& model = a.layer->model();
-    if (!a.shown) {
-      a.shown = &shownAtLastFrame(a);
-      a.moves = detail::animatedValues(r.animation);
-    }
-    LayerState ahead = model;
-    detail::applyAnimation(r.animation, r.begin, r.duration, t, model, ahead, a.pixelsPerPoint);
-    ++statesLookedAhead_;
-    if (!ahead.looksAlikeAtPace(*a.shown, a.pixelsPerPoint, a.moves)) {
-      next = t;
-      lastMover_ = a.layer;
       continue;
     }
     ++a.frame;
     soonest.emplace_back(lookAheadTime(a), index);
     std::push_heap(soonest.begin(), soonest.end(), later);
   }
+}
+
+// The same for animations at one pace from one frame (a chart's bars after a sample): their
+// frames fall together, so they are looked at frame by frame, each in its turn, with no heap to
+// order them. An end that comes between two frames comes before the later one.
+void LayerEngine::lookAheadInStep(std::vector<LookAhead>& aheads, std::optional<double>& next) const {
+  for (int frame = 0;; ++frame) {
+    const double t = aheads.front().first + frame / aheads.front().rate;
+    std::optional<double> end;  // the soonest end reached at this frame
+    for (const LookAhead& a : aheads) {
+      if (lookAheadDone(a)) end = std::min(end.value_or(t), lookAheadTime(a));
+    }
+    if (next && *next <= end.value_or(t)) return;
+    if (end && *end < t) {
+      next = end;
+      return;
+    }
+    for (LookAhead& a : aheads) {
+      if (lookAheadDone(a) || movesAt(a, t)) {
+        next = t;
+        return;
+      }
+      ++a.frame;
+    }
+  }
+}
+
+// Whether the frame of a looked-at animation at `t` shows it moved from where the last frame
+// showed it.
+bool LayerEngine::movesAt(LookAhead& a, double t) const {
+  const Layer::Running& r = *a.running;
+  const LayerState& model = a.layer->model();
+  if (!a.shown) {
+    a.shown = &shownAtLastFrame(a);
+    a.moves = detail::animatedValues(r.animation);
+  }
+  LayerState ahead = model;
+  detail::applyAnimation(r.animation, r.begin, r.duration, t, model, ahead, a.pixelsPerPoint);
+  ++statesLookedAhead_;
+  if (ahead.looksAlikeAtPace(*a.shown, a.pixelsPerPoint, a.moves)) return false;
+  lastMover_ = a.layer;
+  return true;
 }
 
 namespace {

@@ -100,6 +100,8 @@ class LayerEngine {
   static const LayerState& shownAtLastFrame(LookAhead& ahead);
   void lookFirstAtLastMover(std::vector<LookAhead>& aheads) const;
   void lookAheadTogether(std::vector<LookAhead>& aheads, std::optional<double>& next) const;
+  void lookAheadInStep(std::vector<LookAhead>& aheads, std::optional<double>& next) const;
+  bool movesAt(LookAhead& ahead, double time) const;
   bool waitsToBegin(const Layer& layer, double now) const;
   bool endShowsMore(const Layer& layer, const Layer::Running& running, double lastFrame, double pixelsPerPoint) const;
   void changed();

@@ -34,6 +34,30 @@ TEST(TimingCurve, ValuesAlongEachCurve) {
   }
 }
 
+// Curves asked in turn, at one progress and at several: each answers for itself, whether
+// another curve or another progress was asked last (easeIn and easeInOut differ only in their
+// second control point, easeOut and easeInOut only in their first).
+TEST(TimingCurve, CurvesAskedInTurnEachAnswerForThemselves) {
+  struct Asked {
+    const char* name;
+    TimingCurve curve;
+    double at;
+    double value;
+  };
+  const Asked asked[] = {
+      {"easeIn", TimingCurve::easeIn(), 0.5, 0.315357},
+      {"easeIn again", TimingCurve::easeIn(), 0.5, 0.315357},
+      {"easeInOut", TimingCurve::easeInOut(), 0.5, 0.5},
+      {"easeOut", TimingCurve::easeOut(), 0.5, 0.684643},
+      {"easeIn after the others", TimingCurve::easeIn(), 0.5, 0.315357},
+      {"easeIn further on", TimingCurve::easeIn(), 0.75, 0.621862},
+      {"easeIn back", TimingCurve::easeIn(), 0.25, 0.093465},
+      {"linear", TimingCurve::linear(), 0.25, 0.25},
+      {"easeIn after the line", TimingCurve::easeIn(), 0.25, 0.093465},
+  };
+  for (const Asked& a : asked) EXPECT_NEAR(a.curve.value(a.at), a.value, 1e-5) << a.name;
+}
+
 TEST(TimingCurve, ProgressOutsideTheRangeIsClampedAndNaNCountsAsTheEnd) {
   auto curve = TimingCurve::easeInOut();
   EXPECT_EQ(curve.value(-0.5), 0);

@@ -306,6 +306,54 @@ std::shared_ptr<Layer> addLayer(Layer& root) {
   return layer;
 }
 
+// An animation that shows nothing new before it ends is due at its end, also when that falls
+// between two frames of its pace and other animations creep beside it: at one pace with it
+// (their frames fall together) or at another, and sooner only where one of them moves a pixel.
+TEST_F(FrameDriving, AnEndBetweenTwoFramesIsDueAtTheEnd) {
+  struct Beside {
+    double distance;  // points over two seconds
+    double rate;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Beside> beside;
+    double dueIn;  // after the first frame
+  };
+  const Case cases[] = {
+      {"alone", {}, 0.45},
+      {"beside creeping ones at its pace", {{0.4, 15}, {0.6, 15}}, 0.45},
+      {"beside a creeping one at another pace", {{0.4, 10}}, 0.45},
+      {"beside one at its pace that moves a pixel first", {{0.4, 15}, {12, 15}}, 3.0 / 15},
+      {"beside one at another pace that moves a pixel first", {{12, 10}}, 0.2},
+      // 4.2 points a second: past a pixel at 0.24 s, found so at the next frame of its own pace.
+      {"beside one at a slower pace that moves a pixel first", {{0.4, 15}, {8.4, 10}}, 0.3},
+      {"beside one at its pace that moves a pixel first, and one at another", {{8.4, 15}, {0.4, 10}}, 4.0 / 15},
+  };
+  root->setSight({.shown = true, .pixelsPerPoint = 1});
+  for (const Case& c : cases) {
+    clock.advance(std::chrono::seconds(1));
+    const double start = engine.mediaTime();
+    // A third of a point over 0.45 s: its end falls between the sixth and seventh frames.
+    bar->addAnimation(LayerAnimation::basic("position.x", 0.0, 0.3, 0.45).framed({7.5, 15, 15}), "end");
+    std::vector<std::shared_ptr<Layer>> others;
+    for (const Beside& b : c.beside) {
+      others.push_back(addLayer(*root));
+      others.back()->addAnimation(
+          LayerAnimation::basic("position.x", 0.0, b.distance, 2).framed({b.rate / 2, b.rate, b.rate}), "creep");
+    }
+    ASSERT_TRUE(step()) << c.name;  // the first frame
+    ASSERT_EQ(driver.lastFrameTime(), start) << c.name;
+    const std::optional<double> due = engine.nextFrameTime(driver.lastFrameTime());
+    ASSERT_TRUE(due) << c.name;
+    EXPECT_NEAR(*due, start + c.dueIn, 1e-9) << c.name;
+    LayerTransaction tx;
+    tx.setDisableActions();
+    for (const auto& other : others) other->removeFromSuperlayer();
+    bar->removeAllAnimations();
+    runUntilIdle();
+  }
+}
+
 constexpr FrameRateRange kPaced{7.5, 15, 15};
 
 // A bar's level as a card moves it: size, place, corners and colour together, eased.
