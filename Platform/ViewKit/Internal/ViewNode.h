@@ -379,6 +379,16 @@ ContainerReading containerReading(const Node& node);
 // The subviews a container lays out: its children, with lists spread into their views.
 std::vector<Node*> subviews(Node& node);
 void collectSubviews(Node& node, std::vector<Node*>& out);
+// Calls `f` with each of those subviews in turn, gathering none (layout asks for them often).
+template <class F>
+void forEachSubview(Node& node, F&& f) {
+  for (auto& child : node.children) {
+    if (isList(*child))
+      forEachSubview(*child, f);
+    else
+      f(child.get());
+  }
+}
 
 // The value of a vertical or horizontal alignment guide of a child measured at `size`,
 // its own (alignmentGuide) when it sets one.
