@@ -971,8 +971,10 @@ void drawLayerTree(QPainter& painter, const Layer& layer) { drawLayerTree(painte
 
 void drawLayerTree(QPainter& painter, const Layer& layer, double time, LayerTreeMark& mark) {
   mark.reached = false;
-  const std::vector<const Layer*> chain = chainTo(layer, mark.at);  // none without a mark
-  if (chain.empty() || (!mark.keep && !mark.restore)) {
+  // Only resuming walks the layers down to the mark; a pass keeping at a mark not in the tree
+  // never reaches it, and draws the tree as it is.
+  const std::vector<const Layer*> chain = mark.restore ? chainTo(layer, mark.at) : std::vector<const Layer*>{};
+  if (mark.restore ? chain.empty() : !(mark.keep && mark.at)) {
     drawLayerTree(painter, layer, time);
     return;
   }
@@ -989,17 +991,31 @@ void drawLayerTree(QPainter& painter, const Layer& layer, double time, LayerTree
 
 bool drawsInTreeOrder(const Layer& layer) { return layer.listsInDrawingOrder(); }
 
+namespace {
+
+// Whether a pass keeps what lies beneath a moving layer inside `around` at the start of `around`.
+bool keepsAtStart(const Layer& around, double time) {
+  std::optional<LayerState> moving;
+  const LayerState& s = shownAt(around, time, moving);
+  const bool oneLeafInside = around.sublayers().size() == 1 && around.sublayers().front()->sublayers().empty();
+  return s.blurRadius.value_or(0) > 0 || (s.masksToBounds && oneLeafInside);
+}
+
+// keepingPointFor within the tree of `layer`; none when `moving` is not in it. The outermost
+// layer around `moving` that keeps wins: it is asked last, on the way back up.
+std::optional<const Layer*> keepingPointWithin(const Layer& layer, const Layer* moving, double time) {
+  if (&layer == moving) return moving;
+  for (const auto& sub : layer.sublayers())
+    if (const auto inside = keepingPointWithin(*sub, moving, time))
+      return keepsAtStart(layer, time) ? &layer : *inside;
+  return std::nullopt;
+}
+
+}  // namespace
+
 const Layer* keepingPointFor(const Layer& root, const Layer* moving, double time) {
-  const std::vector<const Layer*> chain = chainTo(root, moving);
-  if (chain.empty() || !drawsInTreeOrder(root)) return nullptr;
-  for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-    const Layer& around = *chain[i];
-    std::optional<LayerState> moving;
-    const LayerState& s = shownAt(around, time, moving);
-    const bool oneLeafInside = around.sublayers().size() == 1 && around.sublayers().front()->sublayers().empty();
-    if (s.blurRadius.value_or(0) > 0 || (s.masksToBounds && oneLeafInside)) return &around;
-  }
-  return moving;
+  if (!moving || !drawsInTreeOrder(root)) return nullptr;
+  return keepingPointWithin(root, moving, time).value_or(nullptr);
 }
 
 std::optional<LayersBefore> layersBefore(const Layer& root, const Layer* at, double time) {
