@@ -510,7 +510,7 @@ class GroupNode final : public ViewNode {
   NodeKind kind() const override { return NodeKind::group; }
   bool equals(const ViewNode& o) const override { return sameViews(children_, as<GroupNode>(o).children_); }
   bool laysOutAlike(const ViewNode&) const override { return true; }  // its children aside, it has no layout
-  ViewList childViews(Node&) const override { return children_; }
+  std::span<const View> heldChildViews() const override { return children_; }
   std::optional<Axis> childStackAxis(const Node& node) const override { return node.stackAxis; }
   bool flattensAsItself() const override { return false; }
   void flattenInto(ChildKey key, std::vector<KeyedView>& out, const View&) const override {
@@ -639,7 +639,7 @@ class StackNode final : public ViewNode {
     const auto& s = as<StackNode>(o);
     return axis_ == s.axis_ && alignment_ == s.alignment_ && spacing_ == s.spacing_;
   }
-  ViewList childViews(Node&) const override { return children_; }
+  std::span<const View> heldChildViews() const override { return children_; }
   std::optional<Axis> childStackAxis(const Node&) const override { return axis_; }
 
   // What the division of the main axis and the alignment read of each child.
@@ -756,7 +756,7 @@ class ZStackNode final : public ViewNode {
     return alignment_ == z.alignment_ && sameViews(children_, z.children_);
   }
   bool laysOutAlike(const ViewNode& o) const override { return alignment_ == as<ZStackNode>(o).alignment_; }
-  ViewList childViews(Node&) const override { return children_; }
+  std::span<const View> heldChildViews() const override { return children_; }
   // The children of the highest layout priority size the stack; the others are offered the
   // size those take (all of them are offered the stack's proposal when priorities are equal).
   LayoutPlan plan(Node& node, ProposedSize proposal) const override {
@@ -1510,7 +1510,7 @@ class ViewThatFitsNode final : public ViewNode {
     return axes_ == v.axes_ && sameViews(candidates_, v.candidates_);
   }
   bool laysOutAlike(const ViewNode& o) const override { return axes_ == as<ViewThatFitsNode>(o).axes_; }
-  ViewList childViews(Node&) const override { return candidates_; }
+  std::span<const View> heldChildViews() const override { return candidates_; }
 
   int choose(Node& node, ProposedSize p) const {
     int n = int(node.children.size());
