@@ -642,11 +642,6 @@ class StackNode final : public ViewNode {
   std::span<const View> heldChildViews() const override { return children_; }
   std::optional<Axis> childStackAxis(const Node&) const override { return axis_; }
 
-  // What the division of the main axis and the alignment read of each child.
-  struct Share {
-    double minimum = 0, flexibility = 0, priority = 0, guide = 0;
-  };
-
   // The children's placements hold their proposals and sizes while the stack works them out.
   LayoutPlan plan(Node& node, ProposedSize proposal) const override {
     LayoutPlan plan;
@@ -729,6 +724,11 @@ class StackNode final : public ViewNode {
   }
 
  private:
+  // What the division of the main axis and the alignment read of each child.
+  struct Share {
+    double minimum = 0, flexibility = 0, priority = 0, guide = 0;
+  };
+
   // A divider in a stack runs across the whole stack, however little room it was offered (a
   // stack laid out at its ideal width offers none).
   static void spanDividersAcross(LayoutPlan& plan, Axis cross, double extent) {
