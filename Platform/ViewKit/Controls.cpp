@@ -55,6 +55,7 @@ class ControlNode final : public Modifier<ControlNode>, public Responder {
     const auto& before = static_cast<const ControlNode&>(previous);
     return spec_.bezel == before.spec_.bezel && spec_.highlighted == before.spec_.highlighted;
   }
+  std::span<const View> heldChildViews() const override { return {}; }  // made for the button style
   ViewList childViews(Node& node) const override {
     if (!spec_.bezel || node.env->get<ButtonStyleKey>() == ButtonStyle::plain) return {content()};
     return {content().padding(EdgeInsets{3, 10, 3, 10}).frame(FlexibleFrame{.minHeight = 22})};

@@ -21,7 +21,7 @@ class GridRowNode final : public ViewNode {
     return row_.alignment == r.row_.alignment && row_.cells == r.row_.cells;
   }
   bool laysOutAlike(const ViewNode& o) const override { return row_.alignment == static_cast<const GridRowNode&>(o).row_.alignment; }
-  ViewList childViews(Node&) const override { return row_.cells; }
+  std::span<const View> heldChildViews() const override { return row_.cells; }
   bool setsWhatContainersRead() const override { return true; }
   std::optional<Axis> childStackAxis(const Node&) const override { return Axis::horizontal; }
   LayoutPlan plan(Node& node, ProposedSize p) const override { return stack_.node()->plan(node, p); }
@@ -126,7 +126,7 @@ class GridNode final : public ViewNode {
     const auto& g = static_cast<const GridNode&>(o);
     return alignment_ == g.alignment_ && hSpacing_ == g.hSpacing_ && vSpacing_ == g.vSpacing_;
   }
-  ViewList childViews(Node&) const override { return rows_; }
+  std::span<const View> heldChildViews() const override { return rows_; }
 
   // The grid places the cells itself; a row (and any modifier on it) covers its cells, across
   // the grid's width.

@@ -33,7 +33,7 @@ class CustomLayoutNode final : public ViewNode {
     const auto& c = static_cast<const CustomLayoutNode&>(o);
     return layout_->type() == c.layout_->type() && layout_->equals(*c.layout_);
   }
-  ViewList childViews(Node&) const override { return children_; }
+  std::span<const View> heldChildViews() const override { return children_; }
 
   LayoutSubviews subviews(Node& node, std::vector<Placement>* record) const {
     LayoutSubviews out;

@@ -339,12 +339,7 @@ ContainerReading containerReading(const Node& node) {
 }
 
 void collectSubviews(Node& node, std::vector<Node*>& out) {
-  for (auto& child : node.children) {
-    if (isList(*child))
-      collectSubviews(*child, out);
-    else
-      out.push_back(child.get());
-  }
+  forEachSubview(node, [&](Node* view) { out.push_back(view); });
 }
 
 std::vector<Node*> subviews(Node& node) {
@@ -375,14 +370,13 @@ void coverPlacedViews(Node& list) {
 LayoutPlan ViewNode::plan(Node& node, ProposedSize proposal) const {
   LayoutPlan plan;
   double width = 0, height = 0;
-  const std::vector<Node*> views = subviews(node);
-  plan.children.reserve(views.size());
-  for (Node* child : views) {
+  plan.children.reserve(node.children.size());
+  forEachSubview(node, [&](Node* child) {
     Size s = child->measure(proposal);
     width = std::max(width, s.width);
     height = std::max(height, s.height);
     plan.children.push_back({child, proposal, {{0, 0}, s}});
-  }
+  });
   for (auto& p : plan.children)
     p.frame.origin = {(width - p.frame.width()) / 2, (height - p.frame.height()) / 2};
   plan.size = {width, height};
@@ -516,7 +510,7 @@ class GroupNode final : public ViewNode {
   NodeKind kind() const override { return NodeKind::group; }
   bool equals(const ViewNode& o) const override { return sameViews(children_, as<GroupNode>(o).children_); }
   bool laysOutAlike(const ViewNode&) const override { return true; }  // its children aside, it has no layout
-  ViewList childViews(Node&) const override { return children_; }
+  std::span<const View> heldChildViews() const override { return children_; }
   std::optional<Axis> childStackAxis(const Node& node) const override { return node.stackAxis; }
   bool flattensAsItself() const override { return false; }
   void flattenInto(ChildKey key, std::vector<KeyedView>& out, const View&) const override {
@@ -645,12 +639,15 @@ class StackNode final : public ViewNode {
     const auto& s = as<StackNode>(o);
     return axis_ == s.axis_ && alignment_ == s.alignment_ && spacing_ == s.spacing_;
   }
-  ViewList childViews(Node&) const override { return children_; }
+  std::span<const View> heldChildViews() const override { return children_; }
   std::optional<Axis> childStackAxis(const Node&) const override { return axis_; }
 
+  // The children's placements hold their proposals and sizes while the stack works them out.
   LayoutPlan plan(Node& node, ProposedSize proposal) const override {
     LayoutPlan plan;
-    std::vector<Node*> kids = subviews(node);
+    plan.children.reserve(node.children.size());
+    forEachSubview(node, [&](Node* child) { plan.children.push_back({child, {}, {}}); });
+    std::vector<Placement>& kids = plan.children;
     size_t n = kids.size();
     if (n == 0) return plan;
     Axis cross = axis_ == Axis::horizontal ? Axis::vertical : Axis::horizontal;
@@ -658,67 +655,68 @@ class StackNode final : public ViewNode {
     double totalSpacing = spacing * double(n - 1);
     std::optional<double> main = proposal.along(axis_);
     std::optional<double> crossProposal = proposal.along(cross);
-    std::vector<Size> sizes(n);
-    std::vector<ProposedSize> proposals(n);
+    std::vector<Share> shares(n);
+    auto measure = [&](size_t i, ProposedSize p) {
+      kids[i].proposal = p;
+      kids[i].frame.size = kids[i].node->measure(p);
+    };
 
     if (!main) {
-      for (size_t i = 0; i < n; ++i) {
-        proposals[i] = proposalAlong(axis_, std::nullopt, crossProposal);
-        sizes[i] = kids[i]->measure(proposals[i]);
-      }
+      for (size_t i = 0; i < n; ++i) measure(i, proposalAlong(axis_, std::nullopt, crossProposal));
     } else {
       // Divide the space the platform's way: higher layout priority first, each priority
       // group after reserving the minimum of the groups below it; inside a group the least
       // flexible child first, each offered an equal share of what is left.
-      std::vector<double> minimum(n), flexibility(n), priority(n);
+      std::vector<double> levels(n);
       for (size_t i = 0; i < n; ++i) {
-        minimum[i] = kids[i]->measure(proposalAlong(axis_, 0.0, crossProposal)).along(axis_);
-        double maximum = kids[i]->measure(proposalAlong(axis_, kInfinity, crossProposal)).along(axis_);
-        flexibility[i] = maximum - minimum[i];
-        priority[i] = kids[i]->priority();
+        Share& s = shares[i];
+        s.minimum = kids[i].node->measure(proposalAlong(axis_, 0.0, crossProposal)).along(axis_);
+        double maximum = kids[i].node->measure(proposalAlong(axis_, kInfinity, crossProposal)).along(axis_);
+        s.flexibility = maximum - s.minimum;
+        s.priority = levels[i] = kids[i].node->priority();
       }
-      std::vector<double> levels(priority);
       std::sort(levels.begin(), levels.end(), std::greater<>());
       levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
       double remaining = *main - totalSpacing;
+      std::vector<size_t> group;
+      group.reserve(n);
       for (double level : levels) {
         double reservedBelow = 0;
-        std::vector<size_t> group;
+        group.clear();
         for (size_t i = 0; i < n; ++i) {
-          if (priority[i] < level) reservedBelow += minimum[i];
-          if (priority[i] == level) group.push_back(i);
+          if (shares[i].priority < level) reservedBelow += shares[i].minimum;
+          if (shares[i].priority == level) group.push_back(i);
         }
-        std::stable_sort(group.begin(), group.end(), [&](size_t a, size_t b) { return flexibility[a] < flexibility[b]; });
+        std::stable_sort(group.begin(), group.end(),
+                         [&](size_t a, size_t b) { return shares[a].flexibility < shares[b].flexibility; });
         double available = remaining - reservedBelow;
         double used = 0;
         for (size_t j = 0; j < group.size(); ++j) {
           size_t i = group[j];
           double share = std::max(0.0, available / double(group.size() - j));
-          proposals[i] = proposalAlong(axis_, share, crossProposal);
-          sizes[i] = kids[i]->measure(proposals[i]);
-          available -= sizes[i].along(axis_);
-          used += sizes[i].along(axis_);
+          measure(i, proposalAlong(axis_, share, crossProposal));
+          available -= kids[i].frame.size.along(axis_);
+          used += kids[i].frame.size.along(axis_);
         }
         remaining -= used;
       }
     }
 
-    std::vector<double> guides(n);
     double line = -kInfinity;
     for (size_t i = 0; i < n; ++i) {
-      guides[i] = axis_ == Axis::horizontal
-                      ? verticalGuide(*kids[i], VerticalAlignment(alignment_), proposals[i], sizes[i])
-                      : horizontalGuide(*kids[i], HorizontalAlignment(alignment_), proposals[i], sizes[i]);
-      line = std::max(line, guides[i]);
+      const Placement& k = kids[i];
+      shares[i].guide = axis_ == Axis::horizontal
+                            ? verticalGuide(*k.node, VerticalAlignment(alignment_), k.proposal, k.frame.size)
+                            : horizontalGuide(*k.node, HorizontalAlignment(alignment_), k.proposal, k.frame.size);
+      line = std::max(line, shares[i].guide);
     }
     double position = 0, crossExtent = 0;
-    plan.children.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-      double crossPosition = line - guides[i];
-      Point origin = axis_ == Axis::horizontal ? Point{position, crossPosition} : Point{crossPosition, position};
-      plan.children.push_back({kids[i], proposals[i], {origin, sizes[i]}});
-      crossExtent = std::max(crossExtent, crossPosition + sizes[i].along(cross));
-      position += sizes[i].along(axis_) + (i + 1 < n ? spacing : 0);
+      Placement& k = kids[i];
+      double crossPosition = line - shares[i].guide;
+      k.frame.origin = axis_ == Axis::horizontal ? Point{position, crossPosition} : Point{crossPosition, position};
+      crossExtent = std::max(crossExtent, crossPosition + k.frame.size.along(cross));
+      position += k.frame.size.along(axis_) + (i + 1 < n ? spacing : 0);
     }
     plan.size = sizeAlong(axis_, position, crossExtent);
     spanDividersAcross(plan, cross, crossExtent);
@@ -726,6 +724,11 @@ class StackNode final : public ViewNode {
   }
 
  private:
+  // What the division of the main axis and the alignment read of each child.
+  struct Share {
+    double minimum = 0, flexibility = 0, priority = 0, guide = 0;
+  };
+
   // A divider in a stack runs across the whole stack, however little room it was offered (a
   // stack laid out at its ideal width offers none).
   static void spanDividersAcross(LayoutPlan& plan, Axis cross, double extent) {
@@ -753,7 +756,7 @@ class ZStackNode final : public ViewNode {
     return alignment_ == z.alignment_ && sameViews(children_, z.children_);
   }
   bool laysOutAlike(const ViewNode& o) const override { return alignment_ == as<ZStackNode>(o).alignment_; }
-  ViewList childViews(Node&) const override { return children_; }
+  std::span<const View> heldChildViews() const override { return children_; }
   // The children of the highest layout priority size the stack; the others are offered the
   // size those take (all of them are offered the stack's proposal when priorities are equal).
   LayoutPlan plan(Node& node, ProposedSize proposal) const override {
@@ -1507,7 +1510,7 @@ class ViewThatFitsNode final : public ViewNode {
     return axes_ == v.axes_ && sameViews(candidates_, v.candidates_);
   }
   bool laysOutAlike(const ViewNode& o) const override { return axes_ == as<ViewThatFitsNode>(o).axes_; }
-  ViewList childViews(Node&) const override { return candidates_; }
+  std::span<const View> heldChildViews() const override { return candidates_; }
 
   int choose(Node& node, ProposedSize p) const {
     int n = int(node.children.size());

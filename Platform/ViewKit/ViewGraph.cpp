@@ -91,13 +91,14 @@ bool resolveNode(Node& node, bool redraw, bool layoutKept = false, const std::op
   if (node.graph) node.graph->interaction().resolved = true;
   node.dirty = false;
   node.dirtyDescendant = false;
-  ViewList childViews = node.view->childViews(node);
+  const std::span<const View> held = node.view->heldChildViews();
+  const ViewList made = held.empty() ? node.view->childViews(node) : ViewList{};
   const bool madeWhenPlaced = node.view->makesChildrenWhenPlaced();
   if (madeWhenPlaced && layoutKept && node.view->sizesApartFromChildren()) {
     node.markNeedsPlacement();  // placed again to make its children anew
     return false;
   }
-  const bool childrenChanged = madeWhenPlaced || resolveChildrenHere(node, flatten(childViews));
+  const bool childrenChanged = madeWhenPlaced || resolveChildrenHere(node, flatten(held.empty() ? std::span<const View>(made) : held));
   if (!layoutKept || childrenChanged) return relaidOutOtherwise(node, before);
   if (node.contentChanged) node.markNeedsPlacement();  // placed again to be drawn again
   return false;
@@ -280,7 +281,7 @@ bool resolveKeyedChildren(Node& node, std::vector<KeyedView> flat) {
   return resolveChildrenHere(node, std::move(flat));
 }
 
-std::vector<KeyedView> flatten(const ViewList& views) {
+std::vector<KeyedView> flatten(std::span<const View> views) {
   std::vector<KeyedView> flat;
   flat.reserve(views.size());
   for (std::size_t i = 0; i < views.size(); ++i) views[i].node()->flattenInto({i, {}}, flat, views[i]);

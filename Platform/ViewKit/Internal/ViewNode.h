@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <typeinfo>
+#include <span>
 #include <vector>
 
 namespace vorbel {
@@ -51,7 +52,10 @@ class ViewNode {
   // Field equality; the caller has checked sameKind.
   virtual bool equals(const ViewNode& other) const = 0;
 
-  // Resolution: the child descriptions (before flattening) and what they see.
+  // Resolution: the child descriptions (before flattening) and what they see. A description
+  // that holds them as they are lends them (resolving reads them often); one that makes them
+  // (a body, a geometry reader) lends none and makes them when asked.
+  virtual std::span<const View> heldChildViews() const { return {}; }
   virtual ViewList childViews(Node&) const { return {}; }
   virtual void adjustEnvironment(EnvironmentValues&) const {}
   virtual bool adjustsEnvironment() const { return false; }  // whether adjustEnvironment changes anything
@@ -169,7 +173,7 @@ class UnaryNode : public ViewNode {
       : content_(std::move(content)), contentFlattensAsItself_(content_.node()->flattensAsItself()) {}
   bool isUnary() const final { return true; }
   const View& content() const { return content_; }
-  ViewList childViews(Node&) const override { return {content_}; }
+  std::span<const View> heldChildViews() const override { return {&content_, 1}; }
   std::optional<Axis> childStackAxis(const Node& node) const override;
   std::optional<double> layoutPriority(const Node& node) const override;
   void flattenInto(ChildKey key, std::vector<KeyedView>& out, const View& self) const override;
@@ -379,6 +383,16 @@ ContainerReading containerReading(const Node& node);
 // The subviews a container lays out: its children, with lists spread into their views.
 std::vector<Node*> subviews(Node& node);
 void collectSubviews(Node& node, std::vector<Node*>& out);
+// Calls `f` with each of those subviews in turn, gathering none (layout asks for them often).
+template <class F>
+void forEachSubview(Node& node, F&& f) {
+  for (auto& child : node.children) {
+    if (isList(*child))
+      forEachSubview(*child, f);
+    else
+      f(child.get());
+  }
+}
 
 // The value of a vertical or horizontal alignment guide of a child measured at `size`,
 // its own (alignmentGuide) when it sets one.
@@ -397,5 +411,5 @@ namespace vorbel {
 bool resolveChildren(Node& node, const ViewList& views);
 // The same for views already flattened with their keys (a lazy stack's visible rows).
 bool resolveKeyedChildren(Node& node, std::vector<KeyedView> flat);
-std::vector<KeyedView> flatten(const ViewList& views);
+std::vector<KeyedView> flatten(std::span<const View> views);
 }  // namespace vorbel

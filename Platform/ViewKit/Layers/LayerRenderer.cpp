@@ -1126,14 +1126,16 @@ void drawLayerTree(QPainter& painter, const Layer& layer) { drawLayerTree(painte
 
 void drawLayerTree(QPainter& painter, const Layer& layer, double time, LayerTreeMark& mark) {
   mark.reached = false;
+  // Only resuming walks the layers down to the mark; a pass keeping at a mark not in the tree
+  // never reaches it, and draws the tree as it is.
   std::vector<const Layer*> chain;
-  if (mark.at && mark.layers) {
+  if (mark.restore && mark.at && mark.layers) {
     const auto& shape = *mark.layers;
     const auto at = std::find_if(shape.begin(), shape.end(), [&](const auto& entry) { return entry.first == mark.at; });
     chain = chainInShape(layer, shape, std::size_t(at - shape.begin()));
   }
-  if (chain.empty()) chain = chainTo(layer, mark.at);  // none without a mark
-  if (chain.empty() || (!mark.keep && !mark.restore)) {
+  if (mark.restore && chain.empty()) chain = chainTo(layer, mark.at);  // none without a mark
+  if (mark.restore ? chain.empty() : !(mark.keep && mark.at)) {
     drawLayerTree(painter, layer, time);
     return;
   }

@@ -3,16 +3,9 @@
 #include "Platform/ViewKit/Layers/LayerAnimation.h"
 
 #include <deque>
-#include <optional>
 #include <vector>
 
 namespace vorbel {
-
-struct detail::TransactionFrame {
-  std::optional<bool> disableActions;
-  std::optional<double> animationDuration;
-  std::shared_ptr<detail::CompletionGroup> completion;
-};
 
 namespace {
 
@@ -34,18 +27,18 @@ detail::CompletionGroups detail::openCompletionGroups() {
   return groups;
 }
 
-LayerTransaction::LayerTransaction() : frame_(std::make_unique<detail::TransactionFrame>()) { openFrames.push_back(frame_.get()); }
+LayerTransaction::LayerTransaction() { openFrames.push_back(&frame_); }
 
 LayerTransaction::~LayerTransaction() {
   openFrames.pop_back();  // transactions are scoped, so this one is the innermost
-  frame_.reset();         // lets go of the completion; it is due if no animation holds it
+  frame_.completion.reset();  // it is due if no animation holds it
   flush();
 }
 
-void LayerTransaction::setDisableActions(bool disable) { frame_->disableActions = disable; }
-void LayerTransaction::setAnimationDuration(double seconds) { frame_->animationDuration = seconds; }
+void LayerTransaction::setDisableActions(bool disable) { frame_.disableActions = disable; }
+void LayerTransaction::setAnimationDuration(double seconds) { frame_.animationDuration = seconds; }
 void LayerTransaction::setCompletion(std::function<void()> completion) {
-  frame_->completion = std::make_shared<detail::CompletionGroup>(std::move(completion));
+  frame_.completion = std::make_shared<detail::CompletionGroup>(std::move(completion));
 }
 
 bool LayerTransaction::actionsDisabled() {

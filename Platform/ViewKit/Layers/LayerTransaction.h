@@ -13,13 +13,19 @@
 //   }  // committed here
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vorbel {
 
 namespace detail {
 class CompletionGroup;
-struct TransactionFrame;
-}
+// The settings one transaction makes; unset ones come from the enclosing transactions.
+struct TransactionFrame {
+  std::optional<bool> disableActions;
+  std::optional<double> animationDuration;
+  std::shared_ptr<CompletionGroup> completion;
+};
+}  // namespace detail
 
 class LayerTransaction {
  public:
@@ -41,7 +47,7 @@ class LayerTransaction {
   static void flush();
 
  private:
-  std::unique_ptr<detail::TransactionFrame> frame_;
+  detail::TransactionFrame frame_;  // listed among the open frames by its address: never moved
 };
 
 namespace detail {

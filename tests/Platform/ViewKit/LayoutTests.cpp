@@ -1,5 +1,6 @@
 // Layout answers checked against the platform's documented layout behaviour.
 #include "Platform/ViewKit/AdaptiveGrid.h"
+#include "Platform/ViewKit/Controls.h"
 #include "Platform/ViewKit/Grid.h"
 #include "Platform/ViewKit/Internal/TextEngine.h"
 #include "Platform/ViewKit/Layout.h"
@@ -46,6 +47,25 @@ Size ideal(const View& v) {
   ViewGraph g;
   g.update(v);
   return g.idealSize();
+}
+
+// A push button makes its content anew for its style: room for the bezel around the label
+// (at least a bezel's height), none in the plain style.
+TEST(ButtonLayout, ABorderedButtonHasRoomForItsBezelAroundItsLabel) {
+  struct Case {
+    const char* name;
+    ButtonStyle style;
+    Size label, expected;
+  };
+  const Case cases[] = {
+      {"bordered, a short label", ButtonStyle::automatic, {40, 10}, {60, 22}},
+      {"bordered, a tall label", ButtonStyle::automatic, {40, 30}, {60, 36}},
+      {"plain", ButtonStyle::plain, {40, 10}, {40, 10}},
+  };
+  for (const Case& c : cases) {
+    const View button = Button(box("label", c.label.width, c.label.height), [] {}).buttonStyle(c.style);
+    EXPECT_EQ(ideal(button), c.expected) << c.name;
+  }
 }
 
 TEST(StackLayout, FixedChildrenKeepTheirSizeAndFlexibleOnesShareTheRest) {

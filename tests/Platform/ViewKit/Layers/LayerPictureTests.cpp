@@ -1397,5 +1397,41 @@ TEST_F(LayerPictures, APassKeepingBeneathALayerDrawsEveryLayerAtItsOwnTime) {
   }
 }
 
+// Where a pass keeps what lies beneath a moving layer: at the start of the outermost layer
+// around it whose inside is drawn aside (blurred, or clipped around it alone), else at its own;
+// nowhere when it is not in the tree or a z position sets sublayers apart.
+TEST_F(LayerPictures, APassKeepsBeneathAMovingLayerAtTheOutermostLayerDrawnAsideAroundIt) {
+  enum Which { nowhere, outer, inner, moving };
+  struct Case {
+    const char* name;
+    std::function<void(Layer& before, Layer& outer, Layer& inner)> set;
+    Which expected;
+  };
+  const Case cases[] = {
+      {"nothing drawn aside around it", [](Layer&, Layer&, Layer&) {}, moving},
+      {"a blurred layer around it", [](Layer&, Layer&, Layer& in) { in.setBlurRadius(2); }, inner},
+      {"blurred layers around it", [](Layer&, Layer& out, Layer& in) { out.setBlurRadius(2), in.setBlurRadius(2); }, outer},
+      {"a blurred layer around a clip around it", [](Layer&, Layer& out, Layer& in) { out.setBlurRadius(2), in.setMasksToBounds(true); }, outer},
+      {"a clip around it alone", [](Layer&, Layer&, Layer& in) { in.setMasksToBounds(true); }, inner},
+      {"a clip around more than it", [](Layer&, Layer& out, Layer&) { out.setMasksToBounds(true); }, moving},
+      {"a z position setting sublayers apart", [](Layer& b, Layer&, Layer& in) { in.setBlurRadius(2), b.setZPosition(1); }, nowhere},
+  };
+  for (const Case& c : cases) {
+    root = engine.makeRootLayer();
+    root->setFrame({{0, 0}, {40, 40}});
+    const std::shared_ptr<Layer> before = add({{0, 0}, {40, 10}}, Qt::gray);
+    const std::shared_ptr<Layer> out = add({{0, 10}, {40, 30}}, Qt::gray);
+    const std::shared_ptr<Layer> in = add({{5, 5}, {30, 20}}, Qt::gray, out.get());
+    const std::shared_ptr<Layer> leaf = add({{5, 5}, {10, 10}}, Qt::green, in.get());
+    c.set(*before, *out, *in);
+    const Layer* const expected[] = {nullptr, out.get(), in.get(), leaf.get()};
+    EXPECT_EQ(keepingPointFor(*root, leaf.get(), root->currentTime()), expected[c.expected]) << c.name;
+    EXPECT_EQ(keepingPointFor(*root, root.get(), root->currentTime()), c.expected == nowhere ? nullptr : root.get()) << c.name;
+    const std::shared_ptr<Layer> elsewhere = Layer::make();
+    EXPECT_EQ(keepingPointFor(*root, elsewhere.get(), root->currentTime()), nullptr) << c.name;
+    EXPECT_EQ(keepingPointFor(*root, nullptr, root->currentTime()), nullptr) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vorbel
