@@ -465,18 +465,20 @@ QRegion HostingView::moveSlidPixels(const QRegion& damagedAnywhere) {
   // The pixels shown are the picture's only when every repaint asked for came; a move is in
   // whole logical pixels.
   const bool shown = !unpainted_ && drawable() && std::abs(ratio - step) < 1e-9;
-  // The areas large enough to slide, as they were: kept in the same images from frame to frame,
-  // each a few hundred kilobytes that would be mapped anew and faulted in at every frame.
-  std::vector<QRect> areas;
+  // The areas large enough to slide, as they were: kept in the same memory from frame to frame,
+  // whatever their sizes, each a few hundred kilobytes that would be mapped anew and faulted in.
+  struct Area {
+    QRect logical, pixels;
+  };
+  std::vector<Area> areas;
   for (const QRect& r : damaged) {
     const QRect pixels = devicePixels(r, ratio);
     if (!shown || pixels.width() < kSlidAreaWidth || pixels.height() < kSlidAreaHeight) continue;
     if (slidBefore_.size() <= areas.size()) slidBefore_.emplace_back();
-    QImage& before = slidBefore_[areas.size()];
-    if (before.size() != pixels.size()) before = QImage(pixels.size(), picture_.format());
+    QImage& before = slidBefore_[areas.size()].at(pixels.size(), picture_.format());
     for (int y = 0; y < pixels.height(); ++y)
       std::memcpy(before.scanLine(y), picture_.constScanLine(pixels.y() + y) + pixels.x() * 4, std::size_t(pixels.width()) * 4);
-    areas.push_back(r);
+    areas.push_back({r, pixels});
   }
   {
     QPainter painter(&picture_);
@@ -484,12 +486,12 @@ QRegion HostingView::moveSlidPixels(const QRegion& damagedAnywhere) {
   }
   QRegion left = damaged;
   for (std::size_t i = 0; i < areas.size(); ++i) {
-    const QRect& area = areas[i];
-    const std::optional<SlidPixels> slid =
-        slidPixels(slidBefore_[i], picture_, devicePixels(area, ratio).topLeft(), step, kMostSlidPixels / step);
+    const Area& area = areas[i];
+    const QImage& before = slidBefore_[i].at(area.pixels.size(), picture_.format());
+    const std::optional<SlidPixels> slid = slidPixels(before, picture_, area.pixels.topLeft(), step, kMostSlidPixels / step);
     if (!slid) continue;
-    if (slid->dx != 0) scroll(slid->dx / step, 0, area);
-    left -= area;
+    if (slid->dx != 0) scroll(slid->dx / step, 0, area.logical);
+    left -= area.logical;
     for (const QRect& d : slid->differing)
       left += QRectF(d.x() / ratio, d.y() / ratio, d.width() / ratio, d.height() / ratio).toAlignedRect();
   }
