@@ -136,33 +136,40 @@ constexpr std::size_t kMostJoined = 96;
 
 long pixelsIn(const QRect& r) { return long(r.width()) * r.height(); }
 
+// A rectangle as its edges (right and bottom past its last pixel), joined without calls into Qt.
+struct Box {
+  int left, top, right, bottom;
+  long pixels;  // of the rectangles it joins
+  long area() const { return long(right - left) * (bottom - top); }
+  bool meets(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+  Box joined(const Box& o) const {
+    return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom), pixels + o.pixels};
+  }
+};
+
 // `slid` with the rectangles of what differs joined where their bounding rectangle holds at most
 // kRectanglePixels more than they do for each rectangle spared (and where they overlap): the pieces
 // of a chart's newest columns, cut into bands of rows, go as one. The move plus what it holds
 // still makes the new picture exactly: it only holds more pixels alike.
 SlidPixels joinedNearby(SlidPixels slid) {
-  struct Box {
-    QRect rect;
-    long pixels;  // of the rectangles it joins
-  };
   std::vector<Box> boxes;
-  for (const QRect& r : slid.differing) boxes.push_back({r, pixelsIn(r)});
+  for (const QRect& r : slid.differing) boxes.push_back({r.left(), r.top(), r.left() + r.width(), r.top() + r.height(), pixelsIn(r)});
   if (boxes.size() < 2 || boxes.size() > kMostJoined) return slid;
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     for (std::size_t j = i + 1; j < boxes.size();) {
-      const QRect both = boxes[i].rect | boxes[j].rect;
-      if (pixelsIn(both) > boxes[i].pixels + boxes[j].pixels + kRectanglePixels && !boxes[i].rect.intersects(boxes[j].rect)) {
+      const Box both = boxes[i].joined(boxes[j]);
+      if (both.area() > both.pixels + kRectanglePixels && !boxes[i].meets(boxes[j])) {
         ++j;
         continue;
       }
-      boxes[i] = {both, boxes[i].pixels + boxes[j].pixels};
+      boxes[i] = both;
       boxes.erase(boxes.begin() + std::ptrdiff_t(j));
       j = i + 1;  // the larger box may reach those passed over
     }
   }
   slid.differing = QRegion();
   slid.area = 0;
-  for (const Box& b : boxes) slid.differing += b.rect;
+  for (const Box& b : boxes) slid.differing += QRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
   for (const QRect& r : slid.differing) slid.area += pixelsIn(r);
   return slid;
 }
