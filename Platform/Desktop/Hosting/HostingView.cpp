@@ -452,6 +452,15 @@ namespace {
 constexpr int kSlidAreaWidth = 64, kSlidAreaHeight = 16;
 // A chart moves this many device pixels a frame at most: one at each frame while it slides.
 constexpr int kMostSlidPixels = 4;
+
+// The logical pixels that cover `device` pixels: itself at a ratio of one, where it is taken in
+// one union rather than a union for each of its rectangles.
+QRegion logicalPixelsOf(const QRegion& device, double ratio) {
+  if (ratio == 1) return device;
+  QRegion logical;
+  for (const QRect& d : device) logical += QRectF(d.x() / ratio, d.y() / ratio, d.width() / ratio, d.height() / ratio).toAlignedRect();
+  return logical;
+}
 }  // namespace
 
 QRegion HostingView::moveSlidPixels(const QRegion& damagedAnywhere) {
@@ -492,8 +501,7 @@ QRegion HostingView::moveSlidPixels(const QRegion& damagedAnywhere) {
     if (!slid) continue;
     if (slid->dx != 0) scroll(slid->dx / step, 0, area.logical);
     left -= area.logical;
-    for (const QRect& d : slid->differing)
-      left += QRectF(d.x() / ratio, d.y() / ratio, d.width() / ratio, d.height() / ratio).toAlignedRect();
+    left += logicalPixelsOf(slid->differing, ratio);
   }
   return left;
 }
