@@ -452,6 +452,15 @@ namespace {
 constexpr int kSlidAreaWidth = 64, kSlidAreaHeight = 16;
 // A chart moves this many device pixels a frame at most: one at each frame while it slides.
 constexpr int kMostSlidPixels = 4;
+
+// The logical pixels that cover `device` pixels: itself at a ratio of one, where it is taken in
+// one union rather than a union for each of its rectangles.
+QRegion logicalPixelsOf(const QRegion& device, double ratio) {
+  if (ratio == 1) return device;
+  QRegion logical;
+  for (const QRect& d : device) logical += QRectF(d.x() / ratio, d.y() / ratio, d.width() / ratio, d.height() / ratio).toAlignedRect();
+  return logical;
+}
 }  // namespace
 
 QRegion HostingView::moveSlidPixels(const QRegion& damagedAnywhere) {
@@ -465,18 +474,20 @@ QRegion HostingView::moveSlidPixels(const QRegion& damagedAnywhere) {
   // The pixels shown are the picture's only when every repaint asked for came; a move is in
   // whole logical pixels.
   const bool shown = !unpainted_ && drawable() && std::abs(ratio - step) < 1e-9;
-  // The areas large enough to slide, as they were: kept in the same images from frame to frame,
-  // each a few hundred kilobytes that would be mapped anew and faulted in at every frame.
-  std::vector<QRect> areas;
+  // The areas large enough to slide, as they were: kept in the same memory from frame to frame,
+  // whatever their sizes, each a few hundred kilobytes that would be mapped anew and faulted in.
+  struct Area {
+    QRect logical, pixels;
+  };
+  std::vector<Area> areas;
   for (const QRect& r : damaged) {
     const QRect pixels = devicePixels(r, ratio);
     if (!shown || pixels.width() < kSlidAreaWidth || pixels.height() < kSlidAreaHeight) continue;
     if (slidBefore_.size() <= areas.size()) slidBefore_.emplace_back();
-    QImage& before = slidBefore_[areas.size()];
-    if (before.size() != pixels.size()) before = QImage(pixels.size(), picture_.format());
+    QImage& before = slidBefore_[areas.size()].at(pixels.size(), picture_.format());
     for (int y = 0; y < pixels.height(); ++y)
       std::memcpy(before.scanLine(y), picture_.constScanLine(pixels.y() + y) + pixels.x() * 4, std::size_t(pixels.width()) * 4);
-    areas.push_back(r);
+    areas.push_back({r, pixels});
   }
   {
     QPainter painter(&picture_);
@@ -484,14 +495,13 @@ QRegion HostingView::moveSlidPixels(const QRegion& damagedAnywhere) {
   }
   QRegion left = damaged;
   for (std::size_t i = 0; i < areas.size(); ++i) {
-    const QRect& area = areas[i];
-    const std::optional<SlidPixels> slid =
-        slidPixels(slidBefore_[i], picture_, devicePixels(area, ratio).topLeft(), step, kMostSlidPixels / step);
+    const Area& area = areas[i];
+    const QImage& before = slidBefore_[i].at(area.pixels.size(), picture_.format());
+    const std::optional<SlidPixels> slid = slidPixels(before, picture_, area.pixels.topLeft(), step, kMostSlidPixels / step);
     if (!slid) continue;
-    if (slid->dx != 0) scroll(slid->dx / step, 0, area);
-    left -= area;
-    for (const QRect& d : slid->differing)
-      left += QRectF(d.x() / ratio, d.y() / ratio, d.width() / ratio, d.height() / ratio).toAlignedRect();
+    if (slid->dx != 0) scroll(slid->dx / step, 0, area.logical);
+    left -= area.logical;
+    left += logicalPixelsOf(slid->differing, ratio);
   }
   return left;
 }

@@ -29,6 +29,7 @@
 // loop while the view lives; what is still on its way when it goes is dropped.
 #include "Platform/Desktop/App/QtMainExecutor.h"
 #include "Platform/Desktop/Appearance/Appearance.h"
+#include "Platform/Desktop/Hosting/KeptImage.h"
 #include "Platform/Desktop/Windows/ScreenScaleWatch.h"
 #include "Platform/ViewKit/Environment.h"
 #include "Platform/ViewKit/Interaction.h"
@@ -190,7 +191,7 @@ class HostingView : public QWidget, public ViewHost {
   QRegion lastPaint_;
   bool movesSlidPixels_ = false;
   QImage picture_;          // the whole view as drawn last, while it moves slid pixels
-  std::vector<QImage> slidBefore_;  // the areas that may have slid, as they were before a frame
+  std::vector<KeptImage> slidBefore_;  // the areas that may have slid, as they were before a frame
   bool unpainted_ = false;  // a repaint asked for is still to come: the window lags the picture
   int flushes_ = 0;
   Size ideal_;

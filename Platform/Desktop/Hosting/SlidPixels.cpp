@@ -1,6 +1,7 @@
 #include "Platform/Desktop/Hosting/SlidPixels.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -126,6 +127,53 @@ std::optional<SlidPixels> slidBy(const QImage& before, const QImage& after, QPoi
   return slid;
 }
 
+// Pixels that may be sent again, equal as they are, to spare a rectangle: each one sent is a
+// paint call of its own, a copy set up and an image request to the display server, which
+// outweigh a few hundred pixels more in one of them.
+constexpr long kRectanglePixels = 256;
+// Past this many rectangles they are left apart: joining them would cost more than it spares.
+constexpr std::size_t kMostJoined = 96;
+
+long pixelsIn(const QRect& r) { return long(r.width()) * r.height(); }
+
+// A rectangle as its edges (right and bottom past its last pixel), joined without calls into Qt.
+struct Box {
+  int left, top, right, bottom;
+  long pixels;  // of the rectangles it joins
+  long area() const { return long(right - left) * (bottom - top); }
+  bool meets(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+  Box joined(const Box& o) const {
+    return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom), pixels + o.pixels};
+  }
+};
+
+// `slid` with the rectangles of what differs joined where their bounding rectangle holds at most
+// kRectanglePixels more than they do for each rectangle spared (and where they overlap): the pieces
+// of a chart's newest columns, cut into bands of rows, go as one. The move plus what it holds
+// still makes the new picture exactly: it only holds more pixels alike.
+SlidPixels joinedNearby(SlidPixels slid) {
+  std::vector<Box> boxes;
+  for (const QRect& r : slid.differing) boxes.push_back({r.left(), r.top(), r.left() + r.width(), r.top() + r.height(), pixelsIn(r)});
+  if (boxes.size() < 2 || boxes.size() > kMostJoined) return slid;
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    for (std::size_t j = i + 1; j < boxes.size();) {
+      const Box both = boxes[i].joined(boxes[j]);
+      if (both.area() > both.pixels + kRectanglePixels && !boxes[i].meets(boxes[j])) {
+        ++j;
+        continue;
+      }
+      boxes[i] = both;
+      boxes.erase(boxes.begin() + std::ptrdiff_t(j));
+      j = i + 1;  // the larger box may reach those passed over
+    }
+  }
+  slid.differing = QRegion();
+  slid.area = 0;
+  for (const Box& b : boxes) slid.differing += QRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
+  for (const QRect& r : slid.differing) slid.area += pixelsIn(r);
+  return slid;
+}
+
 }  // namespace
 
 std::optional<SlidPixels> slidPixels(const QImage& before, const QImage& after, QPoint at, int stepPixels,
@@ -140,15 +188,20 @@ std::optional<SlidPixels> slidPixels(const QImage& before, const QImage& after, 
   // other's count then stops as soon as it reaches that one's.
   const long half = (long(width) * height + 1) / 2;
   const Move move = likeliestMove(before, after, at, stepPixels, mostSteps);
-  if (move.dx == 0) return slidBy(before, after, at, 0, half);
-  if (move.alike >= alikeInSampleRows(before, after, at, 0)) {
+  std::optional<SlidPixels> chosen;
+  if (move.dx == 0) {
+    chosen = slidBy(before, after, at, 0, half);
+  } else if (move.alike >= alikeInSampleRows(before, after, at, 0)) {
     std::optional<SlidPixels> moved = slidBy(before, after, at, move.dx, half);
     std::optional<SlidPixels> unmoved = slidBy(before, after, at, 0, moved ? moved->area : half);
-    return unmoved ? unmoved : moved;
+    chosen = unmoved ? unmoved : moved;
+  } else {
+    std::optional<SlidPixels> unmoved = slidBy(before, after, at, 0, half);
+    std::optional<SlidPixels> moved = slidBy(before, after, at, move.dx, unmoved ? unmoved->area + 1 : half);
+    chosen = moved ? moved : unmoved;
   }
-  std::optional<SlidPixels> unmoved = slidBy(before, after, at, 0, half);
-  std::optional<SlidPixels> moved = slidBy(before, after, at, move.dx, unmoved ? unmoved->area + 1 : half);
-  return moved ? moved : unmoved;
+  if (!chosen) return std::nullopt;
+  return joinedNearby(std::move(*chosen));
 }
 
 }  // namespace vorbel

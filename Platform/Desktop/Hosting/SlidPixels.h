@@ -14,8 +14,10 @@ namespace vorbel {
 
 struct SlidPixels {
   int dx = 0;         // device pixels the area's picture moved; negative: to the left; 0: unmoved
-  QRegion differing;  // device pixels of the area that differ from the moved picture
-  long area = 0;      // how many pixels `differing` holds
+  // Device pixels of the area that hold every pixel differing from the moved picture: those
+  // of nearby rectangles joined, where that sends few pixels more in fewer rectangles.
+  QRegion differing;
+  long area = 0;  // how many pixels `differing` holds
 };
 
 // The move of `before` (the area's pixels as they were) that leaves the fewest pixels differing

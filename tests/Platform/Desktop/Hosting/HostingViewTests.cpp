@@ -118,7 +118,7 @@ TEST(HostingView, RoutesClicksAndKeysAndRedrawsOnlyWhenSomethingChanged) {
 }
 
 // A chart of bars `shift` points left of where they started, over a still grid, under a label.
-View slidingChart(int shift, const std::string& label) {
+View slidingChart(int shift, const std::string& label, double width = 240, double height = 80) {
   auto rect = [](double x, double y, double w, double h) {
     Path p;
     p.addRect(Rect{{x, y}, {w, h}});
@@ -139,7 +139,7 @@ View slidingChart(int shift, const std::string& label) {
                           }
                         }),
                  Text(label).padding(4)})
-      .frame(FixedFrame{.width = 240, .height = 80});
+      .frame(FixedFrame{.width = width, .height = height});
 }
 
 // What the window shows: its backing store's pixels over the view.
@@ -179,6 +179,44 @@ TEST(HostingView, AChartThatSlidIsMovedOnScreenAndShowsWhatAWholeRepaintShows) {
     long painted = 0;
     for (const QRect& r : s.view.lastPaintRegion()) painted += long(r.width()) * r.height();
     EXPECT_LT(painted, 240 * 80 / 2) << "the rest was moved, not painted";
+  }
+}
+
+// The areas that may slide change sizes from frame to frame (one chart slides, then another of
+// another size, then both, in either order of size): each frame shows what a whole repaint shows.
+TEST(HostingView, SlidAreasWhoseSizesChangeBetweenFramesShowWhatAWholeRepaintShows) {
+  auto charts = [](int wide, int narrow) {
+    const View stack = VStack(24, {slidingChart(wide, "50%"), slidingChart(narrow, "50%", 160, 48)});
+    // An opaque view covers every pixel: the space between and beside the charts too.
+    const View ground = Canvas(0, [](GraphicsContext& g, Size size) {
+      Path p;
+      p.addRect(Rect{{0, 0}, size});
+      g.fill(p, Shading(Color::sRGB(0.1, 0.1, 0.1)));
+    });
+    return ZStack({ground, stack});
+  };
+  Shown s(charts(0, 0));
+  s.view.setOpaque(true);
+  s.view.setMovesSlidPixels(true);
+  QCoreApplication::processEvents();
+  struct Step {
+    int wide, narrow;
+  };
+  for (const Step& step : {Step{1, 1}, Step{1, 2}, Step{2, 2}, Step{2, 3}, Step{4, 3}, Step{5, 5}, Step{5, 7}, Step{6, 7}}) {
+    SCOPED_TRACE(std::to_string(step.wide) + " " + std::to_string(step.narrow));
+    QImage repaintedWhole;
+    {
+      Shown whole(charts(step.wide, step.narrow));
+      repaintedWhole = shownPixels(whole.view);
+    }
+    QCoreApplication::processEvents();
+    s.view.setRootView(charts(step.wide, step.narrow));
+    s.view.flush();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownPixels(s.view), repaintedWhole);
+    long painted = 0;
+    for (const QRect& r : s.view.lastPaintRegion()) painted += long(r.width()) * r.height();
+    EXPECT_LT(painted, (240 * 80 + 160 * 48) / 2) << "the rest was moved, not painted";
   }
 }
 

@@ -106,6 +106,35 @@ TEST(SlidPixels, APixelChangedAnywhereAlongARowIsSent) {
   }
 }
 
+// What differs near by goes in one rectangle, what differs far apart in rectangles of its own:
+// a stretch of changed columns whose width varies from band to band of rows (a chart's newest
+// columns under a curve) would otherwise go in a rectangle for each band.
+TEST(SlidPixels, PiecesOfOneChangeGoAsOneRectangleAndChangesFarApartStayApart) {
+  struct Case {
+    std::string name;
+    bool farPixel;  // one more changed pixel, far from the stretch
+    int rectangles;
+  };
+  const Case cases[] = {{"a stretch of changing width", false, 1}, {"the stretch and a pixel far from it", true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage before = chart(0, 1);
+    QImage after = before.copy();
+    // Rows 0-15 change in columns 400-407, rows 16-31 in columns 400-415 (as sent: 8 at least).
+    for (int y = 0; y < 32; ++y) after.setPixel(407, y, qRgb(255, 0, 0));
+    for (int y = 16; y < 32; ++y) after.setPixel(415, y, qRgb(255, 0, 0));
+    if (c.farPixel) after.setPixel(20, 40, qRgb(255, 0, 0));
+    const std::optional<SlidPixels> slid = slidPixels(before, after, {0, 0}, 1, 4);
+    ASSERT_TRUE(slid.has_value());
+    EXPECT_EQ(slid->dx, 0);
+    EXPECT_EQ(shownAfter(before, after, {0, 0}, *slid), after);
+    EXPECT_EQ(slid->differing.rectCount(), c.rectangles);
+    long area = 0;
+    for (const QRect& r : slid->differing) area += long(r.width()) * r.height();
+    EXPECT_EQ(slid->area, area);
+  }
+}
+
 // Which way leaves fewer pixels to send is told from every row, not only from the rows sampled
 // to guess the move: the sampled rows may show the other way.
 TEST(SlidPixels, TheWayThatLeavesFewerPixelsWinsWhateverTheSampledRowsShow) {
