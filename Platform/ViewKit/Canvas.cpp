@@ -164,6 +164,14 @@ bool loneSegmentsOnly(const QPainterPath& path) {
     if (path.elementAt(i).type != (i % 2 ? QPainterPath::LineToElement : QPainterPath::MoveToElement)) return false;
   return true;
 }
+// The same read from a path's own elements, which Qt takes one for one: lone segments here are
+// lone segments to Qt; a path that only Qt would take for them is at worst stroked whole.
+bool loneSegmentsOnly(const Path& path) {
+  const std::vector<Path::Element>& elements = path.elements();
+  for (std::size_t i = 0; i < elements.size(); ++i)
+    if (elements[i].verb != (i % 2 ? Path::Verb::line : Path::Verb::move)) return false;
+  return true;
+}
 
 // A window repaints in bands a few dozen rows high, and Qt rasterizes a line's whole outline
 // however little of it the clip shows: a chart's line would cost, band by band, as many times
@@ -179,10 +187,7 @@ QPainterPath partInReachOfClip(const QPainter& painter, const Path& path, const 
   const double reach = strokeReach(style) + 2 / scale;
   const QRectF area = painter.clipBoundingRect().adjusted(-reach, -reach, reach, reach);
   QPainterPath part = toQPainterPath(path.segmentsWithin(Rect{{area.x(), area.y()}, {area.width(), area.height()}}));
-  if (!part.isEmpty() && loneSegmentsOnly(part)) {
-    QPainterPath whole = toQPainterPath(path);
-    if (!loneSegmentsOnly(whole)) return whole;
-  }
+  if (!part.isEmpty() && loneSegmentsOnly(part) && !loneSegmentsOnly(path)) return toQPainterPath(path);
   return part;
 }
 
