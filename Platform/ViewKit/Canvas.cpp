@@ -157,25 +157,44 @@ void GraphicsContext::fill(const Path& path, const Shading& shading, FillRule ru
 
 namespace {
 
+// Whether `path` is only lone straight segments, each its own subpath: Qt strokes such a path
+// (with flat or square caps) segment by segment with a rasterizer of its own, not as one outline.
+bool loneSegmentsOnly(const QPainterPath& path) {
+  for (int i = 0, count = path.elementCount(); i < count; ++i)
+    if (path.elementAt(i).type != (i % 2 ? QPainterPath::LineToElement : QPainterPath::MoveToElement)) return false;
+  return true;
+}
+// The same read from a path's own elements, which Qt takes one for one: lone segments here are
+// lone segments to Qt; a path that only Qt would take for them is at worst stroked whole.
+bool loneSegmentsOnly(const Path& path) {
+  const std::vector<Path::Element>& elements = path.elements();
+  for (std::size_t i = 0; i < elements.size(); ++i)
+    if (elements[i].verb != (i % 2 ? Path::Verb::line : Path::Verb::move)) return false;
+  return true;
+}
+
 // A window repaints in bands a few dozen rows high, and Qt rasterizes a line's whole outline
 // however little of it the clip shows: a chart's line would cost, band by band, as many times
 // its whole. Only the segments whose line can reach the clip (two device pixels more, for
 // antialiasing) are stroked; what shows there is the same. Dashes would start elsewhere, so
-// dashed lines are stroked whole.
-Path partInReachOfClip(const QPainter& painter, const Path& path, const StrokeStyle& style) {
+// dashed lines are stroked whole, as are lines that the cut would leave as lone segments only
+// where the whole is not (Qt would draw those in another way).
+QPainterPath partInReachOfClip(const QPainter& painter, const Path& path, const StrokeStyle& style) {
   const QTransform device = painter.deviceTransform();
-  if (!painter.hasClipping() || !style.dash.empty() || device.type() > QTransform::TxScale) return path;
+  if (!painter.hasClipping() || !style.dash.empty() || device.type() > QTransform::TxScale) return toQPainterPath(path);
   const double scale = std::min(std::abs(device.m11()), std::abs(device.m22()));
-  if (scale <= 0) return path;
+  if (scale <= 0) return toQPainterPath(path);
   const double reach = strokeReach(style) + 2 / scale;
   const QRectF area = painter.clipBoundingRect().adjusted(-reach, -reach, reach, reach);
-  return path.segmentsWithin(Rect{{area.x(), area.y()}, {area.width(), area.height()}});
+  QPainterPath part = toQPainterPath(path.segmentsWithin(Rect{{area.x(), area.y()}, {area.width(), area.height()}}));
+  if (!part.isEmpty() && loneSegmentsOnly(part) && !loneSegmentsOnly(path)) return toQPainterPath(path);
+  return part;
 }
 
 }  // namespace
 
 void GraphicsContext::strokeApplied(const Path& path, const Shading& shading, const StrokeStyle& style) {
-  painter_->strokePath(toQPainterPath(partInReachOfClip(*painter_, path, style)),
+  painter_->strokePath(partInReachOfClip(*painter_, path, style),
                        toQPen(style, toQBrush(shading, state_->environment.colorScheme)));
 }
 

@@ -205,10 +205,28 @@ void addKeptRuns(Path& out, std::vector<Segment>& segments, bool closed) {
   }
 }
 
+// Whether the straight segment from `a` to `b` meets `area` (edges included): a stripe of a
+// hatch crosses a band's box from corner to corner while passing well beside the band.
+bool lineMeets(Point a, Point b, const Rect& area) {
+  double enter = 0, leave = 1;
+  // Each side of the area as how far along the segment it is crossed, and from which side.
+  const auto side = [&](double towards, double room) {
+    if (towards == 0) return room >= 0;
+    const double t = room / towards;
+    if (towards < 0) enter = std::max(enter, t);
+    else leave = std::min(leave, t);
+    return enter <= leave;
+  };
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  return side(-dx, a.x - area.minX()) && side(dx, area.maxX() - a.x) && side(-dy, a.y - area.minY()) &&
+         side(dy, area.maxY() - a.y);
+}
+
 }  // namespace
 
 Path Path::segmentsWithin(const Rect& area) const {
   auto inside = [&](Point from, const Element& e) {
+    if (e.verb == Verb::line) return lineMeets(from, e.points[0], area);
     const int count = e.verb == Verb::quad ? 2 : e.verb == Verb::cubic ? 3 : 1;
     double x0 = from.x, y0 = from.y, x1 = from.x, y1 = from.y;
     for (int i = 0; i < count; ++i) {

@@ -58,8 +58,9 @@ class Path {
   Point currentPoint() const { return current_; }
   // The smallest rectangle holding every point, control points included.
   Rect boundingRect() const;
-  // The segments with a point (control points included) inside `area`, in runs that each start
-  // a subpath; a subpath kept whole stays as it was, closed if it was. Stroked, they draw inside
+  // The segments that come inside `area` (a curve when the box of its points, control points
+  // included, meets it; a straight one when it runs through it), in runs that each start a
+  // subpath; a subpath kept whole stays as it was, closed if it was. Stroked, they draw inside
   // `area` shrunk by the line's reach what the whole path draws there.
   Path segmentsWithin(const Rect& area) const;
 

@@ -445,6 +445,22 @@ TEST(BandedStrokes, SegmentsWithinAnAreaKeepTheirRunsAndWholeSubpathsTheirClose)
        pathThrough({{0, 15}, {20, 15}, {60, 50}, {60, 60}, {0, 15}}), pathThrough({{60, 60}, {0, 15}, {20, 15}, {60, 50}})},
       {"curves by their control points", curves, firstCurve},
       {"nothing inside", pathThrough({{40, 40}, {50, 40}, {50, 60}}), Path()},
+      {"a straight line across the area, its ends outside", pathThrough({{0, 22}, {45, 18}}), pathThrough({{0, 22}, {45, 18}})},
+      {"a straight line touching a corner", pathThrough({{0, 40}, {40, 0}}), pathThrough({{0, 40}, {40, 0}})},
+      {"straight lines whose boxes hold the area but which pass beside it",
+       [] {
+         Path p = pathThrough({{0, 70}, {70, 0}});
+         p.addPath(pathThrough({{-20, 25}, {5, 0}, {12, 60}}));
+         return p;
+       }(),
+       Path()},
+      {"a stripe that crosses, among stripes that pass beside",
+       [] {
+         Path p;
+         for (double x : {-60.0, -25.0, 10.0, 45.0}) p.addPath(pathThrough({{x, 40}, {x + 40, 0}}));
+         return p;
+       }(),
+       pathThrough({{10, 40}, {50, 0}})},
   };
   for (const Case& c : cases) EXPECT_EQ(c.path.segmentsWithin(area), c.expected) << c.name;
 }
@@ -522,6 +538,57 @@ TEST(BandedStrokes, ACanvasRepaintedInBandsMatchesTheWholeDrawing) {
     std::vector<Rect> bands;
     for (double top = 0; top < 100; top += 15 / scale) bands.push_back(Rect{{0, top}, {120, 15 / scale}});
     EXPECT_EQ(drawn(bands), drawn({})) << "scale " << scale;
+  }
+}
+
+// Stripes of a hatch and long straight lines a canvas strokes in a narrow column show there what
+// Qt's stroke of the whole path shows. The canvas strokes only the segments within reach of the
+// column: a straight line is left out only when it runs beside it, however much of the column its
+// box holds; and a line of several segments is not cut down to lone segments, which Qt rasterizes
+// another way (without joins, when the caps are flat or square). Columns of whole device pixels,
+// as a window's damage is, at odd offsets and scales.
+TEST(BandedStrokes, StraightLinesStrokedInANarrowColumnShowWhatTheWholePathShowsThere) {
+  const Size size{120, 60};
+  Path rising, falling;
+  for (double x = -size.height; x <= size.width; x += 7.3) {
+    rising.addPath(pathThrough({{x, size.height}, {x + size.height, 0}}));
+    falling.addPath(pathThrough({{x + 3, 0}, {x + 3 + size.height, size.height}}));
+  }
+  const Path zigzag = pathThrough({{-10, 50}, {55, 3}, {62, 58}, {130, 10}});
+  struct Line {
+    const char* name;
+    Path path;
+    StrokeStyle style;
+  };
+  const Line lines[] = {
+      {"rising stripes", rising, StrokeStyle{.lineWidth = 2}},
+      {"falling stripes, square caps", falling, StrokeStyle{.lineWidth = 1.5, .lineCap = LineCap::square}},
+      {"a zigzag of long lines, mitred", zigzag, StrokeStyle{.lineWidth = 3, .lineJoin = LineJoin::miter, .miterLimit = 10}},
+      {"a zigzag, bevelled", zigzag, StrokeStyle{.lineWidth = 2, .lineJoin = LineJoin::bevel}},
+      {"a zigzag, rounded", zigzag, StrokeStyle{.lineWidth = 1.75, .lineCap = LineCap::round, .lineJoin = LineJoin::round}},
+  };
+  const Shading shading(Color::sRGB(0.9, 0.45, 0.1));
+  const EnvironmentValues env;
+  for (double scale : {1.0, 1.5, 2.0}) {
+    for (const Line& line : lines) {
+      for (int pixels : {3, 11}) {
+        for (int left = 1; left < size.width * scale; left += pixels) {
+          auto stroked = [&](bool whole) {
+            QImage image(int(size.width * scale), int(size.height * scale), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(scale, scale);
+            p.setClipRect(QRectF(left / scale, 0, pixels / scale, size.height));
+            if (whole) p.strokePath(toQPainterPath(line.path), toQPen(line.style, toQBrush(shading, env.colorScheme)));
+            else GraphicsContext(p, env).stroke(line.path, shading, line.style);
+            return image;
+          };
+          EXPECT_EQ(stroked(false), stroked(true))
+              << line.name << ", scale " << scale << ", column at " << left << " of " << pixels << " pixels";
+        }
+      }
+    }
   }
 }
 
