@@ -61,6 +61,7 @@ struct HostState {
   StillLayers still;
   bool knowsStill = false;
   std::vector<bool> within;  // the layers the last frame drew again
+  PaintedRowsShown painted;  // the rows their pictures painted (see changedLayerAreas)
   // Where the view shows, as worked out at that count of the graph's placements.
   std::optional<Rect> visible;
   std::uint64_t visibleAt = ~std::uint64_t{0};
@@ -301,7 +302,8 @@ class LayerHostNode final : public ViewNode {
     };
     std::vector<bool>& within = state->within;
     const std::optional<DamageRegion> areas =
-        changedLayerAreas(layer, state->shown, state->present, alike, within, whole ? nullptr : &state->still);
+        changedLayerAreas(layer, state->shown, state->present, alike, within, whole ? nullptr : &state->still,
+                          &state->painted);
     if (!areas) {
       redrawAll(node, *state, visible);
       return true;

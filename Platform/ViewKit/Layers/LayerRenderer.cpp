@@ -951,6 +951,7 @@ struct AreaWalk {
   const LayerStatesAlike& alike;
   std::vector<bool>& within;
   const StillLayers* still;
+  PaintedRowsShown* painted;
   std::size_t next = 0;
   DamageRegion areas{kLayerAreasJoinSlack};
   // The layers around the one visited that mask their insides to their bounds, innermost first,
@@ -973,11 +974,11 @@ struct AreaWalk {
              bool outerSame) {
     if (next >= now.size()) return false;
     if (!outerChanged && stillAt()) return passStill();
-    const LayerState& was = before[next];
-    const LayerState& is = now[next];
-    const bool unmoved = still && !outerChanged && still->layers[next];
-    const LayerValueSet mayDiffer = still ? still->mayDiffer[next] : LayerValues::all;
-    ++next;
+    const std::size_t index = next++;
+    const LayerState& was = before[index];
+    const LayerState& is = now[index];
+    const bool unmoved = still && !outerChanged && still->layers[index];
+    const LayerValueSet mayDiffer = still ? still->mayDiffer[index] : LayerValues::all;
     // A change to a layer moves, fades or clips everything inside it too.
     const bool changed = outerChanged || (!unmoved && !alike(is, was, mayDiffer));
     within.push_back(changed);
@@ -993,8 +994,11 @@ struct AreaWalk {
         const auto extentBefore = ownExtent(was);
         const auto extentNow = ownExtent(is);
         if (!extentBefore || !extentNow) return false;
-        take(mappedRect(inBefore, *extentBefore));
-        take(mappedRect(inNow, *extentNow));
+        // The picture shown is looked at first: the new one may be found in its place.
+        const QRectF partBefore = paintedPart(layer, was, index, true, *extentBefore);
+        const QRectF partNow = paintedPart(layer, is, index, false, *extentNow);
+        if (!partBefore.isEmpty()) take(mappedRect(inBefore, partBefore));
+        if (!partNow.isEmpty()) take(mappedRect(inNow, partNow));
       }
     }
     const auto& subs = layer.sublayers();
@@ -1019,6 +1023,35 @@ struct AreaWalk {
     }
     mask = outerMask;
     return true;
+  }
+
+  // The part of `extent`, the layer's own, where a layer that draws only its picture paints: a
+  // pixel wholly clear leaves what lies beneath as it was, and a chart's picture is clear above
+  // its line. `shown`: `s` is what was drawn, whose rows were found when it was; else what is
+  // drawn now, whose rows are found and kept. `extent` whole when the rows are not known.
+  QRectF paintedPart(const Layer& layer, const LayerState& s, std::size_t index, bool shown, const QRectF& extent) {
+    if (!painted || !drawsOnlyItsPicture(layer, s)) return extent;
+    auto& pictures = painted->pictures;
+    if (pictures.size() != now.size()) pictures.resize(now.size());
+    auto& [picture, rows] = pictures[index];
+    if (picture != s.contents) {
+      if (shown) return extent;
+      picture = s.contents;
+      rows = paintedRows(*picture, picture->rect());
+    }
+    if (rows.isEmpty()) return {};
+    if (rows.height() == picture->height()) return extent;
+    // Rows of the picture where it lands; a picture scaled, smoothed or moved to a whole device
+    // pixel reaches a row of its own and a point further.
+    const QRectF target = contentsRect(s, *picture);
+    const double row = target.height() / picture->height();
+    const double top = target.top() + (rows.top() - 1) * row - 1;
+    const double bottom = target.top() + (rows.bottom() + 2) * row + 1;
+    return extent & QRectF(extent.left(), top, extent.width(), bottom - top);
+  }
+  static bool drawsOnlyItsPicture(const Layer& layer, const LayerState& s) {
+    return s.contents && layer.sublayers().empty() && !s.fadeFrom && !s.path && !s.backgroundColor &&
+           !(s.borderWidth > 0 && s.borderColor) && s.blurRadius.value_or(0) <= 0 && !s.contents->isNull();
   }
 
   // Whether the tree at `next` shows what it showed: inside layers that did not change, it is
@@ -1083,12 +1116,13 @@ struct AreaWalk {
 
 std::optional<DamageRegion> changedLayerAreas(const Layer& layer, const std::vector<LayerState>& before,
                                               const std::vector<LayerState>& now, const LayerStatesAlike& alike,
-                                              std::vector<bool>& within, const StillLayers* still) {
+                                              std::vector<bool>& within, const StillLayers* still,
+                                              PaintedRowsShown* painted) {
   within.clear();
   if (before.size() != now.size() || (still && (still->trees.size() != now.size() || still->layers.size() != now.size() ||
                                                 still->mayDiffer.size() != now.size())))
     return std::nullopt;
-  AreaWalk walk{before, now, alike, within, still};
+  AreaWalk walk{before, now, alike, within, still, painted};
   if (!walk.visit(layer, QTransform(), QTransform(), false, true) || walk.next != now.size()) return std::nullopt;
   return std::move(walk.areas);
 }

@@ -7,6 +7,7 @@
 #include "Platform/ViewKit/Layers/Layer.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <cstddef>
 #include <cstdint>
@@ -90,9 +91,19 @@ struct StillLayers {
   std::vector<bool> layers;
   std::vector<LayerValueSet> mayDiffer;
 };
+// For each layer of a tree, by its place in drawing order: a picture it drew and the rows of the
+// picture's pixels that paint anything, as found when the layer was last drawn again with it. A
+// picture drawn again in place holds its new pixels before the frame that shows them: what the
+// one on screen painted is no longer in it by then.
+struct PaintedRowsShown {
+  std::vector<std::pair<LayerImage, QRect>> pictures;
+};
+// `painted`: where the rows a picture painted were last found, kept from frame to frame; a
+// layer that draws only its picture then takes only the rows where it paints, as it was and is.
 std::optional<DamageRegion> changedLayerAreas(const Layer& layer, const std::vector<LayerState>& before,
                                               const std::vector<LayerState>& now, const LayerStatesAlike& alike,
-                                              std::vector<bool>& within, const StillLayers* still = nullptr);
+                                              std::vector<bool>& within, const StillLayers* still = nullptr,
+                                              PaintedRowsShown* painted = nullptr);
 
 // How many layers this thread has drawn so far, how many of them filled a rounded outline, the
 // device rows those outlines spanned as rasterised, and how many blurred layers' bodies were

@@ -948,6 +948,118 @@ TEST(LayerHost, PicturesTellingTheirColumnsDamageOnlyTheColumnsThatDiffer) {
   EXPECT_GT(widestFrameOfTheMove<TurningPictures<true>>({120, 30}), 110);
 }
 
+// A picture clear but for a band across it, drawn again in place at each step as a chart's
+// strip is: every picture handed to the layer shows the pixels of one canvas, so the picture on
+// screen holds the new band before the frame that shows it. `shift`: how far down the layer
+// moves at each step too; `density`: the picture's pixels per point.
+struct BandDrawnInPlace : LayerHostView {
+  std::shared_ptr<Layer> picture = Layer::make();
+  QImage canvas;
+  void show(std::optional<std::pair<double, double>> band, double shift, double density) {
+    if (canvas.isNull()) {
+      canvas = QImage(int(40 * density), int(30 * density), QImage::Format_ARGB32_Premultiplied);
+      picture->setFrame({{5, 3}, {40, 30}});
+      layer().addSublayer(picture);
+    }
+    canvas.fill(Qt::transparent);
+    if (band) {
+      QPainter p(&canvas);
+      p.scale(density, density);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.fillRect(QRectF(0, band->first, 40, band->second - band->first), QColor(30, 140, 90, 200));
+      p.setPen(QPen(Qt::white, 0.7));
+      p.drawLine(QPointF(2, band->first + 0.3), QPointF(38, band->second - 0.4));
+    }
+    const QImage& c = canvas;
+    LayerTransaction tx;
+    tx.setDisableActions();
+    picture->setContents(std::make_shared<const QImage>(c.constBits(), c.width(), c.height(), c.bytesPerLine(), c.format()),
+                         density);
+    picture->setPosition({picture->position().x, picture->position().y + shift});
+  }
+};
+
+// Each step of a band drawn in place, repainted only where it damaged, shows what the whole
+// picture does: rows the band leaves are cleared, rows it reaches are drawn, also where the
+// picture is scaled and smoothed.
+TEST(LayerHost, APictureDrawnInPlaceIsDrawnAgainWhereItPaintedAndPaints) {
+  using Band = std::optional<std::pair<double, double>>;
+  struct Case {
+    const char* name;
+    std::vector<Band> bands;
+    double shift;
+    double density = 0;  // 0: the display's
+  };
+  const Case cases[] = {
+      {"grows", {{{12, 14.5}}, {{5.25, 25}}, {{0, 30}}}, 0},
+      {"shrinks", {{{0, 30}}, {{5.25, 25}}, {{12, 14.5}}}, 0},
+      {"moves down and up", {{{4, 8.5}}, {{20.5, 24}}, {{1, 3}}}, 0},
+      {"clears and comes back", {{{4, 8.5}}, std::nullopt, {{20, 22}}}, 0},
+      {"moves while the layer moves", {{{4, 8.5}}, {{20.5, 24}}, {{10, 12}}}, 1.5},
+      {"moves, drawn at a third of the display's pixels", {{{4, 8.5}}, {{21, 24}}, {{12, 15}}}, 0, 1.0 / 3},
+      {"moves, drawn at thrice the display's pixels", {{{4, 8.5}}, {{21, 24}}, {{12, 15}}}, 0, 3},
+  };
+  for (const Case& c : cases) {
+    for (double scale : {1.0, 2.0}) {
+      FakeClock clock;
+      LayerEngine engine(clock);
+      ViewGraph graph(drivenBy(engine, scale));
+      const Size size{60, 40};
+      graph.update(selfMovedHost<BandDrawnInPlace>().frame(FixedFrame{size.width, size.height}));
+      auto& host = dynamic_cast<BandDrawnInPlace&>(*liveLayerHosts(graph)[0]);
+      auto whole = [&] {
+        QImage image(int(size.width * scale), int(size.height * scale), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.scale(scale, scale);
+        graph.draw(p);
+        return image;
+      };
+      const double density = c.density > 0 ? c.density * scale : scale;
+      host.show(c.bands.front(), 0, density);
+      graph.layout(size);
+      QImage kept = whole();  // tells the host it shows: the frame after is drawn whole
+      host.show(c.bands.front(), 0, density);
+      graph.layout(size);
+      graph.takeDamage();
+      kept = whole();
+      for (std::size_t step = 1; step < c.bands.size(); ++step) {
+        host.show(c.bands[step], c.shift, density);
+        graph.layout(size);
+        for (const Rect& damage : graph.takeDamagedAreas()) testing::repaintAsWindow(kept, graph, damage, scale);
+        EXPECT_TRUE(kept == whole()) << c.name << ", step " << step << " at scale " << scale;
+      }
+    }
+  }
+}
+
+// A band that moves within a picture damages the rows it left and those it reaches, not the
+// clear rows around them.
+TEST(LayerHost, APictureDrawnAgainDamagesOnlyTheRowsItPaintedAndPaints) {
+  FakeClock clock;
+  LayerEngine engine(clock);
+  ViewGraph graph(drivenBy(engine, 1));
+  const Size size{60, 40};
+  graph.update(selfMovedHost<BandDrawnInPlace>().frame(FixedFrame{size.width, size.height}));
+  auto& host = dynamic_cast<BandDrawnInPlace&>(*liveLayerHosts(graph)[0]);
+  host.show({{10, 12}}, 0, 1);
+  graph.layout(size);
+  QImage image(int(size.width), int(size.height), QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&image);
+  graph.draw(p);  // tells the host it shows: the frame after is drawn whole
+  host.show({{10, 12}}, 0, 1);
+  graph.layout(size);
+  graph.takeDamage();
+  for (const auto& [from, to] : {std::pair{10.0, 12.0}, {14.0, 16.0}, {2.0, 4.0}}) {
+    host.show({{from, to}}, 0, 1);
+    graph.layout(size);
+    const std::optional<Rect> damage = graph.takeDamage();
+    ASSERT_TRUE(damage) << "to " << from;
+    EXPECT_GT(damage->height(), 0) << "to " << from;
+    EXPECT_LT(damage->height(), 30 - 8) << "to " << from << ": the picture is 30 high, its band moved within 6 of it";
+  }
+}
+
 TEST(LayerHost, ClicksPassThroughToTheViewsBeneath) {
   int taps = 0;
   ViewGraph graph;
