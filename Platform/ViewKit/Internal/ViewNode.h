@@ -173,6 +173,8 @@ class UnaryNode : public ViewNode {
       : content_(std::move(content)), contentFlattensAsItself_(content_.node()->flattensAsItself()) {}
   bool isUnary() const final { return true; }
   const View& content() const { return content_; }
+  // A modifier that makes its child from its content (a bordered button) overrides this to lend
+  // none, or its childViews is never asked.
   std::span<const View> heldChildViews() const override { return {&content_, 1}; }
   std::optional<Axis> childStackAxis(const Node& node) const override;
   std::optional<double> layoutPriority(const Node& node) const override;

@@ -640,11 +640,7 @@ PlacedSpace placedIn(const QTransform& placedBy, const PlacedSpace& outer) {
 // Sets the painter to a layer's place: once for each layer that draws, and not put back after
 // (cheaper than setting it twice for each of hundreds of cells); where it is set already, left.
 void placeOnPainter(QPainter& p, const QTransform& placedBy, const PlacedSpace& outer) {
-  if (placedBy.isIdentity()) {
-    if (p.transform() != outer.world) p.setTransform(outer.world);
-    return;
-  }
-  const QTransform world = placedBy * outer.world;
+  const QTransform world = placedBy.isIdentity() ? outer.world : placedBy * outer.world;
   if (p.transform() != world) p.setTransform(world);
 }
 
@@ -741,6 +737,14 @@ std::vector<const Layer*> chainTo(const Layer& root, const Layer* inner) {
   chain.reserve(16);         // deeper than trees go: room once, not at each level
   addChainTo(root, inner, chain);
   return chain;
+}
+
+// The layers from `root` down to `inner`, the layer at `index` of `shape`: read off the list
+// while it matches the tree, else looked for in the tree.
+std::vector<const Layer*> chainThrough(const Layer& root, const std::vector<std::pair<const Layer*, int>>& shape,
+                                       std::size_t index, const Layer* inner) {
+  std::vector<const Layer*> chain = chainInShape(root, shape, index);
+  return chain.empty() ? chainTo(root, inner) : chain;
 }
 
 // Adds the tree of `layer` up to `at` to `out`; true once `at` was met.
@@ -1166,9 +1170,10 @@ void drawLayerTree(QPainter& painter, const Layer& layer, double time, LayerTree
   if (mark.restore && mark.at && mark.layers) {
     const auto& shape = *mark.layers;
     const auto at = std::find_if(shape.begin(), shape.end(), [&](const auto& entry) { return entry.first == mark.at; });
-    chain = chainInShape(layer, shape, std::size_t(at - shape.begin()));
+    chain = chainThrough(layer, shape, std::size_t(at - shape.begin()), mark.at);
+  } else if (mark.restore) {
+    chain = chainTo(layer, mark.at);  // none without a mark
   }
-  if (mark.restore && chain.empty()) chain = chainTo(layer, mark.at);  // none without a mark
   if (mark.restore ? chain.empty() : !(mark.keep && mark.at)) {
     drawLayerTree(painter, layer, time);
     return;
@@ -1209,9 +1214,8 @@ const Layer* keepingPointFor(const Layer& root, const Layer* moving, double time
 
 const Layer* keepingPointFor(const Layer& root, const std::vector<std::pair<const Layer*, int>>& shape,
                              std::size_t index, double time) {
-  std::vector<const Layer*> chain = chainInShape(root, shape, index);
-  if (chain.empty() && index < shape.size()) chain = chainTo(root, shape[index].first);
-  return keepingPointAlong(root, chain, time);
+  if (index >= shape.size()) return nullptr;
+  return keepingPointAlong(root, chainThrough(root, shape, index, shape[index].first), time);
 }
 
 std::optional<LayersBefore> layersBefore(const Layer& root, const Layer* at, double time) {
